@@ -1,0 +1,42 @@
+#pragma once
+// Plain console logging through one sink. Every line passes the secret masking here, so no
+// caller can print a password, token or code by accident.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace fnd {
+
+using LogSink = std::function<void(std::string_view line)>;
+
+// Writes one line (masked) to the current sink; the default sink is standard error.
+void log(std::string_view line);
+// Replaces the sink; an empty sink restores standard error. Returns the previous one.
+LogSink setLogSink(LogSink sink);
+
+// True for keys whose values are secrets: Authorization, passwords, tokens, codes, secrets.
+bool isSecretKey(std::string_view key);
+// "***" for a secret key's value, else the value itself.
+std::string maskedValue(std::string_view key, std::string_view value);
+// Replaces the values of secret keys in `key=value` pairs, JSON members ("key":"value" or
+// "key":123) and header lines ("Key: value") with "***".
+std::string maskSecrets(std::string_view text);
+
+// Captures logged lines while it lives (tests).
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  const std::string& text() const { return text_; }
+  bool contains(std::string_view s) const { return text_.find(s) != std::string::npos; }
+  void clear() { text_.clear(); }
+
+ private:
+  LogSink previous_;
+  std::string text_;
+};
+
+}  // namespace fnd

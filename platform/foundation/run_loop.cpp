@@ -1,0 +1,363 @@
+#include "foundation/run_loop.h"
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <thread>
+
+namespace fnd {
+
+namespace {
+double steadySeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+double systemSeconds() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+RunLoop& RunLoop::main() {
+  static RunLoop* loop = new RunLoop();  // lives for the whole process
+  return *loop;
+}
+
+RunLoop::RunLoop() : realOrigin_(steadySeconds()) {}
+
+void RunLoop::post(Task task) {
+  {
+    std::lock_guard lock(mu_);
+    tasks_.push_back(std::move(task));
+  }
+  cv_.notify_all();
+}
+
+double RunLoop::nowLocked() const { return virtual_ ? virtualNow_ : steadySeconds() - realOrigin_; }
+
+double RunLoop::now() const {
+  std::lock_guard lock(mu_);
+  return nowLocked();
+}
+
+double RunLoop::wallNow() const {
+  std::lock_guard lock(mu_);
+  return virtual_ ? virtualWallStart_ + virtualNow_ : systemSeconds();
+}
+
+void RunLoop::useVirtualClock(double wallStart) {
+  std::lock_guard lock(mu_);
+  if (!virtual_) virtualNow_ = steadySeconds() - realOrigin_;
+  virtual_ = true;
+  virtualWallStart_ = wallStart - virtualNow_;
+}
+
+void RunLoop::useRealClock() {
+  std::lock_guard lock(mu_);
+  if (virtual_) realOrigin_ = steadySeconds() - virtualNow_;
+  virtual_ = false;
+}
+
+bool RunLoop::isVirtual() const {
+  std::lock_guard lock(mu_);
+  return virtual_;
+}
+
+std::uint64_t RunLoop::insertLocked(double when, Entry entry) {
+  std::uint64_t id = nextId_++;
+  entry.when = when;
+  order_.emplace(when, id);
+  entries_.emplace(id, std::move(entry));
+  return id;
+}
+
+std::uint64_t RunLoop::scheduleAt(double when, Task task) {
+  std::uint64_t id;
+  {
+    std::lock_guard lock(mu_);
+    id = insertLocked(when, Entry{when, std::move(task), {}});
+  }
+  cv_.notify_all();
+  return id;
+}
+
+void RunLoop::cancel(std::uint64_t id) {
+  std::lock_guard lock(mu_);
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return;
+  order_.erase({it->second.when, id});
+  entries_.erase(it);
+}
+
+void RunLoop::reschedule(Timer& timer, double when) {
+  {
+    std::lock_guard lock(mu_);
+    auto it = entries_.find(timer.entryId_);
+    if (it != entries_.end()) {
+      order_.erase({it->second.when, timer.entryId_});
+      entries_.erase(it);
+    }
+    timer.entryId_ = 0;
+    if (timer.valid_) {
+      Entry e{when, nullptr, timer.weak_from_this()};
+      // The loop keeps the timer alive while it is scheduled.
+      e.task = [keep = timer.shared_from_this()]() { keep->fired(); };
+      timer.entryId_ = insertLocked(when, std::move(e));
+    }
+  }
+  cv_.notify_all();
+}
+
+bool RunLoop::takeDue(double limit, Entry& out, double& when) {
+  std::lock_guard lock(mu_);
+  if (order_.empty()) return false;
+  auto first = order_.begin();
+  if (std::get<0>(*first) > limit) return false;
+  auto id = std::get<1>(*first);
+  when = std::get<0>(*first);
+  order_.erase(first);
+  auto it = entries_.find(id);
+  out = std::move(it->second);
+  entries_.erase(it);
+  if (auto t = out.timer.lock()) t->entryId_ = 0;
+  return true;
+}
+
+void RunLoop::fire(Entry& entry, double when) {
+  (void)when;
+  if (entry.task) entry.task();
+}
+
+std::size_t RunLoop::runPending() {
+  std::vector<Task> batch;
+  {
+    std::lock_guard lock(mu_);
+    batch.swap(tasks_);
+  }
+  std::size_t ran = 0;
+  for (auto& t : batch) {
+    t();
+    ++ran;
+  }
+  if (!isVirtual()) {
+    Entry e;
+    double when;
+    double limit = now();
+    while (takeDue(limit, e, when)) {
+      fire(e, when);
+      ++ran;
+    }
+  }
+  return ran;
+}
+
+void RunLoop::advance(double seconds) {
+  double target;
+  {
+    std::lock_guard lock(mu_);
+    target = virtualNow_ + (seconds > 0 ? seconds : 0);
+  }
+  for (;;) {
+    runPending();
+    Entry e;
+    double when;
+    if (!takeDue(target, e, when)) break;
+    {
+      std::lock_guard lock(mu_);
+      if (when > virtualNow_) virtualNow_ = when;
+    }
+    fire(e, when);
+  }
+  {
+    std::lock_guard lock(mu_);
+    if (target > virtualNow_) virtualNow_ = target;
+  }
+  runPending();
+}
+
+bool RunLoop::waitUntil(const std::function<bool()>& pred, double realSeconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+  for (;;) {
+    runPending();
+    if (pred()) return true;
+    std::unique_lock lock(mu_);
+    if (!tasks_.empty()) continue;
+    auto wake = deadline;
+    if (!virtual_ && !order_.empty()) {
+      double dt = std::get<0>(*order_.begin()) - nowLocked();
+      auto t = std::chrono::steady_clock::now() + std::chrono::duration<double>(dt > 0 ? dt : 0);
+      if (t < wake) wake = std::chrono::time_point_cast<std::chrono::steady_clock::duration>(t);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      lock.unlock();
+      runPending();
+      return pred();
+    }
+    cv_.wait_until(lock, wake, [&] { return !tasks_.empty(); });
+  }
+}
+
+void RunLoop::run() {
+  {
+    std::lock_guard lock(mu_);
+    stopped_ = false;
+  }
+  for (;;) {
+    runPending();
+    std::unique_lock lock(mu_);
+    if (stopped_) return;
+    if (!tasks_.empty()) continue;
+    if (!virtual_ && !order_.empty()) {
+      double dt = std::get<0>(*order_.begin()) - nowLocked();
+      if (dt <= 0) continue;
+      cv_.wait_for(lock, std::chrono::duration<double>(dt), [&] { return stopped_ || !tasks_.empty(); });
+    } else {
+      cv_.wait(lock, [&] { return stopped_ || !tasks_.empty() || (!virtual_ && !order_.empty()); });
+    }
+  }
+}
+
+void RunLoop::stop() {
+  {
+    std::lock_guard lock(mu_);
+    stopped_ = true;
+  }
+  cv_.notify_all();
+}
+
+void RunLoop::reset() {
+  std::vector<Task> tasks;
+  std::map<std::uint64_t, Entry> entries;
+  {
+    std::lock_guard lock(mu_);
+    tasks.swap(tasks_);
+    entries.swap(entries_);
+    order_.clear();
+    for (auto& [id, e] : entries)
+      if (auto t = e.timer.lock()) t->entryId_ = 0;
+  }
+  // Destroyed outside the lock: a task's captures may post or schedule while they go.
+}
+
+std::size_t RunLoop::pendingTaskCount() const {
+  std::lock_guard lock(mu_);
+  return tasks_.size();
+}
+
+std::size_t RunLoop::scheduledCount() const {
+  std::lock_guard lock(mu_);
+  return entries_.size();
+}
+
+// ---- Timer ----
+
+Timer::Timer(RunLoop& loop, double interval, bool repeats, Block block)
+    : loop_(loop), interval_(interval > 0.0001 ? interval : 0.0001), repeats_(repeats), block_(std::move(block)) {}
+
+Timer::~Timer() = default;
+
+std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Block block, RunLoop& loop) {
+  auto t = std::make_shared<Timer>(loop, interval, repeats, std::move(block));
+  t->fireDate_ = loop.now() + t->interval_;
+  loop.reschedule(*t, t->fireDate_);
+  return t;
+}
+
+void Timer::invalidate() {
+  if (!valid_) return;
+  valid_ = false;
+  auto keep = shared_from_this();  // the loop's entry may hold the last reference
+  loop_.reschedule(*this, 0);
+  block_ = nullptr;
+}
+
+void Timer::setFireDate(double when) {
+  if (!valid_) return;
+  fireDate_ = when;
+  loop_.reschedule(*this, when);
+}
+
+void Timer::fire() {
+  if (!valid_) return;
+  auto keep = shared_from_this();
+  if (block_) {
+    auto block = block_;
+    block(*this);
+  }
+  if (!repeats_) invalidate();
+}
+
+void Timer::fired() {
+  if (!valid_) return;
+  auto keep = shared_from_this();
+  if (repeats_) {
+    double next = fireDate_ + interval_;
+    double now = loop_.now();
+    while (next <= now) next += interval_;  // firings already missed are skipped, not replayed
+    fireDate_ = next;
+    loop_.reschedule(*this, next);
+  }
+  if (block_) {
+    auto block = block_;
+    block(*this);
+  }
+  if (!repeats_) invalidate();
+}
+
+// ---- dispatch ----
+
+namespace {
+class Pool {
+ public:
+  explicit Pool(unsigned n) {
+    for (unsigned i = 0; i < n; ++i) std::thread([this] { work(); }).detach();
+  }
+  void push(RunLoop::Task t) {
+    {
+      std::lock_guard lock(mu_);
+      queue_.push_back(std::move(t));
+      ++pending_;
+    }
+    cv_.notify_one();
+  }
+  std::size_t pending() const { return pending_.load(); }
+
+ private:
+  void work() {
+    for (;;) {
+      RunLoop::Task t;
+      {
+        std::unique_lock lock(mu_);
+        cv_.wait(lock, [&] { return !queue_.empty(); });
+        t = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      t();
+      t = nullptr;
+      --pending_;
+      RunLoop::main().post([] {});  // wakes a waiter that watches pendingBackground()
+    }
+  }
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<RunLoop::Task> queue_;
+  std::atomic<std::size_t> pending_{0};
+};
+
+Pool& pool() {
+  static Pool* p = new Pool(4);  // threads live for the whole process
+  return *p;
+}
+}  // namespace
+
+namespace dispatch {
+void main(RunLoop::Task task) { RunLoop::main().post(std::move(task)); }
+void after(double seconds, RunLoop::Task task) {
+  auto& loop = RunLoop::main();
+  loop.scheduleAt(loop.now() + (seconds > 0 ? seconds : 0), std::move(task));
+}
+void global(RunLoop::Task task) { pool().push(std::move(task)); }
+std::size_t pendingBackground() { return pool().pending(); }
+}  // namespace dispatch
+
+}  // namespace fnd

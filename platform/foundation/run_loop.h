@@ -1,0 +1,147 @@
+#pragma once
+// The main run loop: a thread-safe task queue and timers on a clock the loop owns. The app
+// runs on the real clock; tests switch to a virtual clock and move it with advance().
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace fnd {
+
+class Timer;
+
+class RunLoop {
+ public:
+  using Task = std::function<void()>;
+
+  static RunLoop& main();
+  RunLoop();
+  RunLoop(const RunLoop&) = delete;
+  RunLoop& operator=(const RunLoop&) = delete;
+
+  // Queues a task to run on the loop's thread; callable from any thread.
+  void post(Task task);
+
+  // Seconds on the loop's clock (monotonic; the origin is arbitrary).
+  double now() const;
+  // Seconds since 1970 as the loop's clock sees them (virtual clock: a settable start plus the
+  // virtual time elapsed).
+  double wallNow() const;
+
+  // Tests: stop real time; `wallStart` is the wall time the virtual clock starts at.
+  void useVirtualClock(double wallStart = 1765000000.0);
+  void useRealClock();
+  bool isVirtual() const;
+  // Virtual clock: moves time forward by `seconds`, running every task and timer due within the
+  // span in time order, including those that the fired work schedules inside the span.
+  void advance(double seconds);
+
+  // Runs the tasks queued so far, and on the real clock the timers already due. Returns how many ran.
+  std::size_t runPending();
+  // Runs queued work as it arrives until pred() holds or `realSeconds` of real time pass.
+  // On the virtual clock no timer fires while waiting. Returns pred()'s last value.
+  bool waitUntil(const std::function<bool()>& pred, double realSeconds);
+
+  // Real clock: runs until stop() (called from a task, a timer or another thread).
+  void run();
+  void stop();
+
+  // Drops every queued task and scheduled timer (test tidy-up).
+  void reset();
+
+  // Schedules `task` once at loop time `when`; returns an id for cancel().
+  std::uint64_t scheduleAt(double when, Task task);
+  void cancel(std::uint64_t id);
+
+  std::size_t pendingTaskCount() const;
+  std::size_t scheduledCount() const;
+
+ private:
+  friend class Timer;
+  struct Entry {
+    double when;
+    Task task;
+    std::weak_ptr<Timer> timer;  // set for timers, which are rescheduled through reschedule()
+  };
+
+  std::uint64_t insertLocked(double when, Entry entry);
+  void reschedule(Timer& timer, double when);
+  // Takes the earliest entry due at or before `limit`, if any.
+  bool takeDue(double limit, Entry& out, double& when);
+  double nowLocked() const;
+  void fire(Entry& entry, double when);
+
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<Task> tasks_;
+  std::set<std::tuple<double, std::uint64_t>> order_;
+  std::map<std::uint64_t, Entry> entries_;
+  std::uint64_t nextId_ = 1;
+  bool virtual_ = false;
+  double virtualNow_ = 0;
+  double virtualWallStart_ = 0;
+  double realOrigin_ = 0;
+  bool stopped_ = false;
+};
+
+// A timer on a run loop. The loop keeps a scheduled timer alive until it is invalidated or, for a
+// one-shot timer, until it has fired.
+class Timer : public std::enable_shared_from_this<Timer> {
+ public:
+  using Block = std::function<void(Timer&)>;
+  static constexpr double distantFuture = 1e15;
+
+  static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Block block,
+                                          RunLoop& loop = RunLoop::main());
+  ~Timer();
+
+  void invalidate();
+  bool isValid() const { return valid_; }
+  double timeInterval() const { return interval_; }
+  // Loop time of the next firing. A time in the past fires at the next pass; distantFuture pauses.
+  double fireDate() const { return fireDate_; }
+  void setFireDate(double when);
+  // Fires now, outside the schedule (a one-shot timer is invalidated by it).
+  void fire();
+
+  Timer(RunLoop& loop, double interval, bool repeats, Block block);
+
+ private:
+  friend class RunLoop;
+  void fired();
+
+  RunLoop& loop_;
+  double interval_;
+  bool repeats_;
+  Block block_;
+  bool valid_ = true;
+  double fireDate_ = 0;
+  std::uint64_t entryId_ = 0;
+};
+
+namespace dispatch {
+// Runs `task` on the main loop, after the current work.
+void main(RunLoop::Task task);
+// Runs `task` on the main loop once `seconds` have passed on its clock.
+void after(double seconds, RunLoop::Task task);
+// Runs `task` on a background thread.
+void global(RunLoop::Task task);
+// Runs `work` on a background thread and hands its result to `done` on the main loop.
+template <class R>
+void background(std::function<R()> work, std::function<void(R)> done) {
+  global([work = std::move(work), done = std::move(done)]() mutable {
+    auto shared = std::make_shared<R>(work());
+    main([done = std::move(done), shared]() { done(std::move(*shared)); });
+  });
+}
+// Background tasks queued or running.
+std::size_t pendingBackground();
+}  // namespace dispatch
+
+}  // namespace fnd

@@ -1,0 +1,128 @@
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/run_loop.h"
+#include "support/app_test.h"
+
+using fnd::Timer;
+namespace dispatch = fnd::dispatch;
+
+class RunLoopTest : public AppTest {};
+
+TEST_F(RunLoopTest, AdvanceFiresDueWorkInTimeOrderIncludingWorkScheduledOnTheWay) {
+  std::vector<std::string> log;
+  dispatch::after(2.0, [&] { log.push_back("b@2"); });
+  dispatch::after(1.0, [&] {
+    log.push_back("a@1");
+    dispatch::after(0.5, [&] { log.push_back("c@1.5"); });
+    dispatch::main([&] { log.push_back("main-after-a"); });
+  });
+  dispatch::after(5.0, [&] { log.push_back("late"); });
+  advance(2.0);
+  EXPECT_EQ(log, (std::vector<std::string>{"a@1", "main-after-a", "c@1.5", "b@2"}));
+  advance(3.0);
+  EXPECT_EQ(log.back(), "late");
+}
+
+TEST_F(RunLoopTest, RepeatingTimerFiresOnEachIntervalUntilInvalidated) {
+  int fired = 0;
+  auto t = Timer::scheduled(1.0, true, [&](Timer& self) {
+    if (++fired == 3) self.invalidate();
+  });
+  advance(0.999);
+  EXPECT_EQ(fired, 0);
+  advance(10);
+  EXPECT_EQ(fired, 3);
+  EXPECT_FALSE(t->isValid());
+  EXPECT_EQ(loop().scheduledCount(), 0u);
+}
+
+TEST_F(RunLoopTest, FireDateInThePastFiresAtOnceAndDistantFuturePauses) {
+  int fired = 0;
+  auto t = Timer::scheduled(1.0, true, [&](Timer&) { ++fired; });
+  t->setFireDate(Timer::distantFuture);
+  advance(100);
+  EXPECT_EQ(fired, 0);
+  t->setFireDate(loop().now() - 5);
+  advance(0);
+  EXPECT_EQ(fired, 1);
+  advance(1.0);
+  EXPECT_EQ(fired, 2);
+  t->invalidate();
+}
+
+TEST_F(RunLoopTest, ScheduledOneShotTimerIsKeptAliveByTheLoopAndReleasedAfterFiring) {
+  std::weak_ptr<Timer> weak;
+  int fired = 0;
+  {
+    auto t = Timer::scheduled(0.5, false, [&](Timer&) { ++fired; });
+    weak = t;
+  }
+  EXPECT_FALSE(weak.expired());
+  advance(1);
+  EXPECT_EQ(fired, 1);
+  EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(RunLoopTest, CancelledDelayedTaskNeverRuns) {
+  bool ran = false;
+  auto id = loop().scheduleAt(loop().now() + 1, [&] { ran = true; });
+  loop().cancel(id);
+  advance(5);
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(RunLoopTest, TasksPostedFromOtherThreadsRunOnTheWaitingThread) {
+  auto mainId = std::this_thread::get_id();
+  std::atomic<int> posted{0};
+  std::vector<int> order;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&, i] {
+      loop().post([&, i] {
+        EXPECT_EQ(std::this_thread::get_id(), mainId);
+        order.push_back(i);
+      });
+      ++posted;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_TRUE(waitFor([&] { return order.size() == 4; }));
+}
+
+TEST_F(RunLoopTest, BackgroundWorkHandsItsResultBackToMain) {
+  auto mainId = std::this_thread::get_id();
+  std::thread::id workId;
+  int result = 0;
+  dispatch::background<int>(
+      [&] {
+        workId = std::this_thread::get_id();
+        return 41 + 1;
+      },
+      [&](int r) {
+        EXPECT_EQ(std::this_thread::get_id(), mainId);
+        result = r;
+      });
+  EXPECT_TRUE(waitFor([&] { return result == 42; }));
+  EXPECT_NE(workId, mainId);
+}
+
+TEST_F(RunLoopTest, WaitUntilGivesUpAfterItsBound) {
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(waitFor([] { return false; }, 0.05));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(RealClockRunLoopTest, RunStopsWhenAskedAndFiresTimersInRealTime) {
+  fnd::RunLoop loop;
+  int fired = 0;
+  auto t = Timer::scheduled(0.01, true, [&](Timer& self) {
+    if (++fired == 3) {
+      self.invalidate();
+      loop.stop();
+    }
+  }, loop);
+  loop.run();
+  EXPECT_EQ(fired, 3);
+}

@@ -1,0 +1,31 @@
+#include "support/app_test.h"
+
+#include <atomic>
+#include <iostream>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "foundation/sandbox.h"
+
+void AppTest::SetUp() {
+  static std::atomic<int> counter{0};
+  auto base = std::filesystem::temp_directory_path() /
+              ("tarvomall-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(base);
+  home_ = base;
+  fnd::Sandbox::setHome(home_);
+  loop().reset();
+  loop().useVirtualClock();
+  console_ = std::make_unique<fnd::LogCapture>();
+  notes_ = std::make_unique<fnd::NotificationRecorder>();
+}
+
+void AppTest::TearDown() {
+  notes_.reset();
+  loop().reset();
+  if (HasFailure() && !console_->text().empty()) std::cerr << "--- console ---\n" << console_->text();
+  console_.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(home_, ec);
+}

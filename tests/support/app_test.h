@@ -1,0 +1,34 @@
+#pragma once
+// The fixture every test builds on: a fresh sandbox folder, the virtual clock on the main loop,
+// a recorder of posted notifications and the captured console, all tidied afterwards.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "foundation/log.h"
+#include "foundation/notification_center.h"
+#include "foundation/run_loop.h"
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  fnd::RunLoop& loop() { return fnd::RunLoop::main(); }
+  // Moves the virtual clock, firing what falls due.
+  void advance(double seconds) { loop().advance(seconds); }
+  // Runs main-loop work posted from other threads until pred() holds, for at most `seconds` of real time.
+  bool waitFor(const std::function<bool()>& pred, double seconds = 5.0) { return loop().waitUntil(pred, seconds); }
+
+  const std::filesystem::path& home() const { return home_; }
+  fnd::NotificationRecorder& notes() { return *notes_; }
+  fnd::LogCapture& console() { return *console_; }
+
+ private:
+  std::filesystem::path home_;
+  std::unique_ptr<fnd::NotificationRecorder> notes_;
+  std::unique_ptr<fnd::LogCapture> console_;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// The selection state of one local cart row.
+#include <string>
+
+#include "storage/VTDaoModelBase.h"
+
+namespace mall {
+
+struct TZProductSelectStatus : VTDaoModelBase {
+  std::string isSelected = "1";
+  std::string number, tempNumber, productId;
+
+  TZProductSelectStatus() { primaryArray = {"productId"}; }
+
+  MALL_RECORD(TZProductSelectStatus, isSelected, number, tempNumber, productId)
+};
+
+}  // namespace mall

@@ -1,0 +1,934 @@
+#include "storage/VTDAOBase.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "cart/TZProductSelectStatus.h"
+#include "cart/TZShoppingCartProduct.h"
+#include "foundation/log.h"
+#include "foundation/sandbox.h"
+
+namespace mall {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------------------------
+// Text helpers
+
+std::string stringWithTrim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+bool isEmptyWithTrim(std::string_view text) { return stringWithTrim(text).empty(); }
+
+namespace {
+
+bool isStoredColumn(const FieldInfo& f) {
+  return f.kind != FieldKind::Relation && f.name != "primaryKey" && f.name != "rowid";
+}
+
+bool isColumnOf(const VTDaoModelBase& record, std::string_view name) {
+  if (name == "rowid") return true;
+  for (const FieldInfo& f : record.ownFields())
+    if (f.name == name) return isStoredColumn(f);
+  return false;
+}
+
+bool isIdentifier(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.')) return false;
+  return true;
+}
+
+bool isRelationType(std::string_view type) { return type == "VTDaoOneToManyBase" || type == "VTDaoManyToManyBase"; }
+
+// The stored form of a dictionary value: null as "", containers as JSON text, the rest itself.
+fnd::Value valueForm(const fnd::Value& v) {
+  if (v.is_null()) return "";
+  if (v.is_array() || v.is_object()) return fnd::toJson(v);
+  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+  return v;
+}
+
+bool emptyText(const fnd::Value& v) {
+  return v.is_null() || (v.is_string() && (v.get_ref<const std::string&>().empty() || v.get_ref<const std::string&>() == "<null>"));
+}
+
+// Writes `bytes` to dir/name through a temporary file and a rename; mode 0600.
+bool writeFileAtomically(const fs::path& file, const std::string& bytes) {
+  const fs::path tmp = file.string() + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  bool ok = true;
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n <= 0) { ok = false; break; }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+std::optional<std::string> readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return std::move(s).str();
+}
+
+// File names come from our own writes; anything that could leave the folder is refused.
+bool isPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// Stores the bytes of a picture ("dbImages", "img…") or data ("dbdata", "data…") field and gives
+// the file name: the prefix and the seconds since 1970 with six decimals, suffixed "_2", "_3", …
+// when that name is already taken (two fields of one record, or two records of one moment).
+std::string storeFile(const char* folder, const char* prefix, double moment, const std::string& bytes) {
+  const fs::path dir = fnd::Sandbox::documents() / folder;
+  if (!fs::is_directory(dir) && !fnd::Sandbox::createFolder(dir)) return "";
+  char base[64];
+  std::snprintf(base, sizeof base, "%s%f", prefix, moment);
+  std::string name = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(dir / name, ec); ++n) name = std::string(base) + "_" + std::to_string(n);
+  if (!writeFileAtomically(dir / name, bytes)) {
+    fnd::log("VTDAOBase: could not write " + (dir / name).string());
+    return "";
+  }
+  return name;
+}
+
+std::optional<std::string> loadFile(const char* folder, const std::string& name) {
+  if (!isPlainFileName(name)) return std::nullopt;
+  return readFile(fnd::Sandbox::documents() / folder / name);
+}
+
+void bindValues(SQLite::Statement& st, const std::vector<fnd::Value>& values) {
+  int i = 1;
+  for (const fnd::Value& v : values) {
+    if (v.is_string()) st.bindNoCopy(i, v.get_ref<const std::string&>());
+    else if (v.is_number_integer()) st.bind(i, v.get<std::int64_t>());
+    else if (v.is_number()) st.bind(i, v.get<double>());
+    else if (v.is_boolean()) st.bind(i, v.get<bool>() ? 1 : 0);
+    else if (v.is_null()) st.bind(i);
+    else st.bind(i, fnd::toJson(v));
+    ++i;
+  }
+}
+
+// Resets a cached statement when a step is done with it.
+struct Finish {
+  SQLite::Statement& st;
+  ~Finish() {
+    try {
+      st.reset();
+      st.clearBindings();
+    } catch (...) {
+    }
+  }
+};
+
+std::string databasePath;
+std::mutex sharedMutex;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Shared instance
+
+void VTDAOBase::setDatabasePath(std::string path) {
+  std::lock_guard lock(sharedMutex);
+  databasePath = std::move(path);
+}
+
+VTDAOBase& VTDAOBase::shardVTDAOBase() {
+  static VTDAOBase facade;
+  std::lock_guard lock(sharedMutex);
+  if (!facade.live_ && !databasePath.empty()) {
+    facade.live_ = true;
+    facade.create(databasePath);
+  }
+  return facade;
+}
+
+void VTDAOBase::attemptDealloc() {
+  VTDAOBase& facade = shardVTDAOBase();
+  std::lock_guard lock(sharedMutex);
+  std::lock_guard step(facade.mu_);
+  facade.statements_.clear();
+  facade.db_.reset();
+  facade.live_ = false;
+}
+
+VTDAOBase::~VTDAOBase() {
+  statements_.clear();
+  db_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Open, tables, upgrade
+
+void VTDAOBase::create(const std::string& path) {
+  CreateDataBase(path);
+  // The tables made at every open, in this order. The member record's table goes first once that
+  // record class is in place.
+  createTable(TZShoppingCartProduct());
+  createTable(TZProductSelectStatus());
+}
+
+void VTDAOBase::CreateDataBase(const std::string& path) {
+  std::lock_guard step(mu_);
+  statements_.clear();
+  db_.reset();
+  try {
+    const fs::path file(path);
+    if (file.has_parent_path() && !fs::is_directory(file.parent_path())) fnd::Sandbox::createFolder(file.parent_path());
+    db_ = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    ::chmod(path.c_str(), 0600);
+  } catch (const std::exception& e) {
+    fnd::log(std::string("VTDAOBase: cannot open the database: ") + e.what());
+    db_.reset();
+  }
+}
+
+std::string VTDAOBase::getParameterString(const VTDaoModelBase& record) {
+  std::string text;
+  for (const FieldInfo& f : record.ownFields()) {
+    if (f.name == "primaryKey" || f.name == "rowid") continue;
+    const std::string type = toDBType(f.typeName);
+    if (isRelationType(type)) continue;
+    if (!text.empty()) text += ',';
+    text.append(f.name).append(" ").append(type);
+  }
+  if (!record.primaryArray.empty()) {
+    text += ",primary key(";
+    for (std::size_t i = 0; i < record.primaryArray.size(); ++i) {
+      if (i) text += ',';
+      text += record.primaryArray[i];
+    }
+    text += ')';
+  }
+  return text;
+}
+
+void VTDAOBase::createTable(const VTDaoModelBase& record) {
+  std::lock_guard step(mu_);
+  if (!db_) return;
+  const std::string table(record.ownClassName());
+  const std::string createSql = "CREATE TABLE IF NOT EXISTS " + table + "(" + getParameterString(record) + ")";
+  try {
+    auto found = scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)", {table});
+    if (!found || *found == 0) {
+      exec(createSql);
+      return;
+    }
+    std::vector<std::string> classColumns, classTypes;
+    for (const FieldInfo& f : record.ownFields()) {
+      if (f.name == "primaryKey" || f.name == "rowid") continue;
+      classColumns.emplace_back(f.name);
+      classTypes.push_back(toDBType(f.typeName));
+    }
+    std::vector<std::string> tableColumns;
+    {
+      SQLite::Statement& st = prepare("SELECT name FROM pragma_table_info(?)");
+      Finish done{st};
+      st.bind(1, table);
+      while (st.executeStep()) tableColumns.push_back(st.getColumn(0).getString());
+    }
+    const auto has = [](const std::vector<std::string>& v, const std::string& s) {
+      return std::find(v.begin(), v.end(), s) != v.end();
+    };
+    bool gone = false;
+    for (const auto& c : tableColumns) gone = gone || !has(classColumns, c);
+    if (!gone) {
+      for (std::size_t i = 0; i < classColumns.size(); ++i)
+        if (!has(tableColumns, classColumns[i]) && !isRelationType(classTypes[i]))
+          exec("ALTER TABLE " + table + " ADD COLUMN " + classColumns[i] + " " + classTypes[i]);
+      return;
+    }
+    // Rebuild: rename, create anew, copy the shared columns by name, drop the old table; all or
+    // nothing.
+    const std::string temp = table + "_tempTable";
+    std::string shared;
+    for (std::size_t i = 0; i < classColumns.size(); ++i) {
+      if (isRelationType(classTypes[i]) || !has(tableColumns, classColumns[i])) continue;
+      if (!shared.empty()) shared += ',';
+      shared += classColumns[i];
+    }
+    bool ok = exec("SAVEPOINT VTDAOBase_rebuild");
+    if (!ok) return;
+    ok = exec("DROP TABLE IF EXISTS " + temp) && exec("ALTER TABLE " + table + " RENAME TO " + temp) &&
+         exec(createSql) &&
+         (shared.empty() || exec("INSERT INTO " + table + "(" + shared + ") SELECT " + shared + " FROM " + temp)) &&
+         exec("DROP TABLE " + temp);
+    if (!ok) {
+      exec("ROLLBACK TO VTDAOBase_rebuild");
+      fnd::log("VTDAOBase: the table " + table + " could not be rebuilt; it stays as it was");
+    }
+    exec("RELEASE VTDAOBase_rebuild");
+  } catch (const std::exception& e) {
+    fnd::log(std::string("VTDAOBase: table step failed: ") + e.what());
+  }
+}
+
+std::vector<std::string> VTDAOBase::columnsInTableWithName(const std::string& table) {
+  std::vector<std::string> names;
+  std::lock_guard step(mu_);
+  if (!db_) return names;
+  try {
+    SQLite::Statement& st = prepare("SELECT name FROM pragma_table_info(?)");
+    Finish done{st};
+    std::string lower = table;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    st.bind(1, lower);
+    while (st.executeStep()) names.push_back(st.getColumn(0).getString());
+  } catch (const std::exception& e) {
+    fnd::log(std::string("VTDAOBase: ") + e.what());
+  }
+  return names;
+}
+
+bool VTDAOBase::insertColumn(const std::string& column, const std::string& type, const std::string& table) {
+  if (!isIdentifier(column) || !isIdentifier(type) || !isIdentifier(table)) return false;
+  std::lock_guard step(mu_);
+  return db_ && exec("ALTER TABLE " + table + " ADD COLUMN " + column + " " + type);
+}
+
+void VTDAOBase::createIndexes() {}
+
+bool VTDAOBase::beginTransaction() {
+  std::lock_guard step(mu_);
+  return db_ && exec("BEGIN");
+}
+
+bool VTDAOBase::commit() {
+  std::lock_guard step(mu_);
+  return db_ && exec("COMMIT");
+}
+
+bool VTDAOBase::rollback() {
+  std::lock_guard step(mu_);
+  return db_ && exec("ROLLBACK");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mapping
+
+std::string VTDAOBase::toDBType(std::string_view typeName) {
+  if (typeName == "int") return "integer";
+  if (!typeName.empty() && std::string_view("floatdoublelongcharshort").find(typeName) != std::string_view::npos)
+    return "float";
+  if (!typeName.empty() && std::string_view("NSDataUIImage").find(typeName) != std::string_view::npos) return "blob";
+  if (isRelationType(typeName)) return std::string(typeName);
+  return "text";
+}
+
+// Date texts use the process's local time zone (the device's); this moves to the date API of
+// the foundation once that is in place.
+std::string VTDAOBase::stringWithDate(std::chrono::system_clock::time_point date) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(date);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
+}
+
+Date VTDAOBase::dateWithString(std::string_view text) {
+  const std::string s(text);
+  std::tm tm{};
+  const char* end = strptime(s.c_str(), "%Y-%m-%d %H:%M:%S", &tm);
+  if (!end || *end != '\0') return std::nullopt;
+  tm.tm_isdst = -1;
+  const std::time_t t = std::mktime(&tm);
+  if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+  return std::chrono::system_clock::from_time_t(t);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statements (the caller holds mu_)
+
+SQLite::Statement& VTDAOBase::prepare(const std::string& sql) {
+  auto it = statements_.find(sql);
+  if (it != statements_.end()) return *it->second;
+  if (statements_.size() >= 256) statements_.clear();  // free SQL texts vary; keep the cache small
+  auto st = std::make_unique<SQLite::Statement>(*db_, sql);
+  return *statements_.emplace(sql, std::move(st)).first->second;
+}
+
+bool VTDAOBase::exec(const std::string& sql, const std::vector<fnd::Value>& values) {
+  try {
+    SQLite::Statement& st = prepare(sql);
+    Finish done{st};
+    bindValues(st, values);
+    while (st.executeStep()) {
+    }
+    return true;
+  } catch (const std::exception& e) {
+    fnd::log(std::string("VTDAOBase: ") + e.what());
+    return false;
+  }
+}
+
+std::optional<std::int64_t> VTDAOBase::scalar(const std::string& sql, const std::vector<fnd::Value>& values) {
+  try {
+    SQLite::Statement& st = prepare(sql);
+    Finish done{st};
+    bindValues(st, values);
+    if (!st.executeStep()) return std::nullopt;
+    return st.getColumn(0).getInt64();
+  } catch (const std::exception& e) {
+    fnd::log(std::string("VTDAOBase: ") + e.what());
+    return std::nullopt;
+  }
+}
+
+bool VTDAOBase::readRows(const VTDaoModelBase& proto, const std::string& sql, const std::vector<fnd::Value>& values,
+                         RecordArray& out) {
+  try {
+    SQLite::Statement& st = prepare(sql);
+    Finish done{st};
+    bindValues(st, values);
+    // Column of each field (-1: the table lacks it).
+    const FieldTable& fields = proto.ownFields();
+    std::vector<int> column(fields.size(), -1);
+    const int count = st.getColumnCount();
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      if (!isStoredColumn(fields[f])) continue;
+      for (int c = 1; c < count; ++c)
+        if (fields[f].name == st.getColumnName(c)) {
+          column[f] = c;
+          break;
+        }
+    }
+    while (st.executeStep()) {
+      std::shared_ptr<VTDaoModelBase> record = proto.newRecord();
+      record->rowid = st.getColumn(0).getInt();
+      void* self = record->fieldSelf();
+      for (std::size_t f = 0; f < fields.size(); ++f) {
+        if (column[f] < 0) continue;
+        const FieldInfo& info = fields[f];
+        SQLite::Column col = st.getColumn(column[f]);
+        switch (info.kind) {
+          case FieldKind::Text: {
+            auto& text = *static_cast<std::string*>(info.address(self));
+            if (col.isNull()) text.clear();
+            else text.assign(col.getText(), static_cast<std::size_t>(col.getBytes()));
+            if (text == "<null>") text.clear();
+            break;
+          }
+          case FieldKind::Int: case FieldKind::Float: case FieldKind::Double: case FieldKind::Long:
+          case FieldKind::Char: case FieldKind::Short: case FieldKind::Bool:
+            info.set(self, col.getDouble());
+            break;
+          case FieldKind::Date:
+            *static_cast<Date*>(info.address(self)) = dateWithString(col.getString());
+            break;
+          case FieldKind::Data:
+            static_cast<Bytes*>(info.address(self))->bytes = loadFile("dbdata", col.getString());
+            break;
+          case FieldKind::Picture:
+            static_cast<Picture*>(info.address(self))->encoded = loadFile("dbImages", col.getString());
+            break;
+          case FieldKind::Json: case FieldKind::Object:
+            if (auto v = fnd::parseJson(col.getString())) info.set(self, *v);
+            break;
+          case FieldKind::Relation:
+            break;
+        }
+      }
+      out.push_back(std::move(record));
+    }
+    return true;
+  } catch (const std::exception& e) {
+    fnd::log(std::string("VTDAOBase: ") + e.what());
+    return false;
+  }
+}
+
+// The stored values of a record's columns, converted with one moment for the whole record.
+void VTDAOBase::columnValues(const VTDaoModelBase& record, std::vector<std::string_view>& names,
+                             std::vector<fnd::Value>& values) {
+  const double moment =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  void* self = const_cast<void*>(record.fieldSelf());
+  for (const FieldInfo& f : record.ownFields()) {
+    if (!isStoredColumn(f)) continue;
+    names.push_back(f.name);
+    switch (f.kind) {
+      case FieldKind::Text:
+        values.emplace_back(*static_cast<const std::string*>(f.address(self)));
+        break;
+      case FieldKind::Date: {
+        const Date& d = *static_cast<const Date*>(f.address(self));
+        values.emplace_back(d ? stringWithDate(*d) : std::string());
+        break;
+      }
+      case FieldKind::Data: {
+        const Bytes& b = *static_cast<const Bytes*>(f.address(self));
+        values.emplace_back(b.bytes ? storeFile("dbdata", "data", moment, *b.bytes) : std::string());
+        break;
+      }
+      case FieldKind::Picture: {
+        const Picture& p = *static_cast<const Picture*>(f.address(self));
+        values.emplace_back(p.encoded ? storeFile("dbImages", "img", moment, *p.encoded) : std::string());
+        break;
+      }
+      case FieldKind::Object:
+        values.emplace_back(fnd::toJson(f.get(self)));
+        break;
+      default:
+        values.push_back(valueForm(f.get(self)));
+        break;
+    }
+  }
+}
+
+bool VTDAOBase::insertStep(VTDaoModelBase& record) {
+  std::vector<std::string_view> names;
+  std::vector<fnd::Value> values;
+  columnValues(record, names, values);
+  if (names.empty()) return false;
+  std::string sql = "insert into ";
+  sql.append(record.ownClassName()).append("(");
+  std::string marks;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i) sql += ',', marks += ',';
+    sql.append(names[i]);
+    marks += '?';
+  }
+  sql.append(") values(").append(marks).append(")");
+  if (!exec(sql, values)) return false;
+  record.rowid = static_cast<std::int32_t>(db_->getLastInsertRowid());
+  return true;
+}
+
+bool VTDAOBase::updateStep(const VTDaoModelBase& record, const Where* where) {
+  std::vector<std::string_view> names;
+  std::vector<fnd::Value> values;
+  columnValues(record, names, values);
+  if (names.empty()) return false;
+  std::string sql = "update ";
+  sql.append(record.ownClassName()).append(" set");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    sql.append(i ? ", " : " ").append(names[i]).append("=?");
+  }
+  const bool byRowid = record.rowid >= 0 && record.primaryArray.empty();
+  if (byRowid) {
+    sql += " where rowid=?";
+    values.emplace_back(record.rowid);
+  } else {
+    const Where key = where ? *where : getPrimaryWhereStr(record);
+    sql.append(" where ").append(key.text);
+    values.insert(values.end(), key.values.begin(), key.values.end());
+  }
+  return exec(sql, values);
+}
+
+bool VTDAOBase::deleteStep(const VTDaoModelBase& record) {
+  std::string sql = "DELETE FROM ";
+  sql.append(record.ownClassName());
+  if (record.rowid >= 0 && record.primaryArray.empty()) {
+    sql += " where rowid=?";
+    return exec(sql, {record.rowid});
+  }
+  const Where key = getPrimaryWhereStr(record);
+  sql.append(" where ").append(key.text);
+  return exec(sql, key.values);
+}
+
+bool VTDAOBase::updateInsertStep(VTDaoModelBase& record) {
+  std::int64_t n = 0;
+  if (!record.primaryArray.empty()) {
+    const Where key = getPrimaryWhereStr(record);
+    auto c = scalar("select count(*) from " + std::string(record.ownClassName()) + " where " + key.text, key.values);
+    if (!c) return false;
+    n = *c;
+  }
+  return n != 0 ? updateStep(record, nullptr) : insertStep(record);
+}
+
+bool VTDAOBase::runStep(Step step, VTDaoModelBase& record) {
+  switch (step) {
+    case Step::Insert: return insertStep(record);
+    case Step::Update: return updateStep(record, nullptr);
+    case Step::UpdateInsert: return updateInsertStep(record);
+    case Step::Delete: return deleteStep(record);
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+bool VTDAOBase::sqlString(std::string& sql, const std::string& orderBy, bool asc, int offset, int count,
+                          const VTDaoModelBase* record) {
+  const std::string order = stringWithTrim(orderBy);
+  if (!order.empty()) {
+    if (record ? !isColumnOf(*record, order) : !isIdentifier(order)) return false;
+    sql.append(" order by ").append(order).append(asc ? " asc " : " desc ");
+  }
+  if (count != -1) sql.append(" limit ").append(std::to_string(count)).append(" offset ").append(std::to_string(offset)).append(" ");
+  return true;
+}
+
+std::optional<Where> VTDAOBase::dictionaryToSqlWhere(const VTDaoModelBase& record, const fnd::Value& dic) {
+  Where w;
+  if (!dic.is_object()) return w;
+  for (const auto& [key, value] : dic.items()) {
+    if (!isColumnOf(record, key)) return std::nullopt;
+    if (value.is_array()) {
+      if (value.empty()) continue;
+      w.text += w.text.empty() ? " (" : " and (";
+      bool first = true;
+      for (const fnd::Value& e : value) {
+        w.text.append(first ? "" : " or ").append(key).append(" = ?");
+        w.values.push_back(valueForm(e));
+        first = false;
+      }
+      w.text += ") ";
+    } else {
+      w.text.append(w.text.empty() ? " " : " and ").append(key).append(" = ? ");
+      w.values.push_back(valueForm(value));
+    }
+  }
+  return w;
+}
+
+Where VTDAOBase::getPrimaryWhereStr(const VTDaoModelBase& record) {
+  Where w;
+  for (const std::string& key : record.primaryArray) {
+    if (!isColumnOf(record, key)) return Where();
+    if (!w.text.empty()) w.text += " AND ";
+    w.text.append(key).append("=?");
+    w.values.push_back(safetyGetModel(record, key));
+  }
+  return w;
+}
+
+fnd::Value VTDAOBase::safetyGetModel(const VTDaoModelBase& record, std::string_view key) {
+  if (key.empty() || key == "<null>") return "";
+  const FieldInfo* f = record.field(key);
+  if (!f) return "";
+  fnd::Value v = f->get(record.fieldSelf());
+  if (emptyText(v)) return "";
+  return v;
+}
+
+std::string VTDAOBase::whereSql(const VTDaoModelBase& proto, const Where& where, bool trimTest) {
+  std::string sql = "select rowid,* from ";
+  sql.append(proto.ownClassName()).append(" ");
+  if (trimTest ? !isEmptyWithTrim(where.text) : !where.text.empty()) sql.append(" where ").append(where.text);
+  return sql;
+}
+
+std::optional<VTDAOBase::Query> VTDAOBase::runQuery(const VTDaoModelBase& proto, const std::string& sql,
+                                                    const std::vector<fnd::Value>& values) {
+  if (!live_) return std::nullopt;
+  std::lock_guard step(mu_);
+  if (!db_) return std::nullopt;
+  Query q;
+  q.ok = readRows(proto, sql, values, q.rows);
+  return q;
+}
+
+std::optional<VTDAOBase::Query> VTDAOBase::runPaged(const VTDaoModelBase& proto, const Where& where,
+                                                    const std::string& orderBy, bool asc, int offset, int count) {
+  std::string sql = whereSql(proto, where, true);
+  if (!sqlString(sql, orderBy, asc, offset, count, &proto)) return failedQuery();
+  return runQuery(proto, sql, isEmptyWithTrim(where.text) ? std::vector<fnd::Value>() : where.values);
+}
+
+std::optional<VTDAOBase::Query> VTDAOBase::runInList(const VTDaoModelBase& proto, const std::string& column,
+                                                     const std::vector<fnd::Value>& values,
+                                                     const std::string& orderBy, bool asc) {
+  std::string sql = whereSql(proto, Where(), false);
+  std::vector<fnd::Value> bound;
+  if (!values.empty() && !column.empty()) {
+    if (!isColumnOf(proto, column)) return failedQuery();
+    sql.append("where ").append(column).append(" in (");
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      sql += i ? ",?" : "?";
+      bound.push_back(valueForm(values[i]));
+    }
+    sql += ")";
+  }
+  if (!sqlString(sql, orderBy, asc, 0, -1, &proto)) return failedQuery();
+  return runQuery(proto, sql, bound);
+}
+
+void VTDAOBase::search(const std::vector<std::string>& names, std::string& sql, const std::vector<fnd::Value>& values,
+                       const std::string& orderBy, bool asc, int offset, int count,
+                       const std::function<void(std::optional<std::vector<fnd::Value>>)>& callback) {
+  if (!live_ || !callback) return;
+  std::vector<fnd::Value> rows;
+  {
+    std::lock_guard step(mu_);
+    if (!db_) {
+      callback(std::nullopt);
+      return;
+    }
+    if (sqlString(sql, orderBy, asc, offset, count)) {
+      try {
+        SQLite::Statement& st = prepare(sql);
+        Finish done{st};
+        bindValues(st, values);
+        const std::size_t n = std::min<std::size_t>(names.size(), static_cast<std::size_t>(st.getColumnCount()));
+        while (st.executeStep()) {
+          fnd::Value row = fnd::Value::object();
+          for (std::size_t i = 0; i < n; ++i) {
+            SQLite::Column c = st.getColumn(static_cast<int>(i));
+            if (c.isNull()) row[names[i]] = nullptr;
+            else if (c.isInteger()) row[names[i]] = c.getInt64();
+            else if (c.isFloat()) row[names[i]] = c.getDouble();
+            else row[names[i]] = std::string(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
+          }
+          rows.push_back(std::move(row));
+        }
+      } catch (const std::exception& e) {
+        fnd::log(std::string("VTDAOBase: ") + e.what());
+        rows.clear();
+      }
+    }
+  }
+  callback(std::move(rows));
+}
+
+void VTDAOBase::count(const VTDaoModelBase& proto, const Where* where, const Counted& callback) {
+  if (!live_ || !callback) return;
+  std::int64_t n = 0;
+  {
+    std::lock_guard step(mu_);
+    if (db_ && where) {
+      std::string sql = "select count(*) from ";
+      sql.append(proto.ownClassName()).append(" ");
+      if (!where->text.empty()) sql.append(" where ").append(where->text);
+      n = scalar(sql, where->text.empty() ? std::vector<fnd::Value>() : where->values).value_or(0);
+    }
+  }
+  callback(static_cast<int>(n));
+}
+
+void VTDAOBase::exists(const VTDaoModelBase& proto, const Where& where, const Done& callback) {
+  if (!live_ || !callback) return;
+  bool found = false;
+  {
+    std::lock_guard step(mu_);
+    if (db_ && !where.text.empty()) {
+      std::string sql = "select count(*) from ";
+      sql.append(proto.ownClassName()).append(" where ").append(where.text);
+      found = scalar(sql, where.values).value_or(0) != 0;
+    }
+  }
+  callback(found);
+}
+
+void VTDAOBase::isExistsModel(const VTDaoModelBase& record, const Done& callback) {
+  exists(record, getPrimaryWhereStr(record), callback);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writes
+
+void VTDAOBase::setTableChangedBroadCast(std::string_view className, const std::string& operationType,
+                                         const RecordArray& records) {
+  fnd::NotificationCenter::defaultCenter().post(std::string(className), std::any(operationType),
+                                                fnd::AnyMap{{kBroadCastKeyArray, std::any(records)}});
+}
+
+RecordArray VTDAOBase::broadcastRecords(const fnd::Notification& note) {
+  return note.userInfo.get<RecordArray>(kBroadCastKeyArray).value_or(RecordArray());
+}
+
+void VTDAOBase::single(Step kind, const std::shared_ptr<VTDaoModelBase>& record, const Done& callback) {
+  if (!live_) return;
+  bool ok = false;
+  if (record) {
+    std::lock_guard step(mu_);
+    ok = db_ && runStep(kind, *record);
+  }
+  if (callback) callback(ok);
+  if (!ok) return;
+  const char* type = kind == Step::Insert ? kOperationTypeInsert
+                     : kind == Step::Update ? kOperationTypeUpdate
+                                            : kOperationTypeDelete;
+  setTableChangedBroadCast(record->ownClassName(), type, {record});
+}
+
+void VTDAOBase::insertToDB(const std::shared_ptr<VTDaoModelBase>& record, const Done& callback) {
+  single(Step::Insert, record, callback);
+}
+void VTDAOBase::updateToDB(const std::shared_ptr<VTDaoModelBase>& record, const Done& callback) {
+  single(Step::Update, record, callback);
+}
+void VTDAOBase::deleteToDB(const std::shared_ptr<VTDaoModelBase>& record, const Done& callback) {
+  single(Step::Delete, record, callback);
+}
+
+void VTDAOBase::updateInsertToDB(const std::shared_ptr<VTDaoModelBase>& record, const Done& callback) {
+  if (!live_) return;
+  if (!record || !db_) {
+    if (callback) callback(false);
+    return;
+  }
+  bool found = false;
+  if (!record->primaryArray.empty()) isExistsModel(*record, [&](bool yes) { found = yes; });
+  single(found ? Step::Update : Step::Insert, record, callback);
+}
+
+void VTDAOBase::array(Step kind, const RecordArray& records, bool transactionOpened, const Done& callback) {
+  if (!live_) return;
+  bool ok = !records.empty();
+  if (ok) {
+    std::lock_guard step(mu_);
+    ok = db_ && (transactionOpened || exec("BEGIN"));
+    if (ok) {
+      std::vector<std::int32_t> rowids;
+      rowids.reserve(records.size());
+      for (const auto& r : records) rowids.push_back(r ? r->rowid : -1);
+      for (const auto& r : records) {
+        if (!r || !runStep(kind, *r)) {
+          ok = false;
+          break;
+        }
+      }
+      if (!transactionOpened) {
+        if (ok) ok = exec("COMMIT");
+        if (!ok) exec("ROLLBACK");
+      }
+      // Rows written in a run that was undone were never stored.
+      if (!ok && !transactionOpened)
+        for (std::size_t i = 0; i < records.size(); ++i)
+          if (records[i]) records[i]->rowid = rowids[i];
+    }
+  }
+  if (callback) callback(ok);
+  if (!ok) return;
+  const char* type = kind == Step::Insert         ? kOperationTypeInsertArray
+                     : kind == Step::Update       ? kOperationTypeUpdateArray
+                     : kind == Step::UpdateInsert ? kOperationTypeUpdateInsertArray
+                                                  : kOperationTypeDeleteArray;
+  setTableChangedBroadCast(records.front()->ownClassName(), type, records);
+}
+
+void VTDAOBase::insertToDBFromArray(const RecordArray& records, bool transactionOpened, const Done& callback) {
+  array(Step::Insert, records, transactionOpened, callback);
+}
+void VTDAOBase::updateToDBFromArray(const RecordArray& records, bool transactionOpened, const Done& callback) {
+  array(Step::Update, records, transactionOpened, callback);
+}
+void VTDAOBase::updateInsertToDBFromArray(const RecordArray& records, bool transactionOpened, const Done& callback) {
+  array(Step::UpdateInsert, records, transactionOpened, callback);
+}
+void VTDAOBase::deleteToDBFromArray(const RecordArray& records, bool transactionOpened, const Done& callback) {
+  array(Step::Delete, records, transactionOpened, callback);
+}
+
+void VTDAOBase::updateInsertToDB(const std::shared_ptr<VTDaoModelBase>& record, const Where& where,
+                                 const Done& callback) {
+  if (!live_) return;
+  bool ok = false;
+  if (record) {
+    std::lock_guard step(mu_);
+    if (db_) {
+      std::string sql = "select count(rowid) from ";
+      sql.append(record->ownClassName());
+      if (!where.text.empty()) sql.append(" where ").append(where.text).append(" ");
+      if (auto n = scalar(sql, where.text.empty() ? std::vector<fnd::Value>() : where.values))
+        ok = *n != 0 ? updateStep(*record, where.text.empty() ? nullptr : &where) : insertStep(*record);
+    }
+  }
+  if (callback) callback(ok);
+  if (!ok) return;
+  auto q = runQuery(*record, whereSql(*record, where, false), where.values);
+  setTableChangedBroadCast(record->ownClassName(), kOperationTypeUpdateArray, q ? q->rows : RecordArray());
+}
+
+void VTDAOBase::updateColumns(const VTDaoModelBase& proto, const fnd::Value& values, const Where& where,
+                              const fnd::Value* conditionDic, const Done& callback) {
+  if (!live_) return;
+  std::optional<Where> cond = conditionDic ? dictionaryToSqlWhere(proto, *conditionDic) : std::optional<Where>(where);
+  bool ok = cond && values.is_object() && !values.empty();
+  for (const auto& item : values.items())
+    ok = ok && isColumnOf(proto, item.key());
+  if (ok) {
+    std::lock_guard step(mu_);
+    ok = false;
+    if (db_) {
+      const std::string table(proto.ownClassName());
+      const std::string condPart = cond->text.empty() ? "" : " where " + cond->text + " ";
+      const std::vector<fnd::Value> condValues = cond->text.empty() ? std::vector<fnd::Value>() : cond->values;
+      if (scalar("select count(rowid) from " + table + " " + condPart, condValues).value_or(0) != 0) {
+        std::string sql = "update " + table + " set";
+        std::vector<fnd::Value> bound;
+        bool first = true;
+        for (const auto& item : values.items()) {
+          sql.append(first ? " " : ", ").append(item.key()).append("=?");
+          bound.push_back(valueForm(item.value()));
+          first = false;
+        }
+        sql.append(" ").append(condPart);
+        bound.insert(bound.end(), condValues.begin(), condValues.end());
+        ok = exec(sql, bound);
+      }
+    }
+  }
+  if (callback) callback(ok);
+  if (!ok) return;
+  auto q = runQuery(proto, whereSql(proto, *cond, false), cond->values);
+  setTableChangedBroadCast(proto.ownClassName(), kOperationTypeUpdateArray, q ? q->rows : RecordArray());
+}
+
+void VTDAOBase::deleteToDBWithWhere(const VTDaoModelBase& record, const Where& where, const Done& callback) {
+  if (!live_) return;
+  auto before = runQuery(record, whereSql(record, where, false), where.text.empty() ? std::vector<fnd::Value>() : where.values);
+  bool ok = false;
+  {
+    std::lock_guard step(mu_);
+    if (db_) ok = exec("DELETE FROM " + std::string(record.ownClassName()) + " where " + where.text, where.values);
+  }
+  if (callback) callback(ok);
+  if (ok) setTableChangedBroadCast(record.ownClassName(), kOperationTypeDeleteArray, before ? before->rows : RecordArray());
+}
+
+void VTDAOBase::deleteToDBWithWhereDic(const VTDaoModelBase& record, const fnd::Value& dic, const Done& callback) {
+  if (!live_) return;
+  auto cond = dictionaryToSqlWhere(record, dic);
+  if (!cond) {
+    if (callback) callback(false);
+    return;
+  }
+  deleteToDBWithWhere(record, *cond, callback);
+}
+
+void VTDAOBase::clearTableData(const VTDaoModelBase& record) {
+  if (!live_) return;
+  std::lock_guard step(mu_);
+  if (db_) exec("DELETE FROM " + std::string(record.ownClassName()));
+}
+
+}  // namespace mall

@@ -1,0 +1,178 @@
+// Writes, deletes, transactions and change broadcasts.
+#include "db_test.h"
+
+using namespace mall;
+using Cart = TZShoppingCartProduct;
+using Ids = std::vector<std::string>;
+
+namespace {
+
+class WriteTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    open();
+  }
+  // (operation type, product ids) of every cart broadcast so far.
+  std::vector<std::pair<std::string, Ids>> broadcasts() {
+    std::vector<std::pair<std::string, Ids>> out;
+    for (const auto& n : notes().named("TZShoppingCartProduct")) {
+      Ids ids;
+      for (const auto& r : VTDAOBase::broadcastRecords(n)) {
+        auto c = std::dynamic_pointer_cast<Cart>(r);
+        ids.push_back(c ? c->productId : r->ownClassName().data());
+      }
+      out.emplace_back(std::any_cast<std::string>(n.object), ids);
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(WriteTest, StatementThenCompletionThenBroadcastWithReentrantObserver) {
+  std::vector<std::string> events;
+  int observer = 0;
+  VTDAOBase::addTableChangedBroadCast<Cart>(&observer, [&](const fnd::Notification& n) {
+    // The observer reads the table again and writes to another one.
+    events.push_back("broadcast " + std::any_cast<std::string>(n.object) + " rows=" + std::to_string(cartIds().size()));
+    auto sel = std::make_shared<TZProductSelectStatus>();
+    sel->productId = "p'1";
+    db().updateInsertToDB(sel, [&](bool ok) { events.push_back(std::string("nested ") + (ok ? "yes" : "no")); });
+  });
+  db().insertToDB(cart("p'1"), [&](bool ok) {
+    events.push_back(std::string("completion ") + (ok ? "yes" : "no") + " rows=" + std::to_string(cartIds().size()));
+  });
+  events.push_back("returned");
+  EXPECT_EQ(events, (std::vector<std::string>{"completion yes rows=1", "broadcast VTDAOBASE_OperationType_Insert rows=1",
+                                              "nested yes", "returned"}));
+  auto n = notes().named("TZShoppingCartProduct");
+  ASSERT_EQ(n.size(), 1u);
+  auto records = VTDAOBase::broadcastRecords(n[0]);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(std::static_pointer_cast<Cart>(records[0])->productId, "p'1");
+  EXPECT_EQ(notes().named("TZProductSelectStatus").size(), 1u);
+
+  VTDAOBase::removeObserver<Cart>(&observer);
+  db().deleteToDB(cart("p'1"));
+  EXPECT_EQ(events.size(), 4u);
+}
+
+TEST_F(WriteTest, SingleWritesAndTheirBroadcasts) {
+  auto a = cart("a'1", "1");
+  db().insertToDB(a);
+  EXPECT_EQ(a->rowid, 1);
+  auto again = cart("a'1", "4");
+  db().updateInsertToDB(again);                 // stored: update
+  db().updateInsertToDB(cart("b", "2"));        // new: insert
+  bool dup = true;
+  auto clash = cart("b");
+  db().insertToDB(clash, [&](bool ok) { dup = ok; });  // key taken: fails, rowid unchanged, no broadcast
+  EXPECT_FALSE(dup);
+  EXPECT_EQ(clash->rowid, -1);
+  auto upd = cart("b", "9");
+  db().updateToDB(upd);
+  db().deleteToDB(cart("a'1"));
+  EXPECT_EQ(broadcasts(), (std::vector<std::pair<std::string, Ids>>{{kOperationTypeInsert, {"a'1"}},
+                                                                    {kOperationTypeUpdate, {"a'1"}},
+                                                                    {kOperationTypeInsert, {"b"}},
+                                                                    {kOperationTypeUpdate, {"b"}},
+                                                                    {kOperationTypeDelete, {"a'1"}}}));
+  int total = 0;
+  Cart::getShoppingCartProductTotal([&](int n) { total = n; });
+  EXPECT_EQ(total, 9);
+}
+
+TEST_F(WriteTest, KeylessRecordsAreWrittenByRowId) {
+  auto a = cart("x", "1"), b = cart("x", "2");
+  a->primaryArray.clear();
+  b->primaryArray.clear();
+  SQLite::Database raw(dbPath, SQLite::OPEN_READWRITE);
+  raw.exec("DROP TABLE TZShoppingCartProduct");
+  raw.exec("CREATE TABLE TZShoppingCartProduct(id text,productId text,productName text,productTitle text,price "
+           "text,number text,imageUrl text)");
+  db().insertToDBFromArray({a, b});
+  b->number = "7";
+  db().updateToDB(b);
+  db().deleteToDB(a);
+  std::vector<std::shared_ptr<Cart>> rows;
+  db().searchAll<Cart>([&](auto r) { rows = *r; });
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]->rowid, b->rowid);
+  EXPECT_EQ(rows[0]->number, "7");
+}
+
+TEST_F(WriteTest, ArraysRunInOneTransaction) {
+  bool ok = false;
+  db().updateInsertToDBFromArray({cart("1"), cart("2")}, [&](bool r) { ok = r; });
+  EXPECT_TRUE(ok);
+  // The second element fails (not a record): nothing of the run stays, the third is not tried.
+  auto third = cart("5");
+  db().updateInsertToDBFromArray({cart("1", "8"), nullptr, third}, [&](bool r) { ok = r; });
+  EXPECT_FALSE(ok);
+  // A duplicate key in an insert run rolls back the rows before it and restores their row ids.
+  auto fresh = cart("3");
+  db().insertToDBFromArray({fresh, cart("2")}, [&](bool r) { ok = r; });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(fresh->rowid, -1);
+  EXPECT_EQ(third->rowid, -1);
+  EXPECT_EQ(cartIds(), (Ids{"1", "2"}));
+  std::shared_ptr<Cart> one;
+  db().searchAll<Cart>(Where("productId = ?", {"1"}), [&](auto r) { one = r->at(0); });
+  EXPECT_EQ(one->number, "1");
+
+  db().updateToDBFromArray({cart("1", "3"), cart("2", "4")});
+  db().deleteToDBFromArray({cart("2")});
+  db().insertToDBFromArray({}, [&](bool r) { ok = r; });
+  EXPECT_FALSE(ok);
+  // A mixed array is broadcast once, under its first element's class.
+  auto sel = std::make_shared<TZProductSelectStatus>();
+  sel->productId = "1";
+  db().insertToDBFromArray({cart("9"), sel});
+  EXPECT_EQ(broadcasts(), (std::vector<std::pair<std::string, Ids>>{{kOperationTypeUpdateInsertArray, {"1", "2"}},
+                                                                    {kOperationTypeUpdateArray, {"1", "2"}},
+                                                                    {kOperationTypeDeleteArray, {"2"}},
+                                                                    {kOperationTypeInsertArray, {"9", "TZProductSelectStatus"}}}));
+  EXPECT_TRUE(notes().named("TZProductSelectStatus").empty());
+
+  // With a transaction the caller opened, the run issues none of its own.
+  ASSERT_TRUE(db().beginTransaction());
+  db().insertToDBFromArray({cart("t1")}, true, [&](bool r) { ok = r; });
+  EXPECT_TRUE(ok);
+  ASSERT_TRUE(db().rollback());
+  EXPECT_EQ(cartIds(), (Ids{"1", "9"}));
+}
+
+TEST_F(WriteTest, ConditionWrites) {
+  store({cart("4'2", "1"), cart("7", "1"), cart("8", "1")});
+  notes().clear();
+  bool ok = false;
+  db().updateToDB<Cart>(fnd::Value{{"number", "3"}}, Where("productId=?", {"4'2"}), [&](bool r) { ok = r; });
+  EXPECT_TRUE(ok);
+  db().updateToDB<Cart>(fnd::Value{{"number", "3"}}, Where("productId=?", {"none"}), [&](bool r) { ok = r; });
+  EXPECT_FALSE(ok);
+  db().updateToDB<Cart>(fnd::Value{{"price", "1'00"}}, fnd::Value{{"productId", "7"}}, [&](bool r) { ok = r; });
+  EXPECT_TRUE(ok);
+  db().updateToDB<Cart>(fnd::Value{{"number=number+1 --", "1"}}, fnd::Value{{"productId", "7"}}, [&](bool r) { ok = r; });
+  EXPECT_FALSE(ok);
+  auto rec = cart("8", "6");
+  db().updateInsertToDB(rec, Where("productId = ?", {"8"}), [&](bool r) { ok = r; });
+  EXPECT_TRUE(ok);
+  db().deleteToDBWithWhere(Cart(), Where("number = ?", {"3"}), [&](bool r) { ok = r; });
+  db().deleteToDBWithWhereDic(Cart(), fnd::Value{{"productId", "nothing"}}, [&](bool r) { ok = r; });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(broadcasts(), (std::vector<std::pair<std::string, Ids>>{{kOperationTypeUpdateArray, {"4'2"}},
+                                                                    {kOperationTypeUpdateArray, {"7"}},
+                                                                    {kOperationTypeUpdateArray, {"8"}},
+                                                                    {kOperationTypeDeleteArray, {"4'2"}},
+                                                                    {kOperationTypeDeleteArray, {}}}));
+  // The broadcast of an update carries the row as it reads after the change.
+  auto n = notes().named("TZShoppingCartProduct");
+  EXPECT_EQ(std::static_pointer_cast<Cart>(VTDAOBase::broadcastRecords(n[1])[0])->price, "1'00");
+  EXPECT_EQ(std::static_pointer_cast<Cart>(VTDAOBase::broadcastRecords(n[3])[0])->number, "3");
+
+  notes().clear();
+  db().clearTableData(Cart());
+  EXPECT_EQ(cartIds(), Ids{});
+  EXPECT_TRUE(notes().all().empty());
+}

@@ -18,9 +18,10 @@
 //
 // Each FieldInfo has the field's name, its FieldKind, the declared type name the platform's
 // reflection reported for it ("NSString", "int", "double", "UIImage", ...) and accessors:
-//   get(self) -> fnd::Value   the dictionary form of the value (text, number, array/object JSON,
-//                             a nested record's dictionary form; dates, data and pictures: null
-//                             when empty, see below);
+//   get(self) -> fnd::Value   the dictionary form of the value: text, number (bool as 1/0), the
+//                             fnd::Value itself, a nested object's dictionary form, a date as
+//                             seconds since 1970 (null when unset); data and pictures give null
+//                             (their bytes are reached through address());
 //   set(self, v)              assigns from a dictionary value (texts and numbers convert both ways
 //                             the way key-value assignment does; null clears the field);
 //   address(self)             the member itself, for the kinds that are not plain values: cast by

@@ -859,7 +859,7 @@ void VTDAOBase::updateInsertToDB(const std::shared_ptr<VTDaoModelBase>& record, 
       sql.append(record->ownClassName());
       if (!where.text.empty()) sql.append(" where ").append(where.text).append(" ");
       if (auto n = scalar(sql, where.text.empty() ? std::vector<fnd::Value>() : where.values))
-        ok = *n != 0 ? updateStep(*record, where.text.empty() ? nullptr : &where) : insertStep(*record);
+        ok = *n != 0 ? updateStep(*record, &where) : insertStep(*record);
     }
   }
   if (callback) callback(ok);

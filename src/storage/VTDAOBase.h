@@ -16,6 +16,7 @@
 // Writes and deletes that succeed post a notification named after the record class, whose object
 // is the operation-type text (std::string) and whose user info holds the records (RecordArray)
 // under "VTDAOBASE_BroadCast_KEY_Array".
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -312,7 +313,7 @@ class VTDAOBase {
   void columnValues(const VTDaoModelBase& record, std::vector<std::string_view>& names,
                     std::vector<fnd::Value>& values);
 
-  bool live_ = false;  // false: inert, nothing runs and nothing is called
+  std::atomic<bool> live_{false};  // false: inert, nothing runs and nothing is called
   std::unique_ptr<SQLite::Database> db_;
   std::mutex mu_;      // the serial queue: held for one step, never while callbacks run
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;

@@ -158,19 +158,25 @@ TEST_F(WriteTest, ConditionWrites) {
   auto rec = cart("8", "6");
   db().updateInsertToDB(rec, Where("productId = ?", {"8"}), [&](bool r) { ok = r; });
   EXPECT_TRUE(ok);
+  db().updateInsertToDB(cart("n'ew", "2"), Where("productId = ?", {"n'ew"}), [&](bool r) { ok = r; });
+  EXPECT_TRUE(ok);
+  db().updateInsertToDB(cart("8", "5"), Where(""), [&](bool r) { ok = r; });  // no condition to update by
+  EXPECT_FALSE(ok);
   db().deleteToDBWithWhere(Cart(), Where("number = ?", {"3"}), [&](bool r) { ok = r; });
   db().deleteToDBWithWhereDic(Cart(), fnd::Value{{"productId", "nothing"}}, [&](bool r) { ok = r; });
   EXPECT_TRUE(ok);
   EXPECT_EQ(broadcasts(), (std::vector<std::pair<std::string, Ids>>{{kOperationTypeUpdateArray, {"4'2"}},
                                                                     {kOperationTypeUpdateArray, {"7"}},
                                                                     {kOperationTypeUpdateArray, {"8"}},
+                                                                    {kOperationTypeUpdateArray, {"n'ew"}},
                                                                     {kOperationTypeDeleteArray, {"4'2"}},
                                                                     {kOperationTypeDeleteArray, {}}}));
   // The broadcast of an update carries the row as it reads after the change.
   auto n = notes().named("TZShoppingCartProduct");
   EXPECT_EQ(std::static_pointer_cast<Cart>(VTDAOBase::broadcastRecords(n[1])[0])->price, "1'00");
-  EXPECT_EQ(std::static_pointer_cast<Cart>(VTDAOBase::broadcastRecords(n[3])[0])->number, "3");
+  EXPECT_EQ(std::static_pointer_cast<Cart>(VTDAOBase::broadcastRecords(n[4])[0])->number, "3");
 
+  EXPECT_EQ(cartIds(), (Ids{"7", "8", "n'ew"}));
   notes().clear();
   db().clearTableData(Cart());
   EXPECT_EQ(cartIds(), Ids{});

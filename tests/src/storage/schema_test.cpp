@@ -29,6 +29,15 @@ struct KindsRecord : VTDaoModelBase {
   MALL_RECORD(KindsRecord, name, amount, rate, stamp, raw, front, back, tags, nested, parts)
 };
 
+// A reply-like object with the other field kinds.
+struct Reply : Fielded {
+  bool flag = true;
+  double ratio = 0.5;
+  Nested nested;
+  fnd::Value list = fnd::Value::array({"x"});
+  MALL_FIELDS(Reply, flag, ratio, nested, list)
+};
+
 struct ParentRecord : VTDaoModelBase {
   std::string a, primaryKey, rowidText;
   MALL_RECORD(ParentRecord, a, primaryKey)
@@ -93,6 +102,18 @@ TEST(RecordFields, DictionaryFormAndFill) {
   EXPECT_EQ(p.productName, "");
   EXPECT_EQ(p.number, "3");
   EXPECT_NE(p.description().find("\r productId : A "), std::string::npos);
+
+  // Other kinds, as the JSON conversion sees them.
+  Reply reply;
+  reply.nested.title = "t";
+  EXPECT_EQ(reply.outPutDic().dump(), R"({"flag":1,"ratio":0.5,"nested":{"title":"t","count":0},"list":["x"]})");
+  fields_detail::fill(reply.ownFields(), reply.fieldSelf(),
+                      fnd::Value{{"flag", "0"}, {"ratio", "2.25"}, {"nested", {{"count", 4}}}, {"list", nullptr}});
+  EXPECT_FALSE(reply.flag);
+  EXPECT_DOUBLE_EQ(reply.ratio, 2.25);
+  EXPECT_EQ(reply.nested.count, 4);
+  EXPECT_EQ(reply.nested.title, "t");
+  EXPECT_TRUE(reply.list.is_null());
 }
 
 TEST_F(DbTest, InertBeforeThePathIsSet) {

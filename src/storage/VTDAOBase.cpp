@@ -165,8 +165,13 @@ void VTDAOBase::setDatabasePath(std::string path) {
   databasePath = std::move(path);
 }
 
-VTDAOBase& VTDAOBase::shardVTDAOBase() {
+VTDAOBase& VTDAOBase::instance() {
   static VTDAOBase facade;
+  return facade;
+}
+
+VTDAOBase& VTDAOBase::shardVTDAOBase() {
+  VTDAOBase& facade = instance();
   std::lock_guard lock(sharedMutex);
   if (!facade.live_ && !databasePath.empty()) {
     facade.live_ = true;
@@ -176,7 +181,7 @@ VTDAOBase& VTDAOBase::shardVTDAOBase() {
 }
 
 void VTDAOBase::attemptDealloc() {
-  VTDAOBase& facade = shardVTDAOBase();
+  VTDAOBase& facade = instance();
   std::lock_guard lock(sharedMutex);
   std::lock_guard step(facade.mu_);
   facade.statements_.clear();

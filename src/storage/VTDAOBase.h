@@ -39,7 +39,8 @@ class Statement;
 
 namespace mall {
 
-// A condition: SQL text without "where", with "?" for each bound value.
+// A condition: SQL text without "where", with "?" for each bound value. Pass it as Where{...}
+// where an overload also takes a fnd::Value dictionary (a bare text would be ambiguous).
 struct Where {
   std::string text;
   std::vector<fnd::Value> values;
@@ -260,6 +261,7 @@ class VTDAOBase {
 
  private:
   VTDAOBase() = default;
+  static VTDAOBase& instance();  // the one facade object, open or not
   VTDAOBase(const VTDAOBase&) = delete;
   VTDAOBase& operator=(const VTDAOBase&) = delete;
 

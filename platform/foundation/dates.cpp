@@ -80,13 +80,24 @@ std::string deviceTimeZone() {
     std::lock_guard lock(deviceMutex());
     if (!zoneOverride().empty()) return zoneOverride();
   }
-  if (const char* tz = std::getenv("TZ"); tz && *tz) {
-    std::string id(tz[0] == ':' ? tz + 1 : tz);
+  // Resolving TZ costs a zone lookup; each thread keeps its last answer while TZ stays the same.
+  thread_local std::string lastTz = "\x01", lastId;
+  const char* tz = std::getenv("TZ");
+  std::string tzText = tz ? tz : "";
+  if (tzText == lastTz) return lastId;
+  std::string id;
+  if (!tzText.empty()) {
+    id = tzText[0] == ':' ? tzText.substr(1) : tzText;
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(u16(id)));
-    if (isKnownZone(*zone)) return id;
+    if (!isKnownZone(*zone)) id.clear();
   }
-  std::unique_ptr<icu::TimeZone> host(icu::TimeZone::detectHostTimeZone());
-  return zoneIdOf(*host);
+  if (id.empty()) {
+    std::unique_ptr<icu::TimeZone> host(icu::TimeZone::detectHostTimeZone());
+    id = zoneIdOf(*host);
+  }
+  lastTz = tzText;
+  lastId = id;
+  return id;
 }
 
 bool setDeviceTimeZone(std::string_view zoneId) {

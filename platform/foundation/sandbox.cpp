@@ -1,46 +1,259 @@
 #include "foundation/sandbox.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace fnd {
 
+namespace fs = std::filesystem;
+
 namespace {
-std::filesystem::path& homePath() {
-  static std::filesystem::path p;
+fs::path& homePath() {
+  static fs::path p;
   return p;
+}
+
+constexpr const char* kBackupAttribute = "user.excluded_from_backup";
+
+// Items marked where the file system refuses extended attributes.
+std::mutex& markMutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<std::string>& recordedMarks() {
+  static std::set<std::string> s;
+  return s;
+}
+
+bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool copyFile(const fs::path& from, const fs::path& to) {
+  auto content = Sandbox::readFile(from);
+  if (!content) return false;
+  int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, *content);
+  ok = (::close(fd) == 0) && ok;
+  if (!ok) ::unlink(to.c_str());
+  return ok;
+}
+
+bool copyItem(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  auto st = fs::symlink_status(from, ec);
+  if (ec) return false;
+  if (fs::is_directory(st)) {
+    if (::mkdir(to.c_str(), 0700) != 0) return false;
+    for (const auto& entry : fs::directory_iterator(from, ec))
+      if (!copyItem(entry.path(), to / entry.path().filename())) return false;
+    return !ec;
+  }
+  if (fs::is_regular_file(st)) return copyFile(from, to);
+  return false;
 }
 }  // namespace
 
-std::filesystem::path Sandbox::defaultHome(int argc, const char* const* argv) {
+fs::path Sandbox::defaultHome(int argc, const char* const* argv) {
   for (int i = 1; argv && i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--home") == 0) return argv[i + 1];
   if (const char* h = std::getenv("TARVOMALL_HOME"); h && *h) return h;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "tarvomall";
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "tarvomall";
   const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && *home ? home : ".") / ".local/share/tarvomall";
+  return fs::path(home && *home ? home : ".") / ".local/share/tarvomall";
 }
 
-bool Sandbox::createFolder(const std::filesystem::path& dir) {
+bool Sandbox::createFolder(const fs::path& dir) {
   std::error_code ec;
-  if (std::filesystem::is_directory(dir, ec)) return true;
+  if (fs::is_directory(dir, ec)) return true;
   if (dir.has_parent_path() && dir.parent_path() != dir && !createFolder(dir.parent_path())) return false;
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  return std::filesystem::is_directory(dir, ec);
+  return fs::is_directory(dir, ec);
 }
 
-void Sandbox::setHome(const std::filesystem::path& home) {
-  homePath() = std::filesystem::absolute(home);
+void Sandbox::setHome(const fs::path& home) {
+  homePath() = fs::absolute(home);
   for (auto sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"}) createFolder(homePath() / sub);
 }
 
-const std::filesystem::path& Sandbox::home() { return homePath(); }
-std::filesystem::path Sandbox::documents() { return homePath() / "Documents"; }
-std::filesystem::path Sandbox::library() { return homePath() / "Library"; }
-std::filesystem::path Sandbox::caches() { return homePath() / "Library" / "Caches"; }
-std::filesystem::path Sandbox::preferences() { return homePath() / "Library" / "Preferences"; }
-std::filesystem::path Sandbox::tmp() { return homePath() / "tmp"; }
+const fs::path& Sandbox::home() { return homePath(); }
+fs::path Sandbox::documents() { return homePath() / "Documents"; }
+fs::path Sandbox::library() { return homePath() / "Library"; }
+fs::path Sandbox::caches() { return homePath() / "Library" / "Caches"; }
+fs::path Sandbox::preferences() { return homePath() / "Library" / "Preferences"; }
+fs::path Sandbox::tmp() { return homePath() / "tmp"; }
+
+bool Sandbox::exists(const fs::path& path) {
+  std::error_code ec;
+  return !path.empty() && fs::exists(fs::symlink_status(path, ec));
+}
+
+bool Sandbox::isFolder(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+bool Sandbox::isFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(path, ec));
+}
+
+bool Sandbox::remove(const fs::path& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  fs::remove_all(path, ec);
+  {
+    std::lock_guard lock(markMutex());
+    recordedMarks().erase(path.lexically_normal().string());
+  }
+  return !exists(path);
+}
+
+bool Sandbox::move(const fs::path& from, const fs::path& to) {
+  if (!exists(from) || exists(to)) return false;
+  if (to.has_parent_path() && !createFolder(to.parent_path())) return false;
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  if (!ec) return true;
+  // Across file systems: copy, then remove the source.
+  if (!copyItem(from, to)) {
+    remove(to);
+    return false;
+  }
+  return remove(from);
+}
+
+bool Sandbox::copy(const fs::path& from, const fs::path& to) {
+  if (!exists(from) || exists(to)) return false;
+  if (to.has_parent_path() && !createFolder(to.parent_path())) return false;
+  if (copyItem(from, to)) return true;
+  remove(to);
+  return false;
+}
+
+std::uint64_t Sandbox::size(const fs::path& path) {
+  std::error_code ec;
+  auto st = fs::symlink_status(path, ec);
+  if (fs::is_regular_file(st)) {
+    auto n = fs::file_size(path, ec);
+    return ec ? 0 : n;
+  }
+  if (!fs::is_directory(st)) return 0;
+  std::uint64_t total = 0;
+  for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_regular_file(ec)) {
+      auto n = it->file_size(ec);
+      if (!ec) total += n;
+      ec.clear();
+    }
+  }
+  return total;
+}
+
+std::vector<std::string> Sandbox::list(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> Sandbox::subpaths(const fs::path& dir) {
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    paths.push_back(it->path().lexically_relative(dir).string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::optional<std::string> Sandbox::readFile(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string data;
+  data.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+bool Sandbox::writeFileAtomically(const fs::path& path, std::string_view data) {
+  if (path.empty() || !path.has_filename()) return false;
+  fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  if (!createFolder(dir)) return false;
+  std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // created 0600
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(tmpl.c_str());
+    return false;
+  }
+  if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+bool Sandbox::setExcludedFromBackup(const fs::path& path, bool excluded) {
+  if (!exists(path)) return false;
+  int rc = excluded ? ::lsetxattr(path.c_str(), kBackupAttribute, "1", 1, 0)
+                    : ::lremovexattr(path.c_str(), kBackupAttribute);
+  if (rc != 0 && !excluded && errno == ENODATA) rc = 0;
+  std::lock_guard lock(markMutex());
+  auto key = path.lexically_normal().string();
+  if (rc != 0 && (errno == ENOTSUP || errno == EPERM)) {
+    // No extended attributes here: keep the mark for this process.
+    if (excluded) recordedMarks().insert(key);
+    else recordedMarks().erase(key);
+    return true;
+  }
+  if (!excluded) recordedMarks().erase(key);
+  return rc == 0;
+}
+
+bool Sandbox::isExcludedFromBackup(const fs::path& path) {
+  char value[4];
+  if (::lgetxattr(path.c_str(), kBackupAttribute, value, sizeof value) > 0) return true;
+  std::lock_guard lock(markMutex());
+  return recordedMarks().count(path.lexically_normal().string()) != 0;
+}
 
 }  // namespace fnd

@@ -1,9 +1,14 @@
 #pragma once
 // The app's home folder, laid out like the phone's: Documents/, Library/Caches/,
-// Library/Preferences/ and tmp/. Folders are made 0700.
+// Library/Preferences/ and tmp/, and the file operations the app performs inside it.
+// Folders are made 0700 and files 0600; every write that replaces content is atomic.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace fnd {
 
@@ -24,6 +29,37 @@ class Sandbox {
 
   // Creates `dir` with its parents, each new folder 0700. Returns false on failure.
   static bool createFolder(const std::filesystem::path& dir);
+
+  // Whether any item (file, folder or other) is at `path`; symbolic links are not followed.
+  static bool exists(const std::filesystem::path& path);
+  static bool isFolder(const std::filesystem::path& path);
+  static bool isFile(const std::filesystem::path& path);
+  // Removes the item at `path`, a folder with its content. True when nothing is left there.
+  static bool remove(const std::filesystem::path& path);
+  // Moves an item; fails when something is already at `to`. Parent folders of `to` are created.
+  static bool move(const std::filesystem::path& from, const std::filesystem::path& to);
+  // Copies a file or a folder with its content; fails when something is already at `to`.
+  // Copied files are 0600, copied folders 0700.
+  static bool copy(const std::filesystem::path& from, const std::filesystem::path& to);
+  // Size in bytes of a file; of a folder, the sum of the files below it; 0 when nothing is there.
+  static std::uint64_t size(const std::filesystem::path& path);
+  // Names of the entries directly inside a folder, sorted; empty when it can't be listed.
+  static std::vector<std::string> list(const std::filesystem::path& dir);
+  // Every path below a folder at any depth, relative to it ("a", "a/b.txt"), sorted.
+  static std::vector<std::string> subpaths(const std::filesystem::path& dir);
+
+  // A file's whole content; nothing when it can't be read.
+  static std::optional<std::string> readFile(const std::filesystem::path& path);
+  // Replaces the file's content atomically: a temporary file beside it (0600), written and
+  // fsynced, renamed over the target, then the folder fsynced. Missing parents are created.
+  // A reader sees the old content or the new one, never a part.
+  static bool writeFileAtomically(const std::filesystem::path& path, std::string_view data);
+
+  // Marks an item as excluded from backup (the extended attribute "user.excluded_from_backup";
+  // where the file system has no extended attributes, the mark is kept for this process).
+  // False when there is no item at `path`.
+  static bool setExcludedFromBackup(const std::filesystem::path& path, bool excluded = true);
+  static bool isExcludedFromBackup(const std::filesystem::path& path);
 };
 
 }  // namespace fnd

@@ -1,0 +1,187 @@
+#include "foundation/bundle.h"
+
+#include <array>
+#include <unistd.h>
+
+#include "foundation/plist.h"
+#include "foundation/sandbox.h"
+
+namespace fnd {
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path executableFolder() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path(ec) : exe.parent_path();
+}
+
+std::string fileName(std::string_view name, std::string_view ext) {
+  std::string n(name);
+  if (!ext.empty()) {
+    if (ext.front() != '.') n += '.';
+    n += ext;
+  }
+  return n;
+}
+
+unsigned be16(std::string_view b, std::size_t i) {
+  return (static_cast<unsigned char>(b[i]) << 8) | static_cast<unsigned char>(b[i + 1]);
+}
+unsigned long be32(std::string_view b, std::size_t i) { return (static_cast<unsigned long>(be16(b, i)) << 16) | be16(b, i + 2); }
+}  // namespace
+
+Bundle& Bundle::mainBundle() {
+  static Bundle bundle;
+  return bundle;
+}
+
+fs::path Bundle::resourcePath() const {
+  std::lock_guard lock(mutex_);
+  return rootLocked();
+}
+
+fs::path Bundle::rootLocked() const {
+  if (!overridePath_.empty()) return overridePath_;
+  static const fs::path path = executableFolder() / "resources";
+  return path;
+}
+
+const Value& Bundle::infoLocked() const {
+  if (!info_) {
+    auto v = plist::readFile(rootLocked() / "Info.plist");
+    info_ = v && v->is_object() ? std::move(*v) : Value::object();
+    for (const auto& [key, value] : overlay_.items()) {
+      if (value.is_null()) info_->erase(key);
+      else (*info_)[key] = value;
+    }
+  }
+  return *info_;
+}
+
+Value Bundle::infoDictionary() const {
+  std::lock_guard lock(mutex_);
+  return infoLocked();
+}
+
+Value Bundle::objectForInfoDictionaryKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  const Value& info = infoLocked();
+  auto it = info.find(key);
+  return it == info.end() ? Value() : *it;
+}
+
+std::int32_t Bundle::severCode() const {
+  return intValue(objectForInfoDictionaryKey("SeverCodeKey"));
+}
+
+std::string Bundle::shortVersionString() const {
+  Value v = objectForInfoDictionaryKey("CFBundleShortVersionString");
+  return v.is_null() ? std::string() : textForm(v);
+}
+
+std::string Bundle::bundleVersion() const {
+  Value v = objectForInfoDictionaryKey("CFBundleVersion");
+  return v.is_null() ? std::string() : textForm(v);
+}
+
+std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::string_view ext,
+                                                std::string_view dir) const {
+  if (name.empty()) return std::nullopt;
+  fs::path p = resourcePath();
+  if (!dir.empty()) p /= fs::path(dir);
+  p /= fileName(name, ext);
+  // Resources stay inside the bundle: no ".." climbing out of it.
+  for (const auto& part : fs::path(dir) / fs::path(fileName(name, ext)))
+    if (part == "..") return std::nullopt;
+  if (!Sandbox::isFile(p)) return std::nullopt;
+  return p;
+}
+
+std::optional<std::string> Bundle::dataForResource(std::string_view name, std::string_view ext,
+                                                   std::string_view dir) const {
+  auto p = pathForResource(name, ext, dir);
+  if (!p) return std::nullopt;
+  return Sandbox::readFile(*p);
+}
+
+std::optional<Value> Bundle::plistForResource(std::string_view name, std::string_view dir) const {
+  auto p = pathForResource(name, fs::path(name).has_extension() ? "" : "plist", dir);
+  if (!p) return std::nullopt;
+  return plist::readFile(*p);
+}
+
+std::optional<BundleImage> Bundle::imageNamed(std::string_view name) const {
+  if (name.empty()) return std::nullopt;
+  fs::path given(name);
+  std::string stem = given.has_extension() ? given.stem().string() : std::string(name);
+  if (given.has_extension() && given.has_parent_path()) stem = (given.parent_path() / stem).string();
+  std::vector<std::string> exts;
+  if (given.has_extension()) exts.push_back(given.extension().string());
+  else exts = {".png", ".jpg", ".jpeg"};
+  for (std::string_view dir : {"", "images"}) {
+    for (int scale : {3, 2, 1}) {
+      for (const auto& ext : exts) {
+        std::string file = stem + (scale > 1 ? "@" + std::to_string(scale) + "x" : "") + ext;
+        auto p = pathForResource(file, {}, dir);
+        if (!p) continue;
+        auto bytes = Sandbox::readFile(*p);
+        auto size = bytes ? imagePixelSize(*bytes) : std::nullopt;
+        if (!size) continue;
+        return BundleImage{*p, size->first, size->second, scale};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+void Bundle::setResourcePath(const fs::path& path) {
+  std::lock_guard lock(mutex_);
+  overridePath_ = path;
+  overlay_ = Value::object();
+  info_.reset();
+}
+
+void Bundle::setInfoValue(const std::string& key, const Value& value) {
+  std::lock_guard lock(mutex_);
+  overlay_[key] = value;
+  info_.reset();
+}
+
+void Bundle::resetForTesting() { setResourcePath({}); }
+
+std::optional<std::pair<int, int>> imagePixelSize(std::string_view b) {
+  static constexpr std::string_view kPng("\x89PNG\r\n\x1a\n", 8);
+  if (b.size() >= 24 && b.substr(0, 8) == kPng && b.substr(12, 4) == "IHDR")
+    return std::pair<int, int>(static_cast<int>(be32(b, 16)), static_cast<int>(be32(b, 20)));
+  if (b.size() >= 10 && (b.substr(0, 6) == "GIF87a" || b.substr(0, 6) == "GIF89a"))
+    return std::pair<int, int>((static_cast<unsigned char>(b[7]) << 8) | static_cast<unsigned char>(b[6]),
+                               (static_cast<unsigned char>(b[9]) << 8) | static_cast<unsigned char>(b[8]));
+  if (b.size() >= 4 && static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xD8) {
+    std::size_t i = 2;
+    while (i + 4 <= b.size()) {
+      if (static_cast<unsigned char>(b[i]) != 0xFF) return std::nullopt;
+      unsigned marker = static_cast<unsigned char>(b[i + 1]);
+      if (marker == 0xFF) {
+        ++i;
+        continue;
+      }
+      if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+        i += 2;
+        continue;
+      }
+      unsigned len = be16(b, i + 2);
+      // Start-of-frame markers (not DHT, JPG or DAC) carry the height and width.
+      if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+        if (i + 9 > b.size()) return std::nullopt;
+        return std::pair<int, int>(static_cast<int>(be16(b, i + 7)), static_cast<int>(be16(b, i + 5)));
+      }
+      if (len < 2) return std::nullopt;
+      i += 2 + len;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace fnd

@@ -1,0 +1,127 @@
+#include "foundation/numbers.h"
+
+#include <limits>
+#include <map>
+#include <memory>
+
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+#include <unicode/numfmt.h>
+
+#include "foundation/dates.h"
+
+namespace fnd {
+
+namespace {
+struct DecimalStyle {
+  icu::number::LocalizedNumberFormatter writer;
+  std::unique_ptr<icu::NumberFormat> reader;
+};
+
+// Built once per locale and thread.
+DecimalStyle* decimalStyle(std::string_view locale) {
+  thread_local std::map<std::string, std::unique_ptr<DecimalStyle>, std::less<>> cache;
+  std::string id = locale.empty() ? deviceLocale() : std::string(locale);
+  if (auto it = cache.find(id); it != cache.end()) return it->second.get();
+  icu::Locale loc(id.c_str());
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::NumberFormat> reader(icu::NumberFormat::createInstance(loc, UNUM_DECIMAL, status));
+  if (U_FAILURE(status) || !reader) return nullptr;
+  auto style = std::make_unique<DecimalStyle>(DecimalStyle{
+      icu::number::NumberFormatter::withLocale(loc)
+          .precision(icu::number::Precision::minMaxSignificantDigits(1, 9))
+          .roundingMode(UNUM_ROUND_HALFEVEN)
+          .grouping(UNUM_GROUPING_AUTO),
+      std::move(reader)});
+  return cache.emplace(id, std::move(style)).first->second.get();
+}
+
+std::string toUtf8(const icu::UnicodeString& u) {
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+}  // namespace
+
+std::optional<std::string> decimalStyleString(std::string_view text, std::string_view locale) {
+  DecimalStyle* style = decimalStyle(locale);
+  if (!style || text.empty()) return std::nullopt;
+  icu::UnicodeString input = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  icu::Formattable number;
+  icu::ParsePosition pos(0);
+  style->reader->parse(input, number, pos);
+  if (pos.getErrorIndex() >= 0 || pos.getIndex() != input.length()) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  icu::StringPiece digits = number.getDecimalNumber(status);
+  if (U_FAILURE(status)) return std::nullopt;
+  auto formatted = style->writer.formatDecimal(digits, status);
+  icu::UnicodeString out = formatted.toString(status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return toUtf8(out);
+}
+
+std::string decimalStyleString(double value, std::string_view locale) {
+  DecimalStyle* style = decimalStyle(locale);
+  if (!style) return {};
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString out = style->writer.formatDouble(value, status).toString(status);
+  return U_FAILURE(status) ? std::string() : toUtf8(out);
+}
+
+std::optional<Money> Money::parse(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 100 - 1;
+  std::int64_t yuan = 0;
+  std::size_t i = 0, digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+    if (yuan > (kLimit - 9) / 10) return std::nullopt;
+    yuan = yuan * 10 + (text[i] - '0');
+  }
+  std::int64_t fraction = 0;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    int place = 0;
+    bool roundUp = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits, ++place) {
+      if (place < 2) fraction = fraction * 10 + (text[i] - '0');
+      else if (place == 2) roundUp = text[i] >= '5';
+    }
+    if (place == 1) fraction *= 10;
+    if (roundUp) ++fraction;
+  }
+  if (i != text.size() || digits == 0) return std::nullopt;
+  std::int64_t cents = yuan * 100 + fraction;
+  return Money(negative ? -cents : cents);
+}
+
+std::optional<Money> Money::fromValue(const Value& v) {
+  if (v.is_string()) return parse(v.get_ref<const std::string&>());
+  if (v.is_number_integer()) {
+    auto yuan = v.get<std::int64_t>();
+    if (yuan > std::numeric_limits<std::int64_t>::max() / 100 || yuan < std::numeric_limits<std::int64_t>::min() / 100)
+      return std::nullopt;
+    return Money(yuan * 100);
+  }
+  if (v.is_number_float()) return parse(numberText(v.get<double>()));
+  return std::nullopt;
+}
+
+std::string Money::twoDecimals() const {
+  std::uint64_t magnitude = cents_ < 0 ? 0 - static_cast<std::uint64_t>(cents_) : static_cast<std::uint64_t>(cents_);
+  std::string fraction = std::to_string(magnitude % 100);
+  if (fraction.size() < 2) fraction.insert(0, "0");
+  return (cents_ < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + fraction;
+}
+
+std::string Money::wholeOrTwoDecimals() const {
+  std::string text = twoDecimals();
+  return isWhole() ? text.substr(0, text.size() - 3) : text;
+}
+
+}  // namespace fnd

@@ -1,0 +1,66 @@
+#pragma once
+// Property lists: XML and binary through libplist, and the old-style text form
+// (`{ key = value; }`) through our own small codec. Values are fnd::Value; the two kinds JSON
+// lacks are carried as binary values: raw data (no subtype) and dates (subtype kDateSubtype).
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/value.h"
+
+namespace fnd::plist {
+
+inline constexpr std::uint64_t kDateSubtype = 0xDA7E;
+
+// Raw bytes as a property-list data value.
+Value makeData(std::string_view bytes);
+bool isData(const Value& v);
+// The bytes of a data value; empty for any other value.
+std::string dataBytes(const Value& v);
+
+// A date, as seconds since 1970 (UTC).
+Value makeDate(double secondsSince1970);
+bool isDate(const Value& v);
+// Seconds since 1970 of a date value; nothing for any other value.
+std::optional<double> dateSeconds(const Value& v);
+
+// Whether `v` can be written as a property list: texts, numbers, booleans, dates, data, and
+// arrays and dictionaries of them at any depth. Null (and JSON binary with a foreign subtype)
+// cannot.
+bool isPropertyList(const Value& v);
+
+enum class Format { Xml, Binary };
+
+// Writes `v` as a property list; nothing when `v` is not one.
+std::optional<std::string> write(const Value& v, Format format = Format::Xml);
+// Reads an XML or binary property list (told apart by content); nothing when it isn't one.
+std::optional<Value> read(std::string_view bytes);
+
+// File forms; the write is atomic (Sandbox::writeFileAtomically) and fails when `v` is not a
+// property list or the file can't be written.
+bool writeFile(const std::filesystem::path& path, const Value& v, Format format = Format::Xml);
+std::optional<Value> readFile(const std::filesystem::path& path);
+
+// The old-style text form, as the platform describes a dictionary:
+//   {
+//       count = 3;
+//       name = "\"quoted\" text";
+//       list = (
+//           a,
+//           "b c"
+//       );
+//   }
+// Texts are quoted unless they are plain words; every quote, backslash and control character is
+// escaped. Numbers and booleans are written bare (true 1, false 0), null as "<null>", data as
+// <hex>, dates as their description text. Nothing is returned for a value that holds JSON binary
+// of a foreign subtype.
+std::optional<std::string> writeText(const Value& v);
+// Parses the old-style text form. Every scalar comes back as text; dictionaries and arrays keep
+// their shape, data (<hex>) comes back as data. Nothing on malformed input; `error` gets the reason
+// and the byte offset.
+std::optional<Value> readText(std::string_view text, std::string* error = nullptr);
+
+}  // namespace fnd::plist

@@ -1,0 +1,336 @@
+// The old-style text property-list codec: writer and parser.
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "foundation/plist.h"
+
+namespace fnd::plist {
+
+namespace {
+constexpr int kMaxDepth = 512;
+
+bool isPlainChar(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+         c == '/' || c == ':' || c == '.' || c == '-';
+}
+
+void appendQuoted(std::string& out, std::string_view s) {
+  // A leading '/' could read back as the start of a comment.
+  bool plain = !s.empty() && s.front() != '/';
+  for (unsigned char c : s) plain = plain && isPlainChar(c);
+  if (plain) {
+    out += s;
+    return;
+  }
+  out += '"';
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\U%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+std::string dateDescription(double seconds) {
+  std::time_t t = static_cast<std::time_t>(std::floor(seconds));
+  std::tm tm{};
+  ::gmtime_r(&t, &tm);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S +0000", &tm);
+  return buf;
+}
+
+bool writeValue(std::string& out, const Value& v, int depth) {
+  if (depth > kMaxDepth) return false;
+  const std::string indent(static_cast<std::size_t>(depth) * 4, ' ');
+  switch (v.type()) {
+    case Value::value_t::object:
+      out += "{\n";
+      for (const auto& [key, item] : v.items()) {
+        out += indent;
+        out += "    ";
+        appendQuoted(out, key);
+        out += " = ";
+        if (!writeValue(out, item, depth + 1)) return false;
+        out += ";\n";
+      }
+      out += indent;
+      out += '}';
+      return true;
+    case Value::value_t::array: {
+      out += "(\n";
+      bool first = true;
+      for (const auto& item : v) {
+        if (!first) out += ",\n";
+        first = false;
+        out += indent;
+        out += "    ";
+        if (!writeValue(out, item, depth + 1)) return false;
+      }
+      if (!first) out += '\n';
+      out += indent;
+      out += ')';
+      return true;
+    }
+    case Value::value_t::string: appendQuoted(out, v.get_ref<const std::string&>()); return true;
+    case Value::value_t::null: appendQuoted(out, "<null>"); return true;
+    case Value::value_t::binary: {
+      if (auto d = dateSeconds(v)) {
+        appendQuoted(out, dateDescription(*d));
+        return true;
+      }
+      if (!isData(v)) return false;
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += '<';
+      std::size_t i = 0;
+      for (std::uint8_t byte : v.get_binary()) {
+        if (i && i % 4 == 0) out += ' ';
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+        ++i;
+      }
+      out += '>';
+      return true;
+    }
+    default: out += textForm(v); return true;  // numbers as the platform prints them, booleans 1/0
+  }
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : s_(text) {}
+
+  std::optional<Value> parseDocument(std::string* error) {
+    skipSpace();
+    auto v = parseValue(0);
+    if (v) {
+      skipSpace();
+      if (pos_ != s_.size()) v = fail("unexpected text after the value");
+    }
+    if (!v && error) *error = error_ + " at offset " + std::to_string(pos_);
+    return v;
+  }
+
+ private:
+  std::nullopt_t fail(const char* why) {
+    if (error_.empty()) error_ = why;
+    return std::nullopt;
+  }
+
+  void skipSpace() {
+    while (pos_ < s_.size()) {
+      char c = s_[pos_];
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+        ++pos_;
+      } else if (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '/') {
+        while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
+      } else if (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '*') {
+        auto end = s_.find("*/", pos_ + 2);
+        pos_ = end == std::string_view::npos ? s_.size() : end + 2;
+      } else {
+        return;
+      }
+    }
+  }
+
+  std::optional<Value> parseValue(int depth) {
+    if (depth > kMaxDepth) return fail("nested too deeply");
+    if (pos_ >= s_.size()) return fail("value expected");
+    char c = s_[pos_];
+    if (c == '{') return parseDict(depth);
+    if (c == '(') return parseArray(depth);
+    if (c == '<') return parseData();
+    auto str = parseString();
+    if (!str) return std::nullopt;
+    return Value(std::move(*str));
+  }
+
+  std::optional<std::string> parseString() {
+    if (pos_ >= s_.size()) return fail("text expected");
+    if (s_[pos_] == '"') return parseQuoted();
+    std::size_t start = pos_;
+    while (pos_ < s_.size() && isPlainChar(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+    if (pos_ == start) return fail("unexpected character");
+    return std::string(s_.substr(start, pos_ - start));
+  }
+
+  static void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+
+  static int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  // \U followed by up to four hexadecimal digits: one UTF-16 unit.
+  std::uint32_t readUnit() {
+    std::uint32_t unit = 0;
+    for (int i = 0; i < 4 && pos_ < s_.size() && hexDigit(s_[pos_]) >= 0; ++i) unit = unit * 16 + hexDigit(s_[pos_++]);
+    return unit;
+  }
+
+  std::optional<std::string> parseQuoted() {
+    ++pos_;  // opening quote
+    std::string out;
+    while (pos_ < s_.size()) {
+      char c = s_[pos_++];
+      if (c == '"') return out;
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (pos_ >= s_.size()) break;
+      char e = s_[pos_++];
+      switch (e) {
+        case 'a': out += '\a'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'v': out += '\v'; break;
+        case 'U':
+        case 'u': {
+          std::uint32_t unit = readUnit();
+          if (unit >= 0xD800 && unit < 0xDC00 && pos_ + 1 < s_.size() && s_[pos_] == '\\' &&
+              (s_[pos_ + 1] == 'U' || s_[pos_ + 1] == 'u')) {
+            std::size_t save = pos_;
+            pos_ += 2;
+            std::uint32_t low = readUnit();
+            if (low >= 0xDC00 && low < 0xE000) {
+              appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+              break;
+            }
+            pos_ = save;
+          }
+          appendUtf8(out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+          break;
+        }
+        default:
+          if (e >= '0' && e <= '7') {
+            std::uint32_t v = static_cast<std::uint32_t>(e - '0');
+            for (int i = 0; i < 2 && pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '7'; ++i)
+              v = v * 8 + static_cast<std::uint32_t>(s_[pos_++] - '0');
+            appendUtf8(out, v);
+          } else {
+            out += e;  // \" \\ \' and any other character stand for themselves
+          }
+      }
+    }
+    return fail("unterminated text");
+  }
+
+  std::optional<Value> parseDict(int depth) {
+    ++pos_;
+    Value dict = Value::object();
+    for (;;) {
+      skipSpace();
+      if (pos_ >= s_.size()) return fail("unterminated dictionary");
+      if (s_[pos_] == '}') {
+        ++pos_;
+        return dict;
+      }
+      auto key = parseString();
+      if (!key) return std::nullopt;
+      skipSpace();
+      if (pos_ >= s_.size() || s_[pos_] != '=') return fail("'=' expected");
+      ++pos_;
+      skipSpace();
+      auto value = parseValue(depth + 1);
+      if (!value) return std::nullopt;
+      skipSpace();
+      if (pos_ >= s_.size() || s_[pos_] != ';') return fail("';' expected");
+      ++pos_;
+      dict[*key] = std::move(*value);
+    }
+  }
+
+  std::optional<Value> parseArray(int depth) {
+    ++pos_;
+    Value arr = Value::array();
+    for (;;) {
+      skipSpace();
+      if (pos_ >= s_.size()) return fail("unterminated array");
+      if (s_[pos_] == ')') {
+        ++pos_;
+        return arr;
+      }
+      auto value = parseValue(depth + 1);
+      if (!value) return std::nullopt;
+      arr.push_back(std::move(*value));
+      skipSpace();
+      if (pos_ < s_.size() && s_[pos_] == ',') {
+        ++pos_;
+      } else if (pos_ >= s_.size() || s_[pos_] != ')') {
+        return fail("',' or ')' expected");
+      }
+    }
+  }
+
+  std::optional<Value> parseData() {
+    ++pos_;
+    std::string bytes;
+    int high = -1;
+    for (;;) {
+      skipSpace();
+      if (pos_ >= s_.size()) return fail("unterminated data");
+      char c = s_[pos_++];
+      if (c == '>') break;
+      int d = hexDigit(c);
+      if (d < 0) return fail("hexadecimal digit expected");
+      if (high < 0) {
+        high = d;
+      } else {
+        bytes += static_cast<char>(high * 16 + d);
+        high = -1;
+      }
+    }
+    if (high >= 0) return fail("odd number of hexadecimal digits");
+    return makeData(bytes);
+  }
+
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  std::string error_;
+};
+}  // namespace
+
+std::optional<std::string> writeText(const Value& v) {
+  std::string out;
+  if (!writeValue(out, v, 0)) return std::nullopt;
+  return out;
+}
+
+std::optional<Value> readText(std::string_view text, std::string* error) { return Parser(text).parseDocument(error); }
+
+}  // namespace fnd::plist

@@ -1,0 +1,137 @@
+#include "foundation/user_defaults.h"
+
+#include "foundation/plist.h"
+#include "foundation/sandbox.h"
+
+namespace fnd {
+
+UserDefaults& UserDefaults::standardUserDefaults() {
+  static UserDefaults store;
+  static std::mutex homeMutex;
+  std::lock_guard homeLock(homeMutex);
+  auto file = Sandbox::preferences() / "TarvoMall.plist";
+  std::lock_guard lock(store.mutex_);
+  if (store.file_ != file) {
+    store.file_ = std::move(file);
+    store.registered_ = Value::object();
+    store.loadLocked();
+  }
+  return store;
+}
+
+UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { loadLocked(); }
+
+void UserDefaults::loadLocked() {
+  auto v = plist::readFile(file_);
+  stored_ = v && v->is_object() ? std::move(*v) : Value::object();
+}
+
+std::optional<Value> UserDefaults::lookupLocked(std::string_view key) const {
+  if (auto it = stored_.find(key); it != stored_.end()) return *it;
+  if (auto it = registered_.find(key); it != registered_.end()) return *it;
+  return std::nullopt;
+}
+
+std::optional<Value> UserDefaults::objectForKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  return lookupLocked(key);
+}
+
+bool UserDefaults::setObject(std::string_view key, const Value& value) {
+  if (value.is_null()) return removeObject(key);
+  if (!plist::isPropertyList(value)) return false;
+  std::lock_guard lock(mutex_);
+  Value next = stored_;
+  next[std::string(key)] = value;
+  if (!plist::writeFile(file_, next)) return false;
+  stored_ = std::move(next);
+  return true;
+}
+
+bool UserDefaults::removeObject(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  if (stored_.find(key) == stored_.end()) return true;
+  Value next = stored_;
+  next.erase(std::string(key));
+  if (!plist::writeFile(file_, next)) return false;
+  stored_ = std::move(next);
+  return true;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
+  auto v = objectForKey(key);
+  if (!v || !(v->is_string() || v->is_number())) return std::nullopt;
+  return textForm(*v);
+}
+
+std::int64_t UserDefaults::integerForKey(std::string_view key) const {
+  auto v = objectForKey(key);
+  return v ? longLongValue(*v) : 0;
+}
+
+double UserDefaults::doubleForKey(std::string_view key) const {
+  auto v = objectForKey(key);
+  return v ? doubleValue(*v) : 0.0;
+}
+
+bool UserDefaults::boolForKey(std::string_view key) const {
+  auto v = objectForKey(key);
+  return v && boolValue(*v);
+}
+
+std::optional<Value> UserDefaults::arrayForKey(std::string_view key) const {
+  auto v = objectForKey(key);
+  if (!v || !v->is_array()) return std::nullopt;
+  return v;
+}
+
+std::optional<Value> UserDefaults::dictionaryForKey(std::string_view key) const {
+  auto v = objectForKey(key);
+  if (!v || !v->is_object()) return std::nullopt;
+  return v;
+}
+
+std::optional<std::string> UserDefaults::dataForKey(std::string_view key) const {
+  auto v = objectForKey(key);
+  if (!v || !plist::isData(*v)) return std::nullopt;
+  return plist::dataBytes(*v);
+}
+
+std::optional<double> UserDefaults::dateForKey(std::string_view key) const {
+  auto v = objectForKey(key);
+  return v ? plist::dateSeconds(*v) : std::nullopt;
+}
+
+bool UserDefaults::setData(std::string_view key, std::string_view bytes) { return setObject(key, plist::makeData(bytes)); }
+
+bool UserDefaults::setDate(std::string_view key, double secondsSince1970) {
+  return setObject(key, plist::makeDate(secondsSince1970));
+}
+
+void UserDefaults::registerDefaults(const Value& dictionary) {
+  if (!dictionary.is_object()) return;
+  std::lock_guard lock(mutex_);
+  for (const auto& [key, value] : dictionary.items())
+    if (plist::isPropertyList(value)) registered_[key] = value;
+}
+
+Value UserDefaults::dictionaryRepresentation() const {
+  std::lock_guard lock(mutex_);
+  Value all = registered_;
+  for (const auto& [key, value] : stored_.items()) all[key] = value;
+  return all;
+}
+
+bool UserDefaults::synchronize() {
+  std::lock_guard lock(mutex_);
+  if (!Sandbox::exists(file_)) {
+    stored_ = Value::object();
+    return true;
+  }
+  auto v = plist::readFile(file_);
+  if (!v || !v->is_object()) return false;
+  stored_ = std::move(*v);
+  return true;
+}
+
+}  // namespace fnd

@@ -1,0 +1,76 @@
+#pragma once
+// The platform's user defaults: one XML property list in Library/Preferences, written through
+// atomically on every change, so that a value set survives the process being killed right after.
+// Registered defaults answer when nothing is stored and are never written. Every operation may be
+// called from any thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/value.h"
+
+namespace fnd {
+
+class UserDefaults {
+ public:
+  // The standard store: Sandbox::preferences()/"TarvoMall.plist". When the sandbox home changes
+  // (a new test), the store is read afresh from the new home and registered defaults are dropped.
+  static UserDefaults& standardUserDefaults();
+
+  // A store kept in `file` (read now; a missing or unreadable file is an empty store).
+  explicit UserDefaults(std::filesystem::path file);
+
+  // The stored value, else the registered one, else nothing.
+  std::optional<Value> objectForKey(std::string_view key) const;
+  // Stores a property-list value (texts, numbers, booleans, dates and data from fnd::plist,
+  // arrays and dictionaries of them) and writes the file. A null value removes the key. Returns
+  // false, storing nothing, for a value that is not a property list or when the file can't be
+  // written.
+  bool setObject(std::string_view key, const Value& value);
+  bool removeObject(std::string_view key);
+
+  // Typed readings, as the platform converts: texts are read as numbers by intValue/doubleValue/
+  // boolValue, numbers and booleans by their value; anything else (or nothing) gives 0/false.
+  std::optional<std::string> stringForKey(std::string_view key) const;  // texts, and numbers as their text
+  std::int64_t integerForKey(std::string_view key) const;
+  double doubleForKey(std::string_view key) const;
+  bool boolForKey(std::string_view key) const;
+  std::optional<Value> arrayForKey(std::string_view key) const;
+  std::optional<Value> dictionaryForKey(std::string_view key) const;
+  std::optional<std::string> dataForKey(std::string_view key) const;
+  // Seconds since 1970; the XML file keeps whole seconds, as the platform's XML form does.
+  std::optional<double> dateForKey(std::string_view key) const;
+
+  bool setString(std::string_view key, std::string_view value) { return setObject(key, Value(value)); }
+  bool setInteger(std::string_view key, std::int64_t value) { return setObject(key, Value(value)); }
+  bool setDouble(std::string_view key, double value) { return setObject(key, Value(value)); }
+  bool setBool(std::string_view key, bool value) { return setObject(key, Value(value)); }
+  bool setData(std::string_view key, std::string_view bytes);
+  bool setDate(std::string_view key, double secondsSince1970);
+
+  // Values answered when nothing is stored under their key; kept in memory only.
+  void registerDefaults(const Value& dictionary);
+  // Every stored and registered value (stored ones win).
+  Value dictionaryRepresentation() const;
+  // Everything is on disk already; reads the file again and reports whether it could be read
+  // (a missing file counts as read).
+  bool synchronize();
+
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  UserDefaults() = default;
+  void loadLocked();
+  std::optional<Value> lookupLocked(std::string_view key) const;
+
+  mutable std::mutex mutex_;
+  std::filesystem::path file_;
+  Value stored_ = Value::object();
+  Value registered_ = Value::object();
+};
+
+}  // namespace fnd

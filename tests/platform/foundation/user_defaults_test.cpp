@@ -1,0 +1,105 @@
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "foundation/plist.h"
+#include "foundation/sandbox.h"
+#include "foundation/user_defaults.h"
+#include "support/app_test.h"
+
+using fnd::UserDefaults;
+using fnd::Value;
+
+using UserDefaultsTest = AppTest;
+
+TEST_F(UserDefaultsTest, EveryKindSurvivesAProcessKilledRightAfterTheSet) {
+  auto& defaults = UserDefaults::standardUserDefaults();
+  EXPECT_EQ(defaults.file().parent_path(), fnd::Sandbox::preferences());
+  Value region = {{"province", "广东"}, {"provinceId", "19"}, {"city", "深圳"}};
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    defaults.setString("APITOKEN", "tok\"en;{}");
+    defaults.setInteger("count", -42);
+    defaults.setDouble("ratio", 0.25);
+    defaults.setBool("FirLaunch", true);
+    defaults.setDate("key_login_time", 1480001234.0);
+    defaults.setData("blob", std::string("\0\1\2", 3));
+    defaults.setObject("list", Value::array({"a", 1, region}));
+    defaults.setObject("userLocationKey", region);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+
+  UserDefaults fresh(defaults.file());  // what a new process reads
+  EXPECT_EQ(fresh.stringForKey("APITOKEN"), "tok\"en;{}");
+  EXPECT_EQ(fresh.integerForKey("count"), -42);
+  EXPECT_EQ(fresh.doubleForKey("ratio"), 0.25);
+  EXPECT_TRUE(fresh.boolForKey("FirLaunch"));
+  EXPECT_EQ(fresh.dateForKey("key_login_time"), 1480001234.0);
+  EXPECT_EQ(fresh.dataForKey("blob"), std::string("\0\1\2", 3));
+  EXPECT_EQ(fresh.arrayForKey("list"), Value::array({"a", 1, region}));
+  EXPECT_EQ(fresh.dictionaryForKey("userLocationKey"), region);
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_EQ(defaults.stringForKey("APITOKEN"), "tok\"en;{}");
+}
+
+TEST_F(UserDefaultsTest, MissingRemovedAndWrongKindsReadAsNothing) {
+  auto& d = UserDefaults::standardUserDefaults();
+  EXPECT_FALSE(d.objectForKey("never"));
+  EXPECT_FALSE(d.stringForKey("never"));
+  EXPECT_EQ(d.integerForKey("never"), 0);
+  d.setString("firstRun", "no");
+  EXPECT_TRUE(d.setObject("firstRun", Value()));
+  EXPECT_FALSE(d.objectForKey("firstRun"));
+  d.setString("n", "12abc");
+  EXPECT_EQ(d.integerForKey("n"), 12);
+  EXPECT_FALSE(d.arrayForKey("n"));
+  EXPECT_FALSE(d.dateForKey("n"));
+  d.setString("yes", "YES");
+  EXPECT_TRUE(d.boolForKey("yes"));
+  d.setInteger("num", 5);
+  EXPECT_EQ(d.stringForKey("num"), "5");
+  // Not a property list: refused, and what was stored stays.
+  EXPECT_FALSE(d.setObject("n", Value::array({"a", nullptr})));
+  EXPECT_EQ(d.stringForKey("n"), "12abc");
+  EXPECT_TRUE(d.removeObject("n"));
+  EXPECT_FALSE(UserDefaults(d.file()).objectForKey("n"));
+}
+
+TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerButAreNeverWritten) {
+  auto& d = UserDefaults::standardUserDefaults();
+  d.registerDefaults({{"FirLaunch", false}, {"greeting", "你好"}});
+  EXPECT_EQ(d.stringForKey("greeting"), "你好");
+  d.setBool("FirLaunch", true);
+  EXPECT_TRUE(d.boolForKey("FirLaunch"));
+  EXPECT_EQ(d.dictionaryRepresentation()["greeting"], "你好");
+  UserDefaults fresh(d.file());
+  EXPECT_FALSE(fresh.objectForKey("greeting"));
+  d.removeObject("FirLaunch");
+  EXPECT_FALSE(d.boolForKey("FirLaunch")) << "the registered value shows again";
+}
+
+TEST_F(UserDefaultsTest, ConcurrentSetsFromBackgroundThreadsAreAllKept) {
+  auto& d = UserDefaults::standardUserDefaults();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&d, t] {
+      for (int i = 0; i < 25; ++i) d.setInteger("k" + std::to_string(t) + "_" + std::to_string(i), i);
+    });
+  for (auto& th : threads) th.join();
+  UserDefaults fresh(d.file());
+  EXPECT_EQ(fresh.dictionaryRepresentation().size(), 100u);
+  EXPECT_EQ(fresh.integerForKey("k3_24"), 24);
+}
+
+TEST_F(UserDefaultsTest, ANewHomeStartsWithAFreshStore) {
+  UserDefaults::standardUserDefaults().setString("APITOKEN", "old");
+  UserDefaults::standardUserDefaults().registerDefaults({{"r", 1}});
+  auto other = home() / "other";
+  fnd::Sandbox::setHome(other);
+  EXPECT_FALSE(UserDefaults::standardUserDefaults().objectForKey("APITOKEN"));
+  EXPECT_FALSE(UserDefaults::standardUserDefaults().objectForKey("r"));
+  fnd::Sandbox::setHome(home());
+  EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey("APITOKEN"), "old");
+}

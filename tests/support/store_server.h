@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+// A loopback port nobody listens on right now (a refused connection, or a port to start a program on).
+int freeLoopbackPort();
+
 using StorePairs = std::vector<std::pair<std::string, std::string>>;
 
 // One part of a multipart body, in the order sent.

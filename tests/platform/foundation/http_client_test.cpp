@@ -3,11 +3,6 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "foundation/http_client.h"
 #include "support/app_test.h"
 
@@ -153,21 +148,6 @@ TEST_F(HttpClientTest, HeadersGoOutAndTheReplyIsReadWithItsCharset) {
   EXPECT_EQ(fail.body, R"({"success":0})");
 }
 
-namespace {
-// A loopback port nobody listens on.
-int closedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-}  // namespace
-
 TEST_F(HttpClientTest, TransportFailuresCarryThePlatformCodes) {
   StoreReply slow;
   slow.delaySeconds = 3;
@@ -184,7 +164,7 @@ TEST_F(HttpClientTest, TransportFailuresCarryThePlatformCodes) {
     long code;
   } cases[] = {
       {"time-out", store.url("/slow"), 0.3, fnd::URLError::TimedOut},
-      {"refused", "http://127.0.0.1:" + std::to_string(closedPort()) + "/x", 0, fnd::URLError::CannotConnectToHost},
+      {"refused", "http://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/x", 0, fnd::URLError::CannotConnectToHost},
       {"connection lost", store.url("/cut"), 0, fnd::URLError::NetworkConnectionLost},
       {"unknown host", "http://no-such-host.invalid/x", 5, fnd::URLError::CannotFindHost},
       {"bad URL", "http://", 0, fnd::URLError::BadURL},

@@ -33,6 +33,9 @@ TEST_F(HttpClientTest, EachMethodAndBodyKindReachesTheServerAsEncoded) {
   cases.push_back({"GET query", HttpRequest("GET", store.url("/api/app/100/list.json")), "GET",
                    "/api/app/100/list.json?q=a%20b%26c&name=%E5%A1%94&p=2", "", ""});
   cases.back().request.addQuery("q", "a b&c").addQuery("name", "塔").addQuery("p", "2");
+  cases.push_back({"GET query after the URL's own", HttpRequest("GET", store.url("/list.json?a=1")), "GET",
+                   "/list.json?a=1&b=%3D", "", ""});
+  cases.back().request.addQuery("b", "=");
   cases.push_back({"POST form", HttpRequest("POST", store.url("/api/app/100/form.json")), "POST",
                    "/api/app/100/form.json", "userName=bob&note=x%2By%20z%21", "application/x-www-form-urlencoded; charset=utf-8"});
   cases.back().request.addForm("userName", "bob").addForm("note", "x+y z!");
@@ -64,7 +67,7 @@ TEST_F(HttpClientTest, EachMethodAndBodyKindReachesTheServerAsEncoded) {
     EXPECT_EQ(seen.target(), c.target);
     EXPECT_EQ(seen.body, c.body);
     EXPECT_EQ(seen.header("Content-Type"), c.contentType);
-    if (c.method == "GET") {
+    if (c.method == "GET" && c.target.find("q=") != std::string::npos) {
       EXPECT_EQ(seen.query("q"), "a b&c");
       EXPECT_EQ(seen.query("name"), "塔");
     }

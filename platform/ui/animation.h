@@ -28,7 +28,7 @@ struct AnimationRecord {
   double duration = 0;
   double delay = 0;
   unsigned options = 0;
-  const View* view = nullptr;  // transitions
+  const View* view = nullptr;  // transitions: which view (for identity only; it may be gone)
   bool completed = false;      // the completion has run
 };
 

@@ -92,7 +92,8 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
   std::vector<std::string> exts = given.has_extension() ? std::vector<std::string>{given.extension().string()}
                                                         : std::vector<std::string>{".png", ".jpg", ".jpeg"};
   bool found = false;
-  if (!name.empty() && name.find("..") == std::string::npos) {
+  // Only plain names below the resources folder: no absolute paths, no way up.
+  if (!name.empty() && !given.is_absolute() && name.find("..") == std::string::npos) {
     for (const char* suffix : {"@3x", "@2x", ""}) {
       for (const auto& ext : exts) {
         auto path = folder / given.parent_path() / (std::filesystem::path(stem).filename().string() + suffix + ext);
@@ -184,8 +185,10 @@ const std::vector<std::uint8_t>& Image::pixels() const {
     }
   }
   // A size-only image (or an unreadable file) draws as opaque light grey.
-  if (px.empty()) px.assign(static_cast<std::size_t>(pixelWidth_) * pixelHeight_ * 4, 0xCC);
-  for (std::size_t i = 3; i < px.size() && file_.empty(); i += 4) px[i] = 0xFF;
+  if (px.empty()) {
+    px.assign(static_cast<std::size_t>(pixelWidth_) * pixelHeight_ * 4, 0xCC);
+    for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 0xFF;
+  }
   pixels_ = std::make_shared<std::vector<std::uint8_t>>(std::move(px));
   return *pixels_;
 }

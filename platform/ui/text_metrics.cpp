@@ -219,8 +219,11 @@ TextLayout layoutGlyphs(const std::string& text, const std::vector<Glyph>& g, do
 
   TextLayout out;
   out.truncated = shown < lines.size();
-  const bool ellipsis = out.truncated && ((spec.options & DrawingOptions::TruncatesLastVisibleLine) != 0 ||
-                                          spec.lineBreak == LineBreakMode::TruncatingTail);
+  const bool truncating = spec.lineBreak == LineBreakMode::TruncatingTail ||
+                          spec.lineBreak == LineBreakMode::TruncatingHead ||
+                          spec.lineBreak == LineBreakMode::TruncatingMiddle;
+  const bool ellipsis =
+      out.truncated && ((spec.options & DrawingOptions::TruncatesLastVisibleLine) != 0 || truncating);
   double height = 0, width = 0;
   for (std::size_t k = 0; k < shown; ++k) {
     Line l = lines[k];

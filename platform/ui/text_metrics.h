@@ -16,7 +16,9 @@
 // the line is broken between characters. Char wrap breaks between any two characters. Spaces at
 // the end of a line do not count toward its width. The height limit keeps the lines that fit
 // whole (at least one); with truncation of the last visible line, a line followed by hidden text
-// ends in "…" within the width. A limit of 0 or less, or one of 1e6 or more, is no limit.
+// ends in "…" within the width (so does the last line a label's truncating mode cuts; head
+// and middle truncation are shown at the tail too). A limit of 0 or less, or one of 1e6 or
+// more, is no limit.
 //
 // Without the line-fragment origin option the width and height limits are ignored: only "\n"
 // breaks lines (the platform's baseline-origin form).

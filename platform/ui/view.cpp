@@ -178,10 +178,8 @@ void View::removeFromSuperview() {
   if (!superview_) return;
   auto keep = shared();  // the superview may hold the last reference
   bool hadWindow = window() != nullptr;
-  if (isFirstResponder() || (Application::shared().firstResponder() &&
-                             dynamic_cast<View*>(Application::shared().firstResponder()) &&
-                             static_cast<View*>(Application::shared().firstResponder())->isDescendantOf(this)))
-    Application::shared().firstResponder()->resignFirstResponder();
+  // A view leaving the screen stops editing, with everything inside it.
+  if (hadWindow) endEditing(true);
   superview_->setNeedsLayout();
   superview_->detach(*this);
   didMoveToSuperview();

@@ -90,7 +90,8 @@ class View : public Responder {
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
-  std::shared_ptr<View> shared() { return std::static_pointer_cast<View>(shared_from_this()); }
+  // This view as shared (null for a view not made by make<>, e.g. one on the stack).
+  std::shared_ptr<View> shared() { return std::static_pointer_cast<View>(weak_from_this().lock()); }
 
   // --- Geometry ---
   // The frame in the superview's coordinates: bounds' size around center, through transform.

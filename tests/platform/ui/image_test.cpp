@@ -47,8 +47,10 @@ TEST_F(Images, NamedImagesComeFromTheResourcesFolder) {
   EXPECT_EQ(missing->size(), (Size{0, 0}));
   EXPECT_TRUE(missing->jpegData(0.5).empty());
   Image::named("no_such_icon");
-  Image::named("../escape");
-  EXPECT_EQ(Image::missingNames(), (std::vector<std::string>{"no_such_icon", "../escape"}));
+  write(home() / "outside.png", halves(2, 2)->pngData());
+  Image::named("../outside.png");
+  Image::named((home() / "outside.png").string());
+  EXPECT_EQ(Image::missingNames(), (std::vector<std::string>{"no_such_icon", "../outside.png", (home() / "outside.png").string()}));
 
   Image::registerNamed("tab_home", {25, 25});
   EXPECT_EQ(Image::named("tab_home")->size(), (Size{25, 25}));

@@ -223,3 +223,32 @@ TEST_F(ViewTree, WindowKeepsOverlaysOnTop) {
   EXPECT_EQ(wins.back(), alertWindow);
   EXPECT_EQ(Application::shared().keyWindow(), alertWindow);
 }
+
+TEST_F(ViewTree, ApplicationRecordsUrlsAndEndsEditing) {
+  auto& app = Application::shared();
+  app.setInstalledSchemes({"weixin"});
+  EXPECT_TRUE(app.canOpenURL("weixin://pay?x=1"));
+  EXPECT_TRUE(app.canOpenURL("HTTPS://example.com"));
+  EXPECT_FALSE(app.openURL("alipay://pay"));
+  EXPECT_TRUE(app.openURL("weixin://"));
+  EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"alipay://pay", "weixin://"}));
+  EXPECT_FALSE(app.canOpenURL("no-scheme"));
+
+  // A field taken off the screen stops editing; the keyboard goes.
+  auto window = make<Window>();
+  window->makeKeyAndVisible();
+  auto box = make<View>(Rect{0, 0, 100, 100});
+  auto field = make<TextField>(Rect{0, 0, 100, 30});
+  box->addSubview(field);
+  window->addSubview(box);
+  EXPECT_TRUE(field->becomeFirstResponder());
+  box->removeFromSuperview();
+  EXPECT_FALSE(field->isEditing());
+  EXPECT_EQ(app.firstResponder(), nullptr);
+  EXPECT_FALSE(app.isKeyboardVisible());
+
+  Screen::main().setSize({414, 736});
+  Screen::main().setScale(3);
+  EXPECT_EQ(Screen::main().pixelSize(), (Size{1242, 2208}));
+  EXPECT_EQ(make<Window>()->frame(), (Rect{0, 0, 414, 736}));
+}

@@ -53,9 +53,45 @@ void Animation::transition(View& view, double duration, unsigned options, Change
   start({"transition", {}, 0, duration, 0, options, &view, false}, changes, std::move(completion));
 }
 
+namespace {
+struct Pending {
+  AnimationRecord record;
+  std::function<void()> didStop;
+};
+std::vector<Pending>& pendingBlocks() {
+  static std::vector<Pending> p;
+  return p;
+}
+}  // namespace
+
+void Animation::beginAnimations(const std::string& name) {
+  pendingBlocks().push_back({{"block", name, 0, defaultDuration, 0, 0, nullptr, false}, {}});
+}
+void Animation::setAnimationDuration(double s) {
+  if (!pendingBlocks().empty()) pendingBlocks().back().record.duration = s;
+}
+void Animation::setAnimationDelay(double s) {
+  if (!pendingBlocks().empty()) pendingBlocks().back().record.delay = s;
+}
+void Animation::setAnimationCurve(unsigned curve) {
+  if (!pendingBlocks().empty()) pendingBlocks().back().record.options = curve;
+}
+void Animation::setAnimationDidStop(std::function<void()> callback) {
+  if (!pendingBlocks().empty()) pendingBlocks().back().didStop = std::move(callback);
+}
+void Animation::commitAnimations() {
+  if (pendingBlocks().empty()) return;
+  Pending p = std::move(pendingBlocks().back());
+  pendingBlocks().pop_back();
+  start(p.record, {}, [stop = std::move(p.didStop)](bool) {
+    if (stop) stop();
+  });
+}
+
 const std::vector<AnimationRecord>& Animation::log() { return theLog().records; }
 
 void Animation::clearLog() {
+  pendingBlocks().clear();
   auto& l = theLog();
   l.records.clear();
   l.running = 0;

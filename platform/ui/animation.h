@@ -22,8 +22,8 @@ inline constexpr unsigned LayoutSubviews = 1u << 0, AllowUserInteraction = 1u <<
 }
 
 struct AnimationRecord {
-  std::string kind;      // "animate", "spring", "transition", or "layer:<type>" for layer transitions
-  std::string key;       // the layer transition's key
+  std::string kind;      // "animate", "spring", "transition", "block", or "layer:<type>" for layer transitions
+  std::string key;       // the layer transition's key, or the name of a begin/commit block
   double startTime = 0;  // loop time it was started
   double duration = 0;
   double delay = 0;
@@ -43,6 +43,17 @@ class Animation {
                                 Changes changes, Completion completion = {});
   // A view transition (cross-dissolve, flips) around `changes`.
   static void transition(View& view, double duration, unsigned options, Changes changes, Completion completion = {});
+
+  // The begin/commit form: the changes are the code between the two calls; the did-stop
+  // callback runs when delay + duration have passed. An animation that sets no duration lasts
+  // the platform's default of 0.2 s.
+  static constexpr double defaultDuration = 0.2;
+  static void beginAnimations(const std::string& name = {});
+  static void setAnimationDuration(double seconds);
+  static void setAnimationDelay(double seconds);
+  static void setAnimationCurve(unsigned curveOption);
+  static void setAnimationDidStop(std::function<void()> callback);
+  static void commitAnimations();
 
   // Animations logged since the last clear, in order.
   static const std::vector<AnimationRecord>& log();

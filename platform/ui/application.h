@@ -71,7 +71,8 @@ class ApplicationDelegate {
 };
 
 enum class StatusBarStyle { Default, LightContent };
-enum class InterfaceOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+// The platform's numbering: landscape right 3 (home button right), landscape left 4.
+enum class InterfaceOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
 
 inline constexpr const char* KeyboardWillShowNotification = "UIKeyboardWillShowNotification";
 inline constexpr const char* KeyboardDidShowNotification = "UIKeyboardDidShowNotification";

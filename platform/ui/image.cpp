@@ -290,4 +290,53 @@ std::shared_ptr<Image> Image::cropped(Rect r) const {
   return img;
 }
 
+std::shared_ptr<Image> Image::blurred(double radius) const {
+  if (orientation_ != ImageOrientation::Up) return normalized()->blurred(radius);
+  if (radius <= 0 || isEmpty()) return std::make_shared<Image>(*this);
+  const int pad = static_cast<int>(std::ceil(3 * radius));
+  std::vector<double> kernel(static_cast<std::size_t>(2 * pad + 1));
+  double sum = 0;
+  for (int i = -pad; i <= pad; ++i) sum += kernel[static_cast<std::size_t>(i + pad)] = std::exp(-(i * i) / (2 * radius * radius));
+  for (auto& k : kernel) k /= sum;
+
+  const int w = pixelWidth_ + 2 * pad, h = pixelHeight_ + 2 * pad;
+  const auto& src = pixels();
+  // Premultiplied, so that transparent surroundings do not darken the colours.
+  std::vector<double> a(static_cast<std::size_t>(w) * h * 4, 0.0), b(a.size(), 0.0);
+  for (int y = 0; y < pixelHeight_; ++y)
+    for (int x = 0; x < pixelWidth_; ++x) {
+      const std::uint8_t* p = &src[(static_cast<std::size_t>(y) * pixelWidth_ + x) * 4];
+      double* q = &a[(static_cast<std::size_t>(y + pad) * w + x + pad) * 4];
+      double alpha = p[3] / 255.0;
+      for (int c = 0; c < 3; ++c) q[c] = p[c] * alpha;
+      q[3] = p[3];
+    }
+  auto pass = [&](const std::vector<double>& in, std::vector<double>& out, int dx, int dy) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        double acc[4] = {0, 0, 0, 0};
+        for (int i = -pad; i <= pad; ++i) {
+          int sx = x + i * dx, sy = y + i * dy;
+          if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+          const double* p = &in[(static_cast<std::size_t>(sy) * w + sx) * 4];
+          double k = kernel[static_cast<std::size_t>(i + pad)];
+          for (int c = 0; c < 4; ++c) acc[c] += p[c] * k;
+        }
+        std::copy_n(acc, 4, &out[(static_cast<std::size_t>(y) * w + x) * 4]);
+      }
+  };
+  pass(a, b, 1, 0);
+  pass(b, a, 0, 1);
+  auto toByte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); };
+  std::vector<std::uint8_t> px(a.size());
+  for (std::size_t i = 0; i < px.size(); i += 4) {
+    double alpha = a[i + 3];
+    for (std::size_t c = 0; c < 3; ++c) px[i + c] = toByte(alpha > 0 ? a[i + c] * 255.0 / alpha : 0.0);
+    px[i + 3] = toByte(alpha);
+  }
+  auto img = fromPixels(w, h, std::move(px), scale_);
+  img->name_ = name_;
+  return img;
+}
+
 }  // namespace ui

@@ -70,6 +70,9 @@ class Image {
   std::shared_ptr<Image> cropped(Rect pixelRect) const;
   // The same pixels flagged with another orientation.
   std::shared_ptr<Image> withOrientation(ImageOrientation o) const;
+  // A Gaussian blur of standard deviation `radius` pixels; the picture grows by ceil(3 × radius)
+  // on every side, where the blur spreads into transparent surroundings. radius ≤ 0: a copy.
+  std::shared_ptr<Image> blurred(double radius) const;
   // Pixels turned upright, orientation Up.
   std::shared_ptr<Image> normalized() const;
 

@@ -65,6 +65,7 @@ struct Layer {
   double shadowOpacity = 0;
   Size shadowOffset{0, -3};
   double shadowRadius = 3;
+  std::optional<Rect> shadowPath;  // a rectangular shadow path, in the layer's coordinates
   std::vector<ShapeLayer> sublayers;
   std::map<std::string, Transition> animations;  // by key; see ui::addTransition
 

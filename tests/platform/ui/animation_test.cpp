@@ -52,3 +52,17 @@ TEST_F(Animations, LayerTransitionsAreRecordedByKeyUntilTheyEnd) {
   EXPECT_EQ(Animation::log().at(0).kind, "layer:push");
   EXPECT_EQ(Animation::log().at(0).key, "pageTurn");
 }
+
+TEST_F(Animations, BeginCommitBlockWithoutDurationLastsTheDefault) {
+  int stopped = 0;
+  Animation::beginAnimations("hide");
+  Animation::setAnimationDelay(1.5);
+  Animation::setAnimationDidStop([&] { ++stopped; });
+  Animation::commitAnimations();
+  advance(1.69);
+  EXPECT_EQ(stopped, 0);
+  advance(0.02);
+  EXPECT_EQ(stopped, 1);
+  EXPECT_EQ(Animation::log().at(0).kind, "block");
+  EXPECT_EQ(Animation::log().at(0).duration, Animation::defaultDuration);
+}

@@ -105,3 +105,18 @@ TEST_F(Images, ScalingCroppingAndOrientation) {
   EXPECT_EQ(upright->pixels().at(0), 255);                      // the top row is the red half
   EXPECT_EQ(upright->pixels().at((15 * 8) * 4 + 2), 255);      // the bottom row is blue
 }
+
+TEST_F(Images, BlurSpreadsIntoAGrownPicture) {
+  auto red = Image::withColor(Color::redColor(), {10, 10});
+  auto soft = red->blurred(2);
+  EXPECT_EQ(soft->pixelWidth(), 22);  // 6 more on each side
+  const auto& px = soft->pixels();
+  auto at = [&](int x, int y, int c) { return px.at((static_cast<std::size_t>(y) * 22 + x) * 4 + c); };
+  EXPECT_EQ(at(11, 11, 0), 255);  // the colour stays red where it spreads
+  EXPECT_EQ(at(11, 11, 1), 0);
+  EXPECT_GT(at(11, 11, 3), 240);  // the middle stays nearly opaque
+  EXPECT_LT(at(6, 11, 3), at(11, 11, 3));
+  EXPECT_GT(at(4, 11, 3), 0);  // it reaches past the old edge
+  EXPECT_EQ(at(0, 0, 3), 0);
+  EXPECT_EQ(red->blurred(0)->pixelWidth(), 10);
+}

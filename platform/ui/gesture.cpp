@@ -81,13 +81,14 @@ void PanGestureRecognizer::moved(const Touch& t) {
     velocity_ = {(t.windowLocation.x - t.previousWindowLocation.x) / dt, (t.windowLocation.y - t.previousWindowLocation.y) / dt};
   if (state() == GestureState::Possible) {
     if (dist(t.windowLocation, start_.windowLocation) < kPanStart) return;
+    // The delegate sees the translation and velocity so far when asked.
+    base_ = start_.windowLocation;
+    offset_ = {};
+    last_ = t;
     if (!askShouldBegin()) {
       setState(GestureState::Failed);
       return;
     }
-    base_ = start_.windowLocation;
-    offset_ = {};
-    last_ = t;
     setState(GestureState::Began);
     return;
   }

@@ -1,5 +1,7 @@
 #include "ui/gesture.h"
 
+#include <cmath>
+
 #include "ui/controls.h"
 #include "ui_fixture.h"
 
@@ -23,10 +25,14 @@ class TouchLog : public View {
   }
 };
 
+// Lets a pan begin only when it moves more across than down, as list rows do.
 class Gate : public GestureRecognizerDelegate {
  public:
   bool allow = true;
-  bool gestureRecognizerShouldBegin(GestureRecognizer&) override { return allow; }
+  bool gestureRecognizerShouldBegin(GestureRecognizer& g) override {
+    Point t = static_cast<PanGestureRecognizer&>(g).translationInView(g.view());
+    return allow && std::fabs(t.x) > std::fabs(t.y);
+  }
 };
 
 }  // namespace
@@ -135,10 +141,12 @@ TEST_F(Gestures, PanReportsStatesTranslationAndVelocity) {
   EXPECT_EQ(seen, (std::vector<std::string>{"1:20", "2:40", "2:10", "3:10"}));
   EXPECT_NEAR(pan->locationInView(pad.get()).x, 75, 1e-9);
 
-  // The delegate may refuse the start.
-  gate->allow = false;
+  // The delegate may refuse the start: a vertical drag, or any drag once closed.
   seen.clear();
-  drag(*root, {150, 150}, {250, 150});
+  drag(*root, {150, 150}, {160, 250});
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(pan->state(), GestureState::Failed);
+  gate->allow = false;
+  drag(*root, {150, 150}, {250, 150});
+  EXPECT_TRUE(seen.empty());
 }

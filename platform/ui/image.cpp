@@ -175,6 +175,9 @@ Size Image::size() const {
 }
 
 const std::vector<std::uint8_t>& Image::pixels() const {
+  // Shared images may be drawn from a loader thread and the main loop at once.
+  static std::mutex loadMu;
+  std::lock_guard lock(loadMu);
   if (pixels_) return *pixels_;
   std::vector<std::uint8_t> px;
   if (!file_.empty()) {

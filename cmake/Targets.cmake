@@ -1,3 +1,11 @@
+# One precompiled header (the standard library and JSON), built once and reused by every
+# library: a header precompiled per target would cost more than it saves.
+set(TM_PCH_HEADERS <string> <string_view> <vector> <map> <memory> <functional> <optional> <any>
+    <nlohmann/json.hpp>)
+add_library(tm_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+target_link_libraries(tm_pch PUBLIC nlohmann_json::nlohmann_json)
+target_precompile_headers(tm_pch PRIVATE ${TM_PCH_HEADERS})
+
 # tm_library(NAME DIR <dir> [DEPS ...]): one static library from every .cpp below <dir>
 # (an interface library while the folder has no sources yet). Sources are globbed so that
 # adding a file needs no edit here.
@@ -8,6 +16,7 @@ function(tm_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_precompile_headers(${name} REUSE_FROM tm_pch)
     set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
   else()
     add_library(${name} INTERFACE)
@@ -27,6 +36,7 @@ function(tm_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM test_support)
   add_dependencies(${name} bundle)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -17,6 +16,7 @@
 
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
+#include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/sandbox.h"
 
@@ -352,26 +352,18 @@ std::string VTDAOBase::toDBType(std::string_view typeName) {
   return "text";
 }
 
-// Date texts use the process's local time zone (the device's); this moves to the date API of
-// the foundation once that is in place.
+// Date texts are written and read in the device's time zone and locale.
+constexpr const char* kDateTextPattern = "yyyy-MM-dd HH:mm:ss";
+
 std::string VTDAOBase::stringWithDate(std::chrono::system_clock::time_point date) {
-  const std::time_t t = std::chrono::system_clock::to_time_t(date);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-  return buf;
+  return fnd::formatDate(std::chrono::duration<double>(date.time_since_epoch()).count(), kDateTextPattern);
 }
 
 Date VTDAOBase::dateWithString(std::string_view text) {
-  const std::string s(text);
-  std::tm tm{};
-  const char* end = strptime(s.c_str(), "%Y-%m-%d %H:%M:%S", &tm);
-  if (!end || *end != '\0') return std::nullopt;
-  tm.tm_isdst = -1;
-  const std::time_t t = std::mktime(&tm);
-  if (t == static_cast<std::time_t>(-1)) return std::nullopt;
-  return std::chrono::system_clock::from_time_t(t);
+  const std::optional<double> seconds = fnd::parseDate(text, kDateTextPattern);
+  if (!seconds) return std::nullopt;
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(*seconds)));
 }
 
 // ---------------------------------------------------------------------------------------------

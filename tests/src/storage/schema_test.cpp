@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "db_test.h"
+#include "foundation/dates.h"
 
 using namespace mall;
 namespace fs = std::filesystem;
@@ -263,4 +264,13 @@ TEST_F(DbTest, StoredFormsOfEveryKind) {
   db().insertToDB(std::make_shared<KindsRecord>());
   EXPECT_EQ(raw.execAndGet("SELECT count(*) FROM KindsRecord WHERE name IS NULL OR stamp IS NULL OR tags IS NULL "
                            "OR front IS NULL").getInt(), 0);
+}
+
+TEST(RecordFields, DateTextsUseTheDeviceZone) {
+  ASSERT_TRUE(fnd::setDeviceTimeZone("Asia/Tokyo"));
+  const auto when = std::chrono::system_clock::from_time_t(1'700'000'123);  // 2023-11-14 22:15:23 UTC
+  EXPECT_EQ(VTDAOBase::stringWithDate(when), "2023-11-15 07:15:23");
+  EXPECT_EQ(VTDAOBase::dateWithString("2023-11-15 07:15:23"), when);
+  EXPECT_FALSE(VTDAOBase::dateWithString("2023-11-15"));
+  fnd::setDeviceTimeZone("");
 }

@@ -19,6 +19,7 @@
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/sandbox.h"
+#include "foundation/text.h"
 
 namespace mall {
 
@@ -27,12 +28,7 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------------------------
 // Text helpers
 
-std::string stringWithTrim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
+std::string stringWithTrim(std::string_view text) { return fnd::trimBlanksAndTabs(text); }
 
 bool isEmptyWithTrim(std::string_view text) { return stringWithTrim(text).empty(); }
 

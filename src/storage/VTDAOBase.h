@@ -59,7 +59,8 @@ inline constexpr const char* kOperationTypeUpdateInsertArray = "VTDAOBASE_Operat
 inline constexpr const char* kOperationTypeDelete = "VTDAOBASE_OperationType_Delete";
 inline constexpr const char* kOperationTypeDeleteArray = "VTDAOBASE_OperationType_DeleteArray";
 
-// Text without leading and trailing blanks and tabs (line breaks stay); and its emptiness test.
+// Text without leading and trailing blanks (tab and the space separators, full-width and no-break
+// spaces too; line breaks stay); and its emptiness test.
 std::string stringWithTrim(std::string_view text);
 bool isEmptyWithTrim(std::string_view text);
 

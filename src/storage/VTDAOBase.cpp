@@ -1,6 +1,7 @@
 #include "storage/VTDAOBase.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -274,9 +275,14 @@ void VTDAOBase::createTable(const VTDaoModelBase& record) {
     // Rebuild: rename, create anew, copy the shared columns by name, drop the old table; all or
     // nothing.
     const std::string temp = table + "_tempTable";
+    // SQLite matches column names without regard to ASCII case, so a column whose name only
+    // changed case is carried over too.
+    const auto hasAnyCase = [](const std::vector<std::string>& v, const std::string& s) {
+      return std::any_of(v.begin(), v.end(), [&](const std::string& c) { return ::strcasecmp(c.c_str(), s.c_str()) == 0; });
+    };
     std::string shared;
     for (std::size_t i = 0; i < classColumns.size(); ++i) {
-      if (isRelationType(classTypes[i]) || !has(tableColumns, classColumns[i])) continue;
+      if (isRelationType(classTypes[i]) || !hasAnyCase(tableColumns, classColumns[i])) continue;
       if (!shared.empty()) shared += ',';
       shared += classColumns[i];
     }

@@ -153,7 +153,8 @@ TEST_F(DbTest, UpgradeAddsAndRebuildsKeepingEveryRow) {
   {
     SQLite::Database raw(dbPath, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     // The cart table lost a column (legacy) and lacks imageUrl; the selection table only lacks tempNumber.
-    raw.exec("CREATE TABLE tzshoppingcartproduct(legacy text,id text,productId text,productName text,productTitle "
+    // Its productName column is spelt in lower case (SQLite's names ignore case): its values carry over.
+    raw.exec("CREATE TABLE tzshoppingcartproduct(legacy text,id text,productId text,productname text,productTitle "
              "text,price text,number text,primary key(productId))");
     raw.exec("INSERT INTO tzshoppingcartproduct VALUES('x','1','p1','One','t','1.00','2'),('y','2','p''2','Two','t','2.00','5')");
     raw.exec("CREATE TABLE TZProductSelectStatus(isSelected text,number text,productId text,primary key(productId))");

@@ -168,6 +168,7 @@ class VTDAOBase {
   template <class T>
   void searchSingleDaoBase(std::string& sql, const std::vector<fnd::Value>& values, const std::string& orderBy,
                            bool asc, int offset, int count, Found<T> callback) {
+    if (!live_) return;  // inert: the caller's text stays as it is
     T proto;
     deliver<T>(sqlString(sql, orderBy, asc, offset, count) ? runQuery(proto, sql, values) : failedQuery(), callback);
   }

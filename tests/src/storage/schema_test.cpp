@@ -125,6 +125,12 @@ TEST_F(DbTest, InertBeforeThePathIsSet) {
   db.searchAll<TZShoppingCartProduct>([&](auto) { ++calls; });
   db.getTotalRowsIn<TZShoppingCartProduct>([&](int) { ++calls; });
   TZShoppingCartProduct::getShoppingCartProductTotal([&](int) { ++calls; });
+  const std::string freeSql = "select rowid,* from TZShoppingCartProduct";
+  std::string sql = freeSql, sql2 = freeSql;  // free SQL texts stay as they are
+  db.searchSingleDaoBase<TZShoppingCartProduct>(sql, {}, "number", true, 0, 5, [&](auto) { ++calls; });
+  db.search({"id"}, sql2, {}, "number", true, 0, 5, [&](auto) { ++calls; });
+  EXPECT_EQ(sql, freeSql);
+  EXPECT_EQ(sql2, freeSql);
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(db.isOpen());
   EXPECT_FALSE(fs::exists(dbPath));

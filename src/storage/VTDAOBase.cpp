@@ -1,13 +1,13 @@
 #include "storage/VTDAOBase.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -17,8 +17,10 @@
 
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
+#include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/sandbox.h"
+#include "foundation/text.h"
 
 namespace mall {
 
@@ -27,12 +29,7 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------------------------
 // Text helpers
 
-std::string stringWithTrim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
+std::string stringWithTrim(std::string_view text) { return fnd::trimBlanksAndTabs(text); }
 
 bool isEmptyWithTrim(std::string_view text) { return stringWithTrim(text).empty(); }
 
@@ -278,9 +275,14 @@ void VTDAOBase::createTable(const VTDaoModelBase& record) {
     // Rebuild: rename, create anew, copy the shared columns by name, drop the old table; all or
     // nothing.
     const std::string temp = table + "_tempTable";
+    // SQLite matches column names without regard to ASCII case, so a column whose name only
+    // changed case is carried over too.
+    const auto hasAnyCase = [](const std::vector<std::string>& v, const std::string& s) {
+      return std::any_of(v.begin(), v.end(), [&](const std::string& c) { return ::strcasecmp(c.c_str(), s.c_str()) == 0; });
+    };
     std::string shared;
     for (std::size_t i = 0; i < classColumns.size(); ++i) {
-      if (isRelationType(classTypes[i]) || !has(tableColumns, classColumns[i])) continue;
+      if (isRelationType(classTypes[i]) || !hasAnyCase(tableColumns, classColumns[i])) continue;
       if (!shared.empty()) shared += ',';
       shared += classColumns[i];
     }
@@ -352,26 +354,18 @@ std::string VTDAOBase::toDBType(std::string_view typeName) {
   return "text";
 }
 
-// Date texts use the process's local time zone (the device's); this moves to the date API of
-// the foundation once that is in place.
+// Date texts are written and read in the device's time zone and locale.
+constexpr const char* kDateTextPattern = "yyyy-MM-dd HH:mm:ss";
+
 std::string VTDAOBase::stringWithDate(std::chrono::system_clock::time_point date) {
-  const std::time_t t = std::chrono::system_clock::to_time_t(date);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-  return buf;
+  return fnd::formatDate(std::chrono::duration<double>(date.time_since_epoch()).count(), kDateTextPattern);
 }
 
 Date VTDAOBase::dateWithString(std::string_view text) {
-  const std::string s(text);
-  std::tm tm{};
-  const char* end = strptime(s.c_str(), "%Y-%m-%d %H:%M:%S", &tm);
-  if (!end || *end != '\0') return std::nullopt;
-  tm.tm_isdst = -1;
-  const std::time_t t = std::mktime(&tm);
-  if (t == static_cast<std::time_t>(-1)) return std::nullopt;
-  return std::chrono::system_clock::from_time_t(t);
+  const std::optional<double> seconds = fnd::parseDate(text, kDateTextPattern);
+  if (!seconds) return std::nullopt;
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(*seconds)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -59,7 +59,8 @@ inline constexpr const char* kOperationTypeUpdateInsertArray = "VTDAOBASE_Operat
 inline constexpr const char* kOperationTypeDelete = "VTDAOBASE_OperationType_Delete";
 inline constexpr const char* kOperationTypeDeleteArray = "VTDAOBASE_OperationType_DeleteArray";
 
-// Text without leading and trailing blanks and tabs (line breaks stay); and its emptiness test.
+// Text without leading and trailing blanks (tab and the space separators, full-width and no-break
+// spaces too; line breaks stay); and its emptiness test.
 std::string stringWithTrim(std::string_view text);
 bool isEmptyWithTrim(std::string_view text);
 
@@ -167,6 +168,7 @@ class VTDAOBase {
   template <class T>
   void searchSingleDaoBase(std::string& sql, const std::vector<fnd::Value>& values, const std::string& orderBy,
                            bool asc, int offset, int count, Found<T> callback) {
+    if (!live_) return;  // inert: the caller's text stays as it is
     T proto;
     deliver<T>(sqlString(sql, orderBy, asc, offset, count) ? runQuery(proto, sql, values) : failedQuery(), callback);
   }

@@ -58,6 +58,7 @@ TEST_F(QueryTest, OrderOffsetAndCount) {
       {Where(), "number", true, 0, -1, {"a\"2", "b'1", "c"}},
       {Where(), "number", false, 1, 1, {"b'1"}},
       {Where(" \t"), "  ", true, 5, -1, {"c", "b'1", "a\"2"}},  // blank where and order add nothing; -1 ignores offset
+      {Where("\u3000\t\u00a0"), "", true, 0, -1, {"c", "b'1", "a\"2"}},  // full-width and no-break spaces are blanks too
       {Where(), "number", true, 0, 0, {}},
       {Where("productId <> ?", {"c"}), "productName", false, 0, 15, {"name a\"2", "O'Brien"}},
       {Where(), "number; drop table TZShoppingCartProduct", true, 0, -1, {}},  // not a column: fails

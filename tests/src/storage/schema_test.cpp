@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "db_test.h"
+#include "foundation/dates.h"
 
 using namespace mall;
 namespace fs = std::filesystem;
@@ -124,6 +125,12 @@ TEST_F(DbTest, InertBeforeThePathIsSet) {
   db.searchAll<TZShoppingCartProduct>([&](auto) { ++calls; });
   db.getTotalRowsIn<TZShoppingCartProduct>([&](int) { ++calls; });
   TZShoppingCartProduct::getShoppingCartProductTotal([&](int) { ++calls; });
+  const std::string freeSql = "select rowid,* from TZShoppingCartProduct";
+  std::string sql = freeSql, sql2 = freeSql;  // free SQL texts stay as they are
+  db.searchSingleDaoBase<TZShoppingCartProduct>(sql, {}, "number", true, 0, 5, [&](auto) { ++calls; });
+  db.search({"id"}, sql2, {}, "number", true, 0, 5, [&](auto) { ++calls; });
+  EXPECT_EQ(sql, freeSql);
+  EXPECT_EQ(sql2, freeSql);
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(db.isOpen());
   EXPECT_FALSE(fs::exists(dbPath));
@@ -152,7 +159,8 @@ TEST_F(DbTest, UpgradeAddsAndRebuildsKeepingEveryRow) {
   {
     SQLite::Database raw(dbPath, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     // The cart table lost a column (legacy) and lacks imageUrl; the selection table only lacks tempNumber.
-    raw.exec("CREATE TABLE tzshoppingcartproduct(legacy text,id text,productId text,productName text,productTitle "
+    // Its productName column is spelt in lower case (SQLite's names ignore case): its values carry over.
+    raw.exec("CREATE TABLE tzshoppingcartproduct(legacy text,id text,productId text,productname text,productTitle "
              "text,price text,number text,primary key(productId))");
     raw.exec("INSERT INTO tzshoppingcartproduct VALUES('x','1','p1','One','t','1.00','2'),('y','2','p''2','Two','t','2.00','5')");
     raw.exec("CREATE TABLE TZProductSelectStatus(isSelected text,number text,productId text,primary key(productId))");
@@ -263,4 +271,13 @@ TEST_F(DbTest, StoredFormsOfEveryKind) {
   db().insertToDB(std::make_shared<KindsRecord>());
   EXPECT_EQ(raw.execAndGet("SELECT count(*) FROM KindsRecord WHERE name IS NULL OR stamp IS NULL OR tags IS NULL "
                            "OR front IS NULL").getInt(), 0);
+}
+
+TEST(RecordFields, DateTextsUseTheDeviceZone) {
+  ASSERT_TRUE(fnd::setDeviceTimeZone("Asia/Tokyo"));
+  const auto when = std::chrono::system_clock::from_time_t(1'700'000'123);  // 2023-11-14 22:15:23 UTC
+  EXPECT_EQ(VTDAOBase::stringWithDate(when), "2023-11-15 07:15:23");
+  EXPECT_EQ(VTDAOBase::dateWithString("2023-11-15 07:15:23"), when);
+  EXPECT_FALSE(VTDAOBase::dateWithString("2023-11-15"));
+  fnd::setDeviceTimeZone("");
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "foundation/http_client.h"
+#include "foundation/reachability.h"
 #include "foundation/sandbox.h"
 
 void AppTest::SetUp() {
@@ -19,9 +21,13 @@ void AppTest::SetUp() {
   loop().useVirtualClock();
   console_ = std::make_unique<fnd::LogCapture>();
   notes_ = std::make_unique<fnd::NotificationRecorder>();
+  fnd::Reachability::setAnyRouteFlags(fnd::ReachabilityFlags::ViaWiFi);
 }
 
 void AppTest::TearDown() {
+  // Requests still in flight end here, and their connections close so the server stops at once.
+  fnd::HttpClient::shared().cancelAll();
+  store.stop();
   notes_.reset();
   loop().reset();
   if (HasFailure() && !console_->text().empty()) std::cerr << "--- console ---\n" << console_->text();

@@ -1,5 +1,7 @@
 #include "storage/GlobalUtil.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "foundation/sandbox.h"
 #include "foundation/text.h"
 #include "storage/DictionaryExtensions.h"
+#include "storage/ImageExtensions.h"
 
 namespace mall {
 
@@ -118,6 +121,90 @@ float GlobalUtil::folderSizeAtPath(std::string_view path) {
 
 std::string GlobalUtil::getMoneyString(std::int64_t fen) {
   return "￥" + fnd::Money::fromCents(fen).wholeOrTwoDecimals();
+}
+
+void GlobalUtil::borderView(ui::View& view, double cornerRadius, double width, const ui::Color& color) {
+  ui::Layer& layer = view.layer();
+  layer.shadowPath = view.bounds();
+  layer.shadowOffset = {-4, 0};
+  layer.cornerRadius = cornerRadius;
+  layer.masksToBounds = true;
+  layer.borderWidth = width;
+  layer.borderColor = color;
+}
+
+std::shared_ptr<ui::Image> GlobalUtil::scaleImage(const ui::Image& image, ui::Size size) {
+  return imageWithScale(image, 2)->scaledTo(size);
+}
+
+std::shared_ptr<ui::Image> GlobalUtil::scaleToSize(const ui::Image& image, ui::Size size) {
+  return imageWithScale(image, 1)->scaledTo(size);
+}
+
+std::shared_ptr<ui::Image> GlobalUtil::setImage(const ui::Image& image, const ui::Color& tintColor) {
+  auto up = image.normalized();
+  std::vector<std::uint8_t> px = up->pixels();
+  auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  const std::uint8_t r = byte(tintColor.red), g = byte(tintColor.green), b = byte(tintColor.blue);
+  for (std::size_t i = 0; i + 3 < px.size(); i += 4) {
+    px[i] = r;
+    px[i + 1] = g;
+    px[i + 2] = b;
+    px[i + 3] = byte(px[i + 3] / 255.0 * tintColor.alpha);
+  }
+  return ui::Image::fromPixels(up->pixelWidth(), up->pixelHeight(), std::move(px), up->scale());
+}
+
+std::shared_ptr<ui::Image> GlobalUtil::blurryImage(const ui::Image& image, double level) { return image.blurred(level); }
+
+std::shared_ptr<ui::Button> GlobalUtil::createButton(const std::string& title, ui::Rect frame,
+                                                     const ui::Color& titleColor, const ui::Color& backgroundColor,
+                                                     const ui::Font& font, double cornerRadius, const void* target,
+                                                     ui::Control::Action action) {
+  auto button = ui::make<ui::Button>(ui::ButtonType::Custom, frame);
+  button->setTitle(title, ui::ControlState::Normal);
+  button->setTitleColor(titleColor, ui::ControlState::Normal);
+  button->setBackgroundColor(backgroundColor);
+  button->titleLabel().setFont(font);
+  button->layer().cornerRadius = cornerRadius;
+  if (action) button->addTarget(target, std::move(action), ui::ControlEvent::TouchUpInside);
+  return button;
+}
+
+std::shared_ptr<ui::TextField> GlobalUtil::createTextField(const std::string& placeholder, ui::Rect frame,
+                                                           const ui::Color& placeholderColor, const ui::Font& font,
+                                                           const ui::Color& /*textColor*/, bool secure) {
+  auto field = ui::make<ui::TextField>(frame);
+  field->borderStyle = ui::TextBorderStyle::None;
+  ui::TextAttributes attributes;
+  attributes.color = placeholderColor;
+  field->setAttributedPlaceholder(ui::AttributedString(placeholder, attributes));
+  field->font = font;
+  field->textColor = ui::Color::blackColor();
+  field->setSecureTextEntry(secure);
+  return field;
+}
+
+void GlobalUtil::centerImageAndTitleInButton(ui::Button& button, double spacing) {
+  button.layoutIfNeeded();
+  const ui::Size imageSize = button.imageView().frame().size;
+  const ui::Size titleSize = button.titleLabel().frame().size;
+  const double total = imageSize.height + titleSize.height + spacing;
+  button.setImageEdgeInsets({-(total - imageSize.height), button.width() / 2 - imageSize.width / 2, 0, 0});
+  button.setTitleEdgeInsets({0, -imageSize.width, -(total - titleSize.height), 0});
+}
+
+std::shared_ptr<sdk::ProgressHUD> GlobalUtil::HUDShowMessage(const std::string& text, ui::View& view) {
+  auto hud = sdk::ProgressHUD::showHUDAddedTo(view, true);
+  hud->setMode(sdk::ProgressHUDMode::Text);
+  hud->setLabelText(text);
+  hud->setAlpha(0.8);
+  hud->hide(true, 1.0);
+  return hud;
+}
+
+std::shared_ptr<sdk::ProgressHUD> GlobalUtil::HUDShowLoadingInView(ui::View& view) {
+  return sdk::ProgressHUD::showHUDAddedTo(view, true);
 }
 
 }  // namespace mall

@@ -1,7 +1,8 @@
 #pragma once
 // The second app-wide toolbox: text tests, the user-facing text of a network error, page-address
 // query merging and parsing, null cleaning of parsed replies, JSON text, validators, percent
-// coding, file sizes and money text. Class operations only.
+// coding, file sizes, money text, a layer border, picture helpers, small view factories and two
+// HUD shortcuts. Class operations only.
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,8 @@
 
 #include "foundation/url.h"
 #include "foundation/value.h"
+#include "services/progress_hud.h"
+#include "ui/controls.h"
 
 namespace mall {
 
@@ -61,6 +64,35 @@ class GlobalUtil {
 
   // "￥12" for a whole amount in fen, else "￥12.50".
   static std::string getMoneyString(std::int64_t fen);
+
+  // On the view's layer: a shadow path of its bounds with offset (-4, 0) (the shadow's opacity
+  // stays 0), the corner radius with clipping, the border width and colour.
+  static void borderView(ui::View& view, double cornerRadius, double width, const ui::Color& color);
+  // The image stretched into a new picture of `size` points at scale 2 (scaleImage) or 1 (scaleToSize).
+  static std::shared_ptr<ui::Image> scaleImage(const ui::Image& image, ui::Size size);
+  static std::shared_ptr<ui::Image> scaleToSize(const ui::Image& image, ui::Size size);
+  // setImage:WithTintColor: the image's alpha mask filled with the colour (size and scale kept).
+  static std::shared_ptr<ui::Image> setImage(const ui::Image& image, const ui::Color& tintColor);
+  // A Gaussian blur of radius `level`; the picture grows by the blur.
+  static std::shared_ptr<ui::Image> blurryImage(const ui::Image& image, double level);
+
+  // A button with the title and title colour for the normal state, the background colour, the
+  // title font and the corner radius; `action` runs on touch-up inside.
+  static std::shared_ptr<ui::Button> createButton(const std::string& title, ui::Rect frame, const ui::Color& titleColor,
+                                                  const ui::Color& backgroundColor, const ui::Font& font,
+                                                  double cornerRadius, const void* target, ui::Control::Action action);
+  // A borderless text field with the placeholder in its colour, the font, the dark text colour
+  // (the given text colour is not used) and secure entry from the flag.
+  static std::shared_ptr<ui::TextField> createTextField(const std::string& placeholder, ui::Rect frame,
+                                                        const ui::Color& placeholderColor, const ui::Font& font,
+                                                        const ui::Color& textColor, bool secure);
+  // Image above title, both centred, `spacing` points apart (6 by default).
+  static void centerImageAndTitleInButton(ui::Button& button, double spacing = 6);
+
+  // A text-only HUD at alpha 0.8 over the view, removed after one second.
+  static std::shared_ptr<sdk::ProgressHUD> HUDShowMessage(const std::string& text, ui::View& view);
+  // A spinner HUD over the view, removed when hidden.
+  static std::shared_ptr<sdk::ProgressHUD> HUDShowLoadingInView(ui::View& view);
 };
 
 }  // namespace mall

@@ -4,6 +4,7 @@
 #include "storage/ColorExtensions.h"
 #include "storage/GlobalUtil.h"
 #include "storage/ImageExtensions.h"
+#include "storage/ImagePickerUtil.h"
 
 using namespace mall;
 using O = ui::ImageOrientation;
@@ -135,6 +136,82 @@ TEST_F(PictureHelpers, HudShortcuts) {
   EXPECT_EQ(loading->mode(), sdk::ProgressHUDMode::Indeterminate);
   loading->hide(false);
   EXPECT_TRUE(view->subviews().empty());
+}
+
+}  // namespace
+
+// ---- ImagePickerUtil ----
+
+namespace {
+
+class PickingScreen : public StubController, public sdk::ImagePickerControllerDelegate {
+ public:
+  std::shared_ptr<ui::Image> picked;
+  void didFinishPickingMediaWithInfo(sdk::ImagePickerController&, const fnd::AnyMap& info) override {
+    picked = info.get<std::shared_ptr<ui::Image>>(sdk::kImagePickerOriginalImage).value_or(nullptr);
+  }
+};
+
+class ImagePickerUtilTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    sdk::ImagePickerController::reset();
+  }
+  void TearDown() override {
+    sdk::ImagePickerController::reset();
+    UiTest::TearDown();
+  }
+};
+
+TEST_F(ImagePickerUtilTest, WithoutACameraTheScreenSaysSo) {
+  EXPECT_FALSE(ImagePickerUtil::isCameraAvailable());
+  EXPECT_TRUE(ImagePickerUtil::isPhotoLibraryAvailable());
+  EXPECT_TRUE(ImagePickerUtil::canUserPickPhotosFromPhotoLibrary());
+  EXPECT_FALSE(ImagePickerUtil::canUserPickVideosFromPhotoLibrary());
+  EXPECT_FALSE(ImagePickerUtil::cameraSupportsMedia("", sdk::ImagePickerSourceType::PhotoLibrary));
+
+  auto screen = std::make_shared<PickingScreen>();
+  ImagePickerUtil::openCameraPickerImages(*screen);
+  EXPECT_TRUE(sdk::ImagePickerController::presented().empty());
+  auto huds = sdk::ProgressHUD::HUDsForView(*screen->view());
+  ASSERT_EQ(huds.size(), 1u);
+  EXPECT_EQ(huds[0]->labelText(), "设备不支持摄像头");
+}
+
+TEST_F(ImagePickerUtilTest, PickersOpenOverTheScreenAndAnswerIt) {
+  sdk::ImagePickerController::setSourceType(sdk::ImagePickerSourceType::Camera, true,
+                                            {sdk::kMediaTypeImage, sdk::kMediaTypeMovie});
+  sdk::ImagePickerController::setCameraDeviceAvailable(sdk::ImagePickerCameraDevice::Rear, true);
+  EXPECT_TRUE(ImagePickerUtil::doesCameraSupportShootingVideos());
+  EXPECT_TRUE(ImagePickerUtil::isRearCameraAvailable());
+  EXPECT_FALSE(ImagePickerUtil::isFrontCameraAvailable());
+
+  auto screen = std::make_shared<PickingScreen>();
+  ImagePickerUtil::openCameraPickerImages(*screen);
+  ASSERT_EQ(sdk::ImagePickerController::presented().size(), 1u);
+  auto shown = sdk::ImagePickerController::presented()[0];
+  EXPECT_EQ(shown.presenter.lock(), screen);
+  EXPECT_TRUE(shown.animated);
+  EXPECT_EQ(shown.picker->sourceType, sdk::ImagePickerSourceType::Camera);
+  EXPECT_EQ(shown.picker->mediaTypes, std::vector<std::string>{sdk::kMediaTypeImage});
+  EXPECT_TRUE(shown.picker->allowsEditing);
+  auto photo = ui::Image::withColor(ui::Color::redColor(), {4, 4});
+  shown.picker->finishPicking(photo);
+  EXPECT_EQ(screen->picked, photo);
+  shown.picker->dismiss(false);
+  EXPECT_TRUE(sdk::ImagePickerController::presented().empty());
+
+  // A screen that takes no answers gets a picker without a delegate.
+  auto plain = std::make_shared<StubController>();
+  ImagePickerUtil::openPhotoLibraryPickrImages(*plain);
+  ASSERT_EQ(sdk::ImagePickerController::presented().size(), 1u);
+  EXPECT_FALSE(sdk::ImagePickerController::presented()[0].picker->delegate.lock());
+  EXPECT_FALSE(sdk::ImagePickerController::presented()[0].picker->allowsEditing);
+
+  sdk::ImagePickerController::setSourceType(sdk::ImagePickerSourceType::PhotoLibrary, false, {});
+  ImagePickerUtil::openPhotoLibraryPickrImages(*plain);
+  EXPECT_EQ(sdk::ImagePickerController::presented().size(), 1u) << "no library: nothing opens";
 }
 
 }  // namespace

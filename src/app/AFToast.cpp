@@ -29,9 +29,7 @@ void showStyled(const std::shared_ptr<ui::Image>& image, const std::string& text
 
 AFToast::AFToast() : ui::View(ui::Rect()) {}
 
-AFToast::~AFToast() {
-  if (observing_) fnd::NotificationCenter::defaultCenter().removeObserver(this);
-}
+AFToast::~AFToast() = default;
 
 void AFToast::showText(const std::string& text) { showStyled(nullptr, text, std::nullopt); }
 void AFToast::showText(const std::string& text, std::optional<ui::Font> font) { showStyled(nullptr, text, font); }
@@ -134,15 +132,24 @@ void AFToast::show() {
 
 void AFToast::hide() {
   auto self = std::static_pointer_cast<AFToast>(shared());
-  ui::Animation::animate(kFadeOut, 0, 0, [this] { setAlpha(0); }, [self](bool) { self->removeFromSuperview(); });
+  ui::Animation::animate(kFadeOut, 0, 0, [this] { setAlpha(0); }, [self](bool) {
+    self->removeFromSuperview();
+    // Stops following the orientation once off the screen (not in the destructor: a toast the
+    // class still holds may outlive the notification centre at exit).
+    if (self->observing_) fnd::NotificationCenter::defaultCenter().removeObserver(self.get());
+    self->observing_ = false;
+  });
   if (currentToast() == self) currentToast().reset();
 }
 
 void AFToast::registerNotifications() {
   if (observing_) return;
   observing_ = true;
+  std::weak_ptr<AFToast> weak = std::static_pointer_cast<AFToast>(shared());
   fnd::NotificationCenter::defaultCenter().addObserver(this, kOrientationNotification,
-                                                       [this](const fnd::Notification&) { positionHUD(); });
+                                                       [weak](const fnd::Notification&) {
+                                                         if (auto self = weak.lock()) self->positionHUD();
+                                                       });
 }
 
 void AFToast::positionHUD() {

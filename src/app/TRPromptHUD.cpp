@@ -27,9 +27,11 @@ constexpr ModeRow kModes[] = {
     {TRPromptHUD::kModeNoData, "none_search", "很抱歉，没有相关数据"},
 };
 
-// Scroll views arrive with the table and collection stand-ins; until then no view scrolls, so
-// there is nothing to switch. This is the one place that learns about them.
-void setScrollingEnabled(ui::View&, bool) {}
+// Switches scrolling of a scroll view. The text view is the only one the UI stand-in has so far;
+// tables and collections join here when they arrive.
+void setScrollingEnabled(ui::View& view, bool enabled) {
+  if (auto* text = dynamic_cast<ui::TextView*>(&view)) text->scrollEnabled = enabled;
+}
 
 ui::Size textSize(const ui::Label& l) {
   return l.text().empty() ? ui::Size{} : ui::sizeOfText(l.text(), l.font());

@@ -100,6 +100,15 @@ TEST_F(HudTest, FieldsSetOffTheMainThreadApplyOnTheMainLoop) {
   EXPECT_EQ(hud->labelText(), "网络错误 -1001");
 }
 
+TEST_F(HudTest, AScrollViewUnderThePanelDoesNotScrollUntilHidden) {
+  auto text = ui::make<ui::TextView>(ui::Rect(0, 0, 320, 400));
+  TRPromptHUD::showHUDInView(*text, 1, false, {});
+  EXPECT_FALSE(text->scrollEnabled);
+  TRPromptHUD::hideAllHUDInView(*text, false);
+  EXPECT_TRUE(text->scrollEnabled);
+  EXPECT_TRUE(panels(*text).empty());
+}
+
 TEST_F(HudTest, AnimatedHideFadesThenRemovesThePanel) {
   auto view = ui::make<ui::View>(ui::Rect(0, 0, 320, 400));
   auto hud = TRPromptHUD::showHUDInView(*view, 3, true, {});
@@ -195,6 +204,11 @@ TEST_F(HudTest, TextToastIsOneLineAndRunsItsFadesOnTheClock) {
   advance(2.0);
   EXPECT_EQ(toast->superview(), nullptr);
   EXPECT_EQ(second->superview(), nullptr);
+  const auto observers = fnd::NotificationCenter::defaultCenter().observerCount();
+  AFToast::showText("第三条");
+  EXPECT_EQ(fnd::NotificationCenter::defaultCenter().observerCount(), observers + 1);
+  advance(5);
+  EXPECT_EQ(fnd::NotificationCenter::defaultCenter().observerCount(), observers) << "off the screen, no longer observing";
 }
 
 TEST_F(HudTest, ToastWithImageAndTextOrImageAlone) {

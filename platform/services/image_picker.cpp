@@ -1,0 +1,106 @@
+#include "services/image_picker.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace sdk {
+
+namespace {
+struct Capabilities {
+  std::map<ImagePickerSourceType, std::vector<std::string>> sources;  // available sources and their media
+  std::set<ImagePickerCameraDevice> cameras;
+};
+
+Capabilities defaults() {
+  Capabilities c;
+  c.sources[ImagePickerSourceType::PhotoLibrary] = {kMediaTypeImage};
+  c.sources[ImagePickerSourceType::SavedPhotosAlbum] = {kMediaTypeImage};
+  return c;
+}
+
+std::mutex mu;
+Capabilities& capabilities() {
+  static Capabilities c = defaults();
+  return c;
+}
+std::vector<ImagePickerController::Presentation>& presentations() {
+  static std::vector<ImagePickerController::Presentation> list;
+  return list;
+}
+}  // namespace
+
+bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType source) {
+  std::lock_guard lock(mu);
+  return capabilities().sources.count(source) != 0;
+}
+
+bool ImagePickerController::isCameraDeviceAvailable(ImagePickerCameraDevice device) {
+  std::lock_guard lock(mu);
+  return capabilities().cameras.count(device) != 0;
+}
+
+std::vector<std::string> ImagePickerController::availableMediaTypesForSourceType(ImagePickerSourceType source) {
+  std::lock_guard lock(mu);
+  auto it = capabilities().sources.find(source);
+  return it == capabilities().sources.end() ? std::vector<std::string>{} : it->second;
+}
+
+void ImagePickerController::setSourceType(ImagePickerSourceType source, bool available,
+                                          std::vector<std::string> mediaTypes) {
+  std::lock_guard lock(mu);
+  if (available) capabilities().sources[source] = std::move(mediaTypes);
+  else capabilities().sources.erase(source);
+}
+
+void ImagePickerController::setCameraDeviceAvailable(ImagePickerCameraDevice device, bool available) {
+  std::lock_guard lock(mu);
+  if (available) capabilities().cameras.insert(device);
+  else capabilities().cameras.erase(device);
+}
+
+void ImagePickerController::reset() {
+  {
+    std::lock_guard lock(mu);
+    capabilities() = defaults();
+  }
+  presentations().clear();
+}
+
+std::shared_ptr<ui::View> ImagePickerController::view() {
+  if (!view_) {
+    view_ = ui::make<ui::View>();
+    view_->setViewController(std::static_pointer_cast<ui::ViewControllerBase>(shared_from_this()));
+  }
+  return view_;
+}
+
+void ImagePickerController::present(ui::ViewControllerBase& presenter, std::shared_ptr<ImagePickerController> picker,
+                                    bool animated) {
+  std::weak_ptr<ui::ViewControllerBase> weak =
+      std::static_pointer_cast<ui::ViewControllerBase>(presenter.shared_from_this());
+  presentations().push_back({weak, std::move(picker), animated});
+}
+
+const std::vector<ImagePickerController::Presentation>& ImagePickerController::presented() { return presentations(); }
+
+void ImagePickerController::dismiss(bool) {
+  auto& list = presentations();
+  list.erase(std::remove_if(list.begin(), list.end(), [this](const Presentation& p) { return p.picker.get() == this; }),
+             list.end());
+}
+
+void ImagePickerController::finishPicking(std::shared_ptr<ui::Image> image) {
+  fnd::AnyMap info;
+  info.set(kImagePickerMediaType, std::string(kMediaTypeImage));
+  info.set(kImagePickerOriginalImage, image);
+  if (allowsEditing) info.set(kImagePickerEditedImage, image);
+  if (auto d = delegate.lock()) d->didFinishPickingMediaWithInfo(*this, info);
+}
+
+void ImagePickerController::cancel() {
+  if (auto d = delegate.lock()) d->imagePickerControllerDidCancel(*this);
+}
+
+}  // namespace sdk

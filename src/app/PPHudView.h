@@ -1,0 +1,36 @@
+#pragma once
+// A shared full-screen spinner: a faint cover over the key window with a dark 90 × 90 box
+// holding a large white spinner and the title under it.
+
+#include <memory>
+#include <string>
+
+#include "ui/controls.h"
+
+namespace mall {
+
+class PPHudView : public ui::View {
+ public:
+  PPHudView();
+
+  // The one instance (screen-sized, red, green and blue 240/255 at 30 %), made on first use.
+  static PPHudView& sharedHud();
+  static void show();
+  static void dismiss();
+
+  // Adds the view to the key window and builds a fresh box.
+  void showHud();
+  // Replaces the box: 90 × 90, black at 50 %, corner radius 5, centred; spinner and title label.
+  void makeHudUI();
+  // Takes the view off its window and stops the spinner.
+  void removeHudUI();
+
+  std::string title;
+  std::shared_ptr<ui::View> hudView;
+  std::shared_ptr<ui::ActivityIndicatorView> indicatorView;
+  std::shared_ptr<ui::Label> hudLabel;
+
+  std::string kindName() const override { return "Hud"; }
+};
+
+}  // namespace mall

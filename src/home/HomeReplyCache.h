@@ -1,0 +1,27 @@
+#pragma once
+// The Home tab's two reply caches, kept through DDSaveDataToCache: "head" holds the "data"
+// dictionary of the last home-data reply whose "success" was 1, "youxuan" the whole last reply
+// of the paged goods request. A failed request shows what they hold.
+
+#include <optional>
+
+#include "foundation/value.h"
+
+namespace mall {
+
+inline constexpr const char* kHomeHeadCacheName = "head";
+inline constexpr const char* kHomeGoodsCacheName = "youxuan";
+
+class HomeReplyCache {
+ public:
+  // Stores the reply's "data" under "head" when the reply's "success" is 1; false otherwise or
+  // when the cache can't be written.
+  static bool storeHomeReply(const fnd::Value& reply);
+  // Stores the whole goods reply under "youxuan".
+  static bool storeGoodsReply(const fnd::Value& reply);
+  // What the caches hold; nothing when there is no usable cache.
+  static std::optional<fnd::Value> homeData();
+  static std::optional<fnd::Value> goodsReply();
+};
+
+}  // namespace mall

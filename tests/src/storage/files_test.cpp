@@ -1,0 +1,254 @@
+// The local file layout, sandbox files, reply caches and the small file services.
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "cart/TZShoppingCartProduct.h"
+#include "foundation/bundle.h"
+#include "foundation/plist.h"
+#include "foundation/sandbox.h"
+#include "storage/DDClearCache.h"
+#include "storage/DDSaveDataToCache.h"
+#include "storage/FileUtil.h"
+#include "storage/LocalResourceModel.h"
+#include "storage/SandboxFile.h"
+#include "storage/VTDAOBase.h"
+#include "support/app_test.h"
+
+namespace fs = std::filesystem;
+using fnd::Sandbox;
+using fnd::Value;
+using namespace mall;
+
+namespace {
+
+class FilesTest : public AppTest {
+ protected:
+  void TearDown() override {
+    VTDAOBase::attemptDealloc();
+    LocalResourceModel::attemptDealloc();
+    AppTest::TearDown();
+  }
+  static fs::path docs() { return Sandbox::documents(); }
+  static void writeRaw(const fs::path& p, const std::string& text) {
+    Sandbox::createFolder(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+};
+
+TEST_F(FilesTest, FreshSandboxGetsTheCommonFolderAndPathsButNoFiles) {
+  auto& model = LocalResourceModel::sharedLocalResourceModel();
+  EXPECT_EQ(LocalResourceModel::getLocalRegionsFile(), "");
+  EXPECT_EQ(LocalResourceModel::getVtDataBaseFile(), "");
+  ASSERT_FALSE(Sandbox::exists(docs() / "T_Z_1_0_0"));
+
+  model.initWithCommonFile();
+  EXPECT_TRUE(Sandbox::isFolder(docs() / "T_Z_1_0_0"));
+  EXPECT_EQ(model.commonPath(), (docs() / "T_Z_1_0_0").string());
+  EXPECT_EQ(LocalResourceModel::getLocalRegionsFile(), (docs() / "T_Z_1_0_0" / "regions.plist").string());
+  EXPECT_EQ(LocalResourceModel::getLocalCrashFile(), (docs() / "T_Z_1_0_0" / "CarshTarvoMall.txt").string());
+  EXPECT_EQ(LocalResourceModel::getVtDataBaseFile(), "") << "the database path waits for initWithUserID";
+  EXPECT_EQ(Sandbox::list(docs() / "T_Z_1_0_0"), std::vector<std::string>{});
+
+  // The two steps are independent: a removed common folder comes back with the next path asked for.
+  Sandbox::remove(docs() / "T_Z_1_0_0");
+  model.initWithUserID(Value(""));
+  EXPECT_EQ(model.userid(), "");
+  EXPECT_EQ(LocalResourceModel::getVtDataBaseFile(), (docs() / "T_Z_1_0_0" / "TarvoMall.db").string());
+  EXPECT_TRUE(Sandbox::isFolder(docs() / "T_Z_1_0_0"));
+  EXPECT_EQ(model.useridPath(), "");
+  EXPECT_EQ(LocalResourceModel::getLocalLoginUserInfoFile(), "");
+}
+
+TEST_F(FilesTest, DatabaseOpensOnlyOnceTheModelKnowsItsPath) {
+  EXPECT_FALSE(VTDAOBase::shardVTDAOBase().isOpen());
+  LocalResourceModel::sharedLocalResourceModel().initWithUserID(Value(42));
+  EXPECT_EQ(LocalResourceModel::sharedLocalResourceModel().userid(), "42");
+  ASSERT_TRUE(VTDAOBase::shardVTDAOBase().isOpen());
+  EXPECT_TRUE(Sandbox::isFile(docs() / "T_Z_1_0_0" / "TarvoMall.db"));
+
+  bool saved = false;
+  auto row = std::make_shared<TZShoppingCartProduct>();
+  row->productId = "7";
+  VTDAOBase::shardVTDAOBase().insertToDB(row, [&](bool ok) { saved = ok; });
+  EXPECT_TRUE(saved);
+
+  // Dropping the model leaves no path for the next open.
+  VTDAOBase::attemptDealloc();
+  LocalResourceModel::attemptDealloc();
+  EXPECT_EQ(LocalResourceModel::getVtDataBaseFile(), "");
+  EXPECT_FALSE(VTDAOBase::shardVTDAOBase().isOpen());
+}
+
+TEST_F(FilesTest, SharedModelIsOneInstanceAcrossThreads) {
+  LocalResourceModel* seen[4] = {};
+  std::vector<std::thread> threads;
+  for (auto& s : seen) threads.emplace_back([&s] { s = &LocalResourceModel::sharedLocalResourceModel(); });
+  for (auto& t : threads) t.join();
+  for (auto* s : seen) EXPECT_EQ(s, &LocalResourceModel::sharedLocalResourceModel());
+}
+
+TEST_F(FilesTest, CreateListKeepsAnExistingFolderAndItsContent) {
+  writeRaw(docs() / "keep" / "a.txt", "x");
+  EXPECT_EQ(SandboxFile::CreateList(SandboxFile::GetDocumentPath(), "keep"), (docs() / "keep").string());
+  EXPECT_EQ(Sandbox::readFile(docs() / "keep" / "a.txt"), "x");
+  // Missing parents are created too.
+  std::string deep = SandboxFile::CreateList((docs() / "p" / "q").string(), "r");
+  EXPECT_TRUE(Sandbox::isFolder(deep));
+}
+
+TEST_F(FilesTest, PropertyListFilesAreReplacedWholeOrNotAtAll) {
+  const std::string regions = SandboxFile::GetPathForDocuments("regions.plist", "T_Z_1_0_0");
+  Value tree = Value::array({Value{{"id", "1"}, {"name", "北京"}}, Value{{"id", "2"}, {"name", "上海"}}});
+  ASSERT_TRUE(SandboxFile::WriteFileArray(tree, regions));
+  EXPECT_EQ(fnd::plist::readFile(regions), tree);
+
+  // An array holding a null is no property list: false, and the earlier file stays readable.
+  EXPECT_FALSE(SandboxFile::WriteFileArray(Value::array({"a", nullptr}), regions));
+  EXPECT_EQ(fnd::plist::readFile(regions), tree);
+  // On a fresh path a failed write leaves nothing behind (no empty file).
+  const std::string fresh = SandboxFile::GetPathForDocuments("fresh.plist", "T_Z_1_0_0");
+  EXPECT_FALSE(SandboxFile::WriteFileArray(Value::array({nullptr}), fresh));
+  EXPECT_FALSE(SandboxFile::IsFileExists(fresh));
+  EXPECT_FALSE(SandboxFile::WriteFileArray(Value{{"not", "an array"}}, fresh));
+
+  const std::string crash = SandboxFile::GetPathForDocuments("CarshTarvoMall.txt", "T_Z_1_0_0");
+  ASSERT_TRUE(SandboxFile::WriteFileDictionary(Value{{"a", "1"}, {"b", "2"}}, crash));
+  ASSERT_TRUE(SandboxFile::WriteFileDictionary(Value{{"c", 3}}, crash));
+  EXPECT_EQ(fnd::plist::readFile(crash), (Value{{"c", 3}}));
+  EXPECT_FALSE(SandboxFile::WriteFileDictionary(Value::array({"x"}), crash));
+  // Writing into a folder that can't be made fails instead of claiming success.
+  writeRaw(docs() / "blocker", "file, not folder");
+  EXPECT_FALSE(SandboxFile::WriteFileDictionary(Value{{"a", "1"}}, (docs() / "blocker" / "x.plist").string()));
+}
+
+TEST_F(FilesTest, SandboxFilePathsAndDeletes) {
+  EXPECT_EQ(SandboxFile::GetPathForDocuments("a.txt"), (docs() / "a.txt").string());
+  EXPECT_EQ(SandboxFile::GetPathForCaches("c.bin", "img"), (Sandbox::caches() / "img" / "c.bin").string());
+  EXPECT_TRUE(Sandbox::isFolder(Sandbox::caches() / "img"));
+  EXPECT_EQ(SandboxFile::GetDirectoryForDocuments("dbImages"), (docs() / "dbImages").string());
+  EXPECT_TRUE(Sandbox::isFolder(docs() / "dbImages"));
+
+  writeRaw(docs() / "d" / "one.txt", "1");
+  writeRaw(docs() / "d" / "sub" / "two.txt", "22");
+  EXPECT_EQ(SandboxFile::GetDataForDocuments("one.txt", "d"), "1");
+  EXPECT_EQ(SandboxFile::GetDataForPath((docs() / "missing").string()), std::nullopt);
+  EXPECT_EQ(SandboxFile::GetSubpathsAtPath((docs() / "d").string()),
+            (std::vector<std::string>{"one.txt", "sub", "sub/two.txt"}));
+  SandboxFile::deleteAllForDocumentsDir("d");
+  EXPECT_TRUE(Sandbox::isFolder(docs() / "d"));
+  EXPECT_TRUE(Sandbox::list(docs() / "d").empty());
+  SandboxFile::DeleteFile((docs() / "d").string());
+  EXPECT_FALSE(SandboxFile::IsFileExists((docs() / "d").string()));
+}
+
+// ---- reply caches ----
+
+TEST_F(FilesTest, CacheFileIsNamedByTheMd5OfTheName) {
+  EXPECT_EQ(DDSaveDataToCache::cacheFilePath("head"), (docs() / "96e89a298e0a9f469b9ae458d6afae9f.txt").string());
+  ASSERT_TRUE(DDSaveDataToCache::writeDateForPath(Value{{"a", 1}}, "head"));
+  ASSERT_TRUE(DDSaveDataToCache::writeDateForPath(Value{{"b", 2}}, "head"));
+  EXPECT_EQ(Sandbox::list(docs()), std::vector<std::string>{"96e89a298e0a9f469b9ae458d6afae9f.txt"});
+  EXPECT_EQ(DDSaveDataToCache::readFilePath("head"), (Value{{"b", "2"}}));
+}
+
+TEST_F(FilesTest, CacheReadsScalarsBackAsTextAndKeepsShape) {
+  Value reply = {{"count", 3}, {"flag", true}, {"name", "冰箱"}, {"none", nullptr}, {"price", 12.5},
+                 {"list", Value::array({1, "two", Value{{"x", false}}})}, {"empty", Value::object()}};
+  ASSERT_TRUE(DDSaveDataToCache::writeDateForPath(reply, "youxuan"));
+  Value expected = {{"count", "3"}, {"flag", "1"}, {"name", "冰箱"}, {"none", "<null>"}, {"price", "12.5"},
+                    {"list", Value::array({"1", "two", Value{{"x", "0"}}})}, {"empty", Value::object()}};
+  EXPECT_EQ(DDSaveDataToCache::readFilePath("youxuan"), expected);
+}
+
+TEST_F(FilesTest, HostileServerTextsCannotChangeTheCacheStructure) {
+  const std::vector<std::string> hostile = {
+      "\"; injected = \"1",       "a = b; c = d;",  "}; evil = {",     ")(,;",        "line\nbreak\r\ttab",
+      "back\\slash\\\"",          "/* comment */",  "// comment",      "<null>",      "<0a0b>",
+      std::string("nul\0byte", 8), "\x01\x7f",      "",                "  padded  ",  "😀 emoji \xe2\x80\xa8",
+  };
+  Value reply = Value::object();
+  Value list = Value::array();
+  for (std::size_t i = 0; i < hostile.size(); ++i) {
+    reply["k" + std::to_string(i)] = hostile[i];
+    reply[hostile[i] + "#key"] = i;
+    list.push_back(hostile[i]);
+  }
+  reply["list"] = list;
+  ASSERT_TRUE(DDSaveDataToCache::writeDateForPath(reply, "hostile"));
+  auto back = DDSaveDataToCache::readFilePath("hostile");
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->size(), reply.size());
+  for (std::size_t i = 0; i < hostile.size(); ++i) {
+    EXPECT_EQ((*back)["k" + std::to_string(i)], hostile[i]) << i;
+    EXPECT_EQ((*back)[hostile[i] + "#key"], std::to_string(i)) << i;
+  }
+  EXPECT_EQ((*back)["list"], list);
+}
+
+TEST_F(FilesTest, CacheThatIsNotADictionaryReadsAsNothing) {
+  EXPECT_EQ(DDSaveDataToCache::readFilePath("never"), std::nullopt);
+  ASSERT_TRUE(DDSaveDataToCache::writeDateForPath(Value::array({"a", "b"}), "arr"));
+  EXPECT_EQ(DDSaveDataToCache::readFilePath("arr"), std::nullopt);
+  writeRaw(DDSaveDataToCache::cacheFilePath("broken"), "{ a = \"unterminated; }");
+  EXPECT_EQ(DDSaveDataToCache::readFilePath("broken"), std::nullopt);
+  writeRaw(DDSaveDataToCache::cacheFilePath("empty"), "");
+  EXPECT_EQ(DDSaveDataToCache::readFilePath("empty"), std::nullopt);
+  Sandbox::createFolder(DDSaveDataToCache::cacheFilePath("folder"));
+  EXPECT_EQ(DDSaveDataToCache::readFilePath("folder"), std::nullopt);
+}
+
+TEST_F(FilesTest, FailedCacheWriteKeepsTheEarlierCache) {
+  ASSERT_TRUE(DDSaveDataToCache::writeDateForPath(Value{{"a", "1"}}, "head"));
+  EXPECT_FALSE(DDSaveDataToCache::writeDateForPath(Value{{"a", Value::binary({1, 2}, 77)}}, "head"));
+  EXPECT_EQ(DDSaveDataToCache::readFilePath("head"), (Value{{"a", "1"}}));
+}
+
+// ---- FileUtil and DDClearCache ----
+
+TEST_F(FilesTest, FileUtilCopiesBundleFilesWithoutOverwritingUnlessCovering) {
+  const fs::path bundleDir = home() / "bundle";
+  writeRaw(bundleDir / "Info.plist", *fnd::plist::write(Value::object()));
+  writeRaw(bundleDir / "seed.data.json", "v1");
+  fnd::Bundle::mainBundle().setResourcePath(bundleDir);
+
+  FileUtil::copyToDocument("any/dir/seed.data.json");
+  EXPECT_EQ(Sandbox::readFile(docs() / "seed.data.json"), "v1");
+  writeRaw(bundleDir / "seed.data.json", "v2");
+  FileUtil::copyToDocumentAndExtension("seed.data", "json");
+  EXPECT_EQ(Sandbox::readFile(docs() / "seed.data.json"), "v1") << "copy keeps what is there";
+  FileUtil::coverToDocument("seed.data.json");
+  EXPECT_EQ(Sandbox::readFile(docs() / "seed.data.json"), "v2");
+
+  FileUtil::copyToDocumentToPath("seed.data.json", "in");
+  EXPECT_EQ(Sandbox::readFile(docs() / "in" / "seed.data.json"), "v2");
+  FileUtil::copyToDocument("missing.json");
+  EXPECT_FALSE(FileUtil::fileExistsAtPath(FileUtil::documentFilePath("missing.json")));
+
+  EXPECT_EQ(FileUtil::arrayWithDir("Documents", {"json"}), std::vector<std::string>{"seed.data.json"});
+  FileUtil::removeFolder(docs().string());
+  EXPECT_TRUE(Sandbox::list(docs()).empty());
+  EXPECT_TRUE(Sandbox::isFolder(docs()));
+
+  auto dl = FileUtil::setDownLoadDirectory("downloads");
+  ASSERT_TRUE(dl);
+  EXPECT_TRUE(Sandbox::isExcludedFromBackup(*dl));
+  EXPECT_FALSE(FileUtil::addSkipBackupAttributeToItemAtURL((docs() / "nothing").string()));
+  fnd::Bundle::mainBundle().setResourcePath({});
+}
+
+TEST_F(FilesTest, ClearCacheCountsAndRemovesOnlyTextFiles) {
+  writeRaw(docs() / "a.txt", std::string(1500, 'a'));
+  writeRaw(docs() / "T_Z_1_0_0" / "CarshTarvoMall.txt", std::string(500, 'b'));
+  writeRaw(docs() / "T_Z_1_0_0" / "TarvoMall.db", std::string(4000, 'c'));
+  EXPECT_DOUBLE_EQ(DDClearCache::fileSizeWithPath(docs().string()), 0.002);
+  EXPECT_DOUBLE_EQ(DDClearCache::fileSizeWithPath((docs() / "T_Z_1_0_0" / "TarvoMall.db").string()), 0.004);
+  EXPECT_EQ(DDClearCache::allCacheSize(), "2K");
+  writeRaw(docs() / "big.txt", std::string(1250000, 'x'));
+  EXPECT_EQ(DDClearCache::allCacheSize(), "1.25M");
+
+  DDClearCache::clearAllCache();
+  EXPECT_EQ(Sandbox::subpaths(docs()), (std::vector<std::string>{"T_Z_1_0_0", "T_Z_1_0_0/TarvoMall.db"}));
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/WSAlertCenter.h"
 #include "foundation/sandbox.h"
 
 void AppTest::SetUp() {
@@ -17,6 +18,7 @@ void AppTest::SetUp() {
   fnd::Sandbox::setHome(home_);
   loop().reset();
   loop().useVirtualClock();
+  mall::WSAlertCenter::defaultCenter().reset();
   console_ = std::make_unique<fnd::LogCapture>();
   notes_ = std::make_unique<fnd::NotificationRecorder>();
 }

@@ -8,6 +8,8 @@ find_package(SQLite3 REQUIRED)
 find_package(SQLiteCpp REQUIRED)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+# The loopback HTTP servers (test store server, sample store).
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_library(MBEDCRYPTO_LIBRARY mbedcrypto REQUIRED)
 if(TARVOMALL_TESTS)
   find_package(GTest REQUIRED)

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "app/WSAlertCenter.h"
+#include "foundation/http_client.h"
+#include "foundation/reachability.h"
 #include "foundation/sandbox.h"
 
 void AppTest::SetUp() {
@@ -21,9 +23,13 @@ void AppTest::SetUp() {
   mall::WSAlertCenter::defaultCenter().reset();
   console_ = std::make_unique<fnd::LogCapture>();
   notes_ = std::make_unique<fnd::NotificationRecorder>();
+  fnd::Reachability::setAnyRouteFlags(fnd::ReachabilityFlags::ViaWiFi);
 }
 
 void AppTest::TearDown() {
+  // Requests still in flight end here, and their connections close so the server stops at once.
+  fnd::HttpClient::shared().cancelAll();
+  store.stop();
   notes_.reset();
   loop().reset();
   if (HasFailure() && !console_->text().empty()) std::cerr << "--- console ---\n" << console_->text();

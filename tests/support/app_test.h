@@ -1,6 +1,7 @@
 #pragma once
 // The fixture every test builds on: a fresh sandbox folder, the virtual clock on the main loop,
-// a recorder of posted notifications and the captured console, all tidied afterwards.
+// a recorder of posted notifications, the captured console, reachability via Wi-Fi and a loopback
+// store server (`store`, started on first use), all tidied afterwards.
 
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "foundation/log.h"
 #include "foundation/notification_center.h"
 #include "foundation/run_loop.h"
+#include "support/store_server.h"
 
 class AppTest : public ::testing::Test {
  protected:
@@ -26,6 +28,9 @@ class AppTest : public ::testing::Test {
   const std::filesystem::path& home() const { return home_; }
   fnd::NotificationRecorder& notes() { return *notes_; }
   fnd::LogCapture& console() { return *console_; }
+
+  // The loopback store server: store.reply(...), store.url(path), store.last().form("k").
+  StoreServer store;
 
  private:
   std::filesystem::path home_;

@@ -1,0 +1,14 @@
+// Interfaces of the API token.
+#include "sample_store.h"
+
+namespace sample {
+
+// A fresh API token for the app; the reply's shape comes from data/auth/token.json.
+SAMPLE_ROUTE("GET", "/api/app/100/auth/token.json", [](Store& store, const Request&) {
+  fnd::Value reply = store.data("auth/token.json");
+  if (!reply.is_object()) reply = {{"success", 1}};
+  reply["data"] = store.issueToken();
+  return Reply::json(reply);
+});
+
+}  // namespace sample

@@ -1,0 +1,103 @@
+#pragma once
+// The sample store: answers the store's interfaces with sample data kept as JSON files.
+//
+// Each interface is a handler registered for a method and a path by SAMPLE_ROUTE in a file of
+// handlers/ (registration runs at start-up, so adding an interface touches no central list).
+// Handlers read their sample data with Store::data("folder/file.json"), relative to the data
+// folder (beside the binary as sample-store-data/, or --data DIR).
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "foundation/value.h"
+
+namespace sample {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+struct Request {
+  std::string method;
+  std::string path;    // without the query
+  std::string target;  // as sent
+  Pairs params;        // query and form fields, decoded
+  Pairs headers;
+  std::string body;
+  std::string param(std::string_view key) const;  // first value, "" when missing
+};
+
+struct Reply {
+  int status = 200;
+  std::string body;
+  std::string contentType = "application/json;charset=UTF-8";
+  static Reply json(const fnd::Value& v, int status = 200);
+  // {"success":0,"message":text}
+  static Reply failure(std::string_view message, int status = 200);
+};
+
+class Store;
+using Handler = std::function<Reply(Store&, const Request&)>;
+
+// Registers a handler at start-up; used through SAMPLE_ROUTE.
+struct Route {
+  Route(const char* method, const char* path, Handler handler);
+};
+#define SAMPLE_ROUTE_CAT2(a, b) a##b
+#define SAMPLE_ROUTE_CAT(a, b) SAMPLE_ROUTE_CAT2(a, b)
+// SAMPLE_ROUTE("GET", "/api/app/100/x.json", [](sample::Store& s, const sample::Request& r) { ... });
+#define SAMPLE_ROUTE(method, path, ...) \
+  static const ::sample::Route SAMPLE_ROUTE_CAT(sampleRoute_, __LINE__)(method, path, __VA_ARGS__)
+
+class Store {
+ public:
+  explicit Store(std::filesystem::path dataDir);
+
+  // Answers one request: its route's handler, else 404 {"success":0,"message":"未知接口"}.
+  Reply handle(const Request& request);
+
+  // A sample data file parsed as JSON (read once, then kept); null when missing or malformed.
+  fnd::Value data(const std::string& name);
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+
+  // A fresh random API token; the store remembers the tokens it has issued.
+  std::string issueToken();
+  bool isIssuedToken(const std::string& token) const;
+
+  // The routes registered in this program, "METHOD path".
+  static std::vector<std::string> routes();
+
+  // The data folder beside the running binary.
+  static std::filesystem::path defaultDataDir();
+
+ private:
+  std::filesystem::path dataDir_;
+  mutable std::mutex mu_;
+  std::map<std::string, fnd::Value> cache_;
+  std::vector<std::string> tokens_;
+};
+
+// Serves a Store over HTTP on a loopback address; each request is logged on one line (masked).
+class Server {
+ public:
+  explicit Server(Store& store);
+  ~Server();
+  // Binds to host:port (0: any free port); returns the port, or -1 when it cannot bind.
+  int bind(const std::string& host, int port);
+  // Serves until stop() (blocking).
+  void run();
+  // Serves on a thread of its own.
+  void start();
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sample

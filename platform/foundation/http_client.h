@@ -1,0 +1,133 @@
+#pragma once
+// The HTTP client every request path is built on (libcurl underneath).
+//
+// An HttpRequest describes one call: method, URL, headers, query pairs and one body kind (form
+// pairs, raw bytes, JSON, or multipart: the form pairs as text fields, then the file parts). The
+// client sends it asynchronously on one I/O thread that keeps connections to a host open for
+// reuse, and runs each completion on the main loop in the order the transfers end; or it sends it
+// synchronously on the calling thread. Transport failures come back as fnd::Error with the
+// platform's URL error codes. TLS certificates and host names are always verified.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "foundation/error.h"
+#include "foundation/value.h"
+
+namespace fnd {
+
+class RunLoop;
+
+// Ordered name/value pairs (headers, query, form fields). Duplicate names are kept.
+using HttpPairs = std::vector<std::pair<std::string, std::string>>;
+
+// The first value of a header name, compared without regard to case.
+std::optional<std::string> headerValue(const HttpPairs& headers, std::string_view name);
+
+// One file part of a multipart body.
+struct HttpFilePart {
+  std::string name;         // the form part name ("icon", "files")
+  std::string fileName;     // "headImage.png"
+  std::string contentType;  // "image/png"
+  std::string data;         // the bytes
+};
+
+struct HttpRequest {
+  std::string method = "GET";  // any method text
+  std::string url;             // full URL; may already carry a query
+  HttpPairs headers;           // sent in order
+  HttpPairs query;             // appended to the URL, names and values percent-encoded
+  HttpPairs form;              // form-encoded body, or the text fields of a multipart body
+  std::vector<HttpFilePart> files;  // any file part makes the body multipart
+  std::optional<std::string> body;  // raw body: replaces the form encoding
+  std::string bodyContentType;      // content type of the raw body (unless a header names one)
+  std::string multipartBoundary;    // empty: a fresh random boundary per request
+  double timeoutSeconds = 0;        // 0: the client's default
+  bool ignoreLocalCache = false;    // the platform's "reload ignoring local cache"; no cache is kept
+  bool followRedirects = false;
+
+  HttpRequest() = default;
+  HttpRequest(std::string method, std::string url) : method(std::move(method)), url(std::move(url)) {}
+
+  // Adds a header (duplicates allowed).
+  HttpRequest& addHeader(std::string name, std::string value);
+  // Replaces every header of that name (case-insensitive) with one.
+  HttpRequest& setHeader(std::string_view name, std::string value);
+  // The first header of that name (case-insensitive), or nothing.
+  std::optional<std::string> header(std::string_view name) const;
+  HttpRequest& addQuery(std::string name, std::string value);
+  HttpRequest& addForm(std::string name, std::string value);
+  // Replaces the value of a form field (adds it when missing).
+  HttpRequest& setForm(std::string_view name, std::string value);
+  HttpRequest& addFile(std::string name, std::string fileName, std::string contentType, std::string data);
+  HttpRequest& setBody(std::string bytes, std::string contentType);
+  // The value as JSON text (compact or two-space pretty) with content type "application/json".
+  HttpRequest& setJsonBody(const Value& value, bool pretty = false);
+
+  // The URL with the query pairs appended ("?" or "&" as the URL needs).
+  std::string fullUrl() const;
+  // The body bytes and its content type as they go on the wire ("" and "" for no body). A
+  // multipart body uses multipartBoundary, which must then be set (send() sets a fresh one).
+  std::pair<std::string, std::string> encodedBody() const;
+};
+
+struct HttpResponse {
+  long status = 0;            // HTTP status; 0 when the transfer failed
+  HttpPairs headers;          // the final response's headers, in order
+  std::string contentType;    // media type, lower case, without parameters ("application/json")
+  std::string charset;        // lower case, "" when the reply names none
+  std::string body;           // the bytes
+  std::string url;            // the URL the reply came from
+  double elapsedSeconds = 0;  // real time the transfer took
+  std::optional<Error> error; // transport error (URL error code); no error for any HTTP status
+
+  bool ok() const { return !error; }
+  // No transport error and a status from 200 to 299.
+  bool isSuccess() const { return !error && status >= 200 && status <= 299; }
+  std::optional<std::string> header(std::string_view name) const;
+  // The body as UTF-8, decoded from the charset (UTF-8 when the reply names none).
+  std::string text() const;
+};
+
+class HttpClient {
+ public:
+  using Handle = std::uint64_t;  // 0 is never a handle
+  using Completion = std::function<void(HttpResponse)>;
+
+  // The app's client: completions on RunLoop::main(), default time-out 60 s.
+  static HttpClient& shared();
+
+  explicit HttpClient(RunLoop& loop);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Starts the request; `done` runs on the loop once it ends, unless it is cancelled first.
+  Handle send(HttpRequest request, Completion done);
+  // Drops the request's completion and stops its transfer. Unknown or finished handles are ignored.
+  void cancel(Handle handle);
+  // Cancels every request in flight and closes the kept connections (test tidy-up).
+  void cancelAll();
+  // Requests started and neither completed nor cancelled.
+  std::size_t inFlight() const;
+
+  // Sends on the calling thread and returns when the transfer ends; the loop is not run.
+  HttpResponse sendSync(HttpRequest request);
+
+  void setDefaultTimeout(double seconds);
+  double defaultTimeout() const;
+  // Request lines in the log (through the masking sink); on by default.
+  void setLogging(bool on);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace fnd

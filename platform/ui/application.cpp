@@ -1,0 +1,162 @@
+#include "ui/application.h"
+
+#include <algorithm>
+
+#include "foundation/notification_center.h"
+
+namespace ui {
+
+Screen& Screen::main() {
+  static Screen s;
+  return s;
+}
+
+// --- Window ---
+
+Window::Window(Rect frame) : View(frame) {}
+
+void Window::setRootViewController(std::shared_ptr<ViewControllerBase> vc) {
+  if (root_ == vc) return;
+  if (root_ && root_->isViewLoaded()) {
+    auto old = root_->view();
+    if (old && old->superview() == this) old->removeFromSuperview();
+  }
+  root_ = std::move(vc);
+  if (root_) {
+    auto v = root_->view();
+    v->setFrame(bounds());
+    insertSubview(v, 0);
+  }
+}
+
+void Window::makeKeyAndVisible() {
+  setHidden(false);
+  Application::shared().addWindow(std::static_pointer_cast<Window>(shared()));
+  makeKeyWindow();
+}
+
+void Window::makeKeyWindow() { Application::shared().key_ = std::static_pointer_cast<Window>(shared()); }
+
+bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
+
+void Window::addOverlay(std::shared_ptr<View> view) {
+  if (!view) return;
+  overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(),
+                                 [&](const std::weak_ptr<View>& w) { return w.expired() || w.lock() == view; }),
+                  overlays_.end());
+  insertSubview(view, subviews().size());
+  overlays_.push_back(view);
+}
+
+bool Window::isOverlay(const View* v) const {
+  for (auto& w : overlays_)
+    if (auto s = w.lock(); s && s.get() == v && s->superview() == this) return true;
+  return false;
+}
+
+std::size_t Window::topInsertionIndex() const {
+  // Below the first overlay still in place.
+  for (std::size_t i = 0; i < subviews().size(); ++i)
+    if (isOverlay(subviews()[i].get())) return i;
+  return subviews().size();
+}
+
+// --- Application ---
+
+Application& Application::shared() {
+  static Application app;
+  return app;
+}
+
+void Application::addWindow(const std::shared_ptr<Window>& w) {
+  if (std::find(windows_.begin(), windows_.end(), w) == windows_.end()) windows_.push_back(w);
+}
+
+std::vector<std::shared_ptr<Window>> Application::windows() const {
+  std::vector<std::shared_ptr<Window>> out;
+  for (auto& w : windows_)
+    if (!w->isHidden()) out.push_back(w);
+  std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a->windowLevel < b->windowLevel; });
+  return out;
+}
+
+void Application::removeWindow(const Window* w) {
+  windows_.erase(std::remove_if(windows_.begin(), windows_.end(), [&](auto& x) { return x.get() == w; }),
+                 windows_.end());
+  if (key_.lock().get() == w) key_.reset();
+}
+
+bool Application::canOpenURL(const std::string& url) const {
+  auto colon = url.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  std::string scheme = url.substr(0, colon);
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  return scheme == "http" || scheme == "https" || schemes_.count(scheme) != 0;
+}
+
+bool Application::openURL(const std::string& url) {
+  opened_.push_back(url);
+  return canOpenURL(url);
+}
+
+Responder* Application::firstResponder() const { return first_.lock().get(); }
+
+void Application::setFirstResponder(std::weak_ptr<Responder> r) { first_ = std::move(r); }
+
+bool Application::endEditing() {
+  auto r = first_.lock();
+  return !r || r->resignFirstResponder();
+}
+
+Rect Application::keyboardFrame() const {
+  Rect s = Screen::main().bounds();
+  return keyboardVisible_ ? Rect(0, s.height() - keyboardHeight, s.width(), keyboardHeight)
+                          : Rect(0, s.height(), s.width(), keyboardHeight);
+}
+
+void Application::postKeyboard(const char* will, const char* did, Rect begin, Rect end) {
+  fnd::AnyMap info{{KeyboardFrameBeginUserInfoKey, begin},
+                   {KeyboardFrameEndUserInfoKey, end},
+                   {KeyboardAnimationDurationUserInfoKey, keyboardDuration},
+                   {KeyboardAnimationCurveUserInfoKey, 7}};
+  auto& nc = fnd::NotificationCenter::defaultCenter();
+  nc.post(will, {}, info);
+  nc.post(did, {}, info);
+}
+
+void Application::showKeyboard() {
+  if (keyboardVisible_) return;
+  Rect begin = keyboardFrame();
+  keyboardVisible_ = true;
+  postKeyboard(KeyboardWillShowNotification, KeyboardDidShowNotification, begin, keyboardFrame());
+}
+
+void Application::hideKeyboard() {
+  if (!keyboardVisible_) return;
+  Rect begin = keyboardFrame();
+  keyboardVisible_ = false;
+  postKeyboard(KeyboardWillHideNotification, KeyboardDidHideNotification, begin, keyboardFrame());
+}
+
+void Application::reset() {
+  delegate.reset();
+  auto windows = std::move(windows_);
+  windows_.clear();
+  key_.reset();
+  first_.reset();
+  opened_.clear();
+  schemes_.clear();
+  statusBarStyle = StatusBarStyle::Default;
+  statusBarHidden = false;
+  statusBarOrientation = InterfaceOrientation::Portrait;
+  applicationIconBadgeNumber = 0;
+  networkActivityIndicatorVisible = false;
+  systemVersion = "10.3";
+  advertisingIdentifier = "5B2C3D4E-1F20-4A3B-8C9D-0E1F2A3B4C5D";
+  keyboardHeight = 216;
+  keyboardDuration = 0.25;
+  keyboardVisible_ = false;
+  Screen::main().reset();
+}
+
+}  // namespace ui

@@ -1,0 +1,34 @@
+#pragma once
+// The text form of a screen, for a person: the terminal client shows it and a failing UI test
+// prints it. One line per visible element in drawing order, indented by how many shown
+// elements contain it: its kind, its detail (quoted text, image name, state) and, on each
+// element a tap acts on, a number in brackets. Hidden, transparent, off-screen (or clipped
+// away) and wholly covered elements are left out. Views that show nothing of their own and
+// take no taps print no line; their contents print at their level.
+//
+//   == 登录 ==
+//   Label "手机号"
+//   [1] TextField placeholder "请输入手机号"
+//   [2] Button "登录"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/view.h"
+
+namespace ui {
+
+struct RenderedScreen {
+  std::string text;
+  // The tappable elements by number (entry 0 is [1]).
+  std::vector<std::weak_ptr<View>> tappable;
+};
+
+// Lays out `root` (layoutIfNeeded) and renders it.
+RenderedScreen renderTree(View& root);
+std::string render(View& root);
+// The key window; "(no window)" when there is none.
+std::string render();
+
+}  // namespace ui

@@ -1,0 +1,259 @@
+#pragma once
+// The retained view tree. A view owns its subviews (shared_ptr); its superview is a plain
+// back pointer that the superview clears when it lets the view go, so it never dangles. A
+// controller that owns a view registers itself as the view's controller (held weakly) and
+// comes next after the view in the responder chain.
+//
+// Create views with ui::make<T>(...).
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/value.h"
+#include "ui/color.h"
+#include "ui/geometry.h"
+#include "ui/image.h"
+#include "ui/responder.h"
+
+namespace ui {
+
+class Window;
+class GestureRecognizer;
+
+template <class T, class... A>
+std::shared_ptr<T> make(A&&... args) {
+  return std::make_shared<T>(std::forward<A>(args)...);
+}
+
+enum class ContentMode {
+  ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right,
+  TopLeft, TopRight, BottomLeft, BottomRight
+};
+
+// A shape sublayer: a polyline path stroked with an optional dash pattern (the dashed lines of
+// coupons and dividers).
+struct ShapeLayer {
+  Rect frame;
+  std::vector<Point> path;
+  std::optional<Color> strokeColor, fillColor;
+  double lineWidth = 1;
+  std::vector<double> lineDashPattern;
+};
+
+// A layer transition (fade, push, moveIn, reveal) with its side ("fromLeft", "fromRight",
+// "fromTop", "fromBottom") and timing.
+struct Transition {
+  Transition(std::string type = "fade", std::string subtype = {}, double duration = 0.25)
+      : type(std::move(type)), subtype(std::move(subtype)), duration(duration) {}
+  std::string type;
+  std::string subtype;
+  double duration;
+  std::string timingFunction;
+  double startTime = 0;  // loop time it was added
+};
+
+struct Layer {
+  double cornerRadius = 0;
+  double borderWidth = 0;
+  Color borderColor = Color::blackColor();
+  bool masksToBounds = false;
+  std::optional<Color> shadowColor;
+  double shadowOpacity = 0;
+  Size shadowOffset{0, -3};
+  double shadowRadius = 3;
+  std::optional<Rect> shadowPath;  // a rectangular shadow path, in the layer's coordinates
+  std::vector<ShapeLayer> sublayers;
+  std::map<std::string, Transition> animations;  // by key; see ui::addTransition
+
+  void addSublayer(ShapeLayer s) { sublayers.push_back(std::move(s)); }
+  void removeAllAnimations() { animations.clear(); }
+};
+
+// A controller that owns a view (view controllers build on it).
+class ViewControllerBase : public Responder {
+ public:
+  bool isViewController() const override { return true; }
+  // The controller's view, made on first access.
+  virtual std::shared_ptr<View> view() = 0;
+  virtual bool isViewLoaded() const = 0;
+  // The text the screen shows as its title (for the rendered screen).
+  virtual std::string screenTitle() const { return {}; }
+};
+
+class View : public Responder {
+ public:
+  explicit View(Rect frame = {});
+  ~View() override;
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  // This view as shared (null for a view not made by make<>, e.g. one on the stack).
+  std::shared_ptr<View> shared() { return std::static_pointer_cast<View>(weak_from_this().lock()); }
+
+  // --- Geometry ---
+  // The frame in the superview's coordinates: bounds' size around center, through transform.
+  Rect frame() const;
+  virtual void setFrame(const Rect& frame);
+  const Rect& bounds() const { return bounds_; }
+  virtual void setBounds(const Rect& bounds);
+  Point center() const { return center_; }
+  void setCenter(Point c) { center_ = c; }
+  const AffineTransform& transform() const { return transform_; }
+  void setTransform(const AffineTransform& t) { transform_ = t; }
+  // Shorthands for one component of the frame; the others stay.
+  double x() const { return frame().x(); }
+  double y() const { return frame().y(); }
+  double width() const { return frame().width(); }
+  double height() const { return frame().height(); }
+  void setX(double v);
+  void setY(double v);
+  void setWidth(double v);
+  void setHeight(double v);
+
+  // --- Look ---
+  double alpha() const { return alpha_; }
+  void setAlpha(double a) { alpha_ = a < 0 ? 0 : a > 1 ? 1 : a; }
+  bool isHidden() const { return hidden_; }
+  virtual void setHidden(bool h) { hidden_ = h; }
+  const std::optional<Color>& backgroundColor() const { return background_; }
+  void setBackgroundColor(std::optional<Color> c) { background_ = std::move(c); }
+  bool clipsToBounds() const { return clips_ || layer_.masksToBounds; }
+  void setClipsToBounds(bool c) { clips_ = c; }
+  bool isOpaque() const { return opaque_; }
+  void setOpaque(bool o) { opaque_ = o; }
+  ContentMode contentMode() const { return contentMode_; }
+  void setContentMode(ContentMode m) { contentMode_ = m; setNeedsDisplay(); }
+  std::optional<Color> tintColor() const;  // own, else the superview's
+  void setTintColor(std::optional<Color> c) { tint_ = std::move(c); }
+  Layer& layer() { return layer_; }
+  const Layer& layer() const { return layer_; }
+
+  // --- Interaction and identity ---
+  bool isUserInteractionEnabled() const { return interaction_; }
+  void setUserInteractionEnabled(bool e) { interaction_ = e; }
+  bool isExclusiveTouch() const { return exclusiveTouch_; }
+  void setExclusiveTouch(bool e) { exclusiveTouch_ = e; }
+  long tag() const { return tag_; }
+  void setTag(long t) { tag_ = t; }
+  // The first view (this one, then subviews depth first in order) with that tag.
+  View* viewWithTag(long tag);
+  const std::string& accessibilityIdentifier() const { return accessibilityId_; }
+  void setAccessibilityIdentifier(std::string id) { accessibilityId_ = std::move(id); }
+  // Per-object values attached by screens and categories.
+  fnd::AnyMap& attached() { return attached_; }
+  const fnd::AnyMap& attached() const { return attached_; }
+
+  // --- Tree ---
+  View* superview() const { return superview_; }
+  const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+  // Adds on top (a view already elsewhere moves here).
+  void addSubview(std::shared_ptr<View> view);
+  void insertSubview(std::shared_ptr<View> view, std::size_t index);
+  void insertSubviewAbove(std::shared_ptr<View> view, const View* sibling);
+  void insertSubviewBelow(std::shared_ptr<View> view, const View* sibling);
+  void bringSubviewToFront(const View* view);
+  void sendSubviewToBack(const View* view);
+  void exchangeSubviews(std::size_t a, std::size_t b);
+  void removeFromSuperview();
+  void removeAllSubviews();
+  bool isDescendantOf(const View* view) const;
+  // The window this view is in, or nullptr.
+  Window* window() const;
+
+  // The controller that owns this view (set by the controller), held weakly.
+  void setViewController(const std::shared_ptr<ViewControllerBase>& vc) { controller_ = vc; }
+  std::shared_ptr<ViewControllerBase> ownerController() const { return controller_.lock(); }
+  // The nearest controller up the responder chain.
+  ViewControllerBase* viewController();
+
+  Responder* nextResponder() const override;
+
+  // --- Coordinates ---
+  // `p` in this view's coordinates converted to `to`'s (window coordinates for nullptr).
+  Point convertPointTo(Point p, const View* to) const;
+  Point convertPointFrom(Point p, const View* from) const;
+  Rect convertRectTo(const Rect& r, const View* to) const;
+  Rect convertRectFrom(const Rect& r, const View* from) const;
+  // This view's bounds in window (root) coordinates.
+  Rect frameInWindow() const { return convertRectTo(bounds_, nullptr); }
+
+  // The deepest visible, interactive view containing `p` (in this view's coordinates).
+  virtual std::shared_ptr<View> hitTest(Point p);
+  virtual bool pointInside(Point p) const;
+
+  // --- Layout and drawing ---
+  void setNeedsLayout() { needsLayout_ = true; }
+  bool needsLayout() const { return needsLayout_; }
+  // Runs layoutSubviews here when needed, then in the subviews.
+  void layoutIfNeeded();
+  virtual void layoutSubviews() {}
+  void setNeedsDisplay() { ++displayRequests_; }
+  int displayRequests() const { return displayRequests_; }
+  virtual Size sizeThatFits(Size limit) const;
+  void sizeToFit();
+  // Ends editing of the first responder inside this view; true when none is left editing.
+  bool endEditing(bool force);
+
+  // --- Gestures ---
+  void addGestureRecognizer(std::shared_ptr<GestureRecognizer> g);
+  void removeGestureRecognizer(const GestureRecognizer* g);
+  const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
+
+  // --- Rendering as text (ui::render) ---
+  // A short kind name ("View", "Label", "Button", ...).
+  virtual std::string kindName() const { return "View"; }
+  // The text shown for this element, or nothing when it shows none of its own.
+  virtual std::optional<std::string> renderText() const { return std::nullopt; }
+  // Whether a tap on it does something (an enabled control, a tap gesture).
+  virtual bool isTappable() const;
+  // False for a subview whose content this view's own line already shows (a button's title).
+  virtual bool rendersSubview(const View&) const { return true; }
+
+ protected:
+  // Hooks around tree changes.
+  virtual void didAddSubview(View&) {}
+  virtual void willRemoveSubview(View&) {}
+  virtual void didMoveToSuperview() {}
+  virtual void didMoveToWindow() {}
+  // Where a new top subview goes (a window keeps its overlays above).
+  virtual std::size_t topInsertionIndex() const { return subviews_.size(); }
+
+ private:
+  friend class Window;
+  void insertAt(std::shared_ptr<View> view, std::size_t index);
+  void detach(View& child);
+  void notifyMovedToWindow();
+  std::size_t indexOf(const View* v) const;
+  // Maps a point of this view to its superview's coordinates and back.
+  Point toSuperview(Point p) const;
+  Point fromSuperview(Point p) const;
+
+  Rect bounds_;
+  Point center_;
+  AffineTransform transform_;
+  double alpha_ = 1;
+  bool hidden_ = false;
+  std::optional<Color> background_;
+  std::optional<Color> tint_;
+  bool clips_ = false;
+  bool opaque_ = true;
+  bool interaction_ = true;
+  bool exclusiveTouch_ = false;
+  bool needsLayout_ = true;
+  int displayRequests_ = 0;
+  ContentMode contentMode_ = ContentMode::ScaleToFill;
+  long tag_ = 0;
+  std::string accessibilityId_;
+  Layer layer_;
+  fnd::AnyMap attached_;
+  View* superview_ = nullptr;
+  std::vector<std::shared_ptr<View>> subviews_;
+  std::weak_ptr<ViewControllerBase> controller_;
+  std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
+};
+
+}  // namespace ui

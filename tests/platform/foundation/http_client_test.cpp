@@ -1,0 +1,284 @@
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/http_client.h"
+#include "support/app_test.h"
+
+using fnd::HttpClient;
+using fnd::HttpRequest;
+using fnd::HttpResponse;
+
+class HttpClientTest : public AppTest {
+ protected:
+  HttpClient& client() { return HttpClient::shared(); }
+
+  // Sends and waits on the main loop for the completion.
+  HttpResponse roundTrip(HttpRequest r) {
+    std::optional<HttpResponse> got;
+    client().send(std::move(r), [&](HttpResponse res) { got = std::move(res); });
+    EXPECT_TRUE(waitFor([&] { return got.has_value(); }));
+    return got.value_or(HttpResponse{});
+  }
+};
+
+TEST_F(HttpClientTest, EachMethodAndBodyKindReachesTheServerAsEncoded) {
+  struct Case {
+    const char* name;
+    HttpRequest request;
+    std::string method, target, body, contentType;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"GET query", HttpRequest("GET", store.url("/api/app/100/list.json")), "GET",
+                   "/api/app/100/list.json?q=a%20b%26c&name=%E5%A1%94&p=2", "", ""});
+  cases.back().request.addQuery("q", "a b&c").addQuery("name", "塔").addQuery("p", "2");
+  cases.push_back({"GET query after the URL's own", HttpRequest("GET", store.url("/list.json?a=1")), "GET",
+                   "/list.json?a=1&b=%3D", "", ""});
+  cases.back().request.addQuery("b", "=");
+  cases.push_back({"POST form", HttpRequest("POST", store.url("/api/app/100/form.json")), "POST",
+                   "/api/app/100/form.json", "userName=bob&note=x%2By%20z%21", "application/x-www-form-urlencoded; charset=utf-8"});
+  cases.back().request.addForm("userName", "bob").addForm("note", "x+y z!");
+  cases.push_back({"PUT keeps the URL's own query", HttpRequest("PUT", store.url("/api/app/100/cart.json?productIds=1,2")),
+                   "PUT", "/api/app/100/cart.json?productIds=1,2", "number=3", "application/x-www-form-urlencoded; charset=utf-8"});
+  cases.back().request.addForm("number", "3");
+  cases.push_back({"DELETE without body", HttpRequest("DELETE", store.url("/api/app/100/item/7.json")), "DELETE",
+                   "/api/app/100/item/7.json", "", ""});
+  cases.push_back({"PATCH raw bytes", HttpRequest("PATCH", store.url("/raw")), "PATCH", "/raw",
+                   std::string("\x00\x01\xff bytes", 9), "application/octet-stream"});
+  cases.back().request.setBody(std::string("\x00\x01\xff bytes", 9), "application/octet-stream");
+  fnd::Value json = {{"b", 1}, {"a", "中"}};
+  cases.push_back({"JSON compact", HttpRequest("POST", store.url("/json")), "POST", "/json", R"({"b":1,"a":"中"})",
+                   "application/json"});
+  cases.back().request.setJsonBody(json);
+  cases.push_back({"JSON pretty with the caller's type", HttpRequest("POST", store.url("/json")), "POST", "/json",
+                   "{\n  \"b\": 1,\n  \"a\": \"中\"\n}", "application/json; encoding=utf-8"});
+  cases.back().request.setJsonBody(json, true).addHeader("Content-Type", "application/json; encoding=utf-8");
+  cases.push_back({"empty POST", HttpRequest("POST", store.url("/empty")), "POST", "/empty", "", ""});
+
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.clearRequests();
+    HttpResponse res = roundTrip(c.request);
+    ASSERT_TRUE(res.ok()) << res.error->localizedDescription;
+    EXPECT_EQ(res.status, 404);  // unscripted
+    auto seen = store.last();
+    EXPECT_EQ(seen.method, c.method);
+    EXPECT_EQ(seen.target(), c.target);
+    EXPECT_EQ(seen.body, c.body);
+    EXPECT_EQ(seen.header("Content-Type"), c.contentType);
+    if (c.method == "GET" && c.target.find("q=") != std::string::npos) {
+      EXPECT_EQ(seen.query("q"), "a b&c");
+      EXPECT_EQ(seen.query("name"), "塔");
+    }
+    if (c.method != "GET" && c.method != "DELETE") {
+      EXPECT_EQ(seen.header("Content-Length"), std::to_string(c.body.size()));
+    }
+  }
+}
+
+TEST_F(HttpClientTest, MultipartSendsTextFieldsThenFilesWithTheBoundary) {
+  HttpRequest r("POST", store.url("/api/app/100/upload"));
+  r.addForm("userName", "bob").addForm("note", "a \"quoted\" text");
+  r.addFile("icon", "headImage.png", "image/png", std::string("\x89PNG\r\n\x1a\n\x00\x01", 10));
+  r.addFile("files", "2026121408000001.jpeg", "image/jpeg", "JPEGDATA");
+  r.multipartBoundary = "TestBoundary42";
+  const std::string expected =
+      "--TestBoundary42\r\nContent-Disposition: form-data; name=\"userName\"\r\n\r\nbob\r\n"
+      "--TestBoundary42\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\na \"quoted\" text\r\n"
+      "--TestBoundary42\r\nContent-Disposition: form-data; name=\"icon\"; filename=\"headImage.png\"\r\n"
+      "Content-Type: image/png\r\n\r\n" + std::string("\x89PNG\r\n\x1a\n\x00\x01", 10) + "\r\n"
+      "--TestBoundary42\r\nContent-Disposition: form-data; name=\"files\"; filename=\"2026121408000001.jpeg\"\r\n"
+      "Content-Type: image/jpeg\r\n\r\nJPEGDATA\r\n"
+      "--TestBoundary42--\r\n";
+  EXPECT_EQ(r.encodedBody().first, expected);
+  EXPECT_EQ(r.encodedBody().second, "multipart/form-data; boundary=TestBoundary42");
+
+  ASSERT_TRUE(roundTrip(r).ok());
+  auto seen = store.last();
+  EXPECT_EQ(seen.boundary, "TestBoundary42");
+  EXPECT_EQ(seen.header("Content-Length"), std::to_string(expected.size()));
+  ASSERT_EQ(seen.parts.size(), 4u);
+  EXPECT_EQ(seen.parts[0].name, "userName");
+  EXPECT_EQ(seen.parts[1].data, "a \"quoted\" text");
+  EXPECT_EQ(seen.parts[2].name, "icon");
+  EXPECT_EQ(seen.parts[2].fileName, "headImage.png");
+  EXPECT_EQ(seen.parts[2].contentType, "image/png");
+  EXPECT_EQ(seen.parts[2].data, std::string("\x89PNG\r\n\x1a\n\x00\x01", 10));
+  EXPECT_EQ(seen.parts[3].fileName, "2026121408000001.jpeg");
+  EXPECT_EQ(seen.form("userName"), "bob");
+
+  // Without a boundary each request gets a fresh one, which the content type names.
+  HttpRequest fresh("POST", store.url("/up"));
+  fresh.addFile("icon", "a.png", "image/png", "x");
+  ASSERT_TRUE(roundTrip(fresh).ok());
+  EXPECT_FALSE(store.last().boundary.empty());
+  EXPECT_EQ(store.last().part("icon")->data, "x");
+}
+
+TEST_F(HttpClientTest, HeadersGoOutAndTheReplyIsReadWithItsCharset) {
+  StoreReply reply;
+  reply.body = "\xD6\xD0\xCE\xC4";  // "中文" in GBK
+  reply.contentType = "text/plain; Charset=\"GBK\"";
+  reply.headers = {{"X-Trace", "t-1"}};
+  reply.status = 201;
+  store.reply("GET", "/gbk", reply);
+  HttpRequest r("GET", store.url("/gbk"));
+  r.addHeader("Accept", "application/json").addHeader("X-Client", "tarvomall");
+  r.setHeader("x-client", "tarvomall-2");
+  r.ignoreLocalCache = true;
+  HttpResponse res = roundTrip(r);
+  ASSERT_TRUE(res.ok());
+  EXPECT_EQ(res.status, 201);
+  EXPECT_TRUE(res.isSuccess());
+  EXPECT_EQ(res.contentType, "text/plain");
+  EXPECT_EQ(res.charset, "gbk");
+  EXPECT_EQ(res.text(), "中文");
+  EXPECT_EQ(res.header("x-trace"), "t-1");
+  auto seen = store.last();
+  EXPECT_EQ(seen.header("Accept"), "application/json");
+  EXPECT_EQ(seen.header("X-Client"), "tarvomall-2");
+
+  store.reply("GET", "/utf8", R"({"success":1,"message":"成功"})");
+  HttpResponse json = roundTrip(HttpRequest("GET", store.url("/utf8")));
+  EXPECT_EQ(json.contentType, "application/json");
+  EXPECT_EQ(json.text(), R"({"success":1,"message":"成功"})");
+
+  store.reply("GET", "/fail", R"({"success":0})", 500);
+  HttpResponse fail = roundTrip(HttpRequest("GET", store.url("/fail")));
+  EXPECT_TRUE(fail.ok());  // an HTTP status is not a transport error
+  EXPECT_FALSE(fail.isSuccess());
+  EXPECT_EQ(fail.body, R"({"success":0})");
+}
+
+TEST_F(HttpClientTest, TransportFailuresCarryThePlatformCodes) {
+  StoreReply slow;
+  slow.delaySeconds = 3;
+  store.reply("GET", "/slow", slow);
+  StoreReply cut;
+  cut.body = "partial";
+  cut.closeConnection = true;
+  store.reply("GET", "/cut", cut);
+
+  struct Case {
+    const char* name;
+    std::string url;
+    double timeout;
+    long code;
+  } cases[] = {
+      {"time-out", store.url("/slow"), 0.3, fnd::URLError::TimedOut},
+      {"refused", "http://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/x", 0, fnd::URLError::CannotConnectToHost},
+      {"connection lost", store.url("/cut"), 0, fnd::URLError::NetworkConnectionLost},
+      {"unknown host", "http://no-such-host.invalid/x", 5, fnd::URLError::CannotFindHost},
+      {"bad URL", "http://", 0, fnd::URLError::BadURL},
+      {"unsupported scheme", "ftp://127.0.0.1/x", 0, fnd::URLError::UnsupportedURL},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpRequest r("GET", c.url);
+    r.timeoutSeconds = c.timeout;
+    auto started = std::chrono::steady_clock::now();
+    HttpResponse res = roundTrip(r);
+    ASSERT_FALSE(res.ok());
+    EXPECT_EQ(res.error->domain, fnd::kURLErrorDomain);
+    EXPECT_EQ(res.error->code, c.code) << res.error->localizedDescription;
+    EXPECT_EQ(res.status, 0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 2.5);
+  }
+  // A header that would split the request is refused before anything is sent.
+  store.clearRequests();
+  HttpRequest evil("GET", store.url("/x"));
+  evil.addHeader("X-Note", "a\r\nX-Injected: 1");
+  EXPECT_EQ(roundTrip(evil).error->code, fnd::URLError::BadURL);
+  EXPECT_EQ(store.count(), 0u);
+}
+
+TEST_F(HttpClientTest, CompletionsRunOnTheMainLoopInTheOrderTransfersEnd) {
+  for (auto [path, delay] : {std::pair{"/a", 0.6}, {"/b", 0.3}, {"/c", 0.0}}) {
+    StoreReply r;
+    r.body = path;
+    r.delaySeconds = delay;
+    store.reply("GET", path, r);
+  }
+  std::vector<std::string> order;
+  std::vector<std::thread::id> threads;
+  for (const char* p : {"/a", "/b", "/c"})
+    client().send(HttpRequest("GET", store.url(p)), [&](HttpResponse res) {
+      order.push_back(res.body);
+      threads.push_back(std::this_thread::get_id());
+    });
+  EXPECT_TRUE(order.empty());  // nothing runs before the loop does
+  ASSERT_TRUE(waitFor([&] { return order.size() == 3; }));
+  EXPECT_EQ(order, (std::vector<std::string>{"/c", "/b", "/a"}));
+  for (auto id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+  EXPECT_EQ(client().inFlight(), 0u);
+}
+
+TEST_F(HttpClientTest, ACancelledRequestNeverCompletes) {
+  StoreReply slow;
+  slow.delaySeconds = 0.3;
+  store.reply("GET", "/slow", slow);
+  bool slowDone = false, fastDone = false, otherDone = false;
+  auto slowHandle = client().send(HttpRequest("GET", store.url("/slow")), [&](HttpResponse) { slowDone = true; });
+  client().cancel(slowHandle);
+
+  // Cancelled after the transfer ended but before the loop ran its completion.
+  auto fastHandle = client().send(HttpRequest("GET", store.url("/fast")), [&](HttpResponse) { fastDone = true; });
+  for (int i = 0; i < 500 && loop().pendingTaskCount() == 0; ++i)  // the loop is not run meanwhile
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GT(loop().pendingTaskCount(), 0u);
+  client().cancel(fastHandle);
+
+  client().send(HttpRequest("GET", store.url("/other")), [&](HttpResponse) { otherDone = true; });
+  ASSERT_TRUE(waitFor([&] { return otherDone; }));
+  waitFor([] { return false; }, 0.6);
+  EXPECT_FALSE(slowDone);
+  EXPECT_FALSE(fastDone);
+  EXPECT_EQ(client().inFlight(), 0u);
+  client().cancel(slowHandle);  // again: ignored
+  client().cancel(12345678);    // unknown: ignored
+}
+
+TEST_F(HttpClientTest, SequentialRequestsReuseOneConnection) {
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(roundTrip(HttpRequest("GET", store.url("/k"))).ok());
+  auto seen = store.all();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].remotePort, seen[1].remotePort);
+  EXPECT_EQ(seen[1].remotePort, seen[2].remotePort);
+}
+
+TEST_F(HttpClientTest, TheSynchronousSendBlocksWithoutRunningTheLoop) {
+  store.reply("GET", "/api/app/100/auth/token.json", R"({"success":1,"data":"tok"})");
+  bool ran = false;
+  loop().post([&] { ran = true; });
+  HttpRequest r("GET", store.url("/api/app/100/auth/token.json?client_id=app&client_secret=123456"));
+  r.timeoutSeconds = 15;
+  HttpResponse res = client().sendSync(r);
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(res.isSuccess());
+  EXPECT_EQ(res.body, R"({"success":1,"data":"tok"})");
+  EXPECT_EQ(store.last().query("client_secret"), "123456");
+
+  StoreReply slow;
+  slow.delaySeconds = 2;
+  store.reply("GET", "/slow", slow);
+  HttpRequest late("GET", store.url("/slow"));
+  late.timeoutSeconds = 0.2;
+  EXPECT_EQ(client().sendSync(late).error->code, fnd::URLError::TimedOut);
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(HttpClientTest, TheLogNeverShowsSecrets) {
+  HttpRequest r("POST", store.url("/api/app/100/member/login.json?token=tok-in-url"));
+  r.addHeader("Authorization", "Bearer api-secret member-secret");
+  r.addQuery("client_secret", "654321").addQuery("page", "2");
+  r.addForm("userName", "bob").addForm("password", "hunter22").addForm("smsCode", "8888");
+  ASSERT_TRUE(roundTrip(r).ok());
+  EXPECT_TRUE(console().contains("POST http://127.0.0.1:"));
+  EXPECT_TRUE(console().contains("page=2"));
+  EXPECT_TRUE(console().contains("userName=bob"));
+  EXPECT_TRUE(console().contains("-> 404"));
+  for (const char* secret : {"api-secret", "member-secret", "654321", "hunter22", "8888", "tok-in-url"})
+    EXPECT_FALSE(console().contains(secret)) << secret;
+  EXPECT_EQ(store.last().header("Authorization"), "Bearer api-secret member-secret");
+}

@@ -1,14 +1,42 @@
 #include "app/WSAlertCenter.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "foundation/run_loop.h"
+#include "ui/animation.h"
+#include "ui/application.h"
 
 namespace mall {
 
 namespace {
+
 constexpr std::size_t kShownKept = 100;
+
+// Moves the view so that its frame's origin lies on whole points (truncated toward zero).
+void truncateOrigin(ui::View& view) {
+  ui::Rect f = view.frame();
+  ui::Point c = view.center();
+  view.setCenter({c.x + std::trunc(f.x()) - f.x(), c.y + std::trunc(f.y()) - f.y()});
 }
 
-WSAlertCenter::WSAlertCenter() = default;
+double orientationAngle() {
+  double degrees = 0;
+  switch (ui::Application::shared().statusBarOrientation) {
+    case ui::InterfaceOrientation::LandscapeLeft: degrees = -90; break;
+    case ui::InterfaceOrientation::LandscapeRight: degrees = 90; break;
+    case ui::InterfaceOrientation::PortraitUpsideDown: degrees = 180; break;
+    default: break;
+  }
+  return degrees * std::numbers::pi / 180;
+}
+
+}  // namespace
+
+WSAlertCenter::WSAlertCenter() : alertView_(ui::make<WSAlertView>()) {
+  alertView_->setAlpha(0);
+  if (auto window = ui::Application::shared().keyWindow()) window->addOverlay(alertView_);
+}
 
 WSAlertCenter& WSAlertCenter::defaultCenter() {
   static WSAlertCenter* center = new WSAlertCenter();  // lives as long as the process
@@ -17,10 +45,10 @@ WSAlertCenter& WSAlertCenter::defaultCenter() {
 
 void WSAlertCenter::postAlertWithMessage(std::string_view text) {
   if (text.empty()) return;
-  postAlertWithMessage(text, std::nullopt);
+  postAlertWithMessage(text, nullptr);
 }
 
-void WSAlertCenter::postAlertWithMessage(std::string_view text, std::optional<std::string> image) {
+void WSAlertCenter::postAlertWithMessage(std::string_view text, std::shared_ptr<ui::Image> image) {
   Entry entry{std::string(text), std::move(image)};
   for (const Entry& e : alerts_)
     if (e == entry) return;
@@ -28,7 +56,7 @@ void WSAlertCenter::postAlertWithMessage(std::string_view text, std::optional<st
   if (!active_) showAlerts();
 }
 
-void WSAlertCenter::postAlertWithMessageAfterDelay(std::string_view text, double delay) {
+void WSAlertCenter::postAlertWithMessage(std::string_view text, double delay) {
   fnd::dispatch::after(delay, [text = std::string(text)] { defaultCenter().postAlertWithMessage(text); });
 }
 
@@ -50,6 +78,9 @@ void WSAlertCenter::reset() {
   alerts_.clear();
   active_ = false;
   shown_.clear();
+  alertView_->removeFromSuperview();
+  alertView_->setTransform(ui::AffineTransform::identity());
+  alertView_->setAlpha(0);
 }
 
 void WSAlertCenter::schedule(double delay, void (WSAlertCenter::*step)()) {
@@ -61,20 +92,61 @@ void WSAlertCenter::schedule(double delay, void (WSAlertCenter::*step)()) {
   });
 }
 
+std::function<void(bool)> WSAlertCenter::then(void (WSAlertCenter::*step)()) {
+  return [this, step, generation = generation_](bool) {
+    if (generation == generation_) (this->*step)();
+  };
+}
+
 void WSAlertCenter::showAlerts() {
   if (alerts_.empty()) {
     active_ = false;
     return;
   }
   active_ = true;
-  shown_.push_back(alerts_.front().text);
+  WSAlertView& box = *alertView_;
+  box.setTransform(ui::AffineTransform::identity());
+  box.setAlpha(0);
+  auto window = ui::Application::shared().keyWindow();
+  if (window) window->addOverlay(alertView_);
+
+  const Entry& entry = alerts_.front();
+  box.setImage(entry.image);
+  box.setMessageText(entry.text);
+  const ui::Rect screen = ui::Screen::main().bounds();
+  box.setCenter(window ? window->center() : ui::Point{screen.midX(), screen.midY()});
+  truncateOrigin(box);
+
+  angle_ = orientationAngle();
+  box.setTransform(ui::AffineTransform::rotation(angle_).scaled(2, 2));
+  shown_.push_back(entry.text);
   if (shown_.size() > kShownKept) shown_.pop_front();
-  schedule(kAppearDuration, &WSAlertCenter::animationStep2);
+
+  ui::Animation::animate(
+      kAppearDuration,
+      [this] {
+        alertView_->setTransform(ui::AffineTransform::rotation(angle_));
+        truncateOrigin(*alertView_);
+        alertView_->setAlpha(1);
+      },
+      then(&WSAlertCenter::animationStep2));
 }
 
-void WSAlertCenter::animationStep2() { schedule(kHoldDelay + kHideDuration, &WSAlertCenter::animationStep3); }
+void WSAlertCenter::animationStep2() { schedule(kHoldDelay, &WSAlertCenter::hideStep); }
+
+// Shrinks the toast to half its size and fades it out, in an animation of the default duration.
+void WSAlertCenter::hideStep() {
+  ui::Animation::animate(
+      kHideDuration,
+      [this] {
+        alertView_->setTransform(ui::AffineTransform::rotation(angle_).scaled(0.5, 0.5));
+        alertView_->setAlpha(0);
+      },
+      then(&WSAlertCenter::animationStep3));
+}
 
 void WSAlertCenter::animationStep3() {
+  alertView_->removeFromSuperview();
   if (!alerts_.empty()) alerts_.pop_front();
   showAlerts();
 }

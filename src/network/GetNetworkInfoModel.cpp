@@ -1,5 +1,7 @@
 #include "network/GetNetworkInfoModel.h"
 
+#include "foundation/reachability.h"
+
 namespace mall {
 
 namespace {
@@ -9,8 +11,6 @@ constexpr std::uint32_t kConnectionRequired = 0x4;
 constexpr std::uint32_t kIsLocalAddress = 0x10000;
 constexpr std::uint32_t kIsDirect = 0x20000;
 constexpr std::uint32_t kIsWWAN = 0x40000;
-
-std::uint32_t currentFlags() { return kReachable; }
 }  // namespace
 
 std::int32_t GetNetworkInfoModel::networkStatusForFlags(std::uint32_t flags) {
@@ -32,6 +32,6 @@ std::int32_t GetNetworkInfoModel::networkTypeForFlags(std::uint32_t flags) {
   }
 }
 
-std::int32_t GetNetworkInfoModel::getNetworkType() { return networkTypeForFlags(currentFlags()); }
+std::int32_t GetNetworkInfoModel::getNetworkType() { return networkTypeForFlags(fnd::Reachability::anyRouteFlags()); }
 
 }  // namespace mall

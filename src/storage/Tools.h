@@ -14,6 +14,12 @@
 #include "foundation/text.h"
 #include "foundation/value.h"
 #include "storage/FieldTable.h"
+#include "ui/color.h"
+#include "ui/controls.h"
+#include "ui/font.h"
+#include "ui/geometry.h"
+#include "ui/image.h"
+#include "ui/text_metrics.h"
 
 namespace mall {
 
@@ -28,6 +34,40 @@ class Tools {
   static Tools& shareInstance();
   // The same as the class operation; the toast centre's own timing applies.
   void alertWithMessage(std::string_view message, float interval);
+
+  // ---- View factories and styling ----
+  // A label with the text (else "aLabel"), the colour (else black) and the system font of 16.
+  static std::shared_ptr<ui::Label> labelWithFrame(const ui::Rect& frame, const std::optional<std::string>& title,
+                                                   const std::optional<ui::Color>& titleColor);
+  // The label above with the alignment, a clear background, the font (else the system font of
+  // 16) and lines truncated at the tail.
+  static std::shared_ptr<ui::Label> labelWithFrame(const ui::Rect& frame, const std::optional<std::string>& title,
+                                                   const std::optional<ui::Color>& titleColor,
+                                                   ui::TextAlignment alignment, const std::optional<ui::Font>& font);
+  // A custom-type button with the normal title (else "aButton") and title colour (else black).
+  static std::shared_ptr<ui::Button> buttonWithFrame(const ui::Rect& frame, const std::optional<std::string>& title,
+                                                     const std::optional<ui::Color>& titleColor);
+  // The button above with the named bundle images for the normal and highlighted states.
+  static std::shared_ptr<ui::Button> buttonWithFrame(const ui::Rect& frame, const std::optional<std::string>& title,
+                                                     const std::optional<ui::Color>& titleColor,
+                                                     const std::optional<std::string>& norImage,
+                                                     const std::optional<std::string>& hiImage);
+  // Corner radius, border width and colour of the view's layer, content clipped to it.
+  static void setView(ui::View& view, double radius, double borderWidth, const ui::Color& borderColor);
+  // Gives a range (UTF-16 units) of the label's text the font and the colour.
+  static void setLabel(ui::Label& label, const ui::Font& font, const ui::Color& color, ui::Range range);
+
+  // ---- Text measuring (points) ----
+  // One line's height for the empty text.
+  static double heightForFont(const ui::Font& font);
+  // The text's size on one line.
+  static ui::Size sizeForText(const std::string& text, const ui::Font& font);
+  // The bounding rectangle wrapped to the limit's width, from the line-fragment origin.
+  static ui::Rect sizeForText(const std::string& text, const ui::Font& font, ui::Size limit);
+  // Zero for the empty forms; else the bounding size in the system font of `fontSize` within
+  // width × height, the last visible line truncated.
+  static ui::Size getStringwidthAndHeight(const std::optional<std::string>& text, double fontSize, double width,
+                                          double height);
 
   // ---- Emptiness ----
   // True for nothing, the null value or the text "null"; values of other kinds are not empty.
@@ -94,6 +134,13 @@ class Tools {
   static std::vector<std::string> birthdayYear();
   static std::vector<std::string> birthdayMonth();
   static std::vector<std::string> birthdayDay() { return {}; }
+
+  // ---- Pictures ----
+  // 0 × 0 when both sides are 0; else both sides divided by the larger of the two ratios.
+  static ui::Size fitsize(ui::Size size, ui::Size objectiveSize);
+  // An image of at most 320 × 320 points as it is; a larger one redrawn at fitsize of 320 × 320.
+  static std::shared_ptr<ui::Image> fitSmallImage(const std::shared_ptr<ui::Image>& image);
+  static std::shared_ptr<ui::Image> compressedTakingImageAndSaveTheLocal(const std::shared_ptr<ui::Image>& image);
 
   // ---- Files ----
   // Megabytes of everything below the folder; 0 when it does not exist.

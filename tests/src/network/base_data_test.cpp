@@ -6,6 +6,8 @@
 #include "app/WSAlertCenter.h"
 #include "foundation/reachability.h"
 #include "network/BaseData.h"
+#include "network/GetNetworkInfoModel.h"
+#include "network/NetWorkNotifier.h"
 #include "support/app_test.h"
 
 namespace {
@@ -83,6 +85,15 @@ TEST_F(BaseDataTest, KeepsTheReplyAndTakesTheEnvelope) {
   EXPECT_EQ(toasts(), std::vector<std::string>{"ok"});
   EXPECT_EQ(model.returnDic(), fnd::Value::object());
   EXPECT_TRUE(model.data().is_null());
+}
+
+TEST_F(BaseDataTest, NetworkStateFollowsReachability) {
+  setNetwork(false);
+  EXPECT_EQ(mall::GetNetworkInfoModel::getNetworkType(), 0);
+  EXPECT_EQ(mall::NetWorkNotifier::shareInstance().getNetworkStatus(), fnd::NetworkStatus::NotReachable);
+  fnd::Reachability::setAnyRouteFlags(fnd::ReachabilityFlags::ViaWWAN);
+  EXPECT_EQ(mall::GetNetworkInfoModel::getNetworkType(), 3);
+  EXPECT_EQ(mall::NetWorkNotifier::shareInstance().getNetworkStatus(), fnd::NetworkStatus::ReachableViaWWAN);
 }
 
 }  // namespace

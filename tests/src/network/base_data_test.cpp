@@ -8,6 +8,7 @@
 #include "network/BaseData.h"
 #include "network/GetNetworkInfoModel.h"
 #include "network/NetWorkNotifier.h"
+#include "storage/NSObject_ABJsonConverter.h"
 #include "support/app_test.h"
 
 namespace {
@@ -85,6 +86,32 @@ TEST_F(BaseDataTest, KeepsTheReplyAndTakesTheEnvelope) {
   EXPECT_EQ(toasts(), std::vector<std::string>{"ok"});
   EXPECT_EQ(model.returnDic(), fnd::Value::object());
   EXPECT_TRUE(model.data().is_null());
+}
+
+// A reply model whose payload fills its own declared fields.
+struct CartItem : mall::Fielded {
+  std::string productId, number;
+  MALL_FIELDS(CartItem, productId, number)
+};
+struct CartData : BaseData, mall::Fielded {
+  std::string total;
+  std::vector<std::shared_ptr<CartItem>> list;
+  MALL_FIELDS(CartData, total, list)
+  void setResponseModelFromDic(const fnd::Value& dic) override {
+    BaseData::setResponseModelFromDic(dic);
+    safeSetValuesForKeysWithDictionary(data());
+  }
+};
+
+TEST_F(BaseDataTest, PayloadFillsTheReplyModelsFields) {
+  CartData cart;
+  cart.takeResponseDic(fnd::Value::parse(
+      R"({"success":1,"data":{"total":3,"list":[{"productId":"11","number":"2"},{"productId":"12","number":1}]}})"));
+  EXPECT_EQ(cart.responseStatusCode, 0);
+  EXPECT_EQ(cart.total, "3");
+  ASSERT_EQ(cart.list.size(), 2u);
+  EXPECT_EQ(cart.list[1]->number, "1");
+  EXPECT_EQ(cart.outPutDic()["list"][0]["productId"], "11");
 }
 
 TEST_F(BaseDataTest, NetworkStateFollowsReachability) {

@@ -22,6 +22,10 @@ fnd::Value Fielded::outPutDic() const {
 
 std::string Fielded::outPutJson() const { return fnd::toJson(outPutDic()); }
 
+void Fielded::safeSetValuesForKeysWithDictionary(const fnd::Value& dict) {
+  fields_detail::fill(ownFields(), fieldSelf(), dict);
+}
+
 namespace fields_detail {
 
 void setText(std::string& out, const fnd::Value& v) {
@@ -42,6 +46,13 @@ void Traits<Date>::set(Date& out, const fnd::Value& v) {
   } else {
     out.reset();
   }
+}
+
+void Traits<std::vector<std::string>>::set(std::vector<std::string>& out, const fnd::Value& v) {
+  out.clear();
+  if (!v.is_array()) return;
+  out.reserve(v.size());
+  for (const fnd::Value& e : v) out.push_back(e.is_string() ? e.get<std::string>() : fnd::textForm(e));
 }
 
 void fill(const FieldTable& table, void* self, const fnd::Value& dict) {

@@ -34,6 +34,7 @@
 // fields_detail::Traits specialisations.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -107,6 +108,9 @@ class Fielded {
   fnd::Value outPutDic() const;
   // Its compact JSON text.
   std::string outPutJson() const;
+  // Fills the own fields from a dictionary by field name (fields_detail::fill); anything that is
+  // not a dictionary changes nothing.
+  void safeSetValuesForKeysWithDictionary(const fnd::Value& dict);
 };
 
 // Marker base of objects kept inside a record field (stored as the JSON text of their fields).
@@ -211,6 +215,49 @@ void Traits<T, std::enable_if_t<std::is_base_of_v<Fielded, T>>>::set(T& out, con
   if (kind == FieldKind::Relation) return;
   if (v.is_object()) fill(out.ownFields(), out.fieldSelf(), v);
 }
+
+// A new T filled from a dictionary; null for any other value.
+template <class T>
+std::shared_ptr<T> makeFilled(const fnd::Value& v) {
+  if (!v.is_object()) return nullptr;
+  auto object = std::make_shared<T>();
+  fill(object->ownFields(), object->fieldSelf(), v);
+  return object;
+}
+
+// The elements of an array that are dictionaries, each as a new T; other elements are skipped.
+template <class T>
+std::vector<std::shared_ptr<T>> makeFilledArray(const fnd::Value& v) {
+  std::vector<std::shared_ptr<T>> out;
+  if (!v.is_array()) return out;
+  out.reserve(v.size());
+  for (const fnd::Value& e : v)
+    if (auto object = makeFilled<T>(e)) out.push_back(std::move(object));
+  return out;
+}
+
+// Arrays of nested objects: an array of their dictionary forms; filled from the dictionaries of
+// an array.
+template <class T>
+struct Traits<std::vector<std::shared_ptr<T>>, std::enable_if_t<std::is_base_of_v<Fielded, T>>> {
+  static constexpr FieldKind kind = FieldKind::Json;
+  static constexpr std::string_view typeName = "NSMutableArray";
+  static fnd::Value get(const std::vector<std::shared_ptr<T>>& v) {
+    fnd::Value out = fnd::Value::array();
+    for (const auto& e : v) out.push_back(e ? e->outPutDic() : fnd::Value());
+    return out;
+  }
+  static void set(std::vector<std::shared_ptr<T>>& out, const fnd::Value& v) { out = makeFilledArray<T>(v); }
+};
+
+// Arrays of texts: texts as they are, other scalars by their text form.
+template <>
+struct Traits<std::vector<std::string>> {
+  static constexpr FieldKind kind = FieldKind::Json;
+  static constexpr std::string_view typeName = "NSMutableArray";
+  static fnd::Value get(const std::vector<std::string>& v) { return fnd::Value(v); }
+  static void set(std::vector<std::string>& out, const fnd::Value& v);
+};
 
 template <class C, auto M>
 struct Accessor {

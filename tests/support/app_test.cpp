@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/WSAlertCenter.h"
 #include "foundation/http_client.h"
 #include "foundation/reachability.h"
 #include "foundation/sandbox.h"
@@ -19,6 +20,7 @@ void AppTest::SetUp() {
   fnd::Sandbox::setHome(home_);
   loop().reset();
   loop().useVirtualClock();
+  mall::WSAlertCenter::defaultCenter().reset();
   console_ = std::make_unique<fnd::LogCapture>();
   notes_ = std::make_unique<fnd::NotificationRecorder>();
   fnd::Reachability::setAnyRouteFlags(fnd::ReachabilityFlags::ViaWiFi);

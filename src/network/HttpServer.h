@@ -1,0 +1,32 @@
+#pragma once
+// The community home client: plain GETs of the community site for the Home tab, with their own
+// settings (15 s, JSON replies of the types text/plain, text/javascript, application/json and
+// text/html, certificates verified) and no "Authorization" header. The caller gets the parsed
+// reply (null for an empty body) or the error, on the main loop; nothing is shown.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "foundation/error.h"
+#include "foundation/value.h"
+
+namespace mall {
+
+class HttpServer {
+ public:
+  using Success = std::function<void(const fnd::Value& reply)>;
+  using Fail = std::function<void(const fnd::Error& error)>;
+
+  static constexpr double kTimeoutSeconds = 15;
+
+  // With the method "get": a GET of `path` (a full address) with the parameters as its query.
+  // Other methods are not supported and fail at once.
+  static void sendRequestWithMethod(std::string_view method, const std::string& path, const fnd::Value& parameters,
+                                    Success success, Fail fail);
+  // CommunityBaseUrl + "/app/getHomeInfo.html".
+  static void apiFetchHomePageDataWithPara(const fnd::Value& para, Success success, Fail fail);
+  // CommunityBaseUrl + "/app/getPreferentialGoodsList.html".
+  static void apiFetchHomePageListDataWithPara(const fnd::Value& para, Success success, Fail fail);
+};
+
+}  // namespace mall

@@ -1,0 +1,111 @@
+#include "network/ServerEnvironment.h"
+
+#include "foundation/bundle.h"
+#include "foundation/value.h"
+
+namespace mall {
+
+namespace {
+
+bool isLoopbackHost(std::string_view authority) {
+  std::string_view hostPart = authority.substr(0, authority.find('/'));
+  if (hostPart.starts_with("[::1]")) return true;
+  hostPart = hostPart.substr(0, hostPart.find(':'));
+  return hostPart == "localhost" || hostPart.starts_with("127.");
+}
+
+std::string api(std::string_view host) { return std::string(host) + "/api/app/"; }
+
+}  // namespace
+
+ServerEnvironmentKind ServerEnvironment::current() {
+  switch (fnd::Bundle::mainBundle().severCode()) {
+    case 0: return ServerEnvironmentKind::Test;
+    case 1: return ServerEnvironmentKind::Production;
+    case 2: return ServerEnvironmentKind::Staging;
+    default: return ServerEnvironmentKind::LanDevelopment;
+  }
+}
+
+std::string ServerEnvironment::host(std::string_view role) {
+  fnd::Value hosts = fnd::Bundle::mainBundle().objectForInfoDictionaryKey("ServerHosts");
+  if (!hosts.is_object()) return {};
+  auto it = hosts.find(role);
+  if (it == hosts.end() || !it->is_string()) return {};
+  std::string h = it->get<std::string>();
+  while (!h.empty() && h.back() == '/') h.pop_back();
+  constexpr std::string_view plain = "http://";
+  if (h.starts_with(plain) && !isLoopbackHost(std::string_view(h).substr(plain.size())))
+    h = "https://" + h.substr(plain.size());
+  return h;
+}
+
+std::string ServerEnvironment::ApiBaseUrl() {
+  switch (current()) {
+    case ServerEnvironmentKind::Test: return api(host(HostRole::testInterface));
+    case ServerEnvironmentKind::Production: return api(host(HostRole::production));
+    case ServerEnvironmentKind::Staging: return api(host(HostRole::stagingInterface));
+    case ServerEnvironmentKind::LanDevelopment: break;
+  }
+  return api(host(HostRole::lanServer));
+}
+
+std::string ServerEnvironment::PlatformBaseUrl() {
+  std::string platformHost;
+  switch (current()) {
+    case ServerEnvironmentKind::Test: platformHost = host(HostRole::testPlatform) + "/trunk"; break;
+    case ServerEnvironmentKind::Production: platformHost = host(HostRole::production); break;
+    case ServerEnvironmentKind::Staging: platformHost = host(HostRole::mobileTest); break;
+    // The LAN server serves the platform interfaces under a base of their own.
+    case ServerEnvironmentKind::LanDevelopment: platformHost = host(HostRole::lanServer); break;
+  }
+  return platformHost + "/v2/platform/web/";
+}
+
+std::string ServerEnvironment::CommunityBaseUrl() {
+  switch (current()) {
+    case ServerEnvironmentKind::Test:
+    case ServerEnvironmentKind::Staging: return host(HostRole::testCommunity) + "/community";
+    case ServerEnvironmentKind::Production: return host(HostRole::production) + "/community";
+    case ServerEnvironmentKind::LanDevelopment: break;
+  }
+  return host(HostRole::lanServer) + "/community";
+}
+
+namespace {
+std::string pageHost() {
+  switch (ServerEnvironment::current()) {
+    case ServerEnvironmentKind::Test: return ServerEnvironment::host(ServerEnvironment::HostRole::mobileTest);
+    case ServerEnvironmentKind::Production: return ServerEnvironment::host(ServerEnvironment::HostRole::production);
+    case ServerEnvironmentKind::Staging: return ServerEnvironment::host(ServerEnvironment::HostRole::lanPageFirst);
+    case ServerEnvironmentKind::LanDevelopment: break;
+  }
+  return ServerEnvironment::host(ServerEnvironment::HostRole::lanPageSecond);
+}
+}  // namespace
+
+std::string ServerEnvironment::ProductPageBaseUrl() { return pageHost() + "/mobile/item/"; }
+std::string ServerEnvironment::SurveyPageUrl() { return pageHost() + "/mobile/question/getQuestionSurvey.html"; }
+
+std::string ServerEnvironment::apiUrl(std::string_view path) {
+  std::string url = ApiBaseUrl();
+  url.append(kSiteSegment).append("/").append(path);
+  return url;
+}
+
+std::string ServerEnvironment::upgradeCheckUrl() { return ApiBaseUrl() + "systools/upgradeParams"; }
+std::string ServerEnvironment::activationUrl() { return ApiBaseUrl() + "promotion/activate.json"; }
+
+std::string ServerEnvironment::platformUrl(std::string_view path) { return PlatformBaseUrl().append(path); }
+
+std::string ServerEnvironment::communityUrl(std::string_view path) {
+  std::string url = CommunityBaseUrl();
+  if (!path.starts_with('/')) url.push_back('/');
+  return url.append(path);
+}
+
+std::string ServerEnvironment::productPageUrl(std::string_view productId) {
+  return ProductPageBaseUrl().append(productId).append(".html");
+}
+
+}  // namespace mall

@@ -1,0 +1,62 @@
+#pragma once
+// Server environments and the addresses of the store's interfaces and pages.
+//
+// The environment comes from the integer "SeverCodeKey" of Info.plist: 0 (or missing) test,
+// 1 production, 2 staging, any other value LAN development. Hosts are Info.plist settings too:
+// the dictionary "ServerHosts" maps each host role (see HostRole) to "scheme://host[:port]".
+// A non-loopback host is always reached over https.
+//
+// Families and how their addresses are formed:
+//   apiUrl("member/login.json")       ApiBaseUrl + "100/" + path   (the site segment "100")
+//   upgradeCheckUrl(), activationUrl() ApiBaseUrl + path, without the site segment
+//   platformUrl("region/list.json")   PlatformBaseUrl + path
+//   communityUrl("/app/x.html"), communityUrl("Circle/CircleIndex.html")
+//                                     CommunityBaseUrl + exactly one "/" + path
+//   productPageUrl(id)                ProductPageBaseUrl + id + ".html"
+//   SurveyPageUrl()                   as it stands
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mall {
+
+enum class ServerEnvironmentKind { Test, Production, Staging, LanDevelopment };
+
+class ServerEnvironment {
+ public:
+  // Keys of the host roles in Info.plist's "ServerHosts".
+  struct HostRole {
+    static constexpr std::string_view production = "production";
+    static constexpr std::string_view testInterface = "testInterface";
+    static constexpr std::string_view testPlatform = "testPlatform";  // the base path "/trunk" is added here
+    static constexpr std::string_view mobileTest = "mobileTest";
+    static constexpr std::string_view testCommunity = "testCommunity";
+    static constexpr std::string_view stagingInterface = "stagingInterface";
+    static constexpr std::string_view lanServer = "lanServer";
+    static constexpr std::string_view lanPageFirst = "lanPageFirst";
+    static constexpr std::string_view lanPageSecond = "lanPageSecond";
+  };
+  static constexpr std::string_view kSiteSegment = "100";
+
+  // The environment "SeverCodeKey" selects.
+  static ServerEnvironmentKind current();
+  // The host of a role as configured ("" when not configured), with no trailing "/", upgraded to
+  // https unless it is on loopback.
+  static std::string host(std::string_view role);
+
+  // Bases of the five families in the current environment.
+  static std::string ApiBaseUrl();          // ... "/api/app/"
+  static std::string PlatformBaseUrl();     // ... "/v2/platform/web/"
+  static std::string CommunityBaseUrl();    // ... "/community"
+  static std::string ProductPageBaseUrl();  // ... "/mobile/item/"
+  static std::string SurveyPageUrl();       // ... "/mobile/question/getQuestionSurvey.html"
+
+  static std::string apiUrl(std::string_view path);
+  static std::string upgradeCheckUrl();
+  static std::string activationUrl();
+  static std::string platformUrl(std::string_view path);
+  static std::string communityUrl(std::string_view path);
+  static std::string productPageUrl(std::string_view productId);
+};
+
+}  // namespace mall

@@ -1,0 +1,98 @@
+// Tools: view factories, layer styling, text measuring and picture sizing.
+#include "storage/Tools.h"
+
+#include <algorithm>
+
+namespace mall {
+
+namespace {
+constexpr double kDefaultFontSize = 16;
+constexpr double kSmallImageSide = 320;
+}  // namespace
+
+std::shared_ptr<ui::Label> Tools::labelWithFrame(const ui::Rect& frame, const std::optional<std::string>& title,
+                                                 const std::optional<ui::Color>& titleColor) {
+  auto label = ui::make<ui::Label>(frame);
+  label->setText(title.value_or("aLabel"));
+  label->setTextColor(titleColor.value_or(ui::Color::blackColor()));
+  label->setFont(ui::Font::systemFont(kDefaultFontSize));
+  return label;
+}
+
+std::shared_ptr<ui::Label> Tools::labelWithFrame(const ui::Rect& frame, const std::optional<std::string>& title,
+                                                 const std::optional<ui::Color>& titleColor,
+                                                 ui::TextAlignment alignment, const std::optional<ui::Font>& font) {
+  auto label = labelWithFrame(frame, title, titleColor);
+  label->setTextAlignment(alignment);
+  label->setBackgroundColor(ui::Color::clearColor());
+  label->setFont(font.value_or(ui::Font::systemFont(kDefaultFontSize)));
+  label->setLineBreakMode(ui::LineBreakMode::TruncatingTail);
+  return label;
+}
+
+std::shared_ptr<ui::Button> Tools::buttonWithFrame(const ui::Rect& frame, const std::optional<std::string>& title,
+                                                   const std::optional<ui::Color>& titleColor) {
+  auto button = ui::make<ui::Button>(ui::ButtonType::Custom, frame);
+  button->setTitle(title.value_or("aButton"), ui::ControlState::Normal);
+  button->setTitleColor(titleColor.value_or(ui::Color::blackColor()), ui::ControlState::Normal);
+  return button;
+}
+
+std::shared_ptr<ui::Button> Tools::buttonWithFrame(const ui::Rect& frame, const std::optional<std::string>& title,
+                                                   const std::optional<ui::Color>& titleColor,
+                                                   const std::optional<std::string>& norImage,
+                                                   const std::optional<std::string>& hiImage) {
+  auto button = buttonWithFrame(frame, title, titleColor);
+  if (norImage) button->setImage(ui::Image::named(*norImage), ui::ControlState::Normal);
+  if (hiImage) button->setImage(ui::Image::named(*hiImage), ui::ControlState::Highlighted);
+  return button;
+}
+
+void Tools::setView(ui::View& view, double radius, double borderWidth, const ui::Color& borderColor) {
+  view.layer().cornerRadius = radius;
+  view.layer().borderWidth = borderWidth;
+  view.layer().borderColor = borderColor;
+  view.layer().masksToBounds = true;
+}
+
+void Tools::setLabel(ui::Label& label, const ui::Font& font, const ui::Color& color, ui::Range range) {
+  ui::AttributedString text = label.attributedText().value_or(ui::AttributedString(label.text()));
+  text.addAttributes(range, ui::TextAttributes{font, color, false});
+  label.setAttributedText(std::move(text));
+}
+
+double Tools::heightForFont(const ui::Font& font) { return ui::sizeOfText("", font).height; }
+
+ui::Size Tools::sizeForText(const std::string& text, const ui::Font& font) { return ui::sizeOfText(text, font); }
+
+ui::Rect Tools::sizeForText(const std::string& text, const ui::Font& font, ui::Size limit) {
+  return ui::boundingRect(text, limit, ui::DrawingOptions::UsesLineFragmentOrigin, font);
+}
+
+ui::Size Tools::getStringwidthAndHeight(const std::optional<std::string>& text, double fontSize, double width,
+                                        double height) {
+  if (!text || text->empty() || *text == "<null>") return {};
+  return ui::boundingRect(*text, {width, height},
+                          ui::DrawingOptions::UsesLineFragmentOrigin | ui::DrawingOptions::UsesFontLeading |
+                              ui::DrawingOptions::TruncatesLastVisibleLine,
+                          ui::Font::systemFont(fontSize))
+      .size;
+}
+
+ui::Size Tools::fitsize(ui::Size size, ui::Size objectiveSize) {
+  if (size.width == 0 && size.height == 0) return {};
+  const double ratio = std::max(size.width / objectiveSize.width, size.height / objectiveSize.height);
+  return {size.width / ratio, size.height / ratio};
+}
+
+std::shared_ptr<ui::Image> Tools::fitSmallImage(const std::shared_ptr<ui::Image>& image) {
+  const ui::Size size = image->size();
+  if (size.width <= kSmallImageSide && size.height <= kSmallImageSide) return image;
+  return image->scaledTo(fitsize(size, {kSmallImageSide, kSmallImageSide}));
+}
+
+std::shared_ptr<ui::Image> Tools::compressedTakingImageAndSaveTheLocal(const std::shared_ptr<ui::Image>& image) {
+  return image ? fitSmallImage(image) : nullptr;
+}
+
+}  // namespace mall

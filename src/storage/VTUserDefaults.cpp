@@ -1,0 +1,57 @@
+#include "storage/VTUserDefaults.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/plist.h"
+#include "foundation/user_defaults.h"
+
+namespace mall {
+
+namespace {
+
+// The archive: a marker and the CBOR form of the array, which keeps every value kind (null,
+// data and dates included).
+constexpr std::string_view kArchiveMarker = "VTArchive1:";
+
+std::string archive(const fnd::Value& array) {
+  std::string out(kArchiveMarker);
+  fnd::Value::to_cbor(array, out);
+  return out;
+}
+
+std::optional<fnd::Value> unarchive(std::string_view bytes) {
+  if (!bytes.starts_with(kArchiveMarker)) return std::nullopt;
+  bytes.remove_prefix(kArchiveMarker.size());
+  fnd::Value v = fnd::Value::from_cbor(bytes.begin(), bytes.end(), true, false);
+  if (v.is_discarded()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+void VTUserDefaults::setValue(const std::optional<fnd::Value>& value, std::string_view key) {
+  auto& defaults = fnd::UserDefaults::standardUserDefaults();
+  if (!value || value->is_null()) {
+    defaults.removeObject(key);
+    return;
+  }
+  if (value->is_array()) defaults.setObject(key, fnd::plist::makeData(archive(*value)));
+  else defaults.setObject(key, *value);
+}
+
+std::optional<fnd::Value> VTUserDefaults::getValueWithKey(std::string_view key) {
+  return fnd::UserDefaults::standardUserDefaults().objectForKey(key);
+}
+
+std::optional<fnd::Value> VTUserDefaults::getMutArrayWithKey(std::string_view key) {
+  auto stored = getValueWithKey(key);
+  if (!stored) return std::nullopt;
+  if (fnd::plist::isData(*stored))
+    if (auto array = unarchive(fnd::plist::dataBytes(*stored)); array && array->is_array() && !array->empty())
+      return array;
+  return fnd::Value::array();
+}
+
+}  // namespace mall

@@ -1,0 +1,79 @@
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "foundation/bundle.h"
+#include "network/HttpServer.h"
+#include "support/app_test.h"
+
+namespace {
+
+using mall::HttpServer;
+
+class HttpServerTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    fnd::Bundle::mainBundle().setInfoValue("SeverCodeKey", 3);
+    fnd::Bundle::mainBundle().setInfoValue("ServerHosts", {{"lanServer", store.baseUrl()}});
+  }
+  void TearDown() override {
+    fnd::Bundle::mainBundle().resetForTesting();
+    AppTest::TearDown();
+  }
+
+  struct Outcome {
+    std::optional<fnd::Value> reply;
+    std::optional<fnd::Error> error;
+    bool done() const { return reply || error; }
+  };
+  Outcome fetch(const std::function<void(HttpServer::Success, HttpServer::Fail)>& call) {
+    auto outcome = std::make_shared<Outcome>();
+    call([outcome](const fnd::Value& v) { outcome->reply = v; }, [outcome](const fnd::Error& e) { outcome->error = e; });
+    EXPECT_TRUE(waitFor([&] { return outcome->done(); }));
+    return *outcome;
+  }
+};
+
+TEST_F(HttpServerTest, HomeDataIsAPlainGetOfTheCommunitySite) {
+  store.reply("GET", "/community/app/getHomeInfo.html", R"({"banner":[1,2]})");
+  Outcome o = fetch([](auto ok, auto fail) {
+    HttpServer::apiFetchHomePageDataWithPara({{"pageSize", 10}, {"pageIndex", 1}, {"tags", {"a", "b"}}}, ok, fail);
+  });
+  ASSERT_TRUE(o.reply);
+  EXPECT_EQ((*o.reply)["banner"].size(), 2u);
+  auto request = store.last();
+  EXPECT_EQ(request.method, "GET");
+  EXPECT_EQ(request.rawQuery, "pageIndex=1&pageSize=10&tags%5B%5D=a&tags%5B%5D=b");
+  EXPECT_FALSE(request.hasHeader("Authorization"));
+}
+
+TEST_F(HttpServerTest, FailuresReachTheFailureCallback) {
+  StoreReply html;
+  html.body = R"({"list":[]})";
+  html.contentType = "text/html;charset=UTF-8";
+  store.reply("GET", "/community/app/getPreferentialGoodsList.html", html);
+  Outcome ok = fetch([](auto s, auto f) { HttpServer::apiFetchHomePageListDataWithPara({{"pageIndex", 2}}, s, f); });
+  EXPECT_TRUE(ok.reply);
+
+  StoreReply picture;
+  picture.body = "{}";
+  picture.contentType = "image/png";
+  store.reply("GET", "/picture", picture);
+  store.reply("GET", "/broken", "{\"a\":");
+  store.reply("GET", "/error", R"({"success":0})", 500);
+  for (const char* path : {"/picture", "/broken", "/error", "/missing"}) {
+    SCOPED_TRACE(path);
+    Outcome o = fetch([&](auto s, auto f) { HttpServer::sendRequestWithMethod("get", store.url(path), {}, s, f); });
+    EXPECT_FALSE(o.reply);
+    EXPECT_TRUE(o.error);
+  }
+  Outcome refused = fetch([](auto s, auto f) {
+    HttpServer::sendRequestWithMethod("get", "http://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/x", {}, s, f);
+  });
+  ASSERT_TRUE(refused.error);
+  EXPECT_EQ(refused.error->code, fnd::URLError::CannotConnectToHost);
+}
+
+}  // namespace

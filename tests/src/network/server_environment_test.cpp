@@ -1,0 +1,111 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/bundle.h"
+#include "network/ServerEnvironment.h"
+
+using mall::ServerEnvironment;
+
+namespace {
+
+class ServerEnvironmentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bundle().setInfoValue("ServerHosts", {{"production", "https://prod.example"},
+                                          {"testInterface", "https://tapi.example"},
+                                          {"testPlatform", "https://tplat.example"},
+                                          {"mobileTest", "https://mtest.example"},
+                                          {"testCommunity", "https://tcomm.example"},
+                                          {"stagingInterface", "https://sapi.example"},
+                                          {"lanServer", "http://127.0.0.1:9000"},
+                                          {"lanPageFirst", "https://lan1.example"},
+                                          {"lanPageSecond", "https://lan2.example/"}});
+  }
+  void TearDown() override { bundle().resetForTesting(); }
+  static fnd::Bundle& bundle() { return fnd::Bundle::mainBundle(); }
+};
+
+struct Expected {
+  const char* name;
+  fnd::Value code;  // null: key missing
+  std::vector<std::string> addresses;
+};
+
+std::vector<std::string> everyAddress() {
+  return {ServerEnvironment::apiUrl("item/checkStock/42.json"),
+          ServerEnvironment::upgradeCheckUrl(),
+          ServerEnvironment::activationUrl(),
+          ServerEnvironment::platformUrl("region/list.json"),
+          ServerEnvironment::communityUrl("/app/getHomeInfo.html"),
+          ServerEnvironment::communityUrl("Circle/CircleIndex.html"),
+          ServerEnvironment::productPageUrl("42"),
+          ServerEnvironment::SurveyPageUrl()};
+}
+
+TEST_F(ServerEnvironmentTest, EveryFamilyInEveryEnvironment) {
+  const std::vector<std::string> test = {
+      "https://tapi.example/api/app/100/item/checkStock/42.json",
+      "https://tapi.example/api/app/systools/upgradeParams",
+      "https://tapi.example/api/app/promotion/activate.json",
+      "https://tplat.example/trunk/v2/platform/web/region/list.json",
+      "https://tcomm.example/community/app/getHomeInfo.html",
+      "https://tcomm.example/community/Circle/CircleIndex.html",
+      "https://mtest.example/mobile/item/42.html",
+      "https://mtest.example/mobile/question/getQuestionSurvey.html"};
+  const std::vector<std::string> production = {
+      "https://prod.example/api/app/100/item/checkStock/42.json",
+      "https://prod.example/api/app/systools/upgradeParams",
+      "https://prod.example/api/app/promotion/activate.json",
+      "https://prod.example/v2/platform/web/region/list.json",
+      "https://prod.example/community/app/getHomeInfo.html",
+      "https://prod.example/community/Circle/CircleIndex.html",
+      "https://prod.example/mobile/item/42.html",
+      "https://prod.example/mobile/question/getQuestionSurvey.html"};
+  const std::vector<std::string> staging = {
+      "https://sapi.example/api/app/100/item/checkStock/42.json",
+      "https://sapi.example/api/app/systools/upgradeParams",
+      "https://sapi.example/api/app/promotion/activate.json",
+      "https://mtest.example/v2/platform/web/region/list.json",
+      "https://tcomm.example/community/app/getHomeInfo.html",
+      "https://tcomm.example/community/Circle/CircleIndex.html",
+      "https://lan1.example/mobile/item/42.html",
+      "https://lan1.example/mobile/question/getQuestionSurvey.html"};
+  const std::vector<std::string> lan = {
+      "http://127.0.0.1:9000/api/app/100/item/checkStock/42.json",
+      "http://127.0.0.1:9000/api/app/systools/upgradeParams",
+      "http://127.0.0.1:9000/api/app/promotion/activate.json",
+      "http://127.0.0.1:9000/v2/platform/web/region/list.json",
+      "http://127.0.0.1:9000/community/app/getHomeInfo.html",
+      "http://127.0.0.1:9000/community/Circle/CircleIndex.html",
+      "https://lan2.example/mobile/item/42.html",
+      "https://lan2.example/mobile/question/getQuestionSurvey.html"};
+
+  const Expected cases[] = {{"missing", nullptr, test},   {"0", 0, test},          {"1", 1, production},
+                            {"text 1", "1", production},  {"2", 2, staging},       {"5", 5, lan},
+                            {"-1", -1, lan},              {"not a number", "x", test}};
+  for (const Expected& c : cases) {
+    SCOPED_TRACE(c.name);
+    bundle().setInfoValue("SeverCodeKey", c.code);
+    EXPECT_EQ(everyAddress(), c.addresses);
+  }
+}
+
+TEST_F(ServerEnvironmentTest, PlainHttpIsUpgradedUnlessOnLoopback) {
+  bundle().setInfoValue("SeverCodeKey", 1);
+  bundle().setInfoValue("ServerHosts", {{"production", "http://shop.example:8443"}, {"lanServer", "http://localhost:1/"}});
+  EXPECT_EQ(ServerEnvironment::ApiBaseUrl(), "https://shop.example:8443/api/app/");
+  EXPECT_EQ(ServerEnvironment::host("lanServer"), "http://localhost:1");
+  EXPECT_EQ(ServerEnvironment::host("stagingInterface"), "");
+}
+
+TEST(ServerEnvironmentBundle, ShippedSettingsSelectTheLanServer) {
+  fnd::Bundle::mainBundle().resetForTesting();
+  EXPECT_EQ(ServerEnvironment::current(), mall::ServerEnvironmentKind::LanDevelopment);
+  EXPECT_EQ(ServerEnvironment::apiUrl("cart/list.json"), "http://127.0.0.1:8080/api/app/100/cart/list.json");
+  EXPECT_EQ(ServerEnvironment::platformUrl("member/login.json"), "http://127.0.0.1:8080/v2/platform/web/member/login.json");
+  EXPECT_EQ(ServerEnvironment::communityUrl("mobile/productItem"), "http://127.0.0.1:8080/community/mobile/productItem");
+}
+
+}  // namespace

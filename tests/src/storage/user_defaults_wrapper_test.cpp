@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "foundation/plist.h"
+#include "foundation/user_defaults.h"
+#include "storage/VTUserDefaults.h"
+#include "support/app_test.h"
+
+namespace {
+
+using mall::VTUserDefaults;
+namespace Key = mall::UserDefaultsKey;
+
+class VTUserDefaultsTest : public AppTest {};
+
+TEST_F(VTUserDefaultsTest, ValuesAndRemoval) {
+  EXPECT_EQ(VTUserDefaults::getValueWithKey(Key::APITOKEN), std::nullopt);
+  VTUserDefaults::setValue(fnd::Value("tok"), Key::APITOKEN);
+  fnd::Value region = {{"province", "北京"}, {"provinceId", "1"}};
+  VTUserDefaults::setValue(region, Key::userLocationKey);
+  EXPECT_EQ(VTUserDefaults::getValueWithKey(Key::APITOKEN), fnd::Value("tok"));
+  EXPECT_EQ(VTUserDefaults::getValueWithKey(Key::userLocationKey), region);
+
+  // On disk at once: a fresh store read from the same file sees it.
+  fnd::UserDefaults reread(fnd::UserDefaults::standardUserDefaults().file());
+  EXPECT_EQ(reread.objectForKey("APITOKEN"), fnd::Value("tok"));
+
+  VTUserDefaults::setValue(std::nullopt, Key::APITOKEN);
+  VTUserDefaults::setValue(fnd::Value(), Key::userLocationKey);
+  EXPECT_EQ(VTUserDefaults::getValueWithKey(Key::APITOKEN), std::nullopt);
+  EXPECT_EQ(VTUserDefaults::getValueWithKey(Key::userLocationKey), std::nullopt);
+}
+
+TEST_F(VTUserDefaultsTest, ArraysGoThroughTheArchive) {
+  fnd::Value pages = fnd::Value::parse(R"([{"img":"a.png","link":null},"b",3,[true]])");
+  VTUserDefaults::setValue(pages, Key::LoadingPage_Info);
+  auto stored = VTUserDefaults::getValueWithKey(Key::LoadingPage_Info);
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(fnd::plist::isData(*stored));
+  EXPECT_EQ(VTUserDefaults::getMutArrayWithKey(Key::LoadingPage_Info), pages);
+
+  VTUserDefaults::setValue(fnd::Value::array(), Key::LoadingPage_Info);
+  EXPECT_EQ(VTUserDefaults::getMutArrayWithKey(Key::LoadingPage_Info), fnd::Value::array());
+  VTUserDefaults::setValue(fnd::Value("not an archive"), Key::LoadingPage_Info);
+  EXPECT_EQ(VTUserDefaults::getMutArrayWithKey(Key::LoadingPage_Info), fnd::Value::array());
+  EXPECT_EQ(VTUserDefaults::getMutArrayWithKey("never set"), std::nullopt);
+}
+
+}  // namespace

@@ -7,11 +7,14 @@ namespace mall {
 
 namespace {
 
+// "localhost", "[::1]" or an IPv4 address of 127.0.0.0/8 ("127.example.com" is not one).
 bool isLoopbackHost(std::string_view authority) {
-  std::string_view hostPart = authority.substr(0, authority.find('/'));
-  if (hostPart.starts_with("[::1]")) return true;
+  std::string_view hostPart = authority.substr(0, authority.find_first_of("/?#"));
+  if (hostPart == "[::1]" || hostPart.starts_with("[::1]:")) return true;
   hostPart = hostPart.substr(0, hostPart.find(':'));
-  return hostPart == "localhost" || hostPart.starts_with("127.");
+  if (hostPart == "localhost") return true;
+  return hostPart.starts_with("127.") &&
+         hostPart.find_first_not_of("0123456789.") == std::string_view::npos;
 }
 
 std::string api(std::string_view host) { return std::string(host) + "/api/app/"; }

@@ -98,6 +98,15 @@ TEST_F(ServerEnvironmentTest, PlainHttpIsUpgradedUnlessOnLoopback) {
   EXPECT_EQ(ServerEnvironment::ApiBaseUrl(), "https://shop.example:8443/api/app/");
   EXPECT_EQ(ServerEnvironment::host("lanServer"), "http://localhost:1");
   EXPECT_EQ(ServerEnvironment::host("stagingInterface"), "");
+  // Only loopback addresses stay plain http; a name that merely begins like one does not.
+  bundle().setInfoValue("ServerHosts", {{"a", "http://127.0.0.1:8080"},
+                                        {"b", "http://[::1]:8080"},
+                                        {"c", "http://127.shop.example"},
+                                        {"d", "http://[::1].shop.example"}});
+  EXPECT_EQ(ServerEnvironment::host("a"), "http://127.0.0.1:8080");
+  EXPECT_EQ(ServerEnvironment::host("b"), "http://[::1]:8080");
+  EXPECT_EQ(ServerEnvironment::host("c"), "https://127.shop.example");
+  EXPECT_EQ(ServerEnvironment::host("d"), "https://[::1].shop.example");
 }
 
 TEST(ServerEnvironmentBundle, ShippedSettingsSelectTheLanServer) {

@@ -32,8 +32,10 @@
 // object from a dictionary by field name ("<null>", "" and null become empty text), ignoring
 // other keys; outPutDic() gives the dictionary form. Further member types are added as
 // fields_detail::Traits specialisations.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -125,13 +127,17 @@ template <class T>
 fnd::Value getNumber(const T& v) { return v; }
 
 void setText(std::string& out, const fnd::Value& v);
+// Numbers and numeric texts the way the platform reads them into a field of that type: texts
+// through intValue / longLongValue / doubleValue, and out-of-range values saturated at the
+// type's limits rather than wrapped.
 template <class T>
 void setNumber(T& out, const fnd::Value& v) {
-  if (v.is_number_integer()) out = static_cast<T>(v.get<std::int64_t>());
-  else if (v.is_number()) out = static_cast<T>(v.get<double>());
-  else if (v.is_boolean()) out = v.get<bool>() ? 1 : 0;
-  else if (v.is_string()) out = static_cast<T>(fnd::doubleValue(std::string_view(v.get_ref<const std::string&>())));
-  else out = 0;
+  if constexpr (std::is_floating_point_v<T>) {
+    out = static_cast<T>(fnd::doubleValue(v));
+  } else {
+    const std::int64_t n = sizeof(T) > sizeof(std::int32_t) ? fnd::longLongValue(v) : fnd::intValue(v);
+    out = static_cast<T>(std::clamp<std::int64_t>(n, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+  }
 }
 
 template <>

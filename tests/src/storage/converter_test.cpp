@@ -1,3 +1,4 @@
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,25 @@ TEST(ModelConversion, FillingFromDictionary) {
   for (const fnd::Value& v : {fnd::Value(), fnd::Value("text"), fnd::Value::array({1})}) {
     o->safeSetValuesForKeysWithDictionary(v);
     EXPECT_EQ(o->inner.name, "n");
+  }
+}
+
+TEST(ModelConversion, NumbersOutOfRangeSaturateAtTheFieldsLimits) {
+  struct Case {
+    const char* json;
+    int count;
+  };
+  const Case cases[] = {
+      {R"({"count":"3000000000"})", std::numeric_limits<int>::max()},
+      {R"({"count":"-3000000000"})", std::numeric_limits<int>::min()},
+      {R"({"count":1e20})", std::numeric_limits<int>::max()},
+      {R"({"count":-5000000000})", std::numeric_limits<int>::min()},
+      {R"({"count":" 12.7"})", 12},
+  };
+  for (const Case& c : cases) {
+    auto inner = mall::customClassWithProperties<Inner>(fnd::Value::parse(c.json));
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->count, c.count) << c.json;
   }
 }
 

@@ -9,6 +9,8 @@
 #include <net/if.h>
 #include <sys/socket.h>
 
+#include "foundation/url.h"
+
 #include "foundation/notification_center.h"
 #include "foundation/run_loop.h"
 
@@ -29,10 +31,6 @@ struct State {
 State& state() {
   static State* s = new State();  // lives for the whole process
   return *s;
-}
-
-bool isLoopbackHost(const std::string& host) {
-  return host == "localhost" || host == "::1" || host == "[::1]" || host.rfind("127.", 0) == 0;
 }
 
 bool hasUsableInterface() {

@@ -80,4 +80,8 @@ class URL {
 // Whether `text` parses as a URL with a scheme and, for http and https, a host.
 bool isValidURL(std::string_view text);
 
+// True for a host on loopback: "localhost", "::1" / "[::1]", or an IPv4 address in 127.0.0.0/8
+// ("127.example.com" is not one). `host` carries no port.
+bool isLoopbackHost(std::string_view host);
+
 }  // namespace fnd

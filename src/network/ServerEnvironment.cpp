@@ -1,6 +1,7 @@
 #include "network/ServerEnvironment.h"
 
 #include "foundation/bundle.h"
+#include "foundation/url.h"
 #include "foundation/value.h"
 
 namespace mall {
@@ -11,10 +12,7 @@ namespace {
 bool isLoopbackHost(std::string_view authority) {
   std::string_view hostPart = authority.substr(0, authority.find_first_of("/?#"));
   if (hostPart == "[::1]" || hostPart.starts_with("[::1]:")) return true;
-  hostPart = hostPart.substr(0, hostPart.find(':'));
-  if (hostPart == "localhost") return true;
-  return hostPart.starts_with("127.") &&
-         hostPart.find_first_not_of("0123456789.") == std::string_view::npos;
+  return fnd::isLoopbackHost(hostPart.substr(0, hostPart.find(':')));
 }
 
 std::string api(std::string_view host) { return std::string(host) + "/api/app/"; }

@@ -48,6 +48,14 @@ TEST(Url, Validity) {
   EXPECT_TRUE(URL::parse("noscheme/relative")) << "a relative reference parses";
 }
 
+TEST(Url, LoopbackHosts) {
+  struct Case { const char* host; bool loopback; } cases[] = {
+      {"localhost", true}, {"127.0.0.1", true}, {"127.1.2.3", true}, {"::1", true}, {"[::1]", true},
+      {"127.shop.example", false}, {"128.0.0.1", false}, {"example.com", false}, {"", false},
+  };
+  for (auto& c : cases) EXPECT_EQ(fnd::isLoopbackHost(c.host), c.loopback) << c.host;
+}
+
 TEST(Url, PercentEncodingSets) {
   const std::string text = "a b&c=d/e?f#g%h~i*j'k(l)m!n+o,p;q:r@s$t\"冰[]";
   EXPECT_EQ(percentEncode(text, kURLUnreservedSet),

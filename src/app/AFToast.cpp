@@ -174,7 +174,7 @@ void AFToast::positionHUD() {
     default: break;
   }
   // Newer systems rotate the window itself.
-  if (fnd::intValue(std::string_view(app.systemVersion)) > 8) angle = 0;
+  if (fnd::doubleValue(std::string_view(app.systemVersion)) > 8) angle = 0;
   setTransform(ui::AffineTransform::rotation(angle));
   setCenter(c);
 }

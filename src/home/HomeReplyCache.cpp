@@ -4,14 +4,21 @@
 
 namespace mall {
 
+namespace {
+// Only a reply whose "success" is 1 replaces a cache: a failed one must not push out the last good data.
+bool succeeded(const fnd::Value& reply) {
+  return reply.is_object() && fnd::intValue(reply.value("success", fnd::Value())) == 1;
+}
+}  // namespace
+
 bool HomeReplyCache::storeHomeReply(const fnd::Value& reply) {
-  if (!reply.is_object() || fnd::intValue(reply.value("success", fnd::Value())) != 1) return false;
+  if (!succeeded(reply)) return false;
   auto data = reply.find("data");
   return data != reply.end() && DDSaveDataToCache::writeDateForPath(*data, kHomeHeadCacheName);
 }
 
 bool HomeReplyCache::storeGoodsReply(const fnd::Value& reply) {
-  return DDSaveDataToCache::writeDateForPath(reply, kHomeGoodsCacheName);
+  return succeeded(reply) && DDSaveDataToCache::writeDateForPath(reply, kHomeGoodsCacheName);
 }
 
 std::optional<fnd::Value> HomeReplyCache::homeData() { return DDSaveDataToCache::readFilePath(kHomeHeadCacheName); }

@@ -242,6 +242,9 @@ TEST_F(HudTest, ToastFollowsTheStatusBarOrientation) {
   fnd::NotificationCenter::defaultCenter().post(AFToast::kOrientationNotification);
   EXPECT_EQ(toast->center(), (ui::Point{187, 333.5}));
   EXPECT_TRUE(toast->transform().isIdentity()) << "newer systems do not rotate the toast";
+  ui::Application::shared().systemVersion = "8.4";
+  toast->positionHUD();
+  EXPECT_TRUE(toast->transform().isIdentity()) << "8.4 is above 8";
   ui::Application::shared().systemVersion = "7.1";
   toast->positionHUD();
   EXPECT_EQ(toast->transform(), ui::AffineTransform::rotation(-std::numbers::pi / 2));

@@ -45,6 +45,7 @@ void ViewController::layoutViewIfNeeded() {
 
 void ViewController::setTitle(std::string title) {
   title_ = title;
+  tabBarItem_.title = title;
   navigationItem_.setTitle(std::move(title));
 }
 

@@ -73,7 +73,7 @@ class ViewController : public ViewControllerBase {
 
   // --- Title and bars ---
   const std::string& title() const { return title_; }
-  // Sets the title and the navigation item's title.
+  // Sets the title and the navigation and tab bar items' titles.
   virtual void setTitle(std::string title);
   NavigationItem& navigationItem() { return navigationItem_; }
   TabBarItem& tabBarItem() { return tabBarItem_; }

@@ -266,6 +266,9 @@ void CollectionView::materialise() {
     }
     if (!(cell->frame() == r)) cell->setFrame(r);
   }
+  std::size_t index = backgroundView && backgroundView->superview() == this ? 1 : 0;
+  for (auto& [path, cell] : visible_)
+    if (cell->superview() == this) insertSubview(cell, index++);
   // Section headers and footers.
   for (std::size_t s = 0; s < sections_.size(); ++s) {
     for (const char* kind : {CollectionElementKindSectionHeader, CollectionElementKindSectionFooter}) {
@@ -295,7 +298,10 @@ void CollectionView::materialise() {
 
 void CollectionView::layoutSubviews() {
   ensureLayout();
-  if (backgroundView) backgroundView->setFrame(bounds());
+  if (backgroundView) {
+    if (backgroundView->superview() != this) insertSubview(backgroundView, 0);
+    backgroundView->setFrame(bounds());
+  }
   materialise();
 }
 

@@ -409,4 +409,21 @@ bool NavigationController::wantsBottomBarHidden() const {
   return false;
 }
 
+ViewController* keyRootController() {
+  auto w = Application::shared().keyWindow();
+  return w ? dynamic_cast<ViewController*>(w->rootViewController().get()) : nullptr;
+}
+
+NavigationController* showingNavigationController(ViewController* root) {
+  NavigationController* found = nullptr;
+  for (ViewController* c = root; c;) {
+    if (auto* n = dynamic_cast<NavigationController*>(c)) found = n;
+    if (c->presentedViewController()) c = c->presentedViewController().get();
+    else if (auto* n = dynamic_cast<NavigationController*>(c)) c = n->topViewController().get();
+    else if (auto* t = dynamic_cast<TabBarController*>(c)) c = t->selectedViewController().get();
+    else c = nullptr;
+  }
+  return found;
+}
+
 }  // namespace ui

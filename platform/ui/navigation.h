@@ -108,4 +108,10 @@ class NavigationController : public ViewController {
   class ContainerView;
 };
 
+// The key window's root controller (nullptr when there is none or it is not a ViewController).
+ViewController* keyRootController();
+// The innermost navigation controller showing under `root` (following presentations, tops and
+// selected tabs), or nullptr.
+NavigationController* showingNavigationController(ViewController* root);
+
 }  // namespace ui

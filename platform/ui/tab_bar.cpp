@@ -195,4 +195,11 @@ std::string TabBarController::screenTitle() const {
   return sel ? sel->screenTitle() : std::string();
 }
 
+TabBarController* showingTabBarController(ViewController* root) {
+  TabBarController* found = nullptr;
+  for (ViewController* c = root; c; c = c->presentedViewController().get())
+    if (auto* t = dynamic_cast<TabBarController*>(c)) found = t;
+  return found;
+}
+
 }  // namespace ui

@@ -92,4 +92,7 @@ class TabBarController : public ViewController {
   class ContainerView;
 };
 
+// The tab bar controller at `root` or shown over it, or nullptr.
+TabBarController* showingTabBarController(ViewController* root);
+
 }  // namespace ui

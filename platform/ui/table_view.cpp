@@ -637,6 +637,10 @@ void TableView::materialise() {
     }
     if (!(cell->frame() == rect)) cell->setFrame(rect);
   }
+  // Cells lie under headers and footers, in row order.
+  std::size_t index = backgroundView && backgroundView->superview() == this ? 1 : 0;
+  for (auto& [path, cell] : visible_)
+    if (cell->superview() == this) insertSubview(cell, index++);
   // Headers float at the top of their section in the plain style; footers stay in place.
   for (int pass = 0; pass < 2; ++pass) {
     bool header = pass == 0;
@@ -679,7 +683,10 @@ void TableView::materialise() {
 void TableView::layoutSubviews() {
   ensureData();
   if (contentSize().width != bounds().width()) computeGeometry();
-  if (backgroundView) backgroundView->setFrame(bounds());
+  if (backgroundView) {
+    if (backgroundView->superview() != this) insertSubview(backgroundView, 0);
+    backgroundView->setFrame(bounds());
+  }
   materialise();
 }
 

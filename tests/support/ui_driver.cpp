@@ -75,30 +75,19 @@ void UiDriver::show(std::shared_ptr<ViewController> vc) {
 }
 
 ViewController* UiDriver::top() {
-  auto root = std::dynamic_pointer_cast<ViewController>(window()->rootViewController());
+  window();
+  auto* root = keyRootController();
   return root ? root->visibleController() : nullptr;
 }
 
 NavigationController* UiDriver::navigation() {
-  auto root = std::dynamic_pointer_cast<ViewController>(window()->rootViewController());
-  NavigationController* found = nullptr;
-  for (ViewController* c = root.get(); c;) {
-    if (auto* n = dynamic_cast<NavigationController*>(c)) found = n;
-    if (c->presentedViewController()) c = c->presentedViewController().get();
-    else if (auto* n = dynamic_cast<NavigationController*>(c)) c = n->topViewController().get();
-    else if (auto* t = dynamic_cast<TabBarController*>(c)) c = t->selectedViewController().get();
-    else c = nullptr;
-  }
-  return found;
+  window();
+  return showingNavigationController(keyRootController());
 }
 
 TabBarController* UiDriver::tabBar() {
-  auto root = std::dynamic_pointer_cast<ViewController>(window()->rootViewController());
-  for (ViewController* c = root.get(); c;) {
-    if (auto* t = dynamic_cast<TabBarController*>(c)) return t;
-    c = c->presentedViewController() ? c->presentedViewController().get() : nullptr;
-  }
-  return nullptr;
+  window();
+  return showingTabBarController(keyRootController());
 }
 
 void UiDriver::pushController(std::shared_ptr<ViewController> vc) {

@@ -17,16 +17,6 @@ std::vector<std::shared_ptr<AlertBase>>& shownList() {
   return list;
 }
 
-// The key window, or a new one made key, to show a panel over.
-std::shared_ptr<Window> hostWindow() {
-  auto w = Application::shared().keyWindow();
-  if (!w) {
-    w = make<Window>();
-    w->makeKeyAndVisible();
-  }
-  return w;
-}
-
 std::shared_ptr<TextField> makeField(bool secure, std::string placeholder = {}) {
   auto f = make<TextField>(Rect(0, 0, kBoxWidth - 30, 25));
   f->borderStyle = TextBorderStyle::Line;
@@ -104,6 +94,15 @@ void AlertBase::becameHidden() {
   list.erase(std::remove_if(list.begin(), list.end(), [&](auto& a) { return a.get() == this; }), list.end());
 }
 
+std::shared_ptr<Window> AlertBase::panelWindow() {
+  auto w = Application::shared().keyWindow();
+  if (!w) {
+    w = make<Window>();
+    w->makeKeyAndVisible();
+  }
+  return w;
+}
+
 void AlertBase::record() const {
   Application::shared().recordShown({alertKind(), alertTitle(), alertMessage(), buttonTitles()});
 }
@@ -112,21 +111,12 @@ void AlertBase::record() const {
 
 AlertView::AlertView(std::string t, std::string m, std::weak_ptr<AlertViewDelegate> d,
                      std::optional<std::string> cancel, std::vector<std::string> others)
-    : title(std::move(t)), message(std::move(m)), delegate(std::move(d)) {
+    : PanelAlert(std::move(d)), title(std::move(t)), message(std::move(m)) {
   if (cancel) {
     cancelIndex_ = 0;
     buttons_.push_back(*cancel);
   }
   for (auto& o : others) buttons_.push_back(std::move(o));
-}
-
-int AlertView::addButtonWithTitle(std::string t) {
-  buttons_.push_back(std::move(t));
-  return numberOfButtons() - 1;
-}
-
-std::string AlertView::buttonTitleAtIndex(int index) const {
-  return index >= 0 && index < numberOfButtons() ? buttons_[static_cast<std::size_t>(index)] : std::string();
 }
 
 std::shared_ptr<TextField> AlertView::textFieldAtIndex(int index) {
@@ -145,39 +135,8 @@ std::shared_ptr<TextField> AlertView::textFieldAtIndex(int index) {
 }
 
 void AlertView::show() {
-  if (panel_) return;
   textFieldAtIndex(0);
-  std::weak_ptr<AlertView> weak = weak_from_this();
-  panel_ = make<AlertPanel>(title, message, buttons_, fields_, false, [weak](int i) {
-    if (auto self = weak.lock()) self->pressButton(i);
-  });
-  auto w = hostWindow();
-  panel_->setFrame(w->bounds());
-  w->addOverlay(panel_);
-  becameVisible(shared_from_this());
-  record();
-}
-
-void AlertView::hide(int index) {
-  auto keep = shared_from_this();
-  if (auto d = delegate.lock()) d->willDismissWithButtonIndex(*this, index);
-  if (panel_) panel_->removeFromSuperview();
-  panel_.reset();
-  becameHidden();
-  if (auto d = delegate.lock()) d->didDismissWithButtonIndex(*this, index);
-}
-
-void AlertView::dismissWithClickedButtonIndex(int index, bool) {
-  if (panel_) hide(index);
-}
-
-bool AlertView::pressButton(int index) {
-  if (!panel_ || index < 0 || index >= numberOfButtons()) return false;
-  auto keep = shared_from_this();
-  if (auto d = delegate.lock()) d->clickedButtonAtIndex(*this, index);
-  if (clickedBlock) clickedBlock(index);
-  hide(index);
-  return true;
+  showPanel(nullptr, message, fields_, false);
 }
 
 // --- AlertController ---
@@ -243,7 +202,7 @@ bool AlertController::pressButton(int index) {
 
 ActionSheet::ActionSheet(std::string t, std::weak_ptr<ActionSheetDelegate> d, std::optional<std::string> cancel,
                          std::optional<std::string> destructive, std::vector<std::string> others)
-    : title(std::move(t)), delegate(std::move(d)) {
+    : PanelAlert(std::move(d)), title(std::move(t)) {
   if (destructive) {
     destructiveButtonIndex = 0;
     buttons_.push_back(*destructive);
@@ -255,48 +214,9 @@ ActionSheet::ActionSheet(std::string t, std::weak_ptr<ActionSheetDelegate> d, st
   }
 }
 
-int ActionSheet::addButtonWithTitle(std::string t) {
-  buttons_.push_back(std::move(t));
-  return numberOfButtons() - 1;
-}
-
-std::string ActionSheet::buttonTitleAtIndex(int index) const {
-  return index >= 0 && index < numberOfButtons() ? buttons_[static_cast<std::size_t>(index)] : std::string();
-}
-
 void ActionSheet::showInView(View& view) {
-  if (panel_) return;
-  std::weak_ptr<ActionSheet> weak = weak_from_this();
-  panel_ = make<AlertPanel>(title, "", buttons_, std::vector<std::shared_ptr<TextField>>{}, true, [weak](int i) {
-    if (auto self = weak.lock()) self->pressButton(i);
-  });
   Window* w = view.window();
-  std::shared_ptr<Window> host = w ? std::static_pointer_cast<Window>(w->shared()) : hostWindow();
-  panel_->setFrame(host->bounds());
-  host->addOverlay(panel_);
-  becameVisible(shared_from_this());
-  record();
-}
-
-void ActionSheet::hide(int index) {
-  auto keep = shared_from_this();
-  if (auto d = delegate.lock()) d->willDismissWithButtonIndex(*this, index);
-  if (panel_) panel_->removeFromSuperview();
-  panel_.reset();
-  becameHidden();
-  if (auto d = delegate.lock()) d->didDismissWithButtonIndex(*this, index);
-}
-
-void ActionSheet::dismissWithClickedButtonIndex(int index, bool) {
-  if (panel_) hide(index);
-}
-
-bool ActionSheet::pressButton(int index) {
-  if (!panel_ || index < 0 || index >= numberOfButtons()) return false;
-  auto keep = shared_from_this();
-  if (auto d = delegate.lock()) d->clickedButtonAtIndex(*this, index);
-  hide(index);
-  return true;
+  showPanel(w ? std::static_pointer_cast<Window>(w->shared()) : nullptr, "", {}, true);
 }
 
 }  // namespace ui

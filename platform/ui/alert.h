@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/view_controller.h"
 
@@ -55,6 +56,69 @@ class AlertBase {
   void becameVisible(std::shared_ptr<AlertBase> self);
   void becameHidden();
   void record() const;
+  // The key window, or a new one made key, to show a panel over.
+  static std::shared_ptr<Window> panelWindow();
+};
+
+// An alert shown as a panel over a window, with its own list of buttons and a delegate that is
+// told of the click and the dismissal (the alert view and the action sheet).
+template <class Self, class Delegate>
+class PanelAlert : public AlertBase, public std::enable_shared_from_this<Self> {
+ public:
+  std::weak_ptr<Delegate> delegate;
+  long tag = 0;
+
+  int addButtonWithTitle(std::string title) {
+    buttons_.push_back(std::move(title));
+    return numberOfButtons() - 1;
+  }
+  int numberOfButtons() const { return static_cast<int>(buttons_.size()); }
+  std::string buttonTitleAtIndex(int index) const {
+    return index >= 0 && index < numberOfButtons() ? buttons_[static_cast<std::size_t>(index)] : std::string();
+  }
+  bool isVisible() const { return panel_ != nullptr; }
+  // From code: will / did dismiss with that index (no click).
+  void dismissWithClickedButtonIndex(int index, bool /*animated*/) {
+    if (panel_) hide(index);
+  }
+  std::vector<std::string> buttonTitles() const override { return buttons_; }
+  bool pressButton(int index) override {
+    if (!panel_ || index < 0 || index >= numberOfButtons()) return false;
+    auto keep = this->shared_from_this();
+    if (auto d = delegate.lock()) d->clickedButtonAtIndex(static_cast<Self&>(*this), index);
+    clicked(index);
+    hide(index);
+    return true;
+  }
+  using AlertBase::pressButton;
+
+ protected:
+  explicit PanelAlert(std::weak_ptr<Delegate> d) : delegate(std::move(d)) {}
+  virtual void clicked(int /*index*/) {}
+  // Shows the panel over `window` (the key window, or a new one, when null) and records it.
+  void showPanel(std::shared_ptr<Window> window, const std::string& message,
+                 std::vector<std::shared_ptr<TextField>> fields, bool sheet) {
+    if (panel_) return;
+    std::weak_ptr<Self> weak = this->weak_from_this();
+    panel_ = make<AlertPanel>(alertTitle(), message, buttons_, std::move(fields), sheet, [weak](int i) {
+      if (auto self = weak.lock()) self->pressButton(i);
+    });
+    if (!window) window = panelWindow();
+    panel_->setFrame(window->bounds());
+    window->addOverlay(panel_);
+    becameVisible(this->shared_from_this());
+    record();
+  }
+  void hide(int index) {
+    auto keep = this->shared_from_this();
+    if (auto d = delegate.lock()) d->willDismissWithButtonIndex(static_cast<Self&>(*this), index);
+    if (panel_) panel_->removeFromSuperview();
+    panel_.reset();
+    becameHidden();
+    if (auto d = delegate.lock()) d->didDismissWithButtonIndex(static_cast<Self&>(*this), index);
+  }
+  std::vector<std::string> buttons_;
+  std::shared_ptr<AlertPanel> panel_;
 };
 
 // --- Alert view ---
@@ -70,45 +134,35 @@ class AlertViewDelegate {
 
 enum class AlertViewStyle { Default, SecureTextInput, PlainTextInput, LoginAndPasswordInput };
 
-class AlertView : public AlertBase, public std::enable_shared_from_this<AlertView> {
+class AlertView : public PanelAlert<AlertView, AlertViewDelegate> {
  public:
   // Buttons: the cancel button (index 0) when given, then the others.
   AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
             std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles = {});
 
   std::string title, message;
-  long tag = 0;
-  std::weak_ptr<AlertViewDelegate> delegate;
   AlertViewStyle alertViewStyle = AlertViewStyle::Default;
   // Called with the clicked index after the delegate (a block form some screens use).
   std::function<void(int)> clickedBlock;
 
-  int addButtonWithTitle(std::string title);
-  int numberOfButtons() const { return static_cast<int>(buttons_.size()); }
-  std::string buttonTitleAtIndex(int index) const;
   int cancelButtonIndex() const { return cancelIndex_; }
   int firstOtherButtonIndex() const { return cancelIndex_ == 0 ? (numberOfButtons() > 1 ? 1 : -1) : (numberOfButtons() > 0 ? 0 : -1); }
   std::shared_ptr<TextField> textFieldAtIndex(int index);
-
   void show();
-  bool isVisible() const { return panel_ != nullptr; }
-  // From code: will / did dismiss with that index (no click).
-  void dismissWithClickedButtonIndex(int index, bool animated);
 
   std::string alertTitle() const override { return title; }
   std::string alertMessage() const override { return message; }
-  std::vector<std::string> buttonTitles() const override { return buttons_; }
-  bool pressButton(int index) override;
-  using AlertBase::pressButton;
   std::vector<std::shared_ptr<TextField>> alertTextFields() const override { return fields_; }
   std::string alertKind() const override { return "alert"; }
 
+ protected:
+  void clicked(int index) override {
+    if (clickedBlock) clickedBlock(index);
+  }
+
  private:
-  void hide(int index);
-  std::vector<std::string> buttons_;
   int cancelIndex_ = -1;
   std::vector<std::shared_ptr<TextField>> fields_;
-  std::shared_ptr<AlertPanel> panel_;
 };
 
 // --- Alert controller ---
@@ -170,34 +224,19 @@ class ActionSheetDelegate {
   virtual void didDismissWithButtonIndex(ActionSheet&, int) {}
 };
 
-class ActionSheet : public AlertBase, public std::enable_shared_from_this<ActionSheet> {
+class ActionSheet : public PanelAlert<ActionSheet, ActionSheetDelegate> {
  public:
   // Buttons: the destructive one first, then the others, then cancel.
   ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate, std::optional<std::string> cancelButtonTitle,
               std::optional<std::string> destructiveButtonTitle, std::vector<std::string> otherButtonTitles = {});
   std::string title;
-  long tag = 0;
-  std::weak_ptr<ActionSheetDelegate> delegate;
-  int addButtonWithTitle(std::string title);
-  int numberOfButtons() const { return static_cast<int>(buttons_.size()); }
-  std::string buttonTitleAtIndex(int index) const;
   int cancelButtonIndex = -1;
   int destructiveButtonIndex = -1;
   void showInView(View& view);
-  bool isVisible() const { return panel_ != nullptr; }
-  void dismissWithClickedButtonIndex(int index, bool animated);
 
   std::string alertTitle() const override { return title; }
   std::string alertMessage() const override { return {}; }
-  std::vector<std::string> buttonTitles() const override { return buttons_; }
-  bool pressButton(int index) override;
-  using AlertBase::pressButton;
   std::string alertKind() const override { return "actionSheet"; }
-
- private:
-  void hide(int index);
-  std::vector<std::string> buttons_;
-  std::shared_ptr<AlertPanel> panel_;
 };
 
 }  // namespace ui

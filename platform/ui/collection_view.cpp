@@ -74,25 +74,12 @@ void CollectionView::registerSupplementary(const std::string& kind, const std::s
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identifier,
                                                                                          IndexPath path) {
-  if (auto cell = cells_.take(identifier, path)) {
-    cell->prepareForReuse();
-    return cell;
-  }
-  auto cell = cells_.dequeueOrMake(identifier, path);
-  if (!cell) throw std::logic_error("no cell class or nib registered for identifier " + identifier);
-  return cell;
+  return cells_.dequeueForPath(identifier, path);
 }
 
 std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryViewOfKind(
     const std::string& kind, const std::string& identifier, IndexPath path) {
-  auto& q = supplementaryQueues_[kind];
-  if (auto v = q.take(identifier, path)) {
-    v->prepareForReuse();
-    return v;
-  }
-  auto v = q.dequeueOrMake(identifier, path);
-  if (!v) throw std::logic_error("no view registered for kind " + kind + " and identifier " + identifier);
-  return v;
+  return supplementaryQueues_[kind].dequeueForPath(identifier, path);
 }
 
 void CollectionView::park(std::shared_ptr<CollectionViewCell> cell, IndexPath path) {
@@ -239,17 +226,7 @@ void CollectionView::materialise() {
     for (std::size_t i = 0; i < sections_[s].items.size(); ++i)
       if (sections_[s].items[i].intersects(vis))
         wanted.push_back({{static_cast<int>(s), static_cast<int>(i)}, sections_[s].items[i]});
-  for (auto it = visible_.begin(); it != visible_.end();) {
-    bool keep = std::any_of(wanted.begin(), wanted.end(), [&](auto& w) { return w.first == it->first; });
-    if (keep) {
-      ++it;
-      continue;
-    }
-    auto cell = it->second;
-    auto path = it->first;
-    it = visible_.erase(it);
-    park(cell, path);
-  }
+  visible_.keepOnly(wanted, [&](auto cell, IndexPath path) { park(cell, path); });
   for (auto& [path, r] : wanted) {
     auto it = visible_.find(path);
     std::shared_ptr<CollectionViewCell> cell;
@@ -266,9 +243,7 @@ void CollectionView::materialise() {
     }
     if (!(cell->frame() == r)) cell->setFrame(r);
   }
-  std::size_t index = backgroundView && backgroundView->superview() == this ? 1 : 0;
-  for (auto& [path, cell] : visible_)
-    if (cell->superview() == this) insertSubview(cell, index++);
+  visible_.stackInOrder(*this, backgroundView && backgroundView->superview() == this ? 1 : 0);
   // Section headers and footers.
   for (std::size_t s = 0; s < sections_.size(); ++s) {
     for (const char* kind : {CollectionElementKindSectionHeader, CollectionElementKindSectionFooter}) {
@@ -322,29 +297,22 @@ std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point p) {
 }
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) const {
-  for (auto& [p, c] : visible_)
-    if (c.get() == &cell) return p;
-  return std::nullopt;
+  return visible_.pathOf(cell);
 }
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() {
   layoutIfNeeded();
-  std::vector<std::shared_ptr<CollectionViewCell>> out;
-  for (auto& [p, c] : visible_) out.push_back(c);
-  return out;
+  return visible_.views();
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() {
   layoutIfNeeded();
-  std::vector<IndexPath> out;
-  for (auto& [p, c] : visible_) out.push_back(p);
-  return out;
+  return visible_.paths();
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(IndexPath path) {
   layoutIfNeeded();
-  auto it = visible_.find(path);
-  return it == visible_.end() ? nullptr : it->second;
+  return visible_.at(path);
 }
 
 std::shared_ptr<CollectionReusableView> CollectionView::supplementaryViewForElementKind(const std::string& kind, int section) {

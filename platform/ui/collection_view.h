@@ -179,7 +179,7 @@ class CollectionView : public ScrollView {
   std::vector<SectionLayout> sections_;
   bool needsReload_ = true, loading_ = false;
   double laidOutWidth_ = -1, laidOutHeight_ = -1;
-  std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visible_;
+  OnScreen<CollectionViewCell> visible_;
   std::map<std::pair<std::string, int>, std::shared_ptr<CollectionReusableView>> supplementary_;
   ReuseQueue<CollectionViewCell> cells_;
   std::map<std::string, ReuseQueue<CollectionReusableView>> supplementaryQueues_;

@@ -3,6 +3,7 @@
 // identifier (a code factory), parked off screen when they leave, and handed back on dequeue,
 // the one last shown at the same index path first.
 
+#include <algorithm>
 #include <compare>
 #include <functional>
 #include <map>
@@ -11,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "ui/view.h"
 
 namespace ui {
 
@@ -54,6 +57,17 @@ class ReuseQueue {
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(pick));
     return v;
   }
+  // A parked view made ready for reuse, else a new one from the registered factory; throws
+  // std::logic_error when the identifier is unknown.
+  std::shared_ptr<V> dequeueForPath(const std::string& identifier, IndexPath path) {
+    if (auto v = take(identifier, path)) {
+      v->prepareForReuse();
+      return v;
+    }
+    auto f = factories_.find(identifier);
+    if (f == factories_.end()) throw std::logic_error("nothing registered for identifier " + identifier);
+    return f->second(identifier);
+  }
   // A parked view, else a new one from the registered factory; nullptr when neither.
   std::shared_ptr<V> dequeueOrMake(const std::string& identifier, std::optional<IndexPath> prefer) {
     if (auto v = take(identifier, prefer)) return v;
@@ -69,6 +83,51 @@ class ReuseQueue {
  private:
   std::map<std::string, Factory> factories_;
   std::map<std::string, std::vector<std::pair<std::shared_ptr<V>, std::optional<IndexPath>>>> parked_;
+};
+
+// The views on screen by index path (cells of a table or collection).
+template <class V>
+class OnScreen : public std::map<IndexPath, std::shared_ptr<V>> {
+ public:
+  std::shared_ptr<V> at(IndexPath p) const {
+    auto it = this->find(p);
+    return it == this->end() ? nullptr : it->second;
+  }
+  std::optional<IndexPath> pathOf(const V& v) const {
+    for (auto& [p, x] : *this)
+      if (x.get() == &v) return p;
+    return std::nullopt;
+  }
+  std::vector<std::shared_ptr<V>> views() const {
+    std::vector<std::shared_ptr<V>> out;
+    for (auto& [p, x] : *this) out.push_back(x);
+    return out;
+  }
+  std::vector<IndexPath> paths() const {
+    std::vector<IndexPath> out;
+    for (auto& [p, x] : *this) out.push_back(p);
+    return out;
+  }
+  // Hands the views whose paths are not wanted to `park(view, path)`.
+  template <class Wanted, class Park>
+  void keepOnly(const Wanted& wanted, Park park) {
+    for (auto it = this->begin(); it != this->end();) {
+      bool keep = std::any_of(wanted.begin(), wanted.end(), [&](auto& w) { return w.first == it->first; });
+      if (keep) {
+        ++it;
+        continue;
+      }
+      auto v = it->second;
+      auto p = it->first;
+      it = this->erase(it);
+      park(v, p);
+    }
+  }
+  // Orders the views among `parent`'s subviews by path, from subview index `first`.
+  void stackInOrder(View& parent, std::size_t first) {
+    for (auto& [p, v] : *this)
+      if (v->superview() == &parent) parent.insertSubview(v, first++);
+  }
 };
 
 }  // namespace ui

@@ -209,13 +209,7 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(cons
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier, IndexPath path) {
-  if (auto cell = cells_.take(identifier, path)) {
-    cell->prepareForReuse();
-    return cell;
-  }
-  auto cell = cells_.dequeueOrMake(identifier, path);
-  if (!cell) throw std::logic_error("no cell class or nib registered for identifier " + identifier);
-  return cell;
+  return cells_.dequeueForPath(identifier, path);
 }
 
 void TableView::registerHeaderFooter(const std::string& identifier, HeaderFactory factory) {
@@ -529,11 +523,7 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) {
   return std::nullopt;
 }
 
-std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
-  for (auto& [path, c] : visible_)
-    if (c.get() == &cell) return path;
-  return std::nullopt;
-}
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const { return visible_.pathOf(cell); }
 
 void TableView::scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition position, bool animated) {
   Rect r = rectForRowAtIndexPath(path);
@@ -606,17 +596,7 @@ void TableView::materialise() {
       if (rect.intersects(vis)) wanted.push_back({{static_cast<int>(s), static_cast<int>(r)}, rect});
     }
   }
-  for (auto it = visible_.begin(); it != visible_.end();) {
-    bool keep = std::any_of(wanted.begin(), wanted.end(), [&](auto& x) { return x.first == it->first; });
-    if (keep) {
-      ++it;
-    } else {
-      auto cell = it->second;
-      auto path = it->first;
-      it = visible_.erase(it);
-      park(cell, path);
-    }
-  }
+  visible_.keepOnly(wanted, [&](auto cell, IndexPath path) { park(cell, path); });
   auto d = delegate();
   for (auto& [path, rect] : wanted) {
     auto found = visible_.find(path);
@@ -638,9 +618,7 @@ void TableView::materialise() {
     if (!(cell->frame() == rect)) cell->setFrame(rect);
   }
   // Cells lie under headers and footers, in row order.
-  std::size_t index = backgroundView && backgroundView->superview() == this ? 1 : 0;
-  for (auto& [path, cell] : visible_)
-    if (cell->superview() == this) insertSubview(cell, index++);
+  visible_.stackInOrder(*this, backgroundView && backgroundView->superview() == this ? 1 : 0);
   // Headers float at the top of their section in the plain style; footers stay in place.
   for (int pass = 0; pass < 2; ++pass) {
     bool header = pass == 0;
@@ -692,22 +670,17 @@ void TableView::layoutSubviews() {
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
   layoutIfNeeded();
-  std::vector<std::shared_ptr<TableViewCell>> out;
-  for (auto& [p, c] : visible_) out.push_back(c);
-  return out;
+  return visible_.views();
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
   layoutIfNeeded();
-  std::vector<IndexPath> out;
-  for (auto& [p, c] : visible_) out.push_back(p);
-  return out;
+  return visible_.paths();
 }
 
 std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(IndexPath path) {
   layoutIfNeeded();
-  auto it = visible_.find(path);
-  return it == visible_.end() ? nullptr : it->second;
+  return visible_.at(path);
 }
 
 std::shared_ptr<View> TableView::headerViewForSection(int section) {

@@ -280,7 +280,7 @@ class TableView : public ScrollView {
   bool needsReload_ = true;
   bool loading_ = false;
   std::optional<IndexPath> asking_;  // the row whose cell is being asked for
-  std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
+  OnScreen<TableViewCell> visible_;
   std::map<int, std::shared_ptr<View>> headers_, footers_;
   ReuseQueue<TableViewCell> cells_;
   ReuseQueue<TableViewHeaderFooterView> headerQueue_;

@@ -106,6 +106,7 @@ bool NavigationBar::pressBack() {
 
 void NavigationBar::layoutSubviews() {
   const double w = bounds().width();
+  if (tintColorOverride) setTintColor(tintColorOverride);
   background_->setFrame({0, -kStatusBar, w, height + kStatusBar});
   // The bar tint reaches the background when it changes; a colour a screen gives the
   // background itself stays until then.
@@ -233,8 +234,7 @@ ViewController* NavigationController::visibleViewController() {
   return top ? top.get() : nullptr;
 }
 
-std::string NavigationController::screenTitle() const {
-  if (presentedViewController()) return presentedViewController()->screenTitle();
+std::string NavigationController::contentTitle() const {
   auto top = topViewController();
   return top ? top->screenTitle() : std::string();
 }

@@ -88,7 +88,7 @@ class NavigationController : public ViewController {
   // The tab bar is hidden while a pushed controller (above the root) asks for it.
   bool wantsBottomBarHidden() const;
 
-  std::string screenTitle() const override;
+  std::string contentTitle() const override;
   void loadView() override;
   void viewDidLoad() override;
 

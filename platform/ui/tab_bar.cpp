@@ -189,8 +189,7 @@ std::vector<ViewController*> TabBarController::appearanceChildren() {
   return {};
 }
 
-std::string TabBarController::screenTitle() const {
-  if (presentedViewController()) return presentedViewController()->screenTitle();
+std::string TabBarController::contentTitle() const {
   auto sel = selectedViewController();
   return sel ? sel->screenTitle() : std::string();
 }

@@ -76,7 +76,7 @@ class TabBarController : public ViewController {
   // Re-reads the selected stack's wish to hide the bar (navigation controllers call it).
   void updateTabBarVisibility();
 
-  std::string screenTitle() const override;
+  std::string contentTitle() const override;
   void loadView() override;
 
  protected:

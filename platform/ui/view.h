@@ -86,6 +86,9 @@ class ViewControllerBase : public Responder {
   // appear / disappear now, did appear / disappear at endAppearanceTransition().
   virtual void beginAppearanceTransition(bool /*appearing*/, bool /*animated*/) {}
   virtual void endAppearanceTransition() {}
+  // Around a layout pass of the controller's view (its layoutSubviews).
+  virtual void willLayoutView() {}
+  virtual void didLayoutView() {}
 };
 
 class View : public Responder {

@@ -8,6 +8,14 @@
 
 namespace ui {
 
+namespace {
+bool coversPresenter(const ViewController& vc) {
+  auto s = vc.modalPresentationStyle;
+  return s != ModalPresentationStyle::OverFullScreen && s != ModalPresentationStyle::OverCurrentContext &&
+         s != ModalPresentationStyle::Custom;
+}
+}  // namespace
+
 ViewController::~ViewController() {
   auto& nc = fnd::NotificationCenter::defaultCenter();
   for (auto token : observers_) nc.removeToken(token);
@@ -37,10 +45,7 @@ void ViewController::setView(std::shared_ptr<View> view) {
 void ViewController::loadView() { setView(make<View>(Screen::main().bounds())); }
 
 void ViewController::layoutViewIfNeeded() {
-  if (!view_) return;
-  viewWillLayoutSubviews();
-  view_->layoutIfNeeded();
-  viewDidLayoutSubviews();
+  if (view_) view_->layoutIfNeeded();
 }
 
 void ViewController::setTitle(std::string title) {
@@ -50,7 +55,11 @@ void ViewController::setTitle(std::string title) {
 }
 
 std::string ViewController::screenTitle() const {
-  if (presented_) return presented_->screenTitle();
+  if (presented_ && coversPresenter(*presented_)) return presented_->screenTitle();
+  return contentTitle();
+}
+
+std::string ViewController::contentTitle() const {
   return navigationItem_.title().empty() ? title_ : navigationItem_.title();
 }
 
@@ -142,14 +151,6 @@ void ViewController::endAppearanceTransition() {
 }
 
 // --- Presentation ---
-
-namespace {
-bool coversPresenter(const ViewController& vc) {
-  auto s = vc.modalPresentationStyle;
-  return s != ModalPresentationStyle::OverFullScreen && s != ModalPresentationStyle::OverCurrentContext &&
-         s != ModalPresentationStyle::Custom;
-}
-}  // namespace
 
 void ViewController::presentViewController(std::shared_ptr<ViewController> vc, bool animated,
                                            std::function<void()> completion) {

@@ -63,9 +63,11 @@ class ViewController : public ViewControllerBase {
   virtual void viewDidDisappear(bool /*animated*/) {}
   virtual void viewWillLayoutSubviews() {}
   virtual void viewDidLayoutSubviews() {}
-  // A layout pass: will-layout, the view's layout, did-layout (containers run it when they
-  // place the view; the driver before it reads the screen).
+  // A layout pass when the view needs one: will-layout, the view's layout, did-layout (they
+  // also run whenever the view lays out as part of its window).
   void layoutViewIfNeeded();
+  void willLayoutView() override { viewWillLayoutSubviews(); }
+  void didLayoutView() override { viewDidLayoutSubviews(); }
   // On screen: between did appear and will disappear.
   bool isVisible() const { return appearance_ == Appeared; }
   bool isMovingToParent() const { return movingToParent_; }
@@ -85,7 +87,10 @@ class ViewController : public ViewControllerBase {
   virtual bool prefersStatusBarHidden() const { return false; }
   // Applies this controller's status bar wishes to the application.
   void setNeedsStatusBarAppearanceUpdate();
-  std::string screenTitle() const override;
+  // The title of what covers the screen: a full-screen presentation's, else contentTitle().
+  std::string screenTitle() const final;
+  // The title this controller shows (containers: the shown child's).
+  virtual std::string contentTitle() const;
 
   // --- Containment ---
   ViewController* parentViewController() const { return parent_; }

@@ -1,3 +1,4 @@
+#include "ui/alert.h"
 #include "ui/navigation.h"
 #include "ui/scene.h"
 #include "ui/tab_bar.h"
@@ -235,4 +236,42 @@ TEST_F(Controllers, StoryboardAndNibFactories) {
   EXPECT_TRUE(Nib::loadNibNamed("Missing").empty());
   Storyboard::reset();
   Nib::reset();
+}
+
+TEST_F(Controllers, LayoutPassesRunWhenTheViewNeedsLayoutAndScrollViewsGetBarInsets) {
+  struct Counting : ViewController {
+    int will = 0, did = 0;
+    std::shared_ptr<ScrollView> scroll;
+    void viewDidLoad() override {
+      scroll = make<ScrollView>(view()->bounds());
+      scroll->setContentSize({375, 2000});
+      view()->addSubview(scroll);
+    }
+    void viewWillLayoutSubviews() override { ++will; }
+    void viewDidLayoutSubviews() override { ++did; }
+  };
+  auto vc = make<Counting>();
+  vc->setTitle("Counting");
+  auto tab = make<TabBarController>();
+  tab->setViewControllers({make<NavigationController>(vc)});
+  ui_.show(tab);
+  int after = vc->will;
+  EXPECT_GE(after, 1);
+  ui_.screen();
+  ui_.settle();
+  EXPECT_EQ(vc->will, after);
+  vc->view()->setNeedsLayout();
+  ui_.settle();
+  EXPECT_EQ(vc->will, after + 1);
+  EXPECT_EQ(vc->did, vc->will);
+  // Under the navigation bar and above the tab bar, scrolled to show the top.
+  EXPECT_EQ(vc->scroll->contentInset(), (EdgeInsets{64, 0, 49, 0}));
+  EXPECT_EQ(vc->scroll->contentOffset().y, -64);
+
+  // An alert does not take the screen's title.
+  auto ac = AlertController::alertControllerWithTitle("提示", "", AlertControllerStyle::Alert);
+  ac->addAction({"好", AlertActionStyle::Default, nullptr});
+  vc->presentViewController(ac, false);
+  EXPECT_EQ(ui_.screen().substr(0, 15), "== Counting ==\n");
+  EXPECT_TRUE(ui_.visibleAlert());
 }

@@ -88,7 +88,7 @@ Shell::Result Shell::execute(const std::string& raw) {
   } else if (command == "tap") {
     auto v = element(first);
     if (!v) return fail("no element [" + first + "] on the screen");
-    ui::tap(*v);
+    ui::tapReachable(*v);
   } else if (command == "type") {
     auto v = element(first);
     auto* input = dynamic_cast<ui::TextInput*>(v.get());

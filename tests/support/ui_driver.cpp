@@ -150,7 +150,7 @@ std::shared_ptr<View> UiDriver::byId(const std::string& identifier, View* in) {
 void UiDriver::tap(const std::shared_ptr<View>& view) {
   if (!view) return;
   settle();
-  ui::tap(*view);
+  ui::tapReachable(*view);
   settle();
 }
 

@@ -66,7 +66,8 @@ class UiDriver {
   }
 
   // --- Acting ---
-  // A finger tap on the view's centre (target-actions, gestures, row selection).
+  // A finger tap on the view where it can be reached (target-actions, gestures, row
+  // selection): its centre, or a point of it not under a bar.
   void tap(const std::shared_ptr<ui::View>& view);
   void tap(const std::string& text) { tap(find(text)); }
   // Taps element [n] of the rendered screen.

@@ -156,6 +156,18 @@ TEST_F(Tables, UserSelectionAndSwipeToDelete) {
   EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 20}));
   table->selectRowAtIndexPath(IndexPath{0, 1}, false, TableViewScrollPosition::None);  // from code: no delegate
   EXPECT_EQ(rows->selected.size(), 2u);
+  // A row half under a bar is tapped where it shows.
+  auto bar = make<View>(Rect(0, 0, 375, 40));
+  bar->setBackgroundColor(Color::whiteColor());
+  ui_.window()->addSubview(bar);
+  std::shared_ptr<TableViewCell> straddling;
+  for (auto& c : table->visibleCells())
+    if (c->frameInWindow().minY() < 40 && c->frameInWindow().maxY() > 40) straddling = c;
+  ASSERT_TRUE(straddling);
+  ui_.tap(straddling);
+  EXPECT_EQ(rows->selected.back(), table->indexPathForCell(*straddling));
+  rows->selected.pop_back();
+  bar->removeFromSuperview();
 
   EXPECT_FALSE(table->swipeToDelete({0, 3}));
   rows->editable = true;

@@ -30,6 +30,10 @@ void AppTest::TearDown() {
   // Requests still in flight end here, and their connections close so the server stops at once.
   fnd::HttpClient::shared().cancelAll();
   store.stop();
+  if (ui_.used()) {
+    if (HasFailure()) std::cerr << "--- screen ---\n" << ui_.screen();
+    ui_.reset();
+  }
   notes_.reset();
   loop().reset();
   if (HasFailure() && !console_->text().empty()) std::cerr << "--- console ---\n" << console_->text();

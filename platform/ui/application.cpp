@@ -151,6 +151,18 @@ void Application::hideKeyboard() {
   postKeyboard(KeyboardWillHideNotification, KeyboardDidHideNotification, begin, keyboardFrame());
 }
 
+void Application::recordShown(ShownItem item) {
+  if (shown_.size() >= kMaxShown) shown_.erase(shown_.begin(), shown_.begin() + std::ptrdiff_t(kMaxShown / 2));
+  shown_.push_back(std::move(item));
+}
+
+std::vector<std::string> Application::shownTitles(std::string_view kind) const {
+  std::vector<std::string> out;
+  for (const auto& item : shown_)
+    if (item.kind == kind) out.push_back(item.title);
+  return out;
+}
+
 void Application::reset() {
   delegate.reset();
   auto windows = std::move(windows_);

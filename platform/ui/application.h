@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/value.h"
@@ -139,8 +140,13 @@ class Application {
 
   // What was shown, in order (alerts and action sheets record themselves; a toast component
   // records its texts as kind "toast").
-  void recordShown(ShownItem item) { shown_.push_back(std::move(item)); }
+  // Keeps the most recent kMaxShown items, so a long session does not grow without bound.
+  void recordShown(ShownItem item);
   const std::vector<ShownItem>& shown() const { return shown_; }
+  // The titles of the items of one kind ("toast", ...), in the order shown.
+  std::vector<std::string> shownTitles(std::string_view kind) const;
+  void clearShown() { shown_.clear(); }
+  static constexpr std::size_t kMaxShown = 500;
 
   // Back to the defaults: no windows, delegate, first responder or opened URLs.
   void reset();

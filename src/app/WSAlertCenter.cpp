@@ -11,8 +11,6 @@ namespace mall {
 
 namespace {
 
-constexpr std::size_t kShownKept = 100;
-
 // Moves the view so that its frame's origin lies on whole points (truncated toward zero).
 void truncateOrigin(ui::View& view) {
   ui::Rect f = view.frame();
@@ -66,6 +64,10 @@ void WSAlertCenter::postAlertWithMessageStaus(int status) {
   else postAlertWithMessage("收藏成功");
 }
 
+std::vector<std::string> WSAlertCenter::shownMessages() const {
+  return ui::Application::shared().shownTitles("toast");
+}
+
 std::optional<std::string> WSAlertCenter::currentMessage() const {
   if (!active_ || alerts_.empty()) return std::nullopt;
   return alerts_.front().text;
@@ -77,7 +79,6 @@ void WSAlertCenter::reset() {
   ++generation_;
   alerts_.clear();
   active_ = false;
-  shown_.clear();
   alertView_->removeFromSuperview();
   alertView_->setTransform(ui::AffineTransform::identity());
   alertView_->setAlpha(0);
@@ -119,8 +120,7 @@ void WSAlertCenter::showAlerts() {
 
   angle_ = orientationAngle();
   box.setTransform(ui::AffineTransform::rotation(angle_).scaled(2, 2));
-  shown_.push_back(entry.text);
-  if (shown_.size() > kShownKept) shown_.pop_front();
+  ui::Application::shared().recordShown({"toast", entry.text, {}, {}});
 
   ui::Animation::animate(
       kAppearDuration,

@@ -48,10 +48,9 @@ class WSAlertCenter {
   const std::shared_ptr<WSAlertView>& alertView() const { return alertView_; }
   // The text on screen, if any.
   std::optional<std::string> currentMessage() const;
-  // The texts shown, in order, since the last clearShownMessages() (the last 100 are kept): what
-  // the terminal client and the tests read.
-  const std::deque<std::string>& shownMessages() const { return shown_; }
-  void clearShownMessages() { shown_.clear(); }
+  // The texts shown, in order: each is recorded on the application as a "toast", where the
+  // terminal client and the tests read what was shown.
+  std::vector<std::string> shownMessages() const;
 
   // Back to idle with an empty queue (the main loop was reset under it, as between tests).
   void reset();
@@ -68,7 +67,6 @@ class WSAlertCenter {
 
   std::deque<Entry> alerts_;
   bool active_ = false;
-  std::deque<std::string> shown_;
   std::shared_ptr<WSAlertView> alertView_;
   double angle_ = 0;  // rotation of the toast on screen, radians
   std::uint64_t pending_ = 0;       // id of the scheduled next step

@@ -10,6 +10,7 @@
 #include "foundation/http_client.h"
 #include "foundation/reachability.h"
 #include "foundation/sandbox.h"
+#include "ui/application.h"
 
 void AppTest::SetUp() {
   static std::atomic<int> counter{0};
@@ -21,6 +22,7 @@ void AppTest::SetUp() {
   loop().reset();
   loop().useVirtualClock();
   mall::WSAlertCenter::defaultCenter().reset();
+  ui::Application::shared().clearShown();  // toasts and alerts of an earlier test are not this one's
   console_ = std::make_unique<fnd::LogCapture>();
   notes_ = std::make_unique<fnd::NotificationRecorder>();
   fnd::Reachability::setAnyRouteFlags(fnd::ReachabilityFlags::ViaWiFi);

@@ -282,12 +282,7 @@ bool UiDriver::back() {
 
 // --- Reading ---
 
-std::vector<std::string> UiDriver::toasts() const {
-  std::vector<std::string> out;
-  for (auto& item : Application::shared().shown())
-    if (item.kind == "toast") out.push_back(item.title);
-  return out;
-}
+std::vector<std::string> UiDriver::toasts() const { return Application::shared().shownTitles("toast"); }
 
 std::vector<ShownItem> UiDriver::alerts() const {
   std::vector<ShownItem> out;

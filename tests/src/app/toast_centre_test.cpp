@@ -14,7 +14,7 @@ using mall::WSAlertCenter;
 class ToastCentreTest : public AppTest {
  protected:
   WSAlertCenter& centre() { return WSAlertCenter::defaultCenter(); }
-  std::vector<std::string> shown() { return {centre().shownMessages().begin(), centre().shownMessages().end()}; }
+  std::vector<std::string> shown() { return centre().shownMessages(); }
 };
 
 TEST_F(ToastCentreTest, QueuedTextsShowOneAfterAnotherOnTheTimeline) {
@@ -34,6 +34,8 @@ TEST_F(ToastCentreTest, QueuedTextsShowOneAfterAnotherOnTheTimeline) {
   }
   EXPECT_FALSE(centre().active());
   EXPECT_EQ(shown(), (std::vector<std::string>{"一", "二", "三"}));
+  // What the UI driver and the terminal client read as the toasts shown.
+  EXPECT_EQ(ui_.toasts(), shown());
 }
 
 TEST_F(ToastCentreTest, TextAlreadyQueuedOrFadingIsDropped) {

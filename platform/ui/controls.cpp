@@ -44,12 +44,12 @@ void Label::setAttributedText(std::optional<AttributedString> text) {
 }
 
 TextLayout Label::layoutWithin(Size limit) const {
-  TextLayoutSpec spec;
-  spec.limit = limit;
-  spec.numberOfLines = lines_;
-  spec.lineBreak = lineBreak_;
-  spec.firstLineHeadIndent = firstIndent_;
-  return attributed_ ? layoutText(*attributed_, font_, spec) : layoutText(text_, font_, spec);
+  TextLayoutParams params;
+  params.limit = limit;
+  params.numberOfLines = lines_;
+  params.lineBreak = lineBreak_;
+  params.firstLineHeadIndent = firstIndent_;
+  return attributed_ ? layoutText(*attributed_, font_, params) : layoutText(text_, font_, params);
 }
 
 TextLayout Label::displayedLayout() const { return layoutWithin(bounds().size); }
@@ -267,9 +267,9 @@ Size Button::titleSize() const {
   std::string t = currentTitle();
   if (t.empty()) return {0, 0};
   if (auto a = attributedTitleForState(state())) {
-    TextLayoutSpec spec;
-    spec.options = 0;
-    return layoutText(*a, title_->font(), spec).size;
+    TextLayoutParams params;
+    params.options = 0;
+    return layoutText(*a, title_->font(), params).size;
   }
   return sizeOfText(t, title_->font());
 }

@@ -133,27 +133,27 @@ double advance(char32_t c, double size) {
 }
 
 Size sizeOfText(const std::string& text, const Font& font) {
-  TextLayoutSpec spec;
-  spec.options = 0;
-  return layoutText(text, font, spec).size;
+  TextLayoutParams params;
+  params.options = 0;
+  return layoutText(text, font, params).size;
 }
 
 Rect boundingRect(const std::string& text, Size limit, unsigned options, const Font& font, LineBreakMode mode) {
-  TextLayoutSpec spec;
-  spec.limit = limit;
-  spec.options = options;
-  spec.lineBreak = mode;
-  return {{0, 0}, layoutText(text, font, spec).size};
+  TextLayoutParams params;
+  params.limit = limit;
+  params.options = options;
+  params.lineBreak = mode;
+  return {{0, 0}, layoutText(text, font, params).size};
 }
 
 namespace {
 
 TextLayout layoutGlyphs(const std::string& text, const std::vector<Glyph>& g, double baseLineHeight,
-                        const TextLayoutSpec& spec) {
+                        const TextLayoutParams& params) {
   auto unlimited = [](double v) { return v <= 0 || v >= 1e6; };
-  const bool wrap = (spec.options & DrawingOptions::UsesLineFragmentOrigin) != 0;
-  const double maxW = wrap && !unlimited(spec.limit.width) ? spec.limit.width : 1e300;
-  const bool charWrap = spec.lineBreak == LineBreakMode::CharWrapping;
+  const bool wrap = (params.options & DrawingOptions::UsesLineFragmentOrigin) != 0;
+  const double maxW = wrap && !unlimited(params.limit.width) ? params.limit.width : 1e300;
+  const bool charWrap = params.lineBreak == LineBreakMode::CharWrapping;
   // Truncating and clipping modes keep one line per paragraph when they are the label's mode
   // with a line count of 1; bounding rects wrap by words as the platform does.
   struct Line { std::size_t begin, end; };
@@ -162,7 +162,7 @@ TextLayout layoutGlyphs(const std::string& text, const std::vector<Glyph>& g, do
   std::size_t i = 0, n = g.size();
   bool first = true;
   while (i <= n) {
-    double indent = first ? spec.firstLineHeadIndent : 0;
+    double indent = first ? params.firstLineHeadIndent : 0;
     first = false;
     std::size_t begin = i, lastBreak = std::string::npos;
     double w = indent;
@@ -193,7 +193,7 @@ TextLayout layoutGlyphs(const std::string& text, const std::vector<Glyph>& g, do
   auto widthOf = [&](const Line& l, bool trimTrailing) {
     std::size_t e = l.end;
     if (trimTrailing) while (e > l.begin && isSpace(g[e - 1].cp)) --e;
-    double w = l.begin == 0 ? spec.firstLineHeadIndent : 0;
+    double w = l.begin == 0 ? params.firstLineHeadIndent : 0;
     for (std::size_t k = l.begin; k < e; ++k) w += g[k].width;
     return w;
   };
@@ -205,13 +205,13 @@ TextLayout layoutGlyphs(const std::string& text, const std::vector<Glyph>& g, do
 
   // How many lines are shown.
   std::size_t shown = lines.size();
-  if (spec.numberOfLines > 0) shown = std::min<std::size_t>(shown, static_cast<std::size_t>(spec.numberOfLines));
-  if (wrap && !unlimited(spec.limit.height)) {
+  if (params.numberOfLines > 0) shown = std::min<std::size_t>(shown, static_cast<std::size_t>(params.numberOfLines));
+  if (wrap && !unlimited(params.limit.height)) {
     double h = 0;
     std::size_t fit = 0;
     for (std::size_t k = 0; k < shown; ++k) {
       h += heightOf(lines[k]);
-      if (h > spec.limit.height + 1e-9 && fit > 0) break;
+      if (h > params.limit.height + 1e-9 && fit > 0) break;
       ++fit;
     }
     shown = fit;
@@ -219,11 +219,11 @@ TextLayout layoutGlyphs(const std::string& text, const std::vector<Glyph>& g, do
 
   TextLayout out;
   out.truncated = shown < lines.size();
-  const bool truncating = spec.lineBreak == LineBreakMode::TruncatingTail ||
-                          spec.lineBreak == LineBreakMode::TruncatingHead ||
-                          spec.lineBreak == LineBreakMode::TruncatingMiddle;
+  const bool truncating = params.lineBreak == LineBreakMode::TruncatingTail ||
+                          params.lineBreak == LineBreakMode::TruncatingHead ||
+                          params.lineBreak == LineBreakMode::TruncatingMiddle;
   const bool ellipsis =
-      out.truncated && ((spec.options & DrawingOptions::TruncatesLastVisibleLine) != 0 || truncating);
+      out.truncated && ((params.options & DrawingOptions::TruncatesLastVisibleLine) != 0 || truncating);
   double height = 0, width = 0;
   for (std::size_t k = 0; k < shown; ++k) {
     Line l = lines[k];
@@ -260,15 +260,15 @@ TextLayout layoutGlyphs(const std::string& text, const std::vector<Glyph>& g, do
 
 }  // namespace
 
-TextLayout layoutText(const std::string& text, const Font& font, const TextLayoutSpec& spec) {
+TextLayout layoutText(const std::string& text, const Font& font, const TextLayoutParams& params) {
   auto d = decode(text);
   std::vector<Glyph> g;
   g.reserve(d.size());
   for (auto& c : d) g.push_back({c.cp, c.byte, c.bytes, advance(c.cp, font.pointSize), font.lineHeight(), font.pointSize});
-  return layoutGlyphs(text, g, font.lineHeight(), spec);
+  return layoutGlyphs(text, g, font.lineHeight(), params);
 }
 
-TextLayout layoutText(const AttributedString& text, const Font& baseFont, const TextLayoutSpec& spec) {
+TextLayout layoutText(const AttributedString& text, const Font& baseFont, const TextLayoutParams& params) {
   auto d = decode(text.text);
   std::vector<Glyph> g;
   g.reserve(d.size());
@@ -276,7 +276,7 @@ TextLayout layoutText(const AttributedString& text, const Font& baseFont, const 
     Font f = text.attributesAt(c.u16).font.value_or(baseFont);
     g.push_back({c.cp, c.byte, c.bytes, advance(c.cp, f.pointSize), f.lineHeight(), f.pointSize});
   }
-  return layoutGlyphs(text.text, g, baseFont.lineHeight(), spec);
+  return layoutGlyphs(text.text, g, baseFont.lineHeight(), params);
 }
 
 }  // namespace ui

@@ -72,7 +72,7 @@ struct AttributedString {
   std::size_t length() const { return utf16Length(text); }
 };
 
-struct TextLayoutSpec {
+struct TextLayoutParams {
   Size limit{0, 0};  // ≤ 0 (or ≥ 1e6) in a dimension: no limit
   unsigned options = DrawingOptions::UsesLineFragmentOrigin;
   LineBreakMode lineBreak = LineBreakMode::WordWrapping;
@@ -93,7 +93,7 @@ Size sizeOfText(const std::string& text, const Font& font);
 // The bounding rect (origin 0, 0) of a text in a font within a size.
 Rect boundingRect(const std::string& text, Size limit, unsigned options, const Font& font,
                   LineBreakMode mode = LineBreakMode::WordWrapping);
-TextLayout layoutText(const std::string& text, const Font& font, const TextLayoutSpec& spec);
-TextLayout layoutText(const AttributedString& text, const Font& baseFont, const TextLayoutSpec& spec);
+TextLayout layoutText(const std::string& text, const Font& font, const TextLayoutParams& params);
+TextLayout layoutText(const AttributedString& text, const Font& baseFont, const TextLayoutParams& params);
 
 }  // namespace ui

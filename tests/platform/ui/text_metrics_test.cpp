@@ -63,9 +63,9 @@ TEST(TextMetrics, WordWrapBreaksAtSpacesAndAroundCjk) {
 }
 
 TEST(TextMetrics, CharWrapFillsEachLine) {
-  TextLayoutSpec spec{{40, 0}};
-  spec.lineBreak = LineBreakMode::CharWrapping;
-  auto l = layoutText("hello world", Font::named("Helvetica", 10), spec);
+  TextLayoutParams params{{40, 0}};
+  params.lineBreak = LineBreakMode::CharWrapping;
+  auto l = layoutText("hello world", Font::named("Helvetica", 10), params);
   EXPECT_EQ(l.lines, (std::vector<std::string>{"hello wo", "rld"}));
 }
 
@@ -74,8 +74,8 @@ TEST(TextMetrics, HeightLimitKeepsWholeLinesAndTruncatesTheLast) {
   // 100 wide: 10 a line, 3 lines of 12 each; 30 high holds two.
   Rect cut = boundingRect(text, {100, 30}, DrawingOptions::UsesLineFragmentOrigin, P10);
   EXPECT_NEAR(cut.height(), 24, 1e-9);
-  TextLayoutSpec spec{{100, 30}, DrawingOptions::UsesLineFragmentOrigin | DrawingOptions::TruncatesLastVisibleLine};
-  auto l = layoutText(text, P10, spec);
+  TextLayoutParams params{{100, 30}, DrawingOptions::UsesLineFragmentOrigin | DrawingOptions::TruncatesLastVisibleLine};
+  auto l = layoutText(text, P10, params);
   ASSERT_EQ(l.lines.size(), 2u);
   EXPECT_TRUE(l.truncated);
   EXPECT_EQ(l.lines[1], "一二三四五六七八九…");
@@ -88,9 +88,9 @@ TEST(TextMetrics, HeightLimitKeepsWholeLinesAndTruncatesTheLast) {
 }
 
 TEST(TextMetrics, FirstLineIndentAndMixedFonts) {
-  TextLayoutSpec spec{{30, 0}};
-  spec.firstLineHeadIndent = 20;
-  auto l = layoutText("一二三", P10, spec);
+  TextLayoutParams params{{30, 0}};
+  params.firstLineHeadIndent = 20;
+  auto l = layoutText("一二三", P10, params);
   EXPECT_EQ(l.lines, (std::vector<std::string>{"一", "二三"}));
 
   AttributedString a("价格 ¥99");

@@ -84,9 +84,6 @@ void GlobalUtil::deepCleanCollection(fnd::Value& collection) {
 
 std::optional<std::string> GlobalUtil::dictionaryToJson(const fnd::Value& dict) { return convertToJsonString(dict); }
 
-bool GlobalUtil::validateEmail(std::string_view text) {
-  return fnd::matchesPattern("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}", text);
-}
 bool GlobalUtil::validateMobile(std::string_view text) { return fnd::matchesPattern("^1[\\d]{10}$", text); }
 bool GlobalUtil::validateUserName(std::string_view text) {
   return fnd::matchesPattern("^[一-鿿]+$", text) || fnd::matchesPattern("^[A-Za-z]+$", text);
@@ -109,14 +106,6 @@ std::optional<std::string> GlobalUtil::decodeFromPercentEscapeString(std::string
 
 std::uint64_t GlobalUtil::fileSizeAtPath(std::string_view path) {
   return fnd::Sandbox::isFile(fs::path(path)) ? fnd::Sandbox::size(fs::path(path)) : 0;
-}
-
-float GlobalUtil::folderSizeAtPath(std::string_view path) {
-  const fs::path root(path);
-  if (!fnd::Sandbox::exists(root)) return 0;
-  std::uint64_t bytes = 0;
-  for (const std::string& sub : fnd::Sandbox::subpaths(root)) bytes += fileSizeAtPath((root / sub).string());
-  return static_cast<float>(static_cast<double>(bytes) / 1048576.0);
 }
 
 std::string GlobalUtil::getMoneyString(std::int64_t fen) {

@@ -5,6 +5,7 @@
 // class in source files of their own folders.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +96,10 @@ class Tools {
   static bool checkStringLength(std::string_view text, int min, int max, std::string_view alertStr);
   // 0 to 16 letters, digits or "_"; otherwise false and, when needShow, "%@不能包含特殊字符".
   static bool checkStringSpecial(std::string_view text, std::string_view alertStr, bool needShow);
+  // The message the two checks above would show; nothing when the text passes.
+  static std::optional<std::string> checkStringLengthMessage(std::string_view text, int min, int max,
+                                                             std::string_view alertStr);
+  static std::optional<std::string> checkStringSpecialMessage(std::string_view text, std::string_view alertStr);
   static fnd::TextRange returnRegExpWithString(std::string_view text);
   // Trimmed of white space and line breaks, then without any "\r" or "\n" inside.
   static std::string deleteSpaceAnReturnChatacter(std::string_view text);
@@ -135,7 +140,10 @@ class Tools {
   static std::vector<std::string> birthdayMonth();
   static std::vector<std::string> birthdayDay() { return {}; }
 
-  // ---- Pictures ----
+  // ---- Pictures and camera ----
+  // Runs the completion at once: true while the camera permission is not determined or granted,
+  // false when it is restricted or denied. The shopper is not asked here.
+  static void requestCameraAccess(const std::function<void(bool)>& completion);
   // 0 × 0 when both sides are 0; else both sides divided by the larger of the two ratios.
   static ui::Size fitsize(ui::Size size, ui::Size objectiveSize);
   // An image of at most 320 × 320 points as it is; a larger one redrawn at fitsize of 320 × 320.

@@ -238,16 +238,24 @@ TEST_F(HudTest, ToastWithImageAndTextOrImageAlone) {
 TEST_F(HudTest, ToastFollowsTheStatusBarOrientation) {
   AFToast::showText("横屏");
   auto toast = AFToast::current();
-  ui::Application::shared().statusBarOrientation = ui::InterfaceOrientation::LandscapeLeft;
-  fnd::NotificationCenter::defaultCenter().post(AFToast::kOrientationNotification);
+  fnd::NotificationRecorder posted(fnd::NotificationCenter::defaultCenter());
+  ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::LandscapeLeft);
   EXPECT_EQ(toast->center(), (ui::Point{187, 333.5}));
   EXPECT_TRUE(toast->transform().isIdentity()) << "newer systems do not rotate the toast";
   ui::Application::shared().systemVersion = "8.4";
   toast->positionHUD();
   EXPECT_TRUE(toast->transform().isIdentity()) << "8.4 is above 8";
+
+  // On an older system the platform's own change notification turns the toast again.
   ui::Application::shared().systemVersion = "7.1";
-  toast->positionHUD();
-  EXPECT_EQ(toast->transform(), ui::AffineTransform::rotation(-std::numbers::pi / 2));
+  ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::PortraitUpsideDown);
+  EXPECT_EQ(toast->transform(), ui::AffineTransform::rotation(std::numbers::pi));
+  EXPECT_EQ(toast->center(), (ui::Point{187.5, 334}));
+  ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::LandscapeRight);
+  EXPECT_EQ(toast->transform(), ui::AffineTransform::rotation(std::numbers::pi / 2));
+  ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::LandscapeRight);
+  EXPECT_EQ(posted.named(ui::ApplicationDidChangeStatusBarOrientationNotification).size(), 3u)
+      << "setting the same orientation again posts nothing";
 }
 
 // ---- PPHudView ----

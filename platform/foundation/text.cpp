@@ -186,20 +186,20 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
       continue;
     }
     std::size_t start = i++;
-    std::string spec = "%";
-    while (i < format.size() && std::string_view("-+ #0'").find(format[i]) != std::string_view::npos) spec += format[i++];
+    std::string conversion = "%";
+    while (i < format.size() && std::string_view("-+ #0'").find(format[i]) != std::string_view::npos) conversion += format[i++];
     auto number = [&]() {
       if (i < format.size() && format[i] == '*') {
         ++i;
         const FormatArg* a = take();
-        spec += std::to_string(a ? a->integer() : 0);
+        conversion += std::to_string(a ? a->integer() : 0);
         return;
       }
-      while (i < format.size() && format[i] >= '0' && format[i] <= '9') spec += format[i++];
+      while (i < format.size() && format[i] >= '0' && format[i] <= '9') conversion += format[i++];
     };
     number();
     if (i < format.size() && format[i] == '.') {
-      spec += format[i++];
+      conversion += format[i++];
       number();
     }
     while (i < format.size() && std::string_view("hlqLzjt").find(format[i]) != std::string_view::npos) ++i;
@@ -210,13 +210,13 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
     char conv = format[i++];
     char buf[512];
     auto emit = [&](auto value) {
-      int n = std::snprintf(buf, sizeof buf, spec.c_str(), value);
+      int n = std::snprintf(buf, sizeof buf, conversion.c_str(), value);
       if (n < 0) return;
       if (static_cast<std::size_t>(n) < sizeof buf) {
         out.append(buf, static_cast<std::size_t>(n));
       } else {
         std::string big(static_cast<std::size_t>(n) + 1, '\0');
-        std::snprintf(big.data(), big.size(), spec.c_str(), value);
+        std::snprintf(big.data(), big.size(), conversion.c_str(), value);
         out.append(big.data(), static_cast<std::size_t>(n));
       }
     };
@@ -228,8 +228,8 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
         std::string text = a ? a->description() : std::string();
         // Width pads to UTF-16 units, on the left unless '-'.
         std::size_t width = 0;
-        bool left = spec.find('-') != std::string::npos;
-        for (char d : spec.substr(1)) {
+        bool left = conversion.find('-') != std::string::npos;
+        for (char d : conversion.substr(1)) {
           if (d == '.') break;
           if (d >= '0' && d <= '9') width = width * 10 + static_cast<std::size_t>(d - '0');
         }
@@ -241,7 +241,7 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
       case 'd':
       case 'i':
         if (const FormatArg* a = take()) {
-          spec += "lld";
+          conversion += "lld";
           emit(a->integer());
         }
         break;
@@ -250,14 +250,14 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
       case 'X':
       case 'o':
         if (const FormatArg* a = take()) {
-          spec += "ll";
-          spec += conv;
+          conversion += "ll";
+          conversion += conv;
           emit(static_cast<unsigned long long>(a->integer()));
         }
         break;
       case 'c':
         if (const FormatArg* a = take()) {
-          spec += 'c';
+          conversion += 'c';
           emit(static_cast<int>(a->integer()));
         }
         break;
@@ -270,7 +270,7 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
       case 'a':
       case 'A':
         if (const FormatArg* a = take()) {
-          spec += conv;
+          conversion += conv;
           emit(a->real());
         }
         break;

@@ -18,22 +18,35 @@ Window::Window(Rect frame) : View(frame) {}
 
 void Window::setRootViewController(std::shared_ptr<ViewControllerBase> vc) {
   if (root_ == vc) return;
-  if (root_ && root_->isViewLoaded()) {
-    auto old = root_->view();
-    if (old && old->superview() == this) old->removeFromSuperview();
+  auto old = root_;
+  bool visible = shown_ && !isHidden();
+  if (visible && old) old->beginAppearanceTransition(false, false);
+  if (old && old->isViewLoaded()) {
+    auto v = old->view();
+    if (v && v->superview() == this) v->removeFromSuperview();
   }
   root_ = std::move(vc);
   if (root_) {
     auto v = root_->view();
     v->setFrame(bounds());
     insertSubview(v, 0);
+    if (visible) root_->beginAppearanceTransition(true, false);
   }
+  if (visible && old) old->endAppearanceTransition();
+  if (visible && root_) root_->endAppearanceTransition();
 }
 
 void Window::makeKeyAndVisible() {
   setHidden(false);
   Application::shared().addWindow(std::static_pointer_cast<Window>(shared()));
   makeKeyWindow();
+  if (!shown_) {
+    shown_ = true;
+    if (auto root = root_) {
+      root->beginAppearanceTransition(true, false);
+      root->endAppearanceTransition();
+    }
+  }
 }
 
 void Window::makeKeyWindow() { Application::shared().key_ = std::static_pointer_cast<Window>(shared()); }
@@ -154,6 +167,7 @@ void Application::reset() {
   key_.reset();
   first_.reset();
   opened_.clear();
+  shown_.clear();
   schemes_.clear();
   statusBarStyle = StatusBarStyle::Default;
   statusBarHidden = false;

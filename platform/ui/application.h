@@ -55,6 +55,7 @@ class Window : public View {
  private:
   std::shared_ptr<ViewControllerBase> root_;
   std::vector<std::weak_ptr<View>> overlays_;
+  bool shown_ = false;  // made key and visible once: the root has appeared
 };
 
 class Application;
@@ -88,6 +89,14 @@ inline constexpr const char* KeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeg
 inline constexpr const char* KeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
 inline constexpr const char* KeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
 inline constexpr const char* KeyboardAnimationCurveUserInfoKey = "UIKeyboardAnimationCurveUserInfoKey";
+
+// Something the application showed the user (an alert, an action sheet, a toast, ...), in order.
+struct ShownItem {
+  std::string kind;     // "alert", "alertController", "actionSheet", "toast", ...
+  std::string title;
+  std::string message;
+  std::vector<std::string> buttons;
+};
 
 class Application {
  public:
@@ -135,6 +144,11 @@ class Application {
   bool isKeyboardVisible() const { return keyboardVisible_; }
   Rect keyboardFrame() const;
 
+  // What was shown, in order (alerts and action sheets record themselves; a toast component
+  // records its texts as kind "toast").
+  void recordShown(ShownItem item) { shown_.push_back(std::move(item)); }
+  const std::vector<ShownItem>& shown() const { return shown_; }
+
   // Back to the defaults: no windows, delegate, first responder or opened URLs.
   void reset();
 
@@ -146,6 +160,7 @@ class Application {
   std::weak_ptr<Window> key_;
   std::weak_ptr<Responder> first_;
   std::vector<std::string> opened_;
+  std::vector<ShownItem> shown_;
   std::set<std::string> schemes_;
   bool keyboardVisible_ = false;
   InterfaceOrientation statusBarOrientation_ = InterfaceOrientation::Portrait;

@@ -1,5 +1,7 @@
 #include "ui/controls.h"
 
+#include "ui/render.h"
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -55,16 +57,6 @@ TextLayout Label::displayedLayout() const { return layoutWithin(bounds().size); 
 Size Label::sizeThatFits(Size limit) const {
   if (text_.empty()) return {0, 0};
   return layoutWithin({limit.width, 0}).size;
-}
-
-static std::string quotedText(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '\n') out += "\\n";
-    else if (c == '"') out += "\\\"";
-    else out += c;
-  }
-  return out + "\"";
 }
 
 std::optional<std::string> Label::renderText() const {

@@ -44,6 +44,16 @@ void visit(View& v, const Rect& clip, double alpha, bool interactive, int depth,
 
 }  // namespace
 
+std::string quotedText(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '\n') out += "\\n";
+    else if (c == '"') out += "\\\"";
+    else out += c;
+  }
+  return out + "\"";
+}
+
 RenderedScreen renderTree(View& root) {
   root.layoutIfNeeded();
   std::vector<Node> nodes;

@@ -25,6 +25,9 @@ struct RenderedScreen {
   std::vector<std::weak_ptr<View>> tappable;
 };
 
+// A text in double quotes as a rendered line shows it (line breaks as \n, quotes escaped).
+std::string quotedText(const std::string& s);
+
 // Lays out `root` (layoutIfNeeded) and renders it.
 RenderedScreen renderTree(View& root);
 std::string render(View& root);

@@ -272,7 +272,10 @@ std::shared_ptr<View> View::hitTest(Point p) {
 void View::layoutIfNeeded() {
   if (needsLayout_) {
     needsLayout_ = false;
+    auto vc = controller_.lock();
+    if (vc) vc->willLayoutView();
     layoutSubviews();
+    if (vc) vc->didLayoutView();
   }
   for (auto& s : std::vector<std::shared_ptr<View>>(subviews_)) s->layoutIfNeeded();
 }

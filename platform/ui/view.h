@@ -82,6 +82,13 @@ class ViewControllerBase : public Responder {
   virtual bool isViewLoaded() const = 0;
   // The text the screen shows as its title (for the rendered screen).
   virtual std::string screenTitle() const { return {}; }
+  // Appearance calls from a window showing or hiding this controller as its root: will
+  // appear / disappear now, did appear / disappear at endAppearanceTransition().
+  virtual void beginAppearanceTransition(bool /*appearing*/, bool /*animated*/) {}
+  virtual void endAppearanceTransition() {}
+  // Around a layout pass of the controller's view (its layoutSubviews).
+  virtual void willLayoutView() {}
+  virtual void didLayoutView() {}
 };
 
 class View : public Responder {
@@ -191,6 +198,8 @@ class View : public Responder {
   // Runs layoutSubviews here when needed, then in the subviews.
   void layoutIfNeeded();
   virtual void layoutSubviews() {}
+  // Called on every view of a nib's trees once its outlets are set.
+  virtual void awakeFromNib() {}
   void setNeedsDisplay() { ++displayRequests_; }
   int displayRequests() const { return displayRequests_; }
   virtual Size sizeThatFits(Size limit) const;

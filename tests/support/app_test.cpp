@@ -32,6 +32,10 @@ void AppTest::TearDown() {
   // Requests still in flight end here, and their connections close so the server stops at once.
   fnd::HttpClient::shared().cancelAll();
   store.stop();
+  if (ui_.used()) {
+    if (HasFailure()) std::cerr << "--- screen ---\n" << ui_.screen();
+    ui_.reset();
+  }
   notes_.reset();
   sdk::CameraAuthorization::reset();
   loop().reset();

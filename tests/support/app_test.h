@@ -1,7 +1,8 @@
 #pragma once
 // The fixture every test builds on: a fresh sandbox folder, the virtual clock on the main loop,
 // a recorder of posted notifications, the captured console, reachability via Wi-Fi and a loopback
-// store server (`store`, started on first use), all tidied afterwards.
+// store server (`store`, started on first use) and the UI driver (`ui_`, tidied only when used),
+// all tidied afterwards.
 
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "foundation/notification_center.h"
 #include "foundation/run_loop.h"
 #include "support/store_server.h"
+#include "support/ui_driver.h"
 
 class AppTest : public ::testing::Test {
  protected:
@@ -31,6 +33,8 @@ class AppTest : public ::testing::Test {
 
   // The loopback store server: store.reply(...), store.url(path), store.last().form("k").
   StoreServer store;
+  // Screens: ui_.push<Page>(), ui_.tap(ui_.find("登录")), ui_.toasts(), ...
+  UiDriver ui_;
 
  private:
   std::filesystem::path home_;

@@ -1,6 +1,6 @@
 #pragma once
-// AppTest plus a clean UI stand-in: default screen and application, no font hook, no image
-// loader, fresh named images and animation log.
+// AppTest with the UI stand-in tidied before and after each test (UiDriver::reset), for tests
+// that build views by hand.
 
 #include "support/app_test.h"
 #include "ui/animation.h"
@@ -33,17 +33,10 @@ class UiTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    tidy();
+    ui_.reset();
   }
   void TearDown() override {
-    tidy();
+    ui_.reset();
     AppTest::TearDown();
-  }
-  static void tidy() {
-    ui::Application::shared().reset();
-    ui::Font::setSystemFontReplacement({});
-    ui::ImageView::setLoader({});
-    ui::Image::resetNamed();
-    ui::Animation::clearLog();
   }
 };

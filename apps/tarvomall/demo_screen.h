@@ -1,0 +1,13 @@
+#pragma once
+// A small demo built only from platform widgets, shown until the client's launch sequence
+// takes the window over: a tab bar with a greeting form, a list of 20 rows and an about tab.
+
+#include <memory>
+
+#include "ui/view_controller.h"
+
+namespace tarvomall {
+
+std::shared_ptr<ui::ViewController> makeDemoScreen();
+
+}  // namespace tarvomall

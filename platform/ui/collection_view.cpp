@@ -1,0 +1,366 @@
+#include "ui/collection_view.h"
+
+#include <algorithm>
+
+#include "ui/scene.h"
+
+namespace ui {
+
+// --- CollectionViewCell ---
+
+CollectionViewCell::CollectionViewCell(Rect frame) : CollectionReusableView(frame) {
+  content_ = make<View>(bounds());
+  addSubview(content_);
+}
+
+CollectionView* CollectionViewCell::collectionView() const { return dynamic_cast<CollectionView*>(superview()); }
+
+void CollectionViewCell::layoutSubviews() {
+  content_->setFrame(bounds());
+  if (backgroundView) {
+    if (backgroundView->superview() != this) insertSubview(backgroundView, 0);
+    backgroundView->setFrame(bounds());
+  }
+}
+
+bool CollectionViewCell::isTappable() const {
+  auto* c = collectionView();
+  return c && c->allowsSelection;
+}
+
+void CollectionViewCell::touchesEnded(const Touches& t) {
+  auto* c = collectionView();
+  if (!c || t.empty() || !bounds().contains(t.front().locationInView(this))) return;
+  if (auto path = c->indexPathForCell(*this)) c->userSelectItem(*path);
+}
+
+// --- CollectionView ---
+
+CollectionView::CollectionView(Rect frame, std::shared_ptr<CollectionViewFlowLayout> layout)
+    : ScrollView(frame), layout_(layout ? std::move(layout) : std::make_shared<CollectionViewFlowLayout>()) {}
+
+void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewFlowLayout> layout) {
+  if (layout) layout_ = std::move(layout);
+  reloadData();
+}
+
+void CollectionView::setDataSource(std::weak_ptr<CollectionViewDataSource> d) {
+  dataSource_ = std::move(d);
+  reloadData();
+}
+
+void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> d) {
+  delegate_ = std::move(d);
+  reloadData();
+}
+
+void CollectionView::registerCell(const std::string& identifier, CellFactory factory) {
+  cells_.registerFactory(identifier, std::move(factory));
+}
+
+void CollectionView::registerNib(const std::string& nibName, const std::string& identifier) {
+  registerCell(identifier, [nibName](const std::string& id) -> std::shared_ptr<CollectionViewCell> {
+    auto cell = Nib::loadFirst<CollectionViewCell>(nibName);
+    if (!cell) throw std::logic_error("nib " + nibName + " has no collection cell at its top");
+    cell->setReuseIdentifier(id);
+    return cell;
+  });
+}
+
+void CollectionView::registerSupplementary(const std::string& kind, const std::string& identifier,
+                                           SupplementaryFactory factory) {
+  supplementaryQueues_[kind].registerFactory(identifier, std::move(factory));
+}
+
+std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identifier,
+                                                                                         IndexPath path) {
+  return cells_.dequeueForPath(identifier, path);
+}
+
+std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryViewOfKind(
+    const std::string& kind, const std::string& identifier, IndexPath path) {
+  return supplementaryQueues_[kind].dequeueForPath(identifier, path);
+}
+
+void CollectionView::park(std::shared_ptr<CollectionViewCell> cell, IndexPath path) {
+  cell->removeFromSuperview();
+  cell->setHighlighted(false);
+  if (!cell->reuseIdentifier().empty()) cells_.put(cell->reuseIdentifier(), cell, path);
+}
+
+void CollectionView::parkAll() {
+  auto cells = std::move(visible_);
+  visible_.clear();
+  for (auto& [p, c] : cells) park(c, p);
+  for (auto& [key, v] : supplementary_) {
+    v->removeFromSuperview();
+    if (!v->reuseIdentifier().empty()) supplementaryQueues_[key.first].put(v->reuseIdentifier(), v, IndexPath{key.second, 0});
+  }
+  supplementary_.clear();
+}
+
+void CollectionView::reloadData() {
+  parkAll();
+  needsReload_ = true;
+  setNeedsLayout();
+}
+
+void CollectionView::reloadItemsAtIndexPaths(const std::vector<IndexPath>& paths) {
+  for (auto& p : paths)
+    if (auto it = visible_.find(p); it != visible_.end()) {
+      auto cell = it->second;
+      visible_.erase(it);
+      park(cell, p);
+    }
+  needsReload_ = true;
+  setNeedsLayout();
+  layoutIfNeeded();
+}
+
+void CollectionView::ensureLayout() {
+  bool resized = bounds().width() != laidOutWidth_ || bounds().height() != laidOutHeight_;
+  if ((needsReload_ || resized) && !loading_) {
+    needsReload_ = false;
+    computeLayout();
+  }
+}
+
+int CollectionView::numberOfSections() {
+  ensureLayout();
+  return static_cast<int>(sections_.size());
+}
+
+int CollectionView::numberOfItemsInSection(int section) {
+  ensureLayout();
+  return section >= 0 && section < static_cast<int>(sections_.size())
+             ? static_cast<int>(sections_[static_cast<std::size_t>(section)].items.size())
+             : 0;
+}
+
+void CollectionView::computeLayout() {
+  loading_ = true;
+  sections_.clear();
+  laidOutWidth_ = bounds().width();
+  laidOutHeight_ = bounds().height();
+  auto ds = dataSource();
+  auto d = delegate();
+  const CollectionViewFlowLayout& L = *layout_;
+  const bool vertical = L.scrollDirection == ScrollDirection::Vertical;
+  const double crossExtent = vertical ? bounds().width() : bounds().height();
+  // Positions are worked out along the scrolling (main) axis and across it, then turned into rects.
+  auto rect = [&](double cross, double main, Size s) {
+    return vertical ? Rect(cross, main, s.width, s.height) : Rect(main, cross, s.width, s.height);
+  };
+  auto crossOf = [&](Size s) { return vertical ? s.width : s.height; };
+  auto mainOf = [&](Size s) { return vertical ? s.height : s.width; };
+  double main = 0;
+  int n = ds ? std::max(0, ds->numberOfSectionsInCollectionView(*this)) : 0;
+  std::vector<int> counts;
+  for (int s = 0; s < n; ++s) counts.push_back(std::max(0, ds->numberOfItemsInSection(*this, s)));
+  for (int s = 0; s < n; ++s) {
+    SectionLayout sec;
+    EdgeInsets inset = (d ? d->insetForSectionAtIndex(*this, s) : std::nullopt).value_or(L.sectionInset);
+    double lineSpacing = (d ? d->minimumLineSpacingForSectionAtIndex(*this, s) : std::nullopt).value_or(L.minimumLineSpacing);
+    double interSpacing =
+        (d ? d->minimumInteritemSpacingForSectionAtIndex(*this, s) : std::nullopt).value_or(L.minimumInteritemSpacing);
+    Size header = (d ? d->referenceSizeForHeaderInSection(*this, s) : std::nullopt).value_or(L.headerReferenceSize);
+    Size footer = (d ? d->referenceSizeForFooterInSection(*this, s) : std::nullopt).value_or(L.footerReferenceSize);
+    if (mainOf(header) > 0) {
+      sec.header = vertical ? Rect(0, main, crossExtent, header.height) : Rect(main, 0, header.width, crossExtent);
+      main += mainOf(header);
+    }
+    const double crossStart = vertical ? inset.left : inset.top;
+    const double crossEnd = vertical ? inset.right : inset.bottom;
+    main += vertical ? inset.top : inset.left;
+    const double avail = crossExtent - crossStart - crossEnd;
+    std::vector<Size> sizes;
+    for (int i = 0; i < counts[static_cast<std::size_t>(s)]; ++i)
+      sizes.push_back((d ? d->sizeForItemAtIndexPath(*this, {s, i}) : std::nullopt).value_or(L.itemSize));
+    sec.items.resize(sizes.size());
+    std::size_t i = 0;
+    bool firstLine = true;
+    while (i < sizes.size()) {
+      std::size_t end = i + 1;
+      double used = crossOf(sizes[i]);
+      while (end < sizes.size() && used + interSpacing + crossOf(sizes[end]) <= avail + 1e-9) {
+        used += interSpacing + crossOf(sizes[end]);
+        ++end;
+      }
+      if (!firstLine) main += lineSpacing;
+      firstLine = false;
+      double lineMain = 0;
+      double sum = 0;
+      for (std::size_t k = i; k < end; ++k) {
+        lineMain = std::max(lineMain, mainOf(sizes[k]));
+        sum += crossOf(sizes[k]);
+      }
+      const std::size_t count = end - i;
+      const bool lastLine = end == sizes.size();
+      double gap = interSpacing, cross = crossStart;
+      if (!lastLine && count > 1) gap = (avail - sum) / static_cast<double>(count - 1);
+      else if (!lastLine && count == 1) cross = crossStart + (avail - sum) / 2;
+      for (std::size_t k = i; k < end; ++k) {
+        sec.items[k] = rect(cross, main + (lineMain - mainOf(sizes[k])) / 2, sizes[k]);
+        cross += crossOf(sizes[k]) + gap;
+      }
+      main += lineMain;
+      i = end;
+    }
+    main += vertical ? inset.bottom : inset.right;
+    if (mainOf(footer) > 0) {
+      sec.footer = vertical ? Rect(0, main, crossExtent, footer.height) : Rect(main, 0, footer.width, crossExtent);
+      main += mainOf(footer);
+    }
+    sections_.push_back(std::move(sec));
+  }
+  setContentSize(vertical ? Size{bounds().width(), main} : Size{main, bounds().height()});
+  loading_ = false;
+}
+
+void CollectionView::materialise() {
+  auto ds = dataSource();
+  auto d = delegate();
+  const Rect vis = bounds();
+  std::vector<std::pair<IndexPath, Rect>> wanted;
+  for (std::size_t s = 0; s < sections_.size(); ++s)
+    for (std::size_t i = 0; i < sections_[s].items.size(); ++i)
+      if (sections_[s].items[i].intersects(vis))
+        wanted.push_back({{static_cast<int>(s), static_cast<int>(i)}, sections_[s].items[i]});
+  visible_.keepOnly(wanted, [&](auto cell, IndexPath path) { park(cell, path); });
+  for (auto& [path, r] : wanted) {
+    auto it = visible_.find(path);
+    std::shared_ptr<CollectionViewCell> cell;
+    if (it != visible_.end()) {
+      cell = it->second;
+    } else {
+      if (!ds) break;
+      cell = ds->cellForItemAtIndexPath(*this, path);
+      if (!cell) cell = make<CollectionViewCell>();
+      insertSubview(cell, 0);
+      cell->setSelected(selected_.count(path) != 0);
+      visible_[path] = cell;
+      if (d) d->willDisplayCell(*this, *cell, path);
+    }
+    if (!(cell->frame() == r)) cell->setFrame(r);
+  }
+  visible_.stackInOrder(*this, backgroundView && backgroundView->superview() == this ? 1 : 0);
+  // Section headers and footers.
+  for (std::size_t s = 0; s < sections_.size(); ++s) {
+    for (const char* kind : {CollectionElementKindSectionHeader, CollectionElementKindSectionFooter}) {
+      const auto& place = std::string(kind) == CollectionElementKindSectionHeader ? sections_[s].header : sections_[s].footer;
+      auto key = std::make_pair(std::string(kind), static_cast<int>(s));
+      auto it = supplementary_.find(key);
+      bool want = place && place->intersects(vis);
+      if (!want) {
+        if (it != supplementary_.end()) {
+          it->second->removeFromSuperview();
+          if (!it->second->reuseIdentifier().empty())
+            supplementaryQueues_[kind].put(it->second->reuseIdentifier(), it->second, IndexPath{static_cast<int>(s), 0});
+          supplementary_.erase(it);
+        }
+        continue;
+      }
+      if (it == supplementary_.end()) {
+        auto v = ds ? ds->viewForSupplementaryElementOfKind(*this, kind, {static_cast<int>(s), 0}) : nullptr;
+        if (!v) continue;
+        addSubview(v);
+        it = supplementary_.emplace(key, v).first;
+      }
+      if (!(it->second->frame() == *place)) it->second->setFrame(*place);
+    }
+  }
+}
+
+void CollectionView::layoutSubviews() {
+  ensureLayout();
+  if (backgroundView) {
+    if (backgroundView->superview() != this) insertSubview(backgroundView, 0);
+    backgroundView->setFrame(bounds());
+  }
+  materialise();
+}
+
+std::optional<Rect> CollectionView::frameForItemAtIndexPath(IndexPath p) {
+  ensureLayout();
+  if (p.section < 0 || p.section >= static_cast<int>(sections_.size())) return std::nullopt;
+  auto& items = sections_[static_cast<std::size_t>(p.section)].items;
+  if (p.row < 0 || p.row >= static_cast<int>(items.size())) return std::nullopt;
+  return items[static_cast<std::size_t>(p.row)];
+}
+
+std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point p) {
+  ensureLayout();
+  for (std::size_t s = 0; s < sections_.size(); ++s)
+    for (std::size_t i = 0; i < sections_[s].items.size(); ++i)
+      if (sections_[s].items[i].contains(p)) return IndexPath{static_cast<int>(s), static_cast<int>(i)};
+  return std::nullopt;
+}
+
+std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) const {
+  return visible_.pathOf(cell);
+}
+
+std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() {
+  layoutIfNeeded();
+  return visible_.views();
+}
+
+std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() {
+  layoutIfNeeded();
+  return visible_.paths();
+}
+
+std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(IndexPath path) {
+  layoutIfNeeded();
+  return visible_.at(path);
+}
+
+std::shared_ptr<CollectionReusableView> CollectionView::supplementaryViewForElementKind(const std::string& kind, int section) {
+  layoutIfNeeded();
+  auto it = supplementary_.find({kind, section});
+  return it == supplementary_.end() ? nullptr : it->second;
+}
+
+void CollectionView::scrollToItemAtIndexPath(IndexPath path, bool animated) {
+  auto f = frameForItemAtIndexPath(path);
+  if (!f) return;
+  Point o = contentOffset();
+  const Rect b = bounds();
+  if (f->minX() < o.x) o.x = f->minX();
+  else if (f->maxX() > o.x + b.width()) o.x = f->maxX() - b.width();
+  if (f->minY() < o.y) o.y = f->minY();
+  else if (f->maxY() > o.y + b.height()) o.y = f->maxY() - b.height();
+  setContentOffset(clampedOffset(o), animated);
+}
+
+void CollectionView::selectItemAtIndexPath(IndexPath path, bool) {
+  if (!allowsMultipleSelection)
+    for (auto& p : std::set<IndexPath>(selected_)) deselectItemAtIndexPath(p, false);
+  selected_.insert(path);
+  if (auto it = visible_.find(path); it != visible_.end()) it->second->setSelected(true);
+}
+
+void CollectionView::deselectItemAtIndexPath(IndexPath path, bool) {
+  selected_.erase(path);
+  if (auto it = visible_.find(path); it != visible_.end()) it->second->setSelected(false);
+}
+
+bool CollectionView::userSelectItem(IndexPath path) {
+  if (!allowsSelection || !frameForItemAtIndexPath(path)) return false;
+  auto keep = shared();
+  scrollToItemAtIndexPath(path, false);
+  layoutIfNeeded();
+  auto d = delegate();
+  if (d && !d->shouldSelectItemAtIndexPath(*this, path)) return false;
+  if (!allowsMultipleSelection)
+    for (auto& p : std::set<IndexPath>(selected_))
+      if (p != path) {
+        deselectItemAtIndexPath(p, false);
+        if (d) d->didDeselectItemAtIndexPath(*this, p);
+      }
+  selectItemAtIndexPath(path, false);
+  if (d) d->didSelectItemAtIndexPath(*this, path);
+  return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,79 @@
+#include "ui/scene.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace ui {
+
+namespace {
+
+struct Registry {
+  std::mutex mu;
+  std::map<std::pair<std::string, std::string>, Storyboard::Factory> controllers;
+  std::map<std::string, Nib::Factory> nibs;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+void awaken(View& v) {
+  v.awakeFromNib();
+  for (auto& s : std::vector<std::shared_ptr<View>>(v.subviews())) awaken(*s);
+}
+
+}  // namespace
+
+void Storyboard::registerController(const std::string& storyboard, const std::string& identifier, Factory factory) {
+  std::lock_guard lock(registry().mu);
+  registry().controllers[{storyboard, identifier}] = std::move(factory);
+}
+
+std::shared_ptr<ViewController> Storyboard::instantiate(const std::string& storyboard, const std::string& identifier) {
+  Factory f;
+  {
+    std::lock_guard lock(registry().mu);
+    auto it = registry().controllers.find({storyboard, identifier});
+    if (it == registry().controllers.end()) return nullptr;
+    f = it->second;
+  }
+  return f();
+}
+
+void Storyboard::reset() {
+  std::lock_guard lock(registry().mu);
+  registry().controllers.clear();
+}
+
+void Nib::registerNib(const std::string& name, Factory factory) {
+  std::lock_guard lock(registry().mu);
+  registry().nibs[name] = std::move(factory);
+}
+
+bool Nib::exists(const std::string& name) {
+  std::lock_guard lock(registry().mu);
+  return registry().nibs.count(name) != 0;
+}
+
+std::vector<std::shared_ptr<View>> Nib::loadNibNamed(const std::string& name) {
+  Factory f;
+  {
+    std::lock_guard lock(registry().mu);
+    auto it = registry().nibs.find(name);
+    if (it == registry().nibs.end()) return {};
+    f = it->second;
+  }
+  auto views = f();
+  for (auto& v : views)
+    if (v) awaken(*v);
+  return views;
+}
+
+void Nib::reset() {
+  std::lock_guard lock(registry().mu);
+  registry().nibs.clear();
+}
+
+}  // namespace ui

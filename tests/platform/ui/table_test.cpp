@@ -1,0 +1,232 @@
+#include "ui/table_view.h"
+#include "ui/collection_view.h"
+#include "ui_fixture.h"
+
+using namespace ui;
+
+namespace {
+
+// A data source and delegate that counts what it is asked.
+class Rows : public TableViewDataSource, public TableViewDelegate {
+ public:
+  std::vector<int> counts{30};
+  std::map<std::string, int> asked;
+  std::vector<IndexPath> cellsAsked, selected;
+  std::vector<std::shared_ptr<TableViewCell>> made;
+  bool editable = false;
+  std::vector<IndexPath> committed;
+
+  int numberOfSectionsInTableView(TableView&) override {
+    ++asked["sections"];
+    return static_cast<int>(counts.size());
+  }
+  int numberOfRowsInSection(TableView&, int s) override {
+    ++asked["rows"];
+    return counts[static_cast<std::size_t>(s)];
+  }
+  std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& t, IndexPath p) override {
+    cellsAsked.push_back(p);
+    auto cell = t.dequeueReusableCellWithIdentifier("row");
+    if (!cell) {
+      cell = make<TableViewCell>(TableViewCellStyle::Value1, "row");
+      made.push_back(cell);
+    }
+    cell->textLabel()->setText("row " + std::to_string(p.section) + "." + std::to_string(p.row));
+    return cell;
+  }
+  std::optional<std::string> titleForHeaderInSection(TableView&, int s) override {
+    ++asked["title"];
+    return "Section " + std::to_string(s);
+  }
+  std::optional<double> heightForRowAtIndexPath(TableView&, IndexPath) override {
+    ++asked["height"];
+    return 50;
+  }
+  void didSelectRowAtIndexPath(TableView&, IndexPath p) override { selected.push_back(p); }
+  bool canEditRowAtIndexPath(TableView&, IndexPath) override { return editable; }
+  std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(TableView&, IndexPath) override {
+    return "移除";
+  }
+  void commitEditingStyle(TableView& t, TableViewCellEditingStyle, IndexPath p) override {
+    committed.push_back(p);
+    --counts[static_cast<std::size_t>(p.section)];
+    t.deleteRowsAtIndexPaths({p});
+  }
+};
+
+}  // namespace
+
+class Tables : public UiTest {
+ protected:
+  std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+  std::shared_ptr<TableView> table;
+  void SetUp() override {
+    UiTest::SetUp();
+    auto vc = make<ViewController>();
+    ui_.show(vc);
+    table = make<TableView>(Rect(0, 0, 375, 667));
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    vc->view()->addSubview(table);
+  }
+};
+
+TEST_F(Tables, MaterialisesOnlyVisibleRowsAndAsksCountsAndHeightsOncePerLoad) {
+  auto cells = table->visibleCells();
+  // Below the 22-point header, rows 0..12 reach into the 667 points.
+  EXPECT_EQ(cells.size(), 13u);
+  EXPECT_EQ(rows->cellsAsked.size(), 13u);
+  EXPECT_EQ(rows->asked["sections"], 1);
+  EXPECT_EQ(rows->asked["rows"], 1);
+  EXPECT_EQ(rows->asked["height"], 30);
+  EXPECT_EQ(table->contentSize().height, 22 + 30 * 50);
+  EXPECT_EQ(table->rectForRowAtIndexPath({0, 2}), Rect(0, 22 + 100, 375, 50));
+  EXPECT_EQ(table->indexPathForRowAtPoint({10, 22 + 125}), (IndexPath{0, 2}));
+  EXPECT_EQ(table->indexPathForCell(*cells[2]), (IndexPath{0, 2}));
+
+  // Scrolling materialises the new rows with parked cells: 14 rows show now, so one more cell.
+  rows->cellsAsked.clear();
+  table->setContentOffset({0, 500});
+  table->layoutIfNeeded();
+  EXPECT_EQ(table->indexPathsForVisibleRows().front(), (IndexPath{0, 9}));
+  EXPECT_EQ(rows->made.size(), 14u);
+  EXPECT_EQ(rows->asked["rows"], 1);
+}
+
+TEST_F(Tables, AReloadedVisibleRowGetsItsOwnCellBack) {
+  table->layoutIfNeeded();
+  auto before = table->cellForRowAtIndexPath({0, 3});
+  rows->cellsAsked.clear();
+  table->reloadRowsAtIndexPaths({{0, 3}});
+  EXPECT_EQ(rows->cellsAsked, (std::vector<IndexPath>{{0, 3}}));
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 3}), before);
+
+  auto row5 = table->cellForRowAtIndexPath({0, 5});
+  table->reloadData();
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 5}), row5);
+  EXPECT_EQ(rows->asked["sections"], 3);  // first load, the row reload, the full reload
+}
+
+TEST_F(Tables, PlainHeadersFloatAndAHeaderOffScreenIsNotThere) {
+  rows->counts = {10, 10, 10};
+  table->layoutIfNeeded();
+  EXPECT_TRUE(table->headerViewForSection(0));
+  EXPECT_TRUE(table->headerViewForSection(1));  // 22 + 500 + 22 < 667
+  EXPECT_FALSE(table->headerViewForSection(2));
+  // Scrolled into section 1: its header sticks to the top, section 0's is gone.
+  table->setContentOffset({0, 700});
+  EXPECT_FALSE(table->headerViewForSection(0));
+  auto h1 = table->headerViewForSection(1);
+  ASSERT_TRUE(h1);
+  EXPECT_EQ(h1->frame().y(), 700);
+  EXPECT_NE(ui_.screen().find("Label \"Section 1\""), std::string::npos) << ui_.screen();
+}
+
+TEST_F(Tables, InsertAndDeleteAreCheckedAgainstTheDataSource) {
+  table->layoutIfNeeded();
+  auto row4 = table->cellForRowAtIndexPath({0, 4});
+  rows->counts[0] = 31;
+  table->insertRowsAtIndexPaths({{0, 1}});
+  // Row 4 moved down to 5 with its cell.
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 5}), row4);
+  EXPECT_EQ(table->numberOfRowsInSection(0), 31);
+
+  // The data source forgot to drop a row: refused, the table keeps its rows.
+  try {
+    table->deleteRowsAtIndexPaths({{0, 0}});
+    ADD_FAILURE() << "no error";
+  } catch (const InconsistencyError& e) {
+    EXPECT_NE(std::string(e.what()).find("invalid number of rows in section 0"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(table->numberOfRowsInSection(0), 31);
+
+  rows->counts = {31, 2};
+  table->beginUpdates();
+  table->insertSections({1});
+  table->endUpdates();
+  EXPECT_EQ(table->numberOfSections(), 2);
+  EXPECT_THROW(table->deleteSections({1}), InconsistencyError);
+}
+
+TEST_F(Tables, UserSelectionAndSwipeToDelete) {
+  table->layoutIfNeeded();
+  ui_.tap(table->cellForRowAtIndexPath({0, 2}));
+  ui_.selectRow(*table, {0, 20});  // scrolled into view first
+  EXPECT_EQ(rows->selected, (std::vector<IndexPath>{{0, 2}, {0, 20}}));
+  EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{0, 20}));
+  table->selectRowAtIndexPath(IndexPath{0, 1}, false, TableViewScrollPosition::None);  // from code: no delegate
+  EXPECT_EQ(rows->selected.size(), 2u);
+  // A row half under a bar is tapped where it shows.
+  auto bar = make<View>(Rect(0, 0, 375, 40));
+  bar->setBackgroundColor(Color::whiteColor());
+  ui_.window()->addSubview(bar);
+  std::shared_ptr<TableViewCell> straddling;
+  for (auto& c : table->visibleCells())
+    if (c->frameInWindow().minY() < 40 && c->frameInWindow().maxY() > 40) straddling = c;
+  ASSERT_TRUE(straddling);
+  ui_.tap(straddling);
+  EXPECT_EQ(rows->selected.back(), table->indexPathForCell(*straddling));
+  rows->selected.pop_back();
+  bar->removeFromSuperview();
+
+  EXPECT_FALSE(table->swipeToDelete({0, 3}));
+  rows->editable = true;
+  EXPECT_EQ(table->swipeToDelete({0, 3}), "移除");
+  EXPECT_TRUE(table->confirmDelete());
+  EXPECT_EQ(rows->committed, (std::vector<IndexPath>{{0, 3}}));
+  EXPECT_EQ(table->numberOfRowsInSection(0), 29);
+}
+
+namespace {
+
+class Items : public CollectionViewDataSource, public CollectionViewDelegate {
+ public:
+  int count = 7;
+  std::vector<IndexPath> selected;
+  int numberOfItemsInSection(CollectionView&, int) override { return count; }
+  std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& c, IndexPath p) override {
+    return c.dequeueReusableCellWithReuseIdentifier("item", p);
+  }
+  std::shared_ptr<CollectionReusableView> viewForSupplementaryElementOfKind(CollectionView& c, const std::string& kind,
+                                                                            IndexPath p) override {
+    return c.dequeueReusableSupplementaryViewOfKind(kind, "head", p);
+  }
+  void didSelectItemAtIndexPath(CollectionView&, IndexPath p) override { selected.push_back(p); }
+};
+
+}  // namespace
+
+TEST_F(Tables, FlowLayoutPlacesItemsInLinesWithInsetsAndHeaders) {
+  auto layout = std::make_shared<CollectionViewFlowLayout>();
+  layout->itemSize = {100, 80};
+  layout->minimumInteritemSpacing = 10;
+  layout->minimumLineSpacing = 5;
+  layout->sectionInset = {10, -5, 10, -5};
+  layout->headerReferenceSize = {0, 40};
+  auto items = std::make_shared<Items>();
+  auto c = make<CollectionView>(Rect(0, 0, 320, 400), layout);
+  c->registerClass<CollectionViewCell>("item");
+  c->registerSupplementaryClass<CollectionReusableView>(CollectionElementKindSectionHeader, "head");
+  c->setDataSource(items);
+  c->setDelegate(items);
+  ui_.window()->addSubview(c);
+  // Width 330 inside the negative insets: three items a line, the spare 10 spread between them.
+  EXPECT_EQ(*c->frameForItemAtIndexPath({0, 0}), Rect(-5, 50, 100, 80));
+  EXPECT_EQ(*c->frameForItemAtIndexPath({0, 1}), Rect(110, 50, 100, 80));
+  EXPECT_EQ(*c->frameForItemAtIndexPath({0, 3}), Rect(-5, 135, 100, 80));
+  // The last line keeps the minimum spacing.
+  EXPECT_EQ(*c->frameForItemAtIndexPath({0, 6}), Rect(-5, 220, 100, 80));
+  EXPECT_EQ(c->contentSize().height, 40 + 10 + 3 * 80 + 2 * 5 + 10);
+  EXPECT_TRUE(c->supplementaryViewForElementKind(CollectionElementKindSectionHeader, 0));
+  EXPECT_EQ(c->visibleCells().size(), 7u);
+
+  ui_.tap(c->cellForItemAtIndexPath({0, 4}));
+  EXPECT_EQ(items->selected, (std::vector<IndexPath>{{0, 4}}));
+
+  layout->scrollDirection = ScrollDirection::Horizontal;
+  layout->sectionInset = {};
+  layout->headerReferenceSize = {};
+  c->setCollectionViewLayout(layout);
+  // Columns of four (4 × 80 + 3 × 5 < 400), then the next column.
+  EXPECT_EQ(*c->frameForItemAtIndexPath({0, 4}), Rect(105, 0, 100, 80));
+}

@@ -174,6 +174,27 @@ std::shared_ptr<ui::TextField> GlobalUtil::createTextField(const std::string& pl
   return field;
 }
 
+std::shared_ptr<ui::BarButtonItem> GlobalUtil::createBarButtonItemWithTitle(const std::string& title,
+                                                                            ui::BarButtonItem::Action action) {
+  auto item = ui::BarButtonItem::withTitle(title, std::move(action), ui::BarButtonItemStyle::Plain);
+  item->titleTextAttributes[ui::ControlState::Normal].color = ui::Color::darkGrayColor();
+  return item;
+}
+
+std::shared_ptr<ui::BarButtonItem> GlobalUtil::createBarButtonItemWithImage(const std::string& imageName,
+                                                                            const void* target,
+                                                                            ui::Control::Action action, long tag) {
+  auto button = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(0, 5, 28, 28));
+  auto image = ui::Image::named(imageName);
+  button->setImage(image, ui::ControlState::Normal);
+  button->setImage(image, ui::ControlState::Highlighted);
+  button->setTag(tag);
+  button->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Center;
+  button->contentVerticalAlignment = ui::ContentVerticalAlignment::Center;
+  if (action) button->addTarget(target, std::move(action), ui::ControlEvent::TouchUpInside);
+  return ui::BarButtonItem::withCustomView(button);
+}
+
 void GlobalUtil::centerImageAndTitleInButton(ui::Button& button, double spacing) {
   button.layoutIfNeeded();
   const ui::Size imageSize = button.imageView().frame().size;

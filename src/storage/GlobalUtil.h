@@ -13,6 +13,7 @@
 #include "foundation/value.h"
 #include "services/progress_hud.h"
 #include "storage/Tools.h"
+#include "ui/bar_item.h"
 #include "ui/controls.h"
 
 namespace mall {
@@ -129,6 +130,25 @@ class GlobalUtil {
                                                      const std::optional<std::string>& hiImage) {
     return Tools::buttonWithFrame(frame, title, titleColor, norImage, hiImage);
   }
+
+  static std::shared_ptr<ui::Button> customNavButton(ui::NavigationItem& navigationItem, std::string_view leftAndRight,
+                                                     const std::string& title, const std::optional<std::string>& image,
+                                                     const ui::Color& textColor, const ui::Color& backgroundColor) {
+    return Tools::customNavButton(navigationItem, leftAndRight, title, image, textColor, backgroundColor);
+  }
+  static void customNavTitle(ui::NavigationItem& navigationItem, const std::string& title, double fontMax,
+                             const ui::Color& textColor, const ui::Color& backgroundColor) {
+    Tools::customNavTitle(navigationItem, title, fontMax, textColor, backgroundColor);
+  }
+
+  // A plain bar item with the title and the action; its normal title colour dark grey.
+  static std::shared_ptr<ui::BarButtonItem> createBarButtonItemWithTitle(const std::string& title,
+                                                                         ui::BarButtonItem::Action action);
+  // A bar item showing a 28 × 28 button at (0, 5) with the named bundle image for the normal and
+  // highlighted states, the tag and centred content; `action` runs on touch-up inside.
+  static std::shared_ptr<ui::BarButtonItem> createBarButtonItemWithImage(const std::string& imageName,
+                                                                         const void* target,
+                                                                         ui::Control::Action action, long tag);
 
   // A text-only HUD at alpha 0.8 over the view, removed after one second.
   static std::shared_ptr<sdk::ProgressHUD> HUDShowMessage(const std::string& text, ui::View& view);

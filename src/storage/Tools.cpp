@@ -13,6 +13,7 @@
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
 #include "services/camera_authorization.h"
+#include "ui/alert.h"
 
 namespace mall {
 
@@ -71,6 +72,14 @@ Tools& Tools::shareInstance() {
 }
 
 void Tools::alertWithMessage(std::string_view message, float) { Tools::alertWithMessage(message); }
+
+void Tools::hideAlert(const std::shared_ptr<ui::AlertView>& alert) {
+  if (alert) alert->dismissWithClickedButtonIndex(0, true);
+}
+
+void Tools::thePopUpView(const std::string& message) {
+  ui::make<ui::AlertView>("提示", message, std::weak_ptr<ui::AlertViewDelegate>(), "确定")->show();
+}
 
 // ---- Emptiness ----
 

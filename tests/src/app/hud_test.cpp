@@ -8,6 +8,8 @@
 #include "foundation/notification_center.h"
 #include "platform/ui/ui_fixture.h"
 #include "services/progress_hud.h"
+#include "ui/collection_view.h"
+#include "ui/table_view.h"
 #include "ui/text_metrics.h"
 
 using namespace mall;
@@ -107,6 +109,23 @@ TEST_F(HudTest, AScrollViewUnderThePanelDoesNotScrollUntilHidden) {
   TRPromptHUD::hideAllHUDInView(*text, false);
   EXPECT_TRUE(text->scrollEnabled);
   EXPECT_TRUE(panels(*text).empty());
+}
+
+TEST_F(HudTest, TablesAndCollectionsUnderThePanelDoNotScrollUntilHidden) {
+  auto table = ui::make<ui::TableView>(ui::Rect(0, 0, 320, 400));
+  auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+  auto collection = ui::make<ui::CollectionView>(ui::Rect(0, 0, 320, 400), layout);
+  for (ui::ScrollView* list : {static_cast<ui::ScrollView*>(table.get()), static_cast<ui::ScrollView*>(collection.get())}) {
+    list->setContentSize({320, 2000});
+    TRPromptHUD::showHUDInView(*list, TRPromptHUD::kModeNoData, false, {});
+    EXPECT_FALSE(list->isScrollEnabled());
+    list->scrollBy(300);
+    EXPECT_EQ(list->contentOffset().y, 0) << "a drag does not move it";
+    TRPromptHUD::hideAllHUDInView(*list, false);
+    EXPECT_TRUE(list->isScrollEnabled());
+    list->scrollBy(300);
+    EXPECT_EQ(list->contentOffset().y, 300);
+  }
 }
 
 TEST_F(HudTest, AnimatedHideFadesThenRemovesThePanel) {

@@ -10,6 +10,7 @@
 #include "services/progress_hud.h"
 #include "ui/collection_view.h"
 #include "ui/table_view.h"
+#include "ui/view_controller.h"
 #include "ui/text_metrics.h"
 
 using namespace mall;
@@ -142,7 +143,7 @@ TEST_F(HudTest, AnimatedHideFadesThenRemovesThePanel) {
 // ---- screens' progress prompts ----
 
 TEST_F(HudTest, LoadingThenTextPromptThatGoesAfterTwoSeconds) {
-  auto vc = std::make_shared<StubController>();
+  auto vc = ui::make<ui::ViewController>();  // the platform's own screen class
   window->setRootViewController(vc);
   ui::View& view = *vc->view();
 

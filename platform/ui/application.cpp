@@ -1,6 +1,7 @@
 #include "ui/application.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/notification_center.h"
 
@@ -163,6 +164,14 @@ std::vector<std::string> Application::shownTitles(std::string_view kind) const {
   return out;
 }
 
+void Application::setStatusBarOrientation(InterfaceOrientation orientation) {
+  if (orientation == statusBarOrientation_) return;
+  const InterfaceOrientation previous = std::exchange(statusBarOrientation_, orientation);
+  fnd::NotificationCenter::defaultCenter().post(
+      ApplicationDidChangeStatusBarOrientationNotification, {},
+      {{ApplicationStatusBarOrientationUserInfoKey, static_cast<int>(previous)}}, this);
+}
+
 void Application::reset() {
   delegate.reset();
   auto windows = std::move(windows_);
@@ -174,7 +183,7 @@ void Application::reset() {
   schemes_.clear();
   statusBarStyle = StatusBarStyle::Default;
   statusBarHidden = false;
-  statusBarOrientation = InterfaceOrientation::Portrait;
+  statusBarOrientation_ = InterfaceOrientation::Portrait;
   applicationIconBadgeNumber = 0;
   networkActivityIndicatorVisible = false;
   systemVersion = "10.3";

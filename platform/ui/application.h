@@ -76,6 +76,11 @@ enum class StatusBarStyle { Default, LightContent };
 // The platform's numbering: landscape right 3 (home button right), landscape left 4.
 enum class InterfaceOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
 
+// Posted by setStatusBarOrientation when the orientation changes; userInfo holds the previous
+// orientation (int) under the key below.
+inline constexpr const char* ApplicationDidChangeStatusBarOrientationNotification =
+    "UIApplicationDidChangeStatusBarOrientationNotification";
+inline constexpr const char* ApplicationStatusBarOrientationUserInfoKey = "UIApplicationStatusBarOrientationUserInfoKey";
 inline constexpr const char* KeyboardWillShowNotification = "UIKeyboardWillShowNotification";
 inline constexpr const char* KeyboardDidShowNotification = "UIKeyboardDidShowNotification";
 inline constexpr const char* KeyboardWillHideNotification = "UIKeyboardWillHideNotification";
@@ -114,7 +119,9 @@ class Application {
 
   StatusBarStyle statusBarStyle = StatusBarStyle::Default;
   bool statusBarHidden = false;
-  InterfaceOrientation statusBarOrientation = InterfaceOrientation::Portrait;
+  InterfaceOrientation statusBarOrientation() const { return statusBarOrientation_; }
+  // Posts ApplicationDidChangeStatusBarOrientationNotification when the orientation changes.
+  void setStatusBarOrientation(InterfaceOrientation orientation);
   Rect statusBarFrame() const { return {0, 0, Screen::main().bounds().width(), statusBarHidden ? 0.0 : 20.0}; }
   long applicationIconBadgeNumber = 0;
   bool networkActivityIndicatorVisible = false;
@@ -162,6 +169,7 @@ class Application {
   std::vector<ShownItem> shown_;
   std::set<std::string> schemes_;
   bool keyboardVisible_ = false;
+  InterfaceOrientation statusBarOrientation_ = InterfaceOrientation::Portrait;
   bool handingOver_ = false;
   friend class Responder;
 };

@@ -158,7 +158,7 @@ void AFToast::positionHUD() {
   const ui::Application& app = ui::Application::shared();
   double angle = 0;
   ui::Point c{w / 2, std::floor(h / 2)};
-  switch (app.statusBarOrientation) {
+  switch (app.statusBarOrientation()) {
     case ui::InterfaceOrientation::PortraitUpsideDown:
       c = {w / 2, h - std::floor(h / 2)};
       angle = std::numbers::pi;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/font.h"
 #include "ui/image.h"
@@ -19,7 +20,7 @@ class AFToast : public ui::View {
   static constexpr double kStay = 0.9;
   static constexpr double kFadeOut = 2.0;
   // The status-bar orientation change the toast follows.
-  static constexpr const char* kOrientationNotification = "UIApplicationDidChangeStatusBarOrientationNotification";
+  static constexpr const char* kOrientationNotification = ui::ApplicationDidChangeStatusBarOrientationNotification;
 
   AFToast();
   ~AFToast() override;

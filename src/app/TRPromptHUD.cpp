@@ -4,6 +4,7 @@
 #include "storage/GlobalUtil.h"
 #include "ui/animation.h"
 #include "ui/font.h"
+#include "ui/scroll_view.h"
 #include "ui/text_metrics.h"
 
 namespace mall {
@@ -27,10 +28,10 @@ constexpr ModeRow kModes[] = {
     {TRPromptHUD::kModeNoData, "none_search", "很抱歉，没有相关数据"},
 };
 
-// Switches scrolling of a scroll view. The text view is the only one the UI stand-in has so far;
-// tables and collections join here when they arrive.
+// Switches scrolling of a scroll view (tables and collections included) or a text view.
 void setScrollingEnabled(ui::View& view, bool enabled) {
-  if (auto* text = dynamic_cast<ui::TextView*>(&view)) text->scrollEnabled = enabled;
+  if (auto* scroll = dynamic_cast<ui::ScrollView*>(&view)) scroll->setScrollEnabled(enabled);
+  else if (auto* text = dynamic_cast<ui::TextView*>(&view)) text->scrollEnabled = enabled;
 }
 
 ui::Size textSize(const ui::Label& l) {

@@ -20,7 +20,7 @@ void truncateOrigin(ui::View& view) {
 
 double orientationAngle() {
   double degrees = 0;
-  switch (ui::Application::shared().statusBarOrientation) {
+  switch (ui::Application::shared().statusBarOrientation()) {
     case ui::InterfaceOrientation::LandscapeLeft: degrees = -90; break;
     case ui::InterfaceOrientation::LandscapeRight: degrees = 90; break;
     case ui::InterfaceOrientation::PortraitUpsideDown: degrees = 180; break;

@@ -84,9 +84,6 @@ void GlobalUtil::deepCleanCollection(fnd::Value& collection) {
 
 std::optional<std::string> GlobalUtil::dictionaryToJson(const fnd::Value& dict) { return convertToJsonString(dict); }
 
-bool GlobalUtil::validateEmail(std::string_view text) {
-  return fnd::matchesPattern("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}", text);
-}
 bool GlobalUtil::validateMobile(std::string_view text) { return fnd::matchesPattern("^1[\\d]{10}$", text); }
 bool GlobalUtil::validateUserName(std::string_view text) {
   return fnd::matchesPattern("^[一-鿿]+$", text) || fnd::matchesPattern("^[A-Za-z]+$", text);
@@ -109,14 +106,6 @@ std::optional<std::string> GlobalUtil::decodeFromPercentEscapeString(std::string
 
 std::uint64_t GlobalUtil::fileSizeAtPath(std::string_view path) {
   return fnd::Sandbox::isFile(fs::path(path)) ? fnd::Sandbox::size(fs::path(path)) : 0;
-}
-
-float GlobalUtil::folderSizeAtPath(std::string_view path) {
-  const fs::path root(path);
-  if (!fnd::Sandbox::exists(root)) return 0;
-  std::uint64_t bytes = 0;
-  for (const std::string& sub : fnd::Sandbox::subpaths(root)) bytes += fileSizeAtPath((root / sub).string());
-  return static_cast<float>(static_cast<double>(bytes) / 1048576.0);
 }
 
 std::string GlobalUtil::getMoneyString(std::int64_t fen) {
@@ -183,6 +172,27 @@ std::shared_ptr<ui::TextField> GlobalUtil::createTextField(const std::string& pl
   field->textColor = ui::Color::blackColor();
   field->setSecureTextEntry(secure);
   return field;
+}
+
+std::shared_ptr<ui::BarButtonItem> GlobalUtil::createBarButtonItemWithTitle(const std::string& title,
+                                                                            ui::BarButtonItem::Action action) {
+  auto item = ui::BarButtonItem::withTitle(title, std::move(action), ui::BarButtonItemStyle::Plain);
+  item->titleTextAttributes[ui::ControlState::Normal].color = ui::Color::darkGrayColor();
+  return item;
+}
+
+std::shared_ptr<ui::BarButtonItem> GlobalUtil::createBarButtonItemWithImage(const std::string& imageName,
+                                                                            const void* target,
+                                                                            ui::Control::Action action, long tag) {
+  auto button = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(0, 5, 28, 28));
+  auto image = ui::Image::named(imageName);
+  button->setImage(image, ui::ControlState::Normal);
+  button->setImage(image, ui::ControlState::Highlighted);
+  button->setTag(tag);
+  button->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Center;
+  button->contentVerticalAlignment = ui::ContentVerticalAlignment::Center;
+  if (action) button->addTarget(target, std::move(action), ui::ControlEvent::TouchUpInside);
+  return ui::BarButtonItem::withCustomView(button);
 }
 
 void GlobalUtil::centerImageAndTitleInButton(ui::Button& button, double spacing) {

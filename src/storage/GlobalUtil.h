@@ -12,6 +12,8 @@
 #include "foundation/url.h"
 #include "foundation/value.h"
 #include "services/progress_hud.h"
+#include "storage/Tools.h"
+#include "ui/bar_item.h"
 #include "ui/controls.h"
 
 namespace mall {
@@ -43,7 +45,7 @@ class GlobalUtil {
   // Compact JSON text; nothing when the dictionary holds something JSON can't express.
   static std::optional<std::string> dictionaryToJson(const fnd::Value& dict);
 
-  static bool validateEmail(std::string_view text);
+  static bool validateEmail(std::string_view text) { return Tools::validateMail(text); }
   static bool validateMobile(std::string_view text);        // "1" and ten digits
   static bool validateUserName(std::string_view text);      // Chinese characters only, or Latin letters only
   static bool validatePassword(std::string_view text);      // 6 to 20 letters or digits
@@ -60,7 +62,9 @@ class GlobalUtil {
   // Bytes of the item; 0 when there is none.
   static std::uint64_t fileSizeAtPath(std::string_view path);
   // The sizes of every item below the folder in binary megabytes; 0 when it does not exist.
-  static float folderSizeAtPath(std::string_view path);
+  static float folderSizeAtPath(std::string_view path) {
+    return static_cast<float>(Tools::getSizeForFolderAtPath(std::filesystem::path(path)));
+  }
 
   // "￥12" for a whole amount in fen, else "￥12.50".
   static std::string getMoneyString(std::int64_t fen);
@@ -88,6 +92,63 @@ class GlobalUtil {
                                                         const ui::Color& textColor, bool secure);
   // Image above title, both centred, `spacing` points apart (6 by default).
   static void centerImageAndTitleInButton(ui::Button& button, double spacing = 6);
+
+  // The checks of Tools, returning the message instead of showing it; nothing when the text
+  // passes. The show flag is not used.
+  static std::optional<std::string> checkStringLength(std::string_view text, int min, int max,
+                                                      std::string_view alertStr) {
+    return Tools::checkStringLengthMessage(text, min, max, alertStr);
+  }
+  static std::optional<std::string> checkStringSpecial(std::string_view text, std::string_view alertStr,
+                                                       bool /*needShow*/) {
+    return Tools::checkStringSpecialMessage(text, alertStr);
+  }
+
+  // The same as the Tools operations of the same names.
+  static fnd::TextRange returnRegExpWithString(std::string_view text) { return Tools::returnRegExpWithString(text); }
+  static ui::Size sizeForText(const std::string& text, const ui::Font& font) { return Tools::sizeForText(text, font); }
+  static ui::Size getStringwidthAndHeight(const std::optional<std::string>& text, double fontSize, double width,
+                                          double height) {
+    return Tools::getStringwidthAndHeight(text, fontSize, width, height);
+  }
+  static std::shared_ptr<ui::Label> labelWithFrame(const ui::Rect& frame, const std::optional<std::string>& title,
+                                                   const std::optional<ui::Color>& titleColor) {
+    return Tools::labelWithFrame(frame, title, titleColor);
+  }
+  static std::shared_ptr<ui::Label> labelWithFrame(const ui::Rect& frame, const std::optional<std::string>& title,
+                                                   const std::optional<ui::Color>& titleColor,
+                                                   ui::TextAlignment alignment, const std::optional<ui::Font>& font) {
+    return Tools::labelWithFrame(frame, title, titleColor, alignment, font);
+  }
+  static std::shared_ptr<ui::Button> buttonWithFrame(const ui::Rect& frame, const std::optional<std::string>& title,
+                                                     const std::optional<ui::Color>& titleColor) {
+    return Tools::buttonWithFrame(frame, title, titleColor);
+  }
+  static std::shared_ptr<ui::Button> buttonWithFrame(const ui::Rect& frame, const std::optional<std::string>& title,
+                                                     const std::optional<ui::Color>& titleColor,
+                                                     const std::optional<std::string>& norImage,
+                                                     const std::optional<std::string>& hiImage) {
+    return Tools::buttonWithFrame(frame, title, titleColor, norImage, hiImage);
+  }
+
+  static std::shared_ptr<ui::Button> customNavButton(ui::NavigationItem& navigationItem, std::string_view leftAndRight,
+                                                     const std::string& title, const std::optional<std::string>& image,
+                                                     const ui::Color& textColor, const ui::Color& backgroundColor) {
+    return Tools::customNavButton(navigationItem, leftAndRight, title, image, textColor, backgroundColor);
+  }
+  static void customNavTitle(ui::NavigationItem& navigationItem, const std::string& title, double fontMax,
+                             const ui::Color& textColor, const ui::Color& backgroundColor) {
+    Tools::customNavTitle(navigationItem, title, fontMax, textColor, backgroundColor);
+  }
+
+  // A plain bar item with the title and the action; its normal title colour dark grey.
+  static std::shared_ptr<ui::BarButtonItem> createBarButtonItemWithTitle(const std::string& title,
+                                                                         ui::BarButtonItem::Action action);
+  // A bar item showing a 28 × 28 button at (0, 5) with the named bundle image for the normal and
+  // highlighted states, the tag and centred content; `action` runs on touch-up inside.
+  static std::shared_ptr<ui::BarButtonItem> createBarButtonItemWithImage(const std::string& imageName,
+                                                                         const void* target,
+                                                                         ui::Control::Action action, long tag);
 
   // A text-only HUD at alpha 0.8 over the view, removed after one second.
   static std::shared_ptr<sdk::ProgressHUD> HUDShowMessage(const std::string& text, ui::View& view);

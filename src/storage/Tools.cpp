@@ -12,6 +12,8 @@
 #include "foundation/regex.h"
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
+#include "services/camera_authorization.h"
+#include "ui/alert.h"
 
 namespace mall {
 
@@ -71,6 +73,14 @@ Tools& Tools::shareInstance() {
 
 void Tools::alertWithMessage(std::string_view message, float) { Tools::alertWithMessage(message); }
 
+void Tools::hideAlert(const std::shared_ptr<ui::AlertView>& alert) {
+  if (alert) alert->dismissWithClickedButtonIndex(0, true);
+}
+
+void Tools::thePopUpView(const std::string& message) {
+  ui::make<ui::AlertView>("提示", message, std::weak_ptr<ui::AlertViewDelegate>(), "确定")->show();
+}
+
 // ---- Emptiness ----
 
 bool Tools::stringIsInvalid(const fnd::Value& value) {
@@ -109,21 +119,19 @@ bool Tools::validatePassWord(std::string_view password) { return fnd::matchesPat
 
 bool Tools::isDigitalAll(std::string_view text) { return fnd::matchesPattern("^[A-Za-z0-9-]*$", text); }
 
-bool Tools::checkStringLength(std::string_view text, int min, int max, std::string_view alertStr) {
+std::optional<std::string> Tools::checkStringLengthMessage(std::string_view text, int min, int max,
+                                                           std::string_view alertStr) {
   const auto length = static_cast<long long>(fnd::utf16Length(text));
-  if (length == 0) {
-    alertWithMessage(fnd::stringWithFormat("%@不能为空", alertStr));
-    return false;
-  }
-  if (length < min) {
-    alertWithMessage(fnd::stringWithFormat("%@不能少于%d位", alertStr, min));
-    return false;
-  }
-  if (length > max) {
-    alertWithMessage(fnd::stringWithFormat("%@不能多于%d位", alertStr, max));
-    return false;
-  }
-  return true;
+  if (length == 0) return fnd::stringWithFormat("%@不能为空", alertStr);
+  if (length < min) return fnd::stringWithFormat("%@不能少于%d位", alertStr, min);
+  if (length > max) return fnd::stringWithFormat("%@不能多于%d位", alertStr, max);
+  return std::nullopt;
+}
+
+bool Tools::checkStringLength(std::string_view text, int min, int max, std::string_view alertStr) {
+  auto message = checkStringLengthMessage(text, min, max, alertStr);
+  if (message) alertWithMessage(*message);
+  return !message;
 }
 
 fnd::TextRange Tools::returnRegExpWithString(std::string_view text) {
@@ -131,10 +139,15 @@ fnd::TextRange Tools::returnRegExpWithString(std::string_view text) {
   return regex->firstMatch(text);
 }
 
+std::optional<std::string> Tools::checkStringSpecialMessage(std::string_view text, std::string_view alertStr) {
+  if (returnRegExpWithString(text).found()) return std::nullopt;
+  return fnd::stringWithFormat("%@不能包含特殊字符", alertStr);
+}
+
 bool Tools::checkStringSpecial(std::string_view text, std::string_view alertStr, bool needShow) {
-  if (returnRegExpWithString(text).found()) return true;
-  if (needShow) alertWithMessage(fnd::stringWithFormat("%@不能包含特殊字符", alertStr));
-  return false;
+  auto message = checkStringSpecialMessage(text, alertStr);
+  if (message && needShow) alertWithMessage(*message);
+  return !message;
 }
 
 std::string Tools::deleteSpaceAnReturnChatacter(std::string_view text) {
@@ -265,6 +278,13 @@ std::vector<std::string> Tools::birthdayMonth() {
 }
 
 // ---- Files ----
+
+void Tools::requestCameraAccess(const std::function<void(bool)>& completion) {
+  if (!completion) return;
+  using Status = sdk::CameraAuthorizationStatus;
+  const Status status = sdk::CameraAuthorization::status();
+  completion(status == Status::NotDetermined || status == Status::Authorized);
+}
 
 double Tools::getSizeForFolderAtPath(const std::filesystem::path& folder) {
   if (!fnd::Sandbox::isFolder(folder)) return 0;

@@ -5,6 +5,7 @@
 // class in source files of their own folders.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,11 @@
 #include "ui/image.h"
 #include "ui/text_metrics.h"
 
+namespace ui {
+class AlertView;
+class NavigationItem;
+}  // namespace ui
+
 namespace mall {
 
 class Tools {
@@ -34,6 +40,10 @@ class Tools {
   static Tools& shareInstance();
   // The same as the class operation; the toast centre's own timing applies.
   void alertWithMessage(std::string_view message, float interval);
+  // Dismisses the alert view as if its button 0 was tapped (animated); nothing for no alert.
+  void hideAlert(const std::shared_ptr<ui::AlertView>& alert);
+  // An alert view titled "提示" with the text and one button "确定", no delegate.
+  static void thePopUpView(const std::string& message);
 
   // ---- View factories and styling ----
   // A label with the text (else "aLabel"), the colour (else black) and the system font of 16.
@@ -54,6 +64,21 @@ class Tools {
                                                      const std::optional<std::string>& hiImage);
   // Corner radius, border width and colour of the view's layer, content clipped to it.
   static void setView(ui::View& view, double radius, double borderWidth, const ui::Color& borderColor);
+  // On side "left" a 44 × 44 button, on "right" a 65 × 44 one, with the background colour, the
+  // bundle image for the normal and highlighted states, the title in the system font of 16 and
+  // the colour, its content against that edge; a zero fixed space and the button become the
+  // item's items on that side. Any other side: nothing changes and nothing is returned.
+  static std::shared_ptr<ui::Button> customNavButton(ui::NavigationItem& navigationItem, std::string_view leftAndRight,
+                                                     const std::string& title, const std::optional<std::string>& image,
+                                                     const ui::Color& textColor, const ui::Color& backgroundColor);
+  // A label in the bold system font of `fontMax`, sized to the title's one line at the origin,
+  // becomes the item's title view.
+  static void customNavTitle(ui::NavigationItem& navigationItem, const std::string& title, double fontMax,
+                             const ui::Color& textColor, const ui::Color& backgroundColor);
+  // A clear button as wide as the screen less 120 and 44 high: the title in white bold 18 and the
+  // image "sanjiao_right_r1_c1" for the normal, highlighted and selected states, the image moved
+  // to the right of the title. The view is not used.
+  static std::shared_ptr<ui::Button> createNavButton(const std::string& title, ui::View& view);
   // Gives a range (UTF-16 units) of the label's text the font and the colour.
   static void setLabel(ui::Label& label, const ui::Font& font, const ui::Color& color, ui::Range range);
 
@@ -95,6 +120,10 @@ class Tools {
   static bool checkStringLength(std::string_view text, int min, int max, std::string_view alertStr);
   // 0 to 16 letters, digits or "_"; otherwise false and, when needShow, "%@不能包含特殊字符".
   static bool checkStringSpecial(std::string_view text, std::string_view alertStr, bool needShow);
+  // The message the two checks above would show; nothing when the text passes.
+  static std::optional<std::string> checkStringLengthMessage(std::string_view text, int min, int max,
+                                                             std::string_view alertStr);
+  static std::optional<std::string> checkStringSpecialMessage(std::string_view text, std::string_view alertStr);
   static fnd::TextRange returnRegExpWithString(std::string_view text);
   // Trimmed of white space and line breaks, then without any "\r" or "\n" inside.
   static std::string deleteSpaceAnReturnChatacter(std::string_view text);
@@ -135,7 +164,10 @@ class Tools {
   static std::vector<std::string> birthdayMonth();
   static std::vector<std::string> birthdayDay() { return {}; }
 
-  // ---- Pictures ----
+  // ---- Pictures and camera ----
+  // Runs the completion at once: true while the camera permission is not determined or granted,
+  // false when it is restricted or denied. The shopper is not asked here.
+  static void requestCameraAccess(const std::function<void(bool)>& completion);
   // 0 × 0 when both sides are 0; else both sides divided by the larger of the two ratios.
   static ui::Size fitsize(ui::Size size, ui::Size objectiveSize);
   // An image of at most 320 × 320 points as it is; a larger one redrawn at fitsize of 320 × 320.

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#include "ui/alert.h"
+#include "ui/application.h"
+#include "ui/bar_item.h"
+
 namespace mall {
 
 namespace {
@@ -53,6 +57,57 @@ void Tools::setView(ui::View& view, double radius, double borderWidth, const ui:
   view.layer().borderWidth = borderWidth;
   view.layer().borderColor = borderColor;
   view.layer().masksToBounds = true;
+}
+
+std::shared_ptr<ui::Button> Tools::customNavButton(ui::NavigationItem& navigationItem, std::string_view leftAndRight,
+                                                   const std::string& title, const std::optional<std::string>& image,
+                                                   const ui::Color& textColor, const ui::Color& backgroundColor) {
+  const bool left = leftAndRight == "left";
+  if (!left && leftAndRight != "right") return nullptr;
+  auto button = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(0, 0, left ? 44 : 65, 44));
+  button->setBackgroundColor(backgroundColor);
+  if (image) {
+    button->setImage(ui::Image::named(*image), ui::ControlState::Normal);
+    button->setImage(ui::Image::named(*image), ui::ControlState::Highlighted);
+  }
+  button->setTitle(title, ui::ControlState::Normal);
+  button->titleLabel().setFont(ui::Font::systemFont(kDefaultFontSize));
+  button->setTitleColor(textColor, ui::ControlState::Normal);
+  button->contentHorizontalAlignment = left ? ui::ContentHorizontalAlignment::Left : ui::ContentHorizontalAlignment::Right;
+  ui::BarButtonItems items{ui::BarButtonItem::fixedSpace(0), ui::BarButtonItem::withCustomView(button)};
+  if (left) navigationItem.setLeftBarButtonItems(std::move(items));
+  else navigationItem.setRightBarButtonItems(std::move(items));
+  return button;
+}
+
+void Tools::customNavTitle(ui::NavigationItem& navigationItem, const std::string& title, double fontMax,
+                           const ui::Color& textColor, const ui::Color& backgroundColor) {
+  const ui::Font font = ui::Font::boldSystemFont(fontMax);
+  auto label = ui::make<ui::Label>(ui::Rect({0, 0}, ui::sizeOfText(title, font)));
+  label->setFont(font);
+  label->setTextColor(textColor);
+  label->setText(title);
+  label->setBackgroundColor(backgroundColor);
+  navigationItem.setTitleView(label);
+}
+
+std::shared_ptr<ui::Button> Tools::createNavButton(const std::string& title, ui::View& /*view*/) {
+  const ui::Font font = ui::Font::boldSystemFont(18);
+  const double width = ui::Screen::main().bounds().width() - 120;
+  auto button = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(0, 0, width, 44));
+  button->setBackgroundColor(ui::Color::clearColor());
+  button->titleLabel().setFont(font);
+  auto image = ui::Image::named("sanjiao_right_r1_c1");
+  for (unsigned state : {ui::ControlState::Normal, ui::ControlState::Highlighted, ui::ControlState::Selected}) {
+    button->setTitle(title, state);
+    button->setTitleColor(ui::Color::whiteColor(), state);
+    button->setImage(image, state);
+  }
+  // The image goes right of the title: past the title and half of the width the title leaves.
+  const double titleWidth = ui::sizeOfText(title, font).width;
+  button->setImageEdgeInsets({0, titleWidth + (width - titleWidth) / 2 + 10, 0, 0});
+  button->setTitleEdgeInsets({0, -image->size().width, 0, 0});
+  return button;
 }
 
 void Tools::setLabel(ui::Label& label, const ui::Font& font, const ui::Color& color, ui::Range range) {

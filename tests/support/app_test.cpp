@@ -10,6 +10,7 @@
 #include "foundation/http_client.h"
 #include "foundation/reachability.h"
 #include "foundation/sandbox.h"
+#include "services/camera_authorization.h"
 #include "ui/application.h"
 
 void AppTest::SetUp() {
@@ -26,6 +27,7 @@ void AppTest::SetUp() {
   console_ = std::make_unique<fnd::LogCapture>();
   notes_ = std::make_unique<fnd::NotificationRecorder>();
   fnd::Reachability::setAnyRouteFlags(fnd::ReachabilityFlags::ViaWiFi);
+  sdk::CameraAuthorization::reset();
 }
 
 void AppTest::TearDown() {
@@ -37,6 +39,7 @@ void AppTest::TearDown() {
     ui_.reset();
   }
   notes_.reset();
+  sdk::CameraAuthorization::reset();
   loop().reset();
   if (HasFailure() && !console_->text().empty()) std::cerr << "--- console ---\n" << console_->text();
   console_.reset();

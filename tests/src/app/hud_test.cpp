@@ -8,6 +8,9 @@
 #include "foundation/notification_center.h"
 #include "platform/ui/ui_fixture.h"
 #include "services/progress_hud.h"
+#include "ui/collection_view.h"
+#include "ui/table_view.h"
+#include "ui/view_controller.h"
 #include "ui/text_metrics.h"
 
 using namespace mall;
@@ -109,6 +112,23 @@ TEST_F(HudTest, AScrollViewUnderThePanelDoesNotScrollUntilHidden) {
   EXPECT_TRUE(panels(*text).empty());
 }
 
+TEST_F(HudTest, TablesAndCollectionsUnderThePanelDoNotScrollUntilHidden) {
+  auto table = ui::make<ui::TableView>(ui::Rect(0, 0, 320, 400));
+  auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+  auto collection = ui::make<ui::CollectionView>(ui::Rect(0, 0, 320, 400), layout);
+  for (ui::ScrollView* list : {static_cast<ui::ScrollView*>(table.get()), static_cast<ui::ScrollView*>(collection.get())}) {
+    list->setContentSize({320, 2000});
+    TRPromptHUD::showHUDInView(*list, TRPromptHUD::kModeNoData, false, {});
+    EXPECT_FALSE(list->isScrollEnabled());
+    list->scrollBy(300);
+    EXPECT_EQ(list->contentOffset().y, 0) << "a drag does not move it";
+    TRPromptHUD::hideAllHUDInView(*list, false);
+    EXPECT_TRUE(list->isScrollEnabled());
+    list->scrollBy(300);
+    EXPECT_EQ(list->contentOffset().y, 300);
+  }
+}
+
 TEST_F(HudTest, AnimatedHideFadesThenRemovesThePanel) {
   auto view = ui::make<ui::View>(ui::Rect(0, 0, 320, 400));
   auto hud = TRPromptHUD::showHUDInView(*view, 3, true, {});
@@ -123,7 +143,7 @@ TEST_F(HudTest, AnimatedHideFadesThenRemovesThePanel) {
 // ---- screens' progress prompts ----
 
 TEST_F(HudTest, LoadingThenTextPromptThatGoesAfterTwoSeconds) {
-  auto vc = std::make_shared<StubController>();
+  auto vc = ui::make<ui::ViewController>();  // the platform's own screen class
   window->setRootViewController(vc);
   ui::View& view = *vc->view();
 
@@ -238,16 +258,24 @@ TEST_F(HudTest, ToastWithImageAndTextOrImageAlone) {
 TEST_F(HudTest, ToastFollowsTheStatusBarOrientation) {
   AFToast::showText("横屏");
   auto toast = AFToast::current();
-  ui::Application::shared().statusBarOrientation = ui::InterfaceOrientation::LandscapeLeft;
-  fnd::NotificationCenter::defaultCenter().post(AFToast::kOrientationNotification);
+  fnd::NotificationRecorder posted(fnd::NotificationCenter::defaultCenter());
+  ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::LandscapeLeft);
   EXPECT_EQ(toast->center(), (ui::Point{187, 333.5}));
   EXPECT_TRUE(toast->transform().isIdentity()) << "newer systems do not rotate the toast";
   ui::Application::shared().systemVersion = "8.4";
   toast->positionHUD();
   EXPECT_TRUE(toast->transform().isIdentity()) << "8.4 is above 8";
+
+  // On an older system the platform's own change notification turns the toast again.
   ui::Application::shared().systemVersion = "7.1";
-  toast->positionHUD();
-  EXPECT_EQ(toast->transform(), ui::AffineTransform::rotation(-std::numbers::pi / 2));
+  ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::PortraitUpsideDown);
+  EXPECT_EQ(toast->transform(), ui::AffineTransform::rotation(std::numbers::pi));
+  EXPECT_EQ(toast->center(), (ui::Point{187.5, 334}));
+  ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::LandscapeRight);
+  EXPECT_EQ(toast->transform(), ui::AffineTransform::rotation(std::numbers::pi / 2));
+  ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::LandscapeRight);
+  EXPECT_EQ(posted.named(ui::ApplicationDidChangeStatusBarOrientationNotification).size(), 3u)
+      << "setting the same orientation again posts nothing";
 }
 
 // ---- PPHudView ----

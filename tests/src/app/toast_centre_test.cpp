@@ -129,10 +129,10 @@ TEST_F(ToastBoxTest, LongTextWrapsAt160AndAnImageSitsAboveTheText) {
 }
 
 TEST_F(ToastBoxTest, TurnsWithTheStatusBar) {
-  ui::Application::shared().statusBarOrientation = ui::InterfaceOrientation::PortraitUpsideDown;
+  ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::PortraitUpsideDown);
   WSAlertCenter::defaultCenter().postAlertWithMessage("倒过来");
   EXPECT_EQ(box().transform(), ui::AffineTransform::rotation(M_PI));
-  ui::Application::shared().statusBarOrientation = ui::InterfaceOrientation::Portrait;
+  ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
 }
 
 }  // namespace

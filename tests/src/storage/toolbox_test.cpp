@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "cart/TZShoppingCartProduct.h"
+#include "app/WSAlertCenter.h"
 #include "foundation/sandbox.h"
 #include "storage/Base64.h"
 #include "storage/DictionaryExtensions.h"
@@ -130,6 +131,23 @@ TEST_F(GlobalUtilFiles, FileAndFolderSizes) {
   EXPECT_EQ(GlobalUtil::fileSizeAtPath((dir / "none").string()), 0u);
   EXPECT_FLOAT_EQ(GlobalUtil::folderSizeAtPath(dir.string()), 1.5f);
   EXPECT_EQ(GlobalUtil::folderSizeAtPath((dir / "none").string()), 0.0f);
+}
+
+TEST_F(GlobalUtilFiles, InputChecksReturnTheirMessageInsteadOfShowingIt) {
+  const struct {
+    std::string text;
+    int min, max;
+    std::optional<std::string> message;
+  } lengths[] = {{"", 0, 20, "密码不能为空"},
+                 {"abc", 6, 20, "密码不能少于6位"},
+                 {std::string(21, 'a'), 6, 20, "密码不能多于20位"},
+                 {"abcdef", 6, 20, std::nullopt}};
+  for (const auto& c : lengths) EXPECT_EQ(GlobalUtil::checkStringLength(c.text, c.min, c.max, "密码"), c.message) << c.text;
+  EXPECT_EQ(GlobalUtil::checkStringSpecial("a-b", "昵称", true), "昵称不能包含特殊字符");
+  EXPECT_EQ(GlobalUtil::checkStringSpecial(std::string(17, 'a'), "昵称", false), "昵称不能包含特殊字符");
+  EXPECT_EQ(GlobalUtil::checkStringSpecial(std::string(16, 'a'), "昵称", true), std::nullopt);
+  EXPECT_TRUE(WSAlertCenter::defaultCenter().alerts().empty()) << "nothing is shown";
+  EXPECT_EQ(GlobalUtil::labelWithFrame({0, 0, 10, 10}, std::nullopt, std::nullopt)->text(), "aLabel");
 }
 
 // ---- extensions ----

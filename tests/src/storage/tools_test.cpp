@@ -5,6 +5,7 @@
 
 #include "app/WSAlertCenter.h"
 #include "foundation/dates.h"
+#include "services/camera_authorization.h"
 #include "storage/Tools.h"
 #include "support/app_test.h"
 
@@ -79,6 +80,22 @@ TEST_F(ToolsTest, LengthAndSpecialCharacterChecksToastTheirTexts) {
   EXPECT_FALSE(Tools::checkStringSpecial("a-b", "昵称", false));
   EXPECT_FALSE(Tools::checkStringSpecial(std::string(17, 'a'), "昵称", true));
   EXPECT_EQ(toasts(), (std::vector<std::string>{"密码不能为空", "密码不能少于6位", "密码不能多于20位", "昵称不能包含特殊字符"}));
+}
+
+TEST_F(ToolsTest, CameraAccessAnswersAtOnceFromTheStatus) {
+  using Status = sdk::CameraAuthorizationStatus;
+  const std::pair<Status, bool> cases[] = {{Status::NotDetermined, true},
+                                           {Status::Authorized, true},
+                                           {Status::Restricted, false},
+                                           {Status::Denied, false}};
+  for (auto [status, expected] : cases) {
+    sdk::CameraAuthorization::setStatus(status);
+    std::vector<bool> answers;
+    Tools::requestCameraAccess([&](bool granted) { answers.push_back(granted); });
+    EXPECT_EQ(answers, std::vector<bool>{expected}) << static_cast<int>(status);
+  }
+  EXPECT_EQ(sdk::CameraAuthorization::pendingRequests(), 0u) << "the shopper is not asked";
+  Tools::requestCameraAccess({});
 }
 
 TEST_F(ToolsTest, AmountsFollowTheDeviceLocale) {

@@ -1,7 +1,6 @@
 // 1,000 cart rows inserted in one array call, updated, read back by key and deleted: through the
 // database facade and through SQLiteCpp prepared statements directly, on the same kind of file.
-// GCC 12 at -O2 reports a bogus overflow in inlined std::string copies here (a known false positive).
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
+// GCC 12 at -O2 reports a bogus overlap in inlined std::string copies here (a known false positive).
 #pragma GCC diagnostic ignored "-Wrestrict"
 
 #include <cstdio>

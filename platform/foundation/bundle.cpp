@@ -123,7 +123,9 @@ std::optional<BundleImage> Bundle::imageNamed(std::string_view name) const {
   for (std::string_view dir : {"", "images"}) {
     for (int scale : {3, 2, 1}) {
       for (const auto& ext : exts) {
-        std::string file = stem + (scale > 1 ? "@" + std::to_string(scale) + "x" : "") + ext;
+        std::string file = stem;
+        if (scale > 1) file.append("@").append(std::to_string(scale)).append("x");
+        file += ext;
         auto p = pathForResource(file, {}, dir);
         if (!p) continue;
         auto bytes = Sandbox::readFile(*p);

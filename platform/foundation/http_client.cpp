@@ -14,6 +14,7 @@
 
 #include "foundation/log.h"
 #include "foundation/run_loop.h"
+#include "foundation/text.h"
 
 namespace fnd {
 
@@ -36,12 +37,11 @@ std::string escapeComponent(std::string_view s) {
   return out;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
   return true;
 }
 
@@ -248,7 +248,7 @@ void finish(CURL* e, Transfer& t, CURLcode code) {
   if (auto ct = res.header("Content-Type")) {
     std::string_view v = *ct;
     auto semi = v.find(';');
-    for (char c : trim(v.substr(0, semi))) res.contentType += lower(c);
+    for (char c : trim(v.substr(0, semi))) res.contentType += asciiLower(c);
     while (semi != std::string_view::npos) {
       v = v.substr(semi + 1);
       semi = v.find(';');
@@ -257,7 +257,7 @@ void finish(CURL* e, Transfer& t, CURLcode code) {
       if (eq == std::string_view::npos || !sameName(trim(param.substr(0, eq)), "charset")) continue;
       std::string_view cs = trim(param.substr(eq + 1));
       if (cs.size() >= 2 && cs.front() == '"' && cs.back() == '"') cs = cs.substr(1, cs.size() - 2);
-      for (char c : cs) res.charset += lower(c);
+      for (char c : cs) res.charset += asciiLower(c);
     }
   }
   res.elapsedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t.started).count();
@@ -377,7 +377,7 @@ std::string HttpResponse::text() const {
 
 namespace {
 // What completions posted to the loop share with the client: the requests not yet completed.
-struct Registry {
+struct TransferRegistry {
   std::mutex mu;
   std::unordered_map<HttpClient::Handle, std::shared_ptr<Transfer>> live;
 };
@@ -385,7 +385,7 @@ struct Registry {
 
 struct HttpClient::Impl {
   RunLoop& loop;
-  std::shared_ptr<Registry> registry = std::make_shared<Registry>();
+  std::shared_ptr<TransferRegistry> registry = std::make_shared<TransferRegistry>();
   std::atomic<Handle> next{1};
   std::atomic<double> defaultTimeout{60};
   std::atomic<bool> logging{true};
@@ -435,7 +435,7 @@ struct HttpClient::Impl {
 
   void complete(const std::shared_ptr<Transfer>& t) {
     if (logging) logOutcome(*t);
-    std::weak_ptr<Registry> weak = registry;
+    std::weak_ptr<TransferRegistry> weak = registry;
     loop.post([weak, t] {
       auto reg = weak.lock();
       if (!reg) return;

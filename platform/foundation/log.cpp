@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include "foundation/text.h"
 
 namespace fnd {
 
@@ -15,7 +16,6 @@ LogSink& currentSink() {
   return sink;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 bool keyChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
@@ -26,7 +26,7 @@ bool keyChar(char c) {
 bool isSecretKey(std::string_view key) {
   std::string k;
   k.reserve(key.size());
-  for (char c : key) k.push_back(lower(c));
+  for (char c : key) k.push_back(asciiLower(c));
   static const char* const words[] = {"authorization", "password", "passwd", "pwd",  "token",
                                       "secret",        "code",     "cookie", "sign", "paypass"};
   for (const char* w : words)

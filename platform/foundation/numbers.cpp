@@ -114,9 +114,13 @@ std::optional<Money> Money::fromValue(const Value& v) {
 
 std::string Money::twoDecimals() const {
   std::uint64_t magnitude = cents_ < 0 ? 0 - static_cast<std::uint64_t>(cents_) : static_cast<std::uint64_t>(cents_);
-  std::string fraction = std::to_string(magnitude % 100);
-  if (fraction.size() < 2) fraction.insert(0, "0");
-  return (cents_ < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + fraction;
+  std::string out = cents_ < 0 ? "-" : "";
+  out += std::to_string(magnitude / 100);
+  const auto fraction = unsigned(magnitude % 100);
+  out += '.';
+  out += char('0' + fraction / 10);
+  out += char('0' + fraction % 10);
+  return out;
 }
 
 std::string Money::wholeOrTwoDecimals() const {

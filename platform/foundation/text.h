@@ -40,6 +40,8 @@ std::string trimWhitespaceAndNewlines(std::string_view text);
 
 // Case mapping (ICU, locale independent) and full case folding.
 std::string lowercase(std::string_view text);
+// ASCII-only lower case of one character (header names, keys): no locale, no ICU.
+inline char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 std::string uppercase(std::string_view text);
 std::string caseFold(std::string_view text);
 

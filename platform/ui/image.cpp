@@ -14,15 +14,15 @@ namespace ui {
 
 namespace {
 
-struct Registry {
+struct NamedImageRegistry {
   std::mutex mu;
   std::optional<std::filesystem::path> folder;
   std::map<std::string, std::shared_ptr<Image>> cache;
   std::map<std::string, std::pair<Size, double>> registered;
   std::vector<std::string> missing;
 };
-Registry& registry() {
-  static Registry r;
+NamedImageRegistry& namedImageRegistry() {
+  static NamedImageRegistry r;
   return r;
 }
 
@@ -46,33 +46,33 @@ void appendBytes(void* context, void* data, int size) {
 }  // namespace
 
 void Image::setResourcesFolder(const std::filesystem::path& folder) {
-  auto& r = registry();
+  auto& r = namedImageRegistry();
   std::lock_guard lock(r.mu);
   r.folder = folder;
   r.cache.clear();
 }
 
 std::filesystem::path Image::resourcesFolder() {
-  auto& r = registry();
+  auto& r = namedImageRegistry();
   std::lock_guard lock(r.mu);
   return r.folder ? *r.folder : programFolder() / "resources";
 }
 
 void Image::registerNamed(const std::string& name, Size size, double scale) {
-  auto& r = registry();
+  auto& r = namedImageRegistry();
   std::lock_guard lock(r.mu);
   r.registered[name] = {size, scale};
   r.cache.erase(name);
 }
 
 std::vector<std::string> Image::missingNames() {
-  auto& r = registry();
+  auto& r = namedImageRegistry();
   std::lock_guard lock(r.mu);
   return r.missing;
 }
 
 void Image::resetNamed() {
-  auto& r = registry();
+  auto& r = namedImageRegistry();
   std::lock_guard lock(r.mu);
   r.cache.clear();
   r.registered.clear();
@@ -80,7 +80,7 @@ void Image::resetNamed() {
 }
 
 std::shared_ptr<Image> Image::named(const std::string& name) {
-  auto& r = registry();
+  auto& r = namedImageRegistry();
   const auto folder = resourcesFolder();
   std::lock_guard lock(r.mu);
   if (auto it = r.cache.find(name); it != r.cache.end()) return it->second;

@@ -8,14 +8,14 @@ namespace ui {
 
 namespace {
 
-struct Registry {
+struct SceneRegistry {
   std::mutex mu;
   std::map<std::pair<std::string, std::string>, Storyboard::Factory> controllers;
   std::map<std::string, Nib::Factory> nibs;
 };
 
-Registry& registry() {
-  static Registry r;
+SceneRegistry& sceneRegistry() {
+  static SceneRegistry r;
   return r;
 }
 
@@ -27,42 +27,42 @@ void awaken(View& v) {
 }  // namespace
 
 void Storyboard::registerController(const std::string& storyboard, const std::string& identifier, Factory factory) {
-  std::lock_guard lock(registry().mu);
-  registry().controllers[{storyboard, identifier}] = std::move(factory);
+  std::lock_guard lock(sceneRegistry().mu);
+  sceneRegistry().controllers[{storyboard, identifier}] = std::move(factory);
 }
 
 std::shared_ptr<ViewController> Storyboard::instantiate(const std::string& storyboard, const std::string& identifier) {
   Factory f;
   {
-    std::lock_guard lock(registry().mu);
-    auto it = registry().controllers.find({storyboard, identifier});
-    if (it == registry().controllers.end()) return nullptr;
+    std::lock_guard lock(sceneRegistry().mu);
+    auto it = sceneRegistry().controllers.find({storyboard, identifier});
+    if (it == sceneRegistry().controllers.end()) return nullptr;
     f = it->second;
   }
   return f();
 }
 
 void Storyboard::reset() {
-  std::lock_guard lock(registry().mu);
-  registry().controllers.clear();
+  std::lock_guard lock(sceneRegistry().mu);
+  sceneRegistry().controllers.clear();
 }
 
 void Nib::registerNib(const std::string& name, Factory factory) {
-  std::lock_guard lock(registry().mu);
-  registry().nibs[name] = std::move(factory);
+  std::lock_guard lock(sceneRegistry().mu);
+  sceneRegistry().nibs[name] = std::move(factory);
 }
 
 bool Nib::exists(const std::string& name) {
-  std::lock_guard lock(registry().mu);
-  return registry().nibs.count(name) != 0;
+  std::lock_guard lock(sceneRegistry().mu);
+  return sceneRegistry().nibs.count(name) != 0;
 }
 
 std::vector<std::shared_ptr<View>> Nib::loadNibNamed(const std::string& name) {
   Factory f;
   {
-    std::lock_guard lock(registry().mu);
-    auto it = registry().nibs.find(name);
-    if (it == registry().nibs.end()) return {};
+    std::lock_guard lock(sceneRegistry().mu);
+    auto it = sceneRegistry().nibs.find(name);
+    if (it == sceneRegistry().nibs.end()) return {};
     f = it->second;
   }
   auto views = f();
@@ -72,8 +72,8 @@ std::vector<std::shared_ptr<View>> Nib::loadNibNamed(const std::string& name) {
 }
 
 void Nib::reset() {
-  std::lock_guard lock(registry().mu);
-  registry().nibs.clear();
+  std::lock_guard lock(sceneRegistry().mu);
+  sceneRegistry().nibs.clear();
 }
 
 }  // namespace ui

@@ -15,6 +15,7 @@
 #include "foundation/log.h"
 #include "foundation/run_loop.h"
 #include "foundation/text.h"
+#include "foundation/url.h"
 
 namespace fnd {
 
@@ -29,15 +30,6 @@ void globalInit() {
 }
 
 // Percent-encodes every byte except ASCII letters, digits and "-_.~" (query and form components).
-std::string escapeComponent(std::string_view s) {
-  globalInit();
-  char* e = curl_easy_escape(nullptr, s.data(), int(s.size()));
-  std::string out = e ? e : "";
-  curl_free(e);
-  return out;
-}
-
-
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -56,9 +48,9 @@ std::string encodePairs(const HttpPairs& pairs) {
   std::string out;
   for (const auto& [k, v] : pairs) {
     if (!out.empty()) out += '&';
-    out += escapeComponent(k);
+    out += percentEncode(k, kURLUnreservedSet);
     out += '=';
-    out += escapeComponent(v);
+    out += percentEncode(v, kURLUnreservedSet);
   }
   return out;
 }

@@ -1,5 +1,7 @@
 #include "ui/image.h"
 
+#include "foundation/bundle.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -10,13 +12,14 @@
 #include <stb/stb_image_resize.h>
 #include <stb/stb_image_write.h>
 
+#include "foundation/bundle.h"
+
 namespace ui {
 
 namespace {
 
 struct NamedImageRegistry {
   std::mutex mu;
-  std::optional<std::filesystem::path> folder;
   std::map<std::string, std::shared_ptr<Image>> cache;
   std::map<std::string, std::pair<Size, double>> registered;
   std::vector<std::string> missing;
@@ -24,12 +27,6 @@ struct NamedImageRegistry {
 NamedImageRegistry& namedImageRegistry() {
   static NamedImageRegistry r;
   return r;
-}
-
-std::filesystem::path programFolder() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::current_path() : exe.parent_path();
 }
 
 bool swapsAxes(ImageOrientation o) {
@@ -44,19 +41,6 @@ void appendBytes(void* context, void* data, int size) {
 }
 
 }  // namespace
-
-void Image::setResourcesFolder(const std::filesystem::path& folder) {
-  auto& r = namedImageRegistry();
-  std::lock_guard lock(r.mu);
-  r.folder = folder;
-  r.cache.clear();
-}
-
-std::filesystem::path Image::resourcesFolder() {
-  auto& r = namedImageRegistry();
-  std::lock_guard lock(r.mu);
-  return r.folder ? *r.folder : programFolder() / "resources";
-}
 
 void Image::registerNamed(const std::string& name, Size size, double scale) {
   auto& r = namedImageRegistry();
@@ -81,34 +65,19 @@ void Image::resetNamed() {
 
 std::shared_ptr<Image> Image::named(const std::string& name) {
   auto& r = namedImageRegistry();
-  const auto folder = resourcesFolder();
   std::lock_guard lock(r.mu);
   if (auto it = r.cache.find(name); it != r.cache.end()) return it->second;
 
   auto img = std::make_shared<Image>();
   img->name_ = name;
-  std::filesystem::path given(name);
-  std::string stem = given.has_extension() ? given.stem().string() : name;
-  std::vector<std::string> exts = given.has_extension() ? std::vector<std::string>{given.extension().string()}
-                                                        : std::vector<std::string>{".png", ".jpg", ".jpeg"};
   bool found = false;
-  // Only plain names below the resources folder: no absolute paths, no way up.
-  if (!name.empty() && !given.is_absolute() && name.find("..") == std::string::npos) {
-    for (const char* suffix : {"@3x", "@2x", ""}) {
-      for (const auto& ext : exts) {
-        auto path = folder / given.parent_path() / (std::filesystem::path(stem).filename().string() + suffix + ext);
-        int w = 0, h = 0, comp = 0;
-        if (std::filesystem::is_regular_file(path) && stbi_info(path.c_str(), &w, &h, &comp)) {
-          img->file_ = path;
-          img->pixelWidth_ = w;
-          img->pixelHeight_ = h;
-          img->scale_ = suffix[0] ? suffix[1] - '0' : 1;
-          found = true;
-          break;
-        }
-      }
-      if (found) break;
-    }
+  // Bundle images only: the bundle refuses absolute names and names that climb out of it.
+  if (auto bundled = fnd::Bundle::mainBundle().imageNamed(name)) {
+    img->file_ = bundled->path;
+    img->pixelWidth_ = bundled->pixelWidth;
+    img->pixelHeight_ = bundled->pixelHeight;
+    img->scale_ = bundled->scale;
+    found = true;
   }
   if (!found) {
     if (auto it = r.registered.find(name); it != r.registered.end()) {

@@ -32,9 +32,6 @@ class Image {
   // RGBA pixels of width × height.
   static std::shared_ptr<Image> fromPixels(int width, int height, std::vector<std::uint8_t> rgba, double scale = 1);
 
-  // The bundle's resources folder (default: "resources" beside the running program).
-  static void setResourcesFolder(const std::filesystem::path& folder);
-  static std::filesystem::path resourcesFolder();
   // A named image known by size only (no file), e.g. from the bundle's image list or a test.
   static void registerNamed(const std::string& name, Size size, double scale = 2);
   // Names asked for that the bundle does not have, in order of first request.

@@ -18,8 +18,6 @@ std::string u8(const icu::UnicodeString& s) {
 }
 }  // namespace
 
-std::size_t utf16Length(const std::string& utf8) { return static_cast<std::size_t>(u16(utf8).length()); }
-
 bool replaceUtf16Range(std::string& utf8, Range range, const std::string& replacement) {
   auto s = u16(utf8);
   if (range.location > static_cast<std::size_t>(s.length()) || range.length > s.length() - range.location)

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text.h"
 #include "ui/color.h"
 #include "ui/font.h"
 #include "ui/geometry.h"
@@ -43,7 +44,7 @@ inline constexpr unsigned UsesLineFragmentOrigin = 1, UsesFontLeading = 2, Trunc
 
 // Lengths, ranges and replacements counted in UTF-16 code units (an emoji outside the basic
 // plane counts 2, a CJK character 1).
-std::size_t utf16Length(const std::string& utf8);
+using fnd::utf16Length;
 // The text with the UTF-16 range replaced; false (text unchanged) when the range runs past the
 // end.
 bool replaceUtf16Range(std::string& utf8, Range range, const std::string& replacement);

@@ -75,6 +75,7 @@ TEST_F(BundleTest, NamedResourcesAndImages) {
   EXPECT_EQ(b.dataForResource("about", "html", "html"), "<p>关于</p>");
   EXPECT_FALSE(b.dataForResource("about", "html").has_value());
   EXPECT_FALSE(b.dataForResource("../bundle/Info", "plist").has_value());
+  EXPECT_FALSE(b.pathForResource((root_ / "Info").string(), "plist").has_value()) << "absolute names stay out";
 
   auto icon = b.imageNamed("icon");
   ASSERT_TRUE(icon);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "foundation/bundle.h"
 #include "ui_fixture.h"
 
 using namespace ui;
@@ -33,7 +34,7 @@ TEST_F(Images, NamedImagesComeFromTheResourcesFolder) {
   std::filesystem::create_directories(folder);
   write(folder / "banner@2x.png", halves(40, 20)->pngData());
   write(folder / "photo.jpg", halves(8, 6)->jpegData(0.8));
-  Image::setResourcesFolder(folder);
+  fnd::Bundle::mainBundle().setResourcePath(folder);
 
   auto banner = Image::named("banner");
   EXPECT_EQ(banner->size(), (Size{20, 10}));
@@ -55,6 +56,7 @@ TEST_F(Images, NamedImagesComeFromTheResourcesFolder) {
   Image::registerNamed("tab_home", {25, 25});
   EXPECT_EQ(Image::named("tab_home")->size(), (Size{25, 25}));
   EXPECT_EQ(Image::named("tab_home")->pixelWidth(), 50);
+  fnd::Bundle::mainBundle().setResourcePath({});
 }
 
 TEST_F(Images, EncodingGivesRealBytesThatDecodeBack) {

@@ -72,10 +72,6 @@ Value Bundle::objectForInfoDictionaryKey(std::string_view key) const {
   return it == info.end() ? Value() : *it;
 }
 
-std::int32_t Bundle::severCode() const {
-  return intValue(objectForInfoDictionaryKey("SeverCodeKey"));
-}
-
 std::string Bundle::shortVersionString() const {
   Value v = objectForInfoDictionaryKey("CFBundleShortVersionString");
   return v.is_null() ? std::string() : textForm(v);

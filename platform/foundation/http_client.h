@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/error.h"
+#include "foundation/lifetime.h"
 #include "foundation/value.h"
 
 namespace fnd {
@@ -129,5 +130,11 @@ class HttpClient {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// A subscription that cancels the request when it ends (a screen keeps it to cancel what it
+// started when it goes away); cancelling a request that has ended does nothing.
+[[nodiscard]] inline Subscription cancelling(HttpClient::Handle handle) {
+  return Subscription([handle] { HttpClient::shared().cancel(handle); });
+}
 
 }  // namespace fnd

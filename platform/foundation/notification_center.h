@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/lifetime.h"
 #include "foundation/value.h"
 
 namespace fnd {
@@ -76,5 +77,13 @@ class NotificationRecorder {
   NotificationCenter& center_;
   std::vector<Notification> seen_;
 };
+
+// Observes `name` in the default centre until the returned subscription ends.
+[[nodiscard]] inline Subscription subscribe(const std::string& name, NotificationCenter::Block block,
+                                            const void* sender = nullptr) {
+  auto& center = NotificationCenter::defaultCenter();
+  const auto token = center.addObserver(nullptr, name, std::move(block), sender);
+  return Subscription([token] { NotificationCenter::defaultCenter().removeToken(token); });
+}
 
 }  // namespace fnd

@@ -8,7 +8,7 @@
 namespace fnd::plist {
 
 namespace {
-constexpr int kMaxDepth = 512;
+constexpr int kMaxTextPlistDepth = 512;
 
 bool isPlainChar(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
@@ -54,7 +54,7 @@ std::string dateDescription(double seconds) {
 }
 
 bool writeValue(std::string& out, const Value& v, int depth) {
-  if (depth > kMaxDepth) return false;
+  if (depth > kMaxTextPlistDepth) return false;
   const std::string indent(static_cast<std::size_t>(depth) * 4, ' ');
   switch (v.type()) {
     case Value::value_t::object:
@@ -147,7 +147,7 @@ class Parser {
   }
 
   std::optional<Value> parseValue(int depth) {
-    if (depth > kMaxDepth) return fail("nested too deeply");
+    if (depth > kMaxTextPlistDepth) return fail("nested too deeply");
     if (pos_ >= s_.size()) return fail("value expected");
     char c = s_[pos_];
     if (c == '{') return parseDict(depth);

@@ -7,18 +7,13 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "foundation/icu_text.h"
+
 namespace fnd {
 
 namespace {
-icu::UnicodeString toUnicode(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& u) {
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
+using icu_text::toUnicode;
+using icu_text::toUtf8;
 
 template <class Pred>
 std::string trimWith(std::string_view text, Pred isTrimmed) {

@@ -1,15 +1,29 @@
 #include "foundation/user_defaults.h"
 
+#include "foundation/bundle.h"
 #include "foundation/plist.h"
 #include "foundation/sandbox.h"
 
 namespace fnd {
 
+namespace {
+// The standard store's file is named after the app, as the platform names it after the bundle.
+std::string standardFileStem() {
+  Value name = Bundle::mainBundle().objectForInfoDictionaryKey("CFBundleName");
+  if (name.is_string()) {
+    std::string stem = name.get<std::string>();
+    // A name that could leave the preferences folder is not used as a file name.
+    if (!stem.empty() && stem.find('/') == std::string::npos && stem != "." && stem != "..") return stem;
+  }
+  return "UserDefaults";
+}
+}  // namespace
+
 UserDefaults& UserDefaults::standardUserDefaults() {
   static UserDefaults store;
   static std::mutex homeMutex;
   std::lock_guard homeLock(homeMutex);
-  auto file = Sandbox::preferences() / "TarvoMall.plist";
+  auto file = Sandbox::preferences() / (standardFileStem() + ".plist");
   std::lock_guard lock(store.mutex_);
   if (store.file_ != file) {
     store.file_ = std::move(file);

@@ -17,7 +17,8 @@ namespace fnd {
 
 class UserDefaults {
  public:
-  // The standard store: Sandbox::preferences()/"TarvoMall.plist". When the sandbox home changes
+  // The standard store: Sandbox::preferences()/<bundle name>.plist, named after the main bundle's
+  // "CFBundleName" ("UserDefaults.plist" without one). When the sandbox home changes
   // (a new test), the store is read afresh from the new home and registered defaults are dropped.
   static UserDefaults& standardUserDefaults();
 

@@ -5,32 +5,26 @@
 
 #include <unicode/unistr.h>
 
+#include "foundation/icu_text.h"
+
 namespace ui {
 
-// --- UTF-16 helpers (kept in one place so that a shared text module can take them over) ---
-
-namespace {
-icu::UnicodeString u16(const std::string& s) { return icu::UnicodeString::fromUTF8(s); }
-std::string u8(const icu::UnicodeString& s) {
-  std::string out;
-  s.toUTF8String(out);
-  return out;
-}
-}  // namespace
+using fnd::icu_text::toUnicode;
+using fnd::icu_text::toUtf8;
 
 bool replaceUtf16Range(std::string& utf8, Range range, const std::string& replacement) {
-  auto s = u16(utf8);
+  auto s = toUnicode(utf8);
   if (range.location > static_cast<std::size_t>(s.length()) || range.length > s.length() - range.location)
     return false;
-  s.replace(static_cast<int32_t>(range.location), static_cast<int32_t>(range.length), u16(replacement));
-  utf8 = u8(s);
+  s.replace(static_cast<int32_t>(range.location), static_cast<int32_t>(range.length), toUnicode(replacement));
+  utf8 = toUtf8(s);
   return true;
 }
 
 std::string utf16Substring(const std::string& utf8, Range range) {
-  auto s = u16(utf8);
+  auto s = toUnicode(utf8);
   if (range.location >= static_cast<std::size_t>(s.length())) return {};
-  return u8(s.tempSubString(static_cast<int32_t>(range.location), static_cast<int32_t>(range.length)));
+  return toUtf8(s.tempSubString(static_cast<int32_t>(range.location), static_cast<int32_t>(range.length)));
 }
 
 // --- Attributed strings ---
@@ -284,7 +278,7 @@ TextLayout layoutText(const AttributedString& text, const Font& baseFont, const 
 namespace ui {
 
 Range lastCharacterRange(const std::string& text) {
-  auto s = icu::UnicodeString::fromUTF8(text);
+  auto s = toUnicode(text);
   if (s.isEmpty()) return {0, 0};
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));

@@ -120,6 +120,8 @@ class ViewController : public ViewControllerBase {
   // --- Observers and timers that end with the controller ---
   std::uint64_t observe(const std::string& name, fnd::NotificationCenter::Block block);
   void keepTimer(std::shared_ptr<fnd::Timer> timer) { timers_.push_back(std::move(timer)); }
+  // Anything that must end with the controller: observations, requests in flight.
+  void keep(fnd::Subscription subscription) { kept_.push_back(std::move(subscription)); }
 
   // --- Appearance (containers and windows call these) ---
   void beginAppearanceTransition(bool appearing, bool animated) override;
@@ -154,6 +156,7 @@ class ViewController : public ViewControllerBase {
   bool movingToParent_ = false, movingFromParent_ = false;
   std::vector<std::uint64_t> observers_;
   std::vector<std::shared_ptr<fnd::Timer>> timers_;
+  std::vector<fnd::Subscription> kept_;
 
   friend class NavigationController;
   friend class TabBarController;

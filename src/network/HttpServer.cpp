@@ -48,31 +48,32 @@ void deliver(const fnd::HttpResponse& response, const HttpServer::Success& succe
 
 }  // namespace
 
-void HttpServer::sendRequestWithMethod(std::string_view method, const std::string& path, const fnd::Value& parameters,
-                                       Success success, Fail fail) {
+fnd::HttpClient::Handle HttpServer::sendRequestWithMethod(std::string_view method, const std::string& path,
+                                                          const fnd::Value& parameters, Success success, Fail fail) {
   if (method != "get") {
     fnd::dispatch::main([fail = std::move(fail)] {
       if (fail) fail(fnd::Error::url(fnd::URLError::UnsupportedURL, "unsupported method"));
     });
-    return;
+    return 0;
   }
   fnd::HttpRequest request("GET", path);
   request.timeoutSeconds = kTimeoutSeconds;
   queryPairs({}, parameters, request.query);
-  fnd::HttpClient::shared().send(std::move(request),
+  return fnd::HttpClient::shared().send(std::move(request),
                                  [success = std::move(success), fail = std::move(fail)](fnd::HttpResponse response) {
                                    deliver(response, success ? success : [](const fnd::Value&) {},
                                            fail ? fail : [](const fnd::Error&) {});
                                  });
 }
 
-void HttpServer::apiFetchHomePageDataWithPara(const fnd::Value& para, Success success, Fail fail) {
-  sendRequestWithMethod("get", ServerEnvironment::communityUrl("/app/getHomeInfo.html"), para, std::move(success),
+fnd::HttpClient::Handle HttpServer::apiFetchHomePageDataWithPara(const fnd::Value& para, Success success, Fail fail) {
+  return sendRequestWithMethod("get", ServerEnvironment::communityUrl("/app/getHomeInfo.html"), para, std::move(success),
                         std::move(fail));
 }
 
-void HttpServer::apiFetchHomePageListDataWithPara(const fnd::Value& para, Success success, Fail fail) {
-  sendRequestWithMethod("get", ServerEnvironment::communityUrl("/app/getPreferentialGoodsList.html"), para,
+fnd::HttpClient::Handle HttpServer::apiFetchHomePageListDataWithPara(const fnd::Value& para, Success success,
+                                                                     Fail fail) {
+  return sendRequestWithMethod("get", ServerEnvironment::communityUrl("/app/getPreferentialGoodsList.html"), para,
                         std::move(success), std::move(fail));
 }
 

@@ -19,8 +19,12 @@ std::string api(std::string_view host) { return std::string(host) + "/api/app/";
 
 }  // namespace
 
+std::int32_t ServerEnvironment::severCode() {
+  return fnd::intValue(fnd::Bundle::mainBundle().objectForInfoDictionaryKey("SeverCodeKey"));
+}
+
 ServerEnvironmentKind ServerEnvironment::current() {
-  switch (fnd::Bundle::mainBundle().severCode()) {
+  switch (severCode()) {
     case 0: return ServerEnvironmentKind::Test;
     case 1: return ServerEnvironmentKind::Production;
     case 2: return ServerEnvironmentKind::Staging;

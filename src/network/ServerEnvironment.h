@@ -38,6 +38,9 @@ class ServerEnvironment {
   };
   static constexpr std::string_view kSiteSegment = "100";
 
+  // "SeverCodeKey" of Info.plist by the platform's integer conversion of a number or a text;
+  // missing or not convertible -> 0.
+  static std::int32_t severCode();
   // The environment "SeverCodeKey" selects.
   static ServerEnvironmentKind current();
   // The host of a role as configured ("" when not configured), with no trailing "/", upgraded to

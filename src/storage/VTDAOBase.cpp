@@ -15,8 +15,6 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "cart/TZProductSelectStatus.h"
-#include "cart/TZShoppingCartProduct.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/sandbox.h"
@@ -194,12 +192,45 @@ VTDAOBase::~VTDAOBase() {
 // ---------------------------------------------------------------------------------------------
 // Open, tables, upgrade
 
+namespace {
+struct TableRegistration {
+  std::string className;
+  std::function<std::unique_ptr<VTDaoModelBase>()> make;
+};
+std::mutex& tableRegistryMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<TableRegistration>& tableRegistry() {
+  static std::vector<TableRegistration> list;
+  return list;
+}
+}  // namespace
+
+void VTDAOBase::registerTableFactory(const std::string& className,
+                                     std::function<std::unique_ptr<VTDaoModelBase>()> make) {
+  std::lock_guard lock(tableRegistryMutex());
+  auto& list = tableRegistry();
+  for (const auto& r : list)
+    if (r.className == className) return;
+  list.push_back({className, std::move(make)});
+}
+
+std::vector<std::string> VTDAOBase::registeredTables() {
+  std::lock_guard lock(tableRegistryMutex());
+  std::vector<std::string> names;
+  for (const auto& r : tableRegistry()) names.push_back(r.className);
+  return names;
+}
+
 void VTDAOBase::create(const std::string& path) {
   CreateDataBase(path);
-  // The tables made at every open, in this order. The member record's table goes first once that
-  // record class is in place.
-  createTable(TZShoppingCartProduct());
-  createTable(TZProductSelectStatus());
+  std::vector<TableRegistration> tables;
+  {
+    std::lock_guard lock(tableRegistryMutex());
+    tables = tableRegistry();
+  }
+  for (const auto& t : tables) createTable(*t.make());
 }
 
 void VTDAOBase::CreateDataBase(const std::string& path) {

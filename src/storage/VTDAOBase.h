@@ -85,8 +85,17 @@ class VTDAOBase {
   bool isOpen() const { return db_ != nullptr; }
 
   // ---- open, tables, upgrade ----
-  // Opens `path` and runs createTable for every record class with a table, in order.
+  // Opens `path` and runs createTable for every registered record class, in registration order.
   void create(const std::string& path);
+  // Registers a record class whose table is created or upgraded at every open. The client decides
+  // the order once, at start-up; registering a class twice keeps its first place.
+  template <class T>
+  static void registerTable() {
+    registerTableFactory(std::string(T::className), [] { return std::unique_ptr<VTDaoModelBase>(new T()); });
+  }
+  static void registerTableFactory(const std::string& className, std::function<std::unique_ptr<VTDaoModelBase>()> make);
+  // The registered record classes, in order.
+  static std::vector<std::string> registeredTables();
   void CreateDataBase(const std::string& path);
   // Creates the record class's table, or adds its new columns, or rebuilds it when columns went
   // away (shared columns copied by name in one transaction; the old table is dropped only after
@@ -248,13 +257,11 @@ class VTDAOBase {
   // ---- broadcasts ----
   static void setTableChangedBroadCast(std::string_view className, const std::string& operationType,
                                        const RecordArray& records);
+  // Observes the change broadcasts of T's table until the returned subscription ends (a screen
+  // keeps it, so the observation ends with the screen).
   template <class T>
-  static void addTableChangedBroadCast(const void* observer, fnd::NotificationCenter::Block block) {
-    fnd::NotificationCenter::defaultCenter().addObserver(observer, std::string(T::className), std::move(block));
-  }
-  template <class T>
-  static void removeObserver(const void* observer) {
-    fnd::NotificationCenter::defaultCenter().removeObserver(observer, std::string(T::className));
+  [[nodiscard]] static fnd::Subscription addTableChangedBroadCast(fnd::NotificationCenter::Block block) {
+    return fnd::subscribe(std::string(T::className), std::move(block));
   }
   // The records of a change broadcast.
   static RecordArray broadcastRecords(const fnd::Notification& note);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/FieldTable.h"
+#include "core/FieldTable.h"
 
 namespace mall {
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/WSAlertCenter.h"
+#include "kit/WSAlertCenter.h"
 #include "foundation/reachability.h"
 #include "network/BaseData.h"
 #include "network/GetNetworkInfoModel.h"
 #include "network/NetWorkNotifier.h"
-#include "storage/NSObject_ABJsonConverter.h"
+#include "core/NSObject_ABJsonConverter.h"
 #include "support/app_test.h"
 
 namespace {

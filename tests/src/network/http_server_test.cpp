@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/bundle.h"
+#include "foundation/lifetime.h"
 #include "network/HttpServer.h"
+#include "ui/view_controller.h"
 #include "support/app_test.h"
 
 namespace {
@@ -74,6 +76,37 @@ TEST_F(HttpServerTest, FailuresReachTheFailureCallback) {
   });
   ASSERT_TRUE(refused.error);
   EXPECT_EQ(refused.error->code, fnd::URLError::CannotConnectToHost);
+}
+
+TEST_F(HttpServerTest, ARequestEndsWithTheScreenThatStartedIt) {
+  StoreReply slow;
+  slow.body = "{}";
+  slow.delaySeconds = 0.3;
+  store.reply("GET", "/community/app/getHomeInfo.html", slow);
+  int delivered = 0;
+  {
+    auto screen = ui::make<ui::ViewController>();
+    auto handle = HttpServer::apiFetchHomePageDataWithPara(
+        {}, fnd::weakly(screen, [&](const auto&, const fnd::Value&) { ++delivered; }), [&](const fnd::Error&) { ++delivered; });
+    ASSERT_NE(handle, 0u);
+    screen->keep(fnd::cancelling(handle));
+    EXPECT_EQ(fnd::HttpClient::shared().inFlight(), 1u);
+  }
+  EXPECT_EQ(fnd::HttpClient::shared().inFlight(), 0u);
+  advance(1);
+  waitFor([] { return false; }, 0.5);
+  EXPECT_EQ(delivered, 0);
+
+  // A completion that holds its screen weakly does nothing once the screen is gone.
+  slow.delaySeconds = 0;
+  store.reply("GET", "/community/app/getHomeInfo.html", slow);
+  auto screen = ui::make<ui::ViewController>();
+  HttpServer::apiFetchHomePageDataWithPara({}, fnd::weakly(screen, [&](const auto&, const fnd::Value&) { ++delivered; }),
+                                           nullptr);
+  screen.reset();
+  waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; });
+  waitFor([] { return false; }, 0.2);
+  EXPECT_EQ(delivered, 0);
 }
 
 }  // namespace

@@ -118,3 +118,14 @@ TEST(ServerEnvironmentBundle, ShippedSettingsSelectTheLanServer) {
 }
 
 }  // namespace
+
+TEST_F(ServerEnvironmentTest, SeverCodeIsTheIntegerConversionOfANumberOrAText) {
+  const std::vector<std::pair<fnd::Value, int>> cases = {
+      {fnd::Value(), 0}, {1, 1},     {"1", 1}, {2, 2},     {"  2", 2}, {"-1", -1},
+      {"5x", 5},         {"abc", 0}, {"", 0},  {2.9, 2},   {true, 1},  {fnd::Value::array({1}), 0},
+  };
+  for (const auto& [stored, expected] : cases) {
+    bundle().setInfoValue("SeverCodeKey", stored);
+    EXPECT_EQ(ServerEnvironment::severCode(), expected) << stored.dump();
+  }
+}

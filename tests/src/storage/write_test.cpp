@@ -32,8 +32,7 @@ class WriteTest : public DbTest {
 
 TEST_F(WriteTest, StatementThenCompletionThenBroadcastWithReentrantObserver) {
   std::vector<std::string> events;
-  int observer = 0;
-  VTDAOBase::addTableChangedBroadCast<Cart>(&observer, [&](const fnd::Notification& n) {
+  auto observation = VTDAOBase::addTableChangedBroadCast<Cart>([&](const fnd::Notification& n) {
     // The observer reads the table again and writes to another one.
     events.push_back("broadcast " + std::any_cast<std::string>(n.object) + " rows=" + std::to_string(cartIds().size()));
     auto sel = std::make_shared<TZProductSelectStatus>();
@@ -53,9 +52,17 @@ TEST_F(WriteTest, StatementThenCompletionThenBroadcastWithReentrantObserver) {
   EXPECT_EQ(std::static_pointer_cast<Cart>(records[0])->productId, "p'1");
   EXPECT_EQ(notes().named("TZProductSelectStatus").size(), 1u);
 
-  VTDAOBase::removeObserver<Cart>(&observer);
+  observation.end();
   db().deleteToDB(cart("p'1"));
   EXPECT_EQ(events.size(), 4u);
+  {
+    // An observation kept by an owner ends with it.
+    auto scoped = VTDAOBase::addTableChangedBroadCast<Cart>([&](const fnd::Notification&) { events.push_back("scoped"); });
+    db().insertToDB(cart("q"));
+  }
+  db().deleteToDB(cart("q"));
+  EXPECT_EQ(events.back(), "scoped");
+  EXPECT_EQ(events.size(), 5u);
 }
 
 TEST_F(WriteTest, SingleWritesAndTheirBroadcasts) {

@@ -1,0 +1,17 @@
+#include "app/ClientSetup.h"
+
+#include "cart/TZProductSelectStatus.h"
+#include "cart/TZShoppingCartProduct.h"
+#include "kit/KitHooks.h"
+#include "storage/VTDAOBase.h"
+
+namespace mall {
+
+void setUpClient() {
+  // The tables made at every open, in this order.
+  VTDAOBase::registerTable<TZShoppingCartProduct>();
+  VTDAOBase::registerTable<TZProductSelectStatus>();
+  installKitHooks();
+}
+
+}  // namespace mall

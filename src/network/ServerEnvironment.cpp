@@ -1,6 +1,8 @@
 #include "network/ServerEnvironment.h"
 
 #include "foundation/bundle.h"
+#include "foundation/log.h"
+#include "foundation/text.h"
 #include "foundation/url.h"
 #include "foundation/value.h"
 
@@ -17,10 +19,33 @@ bool isLoopbackHost(std::string_view authority) {
 
 std::string api(std::string_view host) { return std::string(host) + "/api/app/"; }
 
+std::string& lanHostOverride() {
+  static std::string address;
+  return address;
+}
+
 }  // namespace
 
 std::int32_t ServerEnvironment::severCode() {
   return fnd::intValue(fnd::Bundle::mainBundle().objectForInfoDictionaryKey("SeverCodeKey"));
+}
+
+bool ServerEnvironment::setLanHostOverride(std::string_view address) {
+  if (address.empty()) {
+    lanHostOverride().clear();
+    return true;
+  }
+  auto url = fnd::URL::parse(address);
+  if (!url || url->host().empty() || !url->user().empty() || url->query() || url->fragment() ||
+      (url->percentEncodedPath() != "" && url->percentEncodedPath() != "/"))
+    return false;
+  std::string scheme = fnd::lowercase(url->scheme());
+  if (scheme != "http" && scheme != "https") return false;
+  lanHostOverride() = scheme + std::string(address.substr(scheme.size()));
+  std::string line = "store address " + host(HostRole::lanServer) + " in place of Info.plist's lanServer and lanPageSecond";
+  if (current() != ServerEnvironmentKind::LanDevelopment) line += " (unused: the server environment is not LAN development)";
+  fnd::log(line);
+  return true;
 }
 
 ServerEnvironmentKind ServerEnvironment::current() {
@@ -33,11 +58,16 @@ ServerEnvironmentKind ServerEnvironment::current() {
 }
 
 std::string ServerEnvironment::host(std::string_view role) {
-  fnd::Value hosts = fnd::Bundle::mainBundle().objectForInfoDictionaryKey("ServerHosts");
-  if (!hosts.is_object()) return {};
-  auto it = hosts.find(role);
-  if (it == hosts.end() || !it->is_string()) return {};
-  std::string h = it->get<std::string>();
+  std::string h;
+  if (!lanHostOverride().empty() && (role == HostRole::lanServer || role == HostRole::lanPageSecond)) {
+    h = lanHostOverride();
+  } else {
+    fnd::Value hosts = fnd::Bundle::mainBundle().objectForInfoDictionaryKey("ServerHosts");
+    if (!hosts.is_object()) return {};
+    auto it = hosts.find(role);
+    if (it == hosts.end() || !it->is_string()) return {};
+    h = it->get<std::string>();
+  }
   while (!h.empty() && h.back() == '/') h.pop_back();
   constexpr std::string_view plain = "http://";
   if (h.starts_with(plain) && !isLoopbackHost(std::string_view(h).substr(plain.size())))

@@ -47,6 +47,12 @@ class ServerEnvironment {
   // https unless it is on loopback.
   static std::string host(std::string_view role);
 
+  // A store address laid over the LAN development hosts (lanServer and lanPageSecond), so that
+  // the client reaches a store on another port without editing Info.plist; set at start-up from
+  // the terminal client's --store or TARVOMALL_STORE_URL and logged once. "http(s)://host[:port]"
+  // with no path; "" removes it. Anything else is refused (false) and changes nothing.
+  static bool setLanHostOverride(std::string_view address);
+
   // Bases of the five families in the current environment.
   static std::string ApiBaseUrl();          // ... "/api/app/"
   static std::string PlatformBaseUrl();     // ... "/v2/platform/web/"

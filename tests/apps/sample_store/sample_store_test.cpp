@@ -5,15 +5,66 @@
 #include <string>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/http_client.h"
 #include "sample_store.h"
 #include "support/app_test.h"
+#include "support/program.h"
 
 extern char** environ;
+
+namespace {
+
+// A plain TCP connection to a loopback port, for requests the HTTP client would not send.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~RawConnection() { ::close(fd_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connected() const { return connected_; }
+  bool send(const std::string& bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+  // What the server sends until the text received ends with `end`, it closes the connection, or
+  // `seconds` pass.
+  std::string receiveUntil(std::string_view end, double seconds) {
+    std::string out;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!out.ends_with(end)) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{fd_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0) break;
+      char buf[65536];
+      ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      out.append(buf, std::size_t(n));
+    }
+    return out;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+std::filesystem::path sampleStoreProgram() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sample-store";
+}
+
+}  // namespace
 
 class SampleStoreTest : public AppTest {
  protected:
@@ -78,11 +129,143 @@ TEST_F(SampleStoreTest, DataFilesAreReadFromTheDataFolderOnly) {
   std::fclose(f);
   EXPECT_TRUE(store_.data(outside.string()).is_null());
   EXPECT_TRUE(store_.data(std::filesystem::relative(outside, store_.dataDir()).string()).is_null());
+
+  // Symbolic links inside a data folder: followed where they stay inside, refused where they lead out.
+  auto dir = home() / "data";
+  std::filesystem::create_directories(dir / "sub");
+  std::filesystem::copy_file(outside, dir / "sub" / "in.json");
+  std::filesystem::create_symlink(outside, dir / "file-out.json");
+  std::filesystem::create_symlink(home(), dir / "folder-out");
+  std::filesystem::create_symlink(dir / "sub", dir / "alias");
+  sample::Store linked(dir);
+  EXPECT_TRUE(linked.data("file-out.json").is_null());
+  EXPECT_TRUE(linked.data("folder-out/outside.json").is_null());
+  EXPECT_TRUE(linked.data("sub/../../outside.json").is_null());
+  EXPECT_EQ(linked.data("alias/in.json"), fnd::Value({{"a", 1}}));
+  EXPECT_EQ(linked.data("sub/in.json"), fnd::Value({{"a", 1}}));
+}
+
+TEST(SampleStoreTokens, TokensExpireAndTheTableIsBounded) {
+  auto now = std::chrono::steady_clock::now();
+  sample::Store store(sample::Store::defaultDataDir(), {std::chrono::seconds(60), 3, [&] { return now; }});
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 4; ++i) {
+    auto t = store.issueToken();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->size(), 32u);
+    EXPECT_EQ(t->find_first_not_of("0123456789abcdef"), std::string::npos) << *t;
+    tokens.push_back(*t);
+    now += std::chrono::seconds(1);
+  }
+  EXPECT_FALSE(store.isIssuedToken(tokens[0]));  // the oldest made room
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(store.isIssuedToken(tokens[i])) << i;
+  EXPECT_FALSE(store.isIssuedToken("0123456789abcdef0123456789abcdef"));
+  now += std::chrono::seconds(57);  // the second token is now 60 s old
+  EXPECT_FALSE(store.isIssuedToken(tokens[1]));
+  EXPECT_TRUE(store.isIssuedToken(tokens[2]));
+  now += std::chrono::seconds(5);
+  auto fresh = store.issueToken();
+  ASSERT_TRUE(fresh);
+  EXPECT_TRUE(store.isIssuedToken(*fresh));
+  EXPECT_FALSE(store.isIssuedToken(tokens[3]));
+}
+
+// Connections kept open without a request hold up no one: a request made while many are open is
+// answered at once (a fixed pool of workers would make it wait for their keep-alive time-out).
+TEST_F(SampleStoreTest, ARequestIsAnsweredAtOnceWhileManyIdleConnectionsAreOpen) {
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 32; ++i) {
+    idle.push_back(std::make_unique<RawConnection>(port_));
+    ASSERT_TRUE(idle.back()->connected());
+  }
+  // Half of them have had one request answered and stay open for more (keep-alive).
+  for (std::size_t i = 0; i < idle.size(); i += 2) {
+    ASSERT_TRUE(idle[i]->send("GET /api/app/100/auth/token.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    EXPECT_NE(idle[i]->receiveUntil("}", 2.0).find("HTTP/1.1 200"), std::string::npos) << i;
+  }
+  auto started = std::chrono::steady_clock::now();
+  fnd::HttpRequest r("GET", url("/api/app/100/auth/token.json"));
+  r.timeoutSeconds = 3;
+  auto res = fnd::HttpClient::shared().sendSync(r);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_TRUE(res.isSuccess());
+  EXPECT_LT(seconds, 1.0);
+}
+
+// Bodies: at most 16 MB, with a stated length. A client that asks first hears of a refusal before
+// it sends the body; one that does not has it discarded, never kept.
+TEST_F(SampleStoreTest, BodiesAreCappedAndMustStateTheirLength) {
+  const std::string post = "POST /api/app/100/auth/token.json HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  const std::string over = std::to_string(sample::Server::kMaxBodyBytes + 1);
+  const std::pair<std::string, std::string> cases[] = {
+      {post + "Content-Length: " + over + "\r\nExpect: 100-continue\r\n\r\n", "HTTP/1.1 413"},
+      {post + "Content-Length: 1073741824\r\nExpect: 100-continue\r\n\r\n", "HTTP/1.1 413"},
+      {post + "Transfer-Encoding: chunked\r\nExpect: 100-continue\r\n\r\n", "HTTP/1.1 411"},
+      {post + "Transfer-Encoding: chunked\r\n\r\n", "HTTP/1.1 411"},
+      // Without a length a request has no body: it is answered at once, not when the peer closes.
+      {post + "\r\n", "HTTP/1.1 404"},  // the token is a GET interface
+  };
+  for (const auto& [head, status] : cases) {
+    SCOPED_TRACE(head);
+    RawConnection conn(port_);
+    ASSERT_TRUE(conn.send(head));
+    std::string reply = conn.receiveUntil("}", 2.0);
+    EXPECT_EQ(reply.rfind(status, 0), 0u) << reply;
+    EXPECT_NE(reply.find(R"("success":0)"), std::string::npos) << reply;
+  }
+
+  fnd::HttpRequest big("POST", url("/api/app/100/nothing.json"));
+  big.setBody(std::string(sample::Server::kMaxBodyBytes + 1, 'x'), "application/octet-stream");
+  big.timeoutSeconds = 10;
+  auto res = fnd::HttpClient::shared().sendSync(big);
+  EXPECT_EQ(res.status, 413);
+  EXPECT_EQ(res.text(), R"({"success":0,"message":"请求过大"})");
+  // Sent without asking first, the body is drained, not kept, and then refused.
+  RawConnection conn(port_);
+  ASSERT_TRUE(conn.send(post + "Content-Length: " + over + "\r\n\r\n" + std::string(sample::Server::kMaxBodyBytes + 1, 'x')));
+  std::string reply = conn.receiveUntil("}", 2.0);
+  EXPECT_EQ(reply.rfind("HTTP/1.1 413", 0), 0u) << reply;
+
+  // A body of exactly the cap reaches the store.
+  big.setBody(std::string(sample::Server::kMaxBodyBytes, 'x'), "application/octet-stream");
+  res = fnd::HttpClient::shared().sendSync(big);
+  EXPECT_EQ(res.status, 404);
+  EXPECT_EQ(res.text(), R"({"success":0,"message":"未知接口"})");
+}
+
+// A port another program listens on is busy: no second server shares it.
+TEST_F(SampleStoreTest, ABusyPortCannotBeShared) {
+  sample::Store other(sample::Store::defaultDataDir());
+  sample::Server second(other);
+  EXPECT_EQ(second.bind("127.0.0.1", port_), -1);
+}
+
+TEST_F(SampleStoreTest, TheProgramRefusesBadPortsAndBusyOnes) {
+  struct Case {
+    std::string arguments;
+    int exitCode;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"--port abc", 2, "sample-store: bad port abc (0 to 65535)\nusage: "},
+      {"--port 99999", 2, "sample-store: bad port 99999"},
+      {"--port -1", 2, "sample-store: bad port -1"},
+      {"--port ''", 2, "sample-store: bad port  "},
+      {"--port", 2, "sample-store: --port needs a value"},
+      {"--bogus", 2, "sample-store: unknown option --bogus"},
+      {"--port " + std::to_string(port_), 1, "sample-store: cannot listen on 127.0.0.1:" + std::to_string(port_)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ProgramRun run = runProgram(shellQuoted(sampleStoreProgram().string()) + " " + c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_EQ(run.output.find(c.error), 0u) << run.output;
+  }
 }
 
 // The program as a user starts it: its data beside the binary, the port from --port.
 TEST(SampleStoreProgram, StartsOnTheGivenPortAndStopsOnSigterm) {
-  auto exe = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sample-store";
+  auto exe = sampleStoreProgram();
   ASSERT_TRUE(std::filesystem::exists(exe)) << exe;
   std::string portText = std::to_string(freeLoopbackPort());
   const char* argv[] = {exe.c_str(), "--port", portText.c_str(), nullptr};

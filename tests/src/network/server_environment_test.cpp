@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/bundle.h"
+#include "foundation/log.h"
 #include "network/ServerEnvironment.h"
 
 using mall::ServerEnvironment;
@@ -23,7 +24,10 @@ class ServerEnvironmentTest : public ::testing::Test {
                                           {"lanPageFirst", "https://lan1.example"},
                                           {"lanPageSecond", "https://lan2.example/"}});
   }
-  void TearDown() override { bundle().resetForTesting(); }
+  void TearDown() override {
+    ServerEnvironment::setLanHostOverride("");
+    bundle().resetForTesting();
+  }
   static fnd::Bundle& bundle() { return fnd::Bundle::mainBundle(); }
 };
 
@@ -107,6 +111,34 @@ TEST_F(ServerEnvironmentTest, PlainHttpIsUpgradedUnlessOnLoopback) {
   EXPECT_EQ(ServerEnvironment::host("b"), "http://[::1]:8080");
   EXPECT_EQ(ServerEnvironment::host("c"), "https://127.shop.example");
   EXPECT_EQ(ServerEnvironment::host("d"), "https://[::1].shop.example");
+}
+
+// The terminal client's --store / TARVOMALL_STORE_URL: the LAN development hosts follow it.
+TEST_F(ServerEnvironmentTest, AStoreAddressTakesThePlaceOfTheLanHosts) {
+  fnd::LogCapture console;
+  bundle().setInfoValue("SeverCodeKey", 3);
+  ASSERT_TRUE(ServerEnvironment::setLanHostOverride("HTTP://127.0.0.1:8123/"));
+  EXPECT_EQ(ServerEnvironment::apiUrl("cart/list.json"), "http://127.0.0.1:8123/api/app/100/cart/list.json");
+  EXPECT_EQ(ServerEnvironment::communityUrl("a.html"), "http://127.0.0.1:8123/community/a.html");
+  EXPECT_EQ(ServerEnvironment::productPageUrl("42"), "http://127.0.0.1:8123/mobile/item/42.html");
+  EXPECT_EQ(console.text(), "store address http://127.0.0.1:8123 in place of Info.plist's lanServer and lanPageSecond\n");
+  // Staging's page host is not a LAN development host.
+  bundle().setInfoValue("SeverCodeKey", 2);
+  EXPECT_EQ(ServerEnvironment::productPageUrl("42"), "https://lan1.example/mobile/item/42.html");
+
+  // Off loopback, plain http is upgraded like any configured host.
+  ASSERT_TRUE(ServerEnvironment::setLanHostOverride("http://shop.example:81"));
+  EXPECT_EQ(ServerEnvironment::host("lanServer"), "https://shop.example:81");
+  EXPECT_NE(console.text().find("(unused: the server environment is not LAN development)"), std::string::npos);
+
+  for (const char* bad : {"ftp://127.0.0.1", "127.0.0.1:8080", "http://", "http://u@127.0.0.1", "http://127.0.0.1/api",
+                          "http://127.0.0.1?a=1", "http://127.0.0.1#x", "http://127.0.0.1 :1", "http://127.0.0.1:99999"}) {
+    EXPECT_FALSE(ServerEnvironment::setLanHostOverride(bad)) << bad;
+    EXPECT_EQ(ServerEnvironment::host("lanServer"), "https://shop.example:81") << bad;
+  }
+  ASSERT_TRUE(ServerEnvironment::setLanHostOverride(""));
+  EXPECT_EQ(ServerEnvironment::host("lanServer"), "http://127.0.0.1:9000");
+  EXPECT_EQ(ServerEnvironment::host("lanPageSecond"), "https://lan2.example");
 }
 
 TEST(ServerEnvironmentBundle, ShippedSettingsSelectTheLanServer) {

@@ -66,8 +66,8 @@ std::optional<Value> readFile(const std::filesystem::path& path);
 // binary of a foreign subtype, a text that is not UTF-8 or a date outside the years 1 to 9999.
 std::optional<std::string> writeText(const Value& v);
 // Parses the old-style text form. Every scalar comes back as text; dictionaries and arrays keep
-// their shape, data (<hex>) comes back as data. Nothing on malformed input; `error` gets the reason
-// and the byte offset.
+// their shape, data (<hex>) comes back as data. Nothing on malformed input (text that is not UTF-8
+// included); `error` gets the reason and the byte offset.
 std::optional<Value> readText(std::string_view text, std::string* error = nullptr);
 
 }  // namespace fnd::plist

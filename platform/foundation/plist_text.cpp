@@ -202,7 +202,13 @@ class Parser {
     std::string out;
     while (pos_ < s_.size()) {
       char c = s_[pos_++];
-      if (c == '"') return out;
+      if (c == '"') {
+        // The writer takes UTF-8 only, so the reader does too.
+        for (std::size_t i = 0; i < out.size();)
+          if (static_cast<unsigned char>(out[i]) < 0x80) ++i;
+          else if (!detail::nextUtf8(out, i)) return fail("text is not UTF-8");
+        return out;
+      }
       if (c != '\\') {
         out += c;
         continue;

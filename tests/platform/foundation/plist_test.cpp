@@ -90,7 +90,7 @@ TEST(PlistText, NonAsciiIsWrittenAsUtf16EscapesThatReadBack) {
 
 TEST(PlistText, RejectsMalformedText) {
   for (std::string bad : std::vector<std::string>{"", "{", "{a=1}", "{a 1;}", "{a=;}", "(1 2)", "\"open", "<0>", "<zz>", "{a=1;} x", "=",
-                          "{(1)=2;}", std::string(2000, '(')}) {
+                          "{(1)=2;}", "\"\xff\"", std::string(2000, '(')}) {
     std::string error;
     EXPECT_FALSE(plist::readText(bad, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;

@@ -40,6 +40,14 @@ void UserDefaults::loadLocked() {
   stored_ = v && v->is_object() ? std::move(*v) : Value::object();
 }
 
+bool UserDefaults::saveLocked(const Value& next) const {
+  // XML, unless a value is beyond what XML carries (U+0000 and other control characters, dates
+  // outside the years 1 to 9999): then the binary form, which keeps it; reading takes either.
+  auto bytes = plist::write(next, plist::Format::Xml);
+  if (!bytes) bytes = plist::write(next, plist::Format::Binary);
+  return bytes && Sandbox::writeFileAtomically(file_, *bytes);
+}
+
 std::optional<Value> UserDefaults::lookupLocked(std::string_view key) const {
   if (auto it = stored_.find(key); it != stored_.end()) return *it;
   if (auto it = registered_.find(key); it != registered_.end()) return *it;
@@ -57,7 +65,7 @@ bool UserDefaults::setObject(std::string_view key, const Value& value) {
   std::lock_guard lock(mutex_);
   Value next = stored_;
   next[std::string(key)] = value;
-  if (!plist::writeFile(file_, next)) return false;
+  if (!saveLocked(next)) return false;
   stored_ = std::move(next);
   return true;
 }
@@ -67,7 +75,7 @@ bool UserDefaults::removeObject(std::string_view key) {
   if (stored_.find(key) == stored_.end()) return true;
   Value next = stored_;
   next.erase(std::string(key));
-  if (!plist::writeFile(file_, next)) return false;
+  if (!saveLocked(next)) return false;
   stored_ = std::move(next);
   return true;
 }

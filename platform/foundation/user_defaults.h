@@ -1,6 +1,7 @@
 #pragma once
-// The platform's user defaults: one XML property list in Library/Preferences, written through
-// atomically on every change, so that a value set survives the process being killed right after.
+// The platform's user defaults: one XML property list in Library/Preferences (binary when a value
+// is beyond what XML carries), written through atomically on every change, so that a value set
+// survives the process being killed right after.
 // Registered defaults answer when nothing is stored and are never written. Every operation may be
 // called from any thread.
 
@@ -66,6 +67,7 @@ class UserDefaults {
  private:
   UserDefaults() = default;
   void loadLocked();
+  bool saveLocked(const Value& next) const;
   std::optional<Value> lookupLocked(std::string_view key) const;
 
   mutable std::mutex mutex_;

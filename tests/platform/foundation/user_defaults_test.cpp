@@ -67,6 +67,21 @@ TEST_F(UserDefaultsTest, MissingRemovedAndWrongKindsReadAsNothing) {
   EXPECT_FALSE(UserDefaults(d.file()).objectForKey("n"));
 }
 
+TEST_F(UserDefaultsTest, ValuesBeyondXmlAreKeptAndAnOlderFileStaysWritable) {
+  auto file = fnd::Sandbox::preferences() / "old.plist";
+  // The earlier writer left control characters raw in its XML.
+  ASSERT_TRUE(fnd::Sandbox::writeFileAtomically(
+      file, "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>note</key><string>a\x01b</string></dict></plist>"));
+  UserDefaults d(file);
+  EXPECT_EQ(d.stringForKey("note"), "a\x01b");
+  EXPECT_TRUE(d.setString("token", std::string("x\0y", 3)));
+  EXPECT_TRUE(d.setDate("far", 253402300800.0));  // year 10000
+  UserDefaults fresh(file);
+  EXPECT_EQ(fresh.stringForKey("note"), "a\x01b");
+  EXPECT_EQ(fresh.stringForKey("token"), std::string("x\0y", 3));
+  EXPECT_EQ(fresh.dateForKey("far"), 253402300800.0);
+}
+
 TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerButAreNeverWritten) {
   auto& d = UserDefaults::standardUserDefaults();
   d.registerDefaults({{"FirLaunch", false}, {"greeting", "你好"}});

@@ -107,8 +107,8 @@ BENCHMARK(BM_TableScroll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_NotificationAddRemove(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   std::vector<int> observers(n);
+  fnd::NotificationCenter center;  // lives on, as the app's does
   for (auto _ : state) {
-    fnd::NotificationCenter center;
     for (std::size_t i = 0; i < n; ++i)
       center.addObserver(&observers[i], "screen." + std::to_string(i % 50), [](const fnd::Notification&) {});
     for (std::size_t i = 0; i < n; ++i) center.removeObserver(&observers[i]);

@@ -3,10 +3,7 @@
 // GCC 12 at -O2 reports a bogus overlap in inlined std::string copies here (a known false positive).
 #pragma GCC diagnostic ignored "-Wrestrict"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "bench_home.h"
 #include "cart/TZShoppingCartProduct.h"
-#include "foundation/sandbox.h"
 #include "storage/VTDAOBase.h"
 
 namespace {
@@ -24,22 +21,7 @@ namespace fs = std::filesystem;
 using mall::TZShoppingCartProduct;
 constexpr int kRows = 1000;
 
-// A throw-away sandbox, removed at exit.
-char homeText[512];
-
-fs::path benchHome() {
-  if (!homeText[0]) {
-    const fs::path p = fs::temp_directory_path() / ("bench_database_" + std::to_string(::getpid()));
-    fs::remove_all(p);
-    fnd::Sandbox::setHome(p);
-    std::snprintf(homeText, sizeof homeText, "%s", p.c_str());
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(homeText, ec);
-    });
-  }
-  return homeText;
-}
+fs::path benchHome() { return makeBenchHome("bench_database"); }
 
 std::vector<std::shared_ptr<TZShoppingCartProduct>> makeRows() {
   std::vector<std::shared_ptr<TZShoppingCartProduct>> rows;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/lifetime.h"
@@ -47,16 +48,30 @@ class NotificationCenter {
   void removeAll();
 
  private:
-  struct Entry {
+  // An observer; it is in two chains in registration order: its name's and its observer's.
+  struct Entry : std::enable_shared_from_this<Entry> {
+    Entry(std::uint64_t t, const void* o, std::string n, const void* s, Block b)
+        : token(t), observer(o), name(std::move(n)), sender(s), block(std::move(b)) {}
     std::uint64_t token;
     const void* observer;
     std::string name;
     const void* sender;
     Block block;
     bool removed = false;
+    Entry *prevOfName = nullptr, *nextOfName = nullptr;
+    Entry *prevOfObserver = nullptr, *nextOfObserver = nullptr;
   };
+  struct Chain {
+    Entry* first = nullptr;
+    Entry* last = nullptr;
+  };
+  // Marks the entry removed, drops it from every index and hands it to `gone`.
+  void eraseLocked(Entry& e, std::vector<std::shared_ptr<Entry>>& gone);
+
   mutable std::mutex mu_;
-  std::vector<std::shared_ptr<Entry>> entries_;
+  std::unordered_map<std::uint64_t, std::shared_ptr<Entry>> byToken_;  // owns the entries
+  std::unordered_map<std::string, Chain> byName_;  // "" holds the observers of every name
+  std::unordered_map<const void*, Chain> byObserver_;
   std::uint64_t next_ = 1;
 };
 

@@ -19,6 +19,39 @@ std::string standardFileStem() {
 }
 }  // namespace
 
+void UserDefaults::Keyed::assign(Value dict) {
+  dict_ = dict.is_object() ? std::move(dict) : Value::object();
+  index_.clear();
+  const auto& entries = dict_.get_ref<const Value::object_t&>();
+  index_.reserve(entries.size());
+  std::size_t at = 0;
+  for (const auto& [key, value] : entries) index_.emplace(key, at++);
+}
+
+const Value* UserDefaults::Keyed::find(std::string_view key) const {
+  auto it = index_.find(key);
+  if (it == index_.end()) return nullptr;
+  const auto& entries = dict_.get_ref<const Value::object_t&>();
+  return &(entries.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
+}
+
+void UserDefaults::Keyed::set(std::string_view key, Value value) {
+  auto& entries = dict_.get_ref<Value::object_t&>();
+  if (auto it = index_.find(key); it != index_.end()) {
+    (entries.begin() + static_cast<std::ptrdiff_t>(it->second))->second = std::move(value);
+    return;
+  }
+  entries.emplace_back(std::string(key), std::move(value));
+  index_.emplace(std::string(key), entries.size() - 1);
+}
+
+void UserDefaults::Keyed::dropLast() {
+  auto& entries = dict_.get_ref<Value::object_t&>();
+  if (entries.empty()) return;
+  index_.erase(entries.back().first);
+  entries.pop_back();
+}
+
 UserDefaults& UserDefaults::standardUserDefaults() {
   static UserDefaults store;
   static std::mutex homeMutex;
@@ -27,7 +60,7 @@ UserDefaults& UserDefaults::standardUserDefaults() {
   std::lock_guard lock(store.mutex_);
   if (store.file_ != file) {
     store.file_ = std::move(file);
-    store.registered_ = Value::object();
+    store.registered_.assign(Value::object());
     store.loadLocked();
   }
   return store;
@@ -37,7 +70,7 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) 
 
 void UserDefaults::loadLocked() {
   auto v = plist::readFile(file_);
-  stored_ = v && v->is_object() ? std::move(*v) : Value::object();
+  stored_.assign(v ? std::move(*v) : Value::object());
 }
 
 bool UserDefaults::saveLocked(const Value& next) const {
@@ -49,8 +82,8 @@ bool UserDefaults::saveLocked(const Value& next) const {
 }
 
 std::optional<Value> UserDefaults::lookupLocked(std::string_view key) const {
-  if (auto it = stored_.find(key); it != stored_.end()) return *it;
-  if (auto it = registered_.find(key); it != registered_.end()) return *it;
+  if (const Value* v = stored_.find(key)) return *v;
+  if (const Value* v = registered_.find(key)) return *v;
   return std::nullopt;
 }
 
@@ -63,20 +96,23 @@ bool UserDefaults::setObject(std::string_view key, const Value& value) {
   if (value.is_null()) return removeObject(key);
   if (!plist::isPropertyList(value)) return false;
   std::lock_guard lock(mutex_);
-  Value next = stored_;
-  next[std::string(key)] = value;
-  if (!saveLocked(next)) return false;
-  stored_ = std::move(next);
-  return true;
+  // Set in place, written, and put back as it was when the file can't be written.
+  const Value* current = stored_.find(key);
+  std::optional<Value> previous = current ? std::optional<Value>(*current) : std::nullopt;
+  stored_.set(key, value);
+  if (saveLocked(stored_.value())) return true;
+  if (previous) stored_.set(key, std::move(*previous));
+  else stored_.dropLast();
+  return false;
 }
 
 bool UserDefaults::removeObject(std::string_view key) {
   std::lock_guard lock(mutex_);
-  if (stored_.find(key) == stored_.end()) return true;
-  Value next = stored_;
+  if (!stored_.find(key)) return true;
+  Value next = stored_.value();
   next.erase(std::string(key));
   if (!saveLocked(next)) return false;
-  stored_ = std::move(next);
+  stored_.assign(std::move(next));
   return true;
 }
 
@@ -134,25 +170,25 @@ void UserDefaults::registerDefaults(const Value& dictionary) {
   if (!dictionary.is_object()) return;
   std::lock_guard lock(mutex_);
   for (const auto& [key, value] : dictionary.items())
-    if (plist::isPropertyList(value)) registered_[key] = value;
+    if (plist::isPropertyList(value)) registered_.set(key, value);
 }
 
 Value UserDefaults::dictionaryRepresentation() const {
   std::lock_guard lock(mutex_);
-  Value all = registered_;
-  for (const auto& [key, value] : stored_.items()) all[key] = value;
-  return all;
+  Keyed all = registered_;
+  for (const auto& [key, value] : stored_.value().items()) all.set(key, value);
+  return all.value();
 }
 
 bool UserDefaults::synchronize() {
   std::lock_guard lock(mutex_);
   if (!Sandbox::exists(file_)) {
-    stored_ = Value::object();
+    stored_.assign(Value::object());
     return true;
   }
   auto v = plist::readFile(file_);
   if (!v || !v->is_object()) return false;
-  stored_ = std::move(*v);
+  stored_.assign(std::move(*v));
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "foundation/value.h"
 
@@ -65,6 +66,28 @@ class UserDefaults {
   const std::filesystem::path& file() const { return file_; }
 
  private:
+  // A dictionary value with an index of its keys, so a look-up does not walk the keys; the keys
+  // keep their order.
+  class Keyed {
+   public:
+    const Value& value() const { return dict_; }
+    // Takes `dict` when it is a dictionary, else an empty one.
+    void assign(Value dict);
+    const Value* find(std::string_view key) const;
+    // Replaces the key's value in its place, or appends the key.
+    void set(std::string_view key, Value value);
+    // Removes the key appended last (undoes a set that appended).
+    void dropLast();
+
+   private:
+    struct Hash {
+      using is_transparent = void;
+      std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    Value dict_ = Value::object();
+    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;  // key -> position
+  };
+
   UserDefaults() = default;
   void loadLocked();
   bool saveLocked(const Value& next) const;
@@ -72,8 +95,8 @@ class UserDefaults {
 
   mutable std::mutex mutex_;
   std::filesystem::path file_;
-  Value stored_ = Value::object();
-  Value registered_ = Value::object();
+  Keyed stored_;
+  Keyed registered_;
 };
 
 }  // namespace fnd

@@ -109,7 +109,8 @@ std::shared_ptr<ui::Image> CameraImageViewController::imageByScalingAndCroppingF
   const ui::Size scaled{size.width * factor, size.height * factor};
   // Centred: the overflow is cut evenly from both sides.
   const double x = (scaled.width - targetSize.width) / 2, y = (scaled.height - targetSize.height) / 2;
-  return source->scaledTo(scaled)->cropped(ui::Rect(x, y, targetSize.width, targetSize.height));
+  auto drawn = scaled == size ? source : source->scaledTo(scaled);
+  return drawn->cropped(ui::Rect(x, y, targetSize.width, targetSize.height));
 }
 
 std::shared_ptr<ui::ImageView> CameraImageViewController::portraitImageView() {

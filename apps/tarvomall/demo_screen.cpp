@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "demo_widgets.h"
 #include "ui/alert.h"
 #include "ui/controls.h"
 #include "ui/navigation.h"
@@ -68,6 +69,13 @@ class DemoHome : public ViewController {
         if (auto* nav = self->navigationController()) nav->pushViewController(make<DemoList>(), true);
     }, ControlEvent::TouchUpInside);
     root->addSubview(list);
+    auto widgets = make<Button>(ButtonType::System, Rect(15, 296, 345, 44));
+    widgets->setTitle("组件示例", ControlState::Normal);
+    widgets->addTarget(this, [weak](Control&) {
+      if (auto self = weak.lock())
+        if (auto* nav = self->navigationController()) nav->pushViewController(makeWidgetDemoList(), true);
+    }, ControlEvent::TouchUpInside);
+    root->addSubview(widgets);
   }
 };
 

@@ -224,6 +224,9 @@ class ActionSheetDelegate {
   virtual void didDismissWithButtonIndex(ActionSheet&, int) {}
 };
 
+// The platform's numbering.
+enum class ActionSheetStyle { Automatic = -1, Default = 0, BlackTranslucent = 2, BlackOpaque = 1 };
+
 class ActionSheet : public PanelAlert<ActionSheet, ActionSheetDelegate> {
  public:
   // Buttons: the destructive one first, then the others, then cancel.
@@ -232,6 +235,7 @@ class ActionSheet : public PanelAlert<ActionSheet, ActionSheetDelegate> {
   std::string title;
   int cancelButtonIndex = -1;
   int destructiveButtonIndex = -1;
+  ActionSheetStyle actionSheetStyle = ActionSheetStyle::Automatic;
   void showInView(View& view);
 
   std::string alertTitle() const override { return title; }

@@ -116,6 +116,7 @@ class Application {
   // http and https, and the schemes of installed apps.
   bool canOpenURL(const std::string& url) const;
   void setInstalledSchemes(std::set<std::string> schemes) { schemes_ = std::move(schemes); }
+  const std::set<std::string>& installedSchemes() const { return schemes_; }
 
   StatusBarStyle statusBarStyle = StatusBarStyle::Default;
   bool statusBarHidden = false;

@@ -193,21 +193,21 @@ TEST_F(ImagePickerUtilTest, PickersOpenOverTheScreenAndAnswerIt) {
   auto shown = sdk::ImagePickerController::presented()[0];
   EXPECT_EQ(shown.presenter.lock(), screen);
   EXPECT_TRUE(shown.animated);
-  EXPECT_EQ(shown.picker->sourceType, sdk::ImagePickerSourceType::Camera);
-  EXPECT_EQ(shown.picker->mediaTypes, std::vector<std::string>{sdk::kMediaTypeImage});
-  EXPECT_TRUE(shown.picker->allowsEditing);
+  EXPECT_EQ(shown.controller->sourceType, sdk::ImagePickerSourceType::Camera);
+  EXPECT_EQ(shown.controller->mediaTypes, std::vector<std::string>{sdk::kMediaTypeImage});
+  EXPECT_TRUE(shown.controller->allowsEditing);
   auto photo = ui::Image::withColor(ui::Color::redColor(), {4, 4});
-  shown.picker->finishPicking(photo);
+  shown.controller->finishPicking(photo);
   EXPECT_EQ(screen->picked, photo);
-  shown.picker->dismiss(false);
+  shown.controller->dismiss(false);
   EXPECT_TRUE(sdk::ImagePickerController::presented().empty());
 
   // A screen that takes no answers gets a picker without a delegate.
   auto plain = std::make_shared<StubController>();
   ImagePickerUtil::openPhotoLibraryPickrImages(*plain);
   ASSERT_EQ(sdk::ImagePickerController::presented().size(), 1u);
-  EXPECT_FALSE(sdk::ImagePickerController::presented()[0].picker->delegate.lock());
-  EXPECT_FALSE(sdk::ImagePickerController::presented()[0].picker->allowsEditing);
+  EXPECT_FALSE(sdk::ImagePickerController::presented()[0].controller->delegate.lock());
+  EXPECT_FALSE(sdk::ImagePickerController::presented()[0].controller->allowsEditing);
 
   sdk::ImagePickerController::setSourceType(sdk::ImagePickerSourceType::PhotoLibrary, false, {});
   ImagePickerUtil::openPhotoLibraryPickrImages(*plain);

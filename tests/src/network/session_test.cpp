@@ -1,5 +1,6 @@
 // The member session: the stored member row, the session mirror, the API token, the logins and
 // the logout, against the loopback store server.
+#include <filesystem>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -208,6 +209,11 @@ TEST_F(MemberSessionTest, APasswordLoginStoresTheSession) {
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(std::any_cast<std::type_index>(posted[0].object), std::type_index(typeid(LoginModel)));
   EXPECT_EQ(sdk::CustomerServiceChat::currentMember()->userName, "塔沃会员");
+  // The files holding the tokens are the owner's only.
+  namespace fs = std::filesystem;
+  for (const fs::path& file : {fnd::UserDefaults::standardUserDefaults().file(),
+                               fnd::Sandbox::documents() / "T_Z_1_0_0" / "TarvoMall.db"})
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << file;
 
   // The next request carries the member token.
   store.reply("GET", "/api/app/100/cart/list.json", R"({"success":1})");

@@ -78,8 +78,10 @@ std::string freshBoundary() {
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-// The log form of a request: the URL with secret query values masked, and the form fields.
+// The log form of a request: the URL with secret query values masked, and the form fields; only
+// the method for a request whose address is withheld.
 std::string logText(const HttpRequest& r) {
+  if (!r.logAddress) return r.method + " (address withheld)";
   std::string line = r.method + " " + r.url;
   bool first = r.url.find('?') == std::string::npos;
   for (const auto& [k, v] : r.query) {

@@ -52,6 +52,9 @@ struct HttpRequest {
   double timeoutSeconds = 0;        // 0: the client's default
   bool ignoreLocalCache = false;    // the platform's "reload ignoring local cache"; no cache is kept
   bool followRedirects = false;
+  // False for an address that carries a secret in its query (a login): the log line shows
+  // "(address withheld)" in place of the URL and its query.
+  bool logAddress = true;
 
   HttpRequest() = default;
   HttpRequest(std::string method, std::string url) : method(std::move(method)), url(std::move(url)) {}

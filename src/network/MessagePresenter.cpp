@@ -1,35 +1,23 @@
 #include "network/MessagePresenter.h"
 
-#include <mutex>
 #include <string>
 
+#include "core/Hook.h"
 #include "foundation/log.h"
 
 namespace mall {
 
 namespace {
-std::mutex& presenterMutex() {
-  static std::mutex m;
-  return m;
-}
-MessagePresenter::Present& presenter() {
-  static MessagePresenter::Present p;
-  return p;
+Hook<void(std::string_view)>& presenter() {
+  static Hook<void(std::string_view)> hook;
+  return hook;
 }
 }  // namespace
 
-void MessagePresenter::install(Present present) {
-  std::lock_guard lock(presenterMutex());
-  presenter() = std::move(present);
-}
+void MessagePresenter::install(Present present) { presenter().install(std::move(present)); }
 
 void MessagePresenter::show(std::string_view message) {
-  Present p;
-  {
-    std::lock_guard lock(presenterMutex());
-    p = presenter();
-  }
-  if (p) p(message);
+  if (auto p = presenter().get()) p(message);
   else fnd::log("message: " + std::string(message));
 }
 

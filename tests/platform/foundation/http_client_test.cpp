@@ -281,4 +281,13 @@ TEST_F(HttpClientTest, TheLogNeverShowsSecrets) {
   for (const char* secret : {"api-secret", "member-secret", "654321", "hunter22", "8888", "tok-in-url"})
     EXPECT_FALSE(console().contains(secret)) << secret;
   EXPECT_EQ(store.last().header("Authorization"), "Bearer api-secret member-secret");
+
+  // An address marked as carrying a secret is not logged at all, encoded or not.
+  console().clear();
+  HttpRequest login("GET", store.url("/api/app/100/member/login.json?userName=bob&password=p%40ss%20word"));
+  login.logAddress = false;
+  ASSERT_TRUE(roundTrip(login).ok());
+  EXPECT_TRUE(console().contains("GET (address withheld) -> 404"));
+  EXPECT_FALSE(console().contains("login.json"));
+  EXPECT_FALSE(console().contains("p%40ss"));
 }

@@ -9,23 +9,13 @@
 #include "network/GetNetworkInfoModel.h"
 #include "network/NetWorkNotifier.h"
 #include "core/NSObject_ABJsonConverter.h"
-#include "support/app_test.h"
+#include "client_support/session_fixture.h"
 
 namespace {
 
 using mall::BaseData;
 
-class BaseDataTest : public AppTest {
- protected:
-  static void setNetwork(bool present) {
-    fnd::Reachability::setAnyRouteFlags(present ? fnd::ReachabilityFlags::ViaWiFi : fnd::ReachabilityFlags::NotReachable);
-  }
-  static std::vector<std::string> toasts() {
-    std::vector<std::string> out;
-    for (const auto& e : mall::WSAlertCenter::defaultCenter().alerts()) out.push_back(e.text);
-    return out;
-  }
-};
+using BaseDataTest = SessionTest;
 
 struct StockData : BaseData {
   std::string stockFlag;

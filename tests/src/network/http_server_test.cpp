@@ -7,29 +7,14 @@
 #include "foundation/lifetime.h"
 #include "network/HttpServer.h"
 #include "ui/view_controller.h"
-#include "support/app_test.h"
+#include "client_support/session_fixture.h"
 
 namespace {
 
 using mall::HttpServer;
 
-class HttpServerTest : public AppTest {
+class HttpServerTest : public SessionTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    fnd::Bundle::mainBundle().setInfoValue("SeverCodeKey", 3);
-    fnd::Bundle::mainBundle().setInfoValue("ServerHosts", {{"lanServer", store.baseUrl()}});
-  }
-  void TearDown() override {
-    fnd::Bundle::mainBundle().resetForTesting();
-    AppTest::TearDown();
-  }
-
-  struct Outcome {
-    std::optional<fnd::Value> reply;
-    std::optional<fnd::Error> error;
-    bool done() const { return reply || error; }
-  };
   Outcome fetch(const std::function<void(HttpServer::Success, HttpServer::Fail)>& call) {
     auto outcome = std::make_shared<Outcome>();
     call([outcome](const fnd::Value& v) { outcome->reply = v; }, [outcome](const fnd::Error& e) { outcome->error = e; });

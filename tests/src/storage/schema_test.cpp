@@ -143,12 +143,15 @@ TEST_F(DbTest, FreshInstallCreatesTablesInOrder) {
   SQLite::Statement st(raw, "SELECT name, sql FROM sqlite_master WHERE type='table' ORDER BY rowid");
   std::vector<std::pair<std::string, std::string>> tables;
   while (st.executeStep()) tables.emplace_back(st.getColumn(0).getString(), st.getColumn(1).getString());
-  ASSERT_EQ(tables.size(), 2u);
-  EXPECT_EQ(tables[0].first, "TZShoppingCartProduct");
+  ASSERT_EQ(tables.size(), 3u);
   EXPECT_EQ(tables[0].second,
+            "CREATE TABLE TZLoginUser(mid text,email text,userName text,gender text,birthday text,mobile text,"
+            "rankName text,nickName text,token text,avatarImageFileId text,cartNumber text,primary key(mid))");
+  EXPECT_EQ(tables[1].first, "TZShoppingCartProduct");
+  EXPECT_EQ(tables[1].second,
             "CREATE TABLE TZShoppingCartProduct(id text,productId text,productName text,productTitle text,price "
             "text,number text,imageUrl text,primary key(productId))");
-  EXPECT_EQ(tables[1].second,
+  EXPECT_EQ(tables[2].second,
             "CREATE TABLE TZProductSelectStatus(isSelected text,number text,tempNumber text,productId text,primary "
             "key(productId))");
   EXPECT_EQ(fs::status(dbPath).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);

@@ -1,0 +1,221 @@
+#include "member_store.h"
+
+#include <array>
+#include <map>
+#include <stdexcept>
+#include <sys/stat.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include "foundation/log.h"
+#include "sample_store.h"
+
+namespace sample {
+
+namespace {
+
+constexpr std::size_t kSaltBytes = 16;
+constexpr std::size_t kHashBytes = 32;
+constexpr std::size_t kTokenBytes = 32;
+
+std::string randomBytes(std::size_t n) {
+  std::string out(n, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(n)) != 1)
+    throw std::runtime_error("no random bytes from the system");
+  return out;
+}
+
+std::string hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 0xF];
+  }
+  return out;
+}
+
+std::string passwordHash(const std::string& password, const std::string& salt, int iterations) {
+  std::string out(kHashBytes, '\0');
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), iterations,
+                        EVP_sha256(), static_cast<int>(out.size()), reinterpret_cast<unsigned char*>(out.data())) != 1)
+    throw std::runtime_error("PBKDF2 failed");
+  return out;
+}
+
+// Tokens are looked up by their digest, so the database never holds one.
+std::string tokenDigest(const std::string& token) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(token.data(), token.size(), md, &n, EVP_sha256(), nullptr);
+  return hex(std::string(reinterpret_cast<const char*>(md), n));
+}
+
+std::int64_t nowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string text(const fnd::Value& member, const char* key) {
+  auto it = member.find(key);
+  return it != member.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+constexpr const char* kMemberColumns =
+    "mid, email, userName, gender, birthday, mobile, rankName, nickName, avatarImageFileId, cartNumber";
+
+Member readMember(SQLite::Statement& q) {
+  Member m;
+  m.mid = q.getColumn(0).getInt64();
+  std::string* fields[] = {&m.email,   &m.userName, &m.gender,   &m.birthday,          &m.mobile,
+                           &m.rankName, &m.nickName, &m.avatarImageFileId, &m.cartNumber};
+  for (int i = 0; i < 9; ++i) *fields[i] = q.getColumn(i + 1).getString();
+  return m;
+}
+
+std::optional<Member> memberById(SQLite::Database& db, std::int64_t mid) {
+  SQLite::Statement q(db, std::string("select ") + kMemberColumns + " from members where mid = ?");
+  q.bind(1, mid);
+  if (!q.executeStep()) return std::nullopt;
+  return readMember(q);
+}
+
+}  // namespace
+
+MemberStore& MemberStore::of(Store& store) {
+  static std::mutex mu;
+  static std::map<std::filesystem::path, std::unique_ptr<MemberStore>> stores;
+  std::lock_guard lock(mu);
+  auto& slot = stores[store.dataDir()];
+  if (!slot) slot = std::make_unique<MemberStore>(store.dataDir() / "members.db", store.data("member/members.json"));
+  return *slot;
+}
+
+MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& seed) {
+  db_ = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  ::chmod(file.c_str(), 0600);
+  db_->setBusyTimeout(2000);
+  db_->exec(
+      "create table if not exists members (mid integer primary key, email text, userName text unique, gender text, "
+      "birthday text, mobile text, rankName text, nickName text, avatarImageFileId text, cartNumber text, "
+      "salt blob, hash blob, iterations integer);"
+      "create table if not exists socialAccounts (loginType text, userId text, mid integer, "
+      "primary key (loginType, userId));"
+      "create table if not exists memberTokens (digest text primary key, mid integer, expiresAt integer);");
+  SQLite::Statement count(*db_, "select count(*) from members");
+  count.executeStep();
+  if (count.getColumn(0).getInt64() == 0 && seed.is_array()) {
+    SQLite::Transaction t(*db_);
+    for (const fnd::Value& member : seed) addMember(member);
+    t.commit();
+  }
+}
+
+MemberStore::~MemberStore() = default;
+
+void MemberStore::addMember(const fnd::Value& seed) {
+  const std::string salt = randomBytes(kSaltBytes);
+  const std::string hash = passwordHash(text(seed, "password"), salt, kPasswordIterations);
+  SQLite::Statement q(*db_,
+                      "insert into members (email, userName, gender, birthday, mobile, rankName, nickName, "
+                      "avatarImageFileId, cartNumber, salt, hash, iterations) values (?,?,?,?,?,?,?,?,?,?,?,?)");
+  int i = 1;
+  for (const char* key : {"email", "userName", "gender", "birthday", "mobile", "rankName", "nickName",
+                          "avatarImageFileId", "cartNumber"})
+    q.bind(i++, text(seed, key));
+  q.bind(i++, salt.data(), static_cast<int>(salt.size()));
+  q.bind(i++, hash.data(), static_cast<int>(hash.size()));
+  q.bind(i, kPasswordIterations);
+  q.exec();
+}
+
+std::optional<Member> MemberStore::authenticate(const std::string& account, const std::string& password) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, std::string("select ") + kMemberColumns +
+                                ", salt, hash, iterations from members where userName = ?1 or mobile = ?1 or email = ?1 "
+                                "order by mid limit 1");
+  q.bind(1, account);
+  if (!q.executeStep()) {
+    passwordHash(password, std::string(kSaltBytes, '\0'), kPasswordIterations);  // the same time as a wrong password
+    return std::nullopt;
+  }
+  Member member = readMember(q);
+  const std::string salt = q.getColumn(10).getString();
+  const std::string stored = q.getColumn(11).getString();
+  const std::string given = passwordHash(password, salt, q.getColumn(12).getInt());
+  if (stored.size() != given.size() || CRYPTO_memcmp(stored.data(), given.data(), given.size()) != 0)
+    return std::nullopt;
+  return member;
+}
+
+Member MemberStore::socialMember(const std::string& loginType, const std::string& userId, const std::string& nickName,
+                                 const std::string& icon) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement find(*db_, "select mid from socialAccounts where loginType = ? and userId = ?");
+  find.bind(1, loginType);
+  find.bind(2, userId);
+  if (find.executeStep())
+    if (auto member = memberById(*db_, find.getColumn(0).getInt64())) return *member;
+  SQLite::Transaction t(*db_);
+  // A social member has no password: its hash is empty and matches none.
+  SQLite::Statement add(*db_,
+                        "insert into members (userName, nickName, avatarImageFileId, mobile, email, gender, birthday, "
+                        "rankName, cartNumber, iterations) values (?, ?, ?, '', '', '', '', '普通会员', '0', 0)");
+  add.bind(1, "social_" + loginType + "_" + hex(randomBytes(6)));
+  add.bind(2, nickName);
+  add.bind(3, icon);
+  add.exec();
+  const std::int64_t mid = db_->getLastInsertRowid();
+  SQLite::Statement link(*db_, "insert into socialAccounts (loginType, userId, mid) values (?, ?, ?)");
+  link.bind(1, loginType);
+  link.bind(2, userId);
+  link.bind(3, mid);
+  link.exec();
+  t.commit();
+  return *memberById(*db_, mid);
+}
+
+std::string MemberStore::issueToken(std::int64_t mid) {
+  const std::string token = hex(randomBytes(kTokenBytes));
+  const std::int64_t now = nowSeconds();
+  std::lock_guard lock(mu_);
+  SQLite::Statement purge(*db_, "delete from memberTokens where expiresAt <= ?");
+  purge.bind(1, now);
+  purge.exec();
+  SQLite::Statement add(*db_, "insert into memberTokens (digest, mid, expiresAt) values (?, ?, ?)");
+  add.bind(1, tokenDigest(token));
+  add.bind(2, mid);
+  add.bind(3, now + static_cast<std::int64_t>(kTokenLifetime.count()));
+  add.exec();
+  return token;
+}
+
+std::optional<std::int64_t> MemberStore::memberForToken(const std::string& token) {
+  if (token.empty()) return std::nullopt;
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "select mid from memberTokens where digest = ? and expiresAt > ?");
+  q.bind(1, tokenDigest(token));
+  q.bind(2, nowSeconds());
+  if (!q.executeStep()) return std::nullopt;
+  return q.getColumn(0).getInt64();
+}
+
+void MemberStore::revokeToken(const std::string& token) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "delete from memberTokens where digest = ?");
+  q.bind(1, tokenDigest(token));
+  q.exec();
+}
+
+fnd::Value MemberStore::loginData(const Member& m, const std::string& token) {
+  return {{"mid", std::to_string(m.mid)}, {"email", m.email},       {"userName", m.userName},
+          {"gender", m.gender},           {"birthday", m.birthday}, {"mobile", m.mobile},
+          {"rankName", m.rankName},       {"nickName", m.nickName}, {"token", token},
+          {"avatarImageFileId", m.avatarImageFileId}, {"cartNumber", m.cartNumber}};
+}
+
+}  // namespace sample

@@ -1,0 +1,64 @@
+#pragma once
+// The sample store's members: its own SQLite database (members.db in the data folder), created
+// and seeded from member/members.json on first use. Passwords are kept only as salted PBKDF2
+// hashes; member tokens are random (the system's generator), kept only as their SHA-256, and
+// expire. Safe to use from the server's threads.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "foundation/value.h"
+
+namespace SQLite {
+class Database;
+}
+
+namespace sample {
+
+class Store;
+
+struct Member {
+  std::int64_t mid = 0;
+  std::string email, userName, gender, birthday, mobile, rankName, nickName, avatarImageFileId, cartNumber;
+};
+
+class MemberStore {
+ public:
+  static constexpr int kPasswordIterations = 310000;
+  static constexpr std::chrono::seconds kTokenLifetime = std::chrono::hours(24 * 30);
+
+  // The member database of a store (opened on first use; one per data folder).
+  static MemberStore& of(Store& store);
+  // Opens (creating, mode 0600) the database file; a database without members gets the seed
+  // members (an array of member dictionaries, each with its "password"). Throws when the file
+  // can't be opened.
+  MemberStore(const std::filesystem::path& file, const fnd::Value& seed);
+  ~MemberStore();
+
+  // The member whose account name, mobile number or e-mail address is `account`, when the password
+  // matches.
+  std::optional<Member> authenticate(const std::string& account, const std::string& password);
+  // The member of a social account ("4" QQ, "6" Weibo, "7" WeChat), registered on its first login
+  // with the account's nickname and picture and no mobile number.
+  Member socialMember(const std::string& loginType, const std::string& userId, const std::string& nickName,
+                      const std::string& icon);
+  // A fresh member token (64 hexadecimal digits), valid for kTokenLifetime.
+  std::string issueToken(std::int64_t mid);
+  // The member of a token that was issued and has not expired or been revoked.
+  std::optional<std::int64_t> memberForToken(const std::string& token);
+  void revokeToken(const std::string& token);
+
+  // The member as the login interfaces answer it, with its token.
+  static fnd::Value loginData(const Member& member, const std::string& token);
+
+ private:
+  void addMember(const fnd::Value& seed);
+  std::mutex mu_;
+  std::unique_ptr<SQLite::Database> db_;
+};
+
+}  // namespace sample

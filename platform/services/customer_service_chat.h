@@ -1,0 +1,31 @@
+#pragma once
+// Stand-in for the customer-service chat component: the member it has been told about (a member
+// login with an id, a name and a level, or a logout) and every such call in order. It talks to no
+// service; a test or the terminal reads what the app told it. Main thread only.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sdk {
+
+struct ChatMember {
+  std::string userId, userName, level;
+  bool operator==(const ChatMember&) const = default;
+};
+
+class CustomerServiceChat {
+ public:
+  // The app's member is now this one (replaces any earlier member).
+  static void loginMember(const std::string& userId, const std::string& userName, const std::string& level);
+  // No member any more.
+  static void logoutMember();
+  // The member last logged in and not logged out.
+  static std::optional<ChatMember> currentMember();
+  // The calls, oldest first: "login <id> <name> <level>" and "logout".
+  static const std::vector<std::string>& calls();
+  // No member and no calls (tests; also run by the test fixture's resets).
+  static void reset();
+};
+
+}  // namespace sdk

@@ -7,6 +7,7 @@
 
 #include "foundation/http_client.h"
 #include "foundation/run_loop.h"
+#include "network/FormEncoding.h"
 #include "network/JsonParseUtil.h"
 #include "network/ServerEnvironment.h"
 
@@ -16,21 +17,6 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kAcceptedTypes = {"text/plain", "text/javascript", "application/json",
                                                             "text/html"};
-
-// The standard form encoding of parameters: keys in ascending order, nested dictionaries as
-// "key[sub]", array elements as "key[]", scalars by their text form.
-void queryPairs(const std::string& key, const fnd::Value& value, fnd::HttpPairs& out) {
-  if (value.is_object()) {
-    std::vector<std::string> keys;
-    for (auto it = value.begin(); it != value.end(); ++it) keys.push_back(it.key());
-    std::sort(keys.begin(), keys.end());
-    for (const std::string& k : keys) queryPairs(key.empty() ? k : key + "[" + k + "]", value[k], out);
-  } else if (value.is_array()) {
-    for (const fnd::Value& e : value) queryPairs(key + "[]", e, out);
-  } else if (!key.empty()) {
-    out.emplace_back(key, fnd::textForm(value));
-  }
-}
 
 // The reply as the success or failure the caller sees.
 void deliver(const fnd::HttpResponse& response, const HttpServer::Success& success, const HttpServer::Fail& fail) {
@@ -58,7 +44,7 @@ fnd::HttpClient::Handle HttpServer::sendRequestWithMethod(std::string_view metho
   }
   fnd::HttpRequest request("GET", path);
   request.timeoutSeconds = kTimeoutSeconds;
-  queryPairs({}, parameters, request.query);
+  request.query = formPairs(parameters);
   return fnd::HttpClient::shared().send(std::move(request),
                                  [success = std::move(success), fail = std::move(fail)](fnd::HttpResponse response) {
                                    deliver(response, success ? success : [](const fnd::Value&) {},

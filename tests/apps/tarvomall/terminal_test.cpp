@@ -69,3 +69,18 @@ TEST_F(Terminal, FailedExpectationOrBadCommandStopsTheScriptWithExitCodeOne) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find("error: no element [99] on the screen"), std::string::npos) << run.output;
 }
+
+TEST_F(Terminal, TheSegmentBarsAndThePhotoBrowserOpenFromTheStartScreen) {
+  ScriptRun run = runScript(R"(tap 4
+expect == 分段栏 ==
+tap 3
+expect 已选择：洗衣机
+back
+tap 5
+expect PageControl
+tap 2
+expect == 首页 ==
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}

@@ -243,6 +243,8 @@ struct Server::Impl {
     r.target = req.target;
     r.body = req.body;
     for (const auto& [k, v] : req.params) r.params.emplace_back(k, v);
+    for (const auto& [k, part] : req.files)  // the text fields of a multipart form
+      if (part.filename.empty()) r.params.emplace_back(k, part.content);
     for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
     Reply reply = store.handle(r);
     res.status = reply.status;

@@ -56,7 +56,7 @@ struct Route {
 #define SAMPLE_ROUTE_CAT(a, b) SAMPLE_ROUTE_CAT2(a, b)
 // SAMPLE_ROUTE("GET", "/api/app/100/x.json", [](sample::Store& s, const sample::Request& r) { ... });
 #define SAMPLE_ROUTE(method, path, ...) \
-  static const ::sample::Route SAMPLE_ROUTE_CAT(sampleRoute_, __LINE__)(method, path, __VA_ARGS__)
+  static const ::sample::Route SAMPLE_ROUTE_CAT(sampleRoute_, __COUNTER__)(method, path, __VA_ARGS__)
 
 // How long an issued API token stays valid, and how many the store keeps (the oldest goes first).
 struct TokenLimits {

@@ -1,8 +1,16 @@
 #include "demo_screen.h"
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "demo_widgets.h"
+#include "kit/ConstantSegMCScrollView.h"
+#include "kit/CustomSegmentedControl.h"
+#include "kit/PhotoBrowser.h"
+#include "kit/QEV_SegmentView.h"
+#include "network/ServerEnvironment.h"
 #include "ui/alert.h"
 #include "ui/controls.h"
 #include "ui/navigation.h"
@@ -38,6 +46,84 @@ class DemoList : public ViewController, public TableViewDataSource, public Table
     make<AlertView>("已选择", "商品 " + std::to_string(p.row + 1), std::weak_ptr<AlertViewDelegate>(), "好的")->show();
   }
 };
+
+// The segment bars: titles by content in a strip that scrolls, equal widths, a row of buttons
+// from a delegate and titles over pages. The label shows the last choice.
+class DemoSegments : public ViewController {
+ public:
+  DemoSegments() { setTitle("分段栏"); }
+  void viewDidLoad() override {
+    view()->setBackgroundColor(Color::whiteColor());
+    auto chosen = make<Label>(Rect(15, 74, 345, 24));
+    chosen->setText("点选一个分段");
+    view()->addSubview(chosen);
+    std::weak_ptr<Label> weakLabel = chosen;
+    auto show = [weakLabel](const std::string& what) {
+      if (auto label = weakLabel.lock()) label->setText("已选择：" + what);
+    };
+
+    std::vector<std::string> titles{"推荐", "冰箱", "洗衣机", "空调", "热水器", "厨房电器", "电脑办公"};
+    auto byContent = mall::QEV_SegmentView::initWithFrame(Rect(0, 104, 375, 40));
+    byContent->setSegmentTitleArray(titles);
+    byContent->setIndexBlock([show, titles](int i) { show(titles.at(static_cast<std::size_t>(i))); });
+    view()->addSubview(byContent);
+
+    std::vector<std::string> tabs{"商品", "详情", "评价"};
+    auto equal = mall::QEV_SegmentView::initWithFrame(Rect(0, 154, 375, 40));
+    equal->setItemWidthDueToContent(false);
+    equal->setTitleFont(Font::boldSystemFont(15));
+    equal->setSegmentTitleArray(tabs);
+    equal->setIndexBlock([show, tabs](int i) { show(tabs.at(static_cast<std::size_t>(i))); });
+    view()->addSubview(equal);
+
+    struct Sorts : mall::CustomSegmentedControlDelegate {
+      std::function<void(const std::string&)> show;
+      std::vector<std::string> names{"销量", "价格", "新品"};
+      std::shared_ptr<Button> buttonFor(mall::CustomSegmentedControl&, std::size_t i) override {
+        auto b = make<Button>(ButtonType::Custom);
+        b->setTitle(names.at(i), ControlState::Normal);
+        b->setTitleColor(Color::darkGrayColor(), ControlState::Normal);
+        return b;
+      }
+      void touchUpInsideSegmentIndex(mall::CustomSegmentedControl&, std::size_t i) override { show(names.at(i)); }
+    };
+    auto sorts = std::make_shared<Sorts>();
+    sorts->show = show;
+    auto control = mall::CustomSegmentedControl::initWithSegmentCount(3, {124, 30}, Image::withColor(Color::lightGrayColor(), {1, 30}), 0, sorts);
+    control->setY(204);
+    view()->addSubview(control);
+
+    std::vector<std::string> pages{"第一页", "第二页", "第三页"};
+    std::vector<std::shared_ptr<View>> pageViews;
+    for (const auto& text : pages) {
+      auto page = make<Label>(Rect(0, 0, 375, 40));
+      page->setText(text + "的内容");
+      page->setTextAlignment(TextAlignment::Center);
+      pageViews.push_back(page);
+    }
+    auto paged = mall::ConstantSegMCScrollView::initWithFrame(Rect(0, 244, 375, 200), pages, pageViews);
+    paged->configCompleteWithIndexChangedBlock([show, pages](int i) {
+      if (i >= 0 && static_cast<std::size_t>(i) < pages.size()) show(pages[static_cast<std::size_t>(i)]);
+    });
+    view()->addSubview(paged);
+    chosen->setText("点选一个分段");  // the pages called back with their first page: nothing chosen yet
+  }
+};
+
+// Twenty photos of the sample store (one address that has no picture), shown from the first.
+std::shared_ptr<mall::PhotoBrowser> makeDemoPhotoBrowser() {
+  const std::string host = mall::ServerEnvironment::host(mall::ServerEnvironment::HostRole::lanServer);
+  fnd::Value photos = fnd::Value::array();
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = i == 7 ? "missing.png" : "photo-" + std::to_string(i % 5 + 1) + ".png";
+    photos.push_back({{"url", host + "/images/" + name}});
+  }
+  auto browser = make<mall::PhotoBrowser>();
+  browser->setPhotosMutableArray(std::move(photos));
+  browser->setCurIndex(0);
+  browser->modalTransitionStyle = ModalTransitionStyle::CrossDissolve;
+  return browser;
+}
 
 class DemoHome : public ViewController {
  public:
@@ -76,6 +162,20 @@ class DemoHome : public ViewController {
         if (auto* nav = self->navigationController()) nav->pushViewController(makeWidgetDemoList(), true);
     }, ControlEvent::TouchUpInside);
     root->addSubview(widgets);
+
+    auto segments = make<Button>(ButtonType::System, Rect(15, 356, 345, 44));
+    segments->setTitle("分段栏", ControlState::Normal);
+    segments->addTarget(this, [weak](Control&) {
+      if (auto self = weak.lock())
+        if (auto* nav = self->navigationController()) nav->pushViewController(make<DemoSegments>(), true);
+    }, ControlEvent::TouchUpInside);
+    root->addSubview(segments);
+    auto photos = make<Button>(ButtonType::System, Rect(15, 416, 345, 44));
+    photos->setTitle("图片浏览", ControlState::Normal);
+    photos->addTarget(this, [weak](Control&) {
+      if (auto self = weak.lock()) self->presentViewController(makeDemoPhotoBrowser(), true);
+    }, ControlEvent::TouchUpInside);
+    root->addSubview(photos);
   }
 };
 

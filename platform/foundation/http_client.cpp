@@ -163,13 +163,13 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {
 // Builds the wire form of the request into `t` (URL, body, header list).
 void prepare(Transfer& t, double defaultTimeout) {
   HttpRequest& r = t.request;
-  if (!r.files.empty() && !r.body && r.multipartBoundary.empty()) r.multipartBoundary = freshBoundary();
+  if (r.isMultipart() && r.multipartBoundary.empty()) r.multipartBoundary = freshBoundary();
   if (r.timeoutSeconds <= 0) r.timeoutSeconds = defaultTimeout;
   t.url = r.fullUrl();
   auto [body, contentType] = r.encodedBody();
   t.body = std::move(body);
-  t.hasBody = r.body || !r.files.empty() || !r.form.empty();
-  bool multipart = !r.body && !r.files.empty();
+  bool multipart = r.isMultipart();
+  t.hasBody = r.body || multipart || !r.form.empty();
   bool callerType = false;
   for (const auto& [k, v] : r.headers) {
     if (k.empty() || k.find(':') != std::string::npos || hasLineBreak(k) || hasLineBreak(v)) {
@@ -333,7 +333,7 @@ std::string HttpRequest::fullUrl() const {
 
 std::pair<std::string, std::string> HttpRequest::encodedBody() const {
   if (body) return {*body, bodyContentType};
-  if (!files.empty()) {
+  if (isMultipart()) {
     const std::string dash = "--" + multipartBoundary;
     std::string out;
     for (const auto& [k, v] : form) {

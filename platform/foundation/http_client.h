@@ -49,6 +49,7 @@ struct HttpRequest {
   std::optional<std::string> body;  // raw body: replaces the form encoding
   std::string bodyContentType;      // content type of the raw body (unless a header names one)
   std::string multipartBoundary;    // empty: a fresh random boundary per request
+  bool multipart = false;           // the form goes as multipart even without file parts
   double timeoutSeconds = 0;        // 0: the client's default
   bool ignoreLocalCache = false;    // the platform's "reload ignoring local cache"; no cache is kept
   bool followRedirects = false;
@@ -76,6 +77,8 @@ struct HttpRequest {
 
   // The URL with the query pairs appended ("?" or "&" as the URL needs).
   std::string fullUrl() const;
+  // No raw body, and file parts or the multipart flag.
+  bool isMultipart() const { return !body && (multipart || !files.empty()); }
   // The body bytes and its content type as they go on the wire ("" and "" for no body). A
   // multipart body uses multipartBoundary, which must then be set (send() sets a fresh one).
   std::pair<std::string, std::string> encodedBody() const;

@@ -40,7 +40,7 @@ bool SocialClient::answerShare(int responseCode) {
     // The completion may post another share: take it out first.
     auto done = std::move(completions_[i]);
     completions_[i] = nullptr;
-    if (done) done(SocialResponse{responseCode, fnd::Value()});
+    if (done) done(SocialResponse{responseCode, fnd::Value(), {}});
     return true;
   }
   return false;
@@ -48,8 +48,9 @@ bool SocialClient::answerShare(int responseCode) {
 
 void SocialClient::deleteAuthorization(const std::string& platform, const Completion& completion) {
   deleted_.push_back(platform);
-  accounts.erase(platform);
-  if (completion) completion(SocialResponse{200, fnd::Value()});
+  // The accounts are the login half's; dropping one that is not kept is no failure here.
+  SocialLogin::cancelAuthWithPlatform(platform, [](const SocialResponse&) {});
+  if (completion) completion(SocialResponse{kSocialResponseSuccess, fnd::Value(), {}});
 }
 
 void SocialClient::reset() {
@@ -59,7 +60,6 @@ void SocialClient::reset() {
   shares_.clear();
   completions_.clear();
   deleted_.clear();
-  accounts.clear();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// Stand-in for the social login and sharing client, its share half: its settings (its own toast
+// Stand-in for the social login and sharing client, its share half (the login half and the
+// accounts it keeps are sdk::SocialLogin): its settings (its own toast
 // at the end of a share, the shared URL resource, a title and a link per target platform), the
 // shares posted and the authorisations it keeps per platform name ("wxsession", "wxtimeline",
 // "sina", "qq", "qzone", ...). Every call is recorded. A posted share stays open until a test
@@ -18,15 +19,12 @@
 #include <vector>
 
 #include "foundation/value.h"
+#include "services/social_login.h"
 #include "ui/image.h"
 #include "ui/view.h"
 
 namespace sdk {
 
-struct SocialResponse {
-  int responseCode = 0;
-  fnd::Value data;  // what a login or account request gives back
-};
 
 // A network resource a share carries ("image" with its address).
 struct SocialUrlResource {
@@ -80,8 +78,6 @@ class SocialClient {
   bool answerShare(int responseCode);
 
   // ---- authorisations ----
-  // The accounts kept, by platform name.
-  std::map<std::string, fnd::Value> accounts;
   // Drops the platform's authorisation and runs the completion with code 200.
   void deleteAuthorization(const std::string& platform, const Completion& completion);
   // Platform names whose authorisation was asked to be dropped, in order.

@@ -1,6 +1,8 @@
 #include "ui/geometry.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <charconv>
 #include <numbers>
 
 namespace ui {
@@ -52,6 +54,40 @@ static std::string num(double v) {
 
 std::string describe(const Rect& r) {
   return "{" + num(r.origin.x) + ", " + num(r.origin.y) + ", " + num(r.size.width) + ", " + num(r.size.height) + "}";
+}
+
+}  // namespace ui
+
+namespace ui {
+
+// The shortest text that reads back as the same number, independent of the locale.
+static std::string exactNumber(double v) {
+  char buf[32];
+  auto result = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, result.ptr);
+}
+
+std::string stringFromRect(const Rect& r) {
+  return "{{" + exactNumber(r.origin.x) + ", " + exactNumber(r.origin.y) + "}, {" + exactNumber(r.size.width) + ", " +
+         exactNumber(r.size.height) + "}}";
+}
+
+Rect rectFromString(std::string_view text) {
+  double values[4] = {0, 0, 0, 0};
+  std::size_t found = 0;
+  const char* p = text.data();
+  const char* last = text.data() + text.size();
+  while (found < 4 && p < last) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(p, last, v);  // independent of the locale
+    if (ec == std::errc() && end != p) {
+      values[found++] = v;
+      p = end;
+    } else {
+      ++p;
+    }
+  }
+  return {values[0], values[1], values[2], values[3]};
 }
 
 }  // namespace ui

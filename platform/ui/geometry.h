@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace ui {
 
@@ -92,5 +93,11 @@ struct AffineTransform {
 };
 
 std::string describe(const Rect& r);
+
+// The platform's text form of a rectangle, "{{x, y}, {w, h}}", and its reading back: the first
+// four numbers of the text in that order, missing ones 0 (a text without numbers gives the
+// zero rectangle).
+std::string stringFromRect(const Rect& r);
+Rect rectFromString(std::string_view text);
 
 }  // namespace ui

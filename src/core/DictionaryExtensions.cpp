@@ -33,6 +33,20 @@ std::optional<fnd::Value> dictionaryWithJsonString(std::optional<std::string_vie
   return parsed;
 }
 
+void replaceNullsWithEmptyText(fnd::Value& collection) {
+  // Walked with an explicit stack: a parsed reply may nest deeper than the call stack allows.
+  std::vector<fnd::Value*> pending{&collection};
+  while (!pending.empty()) {
+    fnd::Value* c = pending.back();
+    pending.pop_back();
+    if (!c->is_structured()) continue;
+    for (auto& item : *c) {
+      if (item.is_null()) item = "";
+      else if (item.is_structured()) pending.push_back(&item);
+    }
+  }
+}
+
 fnd::Value dictWithNSObject(const Fielded& record) {
   fnd::Value dict = fnd::Value::object();
   for (const FieldInfo& field : record.ownFields()) {

@@ -18,6 +18,10 @@ std::optional<std::string> convertToJsonString(const fnd::Value& dict);
 // neither a dictionary nor an array. Every container of the result may be changed.
 std::optional<fnd::Value> dictionaryWithJsonString(std::optional<std::string_view> text);
 
+// Replaces every null value inside the dictionaries and arrays of `collection`, at any depth, by
+// the empty text (a parsed reply read with "null" meaning "").
+void replaceNullsWithEmptyText(fnd::Value& collection);
+
 // One entry per field the record's own class declares, under the field's name; fields without a
 // value (null, empty text) are left out.
 fnd::Value dictWithNSObject(const Fielded& record);

@@ -1,5 +1,6 @@
 #include "core/FieldTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mall {
@@ -53,6 +54,33 @@ void Traits<std::vector<std::string>>::set(std::vector<std::string>& out, const 
   if (!v.is_array()) return;
   out.reserve(v.size());
   for (const fnd::Value& e : v) out.push_back(e.is_string() ? e.get<std::string>() : fnd::textForm(e));
+}
+
+bool isScalar(const fnd::Value& v) { return v.is_string() || v.is_number() || v.is_boolean(); }
+
+bool takeText(std::string& out, const fnd::Value& v, std::string& why) {
+  if (!isScalar(v)) return why = "a text is expected", false;
+  setText(out, v);
+  return true;
+}
+
+bool takeObject(const FieldTable& table, std::span<const std::string_view> optional, void* self,
+                const fnd::Value& dict, std::string& why) {
+  if (!dict.is_object()) return why = "a dictionary is expected", false;
+  for (const FieldInfo& f : table) {
+    if (f.kind == FieldKind::Relation) continue;
+    auto it = dict.find(f.name);
+    if (it == dict.end() || it->is_null()) {
+      if (std::find(optional.begin(), optional.end(), f.name) != optional.end()) continue;
+      why = "the required field \"" + std::string(f.name) + "\" is missing";
+      return false;
+    }
+    if (!f.take(self, *it, why)) {
+      why = "field \"" + std::string(f.name) + "\": " + why;
+      return false;
+    }
+  }
+  return true;
 }
 
 void fill(const FieldTable& table, void* self, const fnd::Value& dict) {

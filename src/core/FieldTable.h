@@ -25,7 +25,11 @@
 //   set(self, v)              assigns from a dictionary value (texts and numbers convert both ways
 //                             the way key-value assignment does; null clears the field);
 //   address(self)             the member itself, for the kinds that are not plain values: cast by
-//                             kind to Date*, Bytes* (Data and Picture) or Fielded* (Object).
+//                             kind to Date*, Bytes* (Data and Picture) or Fielded* (Object);
+//   take(self, v, why)        the JSON model's strict assignment (core/JsonModel.h): false, with
+//                             the reason in `why`, when the value is of a kind the field cannot
+//                             take (a list for a number, a text for a list of records, a record
+//                             missing a required field).
 // `self` is the object's fieldSelf() (a pointer to the class that declared the table).
 //
 // Kinds and their member types: see FieldKind. fields_detail::fill(table, self, dict) fills an
@@ -86,6 +90,7 @@ struct FieldInfo {
   fnd::Value (*get)(const void* self);
   void (*set)(void* self, const fnd::Value& v);
   void* (*address)(void* self);
+  bool (*take)(void* self, const fnd::Value& v, std::string& why);
 };
 
 using FieldTable = std::span<const FieldInfo>;
@@ -127,6 +132,10 @@ template <class T>
 fnd::Value getNumber(const T& v) { return v; }
 
 void setText(std::string& out, const fnd::Value& v);
+// Strict assignment of scalars: a text field takes a text, a number or a boolean (by its text
+// form); number and boolean fields take the same kinds (isScalar).
+bool isScalar(const fnd::Value& v);
+bool takeText(std::string& out, const fnd::Value& v, std::string& why);
 // Numbers and numeric texts the way the platform reads them into a field of that type: texts
 // through intValue / longLongValue / doubleValue, and out-of-range values saturated at the
 // type's limits rather than wrapped.
@@ -146,6 +155,7 @@ struct Traits<std::string> {
   static constexpr std::string_view typeName = "NSString";
   static fnd::Value get(const std::string& v) { return v; }
   static void set(std::string& out, const fnd::Value& v) { setText(out, v); }
+  static bool take(std::string& out, const fnd::Value& v, std::string& why) { return takeText(out, v, why); }
 };
 
 #define MALL_FIELD_NUMBER(T, K, N)                                              \
@@ -155,6 +165,10 @@ struct Traits<std::string> {
     static constexpr std::string_view typeName = N;                             \
     static fnd::Value get(const T& v) { return getNumber(v); }                  \
     static void set(T& out, const fnd::Value& v) { setNumber(out, v); }         \
+    static bool take(T& out, const fnd::Value& v, std::string& why) {           \
+      if (!isScalar(v)) return why = "a number is expected", false;             \
+      return setNumber(out, v), true;                                           \
+    }                                                                           \
   };
 MALL_FIELD_NUMBER(int, Int, "int")
 MALL_FIELD_NUMBER(float, Float, "float")
@@ -170,6 +184,10 @@ struct Traits<bool> {
   static constexpr std::string_view typeName = "char";
   static fnd::Value get(const bool& v) { return v ? 1 : 0; }
   static void set(bool& out, const fnd::Value& v) { out = fnd::boolValue(v); }
+  static bool take(bool& out, const fnd::Value& v, std::string& why) {
+    if (!isScalar(v)) return why = "a boolean is expected", false;
+    return out = fnd::boolValue(v), true;
+  }
 };
 
 template <>
@@ -204,6 +222,18 @@ struct Traits<Picture> {
   static void set(Picture& out, const fnd::Value& v) { if (v.is_null()) out.encoded.reset(); }
 };
 
+// The fields a JSON model may lack (MALL_OPTIONAL_FIELDS, core/JsonModel.h); none for other classes.
+template <class T>
+std::span<const std::string_view> optionalFieldsOf() {
+  if constexpr (requires { T::jsonOptionalFields(); }) return T::jsonOptionalFields();
+  else return {};
+}
+
+// The JSON model's strict fill of `self` from a dictionary: every field not named optional must
+// be present and not null, and every present value must be of a kind its field can take. False,
+// with the reason in `why`, otherwise (fields already taken keep their new values).
+bool takeObject(const FieldTable& table, std::span<const std::string_view> optional, void* self,
+                const fnd::Value& dict, std::string& why);
 // Nested objects with a field table of their own.
 template <class T>
 struct Traits<T, std::enable_if_t<std::is_base_of_v<Fielded, T>>> {
@@ -211,6 +241,14 @@ struct Traits<T, std::enable_if_t<std::is_base_of_v<Fielded, T>>> {
   static constexpr std::string_view typeName = T::className;
   static fnd::Value get(const T& v) { return kind == FieldKind::Relation ? fnd::Value() : v.outPutDic(); }
   static void set(T& out, const fnd::Value& v);
+  static bool take(T& out, const fnd::Value& v, std::string& why) {
+    if constexpr (kind == FieldKind::Relation) {
+      return true;
+    } else {
+      if (!v.is_object()) return why = "a dictionary is expected", false;
+      return takeObject(T::fieldTable(), optionalFieldsOf<T>(), out.fieldSelf(), v, why);
+    }
+  }
 };
 
 // Fills `self`'s fields (of `table`) from a dictionary, by field name; other keys are ignored.
@@ -254,6 +292,19 @@ struct Traits<std::vector<std::shared_ptr<T>>, std::enable_if_t<std::is_base_of_
     return out;
   }
   static void set(std::vector<std::shared_ptr<T>>& out, const fnd::Value& v) { out = makeFilledArray<T>(v); }
+  // Every element must become a record.
+  static bool take(std::vector<std::shared_ptr<T>>& out, const fnd::Value& v, std::string& why) {
+    if (!v.is_array()) return why = "a list is expected", false;
+    std::vector<std::shared_ptr<T>> records;
+    records.reserve(v.size());
+    for (const fnd::Value& e : v) {
+      auto record = std::make_shared<T>();
+      if (!Traits<T>::take(*record, e, why)) return why = "element " + std::to_string(records.size()) + ": " + why, false;
+      records.push_back(std::move(record));
+    }
+    out = std::move(records);
+    return true;
+  }
 };
 
 // Arrays of texts: texts as they are, other scalars by their text form.
@@ -263,6 +314,13 @@ struct Traits<std::vector<std::string>> {
   static constexpr std::string_view typeName = "NSMutableArray";
   static fnd::Value get(const std::vector<std::string>& v) { return fnd::Value(v); }
   static void set(std::vector<std::string>& out, const fnd::Value& v);
+  static bool take(std::vector<std::string>& out, const fnd::Value& v, std::string& why) {
+    if (!v.is_array()) return why = "a list is expected", false;
+    for (const fnd::Value& e : v)
+      if (!isScalar(e)) return why = "a list of texts is expected", false;
+    set(out, v);
+    return true;
+  }
 };
 
 template <class C, auto M>
@@ -271,8 +329,13 @@ struct Accessor {
   static fnd::Value get(const void* self) { return Traits<F>::get(static_cast<const C*>(self)->*M); }
   static void set(void* self, const fnd::Value& v) { Traits<F>::set(static_cast<C*>(self)->*M, v); }
   static void* address(void* self) { return &(static_cast<C*>(self)->*M); }
+  static bool take(void* self, const fnd::Value& v, std::string& why) {
+    F& out = static_cast<C*>(self)->*M;
+    if constexpr (requires { Traits<F>::take(out, v, why); }) return Traits<F>::take(out, v, why);
+    else return Traits<F>::set(out, v), true;
+  }
   static constexpr FieldInfo info(std::string_view name) {
-    return FieldInfo{name, Traits<F>::kind, Traits<F>::typeName, &get, &set, &address};
+    return FieldInfo{name, Traits<F>::kind, Traits<F>::typeName, &get, &set, &address, &take};
   }
 };
 

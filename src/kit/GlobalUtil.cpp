@@ -10,6 +10,7 @@
 #include "foundation/sandbox.h"
 #include "foundation/text.h"
 #include "core/DictionaryExtensions.h"
+#include "network/NetworkErrorText.h"
 #include "kit/ImageExtensions.h"
 
 namespace mall {
@@ -30,17 +31,7 @@ std::optional<std::string> GlobalUtil::trimString(const std::optional<std::strin
   return fnd::trimBlanksAndTabs(*text);
 }
 
-std::string GlobalUtil::getNetworkErrorCodeDescription(std::int64_t code) {
-  switch (code) {
-    case -1009: return "连接网络失败,请检查网络";
-    case -1005: return "网络连接丢失";
-    case -1003: return "找不到服务器";
-    case -1002:
-    case -1000: return "服务器地址请求出错";
-    case -1001: return "你的网速不给力呀";
-    default: return "服务器请求出错";
-  }
-}
+std::string GlobalUtil::getNetworkErrorCodeDescription(std::int64_t code) { return networkErrorCodeDescription(code); }
 
 std::optional<fnd::URL> GlobalUtil::setURL(const fnd::URL& url, const fnd::Value& params) {
   fnd::Value merged = parseURLQueryParamters(url).value_or(fnd::Value::object());
@@ -68,19 +59,7 @@ std::optional<fnd::Value> GlobalUtil::parseURLQueryParamters(const fnd::URL& url
   return pairs;
 }
 
-void GlobalUtil::deepCleanCollection(fnd::Value& collection) {
-  // Walked with an explicit stack: a parsed reply may nest deeper than the call stack allows.
-  std::vector<fnd::Value*> pending{&collection};
-  while (!pending.empty()) {
-    fnd::Value* c = pending.back();
-    pending.pop_back();
-    if (!c->is_structured()) continue;
-    for (auto& item : *c) {
-      if (item.is_null()) item = "";
-      else if (item.is_structured()) pending.push_back(&item);
-    }
-  }
-}
+void GlobalUtil::deepCleanCollection(fnd::Value& collection) { replaceNullsWithEmptyText(collection); }
 
 std::optional<std::string> GlobalUtil::dictionaryToJson(const fnd::Value& dict) { return convertToJsonString(dict); }
 

@@ -31,7 +31,7 @@ void appendFormPairs(const std::string& key, const fnd::Value& value, fnd::HttpP
 
 fnd::HttpPairs formPairs(const fnd::Value& parameters) {
   fnd::HttpPairs out;
-  appendFormPairs({}, parameters, out);
+  if (parameters.is_object()) appendFormPairs({}, parameters, out);
   return out;
 }
 

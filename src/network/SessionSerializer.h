@@ -12,7 +12,7 @@
 namespace mall {
 
 // Parameters as form pairs: keys in ascending order, nested dictionaries as "key[sub]", array
-// elements as "key[]", scalars by their text form.
+// elements as "key[]", scalars by their text form; none for anything that is not a dictionary.
 fnd::HttpPairs formPairs(const fnd::Value& parameters);
 
 // The reply as JSON: a 2xx status, then (for a body that is not empty) one of the accepted content

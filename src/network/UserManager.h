@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "network/AreaModel.h"
+#include "core/AreaModel.h"
 #include "network/UserInfoModel.h"
 
 namespace ui {

@@ -290,3 +290,85 @@ TEST(SampleStoreProgram, StartsOnTheGivenPortAndStopsOnSigterm) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
+
+// The community and platform interfaces: regions, suggestions, the two product lists with their
+// filters, filter attributes, brands and the member's favourites.
+class CommunityInterfacesTest : public SampleStoreTest {
+ protected:
+  // The reply's JSON (null when it is not JSON).
+  fnd::Value send(fnd::HttpRequest request) {
+    const std::string target = request.url;
+    request.url = url(target);
+    auto response = fnd::HttpClient::shared().sendSync(std::move(request));
+    EXPECT_TRUE(response.isSuccess()) << target;
+    return fnd::parseJson(response.text()).value_or(fnd::Value());
+  }
+  fnd::Value getJson(const std::string& target) { return send(fnd::HttpRequest("GET", target)); }
+  fnd::Value post(const std::string& path, fnd::HttpPairs form, const std::string& memberToken = "m1") {
+    fnd::HttpRequest request("POST", path);
+    request.form = std::move(form);
+    request.addHeader("Authorization", "Bearer  " + memberToken);
+    return send(std::move(request));
+  }
+};
+
+TEST_F(CommunityInterfacesTest, RegionsSuggestionsFiltersAndBrands) {
+  fnd::Value regions = getJson("/v2/platform/web/region/list.json");
+  ASSERT_EQ(regions["success"], 1);
+  bool found = false;
+  for (const auto& province : regions["data"])
+    for (const auto& city : province["childs"])
+      for (const auto& district : city["childs"])
+        found |= province["id"] == 16 && city["id"] == 173 && district["id"] == 2446 && district["parentId"] == 173;
+  EXPECT_TRUE(found) << "the default delivery region is in the tree";
+
+  fnd::Value words = getJson("/community/mobileApp/search/smart_json.html?searchKey=%E5%86%B0%E7%AE%B1");
+  ASSERT_FALSE(words["data"].empty());
+  EXPECT_EQ(words["data"][0], (fnd::Value{{"mobileWord", "冰箱"}, {"mobileCount", "5"}}));
+
+  fnd::Value filters = getJson("/community/mobile/getFilterAttributesByCategory?categoryId=1");
+  EXPECT_EQ(filters["data"]["lstAttributes"][0]["attrName"], "容量");
+  EXPECT_TRUE(getJson("/community/mobile/getFilterAttributesByCategory?categoryId=99")["data"]["lstAttributes"].empty());
+  fnd::Value brands = getJson("/community/mobileApp/data/getBrand");
+  EXPECT_EQ(brands["data"].size(), 5u);
+  EXPECT_EQ(brands["data"][0]["brandLogo"], url("/images/photo-1.png"));
+}
+
+TEST_F(CommunityInterfacesTest, ProductListsFilterSortAndPage) {
+  fnd::Value page = post("/community/mobileApp/searchJson.html",
+                         {{"searchKey", "冰箱"}, {"pageIndex", "0"}, {"pageSize", "2"}, {"sortColumn", "priceAsc"}});
+  ASSERT_EQ(page["success"], 1);
+  EXPECT_EQ(page["totalCount"], 5);
+  ASSERT_EQ(page["data"].size(), 2u);
+  EXPECT_LE(page["data"][0]["price"].get<double>(), page["data"][1]["price"].get<double>());
+  EXPECT_EQ(page["data"][0]["mobileImageUrl"].get<std::string>().rfind(url("/images/"), 0), 0u);
+
+  fnd::Value category = getJson(
+      "/community/mobile/getProductListByCategory?categoryId=1&pageIndex=1&pageSize=10&stockState=true"
+      "&price=2000%20~%203000&otherFilter=11:112;12:-1");
+  ASSERT_EQ(category["data"].size(), 2u);
+  for (const auto& product : category["data"]) {
+    EXPECT_EQ(product["has_stock"], "true");
+    EXPECT_GE(product["price"].get<double>(), 2000);
+  }
+  EXPECT_EQ(getJson("/community/mobile/getProductListByCategory?categoryId=x")["success"], 0);
+}
+
+TEST_F(CommunityInterfacesTest, FavouritesNeedTheMembersToken) {
+  const std::string base = "/community/mobileApp/item/";
+  fnd::Value anonymous = post(base + "productCollection.html", {{"memberId", "9"}, {"productId", "5001"}}, "");
+  EXPECT_EQ(anonymous["success"], 0);
+  EXPECT_EQ(anonymous["message"], "请先登录");
+  EXPECT_EQ(post(base + "productCollection.html", {{"memberId", "9"}, {"productId", "999"}})["message"], "商品不存在");
+
+  EXPECT_EQ(post(base + "productCollection.html", {{"memberId", "9"}, {"productId", "5001"}})["data"], "COLLECTED");
+  EXPECT_EQ(post(base + "productCollection.html", {{"memberId", "9"}, {"productId", "5003"}})["success"], 1);
+  EXPECT_EQ(post(base + "isCollection.html", {{"memberId", "9"}, {"productId", "5001"}})["data"], "COLLECTED");
+  fnd::Value list = post(base + "productCollectionList.html", {{"memberId", "9"}, {"pageIndex", "1"}, {"pageSize", "10"}});
+  ASSERT_EQ(list["data"].size(), 2u);
+  EXPECT_EQ(list["data"][0]["productId"], "5003") << "newest first";
+  EXPECT_TRUE(list["data"][0]["price"].is_string());
+  EXPECT_EQ(post(base + "cancelProductCollection.html", {{"memberId", "9"}, {"productId", "5001"}})["success"], 1);
+  EXPECT_EQ(post(base + "isCollection.html", {{"memberId", "9"}, {"productId", "5001"}})["data"], "UNCOLLECTED");
+}
+

@@ -155,3 +155,18 @@ TEST_F(Terminal, DataFolderComesFromTheEnvironmentWithoutHome) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(std::filesystem::is_directory(home() / "h" / "Library" / "Preferences"));
 }
+
+TEST_F(Terminal, TheSegmentBarsAndThePhotoBrowserOpenFromTheStartScreen) {
+  ProgramRun run = runScript(R"(tap 5
+expect == 分段栏 ==
+tap 3
+expect 已选择：洗衣机
+back
+tap 6
+expect PageControl
+tap 2
+expect == 首页 ==
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}

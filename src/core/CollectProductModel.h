@@ -1,14 +1,14 @@
 #pragma once
-// A favourite product of the member's favourites list.
+// One product of the member's favourites.
 #include <string>
 
-#include "core/FieldTable.h"
+#include "core/JsonModel.h"
 
 namespace mall {
 
-struct CollectProductModel : Fielded {
+class CollectProductModel : public JSONModel {
+ public:
   std::string productFullName, price, imageUrl, productTitle, sku, productId;
-
   MALL_FIELDS(CollectProductModel, productFullName, price, imageUrl, productTitle, sku, productId)
 };
 

@@ -1,0 +1,20 @@
+#pragma once
+// One node of the platform's region tree (province, city or district) with its child regions.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/JsonModel.h"
+
+namespace mall {
+
+class AreaModel : public JSONModel {
+ public:
+  int id = 0;
+  std::string regionName;
+  int parentId = 0;
+  std::vector<std::shared_ptr<AreaModel>> childs;
+  MALL_FIELDS(AreaModel, id, regionName, parentId, childs)
+};
+
+}  // namespace mall

@@ -158,12 +158,24 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {
   return size * n;
 }
 
+// Only a URL with a scheme and a host is sent: libcurl would guess a scheme (plain http) and a
+// host for anything else. A text that doesn't parse is left to libcurl to judge.
+bool isAbsoluteWithHost(const std::string& url) {
+  auto parsed = URL::parse(url);
+  if (!parsed) return url.find("://") != std::string::npos;
+  return !parsed->scheme().empty() && !parsed->host().empty();
+}
+
 // Builds the wire form of the request into `t` (URL, body, header list).
 void prepare(Transfer& t, double defaultTimeout) {
   HttpRequest& r = t.request;
   if (!r.files.empty() && !r.body && r.multipartBoundary.empty()) r.multipartBoundary = freshBoundary();
   if (r.timeoutSeconds <= 0) r.timeoutSeconds = defaultTimeout;
   t.url = r.fullUrl();
+  if (!isAbsoluteWithHost(t.url)) {
+    t.setupError = Error::url(URLError::BadURL, "not an absolute URL with a host");
+    return;
+  }
   auto [body, contentType] = r.encodedBody();
   t.body = std::move(body);
   t.hasBody = r.body || !r.files.empty() || !r.form.empty();
@@ -194,7 +206,8 @@ void configure(CURL* e, Transfer& t) {
   curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A redirect never leaves https.
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, sameName(std::string_view(t.url).substr(0, 6), "https:") ? "https" : "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);

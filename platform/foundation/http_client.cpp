@@ -78,15 +78,14 @@ std::string freshBoundary() {
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-// The log form of a request: the URL with secret query values masked, and the form fields.
+// The log form of a request: the target with the values of secret names masked wherever they
+// stand in it, and the form fields.
 std::string logText(const HttpRequest& r) {
-  std::string line = r.method + " " + r.url;
-  bool first = r.url.find('?') == std::string::npos;
-  for (const auto& [k, v] : r.query) {
-    line += first ? '?' : '&';
-    first = false;
-    line += k + "=" + maskedValue(k, v);
-  }
+  std::vector<std::string> secrets;
+  for (const HttpPairs* pairs : {&r.query, &r.form})
+    for (const auto& [k, v] : *pairs)
+      if (isSecretKey(k)) secrets.push_back(v);
+  std::string line = r.method + " " + maskRequestTarget(r.fullUrl(), secrets);
   if (!r.body) {
     std::string fields;
     for (const auto& [k, v] : r.form) fields += (fields.empty() ? "" : "&") + k + "=" + maskedValue(k, v);

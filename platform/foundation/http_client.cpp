@@ -200,6 +200,15 @@ void prepare(Transfer& t, double defaultTimeout) {
   t.started = std::chrono::steady_clock::now();
 }
 
+std::mutex& authoritiesMutex() {
+  static std::mutex m;
+  return m;
+}
+std::string& authoritiesFile() {
+  static std::string file;
+  return file;
+}
+
 void configure(CURL* e, Transfer& t) {
   const HttpRequest& r = t.request;
   curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
@@ -211,6 +220,10 @@ void configure(CURL* e, Transfer& t) {
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  {
+    std::lock_guard lock(authoritiesMutex());
+    if (!authoritiesFile().empty()) curl_easy_setopt(e, CURLOPT_CAINFO, authoritiesFile().c_str());
+  }
   curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(r.timeoutSeconds * 1000));
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
@@ -575,6 +588,11 @@ void HttpClient::cancelAll() {
 std::size_t HttpClient::inFlight() const {
   std::lock_guard lock(impl_->registry->mu);
   return impl_->registry->live.size();
+}
+
+void HttpClient::setCertificateAuthorities(std::string pemFile) {
+  std::lock_guard lock(authoritiesMutex());
+  authoritiesFile() = std::move(pemFile);
 }
 
 HttpResponse HttpClient::sendSync(HttpRequest request) {

@@ -1,0 +1,35 @@
+// XML and binary property lists as the app reads its files: the user-defaults file and the crash
+// log (a dictionary at the root), the region file (an array). No input faults; a value read is a
+// property list that writes in both forms and reads back the same.
+#include "foundation/plist.h"
+#include "fuzz_target.h"
+
+namespace {
+// Whether every text and key below `v` is UTF-8.
+bool textsAreUtf8(const fnd::Value& v) {
+  try {
+    (void)v.dump(-1, ' ', false, fnd::Value::error_handler_t::strict);
+    return true;
+  } catch (const fnd::Value::type_error&) {
+    return false;
+  }
+}
+}  // namespace
+
+TARVOMALL_FUZZ_TARGET(plist_file) {
+  auto value = fnd::plist::read(fuzzText(data, size));
+  if (!value) return 0;
+  if (!fnd::plist::isPropertyList(*value)) return 0;  // e.g. a lone null is refused on write
+  // Open fault: the binary reader takes an ASCII-typed text with bytes above 0x7F as it stands,
+  // and the binary writer then cuts such a text short. Until the reader refuses texts that are
+  // not UTF-8, those values are only written, not compared (corpus: plist_file/non_utf8_text).
+  const bool compare = textsAreUtf8(*value);
+  for (auto format : {fnd::plist::Format::Xml, fnd::plist::Format::Binary}) {
+    auto written = fnd::plist::write(*value, format);
+    fuzzCheck(written.has_value(), "a property list read writes again");
+    auto again = fnd::plist::read(*written);
+    fuzzCheck(again.has_value(), "a written property list reads again");
+    fuzzCheck(!compare || *again == *value, "a written property list reads back the same");
+  }
+  return 0;
+}

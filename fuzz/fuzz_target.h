@@ -7,8 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
+
+#include "foundation/value.h"
 
 #define TARVOMALL_FUZZ_FUNCTION(name) int fuzz_##name(const std::uint8_t* data, std::size_t size)
 
@@ -27,6 +30,21 @@ inline void fuzzCheck(bool ok, const char* rule) {
   if (ok) return;
   std::fprintf(stderr, "fuzz rule broken: %s\n", rule);
   std::abort();
+}
+
+// Equal values, a NaN counting as equal to a NaN (a real read from a file may be one).
+inline bool fuzzSame(const fnd::Value& a, const fnd::Value& b) {
+  if (a.is_number_float() && b.is_number_float() && std::isnan(a.get<double>()) && std::isnan(b.get<double>()))
+    return true;
+  if (a.type() != b.type() || a.size() != b.size() || !a.is_structured()) return a == b;
+  if (a.is_object()) {
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+      if (i.key() != j.key() || !fuzzSame(*i, *j)) return false;
+    return true;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!fuzzSame(a[i], b[i])) return false;
+  return true;
 }
 
 inline std::string_view fuzzText(const std::uint8_t* data, std::size_t size) {

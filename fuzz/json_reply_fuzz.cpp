@@ -37,7 +37,7 @@ void convert(const fnd::Value& value) {
   const fnd::Value form = record->outPutDic();
   (void)record->outPutJson();
   auto again = mall::customClassWithProperties<FuzzRecord>(form);
-  fuzzCheck(again && again->outPutDic() == form, "a record's dictionary form fills the same record");
+  fuzzCheck(again && fuzzSame(again->outPutDic(), form), "a record's dictionary form fills the same record");
 }
 
 }  // namespace

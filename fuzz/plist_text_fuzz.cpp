@@ -9,6 +9,6 @@ TARVOMALL_FUZZ_TARGET(plist_text) {
   auto written = fnd::plist::writeText(*value);
   fuzzCheck(written.has_value(), "a parsed value writes");
   auto again = fnd::plist::readText(*written);
-  fuzzCheck(again && *again == *value, "what the writer writes, the reader reads back");
+  fuzzCheck(again && fuzzSame(*again, *value), "what the writer writes, the reader reads back");
   return 0;
 }

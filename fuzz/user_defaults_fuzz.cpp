@@ -20,7 +20,7 @@ TARVOMALL_FUZZ_TARGET(user_defaults) {
   const fnd::Value all = defaults.dictionaryRepresentation();
   fuzzCheck(all.is_object(), "the store is a dictionary");
   for (const auto& [key, value] : all.items()) {
-    fuzzCheck(defaults.objectForKey(key) == value, "a loaded key reads back");
+    fuzzCheck(defaults.objectForKey(key) && fuzzSame(*defaults.objectForKey(key), value), "a loaded key reads back");
     (void)defaults.stringForKey(key);
     (void)defaults.integerForKey(key);
     (void)defaults.doubleForKey(key);

@@ -200,13 +200,14 @@ void prepare(Transfer& t, double defaultTimeout) {
   t.started = std::chrono::steady_clock::now();
 }
 
-std::mutex& authoritiesMutex() {
-  static std::mutex m;
-  return m;
-}
-std::string& authoritiesFile() {
-  static std::string file;
-  return file;
+// The PEM file set with setCertificateAuthorities ("" for the system's).
+struct Authorities {
+  std::mutex mu;
+  std::string file;
+};
+Authorities& authorities() {
+  static Authorities a;
+  return a;
 }
 
 void configure(CURL* e, Transfer& t) {
@@ -221,8 +222,8 @@ void configure(CURL* e, Transfer& t) {
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   {
-    std::lock_guard lock(authoritiesMutex());
-    if (!authoritiesFile().empty()) curl_easy_setopt(e, CURLOPT_CAINFO, authoritiesFile().c_str());
+    std::lock_guard lock(authorities().mu);
+    if (!authorities().file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, authorities().file.c_str());
   }
   curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(r.timeoutSeconds * 1000));
@@ -591,8 +592,8 @@ std::size_t HttpClient::inFlight() const {
 }
 
 void HttpClient::setCertificateAuthorities(std::string pemFile) {
-  std::lock_guard lock(authoritiesMutex());
-  authoritiesFile() = std::move(pemFile);
+  std::lock_guard lock(authorities().mu);
+  authorities().file = std::move(pemFile);
 }
 
 HttpResponse HttpClient::sendSync(HttpRequest request) {

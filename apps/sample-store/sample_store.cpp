@@ -249,8 +249,11 @@ struct Server::Impl {
     Reply reply = store.handle(r);
     res.status = reply.status;
     res.set_content(reply.body, reply.contentType);
-    // One line per request; the sink masks secret query and form values.
-    std::string line = r.method + " " + r.target;
+    // One line per request; the values of secret names are masked wherever they stand.
+    std::vector<std::string> secrets;
+    for (const auto& [k, v] : req.params)
+      if (fnd::isSecretKey(k)) secrets.push_back(v);
+    std::string line = r.method + " " + fnd::maskRequestTarget(r.target, secrets);
     if (!req.body.empty() && req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
       line += " form:";
       for (const auto& [k, v] : req.params) line += " " + k + "=" + fnd::maskedValue(k, v);

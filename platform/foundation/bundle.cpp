@@ -89,9 +89,7 @@ std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::stri
   if (!dir.empty()) p /= fs::path(dir);
   p /= fileName(name, ext);
   // Resources stay inside the bundle: no absolute path, no ".." climbing out of it.
-  if (fs::path(dir).is_absolute() || fs::path(fileName(name, ext)).is_absolute()) return std::nullopt;
-  for (const auto& part : fs::path(dir) / fs::path(fileName(name, ext)))
-    if (part == "..") return std::nullopt;
+  if (!Sandbox::staysInside(fs::path(dir)) || !Sandbox::staysInside(fs::path(fileName(name, ext)))) return std::nullopt;
   if (!Sandbox::isFile(p)) return std::nullopt;
   return p;
 }

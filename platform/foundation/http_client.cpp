@@ -78,17 +78,15 @@ std::string freshBoundary() {
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-// The log form of a request: the URL with secret query values masked, and the form fields; only
-// the method for a request whose address is withheld.
+// The log form of a request: the target with the values of secret names masked wherever they
+// stand in it, and the form fields; only the method for a request whose address is withheld.
 std::string logText(const HttpRequest& r) {
   if (!r.logAddress) return r.method + " (address withheld)";
-  std::string line = r.method + " " + r.url;
-  bool first = r.url.find('?') == std::string::npos;
-  for (const auto& [k, v] : r.query) {
-    line += first ? '?' : '&';
-    first = false;
-    line += k + "=" + maskedValue(k, v);
-  }
+  std::vector<std::string> secrets;
+  for (const HttpPairs* pairs : {&r.query, &r.form})
+    for (const auto& [k, v] : *pairs)
+      if (isSecretKey(k)) secrets.push_back(v);
+  std::string line = r.method + " " + maskRequestTarget(r.fullUrl(), secrets);
   if (!r.body) {
     std::string fields;
     for (const auto& [k, v] : r.form) fields += (fields.empty() ? "" : "&") + k + "=" + maskedValue(k, v);
@@ -160,12 +158,24 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {
   return size * n;
 }
 
+// Only a URL with a scheme and a host is sent: libcurl would guess a scheme (plain http) and a
+// host for anything else. A text that doesn't parse is left to libcurl to judge.
+bool isAbsoluteWithHost(const std::string& url) {
+  auto parsed = URL::parse(url);
+  if (!parsed) return url.find("://") != std::string::npos;
+  return !parsed->scheme().empty() && !parsed->host().empty();
+}
+
 // Builds the wire form of the request into `t` (URL, body, header list).
 void prepare(Transfer& t, double defaultTimeout) {
   HttpRequest& r = t.request;
   if (r.isMultipart() && r.multipartBoundary.empty()) r.multipartBoundary = freshBoundary();
   if (r.timeoutSeconds <= 0) r.timeoutSeconds = defaultTimeout;
   t.url = r.fullUrl();
+  if (!isAbsoluteWithHost(t.url)) {
+    t.setupError = Error::url(URLError::BadURL, "not an absolute URL with a host");
+    return;
+  }
   auto [body, contentType] = r.encodedBody();
   t.body = std::move(body);
   bool multipart = r.isMultipart();
@@ -191,16 +201,31 @@ void prepare(Transfer& t, double defaultTimeout) {
   t.started = std::chrono::steady_clock::now();
 }
 
+// The PEM file set with setCertificateAuthorities ("" for the system's).
+struct Authorities {
+  std::mutex mu;
+  std::string file;
+};
+Authorities& authorities() {
+  static Authorities a;
+  return a;
+}
+
 void configure(CURL* e, Transfer& t) {
   const HttpRequest& r = t.request;
   curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A redirect never leaves https.
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, sameName(std::string_view(t.url).substr(0, 6), "https:") ? "https" : "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  {
+    std::lock_guard lock(authorities().mu);
+    if (!authorities().file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, authorities().file.c_str());
+  }
   curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(r.timeoutSeconds * 1000));
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
@@ -565,6 +590,11 @@ void HttpClient::cancelAll() {
 std::size_t HttpClient::inFlight() const {
   std::lock_guard lock(impl_->registry->mu);
   return impl_->registry->live.size();
+}
+
+void HttpClient::setCertificateAuthorities(std::string pemFile) {
+  std::lock_guard lock(authorities().mu);
+  authorities().file = std::move(pemFile);
 }
 
 HttpResponse HttpClient::sendSync(HttpRequest request) {

@@ -131,6 +131,9 @@ class HttpClient {
   double defaultTimeout() const;
   // Request lines in the log (through the masking sink); on by default.
   void setLogging(bool on);
+  // The certificate authorities every client verifies TLS peers against: a PEM file, or "" for
+  // the system's (the default). Verification itself is never turned off.
+  static void setCertificateAuthorities(std::string pemFile);
 
  private:
   struct Impl;

@@ -121,7 +121,9 @@ bool writeValue(std::string& out, const Value& v, int depth) {
       out += '>';
       return true;
     }
-    default: out += textForm(v); return true;  // numbers as the platform prints them, booleans 1/0
+    // Numbers as the platform prints them, booleans 1/0; quoted where the text is not a plain
+    // word ("1.5e+20"), so that the reader takes it back.
+    default: appendQuoted(out, textForm(v)); return true;
   }
 }
 

@@ -211,6 +211,13 @@ std::optional<std::string> Sandbox::readFile(const fs::path& path) {
   return data;
 }
 
+bool Sandbox::staysInside(const fs::path& relative) {
+  if (relative.is_absolute() || relative.has_root_path()) return false;
+  for (const auto& part : relative)
+    if (part == "..") return false;
+  return true;
+}
+
 bool Sandbox::writeFileAtomically(const fs::path& path, std::string_view data) {
   if (path.empty() || !path.has_filename()) return false;
   fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");

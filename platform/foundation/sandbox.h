@@ -30,6 +30,10 @@ class Sandbox {
   // Creates `dir` with its parents, each new folder 0700. Returns false on failure.
   static bool createFolder(const std::filesystem::path& dir);
 
+  // Whether `relative`, joined to a folder, names a place inside it: not absolute and without a
+  // ".." part (the bundle's resources and the sandbox helpers refuse any other name).
+  static bool staysInside(const std::filesystem::path& relative);
+
   // Whether any item (file, folder or other) is at `path`; symbolic links are not followed.
   static bool exists(const std::filesystem::path& path);
   static bool isFolder(const std::filesystem::path& path);

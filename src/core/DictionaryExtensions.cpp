@@ -23,7 +23,12 @@ bool isJsonExpressible(const fnd::Value& v) {
 
 std::optional<std::string> convertToJsonString(const fnd::Value& dict) {
   if (!dict.is_structured() || !isJsonExpressible(dict)) return std::nullopt;
-  return fnd::toJson(dict);
+  // Texts that are not UTF-8 can't be written as JSON: nothing, rather than replaced characters.
+  try {
+    return dict.dump(-1, ' ', false, fnd::Value::error_handler_t::strict);
+  } catch (const fnd::Value::type_error&) {
+    return std::nullopt;
+  }
 }
 
 std::optional<fnd::Value> dictionaryWithJsonString(std::optional<std::string_view> text) {

@@ -11,7 +11,8 @@
 namespace mall {
 
 // The dictionary (or array) as compact JSON text; nothing when it holds something JSON can't
-// express (raw data, dates, non-finite numbers) or is not a collection.
+// express (raw data, dates, non-finite numbers, texts or keys that are not UTF-8) or is not a
+// collection.
 std::optional<std::string> convertToJsonString(const fnd::Value& dict);
 
 // The text parsed as JSON; nothing for no text, for text that is not JSON and for a root that is

@@ -13,8 +13,9 @@ bool succeeded(const fnd::Value& reply) {
 
 bool HomeReplyCache::storeHomeReply(const fnd::Value& reply) {
   if (!succeeded(reply)) return false;
+  // Only a dictionary replaces the header: a null or a list would push out the last good one.
   auto data = reply.find("data");
-  return data != reply.end() && DDSaveDataToCache::writeDateForPath(*data, kHomeHeadCacheName);
+  return data != reply.end() && data->is_object() && DDSaveDataToCache::writeDateForPath(*data, kHomeHeadCacheName);
 }
 
 bool HomeReplyCache::storeGoodsReply(const fnd::Value& reply) {

@@ -14,8 +14,8 @@ inline constexpr const char* kHomeGoodsCacheName = "youxuan";
 
 class HomeReplyCache {
  public:
-  // Stores the reply's "data" under "head" when the reply's "success" is 1; false otherwise or
-  // when the cache can't be written.
+  // Stores the reply's "data" under "head" when the reply's "success" is 1 and its "data" is a
+  // dictionary; false otherwise or when the cache can't be written.
   static bool storeHomeReply(const fnd::Value& reply);
   // Stores the whole goods reply under "youxuan" when its "success" is 1; false otherwise or when
   // the cache can't be written.

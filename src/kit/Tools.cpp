@@ -1,9 +1,10 @@
 #include "kit/Tools.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "core/TextChecks.h"
 #include "kit/WSAlertCenter.h"
@@ -43,18 +44,6 @@ std::size_t skipBlanksAndSign(std::string_view s) {
 std::size_t skipDigits(std::string_view s, std::size_t i) {
   while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
   return i;
-}
-
-// A plain decimal number (sign, digits, fraction, exponent) filling the whole text, read
-// independently of any locale.
-std::optional<double> readNumber(std::string_view s) {
-  s = s.substr(s.find_first_not_of(" \t") == std::string_view::npos ? s.size() : s.find_first_not_of(" \t"));
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  double d = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d, std::chars_format::general);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(d)) return std::nullopt;
-  return d;
 }
 
 }  // namespace
@@ -208,7 +197,10 @@ std::string Tools::timeTransForMsgFrom(std::string_view seconds) {
 }
 
 int Tools::calcMinsFromBeginDate(double begin, double end) {
-  return static_cast<int>((std::trunc(end) - std::trunc(begin)) / 60);
+  const double minutes = std::trunc((std::trunc(end) - std::trunc(begin)) / 60);
+  if (std::isnan(minutes)) return 0;
+  // Dates far apart (or not dates at all) give the nearest minutes an int holds.
+  return static_cast<int>(std::clamp(minutes, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 bool Tools::newRulesGetDateFormatFrom(std::string_view seconds, std::string_view lastMessageTime) {
@@ -226,16 +218,12 @@ std::string Tools::weekdayStringFromDate(double date) {
 
 std::optional<std::string> Tools::stringSegmentation(const fnd::Value& value) {
   if (value.is_null()) return std::string();
-  std::optional<double> number;
-  if (value.is_number()) {
-    number = value.get<double>();
-  } else {
-    std::string text = fnd::textForm(value);
-    if (isEmptyText(text)) return std::string();
-    number = readNumber(text);
-  }
-  if (!number) return std::nullopt;
-  return fnd::decimalStyleString(*number);
+  // A number is written by the device locale's formatter as it is (its text form read back in
+  // a locale with a decimal comma would be another number); a text is read and written by it.
+  if (value.is_number()) return fnd::decimalStyleString(value.get<double>());
+  std::string text = fnd::textForm(value);
+  if (isEmptyText(text)) return std::string();
+  return fnd::decimalStyleString(text);
 }
 
 std::string Tools::md5HexDigest(std::string_view text) { return fnd::md5Hex(text); }

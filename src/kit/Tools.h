@@ -142,7 +142,8 @@ class Tools {
   static bool isMoreThanSevenDays(std::string_view milliseconds);
   static std::string timeTransForServiceFrom(std::string_view milliseconds);
   static std::string timeTransForMsgFrom(std::string_view seconds);
-  // Whole minutes between the whole seconds of both dates.
+  // Whole minutes between the whole seconds of both dates, held to the range of an int (0 for
+  // a date that is not a number).
   static int calcMinsFromBeginDate(double begin, double end);
   static bool newRulesGetDateFormatFrom(std::string_view seconds, std::string_view lastMessageTime);
   static std::string weekdayStringFromDate(double date);
@@ -170,7 +171,8 @@ class Tools {
   static void requestCameraAccess(const std::function<void(bool)>& completion);
   // 0 × 0 when both sides are 0; else both sides divided by the larger of the two ratios.
   static ui::Size fitsize(ui::Size size, ui::Size objectiveSize);
-  // An image of at most 320 × 320 points as it is; a larger one redrawn at fitsize of 320 × 320.
+  // An image of at most 320 × 320 points as it is; a larger one redrawn at fitsize of 320 × 320;
+  // no image gives none.
   static std::shared_ptr<ui::Image> fitSmallImage(const std::shared_ptr<ui::Image>& image);
   static std::shared_ptr<ui::Image> compressedTakingImageAndSaveTheLocal(const std::shared_ptr<ui::Image>& image);
 

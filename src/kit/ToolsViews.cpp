@@ -141,13 +141,14 @@ ui::Size Tools::fitsize(ui::Size size, ui::Size objectiveSize) {
 }
 
 std::shared_ptr<ui::Image> Tools::fitSmallImage(const std::shared_ptr<ui::Image>& image) {
+  if (!image) return nullptr;
   const ui::Size size = image->size();
   if (size.width <= kSmallImageSide && size.height <= kSmallImageSide) return image;
   return image->scaledTo(fitsize(size, {kSmallImageSide, kSmallImageSide}));
 }
 
 std::shared_ptr<ui::Image> Tools::compressedTakingImageAndSaveTheLocal(const std::shared_ptr<ui::Image>& image) {
-  return image ? fitSmallImage(image) : nullptr;
+  return fitSmallImage(image);
 }
 
 }  // namespace mall

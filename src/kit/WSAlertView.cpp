@@ -1,5 +1,6 @@
 #include "kit/WSAlertView.h"
 
+#include "kit/ViewQMCategory.h"
 #include "ui/text_metrics.h"
 
 namespace mall {
@@ -35,6 +36,10 @@ std::optional<ui::Rect> WSAlertView::imageRect() const {
   if (!image_) return std::nullopt;
   ui::Size size = image_->size();
   return ui::Rect((bounds().width() - size.width) / 2, 15, size.width, size.height);
+}
+
+void WSAlertView::drawRect(ui::ImageContext& context, ui::Rect rect) const {
+  drawRoundRectangleInRect(context, rect, kCornerRadius, fillColor());
 }
 
 void WSAlertView::adjust() {

@@ -1,9 +1,9 @@
 #pragma once
 // The toast box: a black rounded box at 80 % opacity (corner radius 8) with the text in white
 // bold 14-point type, word-wrapped and centred within messageRect, and an optional image above
-// it. The box itself has a clear background; adjust() sizes it for its text and image. What the
-// box draws is kept as state: its fill and corner radius, a label in messageRect and an image view
-// in imageRect, so the rendered screen shows the toast.
+// it. The view itself has a clear background; drawRect() paints the rounded box, and the text and
+// image are a label in messageRect and an image view in imageRect, so the rendered screen shows
+// the toast. adjust() sizes the box for its text and image.
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +12,7 @@
 #include "ui/controls.h"
 #include "ui/font.h"
 #include "ui/image.h"
+#include "ui/image_context.h"
 #include "ui/view.h"
 
 namespace mall {
@@ -35,6 +36,10 @@ class WSAlertView : public ui::View {
   const ui::Rect& messageRect() const { return messageRect_; }
   // The image's frame in the box: its own size, centred, 15 points below the top.
   std::optional<ui::Rect> imageRect() const;
+
+  // Paints the box into `context`: `rect` filled with a rounded rectangle of kCornerRadius in
+  // fillColor().
+  void drawRect(ui::ImageContext& context, ui::Rect rect) const;
 
   // Sizes the box: the text measured within 160 × 200; width text + 40, height text + 30 and
   // the image's height + 7 when there is one.

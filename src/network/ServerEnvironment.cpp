@@ -1,6 +1,11 @@
 #include "network/ServerEnvironment.h"
 
+#include <mutex>
+#include <optional>
+#include <set>
+
 #include "foundation/bundle.h"
+#include "foundation/lifetime.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/url.h"
@@ -22,6 +27,46 @@ std::string api(std::string_view host) { return std::string(host) + "/api/app/";
 std::string& lanHostOverride() {
   static std::string address;
   return address;
+}
+
+// The address a host setting stands for: the scheme compared without case, https when there is
+// none, plain http kept only on loopback; no trailing "/". Nothing for a setting that is not a
+// text, has another scheme, or is not a host with an optional port and base path.
+std::optional<std::string> usableHost(const fnd::Value& setting) {
+  if (!setting.is_string()) return std::nullopt;
+  std::string_view h = setting.get_ref<const std::string&>();
+  bool plain = false;
+  if (auto sep = h.find("://"); sep != std::string_view::npos) {
+    const std::string scheme = fnd::lowercase(h.substr(0, sep));
+    if (scheme != "http" && scheme != "https") return std::nullopt;
+    plain = scheme == "http";
+    h.remove_prefix(sep + 3);
+  }
+  while (!h.empty() && h.back() == '/') h.remove_suffix(1);
+  const std::string_view authority = h.substr(0, h.find_first_of("/?#"));
+  if (authority.empty() || authority.back() == ':') return std::nullopt;  // no host, or no port after ':'
+  std::string url = (plain && isLoopbackHost(h) ? "http://" : "https://") + std::string(h);
+  auto parsed = fnd::URL::parse(url);
+  if (!parsed || parsed->host().empty() || !parsed->user().empty() || parsed->query() || parsed->fragment())
+    return std::nullopt;
+  return url;
+}
+
+// One log line per host role whose setting is missing or unusable, however many requests fail.
+void reportUnusableHost(std::string_view role, bool missing) {
+  static std::mutex mu;
+  static std::set<std::string, std::less<>> reported;
+  static const bool registered = (fnd::registerTestReset([] {
+    std::lock_guard lock(mu);
+    reported.clear();
+  }), true);
+  (void)registered;
+  {
+    std::lock_guard lock(mu);
+    if (!reported.emplace(role).second) return;
+  }
+  fnd::log("ServerEnvironment: the Info.plist setting ServerHosts/" + std::string(role) +
+           (missing ? " is missing" : " is not a usable host") + "; every request to it fails");
 }
 
 }  // namespace
@@ -58,21 +103,15 @@ ServerEnvironmentKind ServerEnvironment::current() {
 }
 
 std::string ServerEnvironment::host(std::string_view role) {
-  std::string h;
-  if (!lanHostOverride().empty() && (role == HostRole::lanServer || role == HostRole::lanPageSecond)) {
-    h = lanHostOverride();
-  } else {
-    fnd::Value hosts = fnd::Bundle::mainBundle().objectForInfoDictionaryKey("ServerHosts");
-    if (!hosts.is_object()) return {};
-    auto it = hosts.find(role);
-    if (it == hosts.end() || !it->is_string()) return {};
-    h = it->get<std::string>();
-  }
-  while (!h.empty() && h.back() == '/') h.pop_back();
-  constexpr std::string_view plain = "http://";
-  if (h.starts_with(plain) && !isLoopbackHost(std::string_view(h).substr(plain.size())))
-    h = "https://" + h.substr(plain.size());
-  return h;
+  if (!lanHostOverride().empty() && (role == HostRole::lanServer || role == HostRole::lanPageSecond))
+    if (auto h = usableHost(fnd::Value(lanHostOverride()))) return *h;
+  fnd::Value hosts = fnd::Bundle::mainBundle().objectForInfoDictionaryKey("ServerHosts");
+  auto it = hosts.is_object() ? hosts.find(role) : hosts.end();
+  const bool missing = !hosts.is_object() || it == hosts.end();
+  if (!missing)
+    if (auto h = usableHost(*it)) return *h;
+  reportUnusableHost(role, missing);
+  return {};
 }
 
 std::string ServerEnvironment::ApiBaseUrl() {

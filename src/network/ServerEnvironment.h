@@ -4,7 +4,10 @@
 // The environment comes from the integer "SeverCodeKey" of Info.plist: 0 (or missing) test,
 // 1 production, 2 staging, any other value LAN development. Hosts are Info.plist settings too:
 // the dictionary "ServerHosts" maps each host role (see HostRole) to "scheme://host[:port]".
-// A non-loopback host is always reached over https.
+// Schemes compare without case; a host without one is https, and a non-loopback host is always
+// reached over https. A role whose setting is missing or unusable has no host: its addresses are
+// relative, which the HTTP client refuses as a bad URL (-1000), and one log line names the
+// setting.
 //
 // Families and how their addresses are formed:
 //   apiUrl("member/login.json")       ApiBaseUrl + "100/" + path   (the site segment "100")
@@ -43,8 +46,8 @@ class ServerEnvironment {
   static std::int32_t severCode();
   // The environment "SeverCodeKey" selects.
   static ServerEnvironmentKind current();
-  // The host of a role as configured ("" when not configured), with no trailing "/", upgraded to
-  // https unless it is on loopback.
+  // The host of a role as configured, with no trailing "/", https unless it is plain http on
+  // loopback; "" (and one log line per role) when the setting is missing or unusable.
   static std::string host(std::string_view role);
 
   // A store address laid over the LAN development hosts (lanServer and lanPageSecond), so that

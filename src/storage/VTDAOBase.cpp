@@ -1,17 +1,13 @@
 #include "storage/VTDAOBase.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -19,6 +15,7 @@
 #include "foundation/log.h"
 #include "foundation/sandbox.h"
 #include "foundation/text.h"
+#include "storage/RecordFiles.h"
 
 namespace mall {
 
@@ -63,63 +60,6 @@ fnd::Value valueForm(const fnd::Value& v) {
 
 bool emptyText(const fnd::Value& v) {
   return v.is_null() || (v.is_string() && (v.get_ref<const std::string&>().empty() || v.get_ref<const std::string&>() == "<null>"));
-}
-
-// Writes `bytes` to dir/name through a temporary file and a rename; mode 0600.
-bool writeFileAtomically(const fs::path& file, const std::string& bytes) {
-  const fs::path tmp = file.string() + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n <= 0) { ok = false; break; }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
-}
-
-std::optional<std::string> readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return std::move(s).str();
-}
-
-// File names come from our own writes; anything that could leave the folder is refused.
-bool isPlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
-// Stores the bytes of a picture ("dbImages", "img…") or data ("dbdata", "data…") field and gives
-// the file name: the prefix and the seconds since 1970 with six decimals, suffixed "_2", "_3", …
-// when that name is already taken (two fields of one record, or two records of one moment).
-std::string storeFile(const char* folder, const char* prefix, double moment, const std::string& bytes) {
-  const fs::path dir = fnd::Sandbox::documents() / folder;
-  if (!fs::is_directory(dir) && !fnd::Sandbox::createFolder(dir)) return "";
-  char base[64];
-  std::snprintf(base, sizeof base, "%s%f", prefix, moment);
-  std::string name = base;
-  std::error_code ec;
-  for (int n = 2; fs::exists(dir / name, ec); ++n) name = std::string(base) + "_" + std::to_string(n);
-  if (!writeFileAtomically(dir / name, bytes)) {
-    fnd::log("VTDAOBase: could not write " + (dir / name).string());
-    return "";
-  }
-  return name;
-}
-
-std::optional<std::string> loadFile(const char* folder, const std::string& name) {
-  if (!isPlainFileName(name)) return std::nullopt;
-  return readFile(fnd::Sandbox::documents() / folder / name);
 }
 
 void bindValues(SQLite::Statement& st, const std::vector<fnd::Value>& values) {
@@ -479,10 +419,10 @@ bool VTDAOBase::readRows(const VTDaoModelBase& proto, const std::string& sql, co
             *static_cast<Date*>(info.address(self)) = dateWithString(col.getString());
             break;
           case FieldKind::Data:
-            static_cast<Bytes*>(info.address(self))->bytes = loadFile("dbdata", col.getString());
+            static_cast<Bytes*>(info.address(self))->bytes = loadRecordFile("dbdata", col.getString());
             break;
           case FieldKind::Picture:
-            static_cast<Picture*>(info.address(self))->encoded = loadFile("dbImages", col.getString());
+            static_cast<Picture*>(info.address(self))->encoded = loadRecordFile("dbImages", col.getString());
             break;
           case FieldKind::Json: case FieldKind::Object:
             if (auto v = fnd::parseJson(col.getString())) info.set(self, *v);
@@ -520,12 +460,12 @@ void VTDAOBase::columnValues(const VTDaoModelBase& record, std::vector<std::stri
       }
       case FieldKind::Data: {
         const Bytes& b = *static_cast<const Bytes*>(f.address(self));
-        values.emplace_back(b.bytes ? storeFile("dbdata", "data", moment, *b.bytes) : std::string());
+        values.emplace_back(b.bytes ? storeRecordFile("dbdata", "data", moment, *b.bytes) : std::string());
         break;
       }
       case FieldKind::Picture: {
         const Picture& p = *static_cast<const Picture*>(f.address(self));
-        values.emplace_back(p.encoded ? storeFile("dbImages", "img", moment, *p.encoded) : std::string());
+        values.emplace_back(p.encoded ? storeRecordFile("dbImages", "img", moment, *p.encoded) : std::string());
         break;
       }
       case FieldKind::Object:
@@ -632,7 +572,11 @@ std::optional<Where> VTDAOBase::dictionaryToSqlWhere(const VTDaoModelBase& recor
   for (const auto& [key, value] : dic.items()) {
     if (!isColumnOf(record, key)) return std::nullopt;
     if (value.is_array()) {
-      if (value.empty()) continue;
+      // No alternatives match no row: an update or delete by this condition touches nothing.
+      if (value.empty()) {
+        w.text += w.text.empty() ? " (0) " : " and (0) ";
+        continue;
+      }
       w.text += w.text.empty() ? " (" : " and (";
       bool first = true;
       for (const fnd::Value& e : value) {

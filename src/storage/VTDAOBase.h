@@ -205,7 +205,8 @@ class VTDAOBase {
   // False when the order column is not a column name or "rowid" (nothing appended).
   static bool sqlString(std::string& sql, const std::string& orderBy, bool asc, int offset, int count,
                         const VTDaoModelBase* record = nullptr);
-  // " k = ? " / " and k = ? "; an array value matches any of its elements, bracketed.
+  // " k = ? " / " and k = ? "; an array value matches any of its elements, bracketed, and an
+  // empty array matches nothing.
   // Nothing when a key is not a column of the record's class.
   static std::optional<Where> dictionaryToSqlWhere(const VTDaoModelBase& record, const fnd::Value& dic);
   // "k1=? AND k2=?" over primaryArray with the record's values; empty for a record without keys.

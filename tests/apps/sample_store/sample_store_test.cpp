@@ -106,6 +106,18 @@ TEST_F(SampleStoreTest, TheTokenInterfaceIssuesAFreshTokenEachTime) {
   EXPECT_FALSE(console().contains("112233"));
 }
 
+TEST_F(SampleStoreTest, TheRequestLogMasksEncodedNamesAndSecretsInThePath) {
+  fnd::HttpClient::shared().setLogging(false);  // only the store's own line
+  get("/api/app/100/member/tk-77/info.json?TO%4BEN=tk-77&pass%77ord=pw-88&page=2");
+  fnd::HttpRequest post("POST", url("/api/app/100/order/pw-99.json"));
+  post.addForm("payPassword", "pw-99");
+  fnd::HttpClient::shared().sendSync(post);
+  fnd::HttpClient::shared().setLogging(true);
+  for (const char* secret : {"tk-77", "pw-88", "pw-99"}) EXPECT_FALSE(console().contains(secret)) << secret;
+  EXPECT_TRUE(console().contains("GET /api/app/100/member/***/info.json?TO%4BEN=***&pass%77ord=***&page=2"));
+  EXPECT_TRUE(console().contains("POST /api/app/100/order/***.json"));
+}
+
 TEST_F(SampleStoreTest, UnknownInterfacesAnswer404WithTheStoreMessage) {
   for (const char* target : {"/api/app/100/nothing.json", "/", "/api/app/100/auth/token.json/x"}) {
     auto res = get(target);

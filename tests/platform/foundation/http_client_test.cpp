@@ -291,3 +291,15 @@ TEST_F(HttpClientTest, TheLogNeverShowsSecrets) {
   EXPECT_FALSE(console().contains("login.json"));
   EXPECT_FALSE(console().contains("p%40ss"));
 }
+
+TEST_F(HttpClientTest, EncodedSecretNamesAndSecretsInThePathAreMasked) {
+  HttpRequest r("GET", store.url("/api/app/100/member/tok%2Dpath/info.json?pass%77ord=enc-pass&TOKEN=tok-path"));
+  r.addQuery("pay Password", "pay 77").addQuery("page", "3");
+  r.addForm("smsCode", "sms-in-path").addForm("n", "1");
+  r.url += "&again=sms-in-path";
+  ASSERT_TRUE(roundTrip(r).ok());
+  EXPECT_TRUE(console().contains("page=3"));
+  for (const char* secret : {"enc-pass", "tok-path", "tok%2Dpath", "pay%2077", "pay 77", "sms-in-path"})
+    EXPECT_FALSE(console().contains(secret)) << secret;
+  EXPECT_TRUE(console().contains("/member/***/info.json?pass%77ord=***&TOKEN=***&again=***"));
+}

@@ -16,6 +16,10 @@ TEST_F(HomeReplyCacheTest, HeadKeepsTheDataOfTheLastSuccessfulReply) {
       Value{{"success", 1}, {"data", {{"banner", Value::array({{{"id", 5}, {"img", "a.jpg"}}})}}}}));
   EXPECT_FALSE(HomeReplyCache::storeHomeReply(Value{{"success", 0}, {"data", {{"banner", Value::array()}}}}));
   EXPECT_FALSE(HomeReplyCache::storeHomeReply(Value{{"success", "1"}}));  // nothing to keep
+  // A success without a dictionary keeps the last good header.
+  EXPECT_FALSE(HomeReplyCache::storeHomeReply(Value{{"success", 1}, {"data", nullptr}}));
+  EXPECT_FALSE(HomeReplyCache::storeHomeReply(Value{{"success", 1}, {"data", Value::array({1})}}));
+  EXPECT_FALSE(HomeReplyCache::storeHomeReply(Value{{"success", 1}, {"data", "text"}}));
   EXPECT_EQ(HomeReplyCache::homeData(), (Value{{"banner", Value::array({{{"id", "5"}, {"img", "a.jpg"}}})}}));
   EXPECT_TRUE(fnd::Sandbox::isFile(fnd::Sandbox::documents() / "96e89a298e0a9f469b9ae458d6afae9f.txt"));
 }

@@ -2,6 +2,8 @@
 // line and the two gradients.
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,25 @@ TEST(ViewDrawing, RoundRectangleFillsAllButTheCorners) {
   EXPECT_EQ(at(*image, 2, 2), kClear);
   EXPECT_EQ(at(*image, 199, 99), kClear);
   EXPECT_EQ(at(*image, 6, 6), box) << "inside the arc";
+}
+
+TEST(ViewDrawing, ToastBoxIsFilledWithTheBlackRoundedBox) {
+  WSAlertView box;
+  box.setMessageText("已加入购物车");
+  const ui::Rect bounds = box.bounds();
+  ASSERT_GT(bounds.width(), 40);
+  ui::ImageContext context(bounds.size, false, 1);
+  box.drawRect(context, bounds);
+  auto image = context.image();
+  const int w = image->pixelWidth(), h = image->pixelHeight();
+  const Pixel fill{0, 0, 0, 204};  // black at 80 %
+  EXPECT_EQ(at(*image, w / 2, h / 2), fill);
+  EXPECT_EQ(at(*image, 0, h / 2), fill);
+  EXPECT_EQ(at(*image, w / 2, 0), fill);
+  EXPECT_EQ(at(*image, 6, 6), fill) << "inside the arc of radius 8";
+  for (auto [x, y] : {std::pair{0, 0}, {1, 1}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w - 2, h - 2}})
+    EXPECT_EQ(at(*image, x, y), kClear) << "corner " << x << "," << y;
+  EXPECT_EQ(box.backgroundColor(), std::optional<ui::Color>(ui::Color::clearColor())) << "the view itself stays clear";
 }
 
 TEST(ViewDrawing, LineRunsAlongTheDiagonalWithItsWidthAndCap) {

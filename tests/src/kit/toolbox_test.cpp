@@ -178,6 +178,10 @@ TEST(DictionaryExtensionsTest, JsonTextBothWays) {
   EXPECT_EQ(GlobalUtil::dictionaryToJson(Value{{"k", "冰箱"}}), R"({"k":"冰箱"})");
   EXPECT_EQ(convertToJsonString(Value{{"d", Value::binary({1})}}), std::nullopt);
   EXPECT_EQ(convertToJsonString(Value{{"n", std::nan("")}}), std::nullopt);
+  // Texts that are not UTF-8, as values or keys, at any depth: nothing, not replaced characters.
+  EXPECT_EQ(GlobalUtil::dictionaryToJson(Value{{"k", "bad \xff byte"}}), std::nullopt);
+  EXPECT_EQ(GlobalUtil::dictionaryToJson(Value{{"\xc3", 1}}), std::nullopt);
+  EXPECT_EQ(GlobalUtil::dictionaryToJson(Value{{"a", Value::array({"ok", "\xe5\x86"})}}), std::nullopt);
 
   auto parsed = dictionaryWithJsonString(R"({"a":{"b":[1,{"c":null}]}})");
   ASSERT_TRUE(parsed);

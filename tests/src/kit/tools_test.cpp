@@ -1,3 +1,5 @@
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -98,16 +100,35 @@ TEST_F(ToolsTest, CameraAccessAnswersAtOnceFromTheStatus) {
   Tools::requestCameraAccess({});
 }
 
-TEST_F(ToolsTest, AmountsFollowTheDeviceLocale) {
-  fnd::setDeviceLocale("en_US");
-  EXPECT_EQ(Tools::stringSegmentation(1234.5), "1,234.5");
-  EXPECT_EQ(Tools::stringSegmentation("3999.00"), "3,999");
-  EXPECT_EQ(Tools::stringSegmentation("1234567.891"), "1,234,567.89");
-  EXPECT_EQ(Tools::stringSegmentation("<null>"), "");
-  EXPECT_EQ(Tools::stringSegmentation(fnd::Value()), "");
-  EXPECT_EQ(Tools::stringSegmentation("12abc"), std::nullopt);
-  fnd::setDeviceLocale("de_DE");
-  EXPECT_EQ(Tools::stringSegmentation("1234.5"), "1.234,5");  // server text read the same everywhere
+TEST_F(ToolsTest, AmountsAreReadAndWrittenByTheDeviceLocaleFormatter) {
+  struct Case {
+    const char* locale;
+    fnd::Value value;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"zh_CN", 1234.5, "1,234.5"},
+      {"zh_CN", "3999.00", "3,999"},
+      {"zh_CN", "1234567.891", "1,234,567.89"},
+      {"zh_CN", "<null>", ""},
+      {"zh_CN", fnd::Value(), ""},
+      {"zh_CN", "", ""},
+      {"zh_CN", "12abc", std::nullopt},
+      {"zh_CN", "1,234.5", "1,234.5"},
+      // A decimal comma and points for grouping: the text is read as the device reads it.
+      {"de_DE", 1234.5, "1.234,5"},
+      {"de_DE", "1234,5", "1.234,5"},
+      {"de_DE", "1.234,5", "1.234,5"},
+      {"de_DE", "3999,00", "3.999"},
+      {"de_DE", "12abc", std::nullopt},
+      // Groups of two after the first three.
+      {"en_IN", 1234567.5, "12,34,567.5"},
+      {"en_IN", "1234567.891", "12,34,567.89"},
+  };
+  for (const Case& c : cases) {
+    fnd::setDeviceLocale(c.locale);
+    EXPECT_EQ(Tools::stringSegmentation(c.value), c.expected) << c.locale << " " << c.value.dump();
+  }
   fnd::setDeviceLocale("");
 }
 
@@ -136,6 +157,13 @@ TEST_F(ToolsTest, DatesInBeijingTime) {
   EXPECT_TRUE(Tools::isMoreThanSevenDays(std::to_string((1765000000 - 8 * day) * 1000)));
   EXPECT_FALSE(Tools::isMoreThanSevenDays(std::to_string((1765000000 - 7 * day) * 1000)));
   EXPECT_EQ(Tools::calcMinsFromBeginDate(100.9, 460.1), 6);
+  EXPECT_EQ(Tools::calcMinsFromBeginDate(460.1, 100.9), -6);
+  // Dates far apart (or not numbers) stay within an int instead of overflowing the cast.
+  EXPECT_EQ(Tools::calcMinsFromBeginDate(0, 1e18), std::numeric_limits<int>::max());
+  EXPECT_EQ(Tools::calcMinsFromBeginDate(1e18, 0), std::numeric_limits<int>::min());
+  EXPECT_EQ(Tools::calcMinsFromBeginDate(0, std::numeric_limits<double>::infinity()), std::numeric_limits<int>::max());
+  EXPECT_EQ(Tools::calcMinsFromBeginDate(0, std::nan("")), 0);
+  EXPECT_TRUE(Tools::newRulesGetDateFormatFrom("100", "1e30"));
   EXPECT_TRUE(Tools::newRulesGetDateFormatFrom("", "0"));
   EXPECT_FALSE(Tools::newRulesGetDateFormatFrom("100", "400"));
   EXPECT_TRUE(Tools::newRulesGetDateFormatFrom("100", "461"));

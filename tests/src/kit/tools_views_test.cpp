@@ -39,6 +39,9 @@ TEST(ToolsViews, TextMeasuring) {
   EXPECT_NEAR(Tools::getStringwidthAndHeight("字字字字", 10, 25, 30).height, 24, 1e-9);  // two lines fit
   EXPECT_EQ(Tools::fitsize({640, 320}, {320, 320}), (ui::Size{320, 160}));
   EXPECT_EQ(Tools::fitsize({0, 0}, {320, 320}), ui::Size{});
+  // No picture: none back, and nothing touched.
+  EXPECT_EQ(Tools::fitSmallImage(nullptr), nullptr);
+  EXPECT_EQ(Tools::compressedTakingImageAndSaveTheLocal(nullptr), nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "foundation/bundle.h"
 #include "foundation/lifetime.h"
+#include "foundation/log.h"
 #include "network/HttpServer.h"
 #include "ui/view_controller.h"
 #include "client_support/session_fixture.h"
@@ -92,6 +93,30 @@ TEST_F(HttpServerTest, ARequestEndsWithTheScreenThatStartedIt) {
   waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; });
   waitFor([] { return false; }, 0.2);
   EXPECT_EQ(delivered, 0);
+}
+
+TEST_F(HttpServerTest, AMissingHostFailsEveryRequestOfItsFamilyAsABadUrl) {
+  fnd::LogCapture log;
+  fnd::Bundle::mainBundle().setInfoValue("ServerHosts", {{"production", store.baseUrl()}});
+  for (int i = 0; i < 2; ++i) {
+    Outcome o = fetch([](auto ok, auto fail) { HttpServer::apiFetchHomePageDataWithPara({}, ok, fail); });
+    ASSERT_TRUE(o.error);
+    EXPECT_EQ(o.error->code, fnd::URLError::BadURL);
+  }
+  EXPECT_EQ(store.count(), 0u) << "nothing was sent anywhere";
+  std::size_t lines = 0;
+  for (std::size_t at = log.text().find("ServerHosts/lanServer is missing"); at != std::string::npos;
+       at = log.text().find("ServerHosts/lanServer is missing", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u);
+}
+
+TEST_F(HttpServerTest, AnUpperCaseSchemeOnLoopbackStillReachesTheServer) {
+  std::string base = store.baseUrl();
+  fnd::Bundle::mainBundle().setInfoValue("ServerHosts", {{"lanServer", "HTTP" + base.substr(4)}});
+  store.reply("GET", "/community/app/getHomeInfo.html", R"({"banner":[]})");
+  Outcome o = fetch([](auto ok, auto fail) { HttpServer::apiFetchHomePageDataWithPara({}, ok, fail); });
+  EXPECT_TRUE(o.reply);
 }
 
 }  // namespace

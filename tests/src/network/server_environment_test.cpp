@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/bundle.h"
+#include "foundation/lifetime.h"
 #include "foundation/log.h"
 #include "network/ServerEnvironment.h"
 
@@ -14,6 +15,7 @@ namespace {
 class ServerEnvironmentTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    fnd::runTestResets();
     bundle().setInfoValue("ServerHosts", {{"production", "https://prod.example"},
                                           {"testInterface", "https://tapi.example"},
                                           {"testPlatform", "https://tplat.example"},
@@ -110,7 +112,52 @@ TEST_F(ServerEnvironmentTest, PlainHttpIsUpgradedUnlessOnLoopback) {
   EXPECT_EQ(ServerEnvironment::host("a"), "http://127.0.0.1:8080");
   EXPECT_EQ(ServerEnvironment::host("b"), "http://[::1]:8080");
   EXPECT_EQ(ServerEnvironment::host("c"), "https://127.shop.example");
-  EXPECT_EQ(ServerEnvironment::host("d"), "https://[::1].shop.example");
+  EXPECT_EQ(ServerEnvironment::host("d"), "") << "not a host at all";
+}
+
+TEST_F(ServerEnvironmentTest, HostSettingsAreReadWithoutCaseAndHttpsUnlessOnLoopback) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"HTTP://shop.example", "https://shop.example"},
+      {"Https://shop.example:8443/", "https://shop.example:8443"},
+      {"shop.example", "https://shop.example"},
+      {"shop.example:8443/base", "https://shop.example:8443/base"},
+      {"HTTP://127.0.0.1:8080", "http://127.0.0.1:8080"},
+      {"hTTp://localhost:1", "http://localhost:1"},
+      {"127.0.0.1:8080", "https://127.0.0.1:8080"},
+      {"", ""},
+      {"https://", ""},
+      {"ftp://shop.example", ""},
+      {"javascript://shop.example", ""},
+      {"https://user:pw@shop.example", ""},
+      {"https://shop.example/?x=1", ""},
+      {"https://shop example", ""},
+      {"http:/shop.example", ""},
+  };
+  for (const auto& [setting, expected] : cases) {
+    bundle().setInfoValue("ServerHosts", {{"production", setting}});
+    EXPECT_EQ(ServerEnvironment::host("production"), expected) << setting;
+  }
+  bundle().setInfoValue("ServerHosts", {{"production", 42}});
+  EXPECT_EQ(ServerEnvironment::host("production"), "");
+}
+
+TEST_F(ServerEnvironmentTest, AMissingOrUnusableHostIsLoggedOnceByName) {
+  fnd::LogCapture log;
+  bundle().setInfoValue("SeverCodeKey", 1);
+  bundle().setInfoValue("ServerHosts", {{"testInterface", "https://tapi.example"}});
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ServerEnvironment::apiUrl("cart/list.json"), "/api/app/100/cart/list.json");
+    EXPECT_EQ(ServerEnvironment::platformUrl("region/list.json"), "/v2/platform/web/region/list.json");
+  }
+  EXPECT_EQ(log.text(), "ServerEnvironment: the Info.plist setting ServerHosts/production is missing; every request to it fails\n");
+  log.clear();
+  bundle().setInfoValue("SeverCodeKey", 0);
+  bundle().setInfoValue("ServerHosts", {{"testInterface", "gopher://tapi.example"}});
+  ServerEnvironment::apiUrl("a.json");
+  ServerEnvironment::apiUrl("b.json");
+  EXPECT_EQ(log.text(),
+            "ServerEnvironment: the Info.plist setting ServerHosts/testInterface is not a usable host; every request to it fails\n");
+  EXPECT_FALSE(log.contains("gopher")) << "the setting's value is not logged";
 }
 
 // The terminal client's --store / TARVOMALL_STORE_URL: the LAN development hosts follow it.

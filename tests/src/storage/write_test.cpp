@@ -189,3 +189,23 @@ TEST_F(WriteTest, ConditionWrites) {
   EXPECT_EQ(cartIds(), Ids{});
   EXPECT_TRUE(notes().all().empty());
 }
+
+TEST_F(WriteTest, AnEmptyListOfAlternativesMatchesNoRow) {
+  store({cart("1", "2"), cart("2", "5")});
+  notes().clear();
+  const fnd::Value none{{"productId", fnd::Value::array()}};
+  bool ok = true;
+  db().updateToDB<Cart>(fnd::Value{{"number", "0"}}, none, [&](bool r) { ok = r; });
+  EXPECT_FALSE(ok) << "nothing matched, nothing written";
+  db().updateToDB<Cart>(fnd::Value{{"number", "0"}}, fnd::Value{{"number", "2"}, {"productId", fnd::Value::array()}},
+                        [&](bool r) { ok = r; });
+  EXPECT_FALSE(ok);
+  db().deleteToDBWithWhereDic(Cart(), none, [&](bool r) { ok = r; });
+  EXPECT_TRUE(ok);
+  std::vector<std::string> numbers;
+  db().searchAll<Cart>([&](auto rows) {
+    for (const auto& r : *rows) numbers.push_back(r->productId + ":" + r->number);
+  });
+  EXPECT_EQ(numbers, (Ids{"1:2", "2:5"}));
+  EXPECT_EQ(broadcasts(), (std::vector<std::pair<std::string, Ids>>{{kOperationTypeDeleteArray, {}}}));
+}

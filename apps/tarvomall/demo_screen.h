@@ -1,5 +1,5 @@
 #pragma once
-// A small demo shown until the client's launch sequence takes the window over: a tab bar with a
+// The component demo the client shows with --demo in place of the app: a tab bar with a
 // greeting form, a list of 20 rows, the segment bars, the photo browser (pictures of the sample
 // store) and an about tab.
 

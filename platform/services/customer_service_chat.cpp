@@ -6,18 +6,24 @@ namespace sdk {
 
 namespace {
 struct ChatState {
+  ChatSetup setup;
   std::optional<ChatMember> member;
   std::vector<std::string> calls;
 };
-ChatState& chatState() {
-  static ChatState* s = [] {
-    auto* created = new ChatState();
-    fnd::registerTestReset([created] { *created = ChatState{}; });
-    return created;
-  }();
-  return *s;
-}
+ChatState& chatState() { return fnd::processState<ChatState>(); }
 }  // namespace
+
+void CustomerServiceChat::setServerAddress(const std::string& address) { chatState().setup.serverAddress = address; }
+
+void CustomerServiceChat::initSDK(const std::string& siteId, const std::string& sdkKey) {
+  chatState().setup.siteId = siteId;
+  chatState().setup.sdkKey = sdkKey;
+  chatState().setup.initialised = true;
+}
+
+void CustomerServiceChat::setLinkCardsEnabled(bool enabled) { chatState().setup.linkCards = enabled; }
+
+const ChatSetup& CustomerServiceChat::setup() { return chatState().setup; }
 
 void CustomerServiceChat::loginMember(const std::string& userId, const std::string& userName, const std::string& level) {
   chatState().member = ChatMember{userId, userName, level};

@@ -16,7 +16,6 @@
 #include "foundation/sandbox.h"
 #include "network/ServerEnvironment.h"
 #include "shell.h"
-#include "stand_in_screens.h"
 #include "ui/application.h"
 
 namespace {
@@ -114,7 +113,6 @@ int main(int argc, char** argv) {
   }
   std::printf("TarvoMall %s\n", TARVOMALL_VERSION);
 
-  tarvomall::installStandInScreens();
   mall::setUpClient();
   fnd::RunLoop::main().useRealClock();
   auto& app = ui::Application::shared();

@@ -2,7 +2,9 @@
 // The application delegate: the launch sequence and the application's life-cycle, the upgrade
 // check and the installed social apps, the return URLs of outside apps with the WeChat responses,
 // push messages through the notification centre, and the crash log of uncaught exceptions.
-// Everything here runs on the main thread, except the crash handler (the crashing thread's).
+// It is also the delegate of the tab root's tab-bar controller and the AppShell the screens below
+// the application layer reach. Everything here runs on the main thread, except the crash handler
+// (the crashing thread's).
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -16,10 +18,13 @@
 #include "foundation/notification_center.h"
 #include "foundation/reachability.h"
 #include "foundation/value.h"
+#include "kit/AppShell.h"
 #include "services/push.h"
 #include "services/social_client.h"
 #include "ui/alert.h"
 #include "ui/application.h"
+#include "ui/controls.h"
+#include "ui/tab_bar.h"
 #include "ui/responder.h"
 
 namespace mall {
@@ -40,10 +45,13 @@ class AppDelegate : public ui::Responder,
                     public ui::ApplicationDelegate,
                     public ui::AlertViewDelegate,
                     public sdk::WXApiDelegate,
-                    public sdk::UserNotificationCenterDelegate {
+                    public sdk::UserNotificationCenterDelegate,
+                    public ui::TabBarControllerDelegate,
+                    public AppShell {
  public:
   // The application's delegate, when it is an AppDelegate.
   static std::shared_ptr<AppDelegate> current();
+  static std::shared_ptr<AppDelegate> sharedDelegate() { return current(); }
 
   // ---- launch (the life-cycle handlers not listed do nothing) ----
   // The launch sequence, in its fixed order; true.
@@ -66,13 +74,34 @@ class AppDelegate : public ui::Responder,
   // VTDAOBaseRun, then the tab root.
   void loadFrame();
 
-  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<ui::Window> window;  // the app's window (made at launch)
   bool isApiToken = false;  // whether this launch's token fetch succeeded
 
-  // ---- tab root (built by the tab-root code, which installs its builder at set-up) ----
-  // Builds the five-tab root and makes it the window's root; nothing while no builder is installed.
+  // ---- tab root (AppDelegateTabRoot.cpp) ----
+  // The five tabs "首页", "分类", "圈子", "购物车", "我的": Home, Cart and Mine by class name from the
+  // screen registry, Category and Circle as web pages of the community site, each in a navigation
+  // controller; they become the window's root, then the badge is recounted.
   void initRootViewCtrlByTabBar();
-  static void installTabRootBuilder(std::function<void(AppDelegate&)> builder);
+  // Tab rules, asked only for a user's taps: the Circle tab opens its page on the current tab
+  // instead; the selected tab is not re-tapped while nobody is logged in.
+  bool shouldSelectViewController(ui::TabBarController& tabs, ui::ViewController& tab) override;
+  // After a tap: once a member is logged in, the login page the Cart tab pushed is taken away.
+  void didSelectViewController(ui::TabBarController& tabs, ui::ViewController& tab) override;
+  // Makes the badge on first use, hides it and recounts it from the local cart rows.
+  void showShoppingCartTotal() override;
+  // Shows the count; hidden for a count of 0 or less, "" or "<null>".
+  void setBadgeValueForShoppingCart(const std::string& value);
+  void setFlagLoginVC(std::shared_ptr<ui::ViewController> login) override { flagLoginVC = std::move(login); }
+  std::shared_ptr<ui::TabBarController> tabBarViewController() const override { return tabBarViewController_; }
+  // The window made at launch, else the key window.
+  std::shared_ptr<ui::Window> appWindow() const override;
+  // Always 0.
+  int getBadgeValueShoppingProductTotal() const { return 0; }
+
+  std::shared_ptr<ui::ViewController> selectedVC;     // the tab the rules last let through
+  std::shared_ptr<ui::ViewController> flagLoginVC;    // the login page the Cart tab pushed
+  std::shared_ptr<ui::BadgeView> badgeV;              // the cart badge, made once
+
 
   // ---- upgrade check and installed social apps ----
   // Asks the server for a newer version; its reply may show an upgrade dialog.
@@ -121,6 +150,7 @@ class AppDelegate : public ui::Responder,
 
   fnd::Subscription reachabilityObserver_;
   std::shared_ptr<fnd::Reachability> hostReach_;
+  std::shared_ptr<ui::TabBarController> tabBarViewController_;
 };
 
 }  // namespace mall

@@ -411,3 +411,10 @@ TEST_F(CommunityInterfacesTest, FavouritesNeedTheMembersToken) {
   EXPECT_EQ(post(base + "isCollection.html", {{"memberId", "9"}, {"productId", "5001"}})["data"], "UNCOLLECTED");
 }
 
+
+TEST_F(CommunityInterfacesTest, TheGuidePicturesAreAddressedOnThisStore) {
+  fnd::Value guides = getJson("/api/app/100/item/navigation.json");
+  ASSERT_EQ(guides["success"], 1);
+  ASSERT_EQ(guides["data"].size(), 3u);
+  EXPECT_EQ(guides["data"][0]["bannerImageUrl"], url("/images/photo-1.png"));
+}

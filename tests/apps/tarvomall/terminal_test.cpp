@@ -170,7 +170,7 @@ expect 已选择：洗衣机
 back
 tap 6
 expect PageControl
-tap 2
+tap 1
 expect == 首页 ==
 quit
 )");
@@ -194,10 +194,10 @@ TEST_F(Terminal, TheAppStartsAgainstTheSampleStoreAndReachesTheTabRoot) {
                       shellQuoted(TARVOMALL_BIN) + " --home " + shellQuoted(home().string()) + " --store http://127.0.0.1:$port" +
                       " --script " + shellQuoted(writeScript(script)) + "; code=$?; kill $pid; wait $pid; exit $code");
   };
-  ProgramRun run = withStore(R"(expect 欢迎来到塔沃商城
-tap 1
-expect [1] Tab "首页" (selected)
-expect [5] Tab "我的"
+  ProgramRun run = withStore(R"(expect Button "跳过"
+tap 2
+expect Tab "首页" (selected)
+expect Tab "我的"
 tab 4
 expect == 购物车 ==
 open alipay2088101568358171://safepay/?%7B%7D
@@ -216,6 +216,6 @@ quit
                               "GET /api/app/100/region/list.json", "POST /api/app/promotion/activate.json"})
     EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
 
-  run = withStore("expect [1] Tab \"首页\" (selected)\nquit\n");
+  run = withStore("expect Tab \"首页\" (selected)\nquit\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }

@@ -28,14 +28,6 @@ class LaunchTest : public SessionTest {
                                          [](const fnd::AnyMap&) { return ui::make<StandInScreen>("引导页"); });
     mall::ScreenRegistry::registerScreen("PaySuccessViewController",
                                          [](const fnd::AnyMap&) { return ui::make<StandInScreen>("支付成功"); });
-    mall::AppDelegate::installTabRootBuilder([](mall::AppDelegate& delegate) {
-      auto tabs = ui::make<ui::TabBarController>();
-      std::vector<std::shared_ptr<ui::ViewController>> stacks;
-      for (const char* title : {"首页", "分类", "圈子", "购物车", "我的"})
-        stacks.push_back(ui::make<ui::NavigationController>(ui::make<StandInScreen>(title)));
-      tabs->setViewControllers(stacks);
-      delegate.window->setRootViewController(tabs);
-    });
   }
   void TearDown() override {
     if (previousTerminate_) std::set_terminate(previousTerminate_);

@@ -77,6 +77,8 @@ RIAWebRequestLib::Handle HomePageModel::getRegionInfo(RegionBlock block) {
         const fnd::Value& regions = reply->data();
         if (regions.is_array() && !regions.empty() && !writeRegionsToLocal(regions))
           fnd::log("regions: the region file was not written");
+        const fnd::Value& dic = reply->returnDic();
+        if (!dic.is_object() || !dic.contains("data")) return block(true, std::nullopt);
         if (regions.is_null()) return block(false, std::nullopt);
         block(true, regions);
       });

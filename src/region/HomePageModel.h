@@ -41,8 +41,8 @@ class HomePageModel {
   using Regions = std::shared_ptr<const fnd::Value>;
 
   // GET of the region list on the main request path. On success a non-empty list is written to
-  // the region file, and the block gets (true, "data") unless "data" is null; a failure gets
-  // (false, none) after the reply model's toast.
+  // the region file, and the block gets (true, "data") unless "data" is null (true and none
+  // without "data"); a failure gets (false, none) after the reply model's toast.
   static RIAWebRequestLib::Handle getRegionInfo(RegionBlock block);
 
   // --- The region file ---

@@ -95,7 +95,8 @@ void UserManager::saveAreaAddressData(const std::vector<std::shared_ptr<AreaMode
 
 std::vector<std::shared_ptr<AreaModel>> UserManager::getAreaAddresses() {
   std::vector<std::shared_ptr<AreaModel>> copies;
-  for (const auto& area : *storedAreas()) copies.push_back(deepCopy(*area));
+  const auto areas = storedAreas();
+  for (const auto& area : *areas) copies.push_back(deepCopy(*area));
   return copies;
 }
 

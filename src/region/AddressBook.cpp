@@ -170,6 +170,7 @@ void AddressInfoCell::setMenuOptionsViewHidden(bool hidden, bool animated, std::
                            if (!self) return;
                            self->contextMenuHidden = hidden;
                            self->shouldDisplayContextMenuView = !hidden;
+                           if (hidden) self->contextMenuView->setHidden(true);
                            if (auto d = self->delegate.lock()) {
                              if (hidden) d->contextMenuDidHideInCell(*self);
                              else d->contextMenuDidShowInCell(*self);
@@ -193,13 +194,13 @@ void AddressInfoCell::prepareForReuse() {
 
 void AddressInfoCell::setSelected(bool selected, bool animated) {
   if (!contextMenuHidden) return;
-  contextMenuView->setHidden(true);
+  if (selected) contextMenuView->setHidden(true);
   ui::TableViewCell::setSelected(selected, animated);
 }
 
 void AddressInfoCell::setHighlighted(bool highlighted, bool animated) {
   if (!contextMenuHidden) return;
-  contextMenuView->setHidden(true);
+  if (highlighted) contextMenuView->setHidden(true);
   ui::TableViewCell::setHighlighted(highlighted, animated);
 }
 

@@ -4,6 +4,7 @@
 #include "cart/TZShoppingCartProduct.h"
 #include "kit/KitHooks.h"
 #include "network/TZLoginUser.h"
+#include "region/RegionScreens.h"
 #include "storage/VTDAOBase.h"
 
 namespace mall {
@@ -14,6 +15,7 @@ void setUpClient() {
   VTDAOBase::registerTable<TZShoppingCartProduct>();
   VTDAOBase::registerTable<TZProductSelectStatus>();
   installKitHooks();
+  registerRegionScreens();
 }
 
 }  // namespace mall

@@ -12,6 +12,7 @@
 #include "foundation/user_defaults.h"
 #include "kit/GlobalUtil.h"
 #include "network/UserManager.h"
+#include "region/RegionLookups.h"
 #include "storage/VTUserDefaults.h"
 
 namespace mall {
@@ -101,10 +102,20 @@ std::vector<std::shared_ptr<AreaModel>> UserManager::getAreaAddresses() {
 }
 
 std::shared_ptr<AreaModel> UserManager::getAreaAddresInfoByCityName(std::string_view cityName) {
+  return areaByCityName(*storedAreas(), cityName);
+}
+
+std::shared_ptr<AreaModel> UserManager::getAreaAddressInfoByProvinceName(std::string_view provinceName,
+                                                                         std::string_view cityName,
+                                                                         std::string_view areaName) {
+  return areaByNames(*storedAreas(), provinceName, cityName, areaName);
+}
+
+std::shared_ptr<AreaModel> areaByCityName(const std::vector<std::shared_ptr<AreaModel>>& areas,
+                                          std::string_view cityName) {
   const AreaModel* province = nullptr;
   const AreaModel* city = nullptr;
-  auto areas = storedAreas();
-  for (const auto& p : *areas)
+  for (const auto& p : areas)
     for (const auto& c : p->childs)
       if (c && GlobalUtil::isContainString(cityName, c->regionName)) {
         province = p.get();
@@ -114,17 +125,16 @@ std::shared_ptr<AreaModel> UserManager::getAreaAddresInfoByCityName(std::string_
   return narrowedTo(*province, deepCopy(*city));
 }
 
-std::shared_ptr<AreaModel> UserManager::getAreaAddressInfoByProvinceName(std::string_view provinceName,
-                                                                         std::string_view cityName,
-                                                                         std::string_view areaName) {
+std::shared_ptr<AreaModel> areaByNames(const std::vector<std::shared_ptr<AreaModel>>& areas,
+                                       std::string_view provinceName, std::string_view cityName,
+                                       std::string_view areaName) {
   if (provinceName.empty()) return nullptr;
-  auto areas = storedAreas();
   auto first = [](const std::vector<std::shared_ptr<AreaModel>>& nodes, std::string_view name) -> const AreaModel* {
     for (const auto& node : nodes)
       if (node && GlobalUtil::isContainString(node->regionName, name)) return node.get();
     return nullptr;
   };
-  const AreaModel* province = first(*areas, provinceName);
+  const AreaModel* province = first(areas, provinceName);
   if (!province) return nullptr;
   const AreaModel* city = cityName.empty() ? nullptr : first(province->childs, cityName);
   if (!city) return deepCopy(*province);

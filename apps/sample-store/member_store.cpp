@@ -105,7 +105,10 @@ MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& se
       "salt blob, hash blob, iterations integer);"
       "create table if not exists socialAccounts (loginType text, userId text, mid integer, "
       "primary key (loginType, userId));"
-      "create table if not exists memberTokens (digest text primary key, mid integer, expiresAt integer);");
+      "create table if not exists memberTokens (digest text primary key, mid integer, expiresAt integer);"
+      "create table if not exists addresses (id integer primary key autoincrement, mid integer not null, "
+      "consignee text, mobile text, provinceId text, cityId text, regionId text, regionName text, address text, "
+      "isDefault integer not null default 0);");
   SQLite::Statement count(*db_, "select count(*) from members");
   count.executeStep();
   if (count.getColumn(0).getInt64() == 0 && seed.is_array()) {
@@ -209,6 +212,107 @@ void MemberStore::revokeToken(const std::string& token) {
   SQLite::Statement q(*db_, "delete from memberTokens where digest = ?");
   q.bind(1, tokenDigest(token));
   q.exec();
+}
+
+namespace {
+constexpr const char* kAddressColumns = "id, consignee, mobile, provinceId, cityId, regionId, regionName, address, isDefault";
+
+Address readAddress(SQLite::Statement& q) {
+  Address a;
+  a.id = q.getColumn(0).getInt64();
+  a.consignee = q.getColumn(1).getString();
+  a.mobile = q.getColumn(2).getString();
+  a.provinceId = q.getColumn(3).getString();
+  a.cityId = q.getColumn(4).getString();
+  a.regionId = q.getColumn(5).getString();
+  a.regionName = q.getColumn(6).getString();
+  a.address = q.getColumn(7).getString();
+  a.isDefault = q.getColumn(8).getInt() != 0;
+  return a;
+}
+}  // namespace
+
+std::vector<Address> MemberStore::addresses(std::int64_t mid) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, std::string("select ") + kAddressColumns + " from addresses where mid = ? order by id");
+  q.bind(1, mid);
+  std::vector<Address> out;
+  while (q.executeStep()) out.push_back(readAddress(q));
+  return out;
+}
+
+std::int64_t MemberStore::addAddress(std::int64_t mid, const Address& a) {
+  std::lock_guard lock(mu_);
+  SQLite::Transaction t(*db_);
+  SQLite::Statement count(*db_, "select count(*) from addresses where mid = ?");
+  count.bind(1, mid);
+  count.executeStep();
+  const bool first = count.getColumn(0).getInt64() == 0;
+  SQLite::Statement q(*db_,
+                      "insert into addresses (mid, consignee, mobile, provinceId, cityId, regionId, regionName, "
+                      "address, isDefault) values (?,?,?,?,?,?,?,?,?)");
+  int i = 1;
+  q.bind(i++, mid);
+  for (const std::string* v : {&a.consignee, &a.mobile, &a.provinceId, &a.cityId, &a.regionId, &a.regionName, &a.address})
+    q.bind(i++, *v);
+  q.bind(i, first ? 1 : 0);
+  q.exec();
+  const std::int64_t id = db_->getLastInsertRowid();
+  t.commit();
+  return id;
+}
+
+bool MemberStore::updateAddress(std::int64_t mid, const Address& a) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_,
+                      "update addresses set consignee = ?, mobile = ?, provinceId = ?, cityId = ?, regionId = ?, "
+                      "regionName = ?, address = ? where id = ? and mid = ?");
+  int i = 1;
+  for (const std::string* v : {&a.consignee, &a.mobile, &a.provinceId, &a.cityId, &a.regionId, &a.regionName, &a.address})
+    q.bind(i++, *v);
+  q.bind(i++, a.id);
+  q.bind(i, mid);
+  return q.exec() == 1;
+}
+
+bool MemberStore::setDefaultAddress(std::int64_t mid, std::int64_t id) {
+  std::lock_guard lock(mu_);
+  SQLite::Transaction t(*db_);
+  SQLite::Statement mark(*db_, "update addresses set isDefault = (id = ?) where mid = ?");
+  mark.bind(1, id);
+  mark.bind(2, mid);
+  mark.exec();
+  SQLite::Statement check(*db_, "select count(*) from addresses where id = ? and mid = ?");
+  check.bind(1, id);
+  check.bind(2, mid);
+  check.executeStep();
+  if (check.getColumn(0).getInt64() == 0) return false;  // rolled back
+  t.commit();
+  return true;
+}
+
+bool MemberStore::deleteAddress(std::int64_t mid, std::int64_t id) {
+  std::lock_guard lock(mu_);
+  SQLite::Transaction t(*db_);
+  SQLite::Statement q(*db_, "delete from addresses where id = ? and mid = ?");
+  q.bind(1, id);
+  q.bind(2, mid);
+  if (q.exec() != 1) return false;
+  SQLite::Statement pass(*db_,
+                         "update addresses set isDefault = 1 where id = (select min(id) from addresses where mid = ?) "
+                         "and not exists (select 1 from addresses where mid = ? and isDefault = 1)");
+  pass.bind(1, mid);
+  pass.bind(2, mid);
+  pass.exec();
+  t.commit();
+  return true;
+}
+
+fnd::Value MemberStore::addressData(std::int64_t mid, const Address& a) {
+  return {{"id", a.id},           {"memberId", std::to_string(mid)}, {"consignee", a.consignee},
+          {"provinceId", a.provinceId}, {"cityId", a.cityId},       {"regionId", a.regionId},
+          {"streetId", ""},       {"regionName", a.regionName},     {"address", a.address},
+          {"mobile", a.mobile},   {"isDefault", a.isDefault ? "1" : "0"}};
 }
 
 fnd::Value MemberStore::loginData(const Member& m, const std::string& token) {

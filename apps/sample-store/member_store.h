@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/value.h"
 
@@ -24,6 +25,13 @@ class Store;
 struct Member {
   std::int64_t mid = 0;
   std::string email, userName, gender, birthday, mobile, rankName, nickName, avatarImageFileId, cartNumber;
+};
+
+// One delivery address of a member.
+struct Address {
+  std::int64_t id = 0;
+  std::string consignee, mobile, provinceId, cityId, regionId, regionName, address;
+  bool isDefault = false;
 };
 
 class MemberStore {
@@ -51,6 +59,17 @@ class MemberStore {
   // The member of a token that was issued and has not expired or been revoked.
   std::optional<std::int64_t> memberForToken(const std::string& token);
   void revokeToken(const std::string& token);
+
+  // --- The members' delivery addresses (table "addresses"), oldest first ---
+  std::vector<Address> addresses(std::int64_t mid);
+  // Adds an address (a member's first becomes the default); returns its id.
+  std::int64_t addAddress(std::int64_t mid, const Address& address);
+  // Each is false when the member has no address with that id.
+  bool updateAddress(std::int64_t mid, const Address& address);
+  bool setDefaultAddress(std::int64_t mid, std::int64_t id);
+  // A deleted default passes the flag to the member's oldest remaining address.
+  bool deleteAddress(std::int64_t mid, std::int64_t id);
+  static fnd::Value addressData(std::int64_t mid, const Address& address);
 
   // The member as the login interfaces answer it, with its token.
   static fnd::Value loginData(const Member& member, const std::string& token);

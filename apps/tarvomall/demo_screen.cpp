@@ -14,7 +14,12 @@
 #include "kit/CustomSegmentedControl.h"
 #include "kit/PhotoBrowser.h"
 #include "kit/QEV_SegmentView.h"
+#include "kit/ScreenRegistry.h"
+#include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
+#include "region/HomePageModel.h"
+#include "storage/LocalResourceModel.h"
+#include "storage/VTDAOBase.h"
 #include "ui/alert.h"
 #include "ui/controls.h"
 #include "ui/navigation.h"
@@ -171,6 +176,29 @@ class DemoBaseScreen : public mall::BaseViewController {
   }
 };
 
+// The address book of the sample member (13800138000), logged in first when nobody is; the
+// region file comes from the store, or from the bundle until the store has answered.
+void openAddressBook(const std::shared_ptr<ViewController>& from) {
+  auto& files = mall::LocalResourceModel::sharedLocalResourceModel();
+  if (mall::LocalResourceModel::getLocalRegionsFile().empty()) files.initWithCommonFile();
+  if (mall::LocalResourceModel::getVtDataBaseFile().empty()) files.initWithUserID("");
+  mall::HomePageModel::seedRegionsFromBundleIfNeeded();
+  mall::HomePageModel::getRegionInfo(nullptr);
+  std::weak_ptr<ViewController> weak = from;
+  auto push = [weak] {
+    auto page = weak.lock();
+    auto* nav = page ? page->navigationController() : nullptr;
+    if (auto book = mall::ScreenRegistry::make("AddressInfoCtr"); book && nav) {
+      book->hidesBottomBarWhenPushed = true;
+      nav->pushViewController(book, true);
+    }
+  };
+  if (mall::LoginModel::isLogin()) return push();
+  mall::LoginModel::loginTarvoMall("13800138000", "abc_123", [push](bool success, auto) {
+    if (success) push();
+  });
+}
+
 class DemoHome : public ViewController {
  public:
   DemoHome() { setTitle("首页"); }
@@ -247,6 +275,13 @@ class DemoHome : public ViewController {
         if (auto* nav = self->navigationController()) nav->pushViewController(make<DemoBaseScreen>(), true);
     }, ControlEvent::TouchUpInside);
     root->addSubview(base);
+
+    auto addresses = make<Button>(ButtonType::System, Rect(15, 596, 345, 44));
+    addresses->setTitle("收货地址", ControlState::Normal);
+    addresses->addTarget(this, [weak](Control&) {
+      if (auto self = weak.lock()) openAddressBook(self);
+    }, ControlEvent::TouchUpInside);
+    root->addSubview(addresses);
   }
 };
 

@@ -142,6 +142,8 @@ void background(std::function<R()> work, std::function<void(R)> done) {
 }
 // Background tasks queued or running.
 std::size_t pendingBackground();
+// True on a thread of the background queue (work there hands what screens observe to main()).
+bool isBackgroundThread();
 }  // namespace dispatch
 
 }  // namespace fnd

@@ -11,6 +11,7 @@
 #include "kit/KitHooks.h"
 #include "network/TZLoginUser.h"
 #include "search/SearchPageViewController.h"
+#include "region/RegionScreens.h"
 #include "storage/VTDAOBase.h"
 #include "web/WebViewController.h"
 
@@ -29,6 +30,7 @@ void setUpClient() {
   registerAccountScreens();
   registerSearchScreens();
   registerWebScreens();
+  registerRegionScreens();
 }
 
 }  // namespace mall

@@ -17,4 +17,11 @@ class AreaModel : public JSONModel {
   MALL_FIELDS(AreaModel, id, regionName, parentId, childs)
 };
 
+// A list of nodes, for exporting it as dictionaries (its "array" entry).
+class AreaModelArray : public JSONModel {
+ public:
+  std::vector<std::shared_ptr<AreaModel>> array;
+  MALL_FIELDS(AreaModelArray, array)
+};
+
 }  // namespace mall

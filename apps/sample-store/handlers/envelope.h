@@ -3,9 +3,11 @@
 // ("success", "totalCount", "message", "errorCode", "data"), addresses of this store's pictures
 // and the member token of the "Authorization" header.
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
+#include "foundation/log.h"
 #include "foundation/text.h"
 #include "sample_store.h"
 
@@ -40,6 +42,17 @@ inline std::string memberToken(const Request& request) {
   if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
   auto blank = rest.find(' ');
   return blank == std::string::npos ? std::string() : fnd::trimBlanksAndTabs(rest.substr(blank + 1));
+}
+
+// A handler whose store fails answers like a server in trouble, without details.
+template <class F>
+Reply guarded(const char* what, F f) {
+  try {
+    return f();
+  } catch (const std::exception& e) {
+    fnd::log(std::string("sample-store: ") + what + ": " + e.what());
+    return Reply::failure("服务器繁忙，请稍后再试", 500);
+  }
 }
 
 inline bool isDigits(std::string_view text) {

@@ -5,7 +5,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "member_store.h"
-#include "sample_store.h"
+#include "handlers/envelope.h"
 
 namespace sample {
 
@@ -23,17 +23,6 @@ std::string memberTokenOf(const Request& request) {
 
 Reply loggedIn(MemberStore& members, const Member& member) {
   return Reply::json({{"success", 1}, {"message", ""}, {"data", MemberStore::loginData(member, members.issueToken(member.mid))}});
-}
-
-// A handler whose store fails answers like a server in trouble, without details.
-template <class F>
-Reply guarded(const char* what, F f) {
-  try {
-    return f();
-  } catch (const std::exception& e) {
-    fnd::log(std::string("sample-store: ") + what + ": " + e.what());
-    return Reply::failure("服务器繁忙，请稍后再试", 500);
-  }
 }
 
 }  // namespace

@@ -326,12 +326,15 @@ class CommunityInterfacesTest : public SampleStoreTest {
 };
 
 TEST_F(CommunityInterfacesTest, RegionsSuggestionsFiltersAndBrands) {
-  // The app's region interface and the platform's give the same three-level tree: every
-  // province, each city with its districts, ids unique, each node under its parent.
-  fnd::Value regions = getJson("/v2/platform/web/region/list.json");
+  // The app's region interface (short names) and the platform's (full names) give the same
+  // three-level tree of ids: every province, each city with its districts, ids unique, each node
+  // under its parent.
+  fnd::Value regions = getJson("/api/app/100/region/list.json");
   ASSERT_EQ(regions["success"], 1);
-  EXPECT_EQ(getJson("/api/app/100/region/list.json"), regions);
-  EXPECT_EQ(regions["data"].size(), 34u);
+  fnd::Value platform = getJson("/v2/platform/web/region/list.json");
+  ASSERT_EQ(platform["data"].size(), regions["data"].size());
+  for (std::size_t i = 0; i < regions["data"].size(); ++i) EXPECT_EQ(platform["data"][i]["id"], regions["data"][i]["id"]);
+  EXPECT_EQ(regions["data"].size(), 31u);
   bool found = false;
   std::set<int> ids;
   std::size_t nodes = 0;

@@ -207,7 +207,7 @@ void AddressInfoCell::setHighlighted(bool highlighted, bool animated) {
 // ---- AddressBaseViewController ----
 
 void AddressBaseViewController::viewDidLoad() {
-  AddressScreenBase::viewDidLoad();
+  BaseViewController::viewDidLoad();
   tableView = ui::make<ui::TableView>(ui::Rect(0, 0, screenWidth(), viewH), ui::TableViewStyle::Plain);
   tableView->setBackgroundColor(colorWithHex("f4f4f4"));
   tableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;

@@ -9,7 +9,7 @@
 
 #include "foundation/lifetime.h"
 #include "region/AddressModel.h"
-#include "region/AddressScreenBase.h"
+#include "kit/BaseViewController.h"
 #include "services/refresh_header.h"
 #include "ui/controls.h"
 #include "ui/gesture.h"
@@ -88,7 +88,7 @@ class AddressInfoCell : public ui::TableViewCell, public ui::GestureRecognizerDe
 };
 
 // A list page whose rows can show a delete button, one at a time.
-class AddressBaseViewController : public AddressScreenBase,
+class AddressBaseViewController : public BaseViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate,
                                   public AddressInfoCellDelegate {

@@ -63,7 +63,7 @@ EditAddressCell::EditAddressCell(ui::TableViewCellStyle style, std::string reuse
 // ---- EditAddressViewController ----
 
 void EditAddressViewController::viewDidLoad() {
-  AddressScreenBase::viewDidLoad();
+  BaseViewController::viewDidLoad();
   setNavigationBarTitle("编辑收货地址");
   nameField = ui::make<ui::TextField>();
   telField = ui::make<ui::TextField>();
@@ -82,7 +82,7 @@ void EditAddressViewController::viewDidLoad() {
   auto close = Tools::customNavButton(navigationItem(), "left", "", std::string("ic_nav_close"),
                                       ui::Color::whiteColor(), ui::Color::clearColor());
   close->addTarget(this, [weak](ui::Control&) {
-    if (auto page = weak.lock()) page->backAction();
+    if (auto page = weak.lock()) page->backAction(nullptr);
   }, ui::ControlEvent::TouchUpInside);
 
   const double width = ui::Screen::main().bounds().width();
@@ -112,14 +112,14 @@ void EditAddressViewController::viewDidLoad() {
 }
 
 void EditAddressViewController::viewWillAppear(bool animated) {
-  AddressScreenBase::viewWillAppear(animated);
+  BaseViewController::viewWillAppear(animated);
   auto& keyboard = sdk::KeyboardManager::sharedManager();
   keyboardManagerWasOn_ = keyboard.enable;
   keyboard.enable = false;
 }
 
 void EditAddressViewController::viewWillDisappear(bool animated) {
-  AddressScreenBase::viewWillDisappear(animated);
+  BaseViewController::viewWillDisappear(animated);
   sdk::KeyboardManager::sharedManager().enable = keyboardManagerWasOn_;
 }
 
@@ -275,7 +275,7 @@ void EditAddressViewController::clickFinish() {
   startLoading(*this);
   auto done = fnd::weakly(self<EditAddressViewController>(), [](auto page, bool success) {
     stopLoading(*page);
-    if (success) page->backAction();
+    if (success) page->backAction(nullptr);
   });
   if (isEditAddress) {
     auto edited = std::make_shared<AddressSingleData>();
@@ -294,7 +294,7 @@ void EditAddressViewController::clickFinish() {
   }
 }
 
-void EditAddressViewController::backAction() {
+void EditAddressViewController::backAction(ui::Control*) {
   if (auto* nav = navigationController()) nav->dismissViewControllerAnimated(true);
   else dismissViewControllerAnimated(true);
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "region/AddressModel.h"
-#include "region/AddressScreenBase.h"
+#include "kit/BaseViewController.h"
 #include "region/RegionPickers.h"
 #include "ui/controls.h"
 #include "ui/gesture.h"
@@ -24,7 +24,7 @@ class EditAddressCell : public ui::TableViewCell {
   std::shared_ptr<ui::TextView> addressTextView;
 };
 
-class EditAddressViewController : public AddressScreenBase,
+class EditAddressViewController : public BaseViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate,
                                   public ui::TextFieldDelegate,
@@ -40,7 +40,7 @@ class EditAddressViewController : public AddressScreenBase,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
-  void backAction() override;
+  void backAction(ui::Control* sender) override;
 
   void clickFinish();
   void viewTapped();

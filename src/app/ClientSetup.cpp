@@ -1,5 +1,6 @@
 #include "app/ClientSetup.h"
 
+#include "account/AccountScreens.h"
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "kit/KitHooks.h"
@@ -14,6 +15,7 @@ void setUpClient() {
   VTDAOBase::registerTable<TZShoppingCartProduct>();
   VTDAOBase::registerTable<TZProductSelectStatus>();
   installKitHooks();
+  registerAccountScreens();
 }
 
 }  // namespace mall

@@ -8,7 +8,7 @@
 
 namespace {
 
-class SampleAccountTest : public SampleStoreTest {
+class SampleAccountTest : public StoreCopyTest {
  protected:
   fnd::Value get(const std::string& path, std::initializer_list<std::pair<const char*, std::string>> query) {
     fnd::HttpRequest r("GET", "/api/app/100/member/" + path);

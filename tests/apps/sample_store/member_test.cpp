@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SampleMemberTest : public SampleStoreTest {
+class SampleMemberTest : public StoreCopyTest {
  protected:
   fnd::Value login(const std::string& account, const std::string& password) {
     fnd::HttpRequest r("GET", "/api/app/100/member/login.json");

@@ -10,7 +10,7 @@
 #include "sample_store.h"
 #include "support/app_test.h"
 
-class SampleStoreTest : public AppTest {
+class StoreCopyTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_account.h"
 #include "demo_widgets.h"
 #include "kit/ConstantSegMCScrollView.h"
 #include "kit/CustomSegmentedControl.h"
@@ -176,6 +177,20 @@ class DemoHome : public ViewController {
       if (auto self = weak.lock()) self->presentViewController(makeDemoPhotoBrowser(), true);
     }, ControlEvent::TouchUpInside);
     root->addSubview(photos);
+
+    // The member: the login page (registration and password recovery start there) and the logout.
+    openMemberDatabase();
+    addLiveLine(*root, 470, demoMemberLine);
+    auto login = make<Button>(ButtonType::System, Rect(15, 500, 165, 44));
+    login->setTitle("登录", ControlState::Normal);
+    login->addTarget(this, [weak](Control&) {
+      if (auto self = weak.lock()) presentDemoLogin(*self);
+    }, ControlEvent::TouchUpInside);
+    root->addSubview(login);
+    auto logout = make<Button>(ButtonType::System, Rect(195, 500, 165, 44));
+    logout->setTitle("退出登录", ControlState::Normal);
+    logout->addTarget(this, [](Control&) { demoLogout(); }, ControlEvent::TouchUpInside);
+    root->addSubview(logout);
   }
 };
 

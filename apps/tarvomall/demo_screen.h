@@ -1,7 +1,7 @@
 #pragma once
 // A small demo shown until the client's launch sequence takes the window over: a tab bar with a
 // greeting form, a list of 20 rows, the segment bars, the photo browser (pictures of the sample
-// store) and an about tab.
+// store), the login page and the logout, and an about tab.
 
 #include <memory>
 

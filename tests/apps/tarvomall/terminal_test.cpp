@@ -170,3 +170,18 @@ quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
+
+TEST_F(Terminal, TheLoginPageAndTheRegistrationOpenFromTheStartScreen) {
+  ProgramRun run = runScript(R"(expect 会员：未登录
+tap 7
+expect == 登录 ==
+expect 忘记密码
+tap 11
+expect 主人，请把我们转到正确方向~
+expect 《塔沃商城用户协议》
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  // The rotation tiles say which way each picture's top points.
+  EXPECT_NE(run.output.find("Button image qev_rotateView_image"), std::string::npos) << run.output;
+}

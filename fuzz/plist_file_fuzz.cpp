@@ -20,16 +20,25 @@ TARVOMALL_FUZZ_TARGET(plist_file) {
   auto value = fnd::plist::read(fuzzText(data, size));
   if (!value) return 0;
   if (!fnd::plist::isPropertyList(*value)) return 0;  // e.g. a lone null is refused on write
-  // Binary carries every property list of UTF-8 texts; XML may refuse what it cannot hold (control
-  // characters, dates outside the years 1 to 9999). Texts that are not UTF-8 are refused by both.
+  // Binary carries every property list of UTF-8 texts exactly. XML may refuse what it cannot hold
+  // (control characters, dates outside the years 1 to 9999) and keeps dates to whole seconds, so
+  // what it gives back must come back the same from a second trip. Texts that are not UTF-8 are
+  // refused by both.
   const bool utf8 = textsAreUtf8(*value);
-  for (auto format : {fnd::plist::Format::Xml, fnd::plist::Format::Binary}) {
-    auto written = fnd::plist::write(*value, format);
-    if (format == fnd::plist::Format::Binary) fuzzCheck(written.has_value() == utf8, "binary writes every UTF-8 list");
-    if (!written) continue;
-    auto again = fnd::plist::read(*written);
+  auto binary = fnd::plist::write(*value, fnd::plist::Format::Binary);
+  fuzzCheck(binary.has_value() == utf8, "binary writes every UTF-8 list");
+  if (binary) {
+    auto again = fnd::plist::read(*binary);
     fuzzCheck(again.has_value(), "a written property list reads again");
-    fuzzCheck(fuzzSame(*again, *value), "a written property list reads back the same");
+    fuzzCheck(fuzzSame(*again, *value), "a binary property list reads back the same");
+  }
+  if (auto xml = fnd::plist::write(*value, fnd::plist::Format::Xml)) {
+    auto once = fnd::plist::read(*xml);
+    fuzzCheck(once.has_value(), "a written XML property list reads again");
+    auto xml2 = fnd::plist::write(*once, fnd::plist::Format::Xml);
+    fuzzCheck(xml2.has_value(), "what XML gave back writes as XML again");
+    auto twice = fnd::plist::read(*xml2);
+    fuzzCheck(twice && fuzzSame(*twice, *once), "an XML property list is stable over a second trip");
   }
   return 0;
 }

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/AppDelegate.h"
+#include "app/IntroPageViewController.h"
 #include "demo_account.h"
 #include "demo_widgets.h"
+#include "foundation/run_loop.h"
+#include "kit/BaseViewController.h"
 #include "kit/ConstantSegMCScrollView.h"
 #include "kit/CustomSegmentedControl.h"
 #include "kit/PhotoBrowser.h"
@@ -126,6 +130,48 @@ std::shared_ptr<mall::PhotoBrowser> makeDemoPhotoBrowser() {
   return browser;
 }
 
+// The application delegate of the terminal client (made on first use until the launch makes it).
+std::shared_ptr<mall::AppDelegate> appDelegate() {
+  auto delegate = mall::AppDelegate::sharedDelegate();
+  if (!delegate) {
+    delegate = std::make_shared<mall::AppDelegate>();
+    Application::shared().delegate = delegate;
+  }
+  return delegate;
+}
+
+// What every pushed screen inherits: the back button, the bold title, the more-menu (search, cart,
+// home), the prompt over the window and the chat entry behind the login check.
+class DemoBaseScreen : public mall::BaseViewController {
+ public:
+  void viewDidLoad() override {
+    BaseViewController::viewDidLoad();
+    setNavigationBarTitle("页面基类");
+    view()->setBackgroundColor(Color::whiteColor());
+    std::weak_ptr<DemoBaseScreen> weak = self<DemoBaseScreen>();
+    auto button = [&](const std::string& title, double y, std::function<void(DemoBaseScreen&)> action) {
+      auto b = make<Button>(ButtonType::System, Rect(15, y, 345, 44));
+      b->setTitle(title, ControlState::Normal);
+      b->addTarget(this, [weak, action](Control&) {
+        if (auto page = weak.lock()) action(*page);
+      }, ControlEvent::TouchUpInside);
+      view()->addSubview(b);
+    };
+    button("更多菜单", 70, [](DemoBaseScreen& page) {
+      page.showMore({"ic-Ellipse.png", "IC-CAR.png", "ic-home.png"}, {"查找", "购物车", "首页"});
+    });
+    button("提示框", 130, [](DemoBaseScreen& page) {
+      page.addPromptView({{"title", "温馨提示"}, {"content", "您没有安装微信"}});
+    });
+    button("在线客服", 190, [](DemoBaseScreen& page) {
+      sdk::ChatGoodsInfo goods;
+      goods.goodsId = "1001";
+      goods.goodsTitle = "冰箱";
+      page.invokeChat(goods, "商品详情");
+    });
+  }
+};
+
 class DemoHome : public ViewController {
  public:
   DemoHome() { setTitle("首页"); }
@@ -178,19 +224,44 @@ class DemoHome : public ViewController {
     }, ControlEvent::TouchUpInside);
     root->addSubview(photos);
 
-    // The member: the login page (registration and password recovery start there) and the logout.
+    // The app's own shell: the tab root and the intro pages replace this demo as the window's root
+    // (once the current tap is over).
+    auto tabRoot = make<Button>(ButtonType::System, Rect(15, 476, 165, 44));
+    tabRoot->setTitle("标签栏", ControlState::Normal);
+    tabRoot->addTarget(this, [](Control&) {
+      fnd::dispatch::main([] { appDelegate()->initRootViewCtrlByTabBar(); });
+    }, ControlEvent::TouchUpInside);
+    root->addSubview(tabRoot);
+    auto intro = make<Button>(ButtonType::System, Rect(195, 476, 165, 44));
+    intro->setTitle("引导页", ControlState::Normal);
+    intro->addTarget(this, [](Control&) {
+      fnd::dispatch::main([] {
+        appDelegate();
+        if (auto window = Application::shared().keyWindow()) window->setRootViewController(make<mall::IntroPageViewController>());
+      });
+    }, ControlEvent::TouchUpInside);
+    root->addSubview(intro);
+    auto base = make<Button>(ButtonType::System, Rect(15, 536, 110, 44));
+    base->setTitle("页面基类", ControlState::Normal);
+    base->addTarget(this, [weak](Control&) {
+      if (auto self = weak.lock())
+        if (auto* nav = self->navigationController()) nav->pushViewController(make<DemoBaseScreen>(), true);
+    }, ControlEvent::TouchUpInside);
+    root->addSubview(base);
+    // The member: the login page (registration and password recovery start there), the logout
+    // and who is logged in.
     openMemberDatabase();
-    addLiveLine(*root, 470, demoMemberLine);
-    auto login = make<Button>(ButtonType::System, Rect(15, 500, 165, 44));
+    auto login = make<Button>(ButtonType::System, Rect(132, 536, 110, 44));
     login->setTitle("登录", ControlState::Normal);
     login->addTarget(this, [weak](Control&) {
       if (auto self = weak.lock()) presentDemoLogin(*self);
     }, ControlEvent::TouchUpInside);
     root->addSubview(login);
-    auto logout = make<Button>(ButtonType::System, Rect(195, 500, 165, 44));
+    auto logout = make<Button>(ButtonType::System, Rect(250, 536, 110, 44));
     logout->setTitle("退出登录", ControlState::Normal);
     logout->addTarget(this, [](Control&) { demoLogout(); }, ControlEvent::TouchUpInside);
     root->addSubview(logout);
+    addLiveLine(*root, 586, demoMemberLine);
   }
 };
 

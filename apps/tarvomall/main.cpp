@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/AppDelegate.h"
 #include "app/ClientSetup.h"
 #include "demo_screen.h"
 #include "foundation/run_loop.h"
@@ -19,13 +20,14 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: tarvomall [--home DIR] [--script FILE] [--store URL] [--help] [--version]\n";
+constexpr const char* kUsage =
+    "usage: tarvomall [--home DIR] [--script FILE] [--store URL] [--demo] [--help] [--version]\n";
 
 void printHelp() {
   std::printf(
       "%s"
-      "The TarvoMall store client in a terminal: shows the screen as text and takes commands\n"
-      "(\"help\" at its prompt lists them).\n"
+      "The TarvoMall store client in a terminal: starts the app against the store server, shows\n"
+      "the screen as text and takes commands (\"help\" at its prompt lists them).\n"
       "\n"
       "Options:\n"
       "  --home DIR     folder of the client's data (see below)\n"
@@ -33,6 +35,7 @@ void printHelp() {
       "                 first failed command with exit code 1\n"
       "  --store URL    the store server, http://HOST[:PORT], in place of the LAN development\n"
       "                 hosts of the bundle's Info.plist (%s)\n"
+      "  --demo         shows the component demo pages instead of starting the app\n"
       "  --help         this text\n"
       "  --version      the client's version\n"
       "\n"
@@ -57,8 +60,13 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
   std::optional<std::string> home, script, store;
+  bool demo = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--demo") {
+      demo = true;
+      continue;
+    }
     if (a == "--help") {
       printHelp();
       return 0;
@@ -107,9 +115,17 @@ int main(int argc, char** argv) {
 
   mall::setUpClient();
   fnd::RunLoop::main().useRealClock();
-  auto window = ui::make<ui::Window>();
-  window->setRootViewController(tarvomall::makeDemoScreen());
-  window->makeKeyAndVisible();
+  auto& app = ui::Application::shared();
+  if (demo) {
+    auto window = ui::make<ui::Window>();
+    window->setRootViewController(tarvomall::makeDemoScreen());
+    window->makeKeyAndVisible();
+  } else {
+    // The app as the platform starts it: its delegate runs the launch.
+    auto delegate = ui::make<mall::AppDelegate>();
+    app.delegate = delegate;
+    delegate->didFinishLaunchingWithOptions(app, {});
+  }
 
   tarvomall::Shell shell(std::cout);
   if (script) return shell.run(scriptFile, false);

@@ -78,6 +78,7 @@ std::span<const Shell::Command> Shell::commands() {
       {"scroll", "N DY", "scrolls the scroll view holding element [N] (0: the first one) by DY points", &Shell::scroll, true},
       {"alert", "N|TITLE", "presses button N (1 is the first) or the button titled TITLE of the top alert", &Shell::alert, true},
       {"wait", "S", "lets S seconds pass (at most 3600), running what falls due", &Shell::wait, true},
+      {"open", "URL", "hands URL to the app as an outside app returning to it would", &Shell::open, true},
       {"screen", "", "shows the screen again", &Shell::screen, false},
       {"expect", "TEXT", "fails unless TEXT is on the screen (for scripts)", &Shell::expect, false},
       {"quit", "", "leaves the client (also: exit)", &Shell::quit, false},
@@ -161,6 +162,14 @@ Shell::Result Shell::wait(const std::string& argument) {
   if (!seconds || *seconds < 0 || *seconds > kMaxWaitSeconds)
     return usage(*find("wait"), "S must be a number of seconds from 0 to 3600");
   fnd::RunLoop::main().waitUntil([] { return false; }, *seconds);
+  return Result::Ok;
+}
+
+Shell::Result Shell::open(const std::string& url) {
+  if (url.empty()) return usage(*find("open"), "needs the URL to hand to the app");
+  auto& app = ui::Application::shared();
+  if (!app.delegate) return fail("no app is running (the demo pages take no URLs)");
+  out_ << (app.delegate->openURL(app, url, {}) ? "the app took the URL\n" : "the app did not take the URL\n");
   return Result::Ok;
 }
 

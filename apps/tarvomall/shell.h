@@ -43,6 +43,7 @@ class Shell {
   Result scroll(const std::string& argument);
   Result alert(const std::string& argument);
   Result wait(const std::string& argument);
+  Result open(const std::string& url);
   Result screen(const std::string& argument);
   Result expect(const std::string& argument);
   Result help(const std::string& argument);

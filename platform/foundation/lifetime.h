@@ -50,4 +50,16 @@ auto weakly(const std::shared_ptr<T>& owner, F f) {
 void registerTestReset(std::function<void()> reset);
 void runTestResets();
 
+// The process-wide state of type T (one per type: give each its own), made on first use and never
+// destroyed, which the test resets put back to T{}.
+template <class T>
+T& processState() {
+  static T* state = [] {
+    auto* created = new T();
+    registerTestReset([created] { *created = T{}; });
+    return created;
+  }();
+  return *state;
+}
+
 }  // namespace fnd

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "foundation/lifetime.h"
+#include "foundation/url.h"
 #include "ui/application.h"
 
 namespace sdk {
@@ -53,7 +54,33 @@ void SocialClient::deleteAuthorization(const std::string& platform, const Comple
   if (completion) completion(SocialResponse{kSocialResponseSuccess, fnd::Value(), {}});
 }
 
+void SocialClient::setPlatform(const std::string& platform, std::string appKey, std::string appSecret,
+                               std::string redirectURL) {
+  platforms_[platform] = {std::move(appKey), std::move(appSecret), std::move(redirectURL)};
+}
+
+void SocialClient::openSingleSignOn(const std::string& platform, std::string redirectURL) {
+  singleSignOn_[platform] = std::move(redirectURL);
+}
+
+bool SocialClient::handleOpenURL(const std::string& url) {
+  handled_.push_back(url);
+  const auto parsed = fnd::URL::parse(url);
+  if (!parsed || parsed->scheme().empty()) return false;
+  const std::string& scheme = parsed->scheme();
+  if (auto w = platforms_.find("wechat"); w != platforms_.end() && !w->second.appKey.empty() && scheme == w->second.appKey)
+    return true;
+  if (auto q = platforms_.find("qq"); q != platforms_.end() && !q->second.appKey.empty() && scheme == "tencent" + q->second.appKey)
+    return true;
+  return false;
+}
+
 void SocialClient::reset() {
+  appKey_.clear();
+  platforms_.clear();
+  singleSignOn_.clear();
+  handled_.clear();
+  becameActive_ = 0;
   showsShareResultToast = true;
   urlResource = {};
   settings_.clear();

@@ -83,11 +83,38 @@ class SocialClient {
   // Platform names whose authorisation was asked to be dropped, in order.
   const std::vector<std::string>& deletedAuthorizations() const { return deleted_; }
 
-  // Back to the first state: default settings, nothing posted or kept.
+  // ---- registration and return URLs ----
+  struct PlatformKeys {
+    std::string appKey, appSecret, redirectURL;
+    bool operator==(const PlatformKeys&) const = default;
+  };
+  void setAppKey(std::string key) { appKey_ = std::move(key); }
+  const std::string& appKey() const { return appKey_; }
+  // Registers a platform ("wechat", "qq", "sina") with its keys and the page shares link back to.
+  void setPlatform(const std::string& platform, std::string appKey, std::string appSecret, std::string redirectURL);
+  const std::map<std::string, PlatformKeys>& platforms() const { return platforms_; }
+  // Logs in through the platform's own app, which returns to `redirectURL`.
+  void openSingleSignOn(const std::string& platform, std::string redirectURL);
+  const std::map<std::string, std::string>& singleSignOn() const { return singleSignOn_; }
+  // A URL a platform's app opened to return to this app: true when its scheme belongs to a
+  // registered platform (WeChat: its application ID; QQ: "tencent" and its application ID).
+  // Recorded either way.
+  bool handleOpenURL(const std::string& url);
+  const std::vector<std::string>& handledURLs() const { return handled_; }
+  // The app became active again.
+  void applicationDidBecomeActive() { ++becameActive_; }
+  int becameActiveCount() const { return becameActive_; }
+
+  // Back to the first state: default settings, nothing posted, registered or kept.
   void reset();
 
  private:
   SocialClient() = default;
+  std::string appKey_;
+  std::map<std::string, PlatformKeys> platforms_;
+  std::map<std::string, std::string> singleSignOn_;
+  std::vector<std::string> handled_;
+  int becameActive_ = 0;
   std::map<std::string, SocialPlatformSettings> settings_;
   std::vector<Share> shares_;
   std::vector<Completion> completions_;  // one per share; emptied once answered
@@ -102,12 +129,41 @@ class QQClient {
   static void setInstalled(bool installed);
 };
 
-// The WeChat client's test whether the WeChat app is installed.
+// A response of the WeChat app, handed back through a return URL: to a sent message (a share)
+// or to a payment. Error code 0 is success, -2 the shopper cancelled, anything else a failure.
+struct WXResponse {
+  enum class Kind { SendMessage, Pay };
+  Kind kind = Kind::SendMessage;
+  int errCode = -1;
+};
+
+class WXApiDelegate {
+ public:
+  virtual ~WXApiDelegate() = default;
+  virtual void onResp(const WXResponse& /*response*/) {}
+};
+
+// The WeChat client: its test whether the WeChat app is installed, the app's registration and
+// the return URLs of the WeChat app.
 class WeChatClient {
  public:
   static constexpr const char* kScheme = "weixin";
   static bool isWXAppInstalled();
   static void setInstalled(bool installed);
+
+  // Registers the app under its WeChat application ID (false, and nothing kept, for an empty one).
+  static bool registerApp(const std::string& appId, const std::string& description);
+  static const std::string& registeredAppId();
+  static const std::string& registeredDescription();
+  // A URL the WeChat app opened to return to this app. One whose scheme is the registered
+  // application ID gives the delegate a response at once: host "pay" a payment response, any
+  // other host a sent-message response, each with the error code of the query item "ret"
+  // (missing or not a number: -1, a failure). Any other URL: false and no response.
+  static bool handleOpenURL(const std::string& url, WXApiDelegate& delegate);
+  // Every URL handed to handleOpenURL, oldest first.
+  static const std::vector<std::string>& handledURLs();
+  // No registration and no URLs (also run by the test resets).
+  static void resetClient();
 };
 
 }  // namespace sdk

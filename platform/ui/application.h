@@ -69,7 +69,10 @@ class ApplicationDelegate {
   virtual void applicationDidEnterBackground(Application&) {}
   virtual void applicationWillEnterForeground(Application&) {}
   virtual void applicationWillTerminate(Application&) {}
+  // Another app opens one of this app's URLs (options: "sourceApplication", "annotation").
   virtual bool openURL(Application&, const std::string& /*url*/, const fnd::AnyMap& /*options*/) { return false; }
+  // A push payload arrived for the app.
+  virtual void didReceiveRemoteNotification(Application&, const fnd::Value& /*payload*/) {}
 };
 
 enum class StatusBarStyle { Default, LightContent };

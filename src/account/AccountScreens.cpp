@@ -1,12 +1,14 @@
 #include "account/AccountScreens.h"
 
 #include "account/LoginViewController.h"
+#include "account/MemberCenterViewController.h"
 #include "account/RegisterPages.h"
 #include "kit/ScreenRegistry.h"
 
 namespace mall {
 
 void registerAccountScreens() {
+  ScreenRegistry::registerScreen<MemberCenterViewController>("MemberCenterViewController");
   ScreenRegistry::registerScreen("LoginViewController", [](const fnd::AnyMap& parameters) {
     auto page = ui::make<LoginViewController>();
     page->setHiddenBack(parameters.get<bool>("hiddenBack").value_or(false));

@@ -1,5 +1,6 @@
 #pragma once
-// Registers the account screens other features open by class name:
+// Registers the account screens other layers open by class name:
+//   "MemberCenterViewController"
 //   "LoginViewController"  parameter "hiddenBack" (bool, optional)
 //   "RegisterView"         parameter "isMember" (bool, optional)
 namespace mall {

@@ -11,7 +11,7 @@ namespace mall {
 // ---- Step 1 ----
 
 void PhoneCheckStep::viewDidLoad() {
-  AccountPage::viewDidLoad();
+  BaseViewController::viewDidLoad();
   setTitle(pageTitle());
   setNavigationBarTitle(pageTitle());
   const double W = accountScreenWidth();
@@ -51,7 +51,7 @@ void PhoneCheckStep::viewDidLoad() {
 }
 
 void PhoneCheckStep::viewWillAppear(bool animated) {
-  AccountPage::viewWillAppear(animated);
+  BaseViewController::viewWillAppear(animated);
   changeAnother();
 }
 
@@ -79,7 +79,7 @@ void PhoneCheckStep::nextAction() {
 SmsCodeStep::SmsCodeStep() : countdown_([this](std::int32_t left) { tick(left); }) {}
 
 void SmsCodeStep::viewDidLoad() {
-  AccountPage::viewDidLoad();
+  BaseViewController::viewDidLoad();
   setTitle(pageTitle());
   setNavigationBarTitle(pageTitle());
   const double W = accountScreenWidth();
@@ -139,7 +139,7 @@ void SmsCodeStep::nextAction() {
 // ---- Step 3 ----
 
 void NewPasswordStep::viewDidLoad() {
-  AccountPage::viewDidLoad();
+  BaseViewController::viewDidLoad();
   setTitle(pageTitle());
   setNavigationBarTitle(pageTitle());
   const double W = accountScreenWidth();

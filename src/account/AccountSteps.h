@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "account/AccountPage.h"
+#include "kit/BaseViewController.h"
 #include "account/AccountViews.h"
 #include "account/Qev_RotateView.h"
 #include "kit/TextInputs.h"
@@ -17,7 +17,7 @@ namespace mall {
 // Step 1: the phone field, "换一组", the rotation check and "下一步". Each appearance draws the
 // check again. Submit checks (the flow's own test first), then the number ("请填入正确的手机号"),
 // then the check as the view answers now ("请将验证图调整到正确方向"), and requests a code.
-class PhoneCheckStep : public AccountPage {
+class PhoneCheckStep : public BaseViewController {
  public:
   std::shared_ptr<Qev_CustomTextField> customTextField;
   std::shared_ptr<Qev_RotateView> rotateView;
@@ -44,7 +44,7 @@ class PhoneCheckStep : public AccountPage {
 // Step 2: "主人，短信验证码已发送至%@,请查收~" with the masked number, the code field whose right
 // button resends (disabled until the first countdown ends, "%d 秒" while counting, "重新发送"
 // after), and "下一步", which checks the code with the store.
-class SmsCodeStep : public AccountPage {
+class SmsCodeStep : public BaseViewController {
  public:
   SmsCodeStep();
   std::string phoneNum, smsCode;
@@ -72,7 +72,7 @@ class SmsCodeStep : public AccountPage {
 };
 
 // Step 3: the password field with "显示密码"/"隐藏密码", the rule's hint and the flow's button.
-class NewPasswordStep : public AccountPage {
+class NewPasswordStep : public BaseViewController {
  public:
   std::shared_ptr<Qev_CustomTextField> customTextField;
   std::shared_ptr<ui::Button> but_next;

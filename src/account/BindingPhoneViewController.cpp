@@ -62,7 +62,7 @@ BindingPhoneViewController::BindingPhoneViewController()
     : countdown_([this](std::int32_t left) { timerScheduleMethod(left); }) {}
 
 void BindingPhoneViewController::viewDidLoad() {
-  AccountPage::viewDidLoad();
+  BaseViewController::viewDidLoad();
   view()->setBackgroundColor(ui::Color::hex("f1f2f3"));
   setTitle("绑定手机号");
   if (auto* nav = navigationController()) {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "account/AccountPage.h"
+#include "kit/BaseViewController.h"
 #include "account/AccountViews.h"
 #include "ui/table_view.h"
 
@@ -23,7 +23,7 @@ class BindingTableViewCell : public FormRowCell {
   void setInfo(std::int64_t row);
 };
 
-class BindingPhoneViewController : public AccountPage, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class BindingPhoneViewController : public BaseViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
   BindingPhoneViewController();
 

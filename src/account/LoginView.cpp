@@ -1,7 +1,7 @@
 #include "account/LoginView.h"
 
 #include "kit/Tools.h"
-#include "kit/UMSharePublicClass.h"
+#include "kit/SharePanelView.h"
 #include "ui/application.h"
 
 namespace mall {
@@ -62,8 +62,8 @@ const std::shared_ptr<ui::View>& LoginView::footTable() {
   footTable_->addSubview(titleLabel);
 
   thirdPartyObj(*footTable_, titleLabel->frame().maxY() + 10);
-  // The app's record of the installed social apps is the installed-app code.
-  displayThirdPartyButton(UMSharePublicClass::installedAppCode());
+  // The installed social apps as the application last announced them (its tagThirdPartyType).
+  displayThirdPartyButton(SharePanelView::installedAppCode());
   return footTable_;
 }
 

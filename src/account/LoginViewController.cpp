@@ -6,7 +6,7 @@
 #include "foundation/lifetime.h"
 #include "kit/Tools.h"
 #include "kit/UMLoginPublicClass.h"
-#include "kit/UMSharePublicClass.h"
+#include "kit/SharePanelView.h"
 #include "kit/WSAlertCenter.h"
 #include "network/LoginModel.h"
 #include "network/UserManager.h"
@@ -15,7 +15,7 @@
 namespace mall {
 
 void LoginViewController::viewDidLoad() {
-  AccountPage::viewDidLoad();
+  BaseViewController::viewDidLoad();
   view()->setBackgroundColor(ui::Color::hex("f1f2f3"));
   setTitle("登录");
   observe(kDetectionThirdPartyApp, [this](const fnd::Notification&) { updateThirdPartyButton(); });
@@ -136,7 +136,7 @@ void LoginViewController::thirdPartyByLogin(std::int64_t index) {
 }
 
 void LoginViewController::updateThirdPartyButton() {
-  if (loginView) loginView->displayThirdPartyButton(UMSharePublicClass::installedAppCode());
+  if (loginView) loginView->displayThirdPartyButton(SharePanelView::installedAppCode());
 }
 
 void LoginViewController::bindingPhoneCallBack() { backAction(nullptr); }

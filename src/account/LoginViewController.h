@@ -10,20 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "account/AccountPage.h"
+#include "kit/AppShell.h"
+#include "kit/BaseViewController.h"
 #include "account/LoginView.h"
 #include "network/UserInfoModel.h"
 #include "ui/table_view.h"
 
 namespace mall {
 
-// Posted by the app when the set of installed social apps changed.
-inline constexpr const char* kDetectionThirdPartyApp = "Detection_ThirdParty_APP";
 // Observed by the login page, which then closes (nothing posts it: the binding page closes the
 // login stack itself).
 inline constexpr const char* BROADCAST_BINDING_SUCCESS_NAME = "BROADCAST_BINDING_SUCCESS_NAME";
 
-class LoginViewController : public AccountPage,
+class LoginViewController : public BaseViewController,
                             public ui::TableViewDataSource,
                             public ui::TableViewDelegate,
                             public ui::TextFieldDelegate,

@@ -96,7 +96,7 @@ void RegisterSetPassword::send() {
 // ---- The agreement ----
 
 void UserProtocalCtr::viewDidLoad() {
-  AccountPage::viewDidLoad();
+  BaseViewController::viewDidLoad();
   setTitle("用户服务协议");
   setNavigationBarTitle("用户服务协议");
   auto web = ui::make<sdk::WebView>(ui::Rect(0, 0, accountScreenWidth(), viewH));

@@ -49,7 +49,7 @@ class RegisterSetPassword : public NewPasswordStep {
 };
 
 // The bundle page "用户服务协议.html" in a classic web view.
-class UserProtocalCtr : public AccountPage {
+class UserProtocalCtr : public BaseViewController {
  public:
   void viewDidLoad() override;
 };

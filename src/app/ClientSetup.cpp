@@ -1,11 +1,18 @@
 #include "app/ClientSetup.h"
 
+#include "app/IntroPageViewController.h"
+#include "kit/ScreenRegistry.h"
+
 #include "account/AccountScreens.h"
+#include "cart/ShoppingCartViewController.h"
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
+#include "home/HomeViewController.h"
 #include "kit/KitHooks.h"
 #include "network/TZLoginUser.h"
+#include "search/SearchPageViewController.h"
 #include "storage/VTDAOBase.h"
+#include "web/WebViewController.h"
 
 namespace mall {
 
@@ -15,7 +22,13 @@ void setUpClient() {
   VTDAOBase::registerTable<TZShoppingCartProduct>();
   VTDAOBase::registerTable<TZProductSelectStatus>();
   installKitHooks();
+  // Screens other layers create by class name.
+  ScreenRegistry::registerScreen<IntroPageViewController>("IntroPageViewController");
+  registerHomeScreens();
+  registerCartScreens();
   registerAccountScreens();
+  registerSearchScreens();
+  registerWebScreens();
 }
 
 }  // namespace mall

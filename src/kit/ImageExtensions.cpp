@@ -2,6 +2,10 @@
 
 #include <array>
 
+#include "kit/GlobalUtil.h"
+#include "ui/application.h"
+#include "ui/image_context.h"
+
 namespace mall {
 
 namespace {
@@ -40,5 +44,19 @@ std::shared_ptr<ui::Image> flipVertical(const ui::Image& image) { return turned(
 std::shared_ptr<ui::Image> flipAll(const ui::Image& image) { return rotate180(image); }
 
 std::shared_ptr<ui::Image> createImageWithColor(const ui::Color& color) { return ui::Image::withColor(color, {1, 1}); }
+
+std::shared_ptr<ui::Image> imageFromColor(const ui::Color& color, ui::Size size) {
+  ui::ImageContext context(size, false, ui::Screen::main().scale());
+  context.fillRoundedRect({{0, 0}, size}, 0, color);
+  return context.image();
+}
+
+std::shared_ptr<ui::Image> imageWithColor(const ui::Image& image, const ui::Color& color) {
+  return GlobalUtil::setImage(image, color);
+}
+
+void setBackgroundColor(ui::Button& button, const ui::Color& color, unsigned state) {
+  button.setBackgroundImage(createImageWithColor(color), state);
+}
 
 }  // namespace mall

@@ -1,10 +1,12 @@
 #pragma once
-// Image extensions: orientation changes, an upright copy, a one-colour image, and a copy of the
-// upright pixels at another scale.
+// Image extensions: orientation changes, an upright copy, one-colour images, an image tinted to
+// one colour, a copy of the upright pixels at another scale, and a button's background colour per
+// state.
 
 #include <memory>
 
 #include "ui/color.h"
+#include "ui/controls.h"
 #include "ui/image.h"
 
 namespace mall {
@@ -25,5 +27,12 @@ std::shared_ptr<ui::Image> flipAll(const ui::Image& image);
 
 // A 1 × 1 point picture at scale 1 filled with the colour.
 std::shared_ptr<ui::Image> createImageWithColor(const ui::Color& color);
+// A picture of `size` points at the main screen's scale filled with the colour.
+std::shared_ptr<ui::Image> imageFromColor(const ui::Color& color, ui::Size size);
+// The image's shape in one colour (its alpha mask filled with the colour), e.g. bar icons in the bar's tint.
+std::shared_ptr<ui::Image> imageWithColor(const ui::Image& image, const ui::Color& color);
+
+// The 1 × 1 picture of the colour as the button's background image for `state`.
+void setBackgroundColor(ui::Button& button, const ui::Color& color, unsigned state);
 
 }  // namespace mall

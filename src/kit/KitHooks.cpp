@@ -1,6 +1,7 @@
 #include "kit/KitHooks.h"
 
 #include "foundation/lifetime.h"
+#include "kit/AlertViews.h"
 #include "kit/ShellSingletons.h"
 #include "kit/WSAlertCenter.h"
 #include "network/MessagePresenter.h"
@@ -15,6 +16,7 @@ void installKitHooks() {
     sdk::CustomerServiceChat::loginMember(userId, userName, level);
   });
   installAppSystemFont();
+  CustomAlertView::registerNib();
   // Tests put the platform's font back between tests; the app's comes back with the resets.
   static const bool resetRegistered = [] {
     fnd::registerTestReset(installAppSystemFont);

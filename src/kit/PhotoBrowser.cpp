@@ -140,7 +140,7 @@ std::int32_t PhotoBrowser::photoCount() const {
 }
 
 void PhotoBrowser::viewDidLoad() {
-  ViewController::viewDidLoad();
+  BaseViewController::viewDidLoad();
   const ui::Size screen = mainScreenSize();
   const std::int32_t n = photoCount();
   sectionRange = 4;

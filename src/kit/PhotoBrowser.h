@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/value.h"
+#include "kit/BaseViewController.h"
 #include "ui/controls.h"
 #include "ui/gesture.h"
 #include "ui/scroll_view.h"
@@ -62,7 +63,7 @@ class BrowserCell : public ui::View, public ui::ScrollViewDelegate {
   void build(const fnd::Value& asset);
 };
 
-class PhotoBrowser : public ui::ViewController, public ui::ScrollViewDelegate {
+class PhotoBrowser : public BaseViewController, public ui::ScrollViewDelegate {
  public:
   static constexpr long kPageTagBase = 100;  // the page of photo i carries tag 100 + i
 

@@ -18,7 +18,8 @@ std::map<std::string, ScreenRegistry::Factory>& screens() {
 
 void ScreenRegistry::registerScreen(const std::string& className, Factory factory) {
   std::lock_guard lock(screensMutex());
-  screens()[className] = std::move(factory);
+  if (factory) screens()[className] = std::move(factory);
+  else screens().erase(className);
 }
 
 bool ScreenRegistry::isRegistered(const std::string& className) {

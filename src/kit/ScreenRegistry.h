@@ -16,7 +16,7 @@ class ScreenRegistry {
  public:
   using Factory = std::function<std::shared_ptr<ui::ViewController>(const fnd::AnyMap& parameters)>;
 
-  // Registers (or replaces) the factory of a class name.
+  // Registers (or replaces) the factory of a class name; an empty factory removes the name.
   static void registerScreen(const std::string& className, Factory factory);
   template <class T>
   static void registerScreen(const std::string& className) {

@@ -96,7 +96,7 @@ void ShareToFriendsPlatView::qqMethod() {
 // ---- ShareToFriendsCtr ----
 
 void ShareToFriendsCtr::viewDidLoad() {
-  ui::ViewController::viewDidLoad();
+  BaseViewController::viewDidLoad();
   view()->setBackgroundColor(colorWithHex("f4f4f4"));
   setTitle("邀请好友");
   loadUI();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/BaseViewController.h"
 #include "kit/Qev_BaseView.h"
 #include "kit/UMSharePublicClass.h"
 #include "ui/controls.h"
@@ -33,7 +34,7 @@ class ShareToFriendsPlatView : public Qev_BaseView {
   void qqMethod();
 };
 
-class ShareToFriendsCtr : public ui::ViewController {
+class ShareToFriendsCtr : public BaseViewController {
  public:
   std::shared_ptr<ShareToFriendsPlatView> sharePlatView;
   std::shared_ptr<ui::ImageView> semacodeView;

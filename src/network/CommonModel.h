@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "foundation/value.h"
 
@@ -18,6 +19,9 @@ class CommonModel {
   // Seconds since 1970 (a number or a text holding one) in the device's time zone: type 0
   // "yyyy-MM-dd HH:mm", 1 "yyyy-MM-dd", 2 "yyyy.MM.dd"; the empty text for no value or another type.
   static std::string timeConverSion(const std::optional<fnd::Value>& seconds, std::int32_t type);
+  // Seconds since 1970 written with `pattern` in the device's time zone (the instant is logged);
+  // the empty text for no value or no pattern.
+  static std::string deviceTimeText(const std::optional<fnd::Value>& seconds, std::optional<std::string_view> pattern);
 };
 
 }  // namespace mall

@@ -1,6 +1,6 @@
 #pragma once
 // The home page's request model; here its region operations: the region tree requested at launch
-// and the default delivery region.
+// and the default delivery region; and the guide pictures of the loading page.
 #include <functional>
 #include <optional>
 
@@ -25,6 +25,14 @@ class HomePageModel {
   // entry, moving an earlier different first entry to second place; posts AddressChangeSuccess
   // unless that region already was the first entry.
   static void createDefaultRegions();
+
+  // (success, the guide pictures on success when the reply carries a list).
+  using LoadingPageBlock = std::function<void(bool success, const std::optional<fnd::Value>& pictures)>;
+  // A synchronous GET of "item/navigation.json" (10 s, the bearer header of hand-built requests);
+  // blocks the caller and completes before returning. A transport error, a status outside 2xx, a
+  // reply that is no JSON or whose "success" is not 1 give (false, none); "success" 1 with a "data"
+  // list stores the list under "LoadingPage_Info" and gives (true, list); without a list (true, none).
+  static void getLoadingPageInfo(const LoadingPageBlock& block);
 };
 
 }  // namespace mall

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -325,14 +326,35 @@ class CommunityInterfacesTest : public SampleStoreTest {
 };
 
 TEST_F(CommunityInterfacesTest, RegionsSuggestionsFiltersAndBrands) {
+  // The app's region interface and the platform's give the same three-level tree: every
+  // province, each city with its districts, ids unique, each node under its parent.
   fnd::Value regions = getJson("/v2/platform/web/region/list.json");
   ASSERT_EQ(regions["success"], 1);
+  EXPECT_EQ(getJson("/api/app/100/region/list.json"), regions);
+  EXPECT_EQ(regions["data"].size(), 34u);
   bool found = false;
-  for (const auto& province : regions["data"])
-    for (const auto& city : province["childs"])
-      for (const auto& district : city["childs"])
-        found |= province["id"] == 16 && city["id"] == 173 && district["id"] == 2446 && district["parentId"] == 173;
+  std::set<int> ids;
+  std::size_t nodes = 0;
+  for (const auto& province : regions["data"]) {
+    EXPECT_EQ(province["parentId"], 0);
+    ids.insert(province["id"].get<int>());
+    ++nodes;
+    for (const auto& city : province["childs"]) {
+      EXPECT_EQ(city["parentId"], province["id"]);
+      EXPECT_FALSE(city["childs"].empty()) << city["regionName"];
+      ids.insert(city["id"].get<int>());
+      ++nodes;
+      for (const auto& district : city["childs"]) {
+        EXPECT_EQ(district["parentId"], city["id"]);
+        EXPECT_TRUE(district["childs"].empty());
+        ids.insert(district["id"].get<int>());
+        ++nodes;
+        found |= province["regionName"] == "山东" && province["id"] == 16 && city["id"] == 173 && district["id"] == 2446;
+      }
+    }
+  }
   EXPECT_TRUE(found) << "the default delivery region is in the tree";
+  EXPECT_EQ(ids.size(), nodes);
 
   fnd::Value words = getJson("/community/mobileApp/search/smart_json.html?searchKey=%E5%86%B0%E7%AE%B1");
   ASSERT_FALSE(words["data"].empty());
@@ -344,6 +366,11 @@ TEST_F(CommunityInterfacesTest, RegionsSuggestionsFiltersAndBrands) {
   fnd::Value brands = getJson("/community/mobileApp/data/getBrand");
   EXPECT_EQ(brands["data"].size(), 5u);
   EXPECT_EQ(brands["data"][0]["brandLogo"], url("/images/photo-1.png"));
+}
+
+TEST_F(CommunityInterfacesTest, TheActivationReportIsAcknowledged) {
+  EXPECT_EQ(post("/api/app/promotion/activate.json", {{"idfa", "5B2C3D4E"}, {"appversion", "1.0.0"}, {"imei", ""}})["success"], 1);
+  EXPECT_EQ(post("/api/app/promotion/activate.json", {{"appversion", "1.0.0"}})["success"], 0);
 }
 
 TEST_F(CommunityInterfacesTest, ProductListsFilterSortAndPage) {
@@ -384,3 +411,10 @@ TEST_F(CommunityInterfacesTest, FavouritesNeedTheMembersToken) {
   EXPECT_EQ(post(base + "isCollection.html", {{"memberId", "9"}, {"productId", "5001"}})["data"], "UNCOLLECTED");
 }
 
+
+TEST_F(CommunityInterfacesTest, TheGuidePicturesAreAddressedOnThisStore) {
+  fnd::Value guides = getJson("/api/app/100/item/navigation.json");
+  ASSERT_EQ(guides["success"], 1);
+  ASSERT_EQ(guides["data"].size(), 3u);
+  EXPECT_EQ(guides["data"][0]["bannerImageUrl"], url("/images/photo-1.png"));
+}

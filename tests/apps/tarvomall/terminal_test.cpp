@@ -1,6 +1,8 @@
-// The terminal client as a user starts it: its command line, and scripts against its demo screen.
+// The terminal client as a user starts it: its command line, scripts against its demo pages, and
+// the app started against the sample store.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/app_test.h"
@@ -12,11 +14,15 @@ class Terminal : public AppTest {
   ProgramRun client(const std::string& arguments, const std::string& environment = "") {
     return runProgram(environment + " " + shellQuoted(TARVOMALL_BIN) + " " + arguments);
   }
+  // The script run against the demo pages.
   ProgramRun runScript(const std::string& script) {
+    return client("--demo --home " + shellQuoted(home().string()) + " --script " + shellQuoted(writeScript(script)));
+  }
+  std::string writeScript(const std::string& script) {
     std::filesystem::create_directories(home());
     auto path = home() / "script.txt";
     std::ofstream(path) << script;
-    return client("--home " + shellQuoted(home().string()) + " --script " + shellQuoted(path.string()));
+    return path.string();
   }
 };
 
@@ -80,7 +86,7 @@ TEST_F(Terminal, HelpListsEveryCommandWithItsArguments) {
   ProgramRun run = runScript("help\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   for (const char* line : {"  help ", "  tap N ", "  type N TEXT ", "  back ", "  tab N ", "  scroll N DY ",
-                           "  alert N|TITLE ", "  wait S ", "  screen ", "  expect TEXT ", "  quit "})
+                           "  alert N|TITLE ", "  wait S ", "  open URL ", "  screen ", "  expect TEXT ", "  quit "})
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
   run = runScript("hlep\n");
   EXPECT_NE(run.output.find("error: unknown command: hlep (\"help\" lists the commands)"), std::string::npos) << run.output;
@@ -130,7 +136,7 @@ TEST_F(Terminal, StoreAddressFromTheCommandLineOrEnvironmentIsLoggedOnce) {
   std::filesystem::create_directories(home());
   auto script = home() / "quit.txt";
   std::ofstream(script) << "quit\n";
-  const std::string start = "--home " + shellQuoted(home().string()) + " --script " + shellQuoted(script.string());
+  const std::string start = "--demo --home " + shellQuoted(home().string()) + " --script " + shellQuoted(script.string());
   ProgramRun run = client(start, "TARVOMALL_STORE_URL=http://127.0.0.1:18081");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string line = "store address http://127.0.0.1:18081 in place of Info.plist's lanServer";
@@ -147,11 +153,11 @@ TEST_F(Terminal, DataFolderComesFromTheEnvironmentWithoutHome) {
   std::filesystem::create_directories(home());
   auto script = home() / "quit.txt";
   std::ofstream(script) << "quit\n";
-  ProgramRun run = client("--script " + shellQuoted(script.string()),
+  ProgramRun run = client("--demo --script " + shellQuoted(script.string()),
                           "TARVOMALL_HOME= XDG_DATA_HOME=" + shellQuoted(home().string()));
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(std::filesystem::is_directory(home() / "tarvomall" / "Documents"));
-  run = client("--script " + shellQuoted(script.string()), "TARVOMALL_HOME=" + shellQuoted((home() / "h").string()));
+  run = client("--demo --script " + shellQuoted(script.string()), "TARVOMALL_HOME=" + shellQuoted((home() / "h").string()));
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(std::filesystem::is_directory(home() / "h" / "Library" / "Preferences"));
 }
@@ -164,16 +170,60 @@ expect 已选择：洗衣机
 back
 tap 6
 expect PageControl
-tap 2
+tap 1
 expect == 首页 ==
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
+// The app as a newcomer starts it against the sample store: the intro pages, then the tab root
+// with its five tabs; the next start goes straight to the tab root.
+TEST_F(Terminal, TheAppStartsAgainstTheSampleStoreAndReachesTheTabRoot) {
+  const std::filesystem::path bin = std::filesystem::path(TARVOMALL_BIN).parent_path();
+  const std::filesystem::path data = home() / "store-data", log = home() / "store.log";
+  std::filesystem::create_directories(home());
+  std::filesystem::copy(bin / "sample-store-data", data, std::filesystem::copy_options::recursive);
+  // The store on a free port of its choosing, the client against it, then the store stopped.
+  auto withStore = [&](const std::string& script) {
+    const std::string q = shellQuoted(log.string());
+    return runProgram(shellQuoted((bin / "sample-store").string()) + " --port 0 --data " + shellQuoted(data.string()) +
+                      " >" + q + " 2>&1 & pid=$!; port=; for i in $(seq 200); do "
+                      "port=$(sed -n 's|.*listening on http://127\\.0\\.0\\.1:\\([0-9]*\\).*|\\1|p' " + q + "); "
+                      "[ -n \"$port\" ] && break; sleep 0.05; done; " +
+                      shellQuoted(TARVOMALL_BIN) + " --home " + shellQuoted(home().string()) + " --store http://127.0.0.1:$port" +
+                      " --script " + shellQuoted(writeScript(script)) + "; code=$?; kill $pid; wait $pid; exit $code");
+  };
+  ProgramRun run = withStore(R"(expect Button "跳过"
+tap 2
+expect Tab "首页" (selected)
+expect Tab "我的"
+tab 4
+expect Tab "购物车" (selected)
+expect == 登录 ==
+open alipay2088101568358171://safepay/?%7B%7D
+expect Alert "提示" "交易失败"
+alert 确定
+wait 1
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::filesystem::path folder = home() / "Documents" / "T_Z_1_0_0";
+  EXPECT_TRUE(std::filesystem::exists(folder / "TarvoMall.db"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "regions.plist"));
+  std::ifstream storeLog(log);
+  const std::string requests((std::istreambuf_iterator<char>(storeLog)), std::istreambuf_iterator<char>());
+  for (const char* request : {"GET /api/app/100/auth/token.json", "GET /api/app/systools/upgradeParams",
+                              "GET /api/app/100/region/list.json", "POST /api/app/promotion/activate.json"})
+    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+
+  run = withStore("expect Tab \"首页\" (selected)\nquit\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
 TEST_F(Terminal, TheLoginPageAndTheRegistrationOpenFromTheStartScreen) {
   ProgramRun run = runScript(R"(expect 会员：未登录
-tap 7
+tap 10
 expect == 登录 ==
 expect 忘记密码
 tap 11

@@ -1,0 +1,21 @@
+#pragma once
+// Stand-in for the usage-analytics client: the page views the app reports (a page starts, a page
+// ends, each under a page name) are recorded in order. It sends nothing anywhere; a test or the
+// terminal reads what the app reported. Main thread only.
+
+#include <string>
+#include <vector>
+
+namespace sdk {
+
+class UsageAnalytics {
+ public:
+  static void beginLogPageView(const std::string& pageName);
+  static void endLogPageView(const std::string& pageName);
+  // The calls, oldest first: "begin <page>" and "end <page>".
+  static const std::vector<std::string>& calls();
+  // No calls (tests; also run by the test fixture's resets).
+  static void reset();
+};
+
+}  // namespace sdk

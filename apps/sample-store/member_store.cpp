@@ -120,7 +120,7 @@ MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& se
 
 MemberStore::~MemberStore() = default;
 
-void MemberStore::addMember(const fnd::Value& seed) {
+std::int64_t MemberStore::addMember(const fnd::Value& seed) {
   const std::string salt = randomBytes(kSaltBytes);
   const std::string hash = passwordHash(text(seed, "password"), salt, kPasswordIterations);
   SQLite::Statement q(*db_,
@@ -134,6 +134,57 @@ void MemberStore::addMember(const fnd::Value& seed) {
   q.bind(i++, hash.data(), static_cast<int>(hash.size()));
   q.bind(i, kPasswordIterations);
   q.exec();
+  return db_->getLastInsertRowid();
+}
+
+bool MemberStore::isMobileTakenLocked(const std::string& mobile, std::int64_t exceptMid) {
+  SQLite::Statement q(*db_, "select 1 from members where (mobile = ?1 or userName = ?1) and mid <> ?2 limit 1");
+  q.bind(1, mobile);
+  q.bind(2, exceptMid);
+  return q.executeStep();
+}
+
+bool MemberStore::isMobileTaken(const std::string& mobile) {
+  std::lock_guard lock(mu_);
+  return isMobileTakenLocked(mobile, 0);
+}
+
+std::optional<Member> MemberStore::registerMember(const std::string& mobile, const std::string& password) {
+  const std::string tail = mobile.size() > 4 ? mobile.substr(mobile.size() - 4) : mobile;
+  const fnd::Value seed = {{"userName", mobile}, {"mobile", mobile},         {"password", password},
+                           {"nickName", "塔沃会员" + tail}, {"rankName", "普通会员"}, {"cartNumber", "0"}};
+  std::lock_guard lock(mu_);
+  SQLite::Transaction t(*db_);
+  if (isMobileTakenLocked(mobile, 0)) return std::nullopt;
+  const std::int64_t mid = addMember(seed);
+  t.commit();
+  return memberById(*db_, mid);
+}
+
+bool MemberStore::bindMobile(std::int64_t mid, const std::string& mobile) {
+  std::lock_guard lock(mu_);
+  SQLite::Transaction t(*db_);
+  if (isMobileTakenLocked(mobile, mid)) return false;
+  SQLite::Statement q(*db_, "update members set mobile = ? where mid = ?");
+  q.bind(1, mobile);
+  q.bind(2, mid);
+  if (q.exec() != 1) return false;
+  t.commit();
+  return true;
+}
+
+bool MemberStore::resetPassword(const std::string& mobile, const std::string& password) {
+  const std::string salt = randomBytes(kSaltBytes);
+  const std::string hash = passwordHash(password, salt, kPasswordIterations);
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_,
+                      "update members set salt = ?, hash = ?, iterations = ? where mid = "
+                      "(select mid from members where mobile = ? order by mid limit 1)");
+  q.bind(1, salt.data(), static_cast<int>(salt.size()));
+  q.bind(2, hash.data(), static_cast<int>(hash.size()));
+  q.bind(3, kPasswordIterations);
+  q.bind(4, mobile);
+  return q.exec() == 1;
 }
 
 std::optional<Member> MemberStore::authenticate(const std::string& account, const std::string& password) {

@@ -54,6 +54,16 @@ class MemberStore {
   // with the account's nickname and picture and no mobile number.
   Member socialMember(const std::string& loginType, const std::string& userId, const std::string& nickName,
                       const std::string& icon);
+  // A new member whose account name and mobile number are `mobile`; none when a member already
+  // has that number or account name.
+  std::optional<Member> registerMember(const std::string& mobile, const std::string& password);
+  // Whether a member has that mobile number or account name.
+  bool isMobileTaken(const std::string& mobile);
+  // Gives the member the mobile number; false when another member has it (or no such member).
+  bool bindMobile(std::int64_t mid, const std::string& mobile);
+  // A new password for the member of the mobile number; false when there is none.
+  bool resetPassword(const std::string& mobile, const std::string& password);
+
   // A fresh member token (64 hexadecimal digits), valid for kTokenLifetime.
   std::string issueToken(std::int64_t mid);
   // The member of a token that was issued and has not expired or been revoked.
@@ -75,7 +85,9 @@ class MemberStore {
   static fnd::Value loginData(const Member& member, const std::string& token);
 
  private:
-  void addMember(const fnd::Value& seed);
+  // Inserts a member from a seed dictionary (with its "password"); returns its id.
+  std::int64_t addMember(const fnd::Value& seed);
+  bool isMobileTakenLocked(const std::string& mobile, std::int64_t exceptMid);
   std::mutex mu_;
   std::unique_ptr<SQLite::Database> db_;
 };

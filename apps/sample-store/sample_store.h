@@ -83,6 +83,9 @@ class Store {
   // Whether the token was issued here and has not expired.
   bool isIssuedToken(const std::string& token) const;
 
+  // The store's clock (the token limits' clock): token and SMS code lifetimes run on it.
+  std::chrono::steady_clock::time_point now() const { return limits_.now(); }
+
   // The routes registered in this program, "METHOD path".
   static std::vector<std::string> routes();
 

@@ -7,6 +7,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/IntroPageViewController.h"
+#include "demo_account.h"
 #include "demo_widgets.h"
 #include "foundation/run_loop.h"
 #include "kit/BaseViewController.h"
@@ -212,7 +213,7 @@ class DemoHome : public ViewController {
     name->setPlaceholder("你的名字");
     name->borderStyle = TextBorderStyle::RoundedRect;
     root->addSubview(name);
-    auto greet = make<Button>(ButtonType::System, Rect(15, 176, 345, 44));
+    auto greet = make<Button>(ButtonType::System, Rect(15, 176, 165, 44));
     greet->setTitle("问候", ControlState::Normal);
     std::weak_ptr<TextField> weakName = name;
     greet->addTarget(this, [weakName](Control&) {
@@ -221,7 +222,7 @@ class DemoHome : public ViewController {
       make<AlertView>("你好，" + who, "", std::weak_ptr<AlertViewDelegate>(), "好的")->show();
     }, ControlEvent::TouchUpInside);
     root->addSubview(greet);
-    auto list = make<Button>(ButtonType::System, Rect(15, 236, 345, 44));
+    auto list = make<Button>(ButtonType::System, Rect(195, 176, 165, 44));
     list->setTitle("商品列表", ControlState::Normal);
     std::weak_ptr<DemoHome> weak = self<DemoHome>();
     list->addTarget(this, [weak](Control&) {
@@ -229,7 +230,7 @@ class DemoHome : public ViewController {
         if (auto* nav = self->navigationController()) nav->pushViewController(make<DemoList>(), true);
     }, ControlEvent::TouchUpInside);
     root->addSubview(list);
-    auto widgets = make<Button>(ButtonType::System, Rect(15, 296, 345, 44));
+    auto widgets = make<Button>(ButtonType::System, Rect(15, 236, 165, 44));
     widgets->setTitle("组件示例", ControlState::Normal);
     widgets->addTarget(this, [weak](Control&) {
       if (auto self = weak.lock())
@@ -237,14 +238,14 @@ class DemoHome : public ViewController {
     }, ControlEvent::TouchUpInside);
     root->addSubview(widgets);
 
-    auto segments = make<Button>(ButtonType::System, Rect(15, 356, 345, 44));
+    auto segments = make<Button>(ButtonType::System, Rect(195, 236, 165, 44));
     segments->setTitle("分段栏", ControlState::Normal);
     segments->addTarget(this, [weak](Control&) {
       if (auto self = weak.lock())
         if (auto* nav = self->navigationController()) nav->pushViewController(make<DemoSegments>(), true);
     }, ControlEvent::TouchUpInside);
     root->addSubview(segments);
-    auto photos = make<Button>(ButtonType::System, Rect(15, 416, 345, 44));
+    auto photos = make<Button>(ButtonType::System, Rect(15, 296, 165, 44));
     photos->setTitle("图片浏览", ControlState::Normal);
     photos->addTarget(this, [weak](Control&) {
       if (auto self = weak.lock()) self->presentViewController(makeDemoPhotoBrowser(), true);
@@ -253,13 +254,13 @@ class DemoHome : public ViewController {
 
     // The app's own shell: the tab root and the intro pages replace this demo as the window's root
     // (once the current tap is over).
-    auto tabRoot = make<Button>(ButtonType::System, Rect(15, 476, 165, 44));
+    auto tabRoot = make<Button>(ButtonType::System, Rect(195, 296, 165, 44));
     tabRoot->setTitle("标签栏", ControlState::Normal);
     tabRoot->addTarget(this, [](Control&) {
       fnd::dispatch::main([] { appDelegate()->initRootViewCtrlByTabBar(); });
     }, ControlEvent::TouchUpInside);
     root->addSubview(tabRoot);
-    auto intro = make<Button>(ButtonType::System, Rect(195, 476, 165, 44));
+    auto intro = make<Button>(ButtonType::System, Rect(15, 356, 165, 44));
     intro->setTitle("引导页", ControlState::Normal);
     intro->addTarget(this, [](Control&) {
       fnd::dispatch::main([] {
@@ -268,7 +269,7 @@ class DemoHome : public ViewController {
       });
     }, ControlEvent::TouchUpInside);
     root->addSubview(intro);
-    auto base = make<Button>(ButtonType::System, Rect(15, 536, 345, 44));
+    auto base = make<Button>(ButtonType::System, Rect(195, 356, 165, 44));
     base->setTitle("页面基类", ControlState::Normal);
     base->addTarget(this, [weak](Control&) {
       if (auto self = weak.lock())
@@ -276,12 +277,26 @@ class DemoHome : public ViewController {
     }, ControlEvent::TouchUpInside);
     root->addSubview(base);
 
-    auto addresses = make<Button>(ButtonType::System, Rect(15, 596, 345, 44));
+    auto addresses = make<Button>(ButtonType::System, Rect(15, 416, 165, 44));
     addresses->setTitle("收货地址", ControlState::Normal);
     addresses->addTarget(this, [weak](Control&) {
       if (auto self = weak.lock()) openAddressBook(self);
     }, ControlEvent::TouchUpInside);
     root->addSubview(addresses);
+    // The member: the login page (registration and password recovery start there), the logout
+    // and who is logged in.
+    openMemberDatabase();
+    auto login = make<Button>(ButtonType::System, Rect(15, 476, 165, 44));
+    login->setTitle("登录", ControlState::Normal);
+    login->addTarget(this, [weak](Control&) {
+      if (auto self = weak.lock()) presentDemoLogin(*self);
+    }, ControlEvent::TouchUpInside);
+    root->addSubview(login);
+    auto logout = make<Button>(ButtonType::System, Rect(195, 476, 165, 44));
+    logout->setTitle("退出登录", ControlState::Normal);
+    logout->addTarget(this, [](Control&) { demoLogout(); }, ControlEvent::TouchUpInside);
+    root->addSubview(logout);
+    addLiveLine(*root, 526, demoMemberLine);
   }
 };
 

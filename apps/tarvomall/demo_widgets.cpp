@@ -40,21 +40,6 @@ std::shared_ptr<Label> addLine(View& root, double y, const std::string& text) {
   return label;
 }
 
-// A line whose text is read afresh each time the screen is shown (the stand-ins change without
-// the page knowing).
-class LiveLabel : public Label {
- public:
-  LiveLabel(Rect frame, std::function<std::string()> text) : Label(frame), text_(std::move(text)) {}
-  std::optional<std::string> renderText() const override { return quotedText(text_()); }
-
- private:
-  std::function<std::string()> text_;
-};
-
-void addLiveLine(View& root, double y, std::function<std::string()> text) {
-  root.addSubview(make<LiveLabel>(Rect(15, y, 345, 24), std::move(text)));
-}
-
 // A switch with its caption that runs `changed` with the new state.
 void addSwitch(View& root, double y, const std::string& caption, bool on, std::function<void(bool)> changed) {
   addLine(root, y + 4, caption);
@@ -304,7 +289,22 @@ class DemoWidgetList : public ViewController, public TableViewDataSource, public
   }
 };
 
+// A line whose text is read afresh each time the screen is shown (the stand-ins change without
+// the page knowing).
+class LiveLabel : public Label {
+ public:
+  LiveLabel(Rect frame, std::function<std::string()> text) : Label(frame), text_(std::move(text)) {}
+  std::optional<std::string> renderText() const override { return quotedText(text_()); }
+
+ private:
+  std::function<std::string()> text_;
+};
+
 }  // namespace
+
+void addLiveLine(View& root, double y, std::function<std::string()> text) {
+  root.addSubview(make<LiveLabel>(Rect(15, y, 345, 24), std::move(text)));
+}
 
 std::shared_ptr<ViewController> makeWidgetDemoList() { return make<DemoWidgetList>(); }
 

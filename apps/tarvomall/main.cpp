@@ -12,6 +12,7 @@
 #include "app/AppDelegate.h"
 #include "app/ClientSetup.h"
 #include "demo_screen.h"
+#include "foundation/http_client.h"
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
 #include "network/ServerEnvironment.h"
@@ -114,6 +115,9 @@ int main(int argc, char** argv) {
   std::printf("TarvoMall %s\n", TARVOMALL_VERSION);
 
   mall::setUpClient();
+  // The HTTP library (and the TLS library under it) is set up here, on the main thread, before any
+  // background loader can be the first to use it while the process is ending.
+  fnd::HttpClient::shared();
   fnd::RunLoop::main().useRealClock();
   auto& app = ui::Application::shared();
   if (demo) {

@@ -48,7 +48,7 @@ bool isSecretKey(std::string_view key) {
     }
   }
   static const char* const words[] = {"authorization", "password", "passwd", "pwd",  "token",
-                                      "secret",        "code",     "cookie", "sign", "paypass"};
+                                      "secret",        "code",     "cookie", "sign", "paypass", "captcha"};
   for (const char* w : words)
     if (k.find(w) != std::string::npos) return true;
   return false;

@@ -1,6 +1,5 @@
 #include "account/MemberCenterViewController.h"
 
-#include "kit/ScreenRegistry.h"
 #include "kit/ShellSingletons.h"
 #include "network/LoginModel.h"
 
@@ -12,7 +11,5 @@ void MemberCenterViewController::viewDidLoad() {
     ShoppingCartBadge::setBadgeValueForShoppingCart(LoginModel::getCartNumber());
   }));
 }
-
-void registerAccountScreens() { ScreenRegistry::registerScreen<MemberCenterViewController>("MemberCenterViewController"); }
 
 }  // namespace mall

@@ -10,7 +10,4 @@ class MemberCenterViewController : public BaseViewController {
   void viewDidLoad() override;
 };
 
-// Registers the account screens by class name ("MemberCenterViewController").
-void registerAccountScreens();
-
 }  // namespace mall

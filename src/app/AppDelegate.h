@@ -29,9 +29,8 @@
 
 namespace mall {
 
-// Posted when the app comes back to the front with other social apps installed than announced
-// before; object: the delegate (std::shared_ptr<AppDelegate>).
-inline constexpr const char* kDetectionThirdPartyApp = "Detection_ThirdParty_APP";
+// kDetectionThirdPartyApp (kit/AppShell.h): posted with the delegate (std::shared_ptr<AppDelegate>)
+// as object.
 // Posted on a WeChat payment response: error code 0, and any other.
 inline constexpr const char* kGotoSuccessPage = "gotoSuccessPage";
 inline constexpr const char* kGotoFaildPage = "gotoFaildPage";

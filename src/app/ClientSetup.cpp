@@ -3,7 +3,7 @@
 #include "app/IntroPageViewController.h"
 #include "kit/ScreenRegistry.h"
 
-#include "account/MemberCenterViewController.h"
+#include "account/AccountScreens.h"
 #include "cart/ShoppingCartViewController.h"
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"

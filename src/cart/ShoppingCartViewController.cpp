@@ -33,7 +33,7 @@ void ShoppingCartViewController::viewDidAppear(bool animated) {
   auto shown = login_.lock();
   const auto& stack = navigation->viewControllers();
   if (shown && std::find(stack.begin(), stack.end(), shown) != stack.end()) return;
-  auto login = ScreenRegistry::make("LoginViewController");
+  auto login = ScreenRegistry::make("LoginViewController", {{"hiddenBack", true}});
   if (!login) {
     fnd::log("ShoppingCartViewController: no LoginViewController");
     return;

@@ -10,6 +10,10 @@
 
 namespace mall {
 
+// Posted by the application delegate when the app comes back to the front with other social apps
+// installed than announced before (the login page shows its social buttons again).
+inline constexpr const char* kDetectionThirdPartyApp = "Detection_ThirdParty_APP";
+
 class AppShell {
  public:
   virtual ~AppShell() = default;

@@ -32,11 +32,12 @@ PanelState& panelState() {
 }
 std::shared_ptr<ui::Window>& panelWindowSlot() { return panelState().window; }
 
-std::int64_t installedAppCodeNow() {
+}  // namespace
+
+std::int64_t SharePanelView::installedAppCode() {
   auto& source = panelState().codeSource;
   return source ? source() : UMSharePublicClass::installedAppCode();
 }
-}  // namespace
 
 std::shared_ptr<SharePanelView> SharePanelView::sharePanelWithContent() {
   return ui::make<SharePanelView>(std::nullopt, std::nullopt);
@@ -131,7 +132,7 @@ void SharePanelView::createPanelView() {
     alertBgView->addSubview(button);
     tagSubObj(button->tag(), button);
   }
-  displayThirdPartyButton(installedAppCodeNow());
+  displayThirdPartyButton(installedAppCode());
 }
 
 void SharePanelView::tagSubObj(long tag, const std::shared_ptr<ui::Button>& button) {

@@ -33,6 +33,8 @@ class SharePanelView : public ui::View {
   // only, 4 both): the application sets its last announced value; until then the code of the
   // apps installed now.
   static void setInstalledAppCodeSource(std::function<std::int64_t()> source);
+  // The code from that source (the application's tagThirdPartyType once it is set).
+  static std::int64_t installedAppCode();
 
   std::vector<std::string> buttonArray;
   std::vector<std::string> titleArray;

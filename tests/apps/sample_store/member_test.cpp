@@ -6,40 +6,15 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "foundation/http_client.h"
 #include "member_store.h"
-#include "sample_store.h"
-#include "support/app_test.h"
+#include "store_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A store on a copy of the sample data, so that its member database is this test's own.
-class SampleMemberTest : public AppTest {
+class SampleMemberTest : public StoreCopyTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    dataDir_ = home() / "store-data";
-    fs::copy(sample::Store::defaultDataDir(), dataDir_, fs::copy_options::recursive);
-    store_ = std::make_unique<sample::Store>(dataDir_);
-    server_ = std::make_unique<sample::Server>(*store_);
-    port_ = server_->bind("127.0.0.1", 0);
-    ASSERT_GT(port_, 0);
-    server_->start();
-  }
-  void TearDown() override {
-    fnd::HttpClient::shared().cancelAll();
-    server_->stop();
-    AppTest::TearDown();
-  }
-  fnd::Value send(fnd::HttpRequest request) {
-    request.url = "http://127.0.0.1:" + std::to_string(port_) + request.url;
-    auto res = fnd::HttpClient::shared().sendSync(std::move(request));
-    auto v = fnd::parseJson(res.text());
-    EXPECT_TRUE(v) << res.text();
-    return v ? *v : fnd::Value();
-  }
   fnd::Value login(const std::string& account, const std::string& password) {
     fnd::HttpRequest r("GET", "/api/app/100/member/login.json");
     r.addQuery("userName", account).addQuery("password", password);
@@ -51,11 +26,6 @@ class SampleMemberTest : public AppTest {
     return send(r);
   }
   sample::MemberStore& members() { return sample::MemberStore::of(*store_); }
-
-  fs::path dataDir_;
-  std::unique_ptr<sample::Store> store_;
-  std::unique_ptr<sample::Server> server_;
-  int port_ = 0;
 };
 
 TEST_F(SampleMemberTest, TheSampleMemberLogsInWithItsAccountMobileOrMail) {

@@ -199,7 +199,8 @@ tap 2
 expect Tab "首页" (selected)
 expect Tab "我的"
 tab 4
-expect == 购物车 ==
+expect Tab "购物车" (selected)
+expect == 登录 ==
 open alipay2088101568358171://safepay/?%7B%7D
 expect Alert "提示" "交易失败"
 alert 确定
@@ -218,4 +219,19 @@ quit
 
   run = withStore("expect Tab \"首页\" (selected)\nquit\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+TEST_F(Terminal, TheLoginPageAndTheRegistrationOpenFromTheStartScreen) {
+  ProgramRun run = runScript(R"(expect 会员：未登录
+tap 11
+expect == 登录 ==
+expect 忘记密码
+tap 11
+expect 主人，请把我们转到正确方向~
+expect 《塔沃商城用户协议》
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  // The rotation tiles say which way each picture's top points.
+  EXPECT_NE(run.output.find("Button image qev_rotateView_image"), std::string::npos) << run.output;
 }

@@ -10,6 +10,7 @@ TEST_F(LogTest, SecretsAreMaskedWhereverTheyAppear) {
   struct Case { const char* in; const char* out; } cases[] = {
       {"GET /a?mobile=138&password=abc123&x=1", "GET /a?mobile=138&password=***&x=1"},
       {"POST form: smsCode=1234&payPassword=99", "POST form: smsCode=***&payPassword=***"},
+      {"POST form: mobileNum=13800138000&captcha=123456", "POST form: mobileNum=13800138000&captcha=***"},
       {"Authorization: Bearer abc def", "Authorization: ***"},
       {R"({"token":"t-1","name":"x","client_secret":"s"})", R"({"token":"***","name":"x","client_secret":"***"})"},
       {R"({"code":123456,"ok":1})", R"({"code":***,"ok":1})"},

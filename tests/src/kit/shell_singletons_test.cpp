@@ -69,9 +69,14 @@ TEST_F(ShellTest, TheMirrorPresentsTheLoginAndRegistrationScreensInTheirNavigati
   ui_.show(page);
   auto& session = mall::UserManager::shareManager();
   std::optional<bool> completed;
+  session.showUserLoginInController(nullptr, [&](bool ok) { completed = ok; });
+  EXPECT_EQ(completed, false);  // nothing to present from
   session.showUserLoginInController(page, [&](bool ok) { completed = ok; });
-  EXPECT_EQ(completed, false);  // nothing registered under "LoginViewController" yet
-  EXPECT_EQ(page->presentedViewController(), nullptr);
+  auto login = std::dynamic_pointer_cast<PNavigationController>(page->presentedViewController());
+  ASSERT_TRUE(login);  // the account feature's login page, registered at set-up
+  EXPECT_EQ(login->topViewController()->title(), "登录");
+  EXPECT_EQ(completed, false);
+  page->dismissViewControllerAnimated(false);
 
   mall::ScreenRegistry::registerScreen("RegisterView", [](const fnd::AnyMap& p) {
     return ui::make<FakeRegister>(p.get<bool>("isMember").value_or(false));

@@ -1,0 +1,8 @@
+#pragma once
+// The member's own pages, registered by class name for the member centre and the settings page.
+namespace mall {
+
+// "PasswordChangeViewController", "FeedbackCtr", "PersonalChangeViewController".
+void registerMemberPageScreens();
+
+}  // namespace mall

@@ -303,6 +303,7 @@ class DemoAbout : public ViewController {
     const std::pair<const char*, const char*> pages[] = {
         {"修改密码", "PasswordChangeViewController"},
         {"个人资料", "PersonalChangeViewController"},
+        {"我的收藏", "CollectProductsViewController"},
         {"意见反馈", "FeedbackCtr"},
     };
     std::weak_ptr<DemoAbout> weak = self<DemoAbout>();

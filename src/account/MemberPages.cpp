@@ -1,5 +1,6 @@
 #include "account/MemberPages.h"
 
+#include "account/CollectProductsViewController.h"
 #include "account/FeedbackCtr.h"
 #include "account/PasswordChangeViewController.h"
 #include "account/PersonalChangeViewController.h"
@@ -11,6 +12,7 @@ void registerMemberPageScreens() {
   ScreenRegistry::registerScreen<PasswordChangeViewController>("PasswordChangeViewController");
   ScreenRegistry::registerScreen<FeedbackCtr>("FeedbackCtr");
   ScreenRegistry::registerScreen<PersonalChangeViewController>("PersonalChangeViewController");
+  ScreenRegistry::registerScreen<CollectProductsViewController>("CollectProductsViewController");
 }
 
 }  // namespace mall

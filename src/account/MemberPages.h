@@ -2,7 +2,8 @@
 // The member's own pages, registered by class name for the member centre and the settings page.
 namespace mall {
 
-// "PasswordChangeViewController", "FeedbackCtr", "PersonalChangeViewController".
+// "PasswordChangeViewController", "FeedbackCtr", "PersonalChangeViewController",
+// "CollectProductsViewController".
 void registerMemberPageScreens();
 
 }  // namespace mall

@@ -305,6 +305,9 @@ class DemoAbout : public ViewController {
         {"个人资料", "PersonalChangeViewController"},
         {"我的收藏", "CollectProductsViewController"},
         {"意见反馈", "FeedbackCtr"},
+        {"关于", "AboutViewController"},
+        {"问卷调查", "QuestionnairesCtr"},
+        {"我的消息", "MessageListViewController"},
     };
     std::weak_ptr<DemoAbout> weak = self<DemoAbout>();
     double y = 124;

@@ -3,7 +3,8 @@
 namespace mall {
 
 // "PasswordChangeViewController", "FeedbackCtr", "PersonalChangeViewController",
-// "CollectProductsViewController".
+// "CollectProductsViewController", "QuestionnairesCtr", "MessageListViewController" and
+// "AboutViewController" (from its storyboard).
 void registerMemberPageScreens();
 
 }  // namespace mall

@@ -177,9 +177,16 @@ class DemoBaseScreen : public mall::BaseViewController {
   }
 };
 
-// Opens a member's screen by class name, logging the sample member (13800138000) in first when
-// nobody is.
+// Opens a member's screen by class name, with the local files and database in place, logging the
+// sample member (13800138000) in first when nobody is.
+void prepareLocalFiles() {
+  auto& files = mall::LocalResourceModel::sharedLocalResourceModel();
+  if (mall::LocalResourceModel::getLocalRegionsFile().empty()) files.initWithCommonFile();
+  if (mall::LocalResourceModel::getVtDataBaseFile().empty()) files.initWithUserID("");
+}
+
 void openMemberScreen(const std::shared_ptr<ViewController>& from, const std::string& className) {
+  prepareLocalFiles();
   std::weak_ptr<ViewController> weak = from;
   auto push = [weak, className] {
     auto page = weak.lock();
@@ -198,9 +205,7 @@ void openMemberScreen(const std::shared_ptr<ViewController>& from, const std::st
 // The address book of the sample member (13800138000), logged in first when nobody is; the
 // region file comes from the store, or from the bundle until the store has answered.
 void openAddressBook(const std::shared_ptr<ViewController>& from) {
-  auto& files = mall::LocalResourceModel::sharedLocalResourceModel();
-  if (mall::LocalResourceModel::getLocalRegionsFile().empty()) files.initWithCommonFile();
-  if (mall::LocalResourceModel::getVtDataBaseFile().empty()) files.initWithUserID("");
+  prepareLocalFiles();
   mall::HomePageModel::seedRegionsFromBundleIfNeeded();
   mall::HomePageModel::getRegionInfo(nullptr);
   openMemberScreen(from, "AddressInfoCtr");

@@ -81,7 +81,11 @@ void CollectProductsViewController::configTableView() {
   refreshHeader->stateLabelHidden = true;
   refreshHeader->lastUpdatedTimeLabelHidden = true;
   refreshFooter = sdk::RefreshAutoFooter::attach(*table, [weak] {
-    if (auto page = weak.lock()) page->loadData();
+    auto page = weak.lock();
+    if (!page) return;
+    // The refresh under way brings page 1 first.
+    if (page->refreshHeader->isRefreshing()) page->refreshFooter->endRefreshing();
+    else page->loadData();
   });
   refreshFooter->setTitle(kNoMoreDataTitle, sdk::RefreshFooterState::NoMoreData);
   table->setTableFooterView(ui::make<ui::View>());
@@ -91,6 +95,7 @@ void CollectProductsViewController::reloadData() {
   pageSize = kPageSize;
   pageIndex = 1;
   tempProductList.clear();
+  pageRequest_ = {};
   refreshFooter->resetNoMoreData();
   loadData();
 }
@@ -127,7 +132,7 @@ void CollectProductsViewController::loadData() {
                     }
                     page->tableView()->reloadData();
                   }));
-  keep(fnd::cancelling(handle));
+  pageRequest_ = fnd::cancelling(handle);
 }
 
 int CollectProductsViewController::numberOfRowsInSection(ui::TableView&, int) {

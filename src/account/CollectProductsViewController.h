@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/CollectProductModel.h"
+#include "foundation/lifetime.h"
 #include "kit/BaseTableViewController.h"
 #include "services/refresh_footer.h"
 #include "services/refresh_header.h"
@@ -58,6 +59,11 @@ class CollectProductsViewController : public BaseTableViewController {
   std::vector<std::shared_ptr<CollectProductModel>> tempProductList, productList;
   std::shared_ptr<sdk::RefreshHeader> refreshHeader;
   std::shared_ptr<sdk::RefreshAutoFooter> refreshFooter;
+
+ private:
+  // The page request in flight; a refresh cancels it so that an older page never lands in the
+  // list it has emptied.
+  fnd::Subscription pageRequest_;
 };
 
 }  // namespace mall

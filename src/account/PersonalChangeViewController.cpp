@@ -226,18 +226,20 @@ void PersonalChangeViewController::showLoading() {
 void PersonalChangeViewController::chooseAvatar() {
   std::weak_ptr<PersonalChangeViewController> weak = self<PersonalChangeViewController>();
   cameraImageVC = CameraImageViewController::initWithViewController(self<PersonalChangeViewController>(), true);
-  cameraImageVC->configureCameraImageCancleBlock([weak] {
+  // The flow is over either way; the controller goes once its callback has returned.
+  auto release = [](PersonalChangeViewController& page) {
+    fnd::dispatch::main([done = std::move(page.cameraImageVC)] {});
+  };
+  cameraImageVC->configureCameraImageCancleBlock([weak, release] {
     if (auto page = weak.lock()) {
       stopLoading(*page);
-      page->cameraImageVC.reset();
+      release(*page);
     }
   });
-  cameraImageVC->configureCameraImageSuccessBlock([weak](std::shared_ptr<ui::Image> image) {
+  cameraImageVC->configureCameraImageSuccessBlock([weak, release](std::shared_ptr<ui::Image> image) {
     auto page = weak.lock();
     if (!page) return;
-    // The flow is over either way; the controller goes once this callback has returned.
-    fnd::dispatch::main([keepAlive = page->cameraImageVC] {});
-    page->cameraImageVC.reset();
+    release(*page);
     if (!image) {
       stopLoading(*page);
       return;

@@ -59,6 +59,19 @@ TEST_F(ProfileTest, AnAvatarIsUploadedThenSavedIntoTheStoredMember) {
   EXPECT_EQ(page->loginUser->avatarImageFileId, "http://a/1.png");
 }
 
+TEST_F(ProfileTest, CancellingTheAvatarChoiceChangesNothing) {
+  ui_.tap(ui_.find("头像:"));
+  ASSERT_TRUE(ui_.pressAlert("相册"));
+  sdk::ImagePickerController::presented().back().controller->finishPicking(
+      ui::Image::withColor(ui::Color::redColor(), {400, 400}));
+  sdk::ImageCropper::presented().back().controller->cancel();
+  advance(0.5);
+  ui_.settle();
+  EXPECT_EQ(huds(), 0u);
+  EXPECT_EQ(store.count(), 0u);
+  EXPECT_FALSE(page->cameraImageVC);
+}
+
 // The guard ticks at once and then every second: the indicator goes at the thirtieth tick.
 TEST_F(ProfileTest, TheUploadIndicatorGoesWithinThirtySeconds) {
   StoreReply slow;

@@ -108,7 +108,10 @@ MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& se
       "create table if not exists memberTokens (digest text primary key, mid integer, expiresAt integer);"
       "create table if not exists addresses (id integer primary key autoincrement, mid integer not null, "
       "consignee text, mobile text, provinceId text, cityId text, regionId text, regionName text, address text, "
-      "isDefault integer not null default 0);");
+      "isDefault integer not null default 0);"
+      "create table if not exists avatars (mid integer primary key, version integer not null, png blob not null);"
+      "create table if not exists feedback (id integer primary key autoincrement, mid integer, contact text, "
+      "content text, createdAt integer);");
   SQLite::Statement count(*db_, "select count(*) from members");
   count.executeStep();
   if (count.getColumn(0).getInt64() == 0 && seed.is_array()) {
@@ -364,6 +367,82 @@ fnd::Value MemberStore::addressData(std::int64_t mid, const Address& a) {
           {"provinceId", a.provinceId}, {"cityId", a.cityId},       {"regionId", a.regionId},
           {"streetId", ""},       {"regionName", a.regionName},     {"address", a.address},
           {"mobile", a.mobile},   {"isDefault", a.isDefault ? "1" : "0"}};
+}
+
+std::optional<Member> MemberStore::member(std::int64_t mid) {
+  std::lock_guard lock(mu_);
+  return memberById(*db_, mid);
+}
+
+bool MemberStore::changePassword(std::int64_t mid, const std::string& oldPassword, const std::string& newPassword) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "select salt, hash, iterations from members where mid = ?");
+  q.bind(1, mid);
+  if (!q.executeStep()) return false;
+  const std::string salt = q.getColumn(0).getString();
+  const std::string stored = q.getColumn(1).getString();
+  const int iterations = q.getColumn(2).getInt();
+  if (iterations <= 0 || stored.size() != kHashBytes) return false;  // a social member has no password
+  const std::string given = passwordHash(oldPassword, salt, iterations);
+  if (CRYPTO_memcmp(stored.data(), given.data(), given.size()) != 0) return false;
+  const std::string newSalt = randomBytes(kSaltBytes);
+  const std::string hash = passwordHash(newPassword, newSalt, kPasswordIterations);
+  SQLite::Statement set(*db_, "update members set salt = ?, hash = ?, iterations = ? where mid = ?");
+  set.bind(1, newSalt.data(), static_cast<int>(newSalt.size()));
+  set.bind(2, hash.data(), static_cast<int>(hash.size()));
+  set.bind(3, kPasswordIterations);
+  set.bind(4, mid);
+  set.exec();
+  return true;
+}
+
+std::optional<Member> MemberStore::updateProfile(std::int64_t mid, const Member& v) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_,
+                      "update members set nickName = ?, gender = ?, birthday = ?, avatarImageFileId = ? where mid = ?");
+  q.bind(1, v.nickName);
+  q.bind(2, v.gender);
+  q.bind(3, v.birthday);
+  q.bind(4, v.avatarImageFileId);
+  q.bind(5, mid);
+  if (q.exec() != 1) return std::nullopt;
+  return memberById(*db_, mid);
+}
+
+std::int64_t MemberStore::saveAvatar(std::int64_t mid, const std::string& png) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_,
+                      "insert into avatars (mid, version, png) values (?1, 1, ?2) on conflict(mid) do update set "
+                      "version = version + 1, png = ?2 returning version");
+  q.bind(1, mid);
+  q.bind(2, png.data(), static_cast<int>(png.size()));
+  q.executeStep();
+  return q.getColumn(0).getInt64();
+}
+
+std::optional<std::string> MemberStore::avatar(std::int64_t mid) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "select png from avatars where mid = ?");
+  q.bind(1, mid);
+  if (!q.executeStep()) return std::nullopt;
+  return q.getColumn(0).getString();
+}
+
+void MemberStore::addFeedback(std::int64_t mid, const std::string& contact, const std::string& content) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "insert into feedback (mid, contact, content, createdAt) values (?, ?, ?, ?)");
+  q.bind(1, mid);
+  q.bind(2, contact);
+  q.bind(3, content);
+  q.bind(4, nowSeconds());
+  q.exec();
+}
+
+std::int64_t MemberStore::feedbackCount() {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "select count(*) from feedback");
+  q.executeStep();
+  return q.getColumn(0).getInt64();
 }
 
 fnd::Value MemberStore::loginData(const Member& m, const std::string& token) {

@@ -81,6 +81,20 @@ class MemberStore {
   bool deleteAddress(std::int64_t mid, std::int64_t id);
   static fnd::Value addressData(std::int64_t mid, const Address& address);
 
+  // --- The member's own data ---
+  std::optional<Member> member(std::int64_t mid);
+  // Replaces the password when `oldPassword` matches the stored hash; false when it does not.
+  bool changePassword(std::int64_t mid, const std::string& oldPassword, const std::string& newPassword);
+  // Sets nickname, gender, birthday and avatar address; the member as stored afterwards.
+  std::optional<Member> updateProfile(std::int64_t mid, const Member& values);
+  // Keeps the member's avatar picture (PNG bytes, replacing the previous one) and returns its
+  // version, which the picture's address carries so that a new picture gets a new address.
+  std::int64_t saveAvatar(std::int64_t mid, const std::string& png);
+  std::optional<std::string> avatar(std::int64_t mid);
+  // Keeps one feedback message.
+  void addFeedback(std::int64_t mid, const std::string& contact, const std::string& content);
+  std::int64_t feedbackCount();
+
   // The member as the login interfaces answer it, with its token.
   static fnd::Value loginData(const Member& member, const std::string& token);
 

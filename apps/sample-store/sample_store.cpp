@@ -245,6 +245,7 @@ struct Server::Impl {
     for (const auto& [k, v] : req.params) r.params.emplace_back(k, v);
     for (const auto& [k, part] : req.files)  // the text fields of a multipart form
       if (part.filename.empty()) r.params.emplace_back(k, part.content);
+      else r.files.push_back({k, part.filename, part.content_type, part.content});
     for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
     Reply reply = store.handle(r);
     res.status = reply.status;

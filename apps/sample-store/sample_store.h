@@ -33,6 +33,11 @@ struct Request {
   Pairs params;        // query and form fields, decoded
   Pairs headers;
   std::string body;
+  // The file parts of a multipart form: part name, file name, content type, bytes.
+  struct File {
+    std::string name, fileName, contentType, content;
+  };
+  std::vector<File> files;
   std::string param(std::string_view key) const;  // first value, "" when missing
 };
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -177,27 +178,38 @@ class DemoBaseScreen : public mall::BaseViewController {
   }
 };
 
-// The address book of the sample member (13800138000), logged in first when nobody is; the
-// region file comes from the store, or from the bundle until the store has answered.
-void openAddressBook(const std::shared_ptr<ViewController>& from) {
+// Opens a member's screen by class name, with the local files and database in place, logging the
+// sample member (13800138000) in first when nobody is.
+void prepareLocalFiles() {
   auto& files = mall::LocalResourceModel::sharedLocalResourceModel();
   if (mall::LocalResourceModel::getLocalRegionsFile().empty()) files.initWithCommonFile();
   if (mall::LocalResourceModel::getVtDataBaseFile().empty()) files.initWithUserID("");
-  mall::HomePageModel::seedRegionsFromBundleIfNeeded();
-  mall::HomePageModel::getRegionInfo(nullptr);
+}
+
+void openMemberScreen(const std::shared_ptr<ViewController>& from, const std::string& className) {
+  prepareLocalFiles();
   std::weak_ptr<ViewController> weak = from;
-  auto push = [weak] {
+  auto push = [weak, className] {
     auto page = weak.lock();
     auto* nav = page ? page->navigationController() : nullptr;
-    if (auto book = mall::ScreenRegistry::make("AddressInfoCtr"); book && nav) {
-      book->hidesBottomBarWhenPushed = true;
-      nav->pushViewController(book, true);
+    if (auto screen = mall::ScreenRegistry::make(className); screen && nav) {
+      screen->hidesBottomBarWhenPushed = true;
+      nav->pushViewController(screen, true);
     }
   };
   if (mall::LoginModel::isLogin()) return push();
   mall::LoginModel::loginTarvoMall("13800138000", "abc_123", [push](bool success, auto) {
     if (success) push();
   });
+}
+
+// The address book of the sample member (13800138000), logged in first when nobody is; the
+// region file comes from the store, or from the bundle until the store has answered.
+void openAddressBook(const std::shared_ptr<ViewController>& from) {
+  prepareLocalFiles();
+  mall::HomePageModel::seedRegionsFromBundleIfNeeded();
+  mall::HomePageModel::getRegionInfo(nullptr);
+  openMemberScreen(from, "AddressInfoCtr");
 }
 
 class DemoHome : public ViewController {
@@ -307,6 +319,27 @@ class DemoAbout : public ViewController {
     auto version = make<Label>(Rect(15, 84, 345, 24));
     version->setText(std::string("版本 ") + TARVOMALL_VERSION);
     view()->addSubview(version);
+    // The member's own pages (the sample member is logged in first when needed).
+    const std::pair<const char*, const char*> pages[] = {
+        {"修改密码", "PasswordChangeViewController"},
+        {"个人资料", "PersonalChangeViewController"},
+        {"我的收藏", "CollectProductsViewController"},
+        {"意见反馈", "FeedbackCtr"},
+        {"关于", "AboutViewController"},
+        {"问卷调查", "QuestionnairesCtr"},
+        {"我的消息", "MessageListViewController"},
+    };
+    std::weak_ptr<DemoAbout> weak = self<DemoAbout>();
+    double y = 124;
+    for (const auto& [title, className] : pages) {
+      auto button = make<Button>(ButtonType::System, Rect(15, y, 345, 44));
+      button->setTitle(title, ControlState::Normal);
+      button->addTarget(this, [weak, name = std::string(className)](Control&) {
+        if (auto self = weak.lock()) openMemberScreen(self, name);
+      }, ControlEvent::TouchUpInside);
+      view()->addSubview(button);
+      y += 56;
+    }
   }
 };
 

@@ -6,13 +6,14 @@
 namespace fnd {
 
 namespace {
+// Never destroyed: a background thread may register while the process is ending.
 std::mutex& resetsMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 std::vector<std::function<void()>>& resets() {
-  static std::vector<std::function<void()>> list;
-  return list;
+  static auto* list = new std::vector<std::function<void()>>;
+  return *list;
 }
 }  // namespace
 

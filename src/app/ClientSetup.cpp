@@ -4,6 +4,7 @@
 #include "kit/ScreenRegistry.h"
 
 #include "account/AccountScreens.h"
+#include "account/MemberPages.h"
 #include "cart/ShoppingCartViewController.h"
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
@@ -28,6 +29,7 @@ void setUpClient() {
   registerHomeScreens();
   registerCartScreens();
   registerAccountScreens();
+  registerMemberPageScreens();
   registerSearchScreens();
   registerWebScreens();
   registerRegionScreens();

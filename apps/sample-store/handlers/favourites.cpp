@@ -16,7 +16,17 @@ namespace {
 struct Favourites {
   std::mutex mu;
   std::map<std::string, std::deque<std::string>> byMember;  // product ids, newest first
+  bool seeded = false;  // the first sample member's favourites are in place
 };
+
+// The first sample member (member id 1) starts with every sample product among its favourites,
+// so that the favourites list has more than one page. Call with the lock held.
+void seedFavourites(Store& store, Favourites& f) {
+  if (f.seeded) return;
+  f.seeded = true;
+  auto& list = f.byMember["1"];
+  for (const fnd::Value& product : store.data("search/products.json")) list.push_back(fnd::textForm(product["productId"]));
+}
 
 Favourites& favourites() {
   static Favourites f;
@@ -64,6 +74,7 @@ SAMPLE_ROUTE("POST", "/community/mobileApp/item/productCollection.html", [](Stor
   auto f = favouriteRequest(store, request, true);
   if (f.refused) return *f.refused;
   std::lock_guard lock(favourites().mu);
+  seedFavourites(store, favourites());
   auto& list = favourites().byMember[f.memberId];
   if (std::find(list.begin(), list.end(), f.productId) == list.end()) list.push_front(f.productId);
   return envelope("COLLECTED");
@@ -73,6 +84,7 @@ SAMPLE_ROUTE("POST", "/community/mobileApp/item/cancelProductCollection.html", [
   auto f = favouriteRequest(store, request, true);
   if (f.refused) return *f.refused;
   std::lock_guard lock(favourites().mu);
+  seedFavourites(store, favourites());
   auto& list = favourites().byMember[f.memberId];
   list.erase(std::remove(list.begin(), list.end(), f.productId), list.end());
   return envelope("UNCOLLECTED");
@@ -82,6 +94,7 @@ SAMPLE_ROUTE("POST", "/community/mobileApp/item/isCollection.html", [](Store& st
   auto f = favouriteRequest(store, request, true);
   if (f.refused) return *f.refused;
   std::lock_guard lock(favourites().mu);
+  seedFavourites(store, favourites());
   const auto& list = favourites().byMember[f.memberId];
   return envelope(std::find(list.begin(), list.end(), f.productId) != list.end() ? "COLLECTED" : "UNCOLLECTED");
 });
@@ -95,11 +108,14 @@ SAMPLE_ROUTE("POST", "/community/mobileApp/item/productCollectionList.html", [](
   std::deque<std::string> ids;
   {
     std::lock_guard lock(favourites().mu);
+    seedFavourites(store, favourites());
     ids = favourites().byMember[f.memberId];
   }
   fnd::Value items = fnd::Value::array();
   for (std::size_t i = static_cast<std::size_t>((page - 1) * pageSize); i < ids.size() && items.size() < static_cast<std::size_t>(pageSize); ++i)
     if (fnd::Value item = favouriteItem(store, request, ids[i]); !item.is_null()) items.push_back(std::move(item));
+  // A page past the end has no list at all (null), which tells the client the list has ended.
+  if (items.empty()) return envelope(nullptr, static_cast<std::int64_t>(ids.size()));
   return envelope(std::move(items), static_cast<std::int64_t>(ids.size()));
 });
 

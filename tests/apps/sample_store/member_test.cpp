@@ -110,4 +110,53 @@ TEST_F(SampleMemberTest, TheUpgradeCheckComparesTheBuildVersion) {
   }
 }
 
+// The member's own interfaces: the password changes only with the right old one, the profile and
+// the avatar are kept and served back, feedback is kept.
+TEST_F(SampleMemberTest, TheMemberChangesPasswordProfileAndAvatar) {
+  const std::string token = login("13800138000", "abc_123")["data"]["token"].get<std::string>();
+  auto asMember = [&](fnd::HttpRequest r) {
+    r.addHeader("Authorization", "Bearer api-token " + token);
+    return send(std::move(r));
+  };
+  auto changePassword = [&](const std::string& oldPassword, const std::string& password) {
+    fnd::HttpRequest r("POST", "/api/app/100/member/updatePassword.json");
+    r.addForm("oldPassword", oldPassword).addForm("password", password);
+    return asMember(r);
+  };
+  EXPECT_EQ(changePassword("wrong_1", "new_pass")["message"], "旧密码错误");
+  EXPECT_EQ(changePassword("abc_123", "new-pass")["success"], 0);
+  EXPECT_EQ(changePassword("abc_123", "new_pass")["success"], 1);
+  EXPECT_EQ(login("13800138000", "abc_123")["success"], 0);
+  EXPECT_EQ(login("13800138000", "new_pass")["success"], 1);
+  fnd::HttpRequest anonymous("POST", "/api/app/100/member/updatePassword.json");
+  anonymous.addForm("oldPassword", "new_pass").addForm("password", "abc_123");
+  EXPECT_EQ(send(anonymous)["success"], 0);
+
+  fnd::HttpRequest upload("POST", "/api/app/100/memberFile/uploadIcon.json");
+  const std::string png = "\x89PNG\r\n\x1a\n" + std::string(24, '\0');
+  upload.addFile("icon", "headImage.png", "image/png", png);
+  auto uploaded = asMember(upload);
+  ASSERT_EQ(uploaded["success"], 1) << uploaded.dump();
+  const std::string url = uploaded["data"]["avatarImageFileId"].get<std::string>();
+  auto picture = fnd::HttpClient::shared().sendSync(fnd::HttpRequest("GET", url));
+  EXPECT_EQ(picture.text(), png);
+
+  fnd::HttpRequest update("POST", "/api/app/100/member/updateMember.json");
+  update.addForm("nickName", "小塔").addForm("gender", "2").addForm("birthday", "1990-01-02").addForm(
+      "avatarImageFileId", url);
+  auto updated = asMember(update);
+  ASSERT_EQ(updated["success"], 1) << updated.dump();
+  EXPECT_EQ(updated["data"]["nickName"], "小塔");
+  EXPECT_EQ(updated["data"]["token"], token);
+  auto stored = members().member(std::stoll(updated["data"]["mid"].get<std::string>()));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->avatarImageFileId, url);
+  EXPECT_EQ(stored->birthday, "1990-01-02");
+
+  fnd::HttpRequest feedback("POST", "/api/app/100/member/feedback.json");
+  feedback.addForm("contact", "13800138000").addForm("content", "希望多些优惠");
+  EXPECT_EQ(asMember(feedback)["success"], 1);
+  EXPECT_EQ(members().feedbackCount(), 1);
+}
+
 }  // namespace

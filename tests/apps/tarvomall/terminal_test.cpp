@@ -40,13 +40,14 @@ expect 商品 20
 back
 tab 2
 expect 版本 1.0.0
+expect 修改密码
 screen
 quit
 expect never reached
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("[1] TextField \"小明\""), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("[2] Tab \"我的\" (selected)"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[9] Tab \"我的\" (selected)"), std::string::npos) << run.output;  // after the member rows
 }
 
 TEST_F(Terminal, FailedExpectationOrBadCommandStopsTheScriptWithExitCodeOne) {

@@ -63,7 +63,10 @@ TEST_F(BindingTest, TheCodeButtonChecksTheNumberThenCountsDownFromTheTap) {
 
   // A refused request ends the countdown at once; the reply's message is the only text (the
   // page's repeat of it is the same toast).
-  store.reply("GET", kCaptcha, R"({"success":0,"message":"验证码已发送，请60秒后再试"})");
+  StoreReply refused;
+  refused.body = R"({"success":0,"message":"验证码已发送，请60秒后再试"})";
+  refused.delaySeconds = 0.2;  // the button is looked at before the reply is in
+  store.reply("GET", kCaptcha, refused);
   clearToasts();
   ui_.tap("重新获取");
   EXPECT_FALSE(page->codeButton->isEnabled());

@@ -19,6 +19,8 @@ void UsageAnalytics::beginLogPageView(const std::string& pageName) { analyticsCa
 
 void UsageAnalytics::endLogPageView(const std::string& pageName) { analyticsCalls().push_back("end " + pageName); }
 
+void UsageAnalytics::event(const std::string& eventId) { analyticsCalls().push_back("event " + eventId); }
+
 const std::vector<std::string>& UsageAnalytics::calls() { return analyticsCalls(); }
 
 void UsageAnalytics::reset() { analyticsCalls().clear(); }

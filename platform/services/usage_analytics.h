@@ -1,6 +1,6 @@
 #pragma once
 // Stand-in for the usage-analytics client: the page views the app reports (a page starts, a page
-// ends, each under a page name) are recorded in order. It sends nothing anywhere; a test or the
+// ends, each under a page name) and its events are recorded in order. It sends nothing anywhere; a test or the
 // terminal reads what the app reported. Main thread only.
 
 #include <string>
@@ -12,7 +12,9 @@ class UsageAnalytics {
  public:
   static void beginLogPageView(const std::string& pageName);
   static void endLogPageView(const std::string& pageName);
-  // The calls, oldest first: "begin <page>" and "end <page>".
+  // An event by its id, recorded as "event <id>".
+  static void event(const std::string& eventId);
+  // The calls, oldest first: "begin <page>", "end <page>" and "event <id>".
   static const std::vector<std::string>& calls();
   // No calls (tests; also run by the test fixture's resets).
   static void reset();

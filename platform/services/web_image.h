@@ -1,11 +1,13 @@
 #pragma once
 // The image loader and its memory cache: pictures fetched by address over HTTP (http and https
 // only, certificates verified), decoded (PNG, JPEG) and kept by address, the least recently used
-// dropped first once the cache passes its cost limit. The fetch blocks its caller, so it is made
+// dropped first once the cache passes its cost limit, and kept as files for later runs
+// once a folder is given. The fetch blocks its caller, so it is made
 // off the main loop (fnd::dispatch::background) and the picture handed back on it. Thread-safe.
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,12 @@ class WebImageManager {
   void setCostLimit(std::size_t bytes);
   // Forgets the cached pictures (tests).
   void clearMemory();
+  // Once a folder is set, fetched pictures are also kept there as files, one per address, and read
+  // from there before fetching again; their bytes and their removal. No folder: memory only.
+  void setDiskCacheFolder(std::filesystem::path folder);
+  std::filesystem::path diskCacheFolder() const;
+  std::uintmax_t diskCacheSize() const;
+  void clearDisk();
 
   // Fetches started, oldest first, with their options (tests).
   struct Fetch {

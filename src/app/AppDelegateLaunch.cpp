@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "app/AppDelegate.h"
+
 #include "app/OutsideServices.h"
 #include "foundation/bundle.h"
 #include "foundation/log.h"
@@ -21,6 +22,7 @@
 #include "region/HomePageModel.h"
 #include "services/analytics.h"
 #include "services/customer_service_chat.h"
+#include "services/web_image.h"
 #include "storage/LocalResourceModel.h"
 #include "storage/VTDAOBase.h"
 #include "storage/VTUserDefaults.h"
@@ -159,7 +161,10 @@ void AppDelegate::reachabilityChanged(const fnd::Notification& note) {
   WSAlertCenter::defaultCenter().postAlertWithMessage(kNetworkLostText);
 }
 
-void AppDelegate::initLocalFile() { LocalResourceModel::sharedLocalResourceModel().initWithCommonFile(); }
+void AppDelegate::initLocalFile() {
+  LocalResourceModel::sharedLocalResourceModel().initWithCommonFile();
+  sdk::WebImageManager::sharedManager().setDiskCacheFolder(fnd::Sandbox::caches() / "WebImageCache");
+}
 
 void AppDelegate::promotion(const std::string& idfa) {
   const fnd::Value params = {{"idfa", idfa}, {"appversion", fnd::Bundle::mainBundle().shortVersionString()}, {"imei", ""}};

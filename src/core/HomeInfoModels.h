@@ -29,4 +29,11 @@ class HomeProductInfoModel : public JSONModel {
   MALL_FIELDS(HomeProductInfoModel, productId, sku, title, mobileImageUrl, price)
 };
 
+// A titled link with a picture (a home section's heading).
+class CollectionHeadModel : public JSONModel {
+ public:
+  std::string title, image, url;
+  MALL_FIELDS(CollectionHeadModel, title, image, url)
+};
+
 }  // namespace mall

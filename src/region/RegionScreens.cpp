@@ -1,5 +1,7 @@
 #include "region/RegionScreens.h"
 
+#include "region/LocateViewController.h"
+
 #include "kit/ScreenRegistry.h"
 #include "region/AddressBook.h"
 #include "region/EditAddressViewController.h"
@@ -14,6 +16,7 @@ void registerRegionScreens() {
     return page;
   });
   ScreenRegistry::registerScreen<EditAddressViewController>("EditAddressViewController");
+  registerLocateScreen();
 }
 
 }  // namespace mall

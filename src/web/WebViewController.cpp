@@ -20,6 +20,8 @@ void registerWebScreens() {
     auto page = ui::make<WebViewController>();
     if (auto url = parameters.get<std::string>("url")) page->setUrl(*url);
     if (auto title = parameters.get<std::string>("title")) page->setTitle(*title);
+    if (auto title = parameters.get<std::string>("originTitle")) page->setOriginTitle(*title);
+    if (auto share = parameters.get<bool>("showShare")) page->setShowShare(*share);
     return page;
   });
 }

@@ -12,11 +12,17 @@ class WebViewController : public BaseViewController {
  public:
   void setUrl(std::string url) { url_ = std::move(url); }
   const std::string& url() const { return url_; }
+  // The title the page falls back on, and whether the share button shows.
+  void setOriginTitle(std::string title) { originTitle_ = std::move(title); }
+  const std::string& originTitle() const { return originTitle_; }
+  void setShowShare(bool show) { showShare_ = show; }
+  bool showShare() const { return showShare_; }
 
   void viewDidLoad() override;
 
  private:
-  std::string url_;
+  std::string url_, originTitle_;
+  bool showShare_ = false;
 };
 
 // Registers the web screens by class name ("WebViewController", parameters "url" and "title").

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdio>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -420,4 +421,24 @@ TEST_F(CommunityInterfacesTest, TheGuidePicturesAreAddressedOnThisStore) {
   ASSERT_EQ(guides["success"], 1);
   ASSERT_EQ(guides["data"].size(), 3u);
   EXPECT_EQ(guides["data"][0]["bannerImageUrl"], url("/images/photo-1.png"));
+}
+
+TEST_F(CommunityInterfacesTest, TheHomeTabsHeaderAndGoodsPages) {
+  fnd::Value header = getJson("/community/app/getHomeInfo.html");
+  ASSERT_EQ(header["success"], 1);
+  for (const char* section : {"banner", "menu", "promotions", "recommend", "hotshow"})
+    EXPECT_FALSE(header["data"][section].empty()) << section;
+  EXPECT_EQ(header["data"]["banner"][0]["image"], url("/images/photo-1.png"));
+  // The flash sale ends ahead of now.
+  EXPECT_GT(header["data"]["promotions"][0]["deadline"].get<std::int64_t>(), std::time(nullptr));
+
+  fnd::Value first = getJson("/community/app/getPreferentialGoodsList.html?pageIndex=1&pageSize=10");
+  ASSERT_EQ(first["data"].size(), 10u);
+  EXPECT_EQ(first["data"][0]["productId"], "5001");
+  EXPECT_EQ(first["data"][0]["mobileImageUrl"], url("/images/photo-1.png"));
+  const auto total = first["totalCount"].get<std::size_t>();
+  fnd::Value last = getJson("/community/app/getPreferentialGoodsList.html?pageIndex=" + std::to_string(total / 10 + 1) +
+                            "&pageSize=10");
+  EXPECT_EQ(last["data"].size(), total % 10);
+  EXPECT_TRUE(getJson("/community/app/getPreferentialGoodsList.html?pageIndex=99&pageSize=10")["data"].empty());
 }

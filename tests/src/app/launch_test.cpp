@@ -110,10 +110,11 @@ TEST_F(LaunchTest, ALaterLaunchWhoseTokenFetchFailsGoesStraightToTheTabRoot) {
   EXPECT_EQ(rootTitle(), "tab root");
   EXPECT_EQ(mall::VTUserDefaults::getValueWithKey(Key::userLocationKey), kBeijing);
   EXPECT_EQ(sdk::CustomerServiceChat::currentMember(), (sdk::ChatMember{"501", "会员501", "0"}));
-  ASSERT_TRUE(waitFor([&] { return store.count() == 2; }));
+  // The upgrade check, the token and the Home tab's header and goods.
+  ASSERT_TRUE(waitFor([&] { return store.count() == 4; }));
   waitFor([] { return false; }, 0.3);  // anything else sent would have arrived by now
-  EXPECT_EQ(requestLines().size(), 2u) << testing::PrintToString(requestLines());
-  EXPECT_EQ(indexOf(requestLines(), "GET /api/app/100/region/list.json"), 2u);
+  EXPECT_EQ(requestLines().size(), 4u) << testing::PrintToString(requestLines());
+  EXPECT_EQ(indexOf(requestLines(), "GET /api/app/100/region/list.json"), 4u);
   EXPECT_TRUE(ui_.toasts().empty());
 }
 

@@ -10,7 +10,7 @@ class UpgradeTest : public LaunchTest {
     LaunchTest::SetUp();
     setLaunchedBefore();
     launch();  // the store answers nothing scripted: no token, no dialog
-    ASSERT_TRUE(waitFor([&] { return store.count() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return store.count() == 4; }));  // with the Home tab's two
     store.clearRequests();
   }
   // The upgrade check with that reply's "data", once its answer has come.

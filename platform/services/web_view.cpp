@@ -61,6 +61,25 @@ void WebView::loadHTMLString(std::string html, std::string baseURL) {
 void WebView::loadRequest(std::string url) {
   loads_.push_back({{}, {}, std::move(url)});
   setNeedsDisplay();
+  loading_ = true;
+  if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
+}
+
+std::vector<std::string> WebView::requests() const {
+  std::vector<std::string> urls;
+  for (const auto& load : loads_)
+    if (load.html.empty()) urls.push_back(load.url);
+  return urls;
+}
+
+void WebView::finishLoad() {
+  loading_ = false;
+  if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
+}
+
+void WebView::failLoad(const fnd::Error& error) {
+  loading_ = false;
+  if (auto d = delegate_.lock()) d->didFailLoadWithError(*this, error);
 }
 
 std::string WebView::pageText() const {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "kit/BaseViewController.h"
-#include "services/classic_web_view.h"
+#include "services/web_view.h"
 #include "ui/controls.h"
 #include "ui/view_controller.h"
 

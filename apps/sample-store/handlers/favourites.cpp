@@ -1,5 +1,6 @@
 // The member's favourite products: add, remove, ask whether one is among them, list them a page
-// at a time. Every request must carry a member token in its "Authorization" header; the
+// at a time. Every request must carry the token of the member it names in its "Authorization"
+// header; the
 // favourites are kept in memory, newest first, for as long as the store runs.
 #include <algorithm>
 #include <deque>
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "handlers/envelope.h"
+#include "member_store.h"
 
 namespace sample {
 
@@ -41,8 +43,12 @@ struct FavouriteRequest {
 
 FavouriteRequest favouriteRequest(Store& store, const Request& request, bool needsProduct) {
   FavouriteRequest f{request.param("memberId"), request.param("productId"), std::nullopt};
-  if (memberToken(request).empty()) f.refused = refusal("401", "请先登录");
+  std::optional<std::int64_t> member;
+  if (!memberToken(request).empty()) member = MemberStore::of(store).memberForToken(memberToken(request));
+  if (!member) f.refused = refusal("401", "请先登录");
   else if (!isDigits(f.memberId)) f.refused = refusal("400", "会员不存在");
+  // A member reaches only its own favourites.
+  else if (f.memberId != std::to_string(*member)) f.refused = refusal("403", "无权访问");
   else if (needsProduct) {
     bool known = isDigits(f.productId);
     if (known) {

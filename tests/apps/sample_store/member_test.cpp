@@ -159,4 +159,32 @@ TEST_F(SampleMemberTest, TheMemberChangesPasswordProfileAndAvatar) {
   EXPECT_EQ(members().feedbackCount(), 1);
 }
 
+// Favourites need the token of the member they name: no token, a stranger's token or another
+// member's id are refused; the member's own list changes newest first.
+TEST_F(SampleMemberTest, FavouritesNeedTheTokenOfTheMemberTheyName) {
+  fnd::Value me = login("13800138000", "abc_123");
+  ASSERT_EQ(me["success"], 1);
+  const std::string token = me["data"]["token"].get<std::string>();
+  const std::string base = "/community/mobileApp/item/";
+  auto post = [&](const std::string& path, const std::string& memberId, const std::string& productId,
+                  const std::string& bearer) {
+    fnd::HttpRequest r("POST", base + path);
+    r.addForm("memberId", memberId).addForm("productId", productId).addForm("pageIndex", "1").addForm("pageSize", "10");
+    if (!bearer.empty()) r.addHeader("Authorization", "Bearer  " + bearer);
+    return send(r);
+  };
+  EXPECT_EQ(post("productCollection.html", "1", "5001", "")["message"], "请先登录");
+  EXPECT_EQ(post("productCollection.html", "1", "5001", "not-a-token")["message"], "请先登录");
+  EXPECT_EQ(post("productCollectionList.html", "2", "", token)["message"], "无权访问");
+  EXPECT_EQ(post("productCollection.html", "1", "999", token)["message"], "商品不存在");
+
+  EXPECT_EQ(post("cancelProductCollection.html", "1", "5003", token)["success"], 1);
+  EXPECT_EQ(post("isCollection.html", "1", "5003", token)["data"], "UNCOLLECTED");
+  EXPECT_EQ(post("productCollection.html", "1", "5003", token)["success"], 1);
+  EXPECT_EQ(post("isCollection.html", "1", "5003", token)["data"], "COLLECTED");
+  fnd::Value list = post("productCollectionList.html", "1", "", token);
+  ASSERT_FALSE(list["data"].empty());
+  EXPECT_EQ(list["data"][0]["productId"], "5003") << "newest first";
+}
+
 }  // namespace

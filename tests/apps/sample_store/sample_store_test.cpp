@@ -397,25 +397,6 @@ TEST_F(CommunityInterfacesTest, ProductListsFilterSortAndPage) {
   EXPECT_EQ(getJson("/community/mobile/getProductListByCategory?categoryId=x")["success"], 0);
 }
 
-TEST_F(CommunityInterfacesTest, FavouritesNeedTheMembersToken) {
-  const std::string base = "/community/mobileApp/item/";
-  fnd::Value anonymous = post(base + "productCollection.html", {{"memberId", "9"}, {"productId", "5001"}}, "");
-  EXPECT_EQ(anonymous["success"], 0);
-  EXPECT_EQ(anonymous["message"], "请先登录");
-  EXPECT_EQ(post(base + "productCollection.html", {{"memberId", "9"}, {"productId", "999"}})["message"], "商品不存在");
-
-  EXPECT_EQ(post(base + "productCollection.html", {{"memberId", "9"}, {"productId", "5001"}})["data"], "COLLECTED");
-  EXPECT_EQ(post(base + "productCollection.html", {{"memberId", "9"}, {"productId", "5003"}})["success"], 1);
-  EXPECT_EQ(post(base + "isCollection.html", {{"memberId", "9"}, {"productId", "5001"}})["data"], "COLLECTED");
-  fnd::Value list = post(base + "productCollectionList.html", {{"memberId", "9"}, {"pageIndex", "1"}, {"pageSize", "10"}});
-  ASSERT_EQ(list["data"].size(), 2u);
-  EXPECT_EQ(list["data"][0]["productId"], "5003") << "newest first";
-  EXPECT_TRUE(list["data"][0]["price"].is_string());
-  EXPECT_EQ(post(base + "cancelProductCollection.html", {{"memberId", "9"}, {"productId", "5001"}})["success"], 1);
-  EXPECT_EQ(post(base + "isCollection.html", {{"memberId", "9"}, {"productId", "5001"}})["data"], "UNCOLLECTED");
-}
-
-
 TEST_F(CommunityInterfacesTest, TheGuidePicturesAreAddressedOnThisStore) {
   fnd::Value guides = getJson("/api/app/100/item/navigation.json");
   ASSERT_EQ(guides["success"], 1);

@@ -53,7 +53,7 @@ void BM_Facade(benchmark::State& state) {
     std::size_t found = 0;
     for (auto& p : typed)
       db.searchWhere<TZShoppingCartProduct>(mall::Where("productId = ?", {p->productId}),
-                                           [&](auto r) { found += r ? r->size() : 0; });
+                                            [&](auto r) { found += r ? r->size() : 0; });
     db.deleteToDBFromArray(rows, [&](bool r) { ok = ok && r; });
     if (!ok || found != kRows) state.SkipWithError("facade run failed");
   }
@@ -69,16 +69,20 @@ struct Row {
 void BM_DirectSQLite(benchmark::State& state) {
   const fs::path file = benchHome() / "direct.db";
   SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-  db.exec("CREATE TABLE IF NOT EXISTS TZShoppingCartProduct(id text,productId text,productName text,productTitle "
-          "text,price text,number text,imageUrl text,primary key(productId))");
-  SQLite::Statement insert(db, "insert into TZShoppingCartProduct(id,productId,productName,productTitle,price,number,"
-                               "imageUrl) values(?,?,?,?,?,?,?)");
-  SQLite::Statement update(db, "update TZShoppingCartProduct set id=?, productId=?, productName=?, productTitle=?, "
-                               "price=?, number=?, imageUrl=? where productId=?");
+  db.exec(
+      "CREATE TABLE IF NOT EXISTS TZShoppingCartProduct(id text,productId text,productName text,productTitle "
+      "text,price text,number text,imageUrl text,primary key(productId))");
+  SQLite::Statement insert(db,
+                           "insert into TZShoppingCartProduct(id,productId,productName,productTitle,price,number,"
+                           "imageUrl) values(?,?,?,?,?,?,?)");
+  SQLite::Statement update(db,
+                           "update TZShoppingCartProduct set id=?, productId=?, productName=?, productTitle=?, "
+                           "price=?, number=?, imageUrl=? where productId=?");
   SQLite::Statement select(db, "select rowid,* from TZShoppingCartProduct where productId = ? limit 15 offset 0");
   SQLite::Statement remove(db, "DELETE FROM TZShoppingCartProduct where productId=?");
   std::vector<Row> rows;
-  for (auto& p : makeRows()) rows.push_back({p->id, p->productId, p->productName, p->productTitle, p->price, p->number, p->imageUrl});
+  for (auto& p : makeRows())
+    rows.push_back({p->id, p->productId, p->productName, p->productTitle, p->price, p->number, p->imageUrl});
   const auto bindRow = [](SQLite::Statement& st, const Row& r) {
     st.bind(1, r.id), st.bind(2, r.productId), st.bind(3, r.productName), st.bind(4, r.productTitle);
     st.bind(5, r.price), st.bind(6, r.number), st.bind(7, r.imageUrl);

@@ -243,8 +243,7 @@ void insertRows(benchmark::State& state, bool oneByOne) {
     const auto done = [&](bool r) { ok = ok && r; };
     if (oneByOne)
       for (const auto& row : rows) db.insertToDB(row, done);
-    else
-      db.insertToDBFromArray(rows, done);
+    else db.insertToDBFromArray(rows, done);
     if (!ok) state.SkipWithError("insert failed");
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -16,11 +16,11 @@
 #define TARVOMALL_FUZZ_FUNCTION(name) int fuzz_##name(const std::uint8_t* data, std::size_t size)
 
 #ifdef TARVOMALL_LIBFUZZER
-#define TARVOMALL_FUZZ_TARGET(name)                                                 \
-  TARVOMALL_FUZZ_FUNCTION(name);                                                    \
+#define TARVOMALL_FUZZ_TARGET(name)                                                   \
+  TARVOMALL_FUZZ_FUNCTION(name);                                                      \
   extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
-    return fuzz_##name(data, size);                                                 \
-  }                                                                                 \
+    return fuzz_##name(data, size);                                                   \
+  }                                                                                   \
   TARVOMALL_FUZZ_FUNCTION(name)
 #else
 #define TARVOMALL_FUZZ_TARGET(name) TARVOMALL_FUZZ_FUNCTION(name)

@@ -24,6 +24,7 @@ TARVOMALL_FUZZ_TARGET(url) {
       }
     }
   }
-  for (const auto& [name, value] : fnd::parseQuery(text)) fuzzCheck(name.size() + value.size() <= size, "pairs come from the text");
+  for (const auto& [name, value] : fnd::parseQuery(text))
+    fuzzCheck(name.size() + value.size() <= size, "pairs come from the text");
   return 0;
 }

@@ -38,12 +38,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help") {
-      std::printf("%s"
-                  "  --port N     port to listen on (0: any free port); a busy port is an error\n"
-                  "  --host ADDR  address to listen on\n"
-                  "  --data DIR   folder of the sample data (default: %s)\n"
-                  "Stops on Ctrl-C or SIGTERM. One line per request goes to standard error.\n",
-                  kUsage, sample::Store::defaultDataDir().c_str());
+      std::printf(
+          "%s"
+          "  --port N     port to listen on (0: any free port); a busy port is an error\n"
+          "  --host ADDR  address to listen on\n"
+          "  --data DIR   folder of the sample data (default: %s)\n"
+          "Stops on Ctrl-C or SIGTERM. One line per request goes to standard error.\n",
+          kUsage, sample::Store::defaultDataDir().c_str());
       return 0;
     }
     if (a != "--port" && a != "--host" && a != "--data") return usageError("unknown option " + a);
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
   sample::Server server(store);
   int bound = server.bind(host, port);
   if (bound < 0) {
-    std::fprintf(stderr, "sample-store: cannot listen on %s:%d (the port is in use, or the address is not this machine's)\n",
+    std::fprintf(stderr,
+                 "sample-store: cannot listen on %s:%d (the port is in use, or the address is not this machine's)\n",
                  host.c_str(), port);
     return 1;
   }

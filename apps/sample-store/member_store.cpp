@@ -71,8 +71,8 @@ constexpr const char* kMemberColumns =
 Member readMember(SQLite::Statement& q) {
   Member m;
   m.mid = q.getColumn(0).getInt64();
-  std::string* fields[] = {&m.email,   &m.userName, &m.gender,   &m.birthday,          &m.mobile,
-                           &m.rankName, &m.nickName, &m.avatarImageFileId, &m.cartNumber};
+  std::string* fields[] = {&m.email,    &m.userName,          &m.gender,    &m.birthday, &m.mobile, &m.rankName,
+                           &m.nickName, &m.avatarImageFileId, &m.cartNumber};
   for (int i = 0; i < 9; ++i) *fields[i] = q.getColumn(i + 1).getString();
   return m;
 }
@@ -130,8 +130,8 @@ std::int64_t MemberStore::addMember(const fnd::Value& seed) {
                       "insert into members (email, userName, gender, birthday, mobile, rankName, nickName, "
                       "avatarImageFileId, cartNumber, salt, hash, iterations) values (?,?,?,?,?,?,?,?,?,?,?,?)");
   int i = 1;
-  for (const char* key : {"email", "userName", "gender", "birthday", "mobile", "rankName", "nickName",
-                          "avatarImageFileId", "cartNumber"})
+  for (const char* key :
+       {"email", "userName", "gender", "birthday", "mobile", "rankName", "nickName", "avatarImageFileId", "cartNumber"})
     q.bind(i++, text(seed, key));
   q.bind(i++, salt.data(), static_cast<int>(salt.size()));
   q.bind(i++, hash.data(), static_cast<int>(hash.size()));
@@ -154,8 +154,9 @@ bool MemberStore::isMobileTaken(const std::string& mobile) {
 
 std::optional<Member> MemberStore::registerMember(const std::string& mobile, const std::string& password) {
   const std::string tail = mobile.size() > 4 ? mobile.substr(mobile.size() - 4) : mobile;
-  const fnd::Value seed = {{"userName", mobile}, {"mobile", mobile},         {"password", password},
-                           {"nickName", "塔沃会员" + tail}, {"rankName", "普通会员"}, {"cartNumber", "0"}};
+  const fnd::Value seed = {{"userName", mobile},     {"mobile", mobile},
+                           {"password", password},   {"nickName", "塔沃会员" + tail},
+                           {"rankName", "普通会员"}, {"cartNumber", "0"}};
   std::lock_guard lock(mu_);
   SQLite::Transaction t(*db_);
   if (isMobileTakenLocked(mobile, 0)) return std::nullopt;
@@ -192,9 +193,10 @@ bool MemberStore::resetPassword(const std::string& mobile, const std::string& pa
 
 std::optional<Member> MemberStore::authenticate(const std::string& account, const std::string& password) {
   std::lock_guard lock(mu_);
-  SQLite::Statement q(*db_, std::string("select ") + kMemberColumns +
-                                ", salt, hash, iterations from members where userName = ?1 or mobile = ?1 or email = ?1 "
-                                "order by mid limit 1");
+  SQLite::Statement q(*db_,
+                      std::string("select ") + kMemberColumns +
+                          ", salt, hash, iterations from members where userName = ?1 or mobile = ?1 or email = ?1 "
+                          "order by mid limit 1");
   q.bind(1, account);
   if (!q.executeStep()) {
     passwordHash(password, std::string(kSaltBytes, '\0'), kPasswordIterations);  // the same time as a wrong password
@@ -269,7 +271,8 @@ void MemberStore::revokeToken(const std::string& token) {
 }
 
 namespace {
-constexpr const char* kAddressColumns = "id, consignee, mobile, provinceId, cityId, regionId, regionName, address, isDefault";
+constexpr const char* kAddressColumns =
+    "id, consignee, mobile, provinceId, cityId, regionId, regionName, address, isDefault";
 
 Address readAddress(SQLite::Statement& q) {
   Address a;
@@ -307,7 +310,8 @@ std::int64_t MemberStore::addAddress(std::int64_t mid, const Address& a) {
                       "address, isDefault) values (?,?,?,?,?,?,?,?,?)");
   int i = 1;
   q.bind(i++, mid);
-  for (const std::string* v : {&a.consignee, &a.mobile, &a.provinceId, &a.cityId, &a.regionId, &a.regionName, &a.address})
+  for (const std::string* v :
+       {&a.consignee, &a.mobile, &a.provinceId, &a.cityId, &a.regionId, &a.regionName, &a.address})
     q.bind(i++, *v);
   q.bind(i, first ? 1 : 0);
   q.exec();
@@ -322,7 +326,8 @@ bool MemberStore::updateAddress(std::int64_t mid, const Address& a) {
                       "update addresses set consignee = ?, mobile = ?, provinceId = ?, cityId = ?, regionId = ?, "
                       "regionName = ?, address = ? where id = ? and mid = ?");
   int i = 1;
-  for (const std::string* v : {&a.consignee, &a.mobile, &a.provinceId, &a.cityId, &a.regionId, &a.regionName, &a.address})
+  for (const std::string* v :
+       {&a.consignee, &a.mobile, &a.provinceId, &a.cityId, &a.regionId, &a.regionName, &a.address})
     q.bind(i++, *v);
   q.bind(i++, a.id);
   q.bind(i, mid);
@@ -363,10 +368,17 @@ bool MemberStore::deleteAddress(std::int64_t mid, std::int64_t id) {
 }
 
 fnd::Value MemberStore::addressData(std::int64_t mid, const Address& a) {
-  return {{"id", a.id},           {"memberId", std::to_string(mid)}, {"consignee", a.consignee},
-          {"provinceId", a.provinceId}, {"cityId", a.cityId},       {"regionId", a.regionId},
-          {"streetId", ""},       {"regionName", a.regionName},     {"address", a.address},
-          {"mobile", a.mobile},   {"isDefault", a.isDefault ? "1" : "0"}};
+  return {{"id", a.id},
+          {"memberId", std::to_string(mid)},
+          {"consignee", a.consignee},
+          {"provinceId", a.provinceId},
+          {"cityId", a.cityId},
+          {"regionId", a.regionId},
+          {"streetId", ""},
+          {"regionName", a.regionName},
+          {"address", a.address},
+          {"mobile", a.mobile},
+          {"isDefault", a.isDefault ? "1" : "0"}};
 }
 
 std::optional<Member> MemberStore::member(std::int64_t mid) {
@@ -446,10 +458,17 @@ std::int64_t MemberStore::feedbackCount() {
 }
 
 fnd::Value MemberStore::loginData(const Member& m, const std::string& token) {
-  return {{"mid", std::to_string(m.mid)}, {"email", m.email},       {"userName", m.userName},
-          {"gender", m.gender},           {"birthday", m.birthday}, {"mobile", m.mobile},
-          {"rankName", m.rankName},       {"nickName", m.nickName}, {"token", token},
-          {"avatarImageFileId", m.avatarImageFileId}, {"cartNumber", m.cartNumber}};
+  return {{"mid", std::to_string(m.mid)},
+          {"email", m.email},
+          {"userName", m.userName},
+          {"gender", m.gender},
+          {"birthday", m.birthday},
+          {"mobile", m.mobile},
+          {"rankName", m.rankName},
+          {"nickName", m.nickName},
+          {"token", token},
+          {"avatarImageFileId", m.avatarImageFileId},
+          {"cartNumber", m.cartNumber}};
 }
 
 }  // namespace sample

@@ -153,8 +153,7 @@ std::optional<std::string> Store::issueToken() {
   auto now = limits_.now();
   std::lock_guard lock(mu_);
   // Tokens expire in the order they were issued: drop the expired ones, then the oldest while full.
-  while (!tokenOrder_.empty() &&
-         (tokens_.at(tokenOrder_.front()) <= now || tokenOrder_.size() >= limits_.capacity)) {
+  while (!tokenOrder_.empty() && (tokens_.at(tokenOrder_.front()) <= now || tokenOrder_.size() >= limits_.capacity)) {
     tokens_.erase(tokenOrder_.front());
     tokenOrder_.pop_front();
   }
@@ -280,12 +279,10 @@ Server::Server(Store& store) : impl_(std::make_unique<Impl>(store)) {
   http.set_read_timeout(kReadSeconds);
   http.set_write_timeout(kReadSeconds);
   http.set_payload_max_length(kMaxBodyBytes);
-  http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    return impl_->screen(req, res);
-  });
-  http.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
-    return impl_->expectContinue(req, res);
-  });
+  http.set_pre_routing_handler(
+      [this](const httplib::Request& req, httplib::Response& res) { return impl_->screen(req, res); });
+  http.set_expect_100_continue_handler(
+      [this](const httplib::Request& req, httplib::Response& res) { return impl_->expectContinue(req, res); });
   // httplib's own refusals (413 after discarding a body, 400 for a malformed request) get the
   // store's reply shape.
   http.set_error_handler([](const httplib::Request& req, httplib::Response& res) {

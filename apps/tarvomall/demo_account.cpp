@@ -32,7 +32,9 @@ void answerSocial(bool granted) {
       sdk::SocialLogin::answer({sdk::kSocialResponseSuccess,
                                 {{"access_token", "demo-" + platform},
                                  {"uid", "demo-" + platform},
-                                 {"screen_name", platform == "sina" ? "微博用户" : platform == "qq" ? "QQ用户" : "微信用户"},
+                                 {"screen_name", platform == "sina" ? "微博用户"
+                                                 : platform == "qq" ? "QQ用户"
+                                                                    : "微信用户"},
                                  {"gender", "1"}},
                                 ""});
     }
@@ -52,7 +54,8 @@ class DemoLogin : public mall::LoginViewController {
     for (bool granted : {true, false}) {
       auto button = make<Button>(ButtonType::System, Rect(15 + 180 * i++, 424, 165, 36));
       button->setTitle(granted ? "授权成功" : "取消授权", ControlState::Normal);
-      button->addTarget(nullptr, [granted](Control&) { answerSocial(granted); }, ControlEvent::TouchUpInside);
+      button->addTarget(
+          nullptr, [granted](Control&) { answerSocial(granted); }, ControlEvent::TouchUpInside);
       view()->addSubview(button);
     }
   }
@@ -74,9 +77,7 @@ void presentDemoLogin(ViewController& from) {
   from.presentViewController(make<mall::PNavigationController>(make<DemoLogin>()), true);
 }
 
-void demoLogout() {
-  mall::LogoutCleanUp::clickOutLogin(std::any(), nullptr);
-}
+void demoLogout() { mall::LogoutCleanUp::clickOutLogin(std::any(), nullptr); }
 
 std::string demoMemberLine() {
   auto member = mall::LoginModel::isLogin() ? mall::LoginModel::getLoginUserInfoFromLocal() : nullptr;

@@ -100,7 +100,8 @@ class DemoSegments : public ViewController {
     };
     auto sorts = std::make_shared<Sorts>();
     sorts->show = show;
-    auto control = mall::CustomSegmentedControl::initWithSegmentCount(3, {124, 30}, Image::withColor(Color::lightGrayColor(), {1, 30}), 0, sorts);
+    auto control = mall::CustomSegmentedControl::initWithSegmentCount(
+        3, {124, 30}, Image::withColor(Color::lightGrayColor(), {1, 30}), 0, sorts);
     control->setY(204);
     view()->addSubview(control);
 
@@ -158,9 +159,12 @@ class DemoBaseScreen : public mall::BaseViewController {
     auto button = [&](const std::string& title, double y, std::function<void(DemoBaseScreen&)> action) {
       auto b = make<Button>(ButtonType::System, Rect(15, y, 345, 44));
       b->setTitle(title, ControlState::Normal);
-      b->addTarget(this, [weak, action](Control&) {
-        if (auto page = weak.lock()) action(*page);
-      }, ControlEvent::TouchUpInside);
+      b->addTarget(
+          this,
+          [weak, action](Control&) {
+            if (auto page = weak.lock()) action(*page);
+          },
+          ControlEvent::TouchUpInside);
       view()->addSubview(b);
     };
     button("更多菜单", 70, [](DemoBaseScreen& page) {
@@ -228,85 +232,114 @@ class DemoHome : public ViewController {
     auto greet = make<Button>(ButtonType::System, Rect(15, 176, 165, 44));
     greet->setTitle("问候", ControlState::Normal);
     std::weak_ptr<TextField> weakName = name;
-    greet->addTarget(this, [weakName](Control&) {
-      auto field = weakName.lock();
-      std::string who = field && !field->text().empty() ? field->text() : "朋友";
-      make<AlertView>("你好，" + who, "", std::weak_ptr<AlertViewDelegate>(), "好的")->show();
-    }, ControlEvent::TouchUpInside);
+    greet->addTarget(
+        this,
+        [weakName](Control&) {
+          auto field = weakName.lock();
+          std::string who = field && !field->text().empty() ? field->text() : "朋友";
+          make<AlertView>("你好，" + who, "", std::weak_ptr<AlertViewDelegate>(), "好的")->show();
+        },
+        ControlEvent::TouchUpInside);
     root->addSubview(greet);
     auto list = make<Button>(ButtonType::System, Rect(195, 176, 165, 44));
     list->setTitle("商品列表", ControlState::Normal);
     std::weak_ptr<DemoHome> weak = self<DemoHome>();
-    list->addTarget(this, [weak](Control&) {
-      if (auto self = weak.lock())
-        if (auto* nav = self->navigationController()) nav->pushViewController(make<DemoList>(), true);
-    }, ControlEvent::TouchUpInside);
+    list->addTarget(
+        this,
+        [weak](Control&) {
+          if (auto self = weak.lock())
+            if (auto* nav = self->navigationController()) nav->pushViewController(make<DemoList>(), true);
+        },
+        ControlEvent::TouchUpInside);
     root->addSubview(list);
     auto widgets = make<Button>(ButtonType::System, Rect(15, 236, 165, 44));
     widgets->setTitle("组件示例", ControlState::Normal);
-    widgets->addTarget(this, [weak](Control&) {
-      if (auto self = weak.lock())
-        if (auto* nav = self->navigationController()) nav->pushViewController(makeWidgetDemoList(), true);
-    }, ControlEvent::TouchUpInside);
+    widgets->addTarget(
+        this,
+        [weak](Control&) {
+          if (auto self = weak.lock())
+            if (auto* nav = self->navigationController()) nav->pushViewController(makeWidgetDemoList(), true);
+        },
+        ControlEvent::TouchUpInside);
     root->addSubview(widgets);
 
     auto segments = make<Button>(ButtonType::System, Rect(195, 236, 165, 44));
     segments->setTitle("分段栏", ControlState::Normal);
-    segments->addTarget(this, [weak](Control&) {
-      if (auto self = weak.lock())
-        if (auto* nav = self->navigationController()) nav->pushViewController(make<DemoSegments>(), true);
-    }, ControlEvent::TouchUpInside);
+    segments->addTarget(
+        this,
+        [weak](Control&) {
+          if (auto self = weak.lock())
+            if (auto* nav = self->navigationController()) nav->pushViewController(make<DemoSegments>(), true);
+        },
+        ControlEvent::TouchUpInside);
     root->addSubview(segments);
     auto photos = make<Button>(ButtonType::System, Rect(15, 296, 165, 44));
     photos->setTitle("图片浏览", ControlState::Normal);
-    photos->addTarget(this, [weak](Control&) {
-      if (auto self = weak.lock()) self->presentViewController(makeDemoPhotoBrowser(), true);
-    }, ControlEvent::TouchUpInside);
+    photos->addTarget(
+        this,
+        [weak](Control&) {
+          if (auto self = weak.lock()) self->presentViewController(makeDemoPhotoBrowser(), true);
+        },
+        ControlEvent::TouchUpInside);
     root->addSubview(photos);
 
     // The app's own shell: the tab root and the intro pages replace this demo as the window's root
     // (once the current tap is over).
     auto tabRoot = make<Button>(ButtonType::System, Rect(195, 296, 165, 44));
     tabRoot->setTitle("标签栏", ControlState::Normal);
-    tabRoot->addTarget(this, [](Control&) {
-      fnd::dispatch::main([] { appDelegate()->initRootViewCtrlByTabBar(); });
-    }, ControlEvent::TouchUpInside);
+    tabRoot->addTarget(
+        this, [](Control&) { fnd::dispatch::main([] { appDelegate()->initRootViewCtrlByTabBar(); }); },
+        ControlEvent::TouchUpInside);
     root->addSubview(tabRoot);
     auto intro = make<Button>(ButtonType::System, Rect(15, 356, 165, 44));
     intro->setTitle("引导页", ControlState::Normal);
-    intro->addTarget(this, [](Control&) {
-      fnd::dispatch::main([] {
-        appDelegate();
-        if (auto window = Application::shared().keyWindow()) window->setRootViewController(make<mall::IntroPageViewController>());
-      });
-    }, ControlEvent::TouchUpInside);
+    intro->addTarget(
+        this,
+        [](Control&) {
+          fnd::dispatch::main([] {
+            appDelegate();
+            if (auto window = Application::shared().keyWindow())
+              window->setRootViewController(make<mall::IntroPageViewController>());
+          });
+        },
+        ControlEvent::TouchUpInside);
     root->addSubview(intro);
     auto base = make<Button>(ButtonType::System, Rect(195, 356, 165, 44));
     base->setTitle("页面基类", ControlState::Normal);
-    base->addTarget(this, [weak](Control&) {
-      if (auto self = weak.lock())
-        if (auto* nav = self->navigationController()) nav->pushViewController(make<DemoBaseScreen>(), true);
-    }, ControlEvent::TouchUpInside);
+    base->addTarget(
+        this,
+        [weak](Control&) {
+          if (auto self = weak.lock())
+            if (auto* nav = self->navigationController()) nav->pushViewController(make<DemoBaseScreen>(), true);
+        },
+        ControlEvent::TouchUpInside);
     root->addSubview(base);
 
     auto addresses = make<Button>(ButtonType::System, Rect(15, 416, 165, 44));
     addresses->setTitle("收货地址", ControlState::Normal);
-    addresses->addTarget(this, [weak](Control&) {
-      if (auto self = weak.lock()) openAddressBook(self);
-    }, ControlEvent::TouchUpInside);
+    addresses->addTarget(
+        this,
+        [weak](Control&) {
+          if (auto self = weak.lock()) openAddressBook(self);
+        },
+        ControlEvent::TouchUpInside);
     root->addSubview(addresses);
     // The member: the login page (registration and password recovery start there), the logout
     // and who is logged in.
     openMemberDatabase();
     auto login = make<Button>(ButtonType::System, Rect(15, 476, 165, 44));
     login->setTitle("登录", ControlState::Normal);
-    login->addTarget(this, [weak](Control&) {
-      if (auto self = weak.lock()) presentDemoLogin(*self);
-    }, ControlEvent::TouchUpInside);
+    login->addTarget(
+        this,
+        [weak](Control&) {
+          if (auto self = weak.lock()) presentDemoLogin(*self);
+        },
+        ControlEvent::TouchUpInside);
     root->addSubview(login);
     auto logout = make<Button>(ButtonType::System, Rect(195, 476, 165, 44));
     logout->setTitle("退出登录", ControlState::Normal);
-    logout->addTarget(this, [](Control&) { demoLogout(); }, ControlEvent::TouchUpInside);
+    logout->addTarget(
+        this, [](Control&) { demoLogout(); }, ControlEvent::TouchUpInside);
     root->addSubview(logout);
     addLiveLine(*root, 526, demoMemberLine);
   }
@@ -334,9 +367,12 @@ class DemoAbout : public ViewController {
     for (const auto& [title, className] : pages) {
       auto button = make<Button>(ButtonType::System, Rect(15, y, 345, 44));
       button->setTitle(title, ControlState::Normal);
-      button->addTarget(this, [weak, name = std::string(className)](Control&) {
-        if (auto self = weak.lock()) openMemberScreen(self, name);
-      }, ControlEvent::TouchUpInside);
+      button->addTarget(
+          this,
+          [weak, name = std::string(className)](Control&) {
+            if (auto self = weak.lock()) openMemberScreen(self, name);
+          },
+          ControlEvent::TouchUpInside);
       view()->addSubview(button);
       y += 56;
     }

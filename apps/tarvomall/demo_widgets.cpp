@@ -28,7 +28,8 @@ using namespace ui;
 std::shared_ptr<Button> addAction(View& root, double y, const std::string& title, std::function<void()> action) {
   auto button = make<Button>(ButtonType::System, Rect(15, y, 345, 36));
   button->setTitle(title, ControlState::Normal);
-  button->addTarget(nullptr, [action = std::move(action)](Control&) { action(); }, ControlEvent::TouchUpInside);
+  button->addTarget(
+      nullptr, [action = std::move(action)](Control&) { action(); }, ControlEvent::TouchUpInside);
   root.addSubview(button);
   return button;
 }
@@ -45,8 +46,9 @@ void addSwitch(View& root, double y, const std::string& caption, bool on, std::f
   addLine(root, y + 4, caption);
   auto toggle = make<Switch>(Rect(300, y, 51, 31));
   toggle->setOn(on);
-  toggle->addTarget(nullptr, [changed = std::move(changed)](Control& c) { changed(static_cast<Switch&>(c).isOn()); },
-                    ControlEvent::ValueChanged);
+  toggle->addTarget(
+      nullptr, [changed = std::move(changed)](Control& c) { changed(static_cast<Switch&>(c).isOn()); },
+      ControlEvent::ValueChanged);
   root.addSubview(toggle);
 }
 
@@ -133,8 +135,8 @@ class DemoStars : public ViewController {
     strip->setClickBlock([](long index, const std::any&) {
       mall::Tools::alertWithMessage("打开第" + std::to_string(index + 1) + "张图片");
     });
-    strip->updateImageScrollViewWithImages(fnd::Value::array({"https://img.tarvomall.com/review/1.jpg", "null",
-                                                              "https://img.tarvomall.com/review/3.jpg"}));
+    strip->updateImageScrollViewWithImages(fnd::Value::array(
+        {"https://img.tarvomall.com/review/1.jpg", "null", "https://img.tarvomall.com/review/3.jpg"}));
     root->addSubview(strip);
   }
 };
@@ -183,8 +185,9 @@ class DemoInvite : public mall::ShareToFriendsCtr {
  public:
   void viewDidLoad() override {
     mall::ShareToFriendsCtr::viewDidLoad();
-    navigationItem().setRightBarButtonItems({BarButtonItem::withTitle("成功", [](BarButtonItem&) { answerShare(200); }),
-                                             BarButtonItem::withTitle("失败", [](BarButtonItem&) { answerShare(-1); })});
+    navigationItem().setRightBarButtonItems(
+        {BarButtonItem::withTitle("成功", [](BarButtonItem&) { answerShare(200); }),
+         BarButtonItem::withTitle("失败", [](BarButtonItem&) { answerShare(-1); })});
   }
 };
 
@@ -194,9 +197,10 @@ class DemoCamera : public ViewController {
   void viewDidLoad() override {
     auto root = view();
     root->setBackgroundColor(Color::whiteColor());
-    addSwitch(*root, 74, "有前置相机", sdk::ImagePickerController::isSourceTypeAvailable(sdk::ImagePickerSourceType::Camera),
-              [](bool on) {
-                sdk::ImagePickerController::setSourceType(sdk::ImagePickerSourceType::Camera, on, {sdk::kMediaTypeImage});
+    addSwitch(*root, 74, "有前置相机",
+              sdk::ImagePickerController::isSourceTypeAvailable(sdk::ImagePickerSourceType::Camera), [](bool on) {
+                sdk::ImagePickerController::setSourceType(sdk::ImagePickerSourceType::Camera, on,
+                                                          {sdk::kMediaTypeImage});
                 sdk::ImagePickerController::setCameraDeviceAvailable(sdk::ImagePickerCameraDevice::Front, on);
                 sdk::ImagePickerController::setCameraDeviceAvailable(sdk::ImagePickerCameraDevice::Rear, on);
               });
@@ -214,7 +218,8 @@ class DemoCamera : public ViewController {
             Image::withColor(Color::hex("32beff"), {750, 1000}));
     });
     addAction(*root, 264, "取消选取", [] {
-      if (!sdk::ImagePickerController::presented().empty()) sdk::ImagePickerController::presented().back().controller->cancel();
+      if (!sdk::ImagePickerController::presented().empty())
+        sdk::ImagePickerController::presented().back().controller->cancel();
     });
     addAction(*root, 304, "完成裁剪", [] {
       if (!sdk::ImageCropper::presented().empty()) sdk::ImageCropper::presented().back().controller->finish();
@@ -272,17 +277,16 @@ class DemoWidgetList : public ViewController, public TableViewDataSource, public
   }
   void didSelectRowAtIndexPath(TableView& t, IndexPath p) override {
     t.deselectRowAtIndexPath(p, true);
-    if (auto* nav = navigationController()) nav->pushViewController(rows()[static_cast<std::size_t>(p.row)].second(), true);
+    if (auto* nav = navigationController())
+      nav->pushViewController(rows()[static_cast<std::size_t>(p.row)].second(), true);
   }
 
  private:
   using Row = std::pair<std::string, std::function<std::shared_ptr<ViewController>()>>;
   static const std::vector<Row>& rows() {
     static const std::vector<Row> list{
-        {"输入框", [] { return make<DemoTextInputs>(); }},
-        {"星级与图片条", [] { return make<DemoStars>(); }},
-        {"分享", [] { return make<DemoShare>(); }},
-        {"邀请好友", [] { return make<DemoInvite>(); }},
+        {"输入框", [] { return make<DemoTextInputs>(); }}, {"星级与图片条", [] { return make<DemoStars>(); }},
+        {"分享", [] { return make<DemoShare>(); }},        {"邀请好友", [] { return make<DemoInvite>(); }},
         {"拍照与裁剪", [] { return make<DemoCamera>(); }},
     };
     return list;

@@ -76,7 +76,10 @@ int main(int argc, char** argv) {
       std::printf("tarvomall %s\n", TARVOMALL_VERSION);
       return 0;
     }
-    std::optional<std::string>* target = a == "--home" ? &home : a == "--script" ? &script : a == "--store" ? &store : nullptr;
+    std::optional<std::string>* target = a == "--home"     ? &home
+                                         : a == "--script" ? &script
+                                         : a == "--store"  ? &store
+                                                           : nullptr;
     if (!target) return usageError((a.starts_with("-") ? "unknown option " : "unexpected argument ") + a);
     if (i + 1 >= argc) return usageError(a + " needs a value");
     *target = argv[++i];
@@ -85,7 +88,8 @@ int main(int argc, char** argv) {
   if (script) {
     std::error_code ec;
     if (script->empty()) return usageError("--script needs a file, not an empty text");
-    if (std::filesystem::is_directory(*script, ec)) return usageError("--script " + *script + " is a folder, not a file");
+    if (std::filesystem::is_directory(*script, ec))
+      return usageError("--script " + *script + " is a folder, not a file");
   }
   std::string storeSource = "--store";
   if (const char* env = std::getenv("TARVOMALL_STORE_URL"); !store && env && *env) {

@@ -29,7 +29,9 @@ std::string fileName(std::string_view name, std::string_view ext) {
 unsigned be16(std::string_view b, std::size_t i) {
   return (static_cast<unsigned char>(b[i]) << 8) | static_cast<unsigned char>(b[i + 1]);
 }
-unsigned long be32(std::string_view b, std::size_t i) { return (static_cast<unsigned long>(be16(b, i)) << 16) | be16(b, i + 2); }
+unsigned long be32(std::string_view b, std::size_t i) {
+  return (static_cast<unsigned long>(be16(b, i)) << 16) | be16(b, i + 2);
+}
 }  // namespace
 
 Bundle& Bundle::mainBundle() {

@@ -47,7 +47,8 @@ std::string resolveLocale(std::string_view locale) { return locale.empty() ? dev
 
 // Formatters and calendars are costly to build; each thread keeps the ones it used.
 icu::SimpleDateFormat* formatter(const std::string& pattern, const std::string& zone, const std::string& locale) {
-  thread_local std::map<std::tuple<std::string, std::string, std::string>, std::unique_ptr<icu::SimpleDateFormat>> cache;
+  thread_local std::map<std::tuple<std::string, std::string, std::string>, std::unique_ptr<icu::SimpleDateFormat>>
+      cache;
   auto key = std::make_tuple(pattern, zone, locale);
   if (auto it = cache.find(key); it != cache.end()) return it->second.get();
   std::unique_ptr<icu::TimeZone> tz(icu::TimeZone::createTimeZone(toUnicode(zone)));

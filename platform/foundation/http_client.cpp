@@ -39,10 +39,10 @@ bool sameName(std::string_view a, std::string_view b) {
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
   return s;
 }
-
 
 std::string encodePairs(const HttpPairs& pairs) {
   std::string out;
@@ -91,7 +91,8 @@ std::string logText(const HttpRequest& r) {
     std::string fields;
     for (const auto& [k, v] : r.form) fields += (fields.empty() ? "" : "&") + k + "=" + maskedValue(k, v);
     if (!fields.empty()) line += " form: " + fields;
-    for (const auto& f : r.files) line += " file: " + f.name + "=" + f.fileName + " (" + std::to_string(f.data.size()) + " bytes)";
+    for (const auto& f : r.files)
+      line += " file: " + f.name + "=" + f.fileName + " (" + std::to_string(f.data.size()) + " bytes)";
   } else {
     line += " body: " + std::to_string(r.body->size()) + " bytes";
   }
@@ -102,23 +103,39 @@ std::optional<Error> errorFor(CURLcode code, long osErrno, const char* detail) {
   if (code == CURLE_OK) return std::nullopt;
   long c;
   switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: c = URLError::TimedOut; break;
+    case CURLE_OPERATION_TIMEDOUT:
+      c = URLError::TimedOut;
+      break;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: c = URLError::CannotFindHost; break;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      c = URLError::CannotFindHost;
+      break;
     case CURLE_COULDNT_CONNECT:
       c = (osErrno == ENETUNREACH || osErrno == ENETDOWN) ? URLError::NotConnectedToInternet
-                                                         : URLError::CannotConnectToHost;
+                                                          : URLError::CannotConnectToHost;
       break;
-    case CURLE_URL_MALFORMAT: c = URLError::BadURL; break;
-    case CURLE_UNSUPPORTED_PROTOCOL: c = URLError::UnsupportedURL; break;
-    case CURLE_ABORTED_BY_CALLBACK: c = URLError::Cancelled; break;
+    case CURLE_URL_MALFORMAT:
+      c = URLError::BadURL;
+      break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      c = URLError::UnsupportedURL;
+      break;
+    case CURLE_ABORTED_BY_CALLBACK:
+      c = URLError::Cancelled;
+      break;
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE: c = kServerCertificateUntrusted; break;
+    case CURLE_SSL_CACERT_BADFILE:
+      c = kServerCertificateUntrusted;
+      break;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
-    case CURLE_SSL_ENGINE_NOTFOUND: c = kSecureConnectionFailed; break;
-    default: c = URLError::NetworkConnectionLost; break;  // got nothing, partial reply, send/recv error
+    case CURLE_SSL_ENGINE_NOTFOUND:
+      c = kSecureConnectionFailed;
+      break;
+    default:
+      c = URLError::NetworkConnectionLost;
+      break;  // got nothing, partial reply, send/recv error
   }
   std::string text = (detail && *detail) ? detail : curl_easy_strerror(code);
   return Error::url(c, text);
@@ -153,7 +170,8 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {
   if (line.substr(0, 5) == "HTTP/") {
     t->response.headers.clear();  // a new response (after a redirect or an interim reply)
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    t->response.headers.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+    t->response.headers.emplace_back(std::string(trim(line.substr(0, colon))),
+                                     std::string(trim(line.substr(colon + 1))));
   }
   return size * n;
 }
@@ -195,8 +213,7 @@ void prepare(Transfer& t, double defaultTimeout) {
   }
   if (!contentType.empty() && (!callerType || multipart))
     t.headers = curl_slist_append(t.headers, ("Content-Type: " + contentType).c_str());
-  else if (!callerType)
-    t.headers = curl_slist_append(t.headers, "Content-Type:");  // no type libcurl would guess
+  else if (!callerType) t.headers = curl_slist_append(t.headers, "Content-Type:");  // no type libcurl would guess
   t.headers = curl_slist_append(t.headers, "Expect:");
   t.started = std::chrono::steady_clock::now();
 }
@@ -217,7 +234,8 @@ void configure(CURL* e, Transfer& t) {
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   // A redirect never leaves https.
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, sameName(std::string_view(t.url).substr(0, 6), "https:") ? "https" : "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
+                   sameName(std::string_view(t.url).substr(0, 6), "https:") ? "https" : "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);

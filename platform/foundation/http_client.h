@@ -40,11 +40,11 @@ struct HttpFilePart {
 };
 
 struct HttpRequest {
-  std::string method = "GET";  // any method text
-  std::string url;             // full URL; may already carry a query
-  HttpPairs headers;           // sent in order
-  HttpPairs query;             // appended to the URL, names and values percent-encoded
-  HttpPairs form;              // form-encoded body, or the text fields of a multipart body
+  std::string method = "GET";       // any method text
+  std::string url;                  // full URL; may already carry a query
+  HttpPairs headers;                // sent in order
+  HttpPairs query;                  // appended to the URL, names and values percent-encoded
+  HttpPairs form;                   // form-encoded body, or the text fields of a multipart body
   std::vector<HttpFilePart> files;  // any file part makes the body multipart
   std::optional<std::string> body;  // raw body: replaces the form encoding
   std::string bodyContentType;      // content type of the raw body (unless a header names one)
@@ -85,14 +85,14 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-  long status = 0;            // HTTP status; 0 when the transfer failed
-  HttpPairs headers;          // the final response's headers, in order
-  std::string contentType;    // media type, lower case, without parameters ("application/json")
-  std::string charset;        // lower case, "" when the reply names none
-  std::string body;           // the bytes
-  std::string url;            // the URL the reply came from
-  double elapsedSeconds = 0;  // real time the transfer took
-  std::optional<Error> error; // transport error (URL error code); no error for any HTTP status
+  long status = 0;             // HTTP status; 0 when the transfer failed
+  HttpPairs headers;           // the final response's headers, in order
+  std::string contentType;     // media type, lower case, without parameters ("application/json")
+  std::string charset;         // lower case, "" when the reply names none
+  std::string body;            // the bytes
+  std::string url;             // the URL the reply came from
+  double elapsedSeconds = 0;   // real time the transfer took
+  std::optional<Error> error;  // transport error (URL error code); no error for any HTTP status
 
   bool ok() const { return !error; }
   // No transport error and a status from 200 to 299.

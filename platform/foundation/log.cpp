@@ -19,7 +19,6 @@ LogSink& currentSink() {
   return sink;
 }
 
-
 // '%' too: a percent-encoded name ("pass%77ord") is a key like any other.
 bool keyChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
@@ -47,8 +46,8 @@ bool isSecretKey(std::string_view key) {
       k.push_back(key[i] == '+' ? ' ' : asciiLower(key[i]));
     }
   }
-  static const char* const words[] = {"authorization", "password", "passwd", "pwd",  "token",
-                                      "secret",        "code",     "cookie", "sign", "paypass", "captcha"};
+  static const char* const words[] = {"authorization", "password", "passwd", "pwd",     "token",  "secret",
+                                      "code",          "cookie",   "sign",   "paypass", "captcha"};
   for (const char* w : words)
     if (k.find(w) != std::string::npos) return true;
   return false;

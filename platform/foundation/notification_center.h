@@ -17,7 +17,7 @@ namespace fnd {
 
 struct Notification {
   std::string name;
-  std::any object;             // what the poster attached (a text, a record, a screen, ...)
+  std::any object;               // what the poster attached (a text, a record, a screen, ...)
   const void* sender = nullptr;  // identity of the posting object, for observers of one sender
   AnyMap userInfo;
 };
@@ -30,8 +30,7 @@ class NotificationCenter {
 
   // Adds an observer block for `name` (empty: every name), from any sender or only from
   // `sender`. `observer` identifies the owner for removal. Returns a token that also removes it.
-  std::uint64_t addObserver(const void* observer, const std::string& name, Block block,
-                            const void* sender = nullptr);
+  std::uint64_t addObserver(const void* observer, const std::string& name, Block block, const void* sender = nullptr);
   void removeObserver(const void* observer);
   void removeObserver(const void* observer, const std::string& name);
   void removeToken(std::uint64_t token);
@@ -70,7 +69,7 @@ class NotificationCenter {
 
   mutable std::mutex mu_;
   std::unordered_map<std::uint64_t, std::shared_ptr<Entry>> byToken_;  // owns the entries
-  std::unordered_map<std::string, Chain> byName_;  // "" holds the observers of every name
+  std::unordered_map<std::string, Chain> byName_;                      // "" holds the observers of every name
   std::unordered_map<const void*, Chain> byObserver_;
   std::uint64_t next_ = 1;
 };

@@ -28,12 +28,12 @@ DecimalStyle* decimalStyle(std::string_view locale) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::NumberFormat> reader(icu::NumberFormat::createInstance(loc, UNUM_DECIMAL, status));
   if (U_FAILURE(status) || !reader) return nullptr;
-  auto style = std::make_unique<DecimalStyle>(DecimalStyle{
-      icu::number::NumberFormatter::withLocale(loc)
-          .precision(icu::number::Precision::minMaxSignificantDigits(1, 9))
-          .roundingMode(UNUM_ROUND_HALFEVEN)
-          .grouping(UNUM_GROUPING_AUTO),
-      std::move(reader)});
+  auto style =
+      std::make_unique<DecimalStyle>(DecimalStyle{icu::number::NumberFormatter::withLocale(loc)
+                                                      .precision(icu::number::Precision::minMaxSignificantDigits(1, 9))
+                                                      .roundingMode(UNUM_ROUND_HALFEVEN)
+                                                      .grouping(UNUM_GROUPING_AUTO),
+                                                  std::move(reader)});
   return cache.emplace(id, std::move(style)).first->second.get();
 }
 }  // namespace

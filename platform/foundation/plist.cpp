@@ -94,9 +94,12 @@ std::optional<CivilTime> civilTime(double secondsSince1970) {
     --days;
   }
   std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{days}}};
-  return CivilTime{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-                   static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(rest / 3600),
-                   static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60)};
+  return CivilTime{static_cast<int>(ymd.year()),
+                   static_cast<int>(static_cast<unsigned>(ymd.month())),
+                   static_cast<int>(static_cast<unsigned>(ymd.day())),
+                   static_cast<int>(rest / 3600),
+                   static_cast<int>(rest / 60 % 60),
+                   static_cast<int>(rest % 60)};
 }
 
 std::optional<double> secondsFromCivil(const CivilTime& t) {
@@ -112,9 +115,7 @@ std::optional<double> secondsFromCivil(const CivilTime& t) {
 
 }  // namespace detail
 
-Value makeData(std::string_view bytes) {
-  return Value::binary(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-}
+Value makeData(std::string_view bytes) { return Value::binary(std::vector<std::uint8_t>(bytes.begin(), bytes.end())); }
 
 bool isData(const Value& v) { return v.is_binary() && !v.get_binary().has_subtype(); }
 
@@ -148,14 +149,17 @@ bool isPropertyList(const Value& v) {
     case Value::value_t::boolean:
     case Value::value_t::number_integer:
     case Value::value_t::number_unsigned:
-    case Value::value_t::number_float: return true;
-    case Value::value_t::binary: return isData(v) || isDate(v);
+    case Value::value_t::number_float:
+      return true;
+    case Value::value_t::binary:
+      return isData(v) || isDate(v);
     case Value::value_t::array:
     case Value::value_t::object:
       for (const auto& item : v)
         if (!isPropertyList(item)) return false;
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -151,7 +151,9 @@ class BinaryWriter {
     if (!object.value) return string(object.key);
     const Value& v = *object.value;
     switch (v.type()) {
-      case Value::value_t::boolean: out_ += static_cast<char>(v.get<bool>() ? 0x09 : 0x08); return true;
+      case Value::value_t::boolean:
+        out_ += static_cast<char>(v.get<bool>() ? 0x09 : 0x08);
+        return true;
       case Value::value_t::number_integer: {
         auto i = v.get<std::int64_t>();
         if (i >= 0) {
@@ -174,7 +176,9 @@ class BinaryWriter {
         }
         return true;
       }
-      case Value::value_t::number_float: real(0x23, v.get<double>()); return true;
+      case Value::value_t::number_float:
+        real(0x23, v.get<double>());
+        return true;
       case Value::value_t::binary: {
         if (auto seconds = dateSeconds(v)) {
           if (!std::isfinite(*seconds)) return fail("a date must be a finite time");
@@ -192,7 +196,8 @@ class BinaryWriter {
         header(v.is_array() ? 0xA0 : 0xD0, v.size());
         for (auto ref : object.refs) appendBigEndian(out_, ref, refWidth_);
         return true;
-      default: return fail("null is not a property-list value");
+      default:
+        return fail("null is not a property-list value");
     }
   }
 
@@ -217,8 +222,8 @@ class BinaryReader {
     std::uint64_t top = bigEndian(trailer + 16, 8);
     std::uint64_t table = bigEndian(trailer + 24, 8);
     if (offsetWidth_ < 1 || offsetWidth_ > 8 || refWidth_ < 1 || refWidth_ > 8) return fail("bad trailer");
-    if (table < kBinaryMagic.size() + 1 || table > trailer || count == 0 ||
-        count > (trailer - table) / offsetWidth_ || top >= count)
+    if (table < kBinaryMagic.size() + 1 || table > trailer || count == 0 || count > (trailer - table) / offsetWidth_ ||
+        top >= count)
       return fail("bad trailer");
     table_ = static_cast<std::size_t>(table);
     objectCount_ = count;
@@ -355,7 +360,8 @@ class BinaryReader {
         if (!charge(sizeof(Value) * (*n + 1))) return tooBig();
         return isDict ? dict(at, *n, depth) : array(at, *n, depth);
       }
-      default: return fail("unknown object type");
+      default:
+        return fail("unknown object type");
     }
   }
 

@@ -44,7 +44,9 @@ class DictBuilder {
     std::string_view key(std::string_view k) const { return k; }
     std::string_view key(std::size_t i) const { return entries->begin()[i].first; }
     template <class A, class B>
-    bool operator()(const A& a, const B& b) const { return key(a) == key(b); }
+    bool operator()(const A& a, const B& b) const {
+      return key(a) == key(b);
+    }
   };
 
   Value::object_t entries_;

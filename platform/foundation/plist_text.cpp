@@ -46,11 +46,21 @@ bool appendQuoted(std::string& out, std::string_view s) {
     }
     ++i;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) appendUnitEscape(out, c);
         else out += static_cast<char>(c);
@@ -64,8 +74,8 @@ std::optional<std::string> dateDescription(double seconds) {
   auto t = detail::civilTime(seconds);
   if (!t) return std::nullopt;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d +0000", t->year, t->month, t->day, t->hour,
-                t->minute, t->second);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d +0000", t->year, t->month, t->day, t->hour, t->minute,
+                t->second);
   return buf;
 }
 
@@ -101,8 +111,10 @@ bool writeValue(std::string& out, const Value& v, int depth) {
       out += ')';
       return true;
     }
-    case Value::value_t::string: return appendQuoted(out, v.get_ref<const std::string&>());
-    case Value::value_t::null: return appendQuoted(out, "<null>");
+    case Value::value_t::string:
+      return appendQuoted(out, v.get_ref<const std::string&>());
+    case Value::value_t::null:
+      return appendQuoted(out, "<null>");
     case Value::value_t::binary: {
       if (auto d = dateSeconds(v)) {
         auto text = dateDescription(*d);
@@ -123,7 +135,9 @@ bool writeValue(std::string& out, const Value& v, int depth) {
     }
     // Numbers as the platform prints them, booleans 1/0; quoted where the text is not a plain
     // word ("1.5e+20"), so that the reader takes it back.
-    default: appendQuoted(out, textForm(v)); return true;
+    default:
+      appendQuoted(out, textForm(v));
+      return true;
   }
 }
 
@@ -218,13 +232,27 @@ class Parser {
       if (pos_ >= s_.size()) break;
       char e = s_[pos_++];
       switch (e) {
-        case 'a': out += '\a'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'v': out += '\v'; break;
+        case 'a':
+          out += '\a';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'v':
+          out += '\v';
+          break;
         case 'U':
         case 'u': {
           std::uint32_t unit = readUnit();

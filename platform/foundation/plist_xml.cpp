@@ -36,8 +36,7 @@ class XmlWriter {
 
   bool refuseCharacter(char32_t cp) {
     char buf[80];
-    std::snprintf(buf, sizeof buf, "U+%04X cannot be written in an XML property list",
-                  static_cast<unsigned>(cp));
+    std::snprintf(buf, sizeof buf, "U+%04X cannot be written in an XML property list", static_cast<unsigned>(cp));
     return fail(buf);
   }
 
@@ -56,12 +55,22 @@ class XmlWriter {
       }
       ++i;
       switch (c) {
-        case '&': out_ += "&amp;"; break;
-        case '<': out_ += "&lt;"; break;
-        case '>': out_ += "&gt;"; break;
-        case '\r': out_ += "&#13;"; break;
+        case '&':
+          out_ += "&amp;";
+          break;
+        case '<':
+          out_ += "&lt;";
+          break;
+        case '>':
+          out_ += "&gt;";
+          break;
+        case '\r':
+          out_ += "&#13;";
+          break;
         case '\t':
-        case '\n': out_ += static_cast<char>(c); break;
+        case '\n':
+          out_ += static_cast<char>(c);
+          break;
         default:
           if (c < 0x20) return refuseCharacter(c);
           out_ += static_cast<char>(c);
@@ -79,7 +88,9 @@ class XmlWriter {
         if (!text(v.get_ref<const std::string&>())) return false;
         out_ += "</string>\n";
         return true;
-      case Value::value_t::boolean: out_ += v.get<bool>() ? "<true/>\n" : "<false/>\n"; return true;
+      case Value::value_t::boolean:
+        out_ += v.get<bool>() ? "<true/>\n" : "<false/>\n";
+        return true;
       case Value::value_t::number_integer:
         out_ += "<integer>";
         appendNumber(out_, v.get<std::int64_t>());
@@ -100,8 +111,8 @@ class XmlWriter {
           auto t = civilTime(*seconds);
           if (!t) return fail("a date outside the years 1 to 9999 cannot be written in an XML property list");
           char buf[64];
-          std::snprintf(buf, sizeof buf, "<date>%04d-%02d-%02dT%02d:%02d:%02dZ</date>\n", t->year, t->month,
-                        t->day, t->hour, t->minute, t->second);
+          std::snprintf(buf, sizeof buf, "<date>%04d-%02d-%02dT%02d:%02d:%02dZ</date>\n", t->year, t->month, t->day,
+                        t->hour, t->minute, t->second);
           out_ += buf;
           return true;
         }
@@ -144,7 +155,8 @@ class XmlWriter {
         out_.append(static_cast<std::size_t>(depth), '\t');
         out_ += "</dict>\n";
         return true;
-      default: return fail("null is not a property-list value");
+      default:
+        return fail("null is not a property-list value");
     }
   }
 
@@ -377,8 +389,7 @@ class XmlReader {
       } else {
         auto end = tag();
         if (!end) return std::nullopt;
-        if (!end->closing || end->name != element)
-          return fail("unexpected element in <" + std::string(element) + ">");
+        if (!end->closing || end->name != element) return fail("unexpected element in <" + std::string(element) + ">");
         break;
       }
     }
@@ -405,8 +416,9 @@ class XmlReader {
     constexpr auto kMaxSigned = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     if (ec == std::errc::result_out_of_range || (negative && magnitude > kMaxSigned + 1))
       return fail("integer beyond 64 bits");
-    if (negative) return Value(magnitude == kMaxSigned + 1 ? std::numeric_limits<std::int64_t>::min()
-                                                           : -static_cast<std::int64_t>(magnitude));
+    if (negative)
+      return Value(magnitude == kMaxSigned + 1 ? std::numeric_limits<std::int64_t>::min()
+                                               : -static_cast<std::int64_t>(magnitude));
     if (magnitude <= kMaxSigned) return Value(static_cast<std::int64_t>(magnitude));
     return Value(magnitude);
   }
@@ -434,8 +446,7 @@ class XmlReader {
     std::optional<double> seconds;
     if (text.size() == 20 && text[4] == '-' && text[7] == '-' && text[10] == 'T' && text[13] == ':' &&
         text[16] == ':' && text[19] == 'Z')
-      seconds = secondsFromCivil(
-          {field(0, 4), field(5, 2), field(8, 2), field(11, 2), field(14, 2), field(17, 2)});
+      seconds = secondsFromCivil({field(0, 4), field(5, 2), field(8, 2), field(11, 2), field(14, 2), field(17, 2)});
     if (!seconds) return fail("malformed date");
     return makeDate(*seconds);
   }
@@ -525,8 +536,6 @@ class XmlReader {
 
 std::optional<std::string> writeXml(const Value& v, std::string* error) { return XmlWriter(error).document(v); }
 
-std::optional<Value> readXml(std::string_view bytes, std::string* error) {
-  return XmlReader(bytes, error).document();
-}
+std::optional<Value> readXml(std::string_view bytes, std::string* error) { return XmlReader(bytes, error).document(); }
 
 }  // namespace fnd::plist::detail

@@ -97,8 +97,7 @@ class Timer : public std::enable_shared_from_this<Timer> {
   using Block = std::function<void(Timer&)>;
   static constexpr double distantFuture = 1e15;
 
-  static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Block block,
-                                          RunLoop& loop = RunLoop::main());
+  static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Block block, RunLoop& loop = RunLoop::main());
   ~Timer();
 
   void invalidate();

@@ -160,7 +160,9 @@ std::optional<double> UserDefaults::dateForKey(std::string_view key) const {
   return v ? plist::dateSeconds(*v) : std::nullopt;
 }
 
-bool UserDefaults::setData(std::string_view key, std::string_view bytes) { return setObject(key, plist::makeData(bytes)); }
+bool UserDefaults::setData(std::string_view key, std::string_view bytes) {
+  return setObject(key, plist::makeData(bytes));
+}
 
 bool UserDefaults::setDate(std::string_view key, double secondsSince1970) {
   return setObject(key, plist::makeDate(secondsSince1970));

@@ -27,7 +27,8 @@ void CustomerServiceChat::setLinkCardsEnabled(bool enabled) { chatState().setup.
 
 const ChatSetup& CustomerServiceChat::setup() { return chatState().setup; }
 
-void CustomerServiceChat::loginMember(const std::string& userId, const std::string& userName, const std::string& level) {
+void CustomerServiceChat::loginMember(const std::string& userId, const std::string& userName,
+                                      const std::string& level) {
   chatState().member = ChatMember{userId, userName, level};
   chatState().calls.push_back("login " + userId + " " + userName + " " + level);
 }

@@ -37,10 +37,10 @@ struct ChatGoodsInfo {
 class ChatWindowController : public ui::ViewController {
  public:
   ChatGoodsInfo productInfo;
-  std::string settingId;   // the chat setting (reception group) id
-  std::string erpParam;    // the flash-server address
-  std::string kefuId;      // a customer-service agent, or empty
-  std::string isSingle;    // "0": any agent of the group
+  std::string settingId;  // the chat setting (reception group) id
+  std::string erpParam;   // the flash-server address
+  std::string kefuId;     // a customer-service agent, or empty
+  std::string isSingle;   // "0": any agent of the group
   std::string pageURLString, pageTitle;
   bool pushOrPresent = false;  // NO: the window was presented
 

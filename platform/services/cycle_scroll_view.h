@@ -24,7 +24,8 @@ class CycleScrollViewDelegate {
 
 class CycleScrollView : public ui::View {
  public:
-  static std::shared_ptr<CycleScrollView> cycleScrollView(ui::Rect frame, std::weak_ptr<CycleScrollViewDelegate> delegate,
+  static std::shared_ptr<CycleScrollView> cycleScrollView(ui::Rect frame,
+                                                          std::weak_ptr<CycleScrollViewDelegate> delegate,
                                                           std::shared_ptr<ui::Image> placeholder);
   explicit CycleScrollView(ui::Rect frame = {});
   ~CycleScrollView() override;

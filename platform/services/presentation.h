@@ -15,7 +15,7 @@
 namespace sdk {
 
 struct PresentationEvent {
-  std::string component;  // "picker", "cropper"
+  std::string component;   // "picker", "cropper"
   bool presenting = true;  // false: taken away
   bool animated = false;
   bool operator==(const PresentationEvent&) const = default;
@@ -46,7 +46,8 @@ class Presentations {
   }
   // Takes `controller` off the screen (nothing when it is not showing), then runs the completion.
   void dismiss(const T* controller, bool animated, const std::function<void()>& completion) {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.controller.get() == controller; });
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const Entry& e) { return e.controller.get() == controller; });
     std::shared_ptr<T> keep;  // the list may hold the last reference to the caller
     if (it != entries_.end()) {
       keep = it->controller;

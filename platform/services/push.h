@@ -45,7 +45,7 @@ inline constexpr int Badge = 1, Sound = 2, Alert = 4;
 struct UserNotification {
   std::string identifier;
   fnd::Value userInfo = fnd::Value::object();  // the request content's user information
-  bool pushTrigger = true;                      // false: a local notification
+  bool pushTrigger = true;                     // false: a local notification
 };
 
 struct UserNotificationResponse {

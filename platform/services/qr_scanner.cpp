@@ -35,16 +35,22 @@ void QRScannerViewController::viewDidLoad() {
   view()->addSubview(field_);
   auto scan = ui::make<ui::Button>(ui::ButtonType::System, ui::Rect{20, 140, 80, 30});
   scan->setTitle("识别", ui::ControlState::Normal);
-  scan->addTarget(this, [this](ui::Control&) {
-    if (!field_->text().empty()) answer(field_->text());
-  }, ui::ControlEvent::TouchUpInside);
+  scan->addTarget(
+      this,
+      [this](ui::Control&) {
+        if (!field_->text().empty()) answer(field_->text());
+      },
+      ui::ControlEvent::TouchUpInside);
   view()->addSubview(scan);
   auto close = ui::make<ui::Button>(ui::ButtonType::System, ui::Rect{110, 140, 80, 30});
   close->setTitle("取消", ui::ControlState::Normal);
-  close->addTarget(this, [this](ui::Control&) {
-    scannerRecord().calls.push_back("cancel");
-    dismissViewControllerAnimated(true);
-  }, ui::ControlEvent::TouchUpInside);
+  close->addTarget(
+      this,
+      [this](ui::Control&) {
+        scannerRecord().calls.push_back("cancel");
+        dismissViewControllerAnimated(true);
+      },
+      ui::ControlEvent::TouchUpInside);
   view()->addSubview(close);
 }
 

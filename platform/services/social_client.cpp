@@ -17,7 +17,9 @@ SocialClient& SocialClient::shared() {
   return *client;
 }
 
-void SocialClient::setTitle(const std::string& platform, std::string title) { settings_[platform].title = std::move(title); }
+void SocialClient::setTitle(const std::string& platform, std::string title) {
+  settings_[platform].title = std::move(title);
+}
 void SocialClient::setUrl(const std::string& platform, std::string url) { settings_[platform].url = std::move(url); }
 
 void SocialClient::postShare(std::vector<std::string> platforms, std::string text, std::shared_ptr<ui::Image> image,
@@ -68,9 +70,11 @@ bool SocialClient::handleOpenURL(const std::string& url) {
   const auto parsed = fnd::URL::parse(url);
   if (!parsed || parsed->scheme().empty()) return false;
   const std::string& scheme = parsed->scheme();
-  if (auto w = platforms_.find("wechat"); w != platforms_.end() && !w->second.appKey.empty() && scheme == w->second.appKey)
+  if (auto w = platforms_.find("wechat");
+      w != platforms_.end() && !w->second.appKey.empty() && scheme == w->second.appKey)
     return true;
-  if (auto q = platforms_.find("qq"); q != platforms_.end() && !q->second.appKey.empty() && scheme == "tencent" + q->second.appKey)
+  if (auto q = platforms_.find("qq");
+      q != platforms_.end() && !q->second.appKey.empty() && scheme == "tencent" + q->second.appKey)
     return true;
   return false;
 }

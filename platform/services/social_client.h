@@ -25,7 +25,6 @@
 
 namespace sdk {
 
-
 // A network resource a share carries ("image" with its address).
 struct SocialUrlResource {
   std::string type;

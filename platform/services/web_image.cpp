@@ -113,9 +113,10 @@ std::shared_ptr<ui::Image> WebImageManager::loadImageSync(const std::string& url
   }
   std::shared_ptr<ui::Image> image;
   // A file holds its address on the first line, then the picture's bytes.
-  if (auto bytes = diskPath.empty() ? std::nullopt : fnd::Sandbox::readFile(diskPath); bytes && bytes->size() > url.size() && bytes->compare(0, url.size(), url) == 0 &&
-                                                      (*bytes)[url.size()] == '\n')
-    image = ui::Image::fromData(std::vector<std::uint8_t>(bytes->begin() + static_cast<std::ptrdiff_t>(url.size()) + 1, bytes->end()));
+  if (auto bytes = diskPath.empty() ? std::nullopt : fnd::Sandbox::readFile(diskPath);
+      bytes && bytes->size() > url.size() && bytes->compare(0, url.size(), url) == 0 && (*bytes)[url.size()] == '\n')
+    image = ui::Image::fromData(
+        std::vector<std::uint8_t>(bytes->begin() + static_cast<std::ptrdiff_t>(url.size()) + 1, bytes->end()));
   if (!image || image->isEmpty()) {
     fnd::HttpRequest request("GET", url);
     request.timeoutSeconds = kDownloadTimeoutSeconds;

@@ -19,7 +19,7 @@ namespace sdk {
 namespace WebImageOptions {
 // Fetched after the other pictures waiting (recorded; transfers here are not queued).
 inline constexpr unsigned LowPriority = 1u << 1;
-}
+}  // namespace WebImageOptions
 
 class WebImageManager {
  public:

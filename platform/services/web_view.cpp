@@ -29,8 +29,8 @@ bool isBlockTag(const std::string& name) {
 }
 
 void appendText(std::string& out, const std::string& text) {
-  static const std::pair<const char*, const char*> entities[] = {
-      {"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
+  static const std::pair<const char*, const char*> entities[] = {{"&nbsp;", " "},  {"&lt;", "<"},  {"&gt;", ">"},
+                                                                 {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
   for (std::size_t i = 0; i < text.size();) {
     bool decoded = false;
     if (text[i] == '&') {
@@ -95,7 +95,8 @@ std::string WebView::pageText() const {
       continue;
     }
     const std::size_t close = html.find('>', i);
-    const std::string name = tagName(html.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1));
+    const std::string name =
+        tagName(html.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1));
     i = close == std::string::npos ? html.size() : close + 1;
     if (!skipUntil.empty()) {
       if (name == skipUntil) skipUntil.clear();

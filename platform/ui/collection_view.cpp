@@ -73,8 +73,8 @@ void CollectionView::registerSupplementary(const std::string& kind, const std::s
   supplementaryQueues_[kind].registerFactory(identifier, std::move(factory));
 }
 
-std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identifier,
-                                                                                         IndexPath path) {
+std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(
+    const std::string& identifier, IndexPath path) {
   return cells_.dequeueForPath(identifier, path);
 }
 
@@ -95,7 +95,8 @@ void CollectionView::parkAll() {
   for (auto& [p, c] : cells) park(c, p);
   for (auto& [key, v] : supplementary_) {
     v->removeFromSuperview();
-    if (!v->reuseIdentifier().empty()) supplementaryQueues_[key.first].put(v->reuseIdentifier(), v, IndexPath{key.second, 0});
+    if (!v->reuseIdentifier().empty())
+      supplementaryQueues_[key.first].put(v->reuseIdentifier(), v, IndexPath{key.second, 0});
   }
   supplementary_.clear();
 }
@@ -195,7 +196,8 @@ void CollectionView::computeLayout() {
   for (int s = 0; s < n; ++s) {
     SectionLayout sec;
     EdgeInsets inset = (d ? d->insetForSectionAtIndex(*this, s) : std::nullopt).value_or(L.sectionInset);
-    double lineSpacing = (d ? d->minimumLineSpacingForSectionAtIndex(*this, s) : std::nullopt).value_or(L.minimumLineSpacing);
+    double lineSpacing =
+        (d ? d->minimumLineSpacingForSectionAtIndex(*this, s) : std::nullopt).value_or(L.minimumLineSpacing);
     double interSpacing =
         (d ? d->minimumInteritemSpacingForSectionAtIndex(*this, s) : std::nullopt).value_or(L.minimumInteritemSpacing);
     Size header = (d ? d->referenceSizeForHeaderInSection(*this, s) : std::nullopt).value_or(L.headerReferenceSize);
@@ -387,7 +389,8 @@ std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(Index
   return visible_.at(path);
 }
 
-std::shared_ptr<CollectionReusableView> CollectionView::supplementaryViewForElementKind(const std::string& kind, int section) {
+std::shared_ptr<CollectionReusableView> CollectionView::supplementaryViewForElementKind(const std::string& kind,
+                                                                                        int section) {
   layoutIfNeeded();
   auto it = supplementary_.find({kind, section});
   return it == supplementary_.end() ? nullptr : it->second;

@@ -131,13 +131,17 @@ class CollectionView : public ScrollView {
     });
   }
   // A parked or registered cell; throws std::logic_error when the identifier is unknown.
-  std::shared_ptr<CollectionViewCell> dequeueReusableCellWithReuseIdentifier(const std::string& identifier, IndexPath path);
+  std::shared_ptr<CollectionViewCell> dequeueReusableCellWithReuseIdentifier(const std::string& identifier,
+                                                                             IndexPath path);
   std::shared_ptr<CollectionReusableView> dequeueReusableSupplementaryViewOfKind(const std::string& kind,
                                                                                  const std::string& identifier,
                                                                                  IndexPath path);
 
   void reloadData();
-  void reloadSections(const std::vector<int>& sections) { (void)sections; reloadData(); }
+  void reloadSections(const std::vector<int>& sections) {
+    (void)sections;
+    reloadData();
+  }
   void reloadItemsAtIndexPaths(const std::vector<IndexPath>& paths);
   int numberOfSections();
   int numberOfItemsInSection(int section);

@@ -36,7 +36,11 @@ struct Color {
   // The background of grouped tables.
   static Color groupTableViewBackgroundColor() { return rgb255(239, 239, 244); }
 
-  Color withAlpha(double a) const { Color c = *this; c.alpha = a; return c; }
+  Color withAlpha(double a) const {
+    Color c = *this;
+    c.alpha = a;
+    return c;
+  }
   bool isClear() const { return alpha <= 0 && patternImage.empty(); }
   // "#rrggbb" or "#rrggbbaa" when not opaque; "pattern(name)" for a pattern.
   std::string hexText() const;

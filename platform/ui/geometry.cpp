@@ -20,10 +20,22 @@ AffineTransform AffineTransform::rotation(double radians) {
   double s = std::sin(radians), c = std::cos(radians);
   if (std::fabs(turns - std::round(turns)) < 1e-9) {
     switch (((static_cast<long>(std::llround(turns)) % 4) + 4) % 4) {
-      case 0: s = 0; c = 1; break;
-      case 1: s = 1; c = 0; break;
-      case 2: s = 0; c = -1; break;
-      default: s = -1; c = 0; break;
+      case 0:
+        s = 0;
+        c = 1;
+        break;
+      case 1:
+        s = 1;
+        c = 0;
+        break;
+      case 2:
+        s = 0;
+        c = -1;
+        break;
+      default:
+        s = -1;
+        c = 0;
+        break;
     }
   }
   return {c, s, -s, c, 0, 0};
@@ -36,12 +48,14 @@ AffineTransform AffineTransform::inverted() const {
 }
 
 Rect AffineTransform::apply(const Rect& r) const {
-  Point p[4] = {apply(Point{r.minX(), r.minY()}), apply(Point{r.maxX(), r.minY()}),
-                apply(Point{r.minX(), r.maxY()}), apply(Point{r.maxX(), r.maxY()})};
+  Point p[4] = {apply(Point{r.minX(), r.minY()}), apply(Point{r.maxX(), r.minY()}), apply(Point{r.minX(), r.maxY()}),
+                apply(Point{r.maxX(), r.maxY()})};
   double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
   for (auto& q : p) {
-    x0 = std::min(x0, q.x); x1 = std::max(x1, q.x);
-    y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
   }
   return {x0, y0, x1 - x0, y1 - y0};
 }

@@ -11,10 +11,10 @@ namespace {
 
 struct Node {
   View* view;
-  Rect visible;       // window rect after clipping
-  bool shown;         // prints a line
+  Rect visible;  // window rect after clipping
+  bool shown;    // prints a line
   bool tappable;
-  bool covers;        // opaque: hides what lies wholly under it
+  bool covers;  // opaque: hides what lies wholly under it
   int depth;
   std::size_t subtreeEnd;  // index past its last descendant
 };

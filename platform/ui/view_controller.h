@@ -32,8 +32,15 @@ inline constexpr unsigned None = 0, Top = 1, Left = 2, Bottom = 4, Right = 8, Al
 }
 
 enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, PartialCurl };
-enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext, Custom, OverFullScreen,
-                                    OverCurrentContext };
+enum class ModalPresentationStyle {
+  FullScreen,
+  PageSheet,
+  FormSheet,
+  CurrentContext,
+  Custom,
+  OverFullScreen,
+  OverCurrentContext
+};
 
 class ViewController : public ViewControllerBase {
  public:
@@ -107,8 +114,7 @@ class ViewController : public ViewControllerBase {
   ModalTransitionStyle modalTransitionStyle = ModalTransitionStyle::CoverVertical;
   ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::FullScreen;
   // Shows `vc` over the whole window (over what this controller already presents, if any).
-  void presentViewController(std::shared_ptr<ViewController> vc, bool animated,
-                             std::function<void()> completion = {});
+  void presentViewController(std::shared_ptr<ViewController> vc, bool animated, std::function<void()> completion = {});
   // Dismisses what this controller presents, or, when it presents nothing, itself from its
   // presenter; nothing happens (the completion still runs) when there is nothing to dismiss.
   void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});

@@ -32,9 +32,12 @@ void registerAboutStoryboard() {
     page->shareBut->setTitle("推荐给好友", ui::ControlState::Normal);
     page->shareBut->setTitleColor(shareColor(), ui::ControlState::Normal);
     std::weak_ptr<AboutViewController> weak = page;
-    page->shareBut->addTarget(page.get(), [weak](ui::Control&) {
-      if (auto p = weak.lock()) p->shareButtonActiong();
-    }, ui::ControlEvent::TouchUpInside);
+    page->shareBut->addTarget(
+        page.get(),
+        [weak](ui::Control&) {
+          if (auto p = weak.lock()) p->shareButtonActiong();
+        },
+        ui::ControlEvent::TouchUpInside);
     return page;
   });
 }
@@ -69,8 +72,8 @@ void AboutViewController::viewWillAppear(bool animated) {
 }
 
 void AboutViewController::shareButtonActiong() {
-  sdk::SocialClient::shared().postShare({"sina", "wxsession", "wxtimeline", "qq"}, kShareText,
-                                        ui::Image::named("icon"), std::nullopt, self<AboutViewController>(), {});
+  sdk::SocialClient::shared().postShare({"sina", "wxsession", "wxtimeline", "qq"}, kShareText, ui::Image::named("icon"),
+                                        std::nullopt, self<AboutViewController>(), {});
 }
 
 void QuestionnairesCtr::viewDidLoad() {

@@ -27,11 +27,12 @@ void PhoneCheckStep::viewDidLoad() {
   auto another = Tools::buttonWithFrame(ui::Rect(W - 70, note->y(), 60, 20), "换一组", ui::Color::hex(kAccountBlue));
   another->titleLabel().setFont(ui::Font::systemFont(14));
   another->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Right;
-  another->addTarget(this, [this](ui::Control&) { changeAnother(); }, ui::ControlEvent::TouchUpInside);
+  another->addTarget(
+      this, [this](ui::Control&) { changeAnother(); }, ui::ControlEvent::TouchUpInside);
   root->addSubview(another);
 
-  const ui::Rect checkFrame = small ? ui::Rect(15, note->frame().maxY() + 5, W - 30, 50)
-                                    : ui::Rect(10, note->frame().maxY() + 10, W - 20, 70);
+  const ui::Rect checkFrame =
+      small ? ui::Rect(15, note->frame().maxY() + 5, W - 30, 50) : ui::Rect(10, note->frame().maxY() + 10, W - 20, 70);
   rotateView = Qev_RotateView::initWithFrame(checkFrame, 4);
   rotateView->itemWidth = rotateView->itemHeight = small ? 50 : 70;
   rotateView->itemSpace = small ? 30 : static_cast<float>((W - 20 - 280) / 3);
@@ -43,10 +44,11 @@ void PhoneCheckStep::viewDidLoad() {
   });
   directionsAllRight = rotateView->getDefaultState();
 
-  but_next = makeBlueButton(small ? wideButtonFrame(rotateView->frame().maxY() + 9, 40)
-                                  : wideButtonFrame(rotateView->frame().maxY() + 14),
-                            "下一步");
-  but_next->addTarget(this, [this](ui::Control&) { nextAction(); }, ui::ControlEvent::TouchUpInside);
+  but_next = makeBlueButton(
+      small ? wideButtonFrame(rotateView->frame().maxY() + 9, 40) : wideButtonFrame(rotateView->frame().maxY() + 14),
+      "下一步");
+  but_next->addTarget(
+      this, [this](ui::Control&) { nextAction(); }, ui::ControlEvent::TouchUpInside);
   root->addSubview(but_next);
 }
 
@@ -84,7 +86,8 @@ void SmsCodeStep::viewDidLoad() {
   setNavigationBarTitle(pageTitle());
   const double W = accountScreenWidth();
   auto root = view();
-  auto note = makeNoteLabel(6.667, fnd::stringWithFormat("主人，短信验证码已发送至%@,请查收~", maskedPhone(phoneNum)), 13);
+  auto note =
+      makeNoteLabel(6.667, fnd::stringWithFormat("主人，短信验证码已发送至%@,请查收~", maskedPhone(phoneNum)), 13);
   root->addSubview(note);
 
   customTextField = makeInputRow(ui::Rect(0, note->frame().maxY() + 6.667, W, 44), "register_messCode", 23, 18,
@@ -97,7 +100,8 @@ void SmsCodeStep::viewDidLoad() {
   root->addSubview(customTextField);
 
   but_next = makeBlueButton(wideButtonFrame(customTextField->frame().maxY() + 14), "下一步");
-  but_next->addTarget(this, [this](ui::Control&) { nextAction(); }, ui::ControlEvent::TouchUpInside);
+  but_next->addTarget(
+      this, [this](ui::Control&) { nextAction(); }, ui::ControlEvent::TouchUpInside);
   root->addSubview(but_next);
 
   countdown_.start();
@@ -161,7 +165,8 @@ void NewPasswordStep::viewDidLoad() {
   root->addSubview(hint);
 
   but_next = makeBlueButton(wideButtonFrame(hint->frame().maxY() + 14), submitTitle());
-  but_next->addTarget(this, [this](ui::Control&) { submit(); }, ui::ControlEvent::TouchUpInside);
+  but_next->addTarget(
+      this, [this](ui::Control&) { submit(); }, ui::ControlEvent::TouchUpInside);
   root->addSubview(but_next);
 }
 

@@ -35,8 +35,9 @@ std::shared_ptr<ui::Button> makeLinkButton(const ui::Rect& frame, const std::str
   button->setBackgroundColor(ui::Color::clearColor());
   button->titleLabel().setFont(ui::Font::systemFont(14));
   button->setTitleEdgeInsets({0, 0, 0, -40});
-  button->addTarget(button.get(), [action = std::move(action)](ui::Control& c) { action(static_cast<ui::Button&>(c)); },
-                    ui::ControlEvent::TouchUpInside);
+  button->addTarget(
+      button.get(), [action = std::move(action)](ui::Control& c) { action(static_cast<ui::Button&>(c)); },
+      ui::ControlEvent::TouchUpInside);
   return button;
 }
 
@@ -104,8 +105,8 @@ FormRowCell::FormRowCell(ui::TableViewCellStyle style, std::string reuseIdentifi
   field->returnKeyType = ui::ReturnKeyType::Done;
   lineLabel = ui::make<ui::Label>(ui::Rect(52, 43.5, W - 52, 0.5));
   lineLabel->setBackgroundColor(ui::Color::hex("c8c7cc"));
-  for (const std::shared_ptr<ui::View>& v : {std::shared_ptr<ui::View>(icon), std::shared_ptr<ui::View>(field),
-                                             std::shared_ptr<ui::View>(lineLabel)})
+  for (const std::shared_ptr<ui::View>& v :
+       {std::shared_ptr<ui::View>(icon), std::shared_ptr<ui::View>(field), std::shared_ptr<ui::View>(lineLabel)})
     contentView().addSubview(v);
 }
 

@@ -11,8 +11,8 @@ namespace mall {
 RIAWebRequestLib::Handle BindingPhoneModel::bindingPhoneForThirdPartyUser(const std::string& phone,
                                                                           const std::string& code,
                                                                           const std::string& /*userid*/, Block block) {
-  const char* refusal = isBlankAccountText(phone)           ? "请输入手机号码"
-                        : isBlankAccountText(code)          ? "请输入验证码"
+  const char* refusal = isBlankAccountText(phone)            ? "请输入手机号码"
+                        : isBlankAccountText(code)           ? "请输入验证码"
                         : !TextChecks::validateMobile(phone) ? "请输入正确的手机号码"
                                                              : nullptr;
   if (refusal) {

@@ -47,7 +47,8 @@ std::shared_ptr<ui::TextField> formField(const ui::Rect& frame, const std::strin
 // ---- BindingTableViewCell ----
 
 BindingTableViewCell::BindingTableViewCell(std::string reuseIdentifier)
-    : FormRowCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier), ui::Rect(48, 0, accountScreenWidth() - 58, 44)),
+    : FormRowCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier),
+                  ui::Rect(48, 0, accountScreenWidth() - 58, 44)),
       titleImageView(icon),
       titleField(field) {}
 
@@ -67,7 +68,8 @@ void BindingPhoneViewController::viewDidLoad() {
   setTitle("绑定手机号");
   if (auto* nav = navigationController()) {
     nav->navigationBar().barTintColor = ui::Color::hex("fafafa");
-    nav->navigationBar().titleTextAttributes = ui::TextAttributes{ui::Font::boldSystemFont(18), ui::Color::hex("2e3033")};
+    nav->navigationBar().titleTextAttributes =
+        ui::TextAttributes{ui::Font::boldSystemFont(18), ui::Color::hex("2e3033")};
   }
   Tools::customNavTitle(navigationItem(), "绑定手机号", 18, ui::Color::hex("2e3033"), ui::Color::clearColor());
 
@@ -103,14 +105,14 @@ const std::shared_ptr<ui::View>& BindingPhoneViewController::headTable() {
 
   codeButton = makeBlueButton(ui::Rect(W - 92, codeTextField->y() + 10, 80, 24), "获取验证码");
   codeButton->titleLabel().setFont(ui::Font::systemFont(12));
-  codeButton->addTarget(this, [this](ui::Control& c) { clickGetCode(static_cast<ui::Button*>(&c)); },
-                        ui::ControlEvent::TouchUpInside);
+  codeButton->addTarget(
+      this, [this](ui::Control& c) { clickGetCode(static_cast<ui::Button*>(&c)); }, ui::ControlEvent::TouchUpInside);
   headTable_->addSubview(codeButton);
   headTable_->addSubview(rule(ui::Rect(0, codeTextField->frame().maxY() + 0.5, W, 0.5)));
 
   bindingBtn = makeBlueButton(wideButtonFrame(codeTextField->frame().maxY() + 12.5), "绑定");
-  bindingBtn->addTarget(this, [this](ui::Control& c) { clickBinding(static_cast<ui::Button*>(&c)); },
-                        ui::ControlEvent::TouchUpInside);
+  bindingBtn->addTarget(
+      this, [this](ui::Control& c) { clickBinding(static_cast<ui::Button*>(&c)); }, ui::ControlEvent::TouchUpInside);
   headTable_->addSubview(bindingBtn);
 
   auto skip = makeLinkButton(ui::Rect(W - 105, bindingBtn->frame().maxY() + 5, 100, 30), "跳过",
@@ -129,7 +131,8 @@ void BindingPhoneViewController::clickGetCode(ui::Button*) {
   countdown_.start();
   showAccountHud(*this);
   keep(RIAWebRequestLib::cancelling(MessageAuthenticationModel::getRegisterSMSCodeWithPhone(
-      phone, true, fnd::weakly(self<BindingPhoneViewController>(), [phone](auto page, bool, std::shared_ptr<BaseData> reply) {
+      phone, true,
+      fnd::weakly(self<BindingPhoneViewController>(), [phone](auto page, bool, std::shared_ptr<BaseData> reply) {
         hideAccountHud(*page);
         const fnd::Value& dic = reply->returnDic();
         if (dic.is_object() && fnd::boolValue(std::string_view(fnd::textForm(dic.value("success", fnd::Value()))))) {

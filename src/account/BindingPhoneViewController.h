@@ -23,7 +23,9 @@ class BindingTableViewCell : public FormRowCell {
   void setInfo(std::int64_t row);
 };
 
-class BindingPhoneViewController : public BaseViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class BindingPhoneViewController : public BaseViewController,
+                                   public ui::TableViewDataSource,
+                                   public ui::TableViewDelegate {
  public:
   BindingPhoneViewController();
 

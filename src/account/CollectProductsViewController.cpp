@@ -56,19 +56,22 @@ void CollectProductsViewController::viewWillAppear(bool animated) {
 void CollectProductsViewController::setupBackButton() {
   auto* nav = navigationController();
   if (!nav || nav->viewControllers().size() < 2) return;
-  auto button = Tools::buttonWithFrame(ui::Rect(0, 0, 44, 44), std::string(), std::nullopt,
-                                       std::string("Back Chevron"), std::nullopt);
+  auto button = Tools::buttonWithFrame(ui::Rect(0, 0, 44, 44), std::string(), std::nullopt, std::string("Back Chevron"),
+                                       std::nullopt);
   button->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Left;
   std::weak_ptr<CollectProductsViewController> weak = self<CollectProductsViewController>();
-  button->addTarget(this, [weak](ui::Control&) {
-    if (auto page = weak.lock()) page->backAction();
-  }, ui::ControlEvent::TouchUpInside);
-  navigationItem().setLeftBarButtonItems(
-      {ui::BarButtonItem::fixedSpace(0), ui::BarButtonItem::withCustomView(button)});
+  button->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto page = weak.lock()) page->backAction();
+      },
+      ui::ControlEvent::TouchUpInside);
+  navigationItem().setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(0), ui::BarButtonItem::withCustomView(button)});
 }
 
 void CollectProductsViewController::backAction() {
-  if (auto* nav = navigationController(); nav && nav->viewControllers().size() > 1) nav->popViewControllerAnimated(true);
+  if (auto* nav = navigationController(); nav && nav->viewControllers().size() > 1)
+    nav->popViewControllerAnimated(true);
 }
 
 void CollectProductsViewController::configTableView() {
@@ -112,26 +115,26 @@ void CollectProductsViewController::loadData() {
   const std::int64_t requested = pageIndex;
   auto handle = InterfaceManager::getUserCollectionProductList(
       mid, pageSize, requested,
-      fnd::weakly(self<CollectProductsViewController>(),
-                  [requested](auto page, bool success, const InterfaceData& data, const auto&,
-                              const std::optional<std::string>& message) {
-                    page->refreshHeader->endRefreshing();
-                    page->refreshFooter->endRefreshing();
-                    if (!success) {
-                      showTextPrompt(*page, message.value_or(""));
-                      return;
-                    }
-                    const fnd::Value* json = data.json();
-                    const bool noList = json && (json->is_null() || (json->is_string() && json->get<std::string>().empty()));
-                    if (noList) {
-                      if (requested > 1) page->refreshFooter->endRefreshingWithNoMoreData();
-                    } else {
-                      page->pageIndex += 1;
-                      if (const auto* items = data.records<CollectProductModel>())
-                        page->tempProductList.insert(page->tempProductList.end(), items->begin(), items->end());
-                    }
-                    page->tableView()->reloadData();
-                  }));
+      fnd::weakly(
+          self<CollectProductsViewController>(), [requested](auto page, bool success, const InterfaceData& data,
+                                                             const auto&, const std::optional<std::string>& message) {
+            page->refreshHeader->endRefreshing();
+            page->refreshFooter->endRefreshing();
+            if (!success) {
+              showTextPrompt(*page, message.value_or(""));
+              return;
+            }
+            const fnd::Value* json = data.json();
+            const bool noList = json && (json->is_null() || (json->is_string() && json->get<std::string>().empty()));
+            if (noList) {
+              if (requested > 1) page->refreshFooter->endRefreshingWithNoMoreData();
+            } else {
+              page->pageIndex += 1;
+              if (const auto* items = data.records<CollectProductModel>())
+                page->tempProductList.insert(page->tempProductList.end(), items->begin(), items->end());
+            }
+            page->tableView()->reloadData();
+          }));
   pageRequest_ = fnd::cancelling(handle);
 }
 
@@ -144,7 +147,8 @@ std::shared_ptr<ui::TableViewCell> CollectProductsViewController::cellForRowAtIn
                                                                                         ui::IndexPath path) {
   auto cell = std::dynamic_pointer_cast<CollectProductTableViewCell>(
       table.dequeueReusableCellWithIdentifier("CollectProductTableViewCell"));
-  if (!cell) cell = ui::make<CollectProductTableViewCell>(ui::TableViewCellStyle::Default, "CollectProductTableViewCell");
+  if (!cell)
+    cell = ui::make<CollectProductTableViewCell>(ui::TableViewCellStyle::Default, "CollectProductTableViewCell");
   if (static_cast<std::size_t>(path.row) < productList.size()) cell->configWithData(*productList[path.row]);
   return cell;
 }
@@ -159,7 +163,8 @@ void CollectProductsViewController::didSelectRowAtIndexPath(ui::TableView& table
   }
 }
 
-void CollectProductsViewController::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle, ui::IndexPath path) {
+void CollectProductsViewController::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle,
+                                                       ui::IndexPath path) {
   if (static_cast<std::size_t>(path.row) >= tempProductList.size()) return;
   auto product = tempProductList[path.row];
   auto handle = InterfaceManager::cancelProductCollection(

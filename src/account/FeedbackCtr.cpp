@@ -88,9 +88,12 @@ void FeedbackCtr::viewDidLoad() {
   but_submit->setTitleColor(ui::Color::whiteColor(), ui::ControlState::Normal);
   but_submit->setBackgroundColor(colorWithHex("32beff"));
   Tools::setView(*but_submit, 4, 1, ui::Color::clearColor());
-  but_submit->addTarget(this, [weak](ui::Control&) {
-    if (auto page = weak.lock()) page->submit();
-  }, ui::ControlEvent::TouchUpInside);
+  but_submit->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto page = weak.lock()) page->submit();
+      },
+      ui::ControlEvent::TouchUpInside);
   view()->addSubview(but_submit);
   viewHeight = static_cast<float>(but_submit->frame().maxY() + 10);
 

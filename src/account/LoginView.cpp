@@ -42,8 +42,8 @@ const std::shared_ptr<ui::View>& LoginView::footTable() {
   footTable_->setUserInteractionEnabled(true);
 
   auto login = makeBlueButton(wideButtonFrame(10), "登录");
-  login->addTarget(this, [this](ui::Control& c) { clickLogin(static_cast<ui::Button&>(c)); },
-                   ui::ControlEvent::TouchUpInside);
+  login->addTarget(
+      this, [this](ui::Control& c) { clickLogin(static_cast<ui::Button&>(c)); }, ui::ControlEvent::TouchUpInside);
   footTable_->addSubview(login);
 
   auto forget = makeLinkButton(ui::Rect(W - 110, login->frame().maxY() + 5, 100, 30), "忘记密码",
@@ -79,8 +79,9 @@ void LoginView::thirdPartyObj(ui::View& footer, double y) {
     button->setImage(ui::Image::named(images[i]), ui::ControlState::Normal);
     button->setImageEdgeInsets({0, 0, 0, -((frame.width() - 70) * 0.25 - 10)});
     button->setTag(i);
-    button->addTarget(this, [this](ui::Control& c) { clickThirdParty(static_cast<ui::Button&>(c)); },
-                      ui::ControlEvent::TouchUpInside);
+    button->addTarget(
+        this, [this](ui::Control& c) { clickThirdParty(static_cast<ui::Button&>(c)); },
+        ui::ControlEvent::TouchUpInside);
     footer.addSubview(button);
     *buttons[i] = button;
     *rects[i] = frame;

@@ -23,16 +23,19 @@ void LoginViewController::viewDidLoad() {
 
   if (auto* nav = navigationController()) {
     nav->navigationBar().barTintColor = ui::Color::hex("fafafa");
-    nav->navigationBar().titleTextAttributes = ui::TextAttributes{ui::Font::boldSystemFont(18), ui::Color::hex("2e3033")};
+    nav->navigationBar().titleTextAttributes =
+        ui::TextAttributes{ui::Font::boldSystemFont(18), ui::Color::hex("2e3033")};
   }
   Tools::customNavTitle(navigationItem(), "登录", 18, ui::Color::hex("2e3033"), ui::Color::clearColor());
   auto back = Tools::customNavButton(navigationItem(), "left", "", "Back Chevron", ui::Color::whiteColor(),
                                      ui::Color::clearColor());
-  back->addTarget(this, [this](ui::Control& sender) { backAction(&sender); }, ui::ControlEvent::TouchUpInside);
+  back->addTarget(
+      this, [this](ui::Control& sender) { backAction(&sender); }, ui::ControlEvent::TouchUpInside);
   back->setHidden(hiddenBack);
-  auto signUp = Tools::customNavButton(navigationItem(), "right", "注册", "1", ui::Color::hex("2e3033"),
-                                       ui::Color::clearColor());
-  signUp->addTarget(this, [this](ui::Control& sender) { registerAction(&sender); }, ui::ControlEvent::TouchUpInside);
+  auto signUp =
+      Tools::customNavButton(navigationItem(), "right", "注册", "1", ui::Color::hex("2e3033"), ui::Color::clearColor());
+  signUp->addTarget(
+      this, [this](ui::Control& sender) { registerAction(&sender); }, ui::ControlEvent::TouchUpInside);
 
   loginView = ui::make<LoginView>();
   loginView->delegate = self<LoginViewController>();
@@ -46,7 +49,8 @@ void LoginViewController::viewDidLoad() {
   view()->addSubview(tableView);
 }
 
-std::shared_ptr<ui::TableViewCell> LoginViewController::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath path) {
+std::shared_ptr<ui::TableViewCell> LoginViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                              ui::IndexPath path) {
   auto cell = std::dynamic_pointer_cast<LoginCell>(table.dequeueReusableCellWithIdentifier("LoginCell"));
   if (!cell) cell = ui::make<LoginCell>();
   cell->setInfo(path.row);
@@ -72,9 +76,7 @@ bool LoginViewController::shouldChangeCharactersInRange(ui::TextField& field, ui
   return true;
 }
 
-void LoginViewController::takeText(ui::TextField& field) {
-  (field.tag() == 0 ? accountStr : psdStr) = field.text();
-}
+void LoginViewController::takeText(ui::TextField& field) { (field.tag() == 0 ? accountStr : psdStr) = field.text(); }
 
 void LoginViewController::textFieldDidEndEditing(ui::TextField& field) { takeText(field); }
 
@@ -113,7 +115,8 @@ void LoginViewController::loginByAccount() {
   psdStr = password ? password->text() : std::string();
   showAccountHud(*this);
   keep(RIAWebRequestLib::cancelling(LoginModel::loginTarvoMall(
-      accountStr, psdStr, fnd::weakly(self<LoginViewController>(), [](auto page, bool ok, std::shared_ptr<TZLoginUser>) {
+      accountStr, psdStr,
+      fnd::weakly(self<LoginViewController>(), [](auto page, bool ok, std::shared_ptr<TZLoginUser>) {
         hideAccountHud(*page);
         if (ok) page->closeAfterLogin(false);
       }))));

@@ -30,7 +30,7 @@ class LoginViewController : public BaseViewController,
  public:
   std::shared_ptr<ui::TableView> tableView;
   std::shared_ptr<LoginView> loginView;
-  std::string accountStr, psdStr;                           // the last known texts of the two fields
+  std::string accountStr, psdStr;                               // the last known texts of the two fields
   std::weak_ptr<ui::TextField> tempAccountField, tempPsdField;  // the fields, once typed into
   std::vector<std::string> loginPlats{"wxsession", "qq", "sina"};
   bool hiddenBack = false;  // set before the page loads: no back button (the Cart tab's page)

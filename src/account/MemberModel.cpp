@@ -45,11 +45,11 @@ void LogisticsData::setResponseModelFromDic(const fnd::Value& dic) {
 
 std::optional<std::string> MemberModel::passwordProblem(const std::string& oldPsd, const std::string& latestPsd,
                                                         const std::string& confirmLatestPsd) {
-  if (auto p = passwordFieldProblem(oldPsd, "请输入旧密码", "旧密码太短", "旧密码太长",
-                                    "旧密码包含特殊字符，请重新输入"))
+  if (auto p =
+          passwordFieldProblem(oldPsd, "请输入旧密码", "旧密码太短", "旧密码太长", "旧密码包含特殊字符，请重新输入"))
     return p;
-  if (auto p = passwordFieldProblem(latestPsd, "请输入新密码", "新密码太短", "新密码太长",
-                                    "新密码包含特殊字符，请重新输入"))
+  if (auto p =
+          passwordFieldProblem(latestPsd, "请输入新密码", "新密码太短", "新密码太长", "新密码包含特殊字符，请重新输入"))
     return p;
   if (auto p = passwordFieldProblem(confirmLatestPsd, "请确认新密码", "确认新密码太短", "确认新密码太长",
                                     "确认的新密码包含特殊字符，请重新输入"))

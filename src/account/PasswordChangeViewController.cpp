@@ -45,16 +45,18 @@ void PasswordChangeViewController::viewDidLoad() {
   rule->setBackgroundColor(ui::Color::lightGrayColor());
   footer->addSubview(rule);
   const bool wide = ui::Screen::main().bounds().width() == 621;
-  auto commit = ui::make<ui::Button>(ui::ButtonType::Custom,
-                                     ui::Rect(wide ? 12 : 8, 8, width - (wide ? 24 : 16), 44));
+  auto commit = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(wide ? 12 : 8, 8, width - (wide ? 24 : 16), 44));
   commit->setTitle("提交", ui::ControlState::Normal);
   commit->setTitleColor(ui::Color::whiteColor(), ui::ControlState::Normal);
   commit->setBackgroundColor(colorWithHex("32beff"));
   Tools::setView(*commit, 4, 1, ui::Color::clearColor());
   std::weak_ptr<PasswordChangeViewController> weak = self<PasswordChangeViewController>();
-  commit->addTarget(this, [weak](ui::Control& sender) {
-    if (auto page = weak.lock()) page->clickCommit(&sender);
-  }, ui::ControlEvent::TouchUpInside);
+  commit->addTarget(
+      this,
+      [weak](ui::Control& sender) {
+        if (auto page = weak.lock()) page->clickCommit(&sender);
+      },
+      ui::ControlEvent::TouchUpInside);
   footer->addSubview(commit);
   table->setTableFooterView(footer);
   view()->addSubview(table);
@@ -76,10 +78,14 @@ std::shared_ptr<ui::TableViewCell> PasswordChangeViewController::cellForRowAtInd
 
 std::string* PasswordChangeViewController::textOf(long tag) {
   switch (tag) {
-    case 0: return &oldPsd;
-    case 1: return &latestPsd;
-    case 2: return &confirmLatestPsd;
-    default: return nullptr;
+    case 0:
+      return &oldPsd;
+    case 1:
+      return &latestPsd;
+    case 2:
+      return &confirmLatestPsd;
+    default:
+      return nullptr;
   }
 }
 
@@ -87,10 +93,17 @@ bool PasswordChangeViewController::shouldChangeCharactersInRange(ui::TextField& 
   remember(field);
   auto shared = std::static_pointer_cast<ui::TextField>(field.shared());
   switch (field.tag()) {
-    case 0: oldPsdField = shared; break;
-    case 1: latestPsdField = shared; break;
-    case 2: confirmLatestPsdField = shared; break;
-    default: break;
+    case 0:
+      oldPsdField = shared;
+      break;
+    case 1:
+      latestPsdField = shared;
+      break;
+    case 2:
+      confirmLatestPsdField = shared;
+      break;
+    default:
+      break;
   }
   return true;
 }

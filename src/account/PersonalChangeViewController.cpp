@@ -52,8 +52,8 @@ PersonalCellTableViewCell::PersonalCellTableViewCell(ui::TableViewCellStyle styl
   headImageView->setHidden(true);
   arrowImageView = ui::make<ui::ImageView>(ui::Rect(w - 23, 15.75, 8, 12.5));
   arrowImageView->setImage(ui::Image::named("ic_arrow"));
-  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{titleLabel, contentLabel, headImageView,
-                                                                        arrowImageView})
+  for (const auto& v :
+       std::initializer_list<std::shared_ptr<ui::View>>{titleLabel, contentLabel, headImageView, arrowImageView})
     contentView().addSubview(v);
 }
 
@@ -98,10 +98,10 @@ void BirthdayView::createUI() {
   toolbar = ui::make<ui::Toolbar>(ui::Rect(0, 0, w, 44));
   toolbar->barTintColor = colorWithHex("fafafa");
   auto* self = this;
-  auto cancel = ui::BarButtonItem::withTitle("取消", [self](ui::BarButtonItem&) { self->toolBarCanelClick(); },
-                                             ui::BarButtonItemStyle::Bordered);
-  auto done = ui::BarButtonItem::withTitle("完成", [self](ui::BarButtonItem&) { self->toolBarDoneClick(); },
-                                           ui::BarButtonItemStyle::Done);
+  auto cancel = ui::BarButtonItem::withTitle(
+      "取消", [self](ui::BarButtonItem&) { self->toolBarCanelClick(); }, ui::BarButtonItemStyle::Bordered);
+  auto done = ui::BarButtonItem::withTitle(
+      "完成", [self](ui::BarButtonItem&) { self->toolBarDoneClick(); }, ui::BarButtonItemStyle::Done);
   toolbar->setItems({cancel, ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FlexibleSpace), done});
   addSubview(toolbar);
   locatePicker = ui::make<ui::DatePicker>(ui::Rect(0, 44, w, 245));
@@ -131,7 +131,8 @@ void BirthdayView::hiddenPicker(int index) {
   });
   if (auto delegate = delegate_.lock()) {
     delegate->actionSheet(*this, index);
-    if (index != 0 && index != 3 && blockPViewBlock) blockPViewBlock(fnd::formatDate(locatePicker->date(), "yyyy-MM-dd"));
+    if (index != 0 && index != 3 && blockPViewBlock)
+      blockPViewBlock(fnd::formatDate(locatePicker->date(), "yyyy-MM-dd"));
   }
 }
 
@@ -182,17 +183,29 @@ std::shared_ptr<ui::TableViewCell> PersonalChangeViewController::cellForRowAtInd
       case 0:
         if (!isBlankProfileText(user.avatarImageFileId)) cell->headImageView->setImageWithURL(user.avatarImageFileId);
         break;
-      case 1: cell->contentLabel->setText(user.userName); break;
-      case 2: cell->contentLabel->setText(user.mobile); break;
-      default: cell->contentLabel->setText(user.email); break;
+      case 1:
+        cell->contentLabel->setText(user.userName);
+        break;
+      case 2:
+        cell->contentLabel->setText(user.mobile);
+        break;
+      default:
+        cell->contentLabel->setText(user.email);
+        break;
     }
     cell->adjustSubObj(path);
   } else {
     cell->setPersonalInfo(group2Array.at(row));
     switch (path.row) {
-      case 0: cell->contentLabel->setText(user.nickName); break;
-      case 1: cell->contentLabel->setText(genderText(user.gender)); break;
-      default: cell->contentLabel->setText(user.birthday); break;
+      case 0:
+        cell->contentLabel->setText(user.nickName);
+        break;
+      case 1:
+        cell->contentLabel->setText(genderText(user.gender));
+        break;
+      default:
+        cell->contentLabel->setText(user.birthday);
+        break;
     }
   }
   return cell;
@@ -339,9 +352,12 @@ void NickNameViewController::createLeftButtonForNav() {
   auto save = Tools::customNavButton(navigationItem(), "right", "保存", std::nullopt, colorWithHex("5c6066"),
                                      ui::Color::clearColor());
   std::weak_ptr<NickNameViewController> weak = self<NickNameViewController>();
-  save->addTarget(this, [weak](ui::Control&) {
-    if (auto page = weak.lock()) page->saveClick();
-  }, ui::ControlEvent::TouchUpInside);
+  save->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto page = weak.lock()) page->saveClick();
+      },
+      ui::ControlEvent::TouchUpInside);
 }
 
 bool NickNameViewController::textFieldShouldReturn(ui::TextField& field) {
@@ -359,9 +375,10 @@ void saveMemberAndPop(ui::ViewController& page, const std::function<void(TZLogin
   stopLoading(page);
   startLoading(page);
   MemberModel::updateMember(member, fnd::weakly(page.self<ui::ViewController>(), [](auto p, bool success, auto) {
-    stopLoading(*p);
-    if (success && p->navigationController()) p->navigationController()->popViewControllerAnimated(true);
-  }));
+                              stopLoading(*p);
+                              if (success && p->navigationController())
+                                p->navigationController()->popViewControllerAnimated(true);
+                            }));
 }
 
 }  // namespace

@@ -94,15 +94,17 @@ void Qev_RotateView::drawView() {
   scrollView->setContentSize({(itemWidth + itemSpace) * n - itemSpace, height()});
   addSubview(scrollView);
   for (std::int64_t i = 0; i < itemNumber; ++i) {
-    auto tile = ui::make<RotateTile>(ui::Rect(static_cast<double>(i) * (itemWidth + itemSpace), 0, itemWidth, itemHeight));
+    auto tile =
+        ui::make<RotateTile>(ui::Rect(static_cast<double>(i) * (itemWidth + itemSpace), 0, itemWidth, itemHeight));
     tile->setTitle("", ui::ControlState::Normal);
     tile->setTag(static_cast<long>(i));
     tile->setBackgroundColor(backgroundColor_[static_cast<std::size_t>(i)]);
     tile->layer().cornerRadius = 2;
     tile->layer().borderWidth = 1.5;
     tile->layer().borderColor = ui::Color::whiteColor();
-    tile->addTarget(this, [this](ui::Control& sender) { rotate(static_cast<ui::Button&>(sender)); },
-                    ui::ControlEvent::TouchUpInside);
+    tile->addTarget(
+        this, [this](ui::Control& sender) { rotate(static_cast<ui::Button&>(sender)); },
+        ui::ControlEvent::TouchUpInside);
     scrollView->addSubview(tile);
     itemArray_.push_back(tile);
   }

@@ -36,8 +36,8 @@ void Qev_userProtocal::drawView() {
   but_choose = Tools::buttonWithFrame(ui::Rect(choose_leftSpace, (h - imageHeight) / 2, imageWidth, imageHeight), "",
                                       std::nullopt);
   showChoice(*this);
-  but_choose->addTarget(this, [this](ui::Control& c) { didClickChoose(static_cast<ui::Button&>(c)); },
-                        ui::ControlEvent::TouchUpInside);
+  but_choose->addTarget(
+      this, [this](ui::Control& c) { didClickChoose(static_cast<ui::Button&>(c)); }, ui::ControlEvent::TouchUpInside);
   addSubview(but_choose);
 
   lab_read = ui::make<ui::Label>(ui::Rect(but_choose->frame().maxX() + read_leftSpace, (h - 20) / 2,
@@ -51,8 +51,8 @@ void Qev_userProtocal::drawView() {
                                                  Tools::sizeForText(protocal_text, protocal_font).width + 1, 26),
                                         protocal_text, ui::Color::hex(kAccountBlue));
   but_protocal->titleLabel().setFont(protocal_font);
-  but_protocal->addTarget(this, [this](ui::Control& c) { didClickProtocal(static_cast<ui::Button&>(c)); },
-                          ui::ControlEvent::TouchUpInside);
+  but_protocal->addTarget(
+      this, [this](ui::Control& c) { didClickProtocal(static_cast<ui::Button&>(c)); }, ui::ControlEvent::TouchUpInside);
   addSubview(but_protocal);
 }
 
@@ -67,4 +67,3 @@ void Qev_userProtocal::didClickProtocal(ui::Button&) {
 }
 
 }  // namespace mall
-

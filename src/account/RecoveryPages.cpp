@@ -25,7 +25,8 @@ void GetPwdSMSCodeCheck::codeChecked() {
 void ResetPwdCtr::send() {
   showAccountHud(*this);
   keep(RIAWebRequestLib::cancelling(ResetPasswordModel::resetPwdWithPhone(
-      phoneNumber, smsCode, password, fnd::weakly(self<ResetPwdCtr>(), [](auto page, bool ok, std::shared_ptr<BaseData>) {
+      phoneNumber, smsCode, password,
+      fnd::weakly(self<ResetPwdCtr>(), [](auto page, bool ok, std::shared_ptr<BaseData>) {
         hideAccountHud(*page);
         if (!ok) return;
         Tools::alertWithMessage("密码重置成功！");

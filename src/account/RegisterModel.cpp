@@ -33,7 +33,8 @@ RIAWebRequestLib::Handle RegisterModel::registerUserWithPhone(const std::string&
           LoginModel::writeLoginUserInfoToLocal(user);
           LoginModel::saveCartNumber(fnd::Value(user->cartNumber));
           VTUserDefaults::setValue(fnd::Value("2"), UserDefaultsKey::Is_ThirdParty_Login);
-          fnd::NotificationCenter::defaultCenter().post(BROADCAST_LGOIN_SUCCESS, std::type_index(typeid(RegisterModel)));
+          fnd::NotificationCenter::defaultCenter().post(BROADCAST_LGOIN_SUCCESS,
+                                                        std::type_index(typeid(RegisterModel)));
         }
         done(true, user);
       });

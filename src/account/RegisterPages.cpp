@@ -33,8 +33,10 @@ void closeRegistration(ui::ViewController& page) {
 void RegisterView::viewDidLoad() {
   PhoneCheckStep::viewDidLoad();
   if (isMember) {
-    Tools::customNavButton(navigationItem(), "left", "", "Back Chevron", ui::Color::blackColor(), ui::Color::clearColor())
-        ->addTarget(this, [this](ui::Control& sender) { backAction(&sender); }, ui::ControlEvent::TouchUpInside);
+    Tools::customNavButton(navigationItem(), "left", "", "Back Chevron", ui::Color::blackColor(),
+                           ui::Color::clearColor())
+        ->addTarget(
+            this, [this](ui::Control& sender) { backAction(&sender); }, ui::ControlEvent::TouchUpInside);
   }
   userProtocal = ui::make<Qev_userProtocal>(ui::Rect(0, but_next->frame().maxY(), accountScreenWidth(), 40));
   userProtocal->choose_leftSpace = 12;

@@ -74,7 +74,7 @@ class AppDelegate : public ui::Responder,
   void loadFrame();
 
   std::shared_ptr<ui::Window> window;  // the app's window (made at launch)
-  bool isApiToken = false;  // whether this launch's token fetch succeeded
+  bool isApiToken = false;             // whether this launch's token fetch succeeded
 
   // ---- tab root (AppDelegateTabRoot.cpp) ----
   // The five tabs "首页", "分类", "圈子", "购物车", "我的": Home, Cart and Mine by class name from the
@@ -97,10 +97,9 @@ class AppDelegate : public ui::Responder,
   // Always 0.
   int getBadgeValueShoppingProductTotal() const { return 0; }
 
-  std::shared_ptr<ui::ViewController> selectedVC;     // the tab the rules last let through
-  std::shared_ptr<ui::ViewController> flagLoginVC;    // the login page the Cart tab pushed
-  std::shared_ptr<ui::BadgeView> badgeV;              // the cart badge, made once
-
+  std::shared_ptr<ui::ViewController> selectedVC;   // the tab the rules last let through
+  std::shared_ptr<ui::ViewController> flagLoginVC;  // the login page the Cart tab pushed
+  std::shared_ptr<ui::BadgeView> badgeV;            // the cart badge, made once
 
   // ---- upgrade check and installed social apps ----
   // Asks the server for a newer version; its reply may show an upgrade dialog.
@@ -131,7 +130,8 @@ class AppDelegate : public ui::Responder,
   void didReceiveRemoteNotification(ui::Application& application, const fnd::Value& payload) override;
   void willPresentNotification(sdk::UserNotificationCenter& center, const sdk::UserNotification& notification,
                                std::function<void(int options)> completion) override;
-  void didReceiveNotificationResponse(sdk::UserNotificationCenter& center, const sdk::UserNotificationResponse& response,
+  void didReceiveNotificationResponse(sdk::UserNotificationCenter& center,
+                                      const sdk::UserNotificationResponse& response,
                                       std::function<void()> completion) override;
 
   // ---- crash log ----

@@ -122,7 +122,9 @@ void AppDelegate::registerOutsideServices(const fnd::AnyMap& launchOptions) {
   sdk::PushClient::setLogEnabled(true);
 }
 
-void AppDelegate::applicationDidBecomeActive(ui::Application&) { sdk::SocialClient::shared().applicationDidBecomeActive(); }
+void AppDelegate::applicationDidBecomeActive(ui::Application&) {
+  sdk::SocialClient::shared().applicationDidBecomeActive();
+}
 
 void AppDelegate::applicationDidEnterBackground(ui::Application&) {
   if (isMustUpdata) mustDialog.reset();
@@ -137,12 +139,12 @@ void AppDelegate::applicationWillEnterForeground(ui::Application&) {
 
 void AppDelegate::networkingStatus() {
   // A store on loopback (LAN development) is reachable without any other network.
-  if (const auto api = fnd::URL::parse(ServerEnvironment::ApiBaseUrl())) fnd::Reachability::setInterfaceHost(api->host());
-  reachabilityObserver_ = fnd::subscribe(fnd::kReachabilityChangedNotification,
-                                         fnd::weakly(self(), [](const std::shared_ptr<AppDelegate>& delegate,
-                                                                const fnd::Notification& note) {
-                                           delegate->reachabilityChanged(note);
-                                         }));
+  if (const auto api = fnd::URL::parse(ServerEnvironment::ApiBaseUrl()))
+    fnd::Reachability::setInterfaceHost(api->host());
+  reachabilityObserver_ =
+      fnd::subscribe(fnd::kReachabilityChangedNotification,
+                     fnd::weakly(self(), [](const std::shared_ptr<AppDelegate>& delegate,
+                                            const fnd::Notification& note) { delegate->reachabilityChanged(note); }));
   hostReach_ = fnd::Reachability::reachabilityWithHostname(OutsideServices::fromInfoPlist().reachabilityHost);
   hostReach_->reachableBlock = [](fnd::Reachability&) { fnd::dispatch::main([] { fnd::log("Reachable"); }); };
   hostReach_->unreachableBlock = [](fnd::Reachability&) { fnd::dispatch::main([] { fnd::log("Unreachable"); }); };
@@ -167,7 +169,8 @@ void AppDelegate::initLocalFile() {
 }
 
 void AppDelegate::promotion(const std::string& idfa) {
-  const fnd::Value params = {{"idfa", idfa}, {"appversion", fnd::Bundle::mainBundle().shortVersionString()}, {"imei", ""}};
+  const fnd::Value params = {
+      {"idfa", idfa}, {"appversion", fnd::Bundle::mainBundle().shortVersionString()}, {"imei", ""}};
   // The main path hands this address's reply over unfilled: nothing is shown, whatever it was.
   RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(
       RequestModel(ServerEnvironment::activationUrl(), params, RequestMethodPost), nullptr);

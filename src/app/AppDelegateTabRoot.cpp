@@ -58,7 +58,9 @@ void configureItem(ui::TabBarItem& item, const TabSpec& tab) {
 }
 
 // A count text that hides the badge: missing, blank, "<null>", or an integer value of 0 or less.
-bool hidesBadge(const std::string& value) { return value.empty() || value == "<null>" || fnd::intValue(std::string_view(value)) <= 0; }
+bool hidesBadge(const std::string& value) {
+  return value.empty() || value == "<null>" || fnd::intValue(std::string_view(value)) <= 0;
+}
 
 }  // namespace
 

@@ -24,11 +24,13 @@ bool AppDelegate::openURL(ui::Application&, const std::string& url, const fnd::A
   const std::string host = parsed ? parsed->host() : std::string();
 
   if (host == "safepay") {
-    sdk::PaymentClient::processOrderWithPaymentResult(url, [](const fnd::Value& result) { XMPayManager::parseResult(result); });
+    sdk::PaymentClient::processOrderWithPaymentResult(
+        url, [](const fnd::Value& result) { XMPayManager::parseResult(result); });
     return true;
   }
   if (host == "platformapi") {
-    sdk::PaymentClient::processAuthResult(url, [](const fnd::Value& result) { fnd::log("result = " + fnd::textForm(result)); });
+    sdk::PaymentClient::processAuthResult(
+        url, [](const fnd::Value& result) { fnd::log("result = " + fnd::textForm(result)); });
     return true;
   }
   const std::string weChatAppID = OutsideServices::fromInfoPlist().weChatAppID;
@@ -72,7 +74,8 @@ void AppDelegate::willPresentNotification(sdk::UserNotificationCenter&, const sd
   completion(Badge | Sound | Alert);
 }
 
-void AppDelegate::didReceiveNotificationResponse(sdk::UserNotificationCenter&, const sdk::UserNotificationResponse& response,
+void AppDelegate::didReceiveNotificationResponse(sdk::UserNotificationCenter&,
+                                                 const sdk::UserNotificationResponse& response,
                                                  std::function<void()> completion) {
   if (response.notification.pushTrigger) sdk::PushClient::didReceiveRemoteNotification(response.notification.userInfo);
   completion();

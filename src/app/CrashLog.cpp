@@ -34,7 +34,8 @@ std::string currentExceptionTypeName() {
   const std::type_info* type = abi::__cxa_current_exception_type();
   if (!type) return "unknown";
   int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
+  std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
+                                                   &std::free);
   return status == 0 && name ? std::string(name.get()) : std::string(type->name());
 }
 
@@ -47,8 +48,7 @@ std::string currentExceptionTypeName() {
       std::rethrow_exception(exception);
     } catch (const std::exception& e) {
       reason = e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     std::string frames;
     for (const auto& frame : stack) frames += "\n" + frame;
     fnd::log("exception type : " + currentExceptionTypeName() + " \n crash reason : " + reason.value_or("(null)") +
@@ -59,7 +59,9 @@ std::string currentExceptionTypeName() {
 }
 }  // namespace
 
-std::terminate_handler AppDelegate::installUncaughtExceptionHandler() { return std::set_terminate(onUncaughtException); }
+std::terminate_handler AppDelegate::installUncaughtExceptionHandler() {
+  return std::set_terminate(onUncaughtException);
+}
 
 void AppDelegate::writeCrashLog(const std::optional<std::string>& reason, const std::vector<std::string>& stack) {
   const std::string file = LocalResourceModel::getLocalCrashFile();

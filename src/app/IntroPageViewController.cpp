@@ -43,9 +43,12 @@ void IntroPageViewController::viewDidLoad() {
   control->layer().cornerRadius = 8;
   control->pageIndicatorTintColor = ui::Color::lightGrayColor();
   control->currentPageIndicatorTintColor = *ui::Color::named("orange");
-  control->addTarget(this, [weak](ui::Control&) {
-    if (auto page = weak.lock()) page->onPointClick();
-  }, ui::ControlEvent::ValueChanged);
+  control->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto page = weak.lock()) page->onPointClick();
+      },
+      ui::ControlEvent::ValueChanged);
   view()->addSubview(control);
 
   const ui::Rect screen = ui::Screen::main().bounds();
@@ -53,9 +56,12 @@ void IntroPageViewController::viewDidLoad() {
   skip_btn->setTitle("跳过", ui::ControlState::Normal);
   skip_btn->setTitleColor(ui::Color::lightGrayColor(), ui::ControlState::Normal);
   skip_btn->setBackgroundColor(ui::Color::clearColor());
-  skip_btn->addTarget(this, [weak](ui::Control& sender) {
-    if (auto page = weak.lock()) page->jumpBtnClicked(sender);
-  }, ui::ControlEvent::TouchUpInside);
+  skip_btn->addTarget(
+      this,
+      [weak](ui::Control& sender) {
+        if (auto page = weak.lock()) page->jumpBtnClicked(sender);
+      },
+      ui::ControlEvent::TouchUpInside);
   view()->addSubview(skip_btn);
 }
 

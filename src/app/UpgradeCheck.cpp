@@ -47,8 +47,9 @@ void AppDelegate::updateVersions() {
 void AppDelegate::alertUpgrade(const fnd::Value& data) {
   auto text = [&data](const char* key) { return fnd::textFormIfPresent(data, key); };
   const std::string upgradeType = text("upgradeType").value_or("");
-  const std::optional<fnd::Value> description =
-      data.is_object() && data.contains("upgradeDescription") ? std::optional<fnd::Value>(data["upgradeDescription"]) : std::nullopt;
+  const std::optional<fnd::Value> description = data.is_object() && data.contains("upgradeDescription")
+                                                    ? std::optional<fnd::Value>(data["upgradeDescription"])
+                                                    : std::nullopt;
   updataUrl = text("upgradeUrl").value_or("");
   const std::string blankless = textUnlessBlank(description);
   const std::string message = blankless.empty() ? kDefaultUpgradeText : blankless;
@@ -63,7 +64,8 @@ void AppDelegate::alertUpgrade(const fnd::Value& data) {
   const double now = fnd::RunLoop::main().wallNow();
   const std::optional<fnd::Value> shown = VTUserDefaults::getValueWithKey(UserDefaultsKey::UPDATA_VERSION_ALERTVIEW);
   const std::string shownText = textUnlessBlank(shown);
-  if (!shownText.empty() && Tools::calcDaysFromBeginDate(fnd::doubleValue(std::string_view(shownText)), now) < 1) return;
+  if (!shownText.empty() && Tools::calcDaysFromBeginDate(fnd::doubleValue(std::string_view(shownText)), now) < 1)
+    return;
   VTUserDefaults::setValue(fnd::Value(wholeSecondsText(now)), UserDefaultsKey::UPDATA_VERSION_ALERTVIEW);
   auto dialog = ui::make<ui::AlertView>("", message, self(), kUpgradeLater, std::vector<std::string>{kUpgradeNow});
   dialog->tag = kChooseUpgradeTag;

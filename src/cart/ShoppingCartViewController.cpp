@@ -15,10 +15,9 @@ namespace mall {
 
 void ShoppingCartViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
-  auto changed = fnd::weakly(self<ShoppingCartViewController>(),
-                             [](const std::shared_ptr<ShoppingCartViewController>& page, const fnd::Notification&) {
-                               page->productCartChange();
-                             });
+  auto changed =
+      fnd::weakly(self<ShoppingCartViewController>(), [](const std::shared_ptr<ShoppingCartViewController>& page,
+                                                         const fnd::Notification&) { page->productCartChange(); });
   keep(VTDAOBase::addTableChangedBroadCast<TZShoppingCartProduct>(changed));
   keep(fnd::subscribe(kSubmitGoodsSucceed, changed));
   keep(fnd::subscribe(BROADCAST_LGOIN_SUCCESS, [](const fnd::Notification&) {

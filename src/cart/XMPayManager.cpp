@@ -34,8 +34,9 @@ std::size_t findIgnoringCase(std::string_view text, std::string_view needle, std
 // The payment service's public key from Info.plist, in PEM form; "" when not set.
 std::string paymentServiceKeyPem() {
   const fnd::Value services = fnd::Bundle::mainBundle().objectForInfoDictionaryKey("OutsideServices");
-  const std::string base64 = services.is_object() ? textUnlessBlank(services.value(XMPayManager::kPublicKeySetting, fnd::Value()))
-                                                  : std::string();
+  const std::string base64 = services.is_object()
+                                 ? textUnlessBlank(services.value(XMPayManager::kPublicKeySetting, fnd::Value()))
+                                 : std::string();
   return base64.empty() ? std::string() : fnd::publicKeyPem(base64);
 }
 

@@ -12,8 +12,8 @@ namespace mall {
 
 // One payment result as the payment client reported it.
 struct AlixPayResult {
-  int statusCode = 0;          // "resultStatus" when the dictionary holds "memo", else 0
-  fnd::Value statusMessage;    // "memo" when the dictionary holds it, else "未知错误。"
+  int statusCode = 0;        // "resultStatus" when the dictionary holds "memo", else 0
+  fnd::Value statusMessage;  // "memo" when the dictionary holds it, else "未知错误。"
   // Only for status 9000 whose "result" holds `&sign_type="`: the text signed, the sign type and
   // the Base64 signature.
   std::optional<std::string> signedContent, signType, signature;

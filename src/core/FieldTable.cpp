@@ -42,8 +42,8 @@ fnd::Value Traits<Date>::get(const Date& v) {
 
 void Traits<Date>::set(Date& out, const fnd::Value& v) {
   if (v.is_number()) {
-    out = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(v.get<double>())));
+    out = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(v.get<double>())));
   } else {
     out.reset();
   }
@@ -64,8 +64,8 @@ bool takeText(std::string& out, const fnd::Value& v, std::string& why) {
   return true;
 }
 
-bool takeObject(const FieldTable& table, std::span<const std::string_view> optional, void* self,
-                const fnd::Value& dict, std::string& why) {
+bool takeObject(const FieldTable& table, std::span<const std::string_view> optional, void* self, const fnd::Value& dict,
+                std::string& why) {
   if (!dict.is_object()) return why = "a dictionary is expected", false;
   for (const FieldInfo& f : table) {
     if (f.kind == FieldKind::Relation) continue;
@@ -89,10 +89,10 @@ void fill(const FieldTable& table, void* self, const fnd::Value& dict) {
     auto it = dict.find(f.name);
     if (it == dict.end()) continue;
     const fnd::Value& v = *it;
-    if (v.is_null() || (v.is_string() && (v.get_ref<const std::string&>().empty() || v.get_ref<const std::string&>() == "<null>")))
+    if (v.is_null() ||
+        (v.is_string() && (v.get_ref<const std::string&>().empty() || v.get_ref<const std::string&>() == "<null>")))
       f.set(self, f.kind == FieldKind::Text ? fnd::Value("") : fnd::Value());
-    else
-      f.set(self, v);
+    else f.set(self, v);
   }
 }
 

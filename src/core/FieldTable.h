@@ -53,20 +53,20 @@
 namespace mall {
 
 enum class FieldKind {
-  Text,        // std::string                       "NSString"
-  Int,         // int                               "int"
-  Float,       // float                             "float"
-  Double,      // double                            "double"
-  Long,        // long (a 32-bit long on the phone)  "long"
-  Char,        // signed char                       "char"
-  Short,       // short                             "short"
-  Bool,        // bool                              "char" (the platform's BOOL)
-  Json,        // fnd::Value: array or dictionary   "NSMutableArray" / "NSMutableDictionary" per field
-  Date,        // mall::Date                        "NSDate"
-  Data,        // mall::Bytes (raw bytes)           "NSData"
-  Picture,     // mall::Picture (encoded picture)   "UIImage"
-  Object,      // a nested Fielded class            its class name
-  Relation,    // VTDaoOneToManyBase / VTDaoManyToManyBase: described, never stored
+  Text,      // std::string                       "NSString"
+  Int,       // int                               "int"
+  Float,     // float                             "float"
+  Double,    // double                            "double"
+  Long,      // long (a 32-bit long on the phone)  "long"
+  Char,      // signed char                       "char"
+  Short,     // short                             "short"
+  Bool,      // bool                              "char" (the platform's BOOL)
+  Json,      // fnd::Value: array or dictionary   "NSMutableArray" / "NSMutableDictionary" per field
+  Date,      // mall::Date                        "NSDate"
+  Data,      // mall::Bytes (raw bytes)           "NSData"
+  Picture,   // mall::Picture (encoded picture)   "UIImage"
+  Object,    // a nested Fielded class            its class name
+  Relation,  // VTDaoOneToManyBase / VTDaoManyToManyBase: described, never stored
 };
 
 // A date field; empty when unset.
@@ -129,7 +129,9 @@ template <class T, class = void>
 struct Traits;  // no mapping for this field type: declare it differently
 
 template <class T>
-fnd::Value getNumber(const T& v) { return v; }
+fnd::Value getNumber(const T& v) {
+  return v;
+}
 
 void setText(std::string& out, const fnd::Value& v);
 // Strict assignment of scalars: a text field takes a text, a number or a boolean (by its text
@@ -158,17 +160,17 @@ struct Traits<std::string> {
   static bool take(std::string& out, const fnd::Value& v, std::string& why) { return takeText(out, v, why); }
 };
 
-#define MALL_FIELD_NUMBER(T, K, N)                                              \
-  template <>                                                                   \
-  struct Traits<T> {                                                            \
-    static constexpr FieldKind kind = FieldKind::K;                             \
-    static constexpr std::string_view typeName = N;                             \
-    static fnd::Value get(const T& v) { return getNumber(v); }                  \
-    static void set(T& out, const fnd::Value& v) { setNumber(out, v); }         \
-    static bool take(T& out, const fnd::Value& v, std::string& why) {           \
-      if (!isScalar(v)) return why = "a number is expected", false;             \
-      return setNumber(out, v), true;                                           \
-    }                                                                           \
+#define MALL_FIELD_NUMBER(T, K, N)                                      \
+  template <>                                                           \
+  struct Traits<T> {                                                    \
+    static constexpr FieldKind kind = FieldKind::K;                     \
+    static constexpr std::string_view typeName = N;                     \
+    static fnd::Value get(const T& v) { return getNumber(v); }          \
+    static void set(T& out, const fnd::Value& v) { setNumber(out, v); } \
+    static bool take(T& out, const fnd::Value& v, std::string& why) {   \
+      if (!isScalar(v)) return why = "a number is expected", false;     \
+      return setNumber(out, v), true;                                   \
+    }                                                                   \
   };
 MALL_FIELD_NUMBER(int, Int, "int")
 MALL_FIELD_NUMBER(float, Float, "float")
@@ -202,7 +204,7 @@ template <>
 struct Traits<Date> {
   static constexpr FieldKind kind = FieldKind::Date;
   static constexpr std::string_view typeName = "NSDate";
-  static fnd::Value get(const Date& v);  // seconds since 1970, or null
+  static fnd::Value get(const Date& v);             // seconds since 1970, or null
   static void set(Date& out, const fnd::Value& v);  // from seconds since 1970; anything else clears
 };
 
@@ -211,7 +213,9 @@ struct Traits<Bytes> {
   static constexpr FieldKind kind = FieldKind::Data;
   static constexpr std::string_view typeName = "NSData";
   static fnd::Value get(const Bytes&) { return nullptr; }
-  static void set(Bytes& out, const fnd::Value& v) { if (v.is_null()) out.bytes.reset(); }
+  static void set(Bytes& out, const fnd::Value& v) {
+    if (v.is_null()) out.bytes.reset();
+  }
 };
 
 template <>
@@ -219,7 +223,9 @@ struct Traits<Picture> {
   static constexpr FieldKind kind = FieldKind::Picture;
   static constexpr std::string_view typeName = "UIImage";
   static fnd::Value get(const Picture&) { return nullptr; }
-  static void set(Picture& out, const fnd::Value& v) { if (v.is_null()) out.encoded.reset(); }
+  static void set(Picture& out, const fnd::Value& v) {
+    if (v.is_null()) out.encoded.reset();
+  }
 };
 
 // The fields a JSON model may lack (MALL_OPTIONAL_FIELDS, core/JsonModel.h); none for other classes.
@@ -232,8 +238,8 @@ std::span<const std::string_view> optionalFieldsOf() {
 // The JSON model's strict fill of `self` from a dictionary: every field not named optional must
 // be present and not null, and every present value must be of a kind its field can take. False,
 // with the reason in `why`, otherwise (fields already taken keep their new values).
-bool takeObject(const FieldTable& table, std::span<const std::string_view> optional, void* self,
-                const fnd::Value& dict, std::string& why);
+bool takeObject(const FieldTable& table, std::span<const std::string_view> optional, void* self, const fnd::Value& dict,
+                std::string& why);
 // Nested objects with a field table of their own.
 template <class T>
 struct Traits<T, std::enable_if_t<std::is_base_of_v<Fielded, T>>> {
@@ -299,7 +305,8 @@ struct Traits<std::vector<std::shared_ptr<T>>, std::enable_if_t<std::is_base_of_
     records.reserve(v.size());
     for (const fnd::Value& e : v) {
       auto record = std::make_shared<T>();
-      if (!Traits<T>::take(*record, e, why)) return why = "element " + std::to_string(records.size()) + ": " + why, false;
+      if (!Traits<T>::take(*record, e, why))
+        return why = "element " + std::to_string(records.size()) + ": " + why, false;
       records.push_back(std::move(record));
     }
     out = std::move(records);
@@ -343,26 +350,29 @@ struct Accessor {
 
 // Field-list expansion (up to 40 fields).
 #define MALL_FIELDS_PARENS ()
-#define MALL_FIELDS_EXPAND(...) MALL_FIELDS_EXPAND4(MALL_FIELDS_EXPAND4(MALL_FIELDS_EXPAND4(MALL_FIELDS_EXPAND4(__VA_ARGS__))))
-#define MALL_FIELDS_EXPAND4(...) MALL_FIELDS_EXPAND3(MALL_FIELDS_EXPAND3(MALL_FIELDS_EXPAND3(MALL_FIELDS_EXPAND3(__VA_ARGS__))))
-#define MALL_FIELDS_EXPAND3(...) MALL_FIELDS_EXPAND2(MALL_FIELDS_EXPAND2(MALL_FIELDS_EXPAND2(MALL_FIELDS_EXPAND2(__VA_ARGS__))))
+#define MALL_FIELDS_EXPAND(...) \
+  MALL_FIELDS_EXPAND4(MALL_FIELDS_EXPAND4(MALL_FIELDS_EXPAND4(MALL_FIELDS_EXPAND4(__VA_ARGS__))))
+#define MALL_FIELDS_EXPAND4(...) \
+  MALL_FIELDS_EXPAND3(MALL_FIELDS_EXPAND3(MALL_FIELDS_EXPAND3(MALL_FIELDS_EXPAND3(__VA_ARGS__))))
+#define MALL_FIELDS_EXPAND3(...) \
+  MALL_FIELDS_EXPAND2(MALL_FIELDS_EXPAND2(MALL_FIELDS_EXPAND2(MALL_FIELDS_EXPAND2(__VA_ARGS__))))
 #define MALL_FIELDS_EXPAND2(...) __VA_ARGS__
 #define MALL_FIELDS_EACH(C, ...) __VA_OPT__(MALL_FIELDS_EXPAND(MALL_FIELDS_EACH_HELPER(C, __VA_ARGS__)))
-#define MALL_FIELDS_EACH_HELPER(C, f, ...) \
-  ::mall::fields_detail::Accessor<C, &C::f>::info(#f), __VA_OPT__(MALL_FIELDS_EACH_AGAIN MALL_FIELDS_PARENS(C, __VA_ARGS__))
+#define MALL_FIELDS_EACH_HELPER(C, f, ...)             \
+  ::mall::fields_detail::Accessor<C, &C::f>::info(#f), \
+      __VA_OPT__(MALL_FIELDS_EACH_AGAIN MALL_FIELDS_PARENS(C, __VA_ARGS__))
 #define MALL_FIELDS_EACH_AGAIN() MALL_FIELDS_EACH_HELPER
 
-#define MALL_FIELDS(Class, ...)                                                               \
- public:                                                                                      \
-  static constexpr std::string_view className = #Class;                                      \
-  static const ::mall::FieldTable& fieldTable() {                                             \
-    static const ::mall::FieldInfo infos[] = {MALL_FIELDS_EACH(Class, __VA_ARGS__)            \
-                                              ::mall::FieldInfo{}};                           \
-    static const ::mall::FieldTable table(infos, std::size(infos) - 1);                       \
-    return table;                                                                             \
-  }                                                                                           \
-  const ::mall::FieldTable& ownFields() const override { return fieldTable(); }               \
-  std::string_view ownClassName() const override { return className; }                        \
+#define MALL_FIELDS(Class, ...)                                                                         \
+ public:                                                                                                \
+  static constexpr std::string_view className = #Class;                                                 \
+  static const ::mall::FieldTable& fieldTable() {                                                       \
+    static const ::mall::FieldInfo infos[] = {MALL_FIELDS_EACH(Class, __VA_ARGS__)::mall::FieldInfo{}}; \
+    static const ::mall::FieldTable table(infos, std::size(infos) - 1);                                 \
+    return table;                                                                                       \
+  }                                                                                                     \
+  const ::mall::FieldTable& ownFields() const override { return fieldTable(); }                         \
+  std::string_view ownClassName() const override { return className; }                                  \
   const void* fieldAddress() const override { return static_cast<const Class*>(this); }
 
 }  // namespace mall

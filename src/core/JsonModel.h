@@ -66,15 +66,16 @@ std::optional<std::vector<std::shared_ptr<T>>> arrayOfModelsFromDictionaries(con
 // MALL_OPTIONAL_FIELDS(Class, field...): the fields of Class (declared with MALL_FIELDS) that a
 // dictionary may lack. Naming a field the class does not have fails to compile.
 #define MALL_OPTIONAL_EACH(C, ...) __VA_OPT__(MALL_FIELDS_EXPAND(MALL_OPTIONAL_EACH_HELPER(C, __VA_ARGS__)))
-#define MALL_OPTIONAL_EACH_HELPER(C, f, ...) \
-  (static_cast<void>(&C::f), std::string_view(#f)), __VA_OPT__(MALL_OPTIONAL_EACH_AGAIN MALL_FIELDS_PARENS(C, __VA_ARGS__))
+#define MALL_OPTIONAL_EACH_HELPER(C, f, ...)        \
+  (static_cast<void>(&C::f), std::string_view(#f)), \
+      __VA_OPT__(MALL_OPTIONAL_EACH_AGAIN MALL_FIELDS_PARENS(C, __VA_ARGS__))
 #define MALL_OPTIONAL_EACH_AGAIN() MALL_OPTIONAL_EACH_HELPER
 
-#define MALL_OPTIONAL_FIELDS(Class, ...)                                                       \
- public:                                                                                       \
-  static std::span<const std::string_view> jsonOptionalFields() {                              \
-    static constexpr std::string_view names[] = {MALL_OPTIONAL_EACH(Class, __VA_ARGS__)};       \
-    return names;                                                                              \
+#define MALL_OPTIONAL_FIELDS(Class, ...)                                                  \
+ public:                                                                                  \
+  static std::span<const std::string_view> jsonOptionalFields() {                         \
+    static constexpr std::string_view names[] = {MALL_OPTIONAL_EACH(Class, __VA_ARGS__)}; \
+    return names;                                                                         \
   }
 
 }  // namespace mall

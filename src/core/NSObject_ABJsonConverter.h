@@ -30,8 +30,7 @@ std::shared_ptr<T> customClassWithProperties(const fnd::Value& value) {
 }
 
 template <class T, class U>
-  requires std::is_base_of_v<Fielded, U>
-std::shared_ptr<T> customClassWithProperties(const std::shared_ptr<U>& object) {
+requires std::is_base_of_v<Fielded, U> std::shared_ptr<T> customClassWithProperties(const std::shared_ptr<U>& object) {
   return std::dynamic_pointer_cast<T>(object);
 }
 

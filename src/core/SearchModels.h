@@ -44,8 +44,8 @@ class ProductInfoModel : public JSONModel {
   std::string title, mobileImageUrl, stockFlag, commentNum, mobileProductFullName, mprice, productNameFirst,
       productNameSecond, productName, imageUrl, has_stock, stock, goodCommentRate, totalCommentCount;
   MALL_FIELDS(ProductInfoModel, productId, price, productTypeId, bookable, sku, productTitle, defaultImageFileId, title,
-              mobileImageUrl, stockFlag, commentNum, mobileProductFullName, mprice, productNameFirst,
-              productNameSecond, productName, imageUrl, has_stock, stock, goodCommentRate, totalCommentCount)
+              mobileImageUrl, stockFlag, commentNum, mobileProductFullName, mprice, productNameFirst, productNameSecond,
+              productName, imageUrl, has_stock, stock, goodCommentRate, totalCommentCount)
   MALL_OPTIONAL_FIELDS(ProductInfoModel, title, mobileImageUrl, stockFlag, commentNum, mobileProductFullName, mprice,
                        productNameFirst, productNameSecond, productName, imageUrl, has_stock, stock, goodCommentRate,
                        totalCommentCount)

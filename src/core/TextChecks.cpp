@@ -24,7 +24,9 @@ bool TextChecks::validateMail(std::string_view mail) {
   return fnd::matchesPattern(R"([A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,4})", mail);
 }
 
-bool TextChecks::validatePassWord(std::string_view password) { return fnd::matchesPattern("^[0-9a-zA-Z_]{1,}$", password); }
+bool TextChecks::validatePassWord(std::string_view password) {
+  return fnd::matchesPattern("^[0-9a-zA-Z_]{1,}$", password);
+}
 
 bool TextChecks::isDigitalAll(std::string_view text) { return fnd::matchesPattern("^[A-Za-z0-9-]*$", text); }
 

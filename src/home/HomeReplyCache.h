@@ -1,7 +1,8 @@
 #pragma once
 // The Home tab's two reply caches, kept through DDSaveDataToCache: "head" holds the "data"
 // dictionary of the last home-data reply whose "success" was 1, "youxuan" the whole last goods
-// reply, whatever its "success" (an empty page ends the paging again when it comes back). A failed request shows what they hold.
+// reply, whatever its "success" (an empty page ends the paging again when it comes back). A failed request shows what
+// they hold.
 
 #include <optional>
 

@@ -30,7 +30,9 @@ const ui::Color kBarBlue = ui::Color::hex("32beff");
 
 // A flash-sale slot's promotion index, or -1 for another tag.
 int promotionIndexOfTag(long tag) {
-  return tag == ThreePieceView::kLeftTag ? 0 : (tag == ThreePieceView::kRightTag ? 1 : (tag == ThreePieceView::kBottomTag ? 2 : -1));
+  return tag == ThreePieceView::kLeftTag
+             ? 0
+             : (tag == ThreePieceView::kRightTag ? 1 : (tag == ThreePieceView::kBottomTag ? 2 : -1));
 }
 
 // The goods id of a "每日小荐" link: its last path piece up to the first ".".
@@ -74,12 +76,13 @@ void HomeViewController::fetchHeaderViewData() {
   auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
   auto handle = HttpServer::apiFetchHomePageDataWithPara(
       fnd::Value::object(),
-      fnd::weakly(self, [](const std::shared_ptr<HomeViewController>& page, const fnd::Value& reply) {
-        if (!reply.is_object() || fnd::intValue(reply.value("success", fnd::Value())) != 1) return;
-        const fnd::Value data = reply.value("data", fnd::Value());
-        HomeReplyCache::storeHomeReply(reply);
-        page->configInterfaceWithData(data);
-      }),
+      fnd::weakly(self,
+                  [](const std::shared_ptr<HomeViewController>& page, const fnd::Value& reply) {
+                    if (!reply.is_object() || fnd::intValue(reply.value("success", fnd::Value())) != 1) return;
+                    const fnd::Value data = reply.value("data", fnd::Value());
+                    HomeReplyCache::storeHomeReply(reply);
+                    page->configInterfaceWithData(data);
+                  }),
       fnd::weakly(self, [](const std::shared_ptr<HomeViewController>& page, const fnd::Error&) {
         page->configInterfaceWithData(HomeReplyCache::homeData().value_or(fnd::Value()));
       }));
@@ -115,12 +118,13 @@ void HomeViewController::createDataSource() {
   auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
   auto handle = HttpServer::apiFetchHomePageListDataWithPara(
       fnd::Value{{"pageIndex", page}, {"pageSize", 10}},
-      fnd::weakly(self, [](const std::shared_ptr<HomeViewController>& screen, const fnd::Value& reply) {
-        // Cached whatever its "success": an empty reply is what ends the paging next time too.
-        if (reply.is_object()) HomeReplyCache::storeGoodsReply(reply);
-        screen->configNiceSelectedWithData(&reply);
-        stopLoading(*screen);
-      }),
+      fnd::weakly(self,
+                  [](const std::shared_ptr<HomeViewController>& screen, const fnd::Value& reply) {
+                    // Cached whatever its "success": an empty reply is what ends the paging next time too.
+                    if (reply.is_object()) HomeReplyCache::storeGoodsReply(reply);
+                    screen->configNiceSelectedWithData(&reply);
+                    stopLoading(*screen);
+                  }),
       fnd::weakly(self, [page](const std::shared_ptr<HomeViewController>& screen, const fnd::Error&) {
         screen->goodsFailed(page);
         stopLoading(*screen);
@@ -180,12 +184,13 @@ void HomeViewController::createCollectionView() {
   mainCollectionView->setDataSource(self);
   mainCollectionView->setDelegate(self);
   mainCollectionView->registerClass<HomeListCollectionViewCell>("cellId");
-  mainCollectionView->registerSupplementaryClass<ui::CollectionReusableView>(ui::CollectionElementKindSectionHeader, "head");
+  mainCollectionView->registerSupplementaryClass<ui::CollectionReusableView>(ui::CollectionElementKindSectionHeader,
+                                                                             "head");
   view()->addSubview(mainCollectionView);
   loopView = LoopView::create({0, 0, w, headerHeight});
   // Data that arrived before the grid existed.
-  if (!bannerDataArray.empty() || !menuDataArray.empty() || !promotionsDataArray.empty() || !recommendDataArray.empty() ||
-      !hotshowDataArray.empty()) {
+  if (!bannerDataArray.empty() || !menuDataArray.empty() || !promotionsDataArray.empty() ||
+      !recommendDataArray.empty() || !hotshowDataArray.empty()) {
     loopView->setBannerArray(bannerDataArray);
     loopView->setMenuArray(menuDataArray);
     loopView->setPromoArray(promotionsDataArray);
@@ -193,23 +198,26 @@ void HomeViewController::createCollectionView() {
     loopView->setHotShowArray(hotshowDataArray);
   }
 
-  refreshHeader = sdk::RefreshHeader::attach(*mainCollectionView, fnd::weakly(self, [](const std::shared_ptr<HomeViewController>& page) {
-    if (!OverallModel::shareInstance().offline) page->refreshData();
-    page->refreshHeader->endRefreshing();
-  }));
+  refreshHeader = sdk::RefreshHeader::attach(*mainCollectionView,
+                                             fnd::weakly(self, [](const std::shared_ptr<HomeViewController>& page) {
+                                               if (!OverallModel::shareInstance().offline) page->refreshData();
+                                               page->refreshHeader->endRefreshing();
+                                             }));
   refreshHeader->lastUpdatedTimeLabelHidden = true;
   refreshHeader->stateLabelHidden = true;
   refreshHeader->lastUpdatedTimeLabel()->setHidden(true);
   refreshHeader->stateLabel()->setHidden(true);
-  refreshFooter = sdk::RefreshAutoFooter::attach(*mainCollectionView, fnd::weakly(self, [](const std::shared_ptr<HomeViewController>& page) {
-    if (!OverallModel::shareInstance().offline) page->loadMoreData();
-    page->refreshFooter->endRefreshing();
-  }));
+  refreshFooter = sdk::RefreshAutoFooter::attach(*mainCollectionView,
+                                                 fnd::weakly(self, [](const std::shared_ptr<HomeViewController>& page) {
+                                                   if (!OverallModel::shareInstance().offline) page->loadMoreData();
+                                                   page->refreshFooter->endRefreshing();
+                                                 }));
   refreshFooter->setTitle(kNoMoreDataTitle, sdk::RefreshFooterState::NoMoreData);
   mainCollectionView->reloadData();
 }
 
-std::shared_ptr<ui::CollectionViewCell> HomeViewController::cellForItemAtIndexPath(ui::CollectionView& view, ui::IndexPath path) {
+std::shared_ptr<ui::CollectionViewCell> HomeViewController::cellForItemAtIndexPath(ui::CollectionView& view,
+                                                                                   ui::IndexPath path) {
   auto cell = view.dequeueReusableCellWithReuseIdentifier("cellId", path);
   if (auto goods = std::dynamic_pointer_cast<HomeListCollectionViewCell>(cell);
       goods && path.item() < static_cast<int>(listDataArray.size()))
@@ -217,9 +225,8 @@ std::shared_ptr<ui::CollectionViewCell> HomeViewController::cellForItemAtIndexPa
   return cell;
 }
 
-std::shared_ptr<ui::CollectionReusableView> HomeViewController::viewForSupplementaryElementOfKind(ui::CollectionView& view,
-                                                                                                 const std::string& kind,
-                                                                                                 ui::IndexPath path) {
+std::shared_ptr<ui::CollectionReusableView> HomeViewController::viewForSupplementaryElementOfKind(
+    ui::CollectionView& view, const std::string& kind, ui::IndexPath path) {
   auto head = view.dequeueReusableSupplementaryViewOfKind(kind, "head", path);
   if (loopView && kind == ui::CollectionElementKindSectionHeader) head->addSubview(loopView);
   return head;
@@ -235,7 +242,8 @@ void HomeViewController::setNavBarBtn() {
   left->setBackgroundColor(ui::Color::clearColor());
   auto locate = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect{0, 0, 28, 30});
   locate->setBackgroundImage(ui::Image::named("nav_position.png"), ui::ControlState::Normal);
-  locate->addTarget(this, [this](ui::Control&) { locateCurrentCity(); }, ui::ControlEvent::TouchUpInside);
+  locate->addTarget(
+      this, [this](ui::Control&) { locateCurrentCity(); }, ui::ControlEvent::TouchUpInside);
   left->addSubview(locate);
   locationLabel = ui::make<ui::Label>(ui::Rect{0, 28, 28, 11});
   locationLabel->setText("定位");
@@ -249,7 +257,8 @@ void HomeViewController::setNavBarBtn() {
   right->setBackgroundColor(ui::Color::clearColor());
   auto scanButton = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect{5, 0, 30, 28});
   scanButton->setBackgroundImage(ui::Image::named("nav_scan.png"), ui::ControlState::Normal);
-  scanButton->addTarget(this, [this](ui::Control&) { scan(); }, ui::ControlEvent::TouchUpInside);
+  scanButton->addTarget(
+      this, [this](ui::Control&) { scan(); }, ui::ControlEvent::TouchUpInside);
   right->addSubview(scanButton);
   auto scanLabel = ui::make<ui::Label>(ui::Rect{2, 28, 36, 11});
   scanLabel->setText("扫一扫");
@@ -369,14 +378,13 @@ void HomeViewController::openHeaderItem(const HeaderModel& item, bool asBanner) 
 void HomeViewController::wireHeaderTaps() {
   if (!loopView) return;
   auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
-  loopView->transferEachRecomend(fnd::weakly(self, [](const std::shared_ptr<HomeViewController>& page,
-                                                      const std::shared_ptr<HeaderModel>& item) {
-    page->pushScreen("SingleGoodsCtr", {{"goodsId", goodsIdOfLink(item->url)}});
-  }));
-  loopView->transmitCurrentSelectedIndex(
+  loopView->transferEachRecomend(
       fnd::weakly(self, [](const std::shared_ptr<HomeViewController>& page, const std::shared_ptr<HeaderModel>& item) {
-        page->openHeaderItem(*item, false);
-      }),
+        page->pushScreen("SingleGoodsCtr", {{"goodsId", goodsIdOfLink(item->url)}});
+      }));
+  loopView->transmitCurrentSelectedIndex(
+      fnd::weakly(self, [](const std::shared_ptr<HomeViewController>& page,
+                           const std::shared_ptr<HeaderModel>& item) { page->openHeaderItem(*item, false); }),
       fnd::weakly(self, [](const std::shared_ptr<HomeViewController>& page, int index) {
         if (index < 0 || index >= static_cast<int>(page->bannerDataArray.size())) return;
         page->openHeaderItem(*page->bannerDataArray[static_cast<std::size_t>(index)], true);
@@ -427,9 +435,9 @@ void HomeViewController::scanned(const std::string& text) {
   auto delegate = std::static_pointer_cast<HomeViewController>(shared_from_this());
   std::shared_ptr<ui::AlertView> alert;
   if (isWebAddress(text))
-    alert = ui::make<ui::AlertView>("是否打开此链接", text, delegate, "取消", std::vector<std::string>{kOpenLinkButton});
-  else
-    alert = ui::make<ui::AlertView>("文本信息", text, delegate, std::nullopt, std::vector<std::string>{"确定"});
+    alert =
+        ui::make<ui::AlertView>("是否打开此链接", text, delegate, "取消", std::vector<std::string>{kOpenLinkButton});
+  else alert = ui::make<ui::AlertView>("文本信息", text, delegate, std::nullopt, std::vector<std::string>{"确定"});
   alert->show();
 }
 

@@ -46,7 +46,8 @@ class HomeViewController : public ui::ViewController,
 
   int numberOfItemsInSection(ui::CollectionView&, int) override { return static_cast<int>(listDataArray.size()); }
   std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView&, ui::IndexPath path) override;
-  std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView&, const std::string& kind,
+  std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView&,
+                                                                                const std::string& kind,
                                                                                 ui::IndexPath path) override;
   void didSelectItemAtIndexPath(ui::CollectionView&, ui::IndexPath path) override;
   void scrollViewDidScroll(ui::ScrollView& view) override;

@@ -58,9 +58,11 @@ void HomeStripView::setDataArray(HeaderItems items) {
   collection->reloadData();
 }
 
-std::shared_ptr<ui::CollectionViewCell> HomeStripView::cellForItemAtIndexPath(ui::CollectionView& view, ui::IndexPath path) {
+std::shared_ptr<ui::CollectionViewCell> HomeStripView::cellForItemAtIndexPath(ui::CollectionView& view,
+                                                                              ui::IndexPath path) {
   auto cell = view.dequeueReusableCellWithReuseIdentifier(identifier_, path);
-  if (auto strip = std::dynamic_pointer_cast<HomeStripCell>(cell); strip && path.item() < static_cast<int>(items_.size()))
+  if (auto strip = std::dynamic_pointer_cast<HomeStripCell>(cell);
+      strip && path.item() < static_cast<int>(items_.size()))
     strip->configData(*items_[static_cast<std::size_t>(path.item())]);
   return cell;
 }
@@ -129,7 +131,8 @@ MCollectionView::MCollectionView(ui::Rect frame) : HomeStripView(frame) {
   const double spacing = w == 320 ? 19 : (w == 375 ? 30 : 35);
   const ui::EdgeInsets insets = w == 320 ? ui::EdgeInsets{10, 15, 10, 10}
                                          : (w == 375 ? ui::EdgeInsets{10, 23, 10, 20} : ui::EdgeInsets{10, 35, 10, 10});
-  buildCollection<MCollectionViewCell>({0, 0, w, frame.size.height}, horizontalLayout({58, 72}, spacing, insets), "menu");
+  buildCollection<MCollectionViewCell>({0, 0, w, frame.size.height}, horizontalLayout({58, 72}, spacing, insets),
+                                       "menu");
   collection->setBackgroundColor(ui::Color::whiteColor());
 }
 
@@ -146,9 +149,10 @@ HCollectionView::HCollectionView(ui::Rect frame) : HomeStripView(frame) {
   titleLabel->setText("每日小荐");
   titleLabel->setTextColor(kDeepSkyBlue);
   addSubview(titleLabel);
-  const ui::Size item{screen.width / 2.5773195876, screen.width > 375 ? screen.height / 5 : screen.height / 4.6971830986};
-  buildCollection<HCollectionViewCell>({0, 10, screen.width, frame.size.height}, horizontalLayout(item, 10, {5, 10, 0, 10}),
-                                       "he");
+  const ui::Size item{screen.width / 2.5773195876,
+                      screen.width > 375 ? screen.height / 5 : screen.height / 4.6971830986};
+  buildCollection<HCollectionViewCell>({0, 10, screen.width, frame.size.height},
+                                       horizontalLayout(item, 10, {5, 10, 0, 10}), "he");
   collection->setBackgroundColor(ui::Color::clearColor());
 }
 
@@ -160,7 +164,8 @@ HotCollectionView::HotCollectionView(ui::Rect frame) : HomeStripView(frame) {
   titleLabel->setTextColor(kPeachRed);
   addSubview(titleLabel);
   const ui::Size item = w > 320 ? ui::Size{120, 130} : ui::Size{100, 105};
-  buildCollection<HotCollectionViewCell>({0, 35, w, frame.size.height}, horizontalLayout(item, 18, {-16, 10, 20, 10}), "hot");
+  buildCollection<HotCollectionViewCell>({0, 35, w, frame.size.height}, horizontalLayout(item, 18, {-16, 10, 20, 10}),
+                                         "hot");
   collection->setBackgroundColor(ui::Color::clearColor());
 }
 

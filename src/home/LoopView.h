@@ -32,7 +32,8 @@ class HomeStripView : public ui::View, public ui::CollectionViewDataSource, publ
  protected:
   // Builds the inner collection view at `frame` with `layout`, cells of type Cell under `identifier`.
   template <class Cell>
-  void buildCollection(ui::Rect frame, std::shared_ptr<ui::CollectionViewFlowLayout> layout, const std::string& identifier);
+  void buildCollection(ui::Rect frame, std::shared_ptr<ui::CollectionViewFlowLayout> layout,
+                       const std::string& identifier);
   virtual void tapped(std::size_t row, const std::shared_ptr<HeaderModel>& item) = 0;
   std::string identifier_;
   HeaderItems items_;

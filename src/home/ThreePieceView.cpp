@@ -50,7 +50,8 @@ void ThreePieceView::setUI() {
     images_[i]->setImage(ui::Image::named("rect.png"));
     button->insertSubview(images_[i], 0);
     const long tag = tags[i];
-    button->addTarget(this, [this, tag](ui::Control&) { btnClicked(tag); }, ui::ControlEvent::TouchUpInside);
+    button->addTarget(
+        this, [this, tag](ui::Control&) { btnClicked(tag); }, ui::ControlEvent::TouchUpInside);
     addSubview(button);
     *buttons[i] = button;
   }
@@ -62,7 +63,8 @@ void ThreePieceView::configCountDownLabel() {
   const double box = 18 * k;
   auto lead = countdownText("还有", 10 * k);
   const auto& button = leftBtn->frame();
-  lead->setFrame({8, button.size.height - 8 - lead->frame().size.height, lead->frame().size.width, lead->frame().size.height});
+  lead->setFrame(
+      {8, button.size.height - 8 - lead->frame().size.height, lead->frame().size.width, lead->frame().size.height});
   leftBtn->addSubview(lead);
   const double centreY = lead->frame().origin.y + lead->frame().size.height / 2;
   double x = lead->frame().maxX() + 1;

@@ -122,23 +122,26 @@ void AFToast::show() {
   setAlpha(0);
   if (auto window = ui::Application::shared().keyWindow()) window->addSubview(shared());
   std::weak_ptr<AFToast> weak = std::static_pointer_cast<AFToast>(shared());
-  ui::Animation::animate(kFadeIn, 0, 0, [this] { setAlpha(1); },
-                         [weak](bool) {
-                           fnd::dispatch::after(kStay, [weak] {
-                             if (auto self = weak.lock()) self->hide();
-                           });
-                         });
+  ui::Animation::animate(
+      kFadeIn, 0, 0, [this] { setAlpha(1); },
+      [weak](bool) {
+        fnd::dispatch::after(kStay, [weak] {
+          if (auto self = weak.lock()) self->hide();
+        });
+      });
 }
 
 void AFToast::hide() {
   auto self = std::static_pointer_cast<AFToast>(shared());
-  ui::Animation::animate(kFadeOut, 0, 0, [this] { setAlpha(0); }, [self](bool) {
-    self->removeFromSuperview();
-    // Stops following the orientation once off the screen (not in the destructor: a toast the
-    // class still holds may outlive the notification centre at exit).
-    if (self->observing_) fnd::NotificationCenter::defaultCenter().removeObserver(self.get());
-    self->observing_ = false;
-  });
+  ui::Animation::animate(
+      kFadeOut, 0, 0, [this] { setAlpha(0); },
+      [self](bool) {
+        self->removeFromSuperview();
+        // Stops following the orientation once off the screen (not in the destructor: a toast the
+        // class still holds may outlive the notification centre at exit).
+        if (self->observing_) fnd::NotificationCenter::defaultCenter().removeObserver(self.get());
+        self->observing_ = false;
+      });
   if (currentToast() == self) currentToast().reset();
 }
 
@@ -171,7 +174,8 @@ void AFToast::positionHUD() {
       c = {std::floor(w / 2), h / 2};
       angle = -std::numbers::pi / 2;
       break;
-    default: break;
+    default:
+      break;
   }
   // Newer systems rotate the window itself.
   if (fnd::doubleValue(std::string_view(app.systemVersion)) > 8) angle = 0;

@@ -27,10 +27,14 @@ void CustomAlertView::registerNib() {
     card->DetermineBut->setBackgroundColor(colorWithHex("32beff"));
     card->DetermineBut->layer().cornerRadius = 5;
     std::weak_ptr<CustomAlertView> weak = card;
-    card->DetermineBut->addTarget(card.get(), [weak](ui::Control& sender) {
-      if (auto self = weak.lock()) self->DetermineButAction(sender);
-    }, ui::ControlEvent::TouchUpInside);
-    for (const auto& v : std::vector<std::shared_ptr<ui::View>>{card->TitleLabel, card->ContentLabel, card->DetermineBut})
+    card->DetermineBut->addTarget(
+        card.get(),
+        [weak](ui::Control& sender) {
+          if (auto self = weak.lock()) self->DetermineButAction(sender);
+        },
+        ui::ControlEvent::TouchUpInside);
+    for (const auto& v :
+         std::vector<std::shared_ptr<ui::View>>{card->TitleLabel, card->ContentLabel, card->DetermineBut})
       card->addSubview(v);
     return std::vector<std::shared_ptr<ui::View>>{card};
   });

@@ -21,10 +21,17 @@ std::shared_ptr<ui::TableView> BaseTableCtr::genTableWithRefresh(bool, bool, int
   ui::Rect frame(0, 0, width, viewH);
   ui::TableViewStyle style = ui::TableViewStyle::Grouped;
   switch (type) {
-    case 0: style = ui::TableViewStyle::Plain; break;
-    case 3: frame = ui::Rect(0, 0, width, viewH - 32); break;
-    case 4: frame = ui::Rect(0, 40, width, viewH - 40); break;
-    default: break;
+    case 0:
+      style = ui::TableViewStyle::Plain;
+      break;
+    case 3:
+      frame = ui::Rect(0, 0, width, viewH - 32);
+      break;
+    case 4:
+      frame = ui::Rect(0, 40, width, viewH - 40);
+      break;
+    default:
+      break;
   }
   auto table = ui::make<ui::TableView>(frame, style);
   table->setDataSource(self<BaseTableCtr>());

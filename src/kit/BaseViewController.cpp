@@ -51,9 +51,12 @@ void BaseViewController::setupBackButton() {
   button->setTitleEdgeInsets({0, 4, 0, -20});
   button->setContentEdgeInsets({0, -10, 0, 14});
   std::weak_ptr<BaseViewController> weak = self<BaseViewController>();
-  button->addTarget(this, [weak](ui::Control& sender) {
-    if (auto screen = weak.lock()) screen->backAction(&sender);
-  }, ui::ControlEvent::TouchUpInside);
+  button->addTarget(
+      this,
+      [weak](ui::Control& sender) {
+        if (auto screen = weak.lock()) screen->backAction(&sender);
+      },
+      ui::ControlEvent::TouchUpInside);
   navigationItem().setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(4), ui::BarButtonItem::withCustomView(button)});
 }
 
@@ -92,9 +95,12 @@ void BaseViewController::addPromptView(const fnd::Value& dictionary) {
     card->layer().cornerRadius = 15;
     std::weak_ptr<BaseViewController> weak = self<BaseViewController>();
     if (card->DetermineBut)
-      card->DetermineBut->addTarget(this, [weak](ui::Control&) {
-        if (auto page = weak.lock()) page->removeBagView();
-      }, ui::ControlEvent::TouchUpInside);
+      card->DetermineBut->addTarget(
+          this,
+          [weak](ui::Control&) {
+            if (auto page = weak.lock()) page->removeBagView();
+          },
+          ui::ControlEvent::TouchUpInside);
     bagView->addSubview(card);
   }
   auto shell = AppShell::current();
@@ -163,12 +169,18 @@ void BaseViewController::showMore(const std::vector<std::string>& imageNames, co
     auto row = ui::make<ui::View>(ui::Rect(0, kMoreRowHeight * static_cast<double>(i), 100, kMoreRowHeight));
     auto button = ui::make<ui::Button>(ui::ButtonType::System, ui::Rect(0, 0, 100, 39));
     button->setTag(kMoreSearchTag + static_cast<long>(i));
-    button->addTarget(this, [weak](ui::Control& sender) {
-      if (auto page = weak.lock()) page->moreDiscoloration(static_cast<ui::Button&>(sender));
-    }, ui::ControlEvent::TouchDown);
-    button->addTarget(this, [weak](ui::Control& sender) {
-      if (auto page = weak.lock()) page->moreAction(static_cast<ui::Button&>(sender));
-    }, ui::ControlEvent::TouchUpInside);
+    button->addTarget(
+        this,
+        [weak](ui::Control& sender) {
+          if (auto page = weak.lock()) page->moreDiscoloration(static_cast<ui::Button&>(sender));
+        },
+        ui::ControlEvent::TouchDown);
+    button->addTarget(
+        this,
+        [weak](ui::Control& sender) {
+          if (auto page = weak.lock()) page->moreAction(static_cast<ui::Button&>(sender));
+        },
+        ui::ControlEvent::TouchUpInside);
     row->addSubview(button);
     auto icon = ui::make<ui::ImageView>(ui::Rect(20, 13, 14, 14));
     icon->setImageNamed(imageNames[i]);
@@ -208,7 +220,8 @@ void BaseViewController::moreAction(ui::Button& button) {
   } else if (tag == kMoreCartTag || tag == kMoreHomeTag) {
     if (auto* navigation = navigationController()) navigation->popToRootViewControllerAnimated(false);
     auto shell = AppShell::current();
-    if (auto tabs = shell ? shell->tabBarViewController() : nullptr) tabs->setSelectedIndex(tag == kMoreCartTag ? 3 : 0);
+    if (auto tabs = shell ? shell->tabBarViewController() : nullptr)
+      tabs->setSelectedIndex(tag == kMoreCartTag ? 3 : 0);
   }
   if (moreView) moreView->setHidden(true);
 }
@@ -223,10 +236,14 @@ void BaseViewController::showSearchView(const std::optional<std::string>& keywor
 
 std::string BaseViewController::timeConverSion(const std::optional<fnd::Value>& seconds, std::int32_t type) const {
   switch (type) {
-    case 0: return CommonModel::deviceTimeText(seconds, "yyyy-MM-dd HH:mm");
-    case 1: return CommonModel::deviceTimeText(seconds, "yyyy-MM-dd");
-    case 3: return CommonModel::deviceTimeText(seconds, "yyyy-MM-dd HH:mm:ss");
-    default: return CommonModel::deviceTimeText(seconds, std::nullopt);
+    case 0:
+      return CommonModel::deviceTimeText(seconds, "yyyy-MM-dd HH:mm");
+    case 1:
+      return CommonModel::deviceTimeText(seconds, "yyyy-MM-dd");
+    case 3:
+      return CommonModel::deviceTimeText(seconds, "yyyy-MM-dd HH:mm:ss");
+    default:
+      return CommonModel::deviceTimeText(seconds, std::nullopt);
   }
 }
 

@@ -29,11 +29,11 @@ class BaseViewController : public ui::ViewController {
   // The more-menu's buttons carry 370 + their row: 370 search, 371 cart, 372 home.
   static constexpr long kMoreSearchTag = 370, kMoreCartTag = 371, kMoreHomeTag = 372;
 
-  float viewH = 0;                                   // screen height − 64, set when the view loads
-  std::shared_ptr<ui::View> bagView;                 // the last prompt's dimming cover
-  bool bagViewAction = false;                        // the prompt's confirm asks `delegate` to close it
+  float viewH = 0;                    // screen height − 64, set when the view loads
+  std::shared_ptr<ui::View> bagView;  // the last prompt's dimming cover
+  bool bagViewAction = false;         // the prompt's confirm asks `delegate` to close it
   std::weak_ptr<conditionRemoveDelegate> delegate;
-  std::shared_ptr<ui::View> moreView;                // the more-menu, built on first use
+  std::shared_ptr<ui::View> moreView;  // the more-menu, built on first use
 
   // Content below the bars, the back button, a white bar and viewH.
   void viewDidLoad() override;

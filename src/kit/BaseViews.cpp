@@ -31,8 +31,9 @@ void Qev_backgroundAlertImageView::drawView() {
   const double textWidth = screenWidth - 2.0 * labelLeftSpace;
   const double textHeight =
       Tools::sizeForText(labelText, labelFont, {textWidth, std::numeric_limits<double>::max()}).height();
-  label = Tools::labelWithFrame(ui::Rect(labelLeftSpace, imageView->frame().maxY() + labelTopSpace, textWidth, textHeight),
-                                labelText, ui::Color::blackColor(), ui::TextAlignment::Center, labelFont);
+  label =
+      Tools::labelWithFrame(ui::Rect(labelLeftSpace, imageView->frame().maxY() + labelTopSpace, textWidth, textHeight),
+                            labelText, ui::Color::blackColor(), ui::TextAlignment::Center, labelFont);
   label->setNumberOfLines(0);
   label->setLineBreakMode(ui::LineBreakMode::WordWrapping);
   addSubview(label);
@@ -42,7 +43,8 @@ void UnitView::setUI() {
   btn = ui::make<ui::Button>(ui::ButtonType::System, ui::Rect(0, 0, 50, 50));
   btn->setBackgroundColor(ui::Color::clearColor());
   btn->setCenter({width() / 2, 30});
-  btn->addTarget(this, [this](ui::Control& sender) { btnAction(sender); }, ui::ControlEvent::TouchUpInside);
+  btn->addTarget(
+      this, [this](ui::Control& sender) { btnAction(sender); }, ui::ControlEvent::TouchUpInside);
   addSubview(btn);
   title = ui::make<ui::Label>(ui::Rect(0, 60, width(), 20));
   title->setFont(ui::Font::systemFont(13));

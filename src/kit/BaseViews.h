@@ -16,7 +16,9 @@ namespace mall {
 // picture and text).
 class Qev_backgroundAlertImageView : public Qev_BaseView {
  public:
-  explicit Qev_backgroundAlertImageView(ui::Rect frame = {}) : Qev_BaseView(frame) { Qev_backgroundAlertImageView::initView(); }
+  explicit Qev_backgroundAlertImageView(ui::Rect frame = {}) : Qev_BaseView(frame) {
+    Qev_backgroundAlertImageView::initView();
+  }
 
   float imageWidth = 0, imageHeight = 0;  // 0 in either: the named image's size, else half the screen's width
   float imageTopSpace = 0;                // the picture's distance from the view's top

@@ -48,7 +48,8 @@ void CameraImageViewController::presentPicker(sdk::ImagePickerSourceType source)
   sdk::ImagePickerController::present(*root, picker, true);
 }
 
-void CameraImageViewController::didFinishPickingMediaWithInfo(sdk::ImagePickerController& picker, const fnd::AnyMap& info) {
+void CameraImageViewController::didFinishPickingMediaWithInfo(sdk::ImagePickerController& picker,
+                                                              const fnd::AnyMap& info) {
   std::shared_ptr<ui::Image> picked;
   if (auto image = info.get<std::shared_ptr<ui::Image>>(sdk::kImagePickerOriginalImage)) picked = *image;
   std::weak_ptr<CameraImageViewController> weak = self<CameraImageViewController>();
@@ -63,7 +64,8 @@ void CameraImageViewController::didFinishPickingMediaWithInfo(sdk::ImagePickerCo
     if (!root) return;
     const double w = page->view()->bounds().width();
     const double H = ui::Screen::main().bounds().height();
-    auto cropper = ui::make<sdk::ImageCropper>(imageByScalingToMaxSize(picked), ui::Rect(0, (H - w) / 2, w, w), kZoomLimit);
+    auto cropper =
+        ui::make<sdk::ImageCropper>(imageByScalingToMaxSize(picked), ui::Rect(0, (H - w) / 2, w, w), kZoomLimit);
     cropper->delegate = page;
     sdk::ImageCropper::present(*root, cropper, true);
   });
@@ -92,8 +94,8 @@ std::shared_ptr<ui::Image> CameraImageViewController::imageByScalingToMaxSize(co
   const double W = ui::Screen::main().bounds().width();
   const ui::Size size = image->size();
   if (size.width < W) return image;
-  const ui::Size target = size.width > size.height ? ui::Size{size.width * W / size.height, W}
-                                                   : ui::Size{W, size.height * W / size.width};
+  const ui::Size target =
+      size.width > size.height ? ui::Size{size.width * W / size.height, W} : ui::Size{W, size.height * W / size.width};
   return imageByScalingAndCroppingForSourceImage(image, target);
 }
 

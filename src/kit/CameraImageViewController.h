@@ -54,9 +54,9 @@ class CameraImageViewController : public ui::ViewController,
   static std::shared_ptr<ui::Image> imageByScalingAndCroppingForSourceImage(const std::shared_ptr<ui::Image>& image,
                                                                             ui::Size targetSize);
 
+  using ImagePickerUtil::cameraSupportsMedia;
   using ImagePickerUtil::canUserPickPhotosFromPhotoLibrary;
   using ImagePickerUtil::canUserPickVideosFromPhotoLibrary;
-  using ImagePickerUtil::cameraSupportsMedia;
   using ImagePickerUtil::doesCameraSupportTakingPhotos;
   using ImagePickerUtil::isCameraAvailable;
   using ImagePickerUtil::isFrontCameraAvailable;

@@ -19,9 +19,10 @@ std::shared_ptr<CustomSegmentedControl> CustomSegmentedControl::initWithSegmentC
     if (!button) button = ui::make<ui::Button>(ui::ButtonType::Custom);
     button->setFrame(ui::Rect(x, 0, segmentSize.width, segmentSize.height));
     CustomSegmentedControl* self = control.get();  // the control owns its buttons
-    button->addTarget(self, [self](ui::Control& sender) { self->touchDownAction(sender); }, ui::ControlEvent::TouchDown);
-    button->addTarget(self, [self](ui::Control& sender) { self->touchUpInsideAction(sender); },
-                      ui::ControlEvent::TouchUpInside);
+    button->addTarget(
+        self, [self](ui::Control& sender) { self->touchDownAction(sender); }, ui::ControlEvent::TouchDown);
+    button->addTarget(
+        self, [self](ui::Control& sender) { self->touchUpInsideAction(sender); }, ui::ControlEvent::TouchUpInside);
     control->addSubview(button);
     control->buttons.push_back(button);
     if (i + 1 < count && dividerImage) {
@@ -54,8 +55,8 @@ void CustomSegmentedControl::touchUpInsideAction(ui::Control& sender) {
   }
 }
 
-std::shared_ptr<ui::Image> CustomSegmentedControl::image(const ui::Image& image, CapLocation location,
-                                                         double capWidth, double buttonWidth) {
+std::shared_ptr<ui::Image> CustomSegmentedControl::image(const ui::Image& image, CapLocation location, double capWidth,
+                                                         double buttonWidth) {
   // The picture is drawn wider by each cap that must not show, starting left of the button by
   // the left cap when that one is hidden; what falls inside the button's width stays.
   const bool hideLeft = location == CapLocation::CapRight || location == CapLocation::CapMiddle;

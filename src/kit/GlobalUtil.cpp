@@ -123,7 +123,9 @@ std::shared_ptr<ui::Image> GlobalUtil::setImage(const ui::Image& image, const ui
   return ui::Image::fromPixels(up->pixelWidth(), up->pixelHeight(), std::move(px), up->scale());
 }
 
-std::shared_ptr<ui::Image> GlobalUtil::blurryImage(const ui::Image& image, double level) { return image.blurred(level); }
+std::shared_ptr<ui::Image> GlobalUtil::blurryImage(const ui::Image& image, double level) {
+  return image.blurred(level);
+}
 
 std::shared_ptr<ui::Button> GlobalUtil::createButton(const std::string& title, ui::Rect frame,
                                                      const ui::Color& titleColor, const ui::Color& backgroundColor,

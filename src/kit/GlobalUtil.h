@@ -147,8 +147,8 @@ class GlobalUtil {
   // A bar item showing a 28 × 28 button at (0, 5) with the named bundle image for the normal and
   // highlighted states, the tag and centred content; `action` runs on touch-up inside.
   static std::shared_ptr<ui::BarButtonItem> createBarButtonItemWithImage(const std::string& imageName,
-                                                                         const void* target,
-                                                                         ui::Control::Action action, long tag);
+                                                                         const void* target, ui::Control::Action action,
+                                                                         long tag);
 
   // A text-only HUD at alpha 0.8 over the view, removed after one second.
   static std::shared_ptr<sdk::ProgressHUD> HUDShowMessage(const std::string& text, ui::View& view);

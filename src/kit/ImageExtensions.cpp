@@ -12,16 +12,16 @@ namespace {
 using O = ui::ImageOrientation;
 using Turn = std::array<O, 8>;  // new orientation, indexed by the current one in enum order
 
-constexpr Turn kCounterClockwise = {O::Left, O::Right, O::Down, O::Up,
+constexpr Turn kCounterClockwise = {O::Left,          O::Right,        O::Down,       O::Up,
                                     O::RightMirrored, O::LeftMirrored, O::UpMirrored, O::DownMirrored};
-constexpr Turn kClockwise = {O::Right, O::Left, O::Up, O::Down,
+constexpr Turn kClockwise = {O::Right,        O::Left,          O::Up,           O::Down,
                              O::LeftMirrored, O::RightMirrored, O::DownMirrored, O::UpMirrored};
-constexpr Turn kHalfTurn = {O::Down, O::Up, O::Right, O::Left,
+constexpr Turn kHalfTurn = {O::Down,         O::Up,         O::Right,         O::Left,
                             O::DownMirrored, O::UpMirrored, O::RightMirrored, O::LeftMirrored};
 constexpr Turn kMirrorHorizontal = {O::UpMirrored, O::DownMirrored, O::RightMirrored, O::LeftMirrored,
-                                    O::Up, O::Down, O::Right, O::Left};
+                                    O::Up,         O::Down,         O::Right,         O::Left};
 constexpr Turn kMirrorVertical = {O::DownMirrored, O::UpMirrored, O::LeftMirrored, O::RightMirrored,
-                                  O::Down, O::Up, O::Left, O::Right};
+                                  O::Down,         O::Up,         O::Left,         O::Right};
 
 std::shared_ptr<ui::Image> turned(const ui::Image& image, const Turn& turn) {
   auto copy = ui::Image::fromPixels(image.pixelWidth(), image.pixelHeight(), image.pixels(), 1);

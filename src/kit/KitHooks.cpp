@@ -11,10 +11,12 @@
 namespace mall {
 
 void installKitHooks() {
-  MessagePresenter::install([](std::string_view message) { WSAlertCenter::defaultCenter().postAlertWithMessage(message); });
-  TZLoginUser::installChatMemberLogin([](const std::string& userId, const std::string& userName, const std::string& level) {
-    sdk::CustomerServiceChat::loginMember(userId, userName, level);
-  });
+  MessagePresenter::install(
+      [](std::string_view message) { WSAlertCenter::defaultCenter().postAlertWithMessage(message); });
+  TZLoginUser::installChatMemberLogin(
+      [](const std::string& userId, const std::string& userName, const std::string& level) {
+        sdk::CustomerServiceChat::loginMember(userId, userName, level);
+      });
   installAppSystemFont();
   CustomAlertView::registerNib();
   // Tests put the platform's font back between tests; the app's comes back with the resets.

@@ -39,9 +39,10 @@ void LoadingPageViewController::viewDidLoad() {
   regionView = ui::make<ui::View>(ui::Rect(0, screen.height() - 150, screen.width(), 150));
   regionView->setBackgroundColor(ui::Color::white(1, 0.9));
   regionView->addSubview(Tools::labelWithFrame(ui::Rect(0, 15, screen.width(), 24), "欢迎使用塔沃商城",
-                                               colorWithHex("2e3033"), ui::TextAlignment::Center, ui::Font::boldSystemFont(18)));
-  regionLabel = Tools::labelWithFrame(ui::Rect(20, 50, screen.width() - 40, 20), "所选区域：" + place, colorWithHex("666666"),
-                                      ui::TextAlignment::Center, ui::Font::systemFont(15));
+                                               colorWithHex("2e3033"), ui::TextAlignment::Center,
+                                               ui::Font::boldSystemFont(18)));
+  regionLabel = Tools::labelWithFrame(ui::Rect(20, 50, screen.width() - 40, 20), "所选区域：" + place,
+                                      colorWithHex("666666"), ui::TextAlignment::Center, ui::Font::systemFont(15));
   regionView->addSubview(regionLabel);
   confirmButton = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(40, 90, screen.width() - 80, 40));
   confirmButton->setTitle("确 定", ui::ControlState::Normal);
@@ -49,9 +50,12 @@ void LoadingPageViewController::viewDidLoad() {
   confirmButton->setBackgroundColor(colorWithHex("32beff"));
   confirmButton->layer().cornerRadius = 5;
   std::weak_ptr<LoadingPageViewController> weak = self<LoadingPageViewController>();
-  confirmButton->addTarget(this, [weak](ui::Control&) {
-    if (auto page = weak.lock()) page->confirmRegion();
-  }, ui::ControlEvent::TouchUpInside);
+  confirmButton->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto page = weak.lock()) page->confirmRegion();
+      },
+      ui::ControlEvent::TouchUpInside);
   regionView->addSubview(confirmButton);
   view()->addSubview(regionView);
 
@@ -63,7 +67,8 @@ void LoadingPageViewController::viewDidLoad() {
 void LoadingPageViewController::createPageScro() {
   auto& defaults = fnd::UserDefaults::standardUserDefaults();
   firstRun_ = !defaults.objectForKey(UserDefaultsKey::firstRun).has_value();
-  fnd::Value stored = VTUserDefaults::getMutArrayWithKey(UserDefaultsKey::LoadingPage_Info).value_or(fnd::Value::array());
+  fnd::Value stored =
+      VTUserDefaults::getMutArrayWithKey(UserDefaultsKey::LoadingPage_Info).value_or(fnd::Value::array());
   std::vector<std::string> pictures;
   for (const auto& entry : stored) {
     auto url = entry.is_object() ? entry.find("bannerImageUrl") : entry.end();
@@ -79,7 +84,8 @@ void LoadingPageViewController::createPageScro() {
   pageScroll->setContentSize({screen.width() * static_cast<double>(pictures.size()), screen.height()});
   std::weak_ptr<LoadingPageViewController> weak = self<LoadingPageViewController>();
   for (std::size_t i = 0; i < pictures.size(); ++i) {
-    auto guide = ui::make<ui::ImageView>(ui::Rect(screen.width() * static_cast<double>(i), 0, screen.width(), screen.height()));
+    auto guide =
+        ui::make<ui::ImageView>(ui::Rect(screen.width() * static_cast<double>(i), 0, screen.width(), screen.height()));
     guide->setImageNamed(kPlaceholderImage);
     pageScroll->addSubview(guide);
     guideViews.push_back(guide);
@@ -95,11 +101,14 @@ void LoadingPageViewController::pictureArrived(std::size_t index, std::shared_pt
   if (index < guideViews.size() && image) guideViews[index]->setImage(std::move(image));
   if (++loaded_ != guideViews.size()) return;
   std::weak_ptr<ui::ImageView> cover = coverView;
-  ui::Animation::animate(0.3, [cover] {
-    if (auto c = cover.lock()) c->setAlpha(0);
-  }, [cover](bool) {
-    if (auto c = cover.lock()) c->removeFromSuperview();
-  });
+  ui::Animation::animate(
+      0.3,
+      [cover] {
+        if (auto c = cover.lock()) c->setAlpha(0);
+      },
+      [cover](bool) {
+        if (auto c = cover.lock()) c->removeFromSuperview();
+      });
   if (firstRun_ && guideViews.size() > 1) return;
   std::weak_ptr<LoadingPageViewController> weak = self<LoadingPageViewController>();
   closeTimer_ = fnd::Timer::scheduled(kCloseDelay, false, [weak](fnd::Timer&) {

@@ -26,7 +26,9 @@ ui::BarButtonItem::Action screenAction(ui::ViewController& screen, std::function
 }
 
 // System 7.0 or later, as the version's number × 10000.
-bool gapForCustomViews() { return fnd::doubleValue(std::string_view(ui::Application::shared().systemVersion)) * 10000 >= 70000; }
+bool gapForCustomViews() {
+  return fnd::doubleValue(std::string_view(ui::Application::shared().systemVersion)) * 10000 >= 70000;
+}
 
 void setSide(ui::NavigationItem& item, bool left, ui::BarButtonItems items, bool animated) {
   if (left) item.setLeftBarButtonItems(std::move(items), animated);
@@ -36,8 +38,7 @@ void setSide(ui::NavigationItem& item, bool left, ui::BarButtonItems items, bool
 void addOne(ui::NavigationItem& item, bool left, std::shared_ptr<ui::BarButtonItem> barItem, bool animated) {
   if (gapForCustomViews() && barItem && barItem->customView())
     setSide(item, left, {ui::BarButtonItem::fixedSpace(kCustomViewGap), std::move(barItem)}, animated);
-  else
-    setSide(item, left, {std::move(barItem)}, animated);
+  else setSide(item, left, {std::move(barItem)}, animated);
 }
 
 void addMany(ui::NavigationItem& item, bool left, const ui::BarButtonItems& items, bool animated) {
@@ -57,8 +58,9 @@ std::shared_ptr<ui::BarButtonItem> imageTitleItem(std::shared_ptr<ui::Image> ima
   button->setTitleColor(ui::Color::whiteColor(), ui::ControlState::Normal);
   button->titleLabel().setFont(ui::Font::systemFont(10));
   GlobalUtil::centerImageAndTitleInButton(*button, 0);
-  if (action) button->addTarget(button.get(), [action = std::move(action)](ui::Control&) { action(); },
-                                ui::ControlEvent::TouchUpInside);
+  if (action)
+    button->addTarget(
+        button.get(), [action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
   return ui::BarButtonItem::withCustomView(button);
 }
 
@@ -134,9 +136,12 @@ ui::BarButtonItems convertIconBarItemToButtonBarItem(ui::ViewController& screen,
     button->setBounds({0, 0, image->size().width + 8, 30});
     button->setImage(image, ui::ControlState::Normal);
     button->setTag(item->tag);
-    button->addTarget(button.get(), [original = item](ui::Control&) {
-      if (original->action) original->action(*original);
-    }, ui::ControlEvent::TouchUpInside);
+    button->addTarget(
+        button.get(),
+        [original = item](ui::Control&) {
+          if (original->action) original->action(*original);
+        },
+        ui::ControlEvent::TouchUpInside);
     auto converted = ui::BarButtonItem::withCustomView(button);
     converted->tag = item->tag;
     item = converted;
@@ -191,7 +196,9 @@ std::shared_ptr<ui::View> alphaView(ui::NavigationBar& bar) {
   return bar.attached().get<std::shared_ptr<ui::View>>(kAlphaViewKey).value_or(nullptr);
 }
 
-void setAlphaView(ui::NavigationBar& bar, std::shared_ptr<ui::View> view) { bar.attached().set(kAlphaViewKey, std::move(view)); }
+void setAlphaView(ui::NavigationBar& bar, std::shared_ptr<ui::View> view) {
+  bar.attached().set(kAlphaViewKey, std::move(view));
+}
 
 void alphaNavigationBarView(ui::NavigationBar& bar, const ui::Color& color) {
   auto view = alphaView(bar);

@@ -104,7 +104,7 @@ ui::Size BrowserCell::getInitSize() const {
   const float photo = static_cast<float>(imageSize.width) / static_cast<float>(imageSize.height);
   if (page == photo) return {mainScreenSize().width, oriSize.height};
   if (page > photo) return {photo * static_cast<float>(oriSize.height), oriSize.height};  // narrower than the page
-  return {oriSize.width, oriSize.width / photo};                                         // wider than the page
+  return {oriSize.width, oriSize.width / photo};                                          // wider than the page
 }
 
 ui::Rect BrowserCell::zoomRectForScale(double scale, ui::Point center) const {

@@ -37,8 +37,8 @@ class BrowserCell : public ui::View, public ui::ScrollViewDelegate {
   std::shared_ptr<ui::ScrollView> scrollView;  // zooms from 1 to 2
   std::shared_ptr<ui::ImageView> imageView;
   std::shared_ptr<ui::ActivityIndicatorView> indicateView;
-  ui::Size oriSize;    // the page's size at creation: the screen's width by the page's height
-  ui::Size imageSize;  // the loaded photo's size
+  ui::Size oriSize;                             // the page's size at creation: the screen's width by the page's height
+  ui::Size imageSize;                           // the loaded photo's size
   std::weak_ptr<ui::ViewController> parentCtr;  // closed by a single tap
 
   // Fetches the entry's "url" (the empty address for null) on a background thread and hands the

@@ -41,7 +41,8 @@ void QEV_ColorBarView::setBarViewHightlightedColor(std::optional<ui::Color> colo
 void QEV_ColorBarView::updateBarViewPosition() {
   const float viewWidth = static_cast<float>(width());
   if (!barView_) {
-    barView_ = ui::make<ui::View>(ui::Rect(0, 0, total_ > 0 ? viewWidth / static_cast<float>(total_) : viewWidth, height()));
+    barView_ =
+        ui::make<ui::View>(ui::Rect(0, 0, total_ > 0 ? viewWidth / static_cast<float>(total_) : viewWidth, height()));
     barView_->setBackgroundColor(barViewHightlightedColor_);
     addSubview(barView_);
   }
@@ -118,7 +119,8 @@ void QEV_SegmentView::loadSegmentItems() {
       button->setImage(ui::Image::named(segmentImgArray_[i]), ui::ControlState::Normal);
     }
     button->setFrame(ui::Rect(x, 0, itemW, itemH));
-    button->addTarget(this, [this](ui::Control& sender) { didSelectIndex(sender); }, ui::ControlEvent::TouchUpInside);
+    button->addTarget(
+        this, [this](ui::Control& sender) { didSelectIndex(sender); }, ui::ControlEvent::TouchUpInside);
     scrollView->addSubview(button);
     segmentButArray_.push_back(button);
     itemRectArray_.push_back(ui::stringFromRect(button->frame()));
@@ -147,8 +149,7 @@ void QEV_SegmentView::loadIndicateBarView() {
   if (indicateBarView_) indicateBarView_->removeFromSuperview();
   indicateBarView_ = nullptr;
   if (!showIndicateLine_ || !scrollView) return;
-  auto bar = ui::make<QEV_ColorBarView>(
-      ui::Rect(0, height() - indicateLineH, scrollContentSize_.width, indicateLineH));
+  auto bar = ui::make<QEV_ColorBarView>(ui::Rect(0, height() - indicateLineH, scrollContentSize_.width, indicateLineH));
   bar->setBarViewNorColor(barViewNorColor_);
   bar->setBarViewHightlightedColor(barViewHightlightedColor_);
   if (itemWidthDueToContent_) {
@@ -169,7 +170,8 @@ void QEV_SegmentView::setHightlightedIndex(int index) {
   for (std::size_t j = 0; j < n; ++j) {
     if (static_cast<int>(j) == index) continue;
     if (isTextMode_) segmentButArray_[j]->setTitleColor(titleNorColor_, ui::ControlState::Normal);
-    else if (j < segmentImgArray_.size()) segmentButArray_[j]->setImage(ui::Image::named(segmentImgArray_[j]), ui::ControlState::Normal);
+    else if (j < segmentImgArray_.size())
+      segmentButArray_[j]->setImage(ui::Image::named(segmentImgArray_[j]), ui::ControlState::Normal);
   }
   if (index < 0 || static_cast<std::size_t>(index) >= n) return;
   const auto i = static_cast<std::size_t>(index);

@@ -109,10 +109,10 @@ class QEV_SegmentView : public ui::View {
   void setIndex(int index);
 
   // ---- Settings read later ----
-  IndexBlock indexBlock;                                  // the selection callback
+  IndexBlock indexBlock;                                     // the selection callback
   std::optional<std::vector<std::string>> itemRectArrayOut;  // positions for the next indicator
-  float indicateLineH = 2;                                // height of the next indicator
-  std::shared_ptr<ui::ScrollView> scrollView;             // the strip
+  float indicateLineH = 2;                                   // height of the next indicator
+  std::shared_ptr<ui::ScrollView> scrollView;                // the strip
   void setIndexBlock(IndexBlock block) { indexBlock = std::move(block); }
 
   // The item frames of the last layout, in item order.

@@ -43,8 +43,8 @@ std::shared_ptr<SharePanelView> SharePanelView::sharePanelWithContent() {
   return ui::make<SharePanelView>(std::nullopt, std::nullopt);
 }
 
-std::shared_ptr<SharePanelView> SharePanelView::sharePanelWithContent(const std::optional<std::vector<std::string>>& images,
-                                                                     const std::optional<std::vector<std::string>>& titles) {
+std::shared_ptr<SharePanelView> SharePanelView::sharePanelWithContent(
+    const std::optional<std::vector<std::string>>& images, const std::optional<std::vector<std::string>>& titles) {
   return ui::make<SharePanelView>(images, titles);
 }
 
@@ -115,9 +115,9 @@ void SharePanelView::createPanelView() {
   alertBgView->addSubview(cancleButton);
 
   for (std::size_t i = 0; i < buttonArray.size(); ++i) {
-    auto button = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(static_cast<double>(i % 3) * W / 3,
-                                                                          static_cast<double>(i / 3) * kRowHeight, W / 3,
-                                                                          kRowHeight));
+    auto button = ui::make<ui::Button>(
+        ui::ButtonType::Custom,
+        ui::Rect(static_cast<double>(i % 3) * W / 3, static_cast<double>(i / 3) * kRowHeight, W / 3, kRowHeight));
     button->setImage(ui::Image::named(buttonArray[i]), ui::ControlState::Normal);
     button->setTag(kFirstButtonTag + static_cast<long>(i));
     button->addTarget(this, action, ui::ControlEvent::TouchUpInside);
@@ -137,12 +137,28 @@ void SharePanelView::createPanelView() {
 
 void SharePanelView::tagSubObj(long tag, const std::shared_ptr<ui::Button>& button) {
   switch (tag) {
-    case 100: wxSessionButton = button; wxSRect = button->frame(); break;
-    case 101: wxTimelineButton = button; wxTRect = button->frame(); break;
-    case 102: sinaButton = button; sinaRect = button->frame(); break;
-    case 103: qqButton = button; qqRect = button->frame(); break;
-    case 104: qqZoneButton = button; qqZRect = button->frame(); break;
-    default: break;
+    case 100:
+      wxSessionButton = button;
+      wxSRect = button->frame();
+      break;
+    case 101:
+      wxTimelineButton = button;
+      wxTRect = button->frame();
+      break;
+    case 102:
+      sinaButton = button;
+      sinaRect = button->frame();
+      break;
+    case 103:
+      qqButton = button;
+      qqRect = button->frame();
+      break;
+    case 104:
+      qqZoneButton = button;
+      qqZRect = button->frame();
+      break;
+    default:
+      break;
   }
 }
 

@@ -16,7 +16,8 @@ constexpr double kNavigationBottom = 64;
 constexpr double kCodeSide = 130;
 
 std::shared_ptr<ui::Button> captionButton(const std::string& title) {
-  auto caption = Tools::buttonWithFrame(ui::Rect(0, 0, 60, 20), title, ui::Color::grayColor(), std::nullopt, std::nullopt);
+  auto caption =
+      Tools::buttonWithFrame(ui::Rect(0, 0, 60, 20), title, ui::Color::grayColor(), std::nullopt, std::nullopt);
   caption->titleLabel().setFont(ui::Font::systemFont(13));
   return caption;
 }
@@ -33,11 +34,14 @@ void ShareToFriendsPlatView::drawView() {
   const float u = (static_cast<float>(W) - 100) / 5.4f;
   ui::Control::Action wx = [this](ui::Control&) { wxMethod(); };
   ui::Control::Action qq = [this](ui::Control&) { qqMethod(); };
-  wxButton = Tools::buttonWithFrame(ui::Rect(1.5f * u, 30, 50, 50), std::string(), std::nullopt, "wecat_login", std::nullopt);
+  wxButton =
+      Tools::buttonWithFrame(ui::Rect(1.5f * u, 30, 50, 50), std::string(), std::nullopt, "wecat_login", std::nullopt);
   wxLabelButton = captionButton("微信好友");
-  qqButton = Tools::buttonWithFrame(ui::Rect(3.9f * u + 50, 30, 50, 50), std::string(), std::nullopt, "qq_login", std::nullopt);
+  qqButton = Tools::buttonWithFrame(ui::Rect(3.9f * u + 50, 30, 50, 50), std::string(), std::nullopt, "qq_login",
+                                    std::nullopt);
   qqLabelButton = captionButton("QQ好友");
-  for (auto& [icon, caption, action] : {std::tuple{wxButton, wxLabelButton, wx}, std::tuple{qqButton, qqLabelButton, qq}}) {
+  for (auto& [icon, caption, action] :
+       {std::tuple{wxButton, wxLabelButton, wx}, std::tuple{qqButton, qqLabelButton, qq}}) {
     caption->setCenter({icon->center().x, icon->center().y + 42});
     icon->addTarget(this, action, ui::ControlEvent::TouchUpInside);
     caption->addTarget(this, action, ui::ControlEvent::TouchUpInside);

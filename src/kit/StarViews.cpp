@@ -31,7 +31,8 @@ std::vector<StarView::Piece> StarView::drawRect() {
           {segmentImage(starNormalImage(), 1 - p, false), ui::Rect(w * p, 0, w - w * p, h)}};
 }
 
-std::shared_ptr<ui::Image> StarView::segmentImage(const std::shared_ptr<ui::Image>& image, double fraction, bool fromLeft) {
+std::shared_ptr<ui::Image> StarView::segmentImage(const std::shared_ptr<ui::Image>& image, double fraction,
+                                                  bool fromLeft) {
   if (!image) return nullptr;
   const double width = image->pixelWidth(), cut = width * fraction;
   return image->cropped(ui::Rect(fromLeft ? 0 : width - cut, 0, cut, image->pixelHeight()));
@@ -51,7 +52,8 @@ StarsView::StarsView(ui::Size starSize, double space, std::int64_t numberOfStar)
   const double width = n == 0 ? 0 : starSize.width * static_cast<double>(n) + static_cast<double>(n - 1) * space;
   setFrame(ui::Rect(0, 0, width, starSize.height));
   for (std::int64_t i = 0; i < n; ++i) {
-    auto star = ui::make<StarView>(ui::Rect((starSize.width + space) * static_cast<double>(i), 0, starSize.width, starSize.height));
+    auto star = ui::make<StarView>(
+        ui::Rect((starSize.width + space) * static_cast<double>(i), 0, starSize.width, starSize.height));
     star->setPercent(1);
     star->setBackgroundColor(ui::Color::clearColor());
     addSubview(star);

@@ -27,8 +27,14 @@ class StarView : public ui::View {
   // Unset: the bundle images "Star_highlight" and "Star", loaded on first use.
   std::shared_ptr<ui::Image> starHighLightImage();
   std::shared_ptr<ui::Image> starNormalImage();
-  void setStarHighLightImage(std::shared_ptr<ui::Image> image) { highlight_ = std::move(image); setNeedsDisplay(); }
-  void setStarNormalImage(std::shared_ptr<ui::Image> image) { normal_ = std::move(image); setNeedsDisplay(); }
+  void setStarHighLightImage(std::shared_ptr<ui::Image> image) {
+    highlight_ = std::move(image);
+    setNeedsDisplay();
+  }
+  void setStarNormalImage(std::shared_ptr<ui::Image> image) {
+    normal_ = std::move(image);
+    setNeedsDisplay();
+  }
 
   // What the star draws: each image into its rectangle of the bounds, left to right.
   struct Piece {
@@ -37,7 +43,8 @@ class StarView : public ui::View {
   };
   std::vector<Piece> drawRect();
   // The part `fraction` wide of the image, from its left or its right edge.
-  static std::shared_ptr<ui::Image> segmentImage(const std::shared_ptr<ui::Image>& image, double fraction, bool fromLeft);
+  static std::shared_ptr<ui::Image> segmentImage(const std::shared_ptr<ui::Image>& image, double fraction,
+                                                 bool fromLeft);
 
   // A star of a selectable row takes taps.
   bool isTappable() const override;

@@ -34,9 +34,7 @@ void setScrollingEnabled(ui::View& view, bool enabled) {
   else if (auto* text = dynamic_cast<ui::TextView*>(&view)) text->scrollEnabled = enabled;
 }
 
-ui::Size textSize(const ui::Label& l) {
-  return l.text().empty() ? ui::Size{} : ui::sizeOfText(l.text(), l.font());
-}
+ui::Size textSize(const ui::Label& l) { return l.text().empty() ? ui::Size{} : ui::sizeOfText(l.text(), l.font()); }
 bool present(const std::optional<std::string>& t) { return t && !t->empty(); }
 }  // namespace
 
@@ -68,7 +66,7 @@ TRPromptHUD::TRPromptHUD(ui::Rect frame) : ui::View(frame) {
 }
 
 std::shared_ptr<TRPromptHUD> TRPromptHUD::showHUDInView(ui::View& view, int mode, bool animate,
-                                                       std::function<void()> buttonAction) {
+                                                        std::function<void()> buttonAction) {
   hideAllHUDInView(view, false);
   auto hud = ui::make<TRPromptHUD>(ui::Rect(0, 0, view.bounds().width(), view.bounds().height()));
   hud->setBgColor(ui::Color::rgba(0.957, 0.957, 0.957, 1));
@@ -93,7 +91,8 @@ void TRPromptHUD::hideAllHUDInView(ui::View& view, bool animate) {
     if (!animate) {
       hud->removeFromSuperview();
     } else {
-      ui::Animation::animate(kFade, [hud] { hud->setAlpha(0); }, [hud](bool) { hud->removeFromSuperview(); });
+      ui::Animation::animate(
+          kFade, [hud] { hud->setAlpha(0); }, [hud](bool) { hud->removeFromSuperview(); });
     }
     return;
   }

@@ -26,7 +26,8 @@ void Qev_CustomTextField::drawView() {
   but_rightBut = Tools::buttonWithFrame(ui::Rect(S - 10 - R, (H - but_rightHeight) / 2, R, but_rightHeight),
                                         but_rightText, ui::Color::whiteColor());
   but_rightBut->titleLabel().setFont(but_rightFont);
-  but_rightBut->addTarget(this, [this](ui::Control&) { clickRightBut(); }, ui::ControlEvent::TouchUpInside);
+  but_rightBut->addTarget(
+      this, [this](ui::Control&) { clickRightBut(); }, ui::ControlEvent::TouchUpInside);
   addSubview(but_rightBut);
 
   float fieldWidth = static_cast<float>(S) - iconRight - 20;
@@ -140,7 +141,8 @@ bool TextViewWithLimitText::isSpectialCharacter(const std::string& s) {
   return s == "\n" || s == "\t" || s == "\r" || s == " ";
 }
 
-bool TextViewWithLimitText::shouldChangeTextInRange(ui::TextView& view, ui::Range range, const std::string& replacement) {
+bool TextViewWithLimitText::shouldChangeTextInRange(ui::TextView& view, ui::Range range,
+                                                    const std::string& replacement) {
   const std::string& current = view.text();
   if (replacement.empty() && current.empty()) return false;
   std::string after = current;

@@ -172,7 +172,9 @@ std::optional<std::string> Tools::getFullDateWithIntvDateTime(std::int64_t milli
   return beijing(fnd::wholeSecondsFromMilliseconds(milliseconds), *format);
 }
 
-std::int64_t Tools::calcDaysFromBeginDate(double begin, double end) { return fnd::calendarDaysBetween(begin, end, kBeijing); }
+std::int64_t Tools::calcDaysFromBeginDate(double begin, double end) {
+  return fnd::calendarDaysBetween(begin, end, kBeijing);
+}
 
 bool Tools::isCurrentYear(double date) {
   return fnd::dateComponents(date, kBeijing).year == fnd::dateComponents(now(), kBeijing).year;
@@ -200,7 +202,8 @@ int Tools::calcMinsFromBeginDate(double begin, double end) {
   const double minutes = std::trunc((std::trunc(end) - std::trunc(begin)) / 60);
   if (std::isnan(minutes)) return 0;
   // Dates far apart (or not dates at all) give the nearest minutes an int holds.
-  return static_cast<int>(std::clamp(minutes, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+  return static_cast<int>(
+      std::clamp(minutes, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 bool Tools::newRulesGetDateFormatFrom(std::string_view seconds, std::string_view lastMessageTime) {

@@ -107,7 +107,9 @@ class Tools {
   static bool arrayIsInvalid(const fnd::Value& value) { return !value.is_array(); }
   static bool arrayIsEmpty(const fnd::Value& value) { return !value.is_array() || value.empty(); }
   template <class T>
-  static bool arrayIsEmpty(const std::vector<T>& value) { return value.empty(); }
+  static bool arrayIsEmpty(const std::vector<T>& value) {
+    return value.empty();
+  }
 
   // ---- Input checks (patterns match the whole text) ----
   static bool validateMobile(std::string_view mobile);

@@ -73,7 +73,8 @@ std::shared_ptr<ui::Button> Tools::customNavButton(ui::NavigationItem& navigatio
   button->setTitle(title, ui::ControlState::Normal);
   button->titleLabel().setFont(ui::Font::systemFont(kDefaultFontSize));
   button->setTitleColor(textColor, ui::ControlState::Normal);
-  button->contentHorizontalAlignment = left ? ui::ContentHorizontalAlignment::Left : ui::ContentHorizontalAlignment::Right;
+  button->contentHorizontalAlignment =
+      left ? ui::ContentHorizontalAlignment::Left : ui::ContentHorizontalAlignment::Right;
   ui::BarButtonItems items{ui::BarButtonItem::fixedSpace(0), ui::BarButtonItem::withCustomView(button)};
   if (left) navigationItem.setLeftBarButtonItems(std::move(items));
   else navigationItem.setRightBarButtonItems(std::move(items));

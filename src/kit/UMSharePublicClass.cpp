@@ -23,8 +23,9 @@ std::int64_t UMSharePublicClass::installedAppCode() {
   return qq && wx ? 4 : qq ? 2 : wx ? 3 : 1;
 }
 
-void UMSharePublicClass::umShareDataAndPlats(std::shared_ptr<UMShareDataModel> data, const std::vector<std::string>& plats,
-                                             bool useShareView, const std::shared_ptr<ui::ViewControllerBase>& shareCtr) {
+void UMSharePublicClass::umShareDataAndPlats(std::shared_ptr<UMShareDataModel> data,
+                                             const std::vector<std::string>& plats, bool useShareView,
+                                             const std::shared_ptr<ui::ViewControllerBase>& shareCtr) {
   parentCtr = shareCtr;
   umShareData = data ? std::move(data) : std::make_shared<UMShareDataModel>();
   configSharePar();

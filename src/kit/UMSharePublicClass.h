@@ -22,11 +22,11 @@
 namespace mall {
 
 struct UMShareDataModel {
-  std::string shareTitle;     // WeChat friend, WeChat moments, QQ friend and QQ zone
-  std::string shareText;      // every target
-  std::string shareNexImgUrl; // a network picture the share carries as its URL resource; empty: none
+  std::string shareTitle;      // WeChat friend, WeChat moments, QQ friend and QQ zone
+  std::string shareText;       // every target
+  std::string shareNexImgUrl;  // a network picture the share carries as its URL resource; empty: none
   std::shared_ptr<ui::Image> shareLocalImg;
-  std::string shareLinkUrl;   // the same four targets as the title
+  std::string shareLinkUrl;  // the same four targets as the title
 };
 
 class UMSharePublicClass : public std::enable_shared_from_this<UMSharePublicClass> {
@@ -49,8 +49,8 @@ class UMSharePublicClass : public std::enable_shared_from_this<UMSharePublicClas
   // Stores the screen and the content, writes the client's settings, then shares: with the
   // panel, to the target the shopper taps; without, to the first name of `plats` (nothing for
   // an empty list).
-  void umShareDataAndPlats(std::shared_ptr<UMShareDataModel> data, const std::vector<std::string>& plats, bool useShareView,
-                    const std::shared_ptr<ui::ViewControllerBase>& shareCtr);
+  void umShareDataAndPlats(std::shared_ptr<UMShareDataModel> data, const std::vector<std::string>& plats,
+                           bool useShareView, const std::shared_ptr<ui::ViewControllerBase>& shareCtr);
   void configSharePar();
   void shareToPlatformType(const std::string& platform);
   void hanleShareResult(const sdk::SocialResponse& response, const std::string& platform);

@@ -22,10 +22,17 @@ void truncateOrigin(ui::View& view) {
 double orientationAngle() {
   double degrees = 0;
   switch (ui::Application::shared().statusBarOrientation()) {
-    case ui::InterfaceOrientation::LandscapeLeft: degrees = -90; break;
-    case ui::InterfaceOrientation::LandscapeRight: degrees = 90; break;
-    case ui::InterfaceOrientation::PortraitUpsideDown: degrees = 180; break;
-    default: break;
+    case ui::InterfaceOrientation::LandscapeLeft:
+      degrees = -90;
+      break;
+    case ui::InterfaceOrientation::LandscapeRight:
+      degrees = 90;
+      break;
+    case ui::InterfaceOrientation::PortraitUpsideDown:
+      degrees = 180;
+      break;
+    default:
+      break;
   }
   return degrees * std::numbers::pi / 180;
 }
@@ -69,9 +76,7 @@ void WSAlertCenter::postAlertWithMessageStaus(int status) {
   else postAlertWithMessage("收藏成功");
 }
 
-std::vector<std::string> WSAlertCenter::shownMessages() const {
-  return ui::Application::shared().shownTitles("toast");
-}
+std::vector<std::string> WSAlertCenter::shownMessages() const { return ui::Application::shared().shownTitles("toast"); }
 
 std::optional<std::string> WSAlertCenter::currentMessage() const {
   if (!active_ || alerts_.empty()) return std::nullopt;

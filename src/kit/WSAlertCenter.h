@@ -68,9 +68,9 @@ class WSAlertCenter {
   std::deque<Entry> alerts_;
   bool active_ = false;
   std::shared_ptr<WSAlertView> alertView_;
-  double angle_ = 0;  // rotation of the toast on screen, radians
-  std::uint64_t pending_ = 0;       // id of the scheduled next step
-  std::uint64_t generation_ = 0;    // bumped by reset(); steps of an older generation do nothing
+  double angle_ = 0;              // rotation of the toast on screen, radians
+  std::uint64_t pending_ = 0;     // id of the scheduled next step
+  std::uint64_t generation_ = 0;  // bumped by reset(); steps of an older generation do nothing
 };
 
 }  // namespace mall

@@ -44,7 +44,8 @@ class HttpRequestSerializer {
   std::optional<std::string> valueForHTTPHeaderField(std::string_view field) const;
 
   // GET, HEAD and DELETE carry the parameters as the query, other methods as the form body.
-  fnd::HttpRequest requestWithMethod(std::string_view method, const std::string& url, const fnd::Value& parameters) const;
+  fnd::HttpRequest requestWithMethod(std::string_view method, const std::string& url,
+                                     const fnd::Value& parameters) const;
   // A multipart request: the parameters as text fields, then what `body` appends.
   fnd::HttpRequest multipartFormRequestWithMethod(std::string_view method, const std::string& url,
                                                   const fnd::Value& parameters, const MultipartBodyBlock& body) const;

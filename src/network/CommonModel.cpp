@@ -12,10 +12,14 @@ std::string CommonModel::getToken() {
 
 std::string CommonModel::timeConverSion(const std::optional<fnd::Value>& seconds, std::int32_t type) {
   switch (type) {
-    case 0: return deviceTimeText(seconds, "yyyy-MM-dd HH:mm");
-    case 1: return deviceTimeText(seconds, "yyyy-MM-dd");
-    case 2: return deviceTimeText(seconds, "yyyy.MM.dd");
-    default: return deviceTimeText(seconds, std::nullopt);
+    case 0:
+      return deviceTimeText(seconds, "yyyy-MM-dd HH:mm");
+    case 1:
+      return deviceTimeText(seconds, "yyyy-MM-dd");
+    case 2:
+      return deviceTimeText(seconds, "yyyy.MM.dd");
+    default:
+      return deviceTimeText(seconds, std::nullopt);
   }
 }
 

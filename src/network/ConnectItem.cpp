@@ -54,11 +54,20 @@ std::shared_ptr<ConnectItem> ConnectItem::initWithRequestMethod(std::int32_t req
   auto item = std::make_shared<ConnectItem>(requestMethod, std::move(url), std::move(params), timeoutSeconds);
   std::optional<fnd::HttpRequest> request;
   switch (requestMethod) {
-    case RequestMethodGet: request = buildGetRequest(item->url, item->params, timeoutSeconds); break;
-    case RequestMethodPost: request = buildPostRequest(item->url, item->params, timeoutSeconds); break;
-    case RequestMethodPut: request = buildPutRequest(item->url, item->params, timeoutSeconds); break;
-    case RequestMethodDelete: request = buildDeleteRequest(item->url, item->params, timeoutSeconds); break;
-    default: break;
+    case RequestMethodGet:
+      request = buildGetRequest(item->url, item->params, timeoutSeconds);
+      break;
+    case RequestMethodPost:
+      request = buildPostRequest(item->url, item->params, timeoutSeconds);
+      break;
+    case RequestMethodPut:
+      request = buildPutRequest(item->url, item->params, timeoutSeconds);
+      break;
+    case RequestMethodDelete:
+      request = buildDeleteRequest(item->url, item->params, timeoutSeconds);
+      break;
+    default:
+      break;
   }
   item->start(std::move(request), std::move(block), logAddress);
   return item;
@@ -110,7 +119,8 @@ fnd::HttpRequest ConnectItem::buildGetRequest(const std::string& url, const fnd:
   return request;
 }
 
-fnd::HttpRequest ConnectItem::buildPostRequest(const std::string& url, const fnd::Value& params, double timeoutSeconds) {
+fnd::HttpRequest ConnectItem::buildPostRequest(const std::string& url, const fnd::Value& params,
+                                               double timeoutSeconds) {
   return buildFormRequest("POST", url, params, timeoutSeconds);
 }
 

@@ -19,7 +19,8 @@ std::string escaped(std::string_view text) { return fnd::percentEncode(text, fnd
 std::string withQuery(const std::string& url, const fnd::Value& dictionary) {
   std::string out = url + "?";
   if (dictionary.is_object() && !dictionary.empty()) {
-    for (auto it = dictionary.begin(); it != dictionary.end(); ++it) out += it.key() + "=" + escaped(fnd::textForm(*it)) + "&";
+    for (auto it = dictionary.begin(); it != dictionary.end(); ++it)
+      out += it.key() + "=" + escaped(fnd::textForm(*it)) + "&";
     out.pop_back();
   }
   return out;
@@ -41,7 +42,8 @@ std::optional<std::string> send(fnd::HttpRequest request, double timeoutSeconds)
 // Runs `work` on a background thread and hands its reply to the block on the main loop.
 void inBackground(std::function<std::optional<std::string>()> work, HttpRequest::MainBlock block) {
   fnd::dispatch::background<std::optional<std::string>>(
-      std::move(work), [block = std::move(block)](std::optional<std::string> text) { HttpRequest::setRequestFinishBlock(text, block); });
+      std::move(work),
+      [block = std::move(block)](std::optional<std::string> text) { HttpRequest::setRequestFinishBlock(text, block); });
 }
 
 fnd::Value requestappField(const RequestModel& request) {
@@ -56,37 +58,42 @@ void HttpRequest::doRIAHttpRequest(const RequestModel& request, MainBlock block)
 
 void HttpRequest::doRIAHttpPost(const RequestModel& request, MainBlock block) {
   if (!request.isRequestValid()) return;
-  inBackground([url = request.url, timeout = request.timeoutSeconds, fields = requestappField(request)] {
-    return postRequest(url, timeout, fields);
-  }, std::move(block));
+  inBackground([url = request.url, timeout = request.timeoutSeconds,
+                fields = requestappField(request)] { return postRequest(url, timeout, fields); },
+               std::move(block));
 }
 
 void HttpRequest::doRIAHttpGet(const RequestModel& request, MainBlock block) {
   if (!request.isRequestValid()) return;
   const fnd::Value fields{{kRequestField, escaped(escaped(JsonParseUtil::convertDicToJsonString(request.params)))}};
-  inBackground([url = request.url, timeout = request.timeoutSeconds, fields] { return getRequest(url, timeout, fields); },
-               std::move(block));
+  inBackground(
+      [url = request.url, timeout = request.timeoutSeconds, fields] { return getRequest(url, timeout, fields); },
+      std::move(block));
 }
 
 void HttpRequest::doPicPostRequest(const RequestModel& request, std::string png, std::string picName, std::string key,
                                    MainBlock block) {
   if (!request.isRequestValid()) return;
-  inBackground([url = request.url, fields = requestappField(request), png = std::move(png), picName = std::move(picName),
-                key = std::move(key)]() -> std::optional<std::string> {
-    auto text = postPicRequest(url, fields, png, picName, key);
-    if (!text || text->empty() || text->front() != '{') return std::nullopt;
-    return text;
-  }, std::move(block));
+  inBackground(
+      [url = request.url, fields = requestappField(request), png = std::move(png), picName = std::move(picName),
+       key = std::move(key)]() -> std::optional<std::string> {
+        auto text = postPicRequest(url, fields, png, picName, key);
+        if (!text || text->empty() || text->front() != '{') return std::nullopt;
+        return text;
+      },
+      std::move(block));
 }
 
 void HttpRequest::doCommonHttpPost(const std::string& url, double timeoutSeconds, const fnd::Value& dictionary,
                                    MainBlock block) {
-  inBackground([url, timeoutSeconds, dictionary] { return postRequest(url, timeoutSeconds, dictionary); }, std::move(block));
+  inBackground([url, timeoutSeconds, dictionary] { return postRequest(url, timeoutSeconds, dictionary); },
+               std::move(block));
 }
 
 void HttpRequest::doCommonHttpGet(const std::string& url, double timeoutSeconds, const fnd::Value& dictionary,
                                   MainBlock block) {
-  inBackground([url, timeoutSeconds, dictionary] { return getRequest(url, timeoutSeconds, dictionary); }, std::move(block));
+  inBackground([url, timeoutSeconds, dictionary] { return getRequest(url, timeoutSeconds, dictionary); },
+               std::move(block));
 }
 
 std::optional<std::string> HttpRequest::postRequest(const std::string& url, double timeoutSeconds,
@@ -101,8 +108,8 @@ std::optional<std::string> HttpRequest::getRequest(const std::string& url, doubl
   return send(fnd::HttpRequest("GET", withQuery(url, dictionary)), timeoutSeconds);
 }
 
-std::optional<std::string> HttpRequest::postPicRequest(const std::string& url, const fnd::Value& dictionary, std::string png,
-                                                       std::string picName, std::string key) {
+std::optional<std::string> HttpRequest::postPicRequest(const std::string& url, const fnd::Value& dictionary,
+                                                       std::string png, std::string picName, std::string key) {
   fnd::HttpRequest request("POST", url);
   addForm(request, dictionary);
   request.addFile(std::move(key), std::move(picName), "image/png", std::move(png));

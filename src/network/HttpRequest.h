@@ -25,15 +25,19 @@ class HttpRequest {
   // begins with "{".
   static void doPicPostRequest(const RequestModel& request, std::string png, std::string picName, std::string key,
                                MainBlock block);
-  static void doCommonHttpPost(const std::string& url, double timeoutSeconds, const fnd::Value& dictionary, MainBlock block);
-  static void doCommonHttpGet(const std::string& url, double timeoutSeconds, const fnd::Value& dictionary, MainBlock block);
+  static void doCommonHttpPost(const std::string& url, double timeoutSeconds, const fnd::Value& dictionary,
+                               MainBlock block);
+  static void doCommonHttpGet(const std::string& url, double timeoutSeconds, const fnd::Value& dictionary,
+                              MainBlock block);
 
   // Synchronous: nothing is sent without a network; 60 s for a time-out of 0 or less; the reply
   // text of a 2xx status, else nothing. No "Authorization" header.
-  static std::optional<std::string> postRequest(const std::string& url, double timeoutSeconds, const fnd::Value& dictionary);
-  static std::optional<std::string> getRequest(const std::string& url, double timeoutSeconds, const fnd::Value& dictionary);
-  static std::optional<std::string> postPicRequest(const std::string& url, const fnd::Value& dictionary, std::string png,
-                                                   std::string picName, std::string key);
+  static std::optional<std::string> postRequest(const std::string& url, double timeoutSeconds,
+                                                const fnd::Value& dictionary);
+  static std::optional<std::string> getRequest(const std::string& url, double timeoutSeconds,
+                                               const fnd::Value& dictionary);
+  static std::optional<std::string> postPicRequest(const std::string& url, const fnd::Value& dictionary,
+                                                   std::string png, std::string picName, std::string key);
 
   // The reply as a dictionary with "riaStatus": -1 without text, -2 when it does not parse as a
   // dictionary, else 0 when its "status" reads as 0 and -2 otherwise; then the completion.

@@ -32,22 +32,22 @@ fnd::HttpClient::Handle HttpServer::sendRequestWithMethod(std::string_view metho
   fnd::HttpRequest request("GET", path);
   request.timeoutSeconds = kTimeoutSeconds;
   request.query = formPairs(parameters);
-  return fnd::HttpClient::shared().send(std::move(request),
-                                 [success = std::move(success), fail = std::move(fail)](fnd::HttpResponse response) {
-                                   deliver(response, success ? success : [](const fnd::Value&) {},
-                                           fail ? fail : [](const fnd::Error&) {});
-                                 });
+  return fnd::HttpClient::shared().send(
+      std::move(request), [success = std::move(success), fail = std::move(fail)](fnd::HttpResponse response) {
+        deliver(
+            response, success ? success : [](const fnd::Value&) {}, fail ? fail : [](const fnd::Error&) {});
+      });
 }
 
 fnd::HttpClient::Handle HttpServer::apiFetchHomePageDataWithPara(const fnd::Value& para, Success success, Fail fail) {
-  return sendRequestWithMethod("get", ServerEnvironment::communityUrl("/app/getHomeInfo.html"), para, std::move(success),
-                        std::move(fail));
+  return sendRequestWithMethod("get", ServerEnvironment::communityUrl("/app/getHomeInfo.html"), para,
+                               std::move(success), std::move(fail));
 }
 
 fnd::HttpClient::Handle HttpServer::apiFetchHomePageListDataWithPara(const fnd::Value& para, Success success,
                                                                      Fail fail) {
   return sendRequestWithMethod("get", ServerEnvironment::communityUrl("/app/getPreferentialGoodsList.html"), para,
-                        std::move(success), std::move(fail));
+                               std::move(success), std::move(fail));
 }
 
 }  // namespace mall

@@ -24,8 +24,8 @@ class HttpServer {
 
   // With the method "get": a GET of `path` (a full address) with the parameters as its query.
   // Other methods are not supported and fail at once.
-  static fnd::HttpClient::Handle sendRequestWithMethod(std::string_view method, const std::string& path, const fnd::Value& parameters,
-                                    Success success, Fail fail);
+  static fnd::HttpClient::Handle sendRequestWithMethod(std::string_view method, const std::string& path,
+                                                       const fnd::Value& parameters, Success success, Fail fail);
   // CommunityBaseUrl + "/app/getHomeInfo.html".
   static fnd::HttpClient::Handle apiFetchHomePageDataWithPara(const fnd::Value& para, Success success, Fail fail);
   // CommunityBaseUrl + "/app/getPreferentialGoodsList.html".

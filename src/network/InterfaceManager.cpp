@@ -29,14 +29,13 @@ InterfaceManager::Handle InterfaceManager::getAllAreaData(InterfaceCompleteBlock
 
 InterfaceManager::Handle InterfaceManager::getSearchKeyAssociate(const std::string& searchKey,
                                                                  InterfaceCompleteBlock block) {
-  return community<SearchKeyAssociateModel>(kMethodGet, "/mobileApp/search/smart_json.html",
-                                            {{"searchKey", searchKey}}, std::move(block));
+  return community<SearchKeyAssociateModel>(kMethodGet, "/mobileApp/search/smart_json.html", {{"searchKey", searchKey}},
+                                            std::move(block));
 }
 
 InterfaceManager::Handle InterfaceManager::getProductListBySearch(const searchModel& conditions,
                                                                   InterfaceCompleteBlock block) {
-  return community<ProductInfoModel>(kMethodPost, "/mobileApp/searchJson.html", exportOf(conditions),
-                                     std::move(block));
+  return community<ProductInfoModel>(kMethodPost, "/mobileApp/searchJson.html", exportOf(conditions), std::move(block));
 }
 
 InterfaceManager::Handle InterfaceManager::getFilterAttributesByCategory(const std::string& categoryId,
@@ -153,8 +152,7 @@ InterfaceManager::Handle InterfaceManager::uploadImageWithParams(const fnd::Valu
   return uploadStoryForm("/story/uploadImg.html", params, body, std::move(block));
 }
 
-void InterfaceManager::BaiduMapReverseGeocodeLocation(double, double,
-                                                      const std::function<void(const fnd::Value&)>&) {}
+void InterfaceManager::BaiduMapReverseGeocodeLocation(double, double, const std::function<void(const fnd::Value&)>&) {}
 
 // ---- The story uploads ----
 
@@ -165,8 +163,8 @@ InterfaceManager::Handle InterfaceManager::uploadStoryForm(std::string_view path
   // interface request carries: the form names its author.
   HttpRequestSerializer serializer;
   serializer.setValue(WebService::authorizationHeaderValue(), "Authorization");
-  auto request = serializer.multipartFormRequestWithMethod("POST", ServerEnvironment::CommunityBaseUrl() + std::string(path),
-                                                           parameters, body);
+  auto request = serializer.multipartFormRequestWithMethod(
+      "POST", ServerEnvironment::CommunityBaseUrl() + std::string(path), parameters, body);
   return HttpSessionManager::shareManager().send(
       std::move(request), [block = std::move(block)](fnd::Value reply, std::optional<fnd::Error> error) {
         if (!block) return;

@@ -57,8 +57,8 @@ class InterfaceManager {
                                           InterfaceCompleteBlock block);
   // POST "/mobileApp/item/productCollectionList.html" with "memberId", "pageIndex", "pageSize"
   // (numbers): a list of CollectProductModel.
-  static Handle getUserCollectionProductList(const std::string& memberId, std::int64_t pageSize,
-                                             std::int64_t pageIndex, InterfaceCompleteBlock block);
+  static Handle getUserCollectionProductList(const std::string& memberId, std::int64_t pageSize, std::int64_t pageIndex,
+                                             InterfaceCompleteBlock block);
   // Multipart POST "/story/saveComment.html": the comment's fields that hold a value as text
   // fields, then the picture parts `body` appends.
   static Handle commentStory(const CommentStoryRequestModel& comment, const MultipartBodyBlock& body,

@@ -71,8 +71,8 @@ void LoginModel::getApiToken(const TokenBlock& block) {
   auto done = [&block](bool ok, const fnd::Value& value) {
     if (block) block(ok, value);
   };
-  fnd::HttpRequest request("GET", ServerEnvironment::apiUrl("auth/token.json") + "?client_id=app&client_secret=" +
-                                      clientSecret());
+  fnd::HttpRequest request(
+      "GET", ServerEnvironment::apiUrl("auth/token.json") + "?client_id=app&client_secret=" + clientSecret());
   request.timeoutSeconds = kTokenTimeoutSeconds;
   const fnd::HttpResponse response = fnd::HttpClient::shared().sendSync(std::move(request));
   if (!response.isSuccess()) return done(false, "");
@@ -87,7 +87,9 @@ void LoginModel::getApiToken(const TokenBlock& block) {
   done(true, token);
 }
 
-std::string LoginModel::getLocalApiToken() { return textUnlessBlank(VTUserDefaults::getValueWithKey(UserDefaultsKey::APITOKEN)); }
+std::string LoginModel::getLocalApiToken() {
+  return textUnlessBlank(VTUserDefaults::getValueWithKey(UserDefaultsKey::APITOKEN));
+}
 
 void LoginModel::saveApiTokenToLocal(const std::string& token) {
   VTUserDefaults::setValue(fnd::Value(isBlankText(token) ? std::string() : token), UserDefaultsKey::APITOKEN);
@@ -108,7 +110,8 @@ bool LoginModel::validateAccountAndPsdisNotNull(const std::string& account, cons
 }
 
 bool LoginModel::checkAccountAndPsd(const std::string& account, const std::string& psd) {
-  if (!TextChecks::validateMobile(account) && !TextChecks::validateMail(account) && !TextChecks::isDigitalAll(account)) {
+  if (!TextChecks::validateMobile(account) && !TextChecks::validateMail(account) &&
+      !TextChecks::isDigitalAll(account)) {
     MessagePresenter::show("请输入正确的手机/邮箱");
     return false;
   }
@@ -120,7 +123,8 @@ bool LoginModel::checkAccountAndPsd(const std::string& account, const std::strin
   return true;
 }
 
-RIAWebRequestLib::Handle LoginModel::loginTarvoMall(const std::string& account, const std::string& psd, LoginBlock block) {
+RIAWebRequestLib::Handle LoginModel::loginTarvoMall(const std::string& account, const std::string& psd,
+                                                    LoginBlock block) {
   if (!validateAccountAndPsdisNotNull(account, psd) || !checkAccountAndPsd(account, psd)) {
     failLogin(block);
     return 0;

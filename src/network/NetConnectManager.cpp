@@ -35,10 +35,11 @@ NetConnectManager::Handle NetConnectManager::keep(const std::shared_ptr<ConnectI
 
 NetConnectManager::Handle NetConnectManager::start(const RequestModel& request, bool json, MainBlock block) {
   auto init = json ? &ConnectItem::initWithRequestMethodForJson : &ConnectItem::initWithRequestMethod;
-  auto item = init(request.requestMethod, request.url, buildRiaRequestParams(request.params, request.requestMethod),
-                   request.timeoutSeconds,
-                   [this, block](std::optional<std::string> text) { setRequestFinishBlock(std::move(text), block); },
-                   request.logAddress);
+  auto item = init(
+      request.requestMethod, request.url, buildRiaRequestParams(request.params, request.requestMethod),
+      request.timeoutSeconds,
+      [this, block](std::optional<std::string> text) { setRequestFinishBlock(std::move(text), block); },
+      request.logAddress);
   return keep(item, block);
 }
 
@@ -54,7 +55,8 @@ NetConnectManager::Handle NetConnectManager::riaPicPostRequest(const RequestMode
                                                                std::string picName, std::string key, MainBlock block) {
   auto item = ConnectItem::initUploadPicRequestWith(
       request.url, buildRiaRequestParams(request.params, request.requestMethod), std::move(pic), std::move(picName),
-      std::move(key), [this, block](std::optional<std::string> text) { setRequestFinishBlock(std::move(text), block); });
+      std::move(key),
+      [this, block](std::optional<std::string> text) { setRequestFinishBlock(std::move(text), block); });
   return keep(item, block);
 }
 

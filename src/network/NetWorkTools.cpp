@@ -37,12 +37,14 @@ fnd::HttpClient::Handle NetWorkTools::request(std::uint64_t method, const std::s
   request.timeoutSeconds = requestSerializer.timeoutSeconds;
   if (method == 1) request.query = formPairs(parameters);
   else request.form = formPairs(parameters);
-  return fnd::HttpClient::shared().send(std::move(request), [finished = std::move(finished)](fnd::HttpResponse response) {
-    if (!finished) return;
-    auto reply = readJsonReply(response);
-    if (auto* error = std::get_if<fnd::Error>(&reply)) return finished(std::nullopt, std::move(*error));
-    finished(std::move(std::get<fnd::Value>(reply)), std::nullopt);
-  });
+  return fnd::HttpClient::shared().send(std::move(request),
+                                        [finished = std::move(finished)](fnd::HttpResponse response) {
+                                          if (!finished) return;
+                                          auto reply = readJsonReply(response);
+                                          if (auto* error = std::get_if<fnd::Error>(&reply))
+                                            return finished(std::nullopt, std::move(*error));
+                                          finished(std::move(std::get<fnd::Value>(reply)), std::nullopt);
+                                        });
 }
 
 }  // namespace mall

@@ -29,8 +29,7 @@ struct RequestSerializer {
 };
 
 // (reply, none) or (none, error): exactly one is present.
-using NetWorkToolsFinishedBlock =
-    std::function<void(std::optional<fnd::Value> reply, std::optional<fnd::Error> error)>;
+using NetWorkToolsFinishedBlock = std::function<void(std::optional<fnd::Value> reply, std::optional<fnd::Error> error)>;
 
 class NetWorkTools {
  public:

@@ -20,9 +20,8 @@ RIAWebRequestLib::Handle RIAWebRequestLib::fetch(const RequestModel& request, bo
         model->setResponseStatusCode(ResponseStatusFailure);
       } else {
         const std::int32_t marked = fnd::intValue(reply->value(kResponseStatusKey, fnd::Value()));
-        model->setResponseStatusCode(marked == ResponseStatusSuccess || marked == ResponseStatusNoNetwork
-                                         ? marked
-                                         : ResponseStatusFailure);
+        model->setResponseStatusCode(
+            marked == ResponseStatusSuccess || marked == ResponseStatusNoNetwork ? marked : ResponseStatusFailure);
         model->takeResponseDic(std::move(*reply));
       }
     }
@@ -36,7 +35,7 @@ RIAWebRequestLib::Handle RIAWebRequestLib::riaPicPostRequest(const RequestModel&
                                                              std::string picName, std::string key,
                                                              NetConnectManager::MainBlock block) {
   return NetConnectManager::sharedInstance().riaPicPostRequest(request, std::move(pic), std::move(picName),
-                                                                std::move(key), std::move(block));
+                                                               std::move(key), std::move(block));
 }
 
 bool RIAWebRequestLib::cancelWithHashValue(Handle handle) {

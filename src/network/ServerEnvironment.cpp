@@ -57,9 +57,10 @@ void reportUnusableHost(std::string_view role, bool missing) {
   static std::mutex mu;
   static std::set<std::string, std::less<>> reported;
   static const bool registered = (fnd::registerTestReset([] {
-    std::lock_guard lock(mu);
-    reported.clear();
-  }), true);
+                                    std::lock_guard lock(mu);
+                                    reported.clear();
+                                  }),
+                                  true);
   (void)registered;
   {
     std::lock_guard lock(mu);
@@ -87,18 +88,24 @@ bool ServerEnvironment::setLanHostOverride(std::string_view address) {
   std::string scheme = fnd::lowercase(url->scheme());
   if (scheme != "http" && scheme != "https") return false;
   lanHostOverride() = scheme + std::string(address.substr(scheme.size()));
-  std::string line = "store address " + host(HostRole::lanServer) + " in place of Info.plist's lanServer and lanPageSecond";
-  if (current() != ServerEnvironmentKind::LanDevelopment) line += " (unused: the server environment is not LAN development)";
+  std::string line =
+      "store address " + host(HostRole::lanServer) + " in place of Info.plist's lanServer and lanPageSecond";
+  if (current() != ServerEnvironmentKind::LanDevelopment)
+    line += " (unused: the server environment is not LAN development)";
   fnd::log(line);
   return true;
 }
 
 ServerEnvironmentKind ServerEnvironment::current() {
   switch (severCode()) {
-    case 0: return ServerEnvironmentKind::Test;
-    case 1: return ServerEnvironmentKind::Production;
-    case 2: return ServerEnvironmentKind::Staging;
-    default: return ServerEnvironmentKind::LanDevelopment;
+    case 0:
+      return ServerEnvironmentKind::Test;
+    case 1:
+      return ServerEnvironmentKind::Production;
+    case 2:
+      return ServerEnvironmentKind::Staging;
+    default:
+      return ServerEnvironmentKind::LanDevelopment;
   }
 }
 
@@ -116,10 +123,14 @@ std::string ServerEnvironment::host(std::string_view role) {
 
 std::string ServerEnvironment::ApiBaseUrl() {
   switch (current()) {
-    case ServerEnvironmentKind::Test: return api(host(HostRole::testInterface));
-    case ServerEnvironmentKind::Production: return api(host(HostRole::production));
-    case ServerEnvironmentKind::Staging: return api(host(HostRole::stagingInterface));
-    case ServerEnvironmentKind::LanDevelopment: break;
+    case ServerEnvironmentKind::Test:
+      return api(host(HostRole::testInterface));
+    case ServerEnvironmentKind::Production:
+      return api(host(HostRole::production));
+    case ServerEnvironmentKind::Staging:
+      return api(host(HostRole::stagingInterface));
+    case ServerEnvironmentKind::LanDevelopment:
+      break;
   }
   return api(host(HostRole::lanServer));
 }
@@ -127,11 +138,19 @@ std::string ServerEnvironment::ApiBaseUrl() {
 std::string ServerEnvironment::PlatformBaseUrl() {
   std::string platformHost;
   switch (current()) {
-    case ServerEnvironmentKind::Test: platformHost = host(HostRole::testPlatform) + "/trunk"; break;
-    case ServerEnvironmentKind::Production: platformHost = host(HostRole::production); break;
-    case ServerEnvironmentKind::Staging: platformHost = host(HostRole::mobileTest); break;
+    case ServerEnvironmentKind::Test:
+      platformHost = host(HostRole::testPlatform) + "/trunk";
+      break;
+    case ServerEnvironmentKind::Production:
+      platformHost = host(HostRole::production);
+      break;
+    case ServerEnvironmentKind::Staging:
+      platformHost = host(HostRole::mobileTest);
+      break;
     // The LAN server serves the platform interfaces under a base of their own.
-    case ServerEnvironmentKind::LanDevelopment: platformHost = host(HostRole::lanServer); break;
+    case ServerEnvironmentKind::LanDevelopment:
+      platformHost = host(HostRole::lanServer);
+      break;
   }
   return platformHost + "/v2/platform/web/";
 }
@@ -139,9 +158,12 @@ std::string ServerEnvironment::PlatformBaseUrl() {
 std::string ServerEnvironment::CommunityBaseUrl() {
   switch (current()) {
     case ServerEnvironmentKind::Test:
-    case ServerEnvironmentKind::Staging: return host(HostRole::testCommunity) + "/community";
-    case ServerEnvironmentKind::Production: return host(HostRole::production) + "/community";
-    case ServerEnvironmentKind::LanDevelopment: break;
+    case ServerEnvironmentKind::Staging:
+      return host(HostRole::testCommunity) + "/community";
+    case ServerEnvironmentKind::Production:
+      return host(HostRole::production) + "/community";
+    case ServerEnvironmentKind::LanDevelopment:
+      break;
   }
   return host(HostRole::lanServer) + "/community";
 }
@@ -149,10 +171,14 @@ std::string ServerEnvironment::CommunityBaseUrl() {
 namespace {
 std::string pageHost() {
   switch (ServerEnvironment::current()) {
-    case ServerEnvironmentKind::Test: return ServerEnvironment::host(ServerEnvironment::HostRole::mobileTest);
-    case ServerEnvironmentKind::Production: return ServerEnvironment::host(ServerEnvironment::HostRole::production);
-    case ServerEnvironmentKind::Staging: return ServerEnvironment::host(ServerEnvironment::HostRole::lanPageFirst);
-    case ServerEnvironmentKind::LanDevelopment: break;
+    case ServerEnvironmentKind::Test:
+      return ServerEnvironment::host(ServerEnvironment::HostRole::mobileTest);
+    case ServerEnvironmentKind::Production:
+      return ServerEnvironment::host(ServerEnvironment::HostRole::production);
+    case ServerEnvironmentKind::Staging:
+      return ServerEnvironment::host(ServerEnvironment::HostRole::lanPageFirst);
+    case ServerEnvironmentKind::LanDevelopment:
+      break;
   }
   return ServerEnvironment::host(ServerEnvironment::HostRole::lanPageSecond);
 }

@@ -23,7 +23,8 @@ struct TZLoginUser : VTDaoModelBase {
   // Logs the member into the chat (id, nickname, level "0"), then inserts the row, or updates the
   // row of the same member. The callback, run before this returns, gets true when the row was
   // written (false also while the database is not open: nothing was stored).
-  static void saveUserDataToVTDaoModelUser(const std::shared_ptr<TZLoginUser>& user, const std::function<void(bool)>& block);
+  static void saveUserDataToVTDaoModelUser(const std::shared_ptr<TZLoginUser>& user,
+                                           const std::function<void(bool)>& block);
   // The first stored row, or none (also while the database is not open); called back before this
   // returns.
   static void getUserInfo(const std::function<void(std::shared_ptr<TZLoginUser>)>& block);
@@ -34,8 +35,8 @@ struct TZLoginUser : VTDaoModelBase {
   using ChatMemberLogin = std::function<void(const std::string&, const std::string&, const std::string&)>;
   static void installChatMemberLogin(ChatMemberLogin login);
 
-  MALL_RECORD(TZLoginUser, mid, email, userName, gender, birthday, mobile, rankName, nickName, token,
-              avatarImageFileId, cartNumber)
+  MALL_RECORD(TZLoginUser, mid, email, userName, gender, birthday, mobile, rankName, nickName, token, avatarImageFileId,
+              cartNumber)
 };
 
 }  // namespace mall

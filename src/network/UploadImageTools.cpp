@@ -21,11 +21,9 @@ std::vector<std::uint8_t> UploadImageTools::compressedJpeg(const JpegEncoder& im
   return jpeg;
 }
 
-fnd::HttpClient::Handle UploadImageTools::startMultiPartUpload(const std::string& url,
-                                                               const std::vector<JpegEncoder>& images,
-                                                               const std::string& parameterOfimages,
-                                                               const fnd::Value& parametersDict, double compressionRatio,
-                                                               Succeed succeedBlock, Failed failedBlock, Progress) {
+fnd::HttpClient::Handle UploadImageTools::startMultiPartUpload(
+    const std::string& url, const std::vector<JpegEncoder>& images, const std::string& parameterOfimages,
+    const fnd::Value& parametersDict, double compressionRatio, Succeed succeedBlock, Failed failedBlock, Progress) {
   fnd::HttpRequest request("POST", url);
   const RequestSerializer serializer = customHeader();
   for (const auto& [name, value] : serializer.headers) request.addHeader(name, value);
@@ -41,7 +39,8 @@ fnd::HttpClient::Handle UploadImageTools::startMultiPartUpload(const std::string
     }
   }
   return fnd::HttpClient::shared().send(
-      std::move(request), [succeed = std::move(succeedBlock), failed = std::move(failedBlock)](fnd::HttpResponse response) {
+      std::move(request),
+      [succeed = std::move(succeedBlock), failed = std::move(failedBlock)](fnd::HttpResponse response) {
         auto reply = readJsonReply(response);
         if (auto* error = std::get_if<fnd::Error>(&reply)) {
           fnd::log("上传失败" + error->localizedDescription);

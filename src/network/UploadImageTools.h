@@ -31,16 +31,15 @@ class UploadImageTools {
 
   // Any picture type with jpegData(quality) (the platform's images).
   template <class Image>
-  static fnd::HttpClient::Handle startMultiPartUploadTaskWithURL(const std::string& url,
-                                                                 const std::vector<std::shared_ptr<Image>>& imagesArray,
-                                                                 const std::string& parameterOfimages,
-                                                                 const fnd::Value& parametersDict, double compressionRatio,
-                                                                 Succeed succeedBlock, Failed failedBlock,
-                                                                 Progress uploadProgressBlock = {}) {
+  static fnd::HttpClient::Handle startMultiPartUploadTaskWithURL(
+      const std::string& url, const std::vector<std::shared_ptr<Image>>& imagesArray,
+      const std::string& parameterOfimages, const fnd::Value& parametersDict, double compressionRatio,
+      Succeed succeedBlock, Failed failedBlock, Progress uploadProgressBlock = {}) {
     std::vector<JpegEncoder> encoders;
     encoders.reserve(imagesArray.size());
     for (const auto& image : imagesArray)
-      encoders.push_back([image](double quality) { return image ? image->jpegData(quality) : std::vector<std::uint8_t>{}; });
+      encoders.push_back(
+          [image](double quality) { return image ? image->jpegData(quality) : std::vector<std::uint8_t>{}; });
     return startMultiPartUpload(url, encoders, parameterOfimages, parametersDict, compressionRatio,
                                 std::move(succeedBlock), std::move(failedBlock), std::move(uploadProgressBlock));
   }

@@ -63,10 +63,10 @@ class UserManager {
   // contains; a level with an empty name or no match keeps all its nodes. None for an empty
   // province name or when no province matches.
   std::shared_ptr<AreaModel> getAreaAddressInfoByProvinceName(std::string_view provinceName, std::string_view cityName,
-                                                             std::string_view areaName);
+                                                              std::string_view areaName);
 
-  std::shared_ptr<UserInfoModel> userInfo;       // the mirrored member, or none
-  std::shared_ptr<AreaModel> currentPosition;    // kept for the city chooser and handed back
+  std::shared_ptr<UserInfoModel> userInfo;     // the mirrored member, or none
+  std::shared_ptr<AreaModel> currentPosition;  // kept for the city chooser and handed back
 
  private:
   UserManager() = default;

@@ -44,7 +44,8 @@ std::string joinedURL(const std::string& baseURL, std::optional<std::string_view
 
 void logRequest(const std::string& url, const fnd::Value& parameters) {
   fnd::log("[info] ----------------Request URL:" + url);
-  fnd::log("[info] ----------------Request param:" + (parameters.is_null() ? std::string("(null)") : fnd::toJson(parameters)));
+  fnd::log("[info] ----------------Request param:" +
+           (parameters.is_null() ? std::string("(null)") : fnd::toJson(parameters)));
 }
 
 // A member kept as text: texts as they are, numbers and booleans by their text form; nothing for
@@ -64,7 +65,8 @@ std::string fillEnvelope(ResponseModel& model, const fnd::Value& reply, const Re
     if (it->is_structured()) return "\"success\" is not a value";
     model.success = fnd::longLongValue(*it);
   }
-  if (auto it = reply.find("totalCount"); it != reply.end() && it->is_number()) model.totalCount = fnd::longLongValue(*it);
+  if (auto it = reply.find("totalCount"); it != reply.end() && it->is_number())
+    model.totalCount = fnd::longLongValue(*it);
   model.message = textMember(reply, "message");
   model.errorCode = textMember(reply, "errorCode");
 
@@ -88,7 +90,8 @@ std::string fillEnvelope(ResponseModel& model, const fnd::Value& reply, const Re
 WebService::Handle sendForm(fnd::HttpRequest request, const ReturnClass* returnClass, InterfaceCompleteBlock block) {
   std::string url = request.url;
   return AFHttpManager::shareManager().send(
-      std::move(request), [url = std::move(url), returnClass, block = std::move(block)](std::string text, std::optional<fnd::Error> error) {
+      std::move(request),
+      [url = std::move(url), returnClass, block = std::move(block)](std::string text, std::optional<fnd::Error> error) {
         if (error) WebService::requestFailure(*error, block);
         else WebService::requestSuccess(url, text, returnClass, block);
       });
@@ -100,11 +103,11 @@ WebService::Handle sendSession(std::int64_t method, const std::string& url, cons
   auto& client = HttpSessionManager::shareManager();
   client.requestSerializer.setValue(WebService::authorizationHeaderValue(), "Authorization");
   auto request = client.requestSerializer.requestWithMethod(method == 0 ? "POST" : "GET", url, parameters);
-  return client.send(std::move(request), [url, returnClass, block = std::move(block)](fnd::Value reply,
-                                                                                   std::optional<fnd::Error> error) {
-    if (error) return WebService::requestFailure(*error, block);
-    WebService::requestSuccess(url, convertToJsonString(reply).value_or(""), returnClass, block);
-  });
+  return client.send(std::move(request),
+                     [url, returnClass, block = std::move(block)](fnd::Value reply, std::optional<fnd::Error> error) {
+                       if (error) return WebService::requestFailure(*error, block);
+                       WebService::requestSuccess(url, convertToJsonString(reply).value_or(""), returnClass, block);
+                     });
 }
 
 }  // namespace

@@ -40,9 +40,9 @@ inline constexpr const char* kErrorDescriptionKey = "key_error_description";
 
 // (success, data, error, message): on success (true, the data, none, none); on failure (false,
 // none, the error, the text to show).
-using InterfaceCompleteBlock = std::function<void(bool success, const InterfaceData& data,
-                                                  const std::optional<fnd::Error>& error,
-                                                  const std::optional<std::string>& message)>;
+using InterfaceCompleteBlock =
+    std::function<void(bool success, const InterfaceData& data, const std::optional<fnd::Error>& error,
+                       const std::optional<std::string>& message)>;
 
 // A record class the reply's "data" is converted to.
 struct ReturnClass {

@@ -69,7 +69,7 @@ AddressInfoCell::AddressInfoCell(ui::TableViewCellStyle style, std::string reuse
   lineLabel = ui::make<ui::Label>(ui::Rect(0, 75.5, w, 0.5));
   lineLabel->setBackgroundColor(colorWithHex("d9d9d9"));
   for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{selectedImageView, titleLabel, telLabel,
-                                                                         addressInfoLabel, lineLabel})
+                                                                        addressInfoLabel, lineLabel})
     actualContentView->addSubview(v);
 }
 
@@ -89,9 +89,12 @@ void AddressInfoCell::makeDeleteButton() {
   deleteButton->setBackgroundColor(ui::Color::rgb255(235, 46, 102));
   deleteButton->setTitle(deleteButtonTitle, ui::ControlState::Normal);
   std::weak_ptr<AddressInfoCell> weak = std::static_pointer_cast<AddressInfoCell>(shared());
-  deleteButton->addTarget(this, [weak](ui::Control&) {
-    if (auto self = weak.lock()) self->deleteButtonTapped();
-  }, ui::ControlEvent::TouchUpInside);
+  deleteButton->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->deleteButtonTapped();
+      },
+      ui::ControlEvent::TouchUpInside);
   contextMenuView->addSubview(deleteButton);
 }
 
@@ -104,7 +107,8 @@ void AddressInfoCell::setAddressListObj(const std::shared_ptr<AddressSingleData>
   titleLabel->setText(address->consignee);
   telLabel->setText(address->mobile);
   addressInfoLabel->setText(address->address);
-  selectedImageView->setImageNamed(fnd::intValue(std::string_view(address->isDefault)) == 1 ? "goods_selected" : "goods_normal");
+  selectedImageView->setImageNamed(fnd::intValue(std::string_view(address->isDefault)) == 1 ? "goods_selected"
+                                                                                            : "goods_normal");
   titleLabel->setFrame(ui::Rect(12, 12, 100, 22));
   const double checkRight = selectedImageView->x() + selectedImageView->width();
   telLabel->setFrame(ui::Rect(checkRight - 12 - 100, 12, 100, 22));
@@ -163,20 +167,21 @@ void AddressInfoCell::setMenuOptionsViewHidden(bool hidden, bool animated, std::
   if (isSelected()) setSelected(false);
   std::weak_ptr<AddressInfoCell> weak = std::static_pointer_cast<AddressInfoCell>(shared());
   const double x = hidden ? 0 : -contextMenuWidth();
-  ui::Animation::animate(animated ? menuOptionsAnimationDuration : 0, 0, ui::AnimationOptions::BeginFromCurrentState,
-                         [this, x] { actualContentView->setFrame(ui::Rect(x, 0, screenWidth(), 75.5)); },
-                         [weak, hidden, done = std::move(done)](bool) {
-                           auto self = weak.lock();
-                           if (!self) return;
-                           self->contextMenuHidden = hidden;
-                           self->shouldDisplayContextMenuView = !hidden;
-                           if (hidden) self->contextMenuView->setHidden(true);
-                           if (auto d = self->delegate.lock()) {
-                             if (hidden) d->contextMenuDidHideInCell(*self);
-                             else d->contextMenuDidShowInCell(*self);
-                           }
-                           if (done) done();
-                         });
+  ui::Animation::animate(
+      animated ? menuOptionsAnimationDuration : 0, 0, ui::AnimationOptions::BeginFromCurrentState,
+      [this, x] { actualContentView->setFrame(ui::Rect(x, 0, screenWidth(), 75.5)); },
+      [weak, hidden, done = std::move(done)](bool) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->contextMenuHidden = hidden;
+        self->shouldDisplayContextMenuView = !hidden;
+        if (hidden) self->contextMenuView->setHidden(true);
+        if (auto d = self->delegate.lock()) {
+          if (hidden) d->contextMenuDidHideInCell(*self);
+          else d->contextMenuDidShowInCell(*self);
+        }
+        if (done) done();
+      });
 }
 
 void AddressInfoCell::deleteButtonTapped() {
@@ -319,13 +324,17 @@ void AddressInfoCtr::loadUI() {
   createHeadViewForTable();
   view()->addSubview(tableView);
   const double w = screenWidth(), h = ui::Screen::main().bounds().height();
-  addAddress = Tools::buttonWithFrame(ui::Rect(12, h - 120, w - 24, 44), std::string("新建地址"), ui::Color::whiteColor());
+  addAddress =
+      Tools::buttonWithFrame(ui::Rect(12, h - 120, w - 24, 44), std::string("新建地址"), ui::Color::whiteColor());
   addAddress->setBackgroundColor(colorWithHex("32beff"));
   Tools::setView(*addAddress, 5, 1, ui::Color::clearColor());
   std::weak_ptr<AddressInfoCtr> weak = self<AddressInfoCtr>();
-  addAddress->addTarget(this, [weak](ui::Control&) {
-    if (auto page = weak.lock()) page->addAddressInfo();
-  }, ui::ControlEvent::TouchUpInside);
+  addAddress->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto page = weak.lock()) page->addAddressInfo();
+      },
+      ui::ControlEvent::TouchUpInside);
   view()->addSubview(addAddress);
   loadPromptView();
 }
@@ -420,15 +429,15 @@ void AddressInfoCtr::didSelectRowAtIndexPath(ui::TableView&, ui::IndexPath path)
   if (!record || record->isDefaultAddress()) return;
   stopLoading(*this);
   startLoading(*this);
-  auto handle = AddressModel::setDefaultAddress(
-      record, fnd::weakly(self<AddressInfoCtr>(), [record](auto page, bool success) {
-        stopLoading(*page);
-        if (!success) return;
-        if (page->selectedObj) page->selectedObj->isDefault = "0";
-        record->isDefault = "1";
-        page->selectedObj = record;
-        page->reloadTableCart();
-      }));
+  auto handle =
+      AddressModel::setDefaultAddress(record, fnd::weakly(self<AddressInfoCtr>(), [record](auto page, bool success) {
+                                        stopLoading(*page);
+                                        if (!success) return;
+                                        if (page->selectedObj) page->selectedObj->isDefault = "0";
+                                        record->isDefault = "1";
+                                        page->selectedObj = record;
+                                        page->reloadTableCart();
+                                      }));
   keep(RIAWebRequestLib::cancelling(handle));
 }
 
@@ -439,18 +448,19 @@ void AddressInfoCtr::contextMenuCellDidSelectDeleteOption(AddressInfoCell& cell)
   auto record = userAddressInfoArray[static_cast<std::size_t>(path->row)];
   stopLoading(*this);
   startLoading(*this);
-  auto handle = AddressModel::deleteAddress(record, fnd::weakly(self<AddressInfoCtr>(), [record](auto page, bool success) {
-    stopLoading(*page);
-    if (!success) return;
-    // The rows may have changed while the request ran: the record is looked up again.
-    if (auto index = indexOfRecord(page->userAddressInfoArray, record.get())) {
-      page->userAddressInfoArray.erase(page->userAddressInfoArray.begin() + static_cast<std::ptrdiff_t>(*index));
-      page->tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, static_cast<int>(*index)}},
-                                              ui::TableViewRowAnimation::Fade);
-    }
-    if (page->selectedObj == record) page->selectedObj.reset();
-    if (page->userAddressInfoArray.empty()) page->addPromptView->setHidden(false);
-  }));
+  auto handle = AddressModel::deleteAddress(
+      record, fnd::weakly(self<AddressInfoCtr>(), [record](auto page, bool success) {
+        stopLoading(*page);
+        if (!success) return;
+        // The rows may have changed while the request ran: the record is looked up again.
+        if (auto index = indexOfRecord(page->userAddressInfoArray, record.get())) {
+          page->userAddressInfoArray.erase(page->userAddressInfoArray.begin() + static_cast<std::ptrdiff_t>(*index));
+          page->tableView->deleteRowsAtIndexPaths({ui::IndexPath{0, static_cast<int>(*index)}},
+                                                  ui::TableViewRowAnimation::Fade);
+        }
+        if (page->selectedObj == record) page->selectedObj.reset();
+        if (page->userAddressInfoArray.empty()) page->addPromptView->setHidden(false);
+      }));
   keep(RIAWebRequestLib::cancelling(handle));
 }
 
@@ -473,7 +483,8 @@ void AddressInfoCtr::presentEditor(const std::shared_ptr<AddressSingleData>& rec
     auto page = weak.lock();
     auto cell = page ? page->cellDisplayingMenuOptions.lock() : nullptr;
     if (!cell) return;
-    if (auto path = page->tableView->indexPathForCell(*cell)) page->shouldHighlightRowAtIndexPath(*page->tableView, *path);
+    if (auto path = page->tableView->indexPathForCell(*cell))
+      page->shouldHighlightRowAtIndexPath(*page->tableView, *path);
   };
   if (auto* navigation = navigationController()) navigation->presentViewController(nav, true, closeOpenRow);
   else presentViewController(nav, true, closeOpenRow);

@@ -81,8 +81,8 @@ AddressModel::Handle AddressModel::commitInputAddress(const std::string& name, c
   record->regionId = regionId;
   record->regionName = regionName;
   record->isDefault = isdefault ? "0" : "1";
-  fnd::Value params = {{"consignee", record->consignee}, {"mobileNum", tel},         {"address", record->address},
-                       {"provinceId", provinceId},       {"cityId", cityId},        {"regionId", regionId},
+  fnd::Value params = {{"consignee", record->consignee}, {"mobileNum", tel}, {"address", record->address},
+                       {"provinceId", provinceId},       {"cityId", cityId}, {"regionId", regionId},
                        {"regionName", regionName}};
   return send(RequestModel(ServerEnvironment::apiUrl("memberAddress/addAddr.json"), params, RequestMethodPost),
               [record, block = std::move(block)](bool ok, const BaseData& reply) {
@@ -113,11 +113,9 @@ AddressModel::Handle AddressModel::getAddressList(ListBlock block) {
       });
 }
 
-AddressModel::Handle AddressModel::setDefaultAddress(const std::shared_ptr<AddressSingleData>& address,
-                                                     Block block) {
+AddressModel::Handle AddressModel::setDefaultAddress(const std::shared_ptr<AddressSingleData>& address, Block block) {
   fnd::Value params = {{"addrId", address ? address->id : std::string()}};
-  return send(RequestModel(ServerEnvironment::apiUrl("memberAddress/setDefaultAddr.json"), params,
-                             RequestMethodPost),
+  return send(RequestModel(ServerEnvironment::apiUrl("memberAddress/setDefaultAddr.json"), params, RequestMethodPost),
               [address, block = std::move(block)](bool ok, const BaseData&) {
                 if (!ok) toast("默认地址设置失败");
                 else sendOperatingAddressBroadcast(address, AddressOperationSetDefault);
@@ -127,8 +125,8 @@ AddressModel::Handle AddressModel::setDefaultAddress(const std::shared_ptr<Addre
 
 AddressModel::Handle AddressModel::deleteAddress(const std::shared_ptr<AddressSingleData>& address, Block block) {
   // The id travels in the query, percent-encoded.
-  const std::string url = ServerEnvironment::apiUrl("memberAddress/deleteAddr.json") + "?addrId=" +
-                          UrlEncoder::encodeToPercentEscapeString(address ? address->id : std::string());
+  const std::string url = ServerEnvironment::apiUrl("memberAddress/deleteAddr.json") +
+                          "?addrId=" + UrlEncoder::encodeToPercentEscapeString(address ? address->id : std::string());
   return send(RequestModel(url, fnd::Value::object(), RequestMethodDelete),
               [address, block = std::move(block)](bool ok, const BaseData&) {
                 if (!ok) toast("删除地址失败");
@@ -155,10 +153,10 @@ AddressModel::Handle AddressModel::editAddressForProduct(const std::shared_ptr<A
     if (block) block(false);
     return kNoRequest;
   }
-  fnd::Value params = {{"addrId", address->id},         {"consignee", address->consignee},
-                       {"provinceId", address->provinceId}, {"cityId", address->cityId},
-                       {"regionId", address->regionId}, {"regionName", address->regionName},
-                       {"mobileNum", address->mobile},  {"address", address->address}};
+  fnd::Value params = {
+      {"addrId", address->id},        {"consignee", address->consignee}, {"provinceId", address->provinceId},
+      {"cityId", address->cityId},    {"regionId", address->regionId},   {"regionName", address->regionName},
+      {"mobileNum", address->mobile}, {"address", address->address}};
   return send(RequestModel(ServerEnvironment::apiUrl("memberAddress/updateAddr.json"), params, RequestMethodPost),
               [address, block = std::move(block)](bool ok, const BaseData&) {
                 if (ok) sendOperatingAddressBroadcast(address, AddressOperationUpdate);

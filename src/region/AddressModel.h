@@ -37,17 +37,17 @@ enum AddressOperationType : std::uint32_t {
 // forms the empty text.
 class AddressSingleData : public Fielded {
  public:
-  std::string id;          // sent as "addrId"
-  std::string memberId;    // empty in records built here
-  std::string consignee;   // the receiver's name
+  std::string id;                            // sent as "addrId"
+  std::string memberId;                      // empty in records built here
+  std::string consignee;                     // the receiver's name
   std::string provinceId, cityId, regionId;  // regionId: the district
-  std::string streetId;    // empty in records built here
-  std::string regionName;  // province, city and district names joined by single blanks
-  std::string address;     // street, building, room
-  std::string mobile;      // sent as "mobileNum"
-  std::string isDefault;   // "1" for the default address
-  MALL_FIELDS(AddressSingleData, id, memberId, consignee, provinceId, cityId, regionId, streetId, regionName,
-              address, mobile, isDefault)
+  std::string streetId;                      // empty in records built here
+  std::string regionName;                    // province, city and district names joined by single blanks
+  std::string address;                       // street, building, room
+  std::string mobile;                        // sent as "mobileNum"
+  std::string isDefault;                     // "1" for the default address
+  MALL_FIELDS(AddressSingleData, id, memberId, consignee, provinceId, cityId, regionId, streetId, regionName, address,
+              mobile, isDefault)
 
   bool isDefaultAddress() const { return isDefault == "1"; }
 };

@@ -81,9 +81,12 @@ void EditAddressViewController::viewDidLoad() {
   std::weak_ptr<EditAddressViewController> weak = self<EditAddressViewController>();
   auto close = Tools::customNavButton(navigationItem(), "left", "", std::string("ic_nav_close"),
                                       ui::Color::whiteColor(), ui::Color::clearColor());
-  close->addTarget(this, [weak](ui::Control&) {
-    if (auto page = weak.lock()) page->backAction(nullptr);
-  }, ui::ControlEvent::TouchUpInside);
+  close->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto page = weak.lock()) page->backAction(nullptr);
+      },
+      ui::ControlEvent::TouchUpInside);
 
   const double width = ui::Screen::main().bounds().width();
   addressTableView = ui::make<ui::TableView>(ui::Rect(0, 0, width, viewH), ui::TableViewStyle::Grouped);
@@ -97,9 +100,12 @@ void EditAddressViewController::viewDidLoad() {
   done->setTitleColor(ui::Color::whiteColor(), ui::ControlState::Normal);
   done->setBackgroundColor(colorWithHex("32beff"));
   Tools::setView(*done, 4, 1, ui::Color::clearColor());
-  done->addTarget(this, [weak](ui::Control&) {
-    if (auto page = weak.lock()) page->clickFinish();
-  }, ui::ControlEvent::TouchUpInside);
+  done->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto page = weak.lock()) page->clickFinish();
+      },
+      ui::ControlEvent::TouchUpInside);
   footer->addSubview(done);
   addressTableView->setTableFooterView(footer);
   view()->addSubview(addressTableView);
@@ -201,9 +207,9 @@ void EditAddressViewController::createPickerRegion() {
                                          fnd::Value(provinceID), fnd::Value(cityID), fnd::Value(regionID));
   if (!pickerV->isShowP) pickerV->showInView(*view());
   std::weak_ptr<EditAddressViewController> weak = self<EditAddressViewController>();
-  pickerV->configureBlockPickerRegionBlock([weak](const fnd::Value& pID, const std::string& pName, const fnd::Value& cID,
-                                                  const std::string& cName, const fnd::Value& rID,
-                                                  const std::string& rName) {
+  pickerV->configureBlockPickerRegionBlock([weak](const fnd::Value& pID, const std::string& pName,
+                                                  const fnd::Value& cID, const std::string& cName,
+                                                  const fnd::Value& rID, const std::string& rName) {
     auto page = weak.lock();
     if (!page) return;
     auto text = [](const fnd::Value& id) { return id.is_null() ? std::string() : fnd::textForm(id); };

@@ -137,7 +137,7 @@ void HomePageModel::saveUserRegions(const UserRegionInfo& region) {
 
 UserRegionInfo HomePageModel::defaultRegion() {
   return {{RegionKey::province, "山东"}, {RegionKey::provinceId, "16"}, {RegionKey::city, "青岛"},
-          {RegionKey::cityId, "173"},    {RegionKey::area, "即墨"},       {RegionKey::areaId, "2446"}};
+          {RegionKey::cityId, "173"},    {RegionKey::area, "即墨"},     {RegionKey::areaId, "2446"}};
 }
 
 void HomePageModel::createDefaultRegions() { saveUserRegions(defaultRegion()); }

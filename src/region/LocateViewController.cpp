@@ -29,7 +29,7 @@ constexpr long kTagListTag = 101;
 // City names whose first character reads otherwise in them than alone.
 const std::pair<const char*, const char*> kPolyphonicCities[] = {
     {"重庆", "chongqing"}, {"长沙", "changsha"}, {"长春", "changchun"}, {"长治", "changzhi"},
-    {"厦门", "xiamen"},   {"蚌埠", "bengbu"},   {"六安", "luan"},      {"单县", "shanxian"},
+    {"厦门", "xiamen"},    {"蚌埠", "bengbu"},   {"六安", "luan"},      {"单县", "shanxian"},
 };
 
 std::string pinyinOf(const std::string& city) {
@@ -45,8 +45,8 @@ std::shared_ptr<ui::View> tagList(const std::vector<std::string>& tags, ui::Rect
   list->setTag(kTagListTag);
   const double width = (frame.width() - 20) / 3 - 10;
   for (std::size_t i = 0; i < tags.size(); ++i) {
-    auto tag = ui::make<ui::Button>(ui::ButtonType::Custom,
-                                    ui::Rect{static_cast<double>(i % 3) * (width + 10), static_cast<double>(i / 3) * 44, width, 34});
+    auto tag = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect{static_cast<double>(i % 3) * (width + 10),
+                                                                     static_cast<double>(i / 3) * 44, width, 34});
     tag->setTitle(tags[i], ui::ControlState::Normal);
     tag->setTitleColor(ui::Color::blackColor(), ui::ControlState::Normal);
     tag->setBackgroundColor(ui::Color::whiteColor());
@@ -55,7 +55,8 @@ std::shared_ptr<ui::View> tagList(const std::vector<std::string>& tags, ui::Rect
     tag->layer().borderColor = ui::Color::hex("F0F0F0");
     tag->setEnabled(tappable);
     const std::string text = tags[i];
-    tag->addTarget(list.get(), [tapped, text](ui::Control&) { tapped(text); }, ui::ControlEvent::TouchUpInside);
+    tag->addTarget(
+        list.get(), [tapped, text](ui::Control&) { tapped(text); }, ui::ControlEvent::TouchUpInside);
     list->addSubview(tag);
   }
   return list;
@@ -179,12 +180,13 @@ void LocateViewController::getCityAddressData() {
   auto self = std::static_pointer_cast<LocateViewController>(shared_from_this());
   using Index = std::map<std::string, std::vector<std::string>>;
   auto build = [self](std::vector<std::shared_ptr<AreaModel>> areas) {
-    fnd::dispatch::background<Index>([areas = std::move(areas)] { return getCityIndexData(areas); },
-                                     fnd::weakly(self, [](const std::shared_ptr<LocateViewController>& page, Index index) {
-                                       page->indexCityDic_ = std::move(index);
-                                       stopLoading(*page);
-                                       page->tableView()->reloadData();
-                                     }));
+    fnd::dispatch::background<Index>(
+        [areas = std::move(areas)] { return getCityIndexData(areas); },
+        fnd::weakly(self, [](const std::shared_ptr<LocateViewController>& page, Index index) {
+          page->indexCityDic_ = std::move(index);
+          stopLoading(*page);
+          page->tableView()->reloadData();
+        }));
   };
   auto cached = UserManager::shareManager().getAreaAddresses();
   if (!cached.empty()) {
@@ -241,8 +243,10 @@ void LocateViewController::obtainRelateInfoWith(const std::string& cityName, con
   if (area.empty()) {
     region = HomePageModel::obtainAreaInfoWithProvince(province->id, city->id);
   } else {
-    region = {{"provinceId", std::to_string(province->id)}, {"province", province->regionName},
-              {"cityId", std::to_string(city->id)},         {"city", city->regionName}};
+    region = {{"provinceId", std::to_string(province->id)},
+              {"province", province->regionName},
+              {"cityId", std::to_string(city->id)},
+              {"city", city->regionName}};
     for (const auto& district : city->childs) {
       if (district && GlobalUtil::isContainString(area, district->regionName)) {
         region["areaId"] = std::to_string(district->id);
@@ -271,7 +275,9 @@ const std::vector<std::string>* LocateViewController::letterCities(int section) 
   return &std::next(indexCityDic_.begin(), section - 2)->second;
 }
 
-int LocateViewController::numberOfSectionsInTableView(ui::TableView&) { return 2 + static_cast<int>(indexCityDic_.size()); }
+int LocateViewController::numberOfSectionsInTableView(ui::TableView&) {
+  return 2 + static_cast<int>(indexCityDic_.size());
+}
 
 int LocateViewController::numberOfRowsInSection(ui::TableView&, int section) {
   if (section < 2) return 1;
@@ -298,7 +304,8 @@ std::optional<double> LocateViewController::heightForRowAtIndexPath(ui::TableVie
   return static_cast<double>(n / 3 + (n % 3 ? 1 : 0)) * 44;
 }
 
-std::shared_ptr<ui::TableViewCell> LocateViewController::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath path) {
+std::shared_ptr<ui::TableViewCell> LocateViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                               ui::IndexPath path) {
   const double w = ui::Screen::main().bounds().width();
   if (path.section < 2) {
     auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kPreCellId);
@@ -311,7 +318,8 @@ std::shared_ptr<ui::TableViewCell> LocateViewController::cellForRowAtIndexPath(u
     if (path.section == 0)
       cell->contentView().addSubview(tagList({currentCity_}, {10, 5, w, 44}, currentCity_ != kLocating, tapped));
     else
-      cell->contentView().addSubview(tagList(hotCities(), {10, 8, w, *heightForRowAtIndexPath(table, path)}, true, tapped));
+      cell->contentView().addSubview(
+          tagList(hotCities(), {10, 8, w, *heightForRowAtIndexPath(table, path)}, true, tapped));
     return cell;
   }
   auto cell = table.dequeueReusableCellWithIdentifier(kCityCellId);
@@ -331,7 +339,8 @@ void LocateViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::Ind
 void registerLocateScreen() {
   ScreenRegistry::registerScreen("LocateViewController", [](const fnd::AnyMap& parameters) {
     auto page = ui::make<LocateViewController>();
-    if (auto block = parameters.get<std::function<void(const std::string&)>>("chooseCityBlock")) page->setChooseCityBlock(*block);
+    if (auto block = parameters.get<std::function<void(const std::string&)>>("chooseCityBlock"))
+      page->setChooseCityBlock(*block);
     return page;
   });
 }

@@ -52,7 +52,8 @@ class LocateViewController : public ui::TableViewController {
 
   void viewDidLoad() override;
   // Letters a to z to the cities whose pinyin starts with them, in tree order.
-  static std::map<std::string, std::vector<std::string>> getCityIndexData(const std::vector<std::shared_ptr<AreaModel>>& provinces);
+  static std::map<std::string, std::vector<std::string>> getCityIndexData(
+      const std::vector<std::shared_ptr<AreaModel>>& provinces);
   // Makes the city (with the district whose name holds `area`, when given) the current region.
   static void obtainRelateInfoWith(const std::string& city, const std::string& area);
   void locateCurrentCity();

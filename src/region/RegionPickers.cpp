@@ -47,12 +47,9 @@ std::string regionText(const fnd::Value& v) {
 
 CustomPickerV::CustomPickerV() : ui::View(ui::Rect(0, 0, ui::Screen::main().bounds().width(), kHeight)) {}
 
-std::shared_ptr<CustomPickerV> CustomPickerV::initWithTitle(const std::string&,
-                                                           std::weak_ptr<CustomPickerVDelegate> delegate,
-                                                           unsigned pickerType, const fnd::Value&,
-                                                           const fnd::Value& defaultProvinceID,
-                                                           const fnd::Value& defaultCityID,
-                                                           const fnd::Value& defaultRegionID) {
+std::shared_ptr<CustomPickerV> CustomPickerV::initWithTitle(
+    const std::string&, std::weak_ptr<CustomPickerVDelegate> delegate, unsigned pickerType, const fnd::Value&,
+    const fnd::Value& defaultProvinceID, const fnd::Value& defaultCityID, const fnd::Value& defaultRegionID) {
   auto picker = ui::make<CustomPickerV>();
   picker->delegate = std::move(delegate);
   picker->pickerType_ = pickerType;
@@ -88,13 +85,20 @@ void CustomPickerV::build() {
   pickerDateToolbar->barTintColor = ui::Color::blackColor();
   pickerDateToolbar->setTintColor(colorWithHex("fafafa"));
   std::weak_ptr<CustomPickerV> weak = std::static_pointer_cast<CustomPickerV>(shared());
-  auto cancel = ui::BarButtonItem::withTitle("取消", [weak](ui::BarButtonItem&) {
-    if (auto self = weak.lock()) self->toolBarCanelClick();
-  }, ui::BarButtonItemStyle::Bordered);
-  auto done = ui::BarButtonItem::withTitle("完成", [weak](ui::BarButtonItem&) {
-    if (auto self = weak.lock()) self->toolBarDoneClick();
-  }, ui::BarButtonItemStyle::Done);
-  pickerDateToolbar->setItems({cancel, ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FlexibleSpace), done});
+  auto cancel = ui::BarButtonItem::withTitle(
+      "取消",
+      [weak](ui::BarButtonItem&) {
+        if (auto self = weak.lock()) self->toolBarCanelClick();
+      },
+      ui::BarButtonItemStyle::Bordered);
+  auto done = ui::BarButtonItem::withTitle(
+      "完成",
+      [weak](ui::BarButtonItem&) {
+        if (auto self = weak.lock()) self->toolBarDoneClick();
+      },
+      ui::BarButtonItemStyle::Done);
+  pickerDateToolbar->setItems(
+      {cancel, ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FlexibleSpace), done});
   addSubview(pickerDateToolbar);
 
   locatePicker = ui::make<ui::PickerView>(ui::Rect(0, kToolbarHeight, width, kHeight - kToolbarHeight));
@@ -254,7 +258,8 @@ void ScreenTableView::build() {
 }
 
 std::shared_ptr<ui::TableViewCell> ScreenTableView::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath) {
-  auto cell = std::dynamic_pointer_cast<RegionTableViewCell>(table.dequeueReusableCellWithIdentifier("RegionTableViewCell"));
+  auto cell =
+      std::dynamic_pointer_cast<RegionTableViewCell>(table.dequeueReusableCellWithIdentifier("RegionTableViewCell"));
   if (!cell) cell = ui::make<RegionTableViewCell>(ui::TableViewCellStyle::Default, "RegionTableViewCell");
   cell->selectionStyle = ui::TableViewCellSelectionStyle::Gray;
   cell->titleLabel->setText("当前所选区域：");
@@ -281,9 +286,12 @@ void AreaSelectedAlertView::show() {
 
   auto cover = ui::make<ui::Button>(ui::ButtonType::Custom, bounds());
   cover->setBackgroundColor(ui::Color::clearColor());
-  cover->addTarget(this, [weak](ui::Control&) {
-    if (auto self = weak.lock()) self->removeSelectedAlertView();
-  }, ui::ControlEvent::TouchUpInside);
+  cover->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->removeSelectedAlertView();
+      },
+      ui::ControlEvent::TouchUpInside);
   addSubview(cover);
 
   alertBg = ui::make<ui::View>(ui::Rect(0, 0, width, 0));
@@ -302,33 +310,42 @@ void AreaSelectedAlertView::show() {
   auto line = ui::make<ui::View>(ui::Rect(0, 0, width, 0.5));
   line->setBackgroundColor(colorWithHex("c8c7cc"));
   finishButton->addSubview(line);
-  finishButton->addTarget(this, [weak](ui::Control&) {
-    if (auto self = weak.lock()) self->clickFinishButton();
-  }, ui::ControlEvent::TouchUpInside);
+  finishButton->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->clickFinishButton();
+      },
+      ui::ControlEvent::TouchUpInside);
   alertBg->addSubview(finishButton);
 
   setBackgroundColor(ui::Color::rgba(0, 0, 0, 0));
   if (root) root->addSubview(shared());
-  ui::Animation::animate(kDuration, [this] {
-    setBackgroundColor(ui::Color::rgba(0, 0, 0, 0.3));
-    alertBg->setHeight(kPanelHeight);
-    finishButton->setAlpha(1);
-  }, [weak](bool) {
-    if (auto self = weak.lock()) self->screenTableView->setAlpha(1);
-  });
+  ui::Animation::animate(
+      kDuration,
+      [this] {
+        setBackgroundColor(ui::Color::rgba(0, 0, 0, 0.3));
+        alertBg->setHeight(kPanelHeight);
+        finishButton->setAlpha(1);
+      },
+      [weak](bool) {
+        if (auto self = weak.lock()) self->screenTableView->setAlpha(1);
+      });
 }
 
 void AreaSelectedAlertView::removeSelectedAlertView() {
   isOpen = false;
   std::weak_ptr<AreaSelectedAlertView> weak = std::static_pointer_cast<AreaSelectedAlertView>(shared());
-  ui::Animation::animate(kDuration, [this] {
-    if (screenTableView) screenTableView->setAlpha(0);
-    if (finishButton) finishButton->setAlpha(0);
-    setBackgroundColor(ui::Color::clearColor());
-    if (alertBg) alertBg->setHeight(0);
-  }, [weak](bool) {
-    if (auto self = weak.lock()) self->removeFromSuperview();
-  });
+  ui::Animation::animate(
+      kDuration,
+      [this] {
+        if (screenTableView) screenTableView->setAlpha(0);
+        if (finishButton) finishButton->setAlpha(0);
+        setBackgroundColor(ui::Color::clearColor());
+        if (alertBg) alertBg->setHeight(0);
+      },
+      [weak](bool) {
+        if (auto self = weak.lock()) self->removeFromSuperview();
+      });
 }
 
 void AreaSelectedAlertView::callBackRegion(const std::optional<UserRegionInfo>& region) {

@@ -14,9 +14,12 @@ void SearchPageViewController::viewDidLoad() {
   searchField->setDelegate(self<SearchPageViewController>());
   std::weak_ptr<SearchPageViewController> weak = self<SearchPageViewController>();
   // The row offering the typed keyword follows the text.
-  searchField->addTarget(this, [weak](ui::Control&) {
-    if (auto page = weak.lock()) page->tableView()->reloadData();
-  }, ui::ControlEvent::EditingChanged);
+  searchField->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto page = weak.lock()) page->tableView()->reloadData();
+      },
+      ui::ControlEvent::EditingChanged);
   navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle("取消", [weak](ui::BarButtonItem&) {
     if (auto page = weak.lock()) page->cancel();
   }));
@@ -46,7 +49,8 @@ int SearchPageViewController::numberOfRowsInSection(ui::TableView&, int) {
   return searchField && !Tools::deleteSpaceAnReturnChatacter(searchField->text()).empty() ? 1 : 0;
 }
 
-std::shared_ptr<ui::TableViewCell> SearchPageViewController::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath) {
+std::shared_ptr<ui::TableViewCell> SearchPageViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                   ui::IndexPath) {
   auto cell = table.dequeueReusableCellWithIdentifier("keyword");
   if (!cell) cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "keyword");
   cell->textLabel()->setText("搜索“" + Tools::deleteSpaceAnReturnChatacter(searchField->text()) + "”");

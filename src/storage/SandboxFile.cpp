@@ -37,7 +37,9 @@ std::string SandboxFile::GetCachePath() { return Sandbox::caches().string(); }
 std::string SandboxFile::GetLibraryPath() { return Sandbox::library().string(); }
 std::string SandboxFile::GetTmpPath() { return Sandbox::tmp().string(); }
 
-std::string SandboxFile::GetDirectoryForDocuments(std::string_view dir) { return createdUnder(Sandbox::documents(), dir); }
+std::string SandboxFile::GetDirectoryForDocuments(std::string_view dir) {
+  return createdUnder(Sandbox::documents(), dir);
+}
 std::string SandboxFile::GetDirectoryForCaches(std::string_view dir) { return createdUnder(Sandbox::caches(), dir); }
 
 std::string SandboxFile::GetPathForDocuments(std::string_view name) { return under(Sandbox::documents(), name); }
@@ -57,7 +59,9 @@ std::string SandboxFile::GetPathForResource(std::string_view name, std::string_v
   return under(fnd::Bundle::mainBundle().resourcePath(), dir, name);
 }
 
-std::optional<std::string> SandboxFile::GetDataForPath(std::string_view path) { return Sandbox::readFile(fs::path(path)); }
+std::optional<std::string> SandboxFile::GetDataForPath(std::string_view path) {
+  return Sandbox::readFile(fs::path(path));
+}
 std::optional<std::string> SandboxFile::GetDataForResource(std::string_view name, std::string_view dir) {
   std::string path = GetPathForResource(name, dir);
   if (path.empty()) return std::nullopt;
@@ -84,7 +88,9 @@ bool SandboxFile::WriteFileDictionary(const fnd::Value& dict, std::string_view p
   return dict.is_object() && writePlist(dict, path);
 }
 
-std::vector<std::string> SandboxFile::GetSubpathsAtPath(std::string_view path) { return Sandbox::subpaths(fs::path(path)); }
+std::vector<std::string> SandboxFile::GetSubpathsAtPath(std::string_view path) {
+  return Sandbox::subpaths(fs::path(path));
+}
 
 void SandboxFile::DeleteFile(std::string_view path) {
   if (IsFileExists(path)) Sandbox::remove(fs::path(path));

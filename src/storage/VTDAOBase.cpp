@@ -59,7 +59,8 @@ fnd::Value valueForm(const fnd::Value& v) {
 }
 
 bool emptyText(const fnd::Value& v) {
-  return v.is_null() || (v.is_string() && (v.get_ref<const std::string&>().empty() || v.get_ref<const std::string&>() == "<null>"));
+  return v.is_null() ||
+         (v.is_string() && (v.get_ref<const std::string&>().empty() || v.get_ref<const std::string&>() == "<null>"));
 }
 
 void bindValues(SQLite::Statement& st, const std::vector<fnd::Value>& values) {
@@ -82,8 +83,7 @@ struct Finish {
     try {
       st.reset();
       st.clearBindings();
-    } catch (...) {
-    }
+    } catch (...) {}
   }
 };
 
@@ -249,7 +249,8 @@ void VTDAOBase::createTable(const VTDaoModelBase& record) {
     // SQLite matches column names without regard to ASCII case, so a column whose name only
     // changed case is carried over too.
     const auto hasAnyCase = [](const std::vector<std::string>& v, const std::string& s) {
-      return std::any_of(v.begin(), v.end(), [&](const std::string& c) { return ::strcasecmp(c.c_str(), s.c_str()) == 0; });
+      return std::any_of(v.begin(), v.end(),
+                         [&](const std::string& c) { return ::strcasecmp(c.c_str(), s.c_str()) == 0; });
     };
     std::string shared;
     for (std::size_t i = 0; i < classColumns.size(); ++i) {
@@ -355,8 +356,7 @@ bool VTDAOBase::exec(const std::string& sql, const std::vector<fnd::Value>& valu
     SQLite::Statement& st = prepare(sql);
     Finish done{st};
     bindValues(st, values);
-    while (st.executeStep()) {
-    }
+    while (st.executeStep()) {}
     return true;
   } catch (const std::exception& e) {
     fnd::log(std::string("VTDAOBase: ") + e.what());
@@ -411,8 +411,13 @@ bool VTDAOBase::readRows(const VTDaoModelBase& proto, const std::string& sql, co
             if (text == "<null>") text.clear();
             break;
           }
-          case FieldKind::Int: case FieldKind::Float: case FieldKind::Double: case FieldKind::Long:
-          case FieldKind::Char: case FieldKind::Short: case FieldKind::Bool:
+          case FieldKind::Int:
+          case FieldKind::Float:
+          case FieldKind::Double:
+          case FieldKind::Long:
+          case FieldKind::Char:
+          case FieldKind::Short:
+          case FieldKind::Bool:
             info.set(self, col.getDouble());
             break;
           case FieldKind::Date:
@@ -424,7 +429,8 @@ bool VTDAOBase::readRows(const VTDaoModelBase& proto, const std::string& sql, co
           case FieldKind::Picture:
             static_cast<Picture*>(info.address(self))->encoded = loadRecordFile("dbImages", col.getString());
             break;
-          case FieldKind::Json: case FieldKind::Object:
+          case FieldKind::Json:
+          case FieldKind::Object:
             if (auto v = fnd::parseJson(col.getString())) info.set(self, *v);
             break;
           case FieldKind::Relation:
@@ -443,8 +449,7 @@ bool VTDAOBase::readRows(const VTDaoModelBase& proto, const std::string& sql, co
 // The stored values of a record's columns, converted with one moment for the whole record.
 void VTDAOBase::columnValues(const VTDaoModelBase& record, std::vector<std::string_view>& names,
                              std::vector<fnd::Value>& values) {
-  const double moment =
-      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const double moment = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   void* self = const_cast<void*>(record.fieldSelf());
   for (const FieldInfo& f : record.ownFields()) {
     if (!isStoredColumn(f)) continue;
@@ -544,10 +549,14 @@ bool VTDAOBase::updateInsertStep(VTDaoModelBase& record) {
 
 bool VTDAOBase::runStep(Step step, VTDaoModelBase& record) {
   switch (step) {
-    case Step::Insert: return insertStep(record);
-    case Step::Update: return updateStep(record, nullptr);
-    case Step::UpdateInsert: return updateInsertStep(record);
-    case Step::Delete: return deleteStep(record);
+    case Step::Insert:
+      return insertStep(record);
+    case Step::Update:
+      return updateStep(record, nullptr);
+    case Step::UpdateInsert:
+      return updateInsertStep(record);
+    case Step::Delete:
+      return deleteStep(record);
   }
   return false;
 }
@@ -562,7 +571,8 @@ bool VTDAOBase::sqlString(std::string& sql, const std::string& orderBy, bool asc
     if (record ? !isColumnOf(*record, order) : !isIdentifier(order)) return false;
     sql.append(" order by ").append(order).append(asc ? " asc " : " desc ");
   }
-  if (count != -1) sql.append(" limit ").append(std::to_string(count)).append(" offset ").append(std::to_string(offset)).append(" ");
+  if (count != -1)
+    sql.append(" limit ").append(std::to_string(count)).append(" offset ").append(std::to_string(offset)).append(" ");
   return true;
 }
 
@@ -638,8 +648,8 @@ std::optional<VTDAOBase::Query> VTDAOBase::runPaged(const VTDaoModelBase& proto,
 }
 
 std::optional<VTDAOBase::Query> VTDAOBase::runInList(const VTDaoModelBase& proto, const std::string& column,
-                                                     const std::vector<fnd::Value>& values,
-                                                     const std::string& orderBy, bool asc) {
+                                                     const std::vector<fnd::Value>& values, const std::string& orderBy,
+                                                     bool asc) {
   std::string sql = whereSql(proto, Where(), false);
   std::vector<fnd::Value> bound;
   if (!values.empty() && !column.empty()) {
@@ -679,7 +689,9 @@ void VTDAOBase::search(const std::vector<std::string>& names, std::string& sql, 
             if (c.isNull()) row[names[i]] = nullptr;
             else if (c.isInteger()) row[names[i]] = c.getInt64();
             else if (c.isFloat()) row[names[i]] = c.getDouble();
-            else row[names[i]] = std::string(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
+            else
+              row[names[i]] =
+                  std::string(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
           }
           rows.push_back(std::move(row));
         }
@@ -747,7 +759,7 @@ void VTDAOBase::single(Step kind, const std::shared_ptr<VTDaoModelBase>& record,
   }
   if (callback) callback(ok);
   if (!ok) return;
-  const char* type = kind == Step::Insert ? kOperationTypeInsert
+  const char* type = kind == Step::Insert   ? kOperationTypeInsert
                      : kind == Step::Update ? kOperationTypeUpdate
                                             : kOperationTypeDelete;
   setTableChangedBroadCast(record->ownClassName(), type, {record});
@@ -847,8 +859,7 @@ void VTDAOBase::updateColumns(const VTDaoModelBase& proto, const fnd::Value& val
   if (!live_) return;
   std::optional<Where> cond = conditionDic ? dictionaryToSqlWhere(proto, *conditionDic) : std::optional<Where>(where);
   bool ok = cond && values.is_object() && !values.empty();
-  for (const auto& item : values.items())
-    ok = ok && isColumnOf(proto, item.key());
+  for (const auto& item : values.items()) ok = ok && isColumnOf(proto, item.key());
   if (ok) {
     std::lock_guard step(mu_);
     ok = false;
@@ -879,14 +890,16 @@ void VTDAOBase::updateColumns(const VTDaoModelBase& proto, const fnd::Value& val
 
 void VTDAOBase::deleteToDBWithWhere(const VTDaoModelBase& record, const Where& where, const Done& callback) {
   if (!live_) return;
-  auto before = runQuery(record, whereSql(record, where, false), where.text.empty() ? std::vector<fnd::Value>() : where.values);
+  auto before =
+      runQuery(record, whereSql(record, where, false), where.text.empty() ? std::vector<fnd::Value>() : where.values);
   bool ok = false;
   {
     std::lock_guard step(mu_);
     if (db_) ok = exec("DELETE FROM " + std::string(record.ownClassName()) + " where " + where.text, where.values);
   }
   if (callback) callback(ok);
-  if (ok) setTableChangedBroadCast(record.ownClassName(), kOperationTypeDeleteArray, before ? before->rows : RecordArray());
+  if (ok)
+    setTableChangedBroadCast(record.ownClassName(), kOperationTypeDeleteArray, before ? before->rows : RecordArray());
 }
 
 void VTDAOBase::deleteToDBWithWhereDic(const VTDaoModelBase& record, const fnd::Value& dic, const Done& callback) {

@@ -102,7 +102,9 @@ class VTDAOBase {
   // the copy succeeded).
   void createTable(const VTDaoModelBase& record);
   template <class T>
-  void createTable() { createTable(T()); }
+  void createTable() {
+    createTable(T());
+  }
   // "id text,productId text,...,primary key(productId)"
   static std::string getParameterString(const VTDaoModelBase& record);
   std::vector<std::string> columnsInTableWithName(const std::string& table);
@@ -120,7 +122,9 @@ class VTDAOBase {
 
   // ---- queries ----
   template <class T>
-  void searchAll(Found<T> callback) { searchAll<T>(Where(), std::move(callback)); }
+  void searchAll(Found<T> callback) {
+    searchAll<T>(Where(), std::move(callback));
+  }
   // A where text of length 0 adds no where clause.
   template <class T>
   void searchAll(const Where& where, Found<T> callback) {
@@ -187,9 +191,13 @@ class VTDAOBase {
               const std::function<void(std::optional<std::vector<fnd::Value>>)>& callback);
 
   template <class T>
-  void getTotalRowsIn(Counted callback) { getTotalRowsIn<T>(Where(), std::move(callback)); }
+  void getTotalRowsIn(Counted callback) {
+    getTotalRowsIn<T>(Where(), std::move(callback));
+  }
   template <class T>
-  void getTotalRowsIn(const Where& where, Counted callback) { count(T(), &where, callback); }
+  void getTotalRowsIn(const Where& where, Counted callback) {
+    count(T(), &where, callback);
+  }
   template <class T>
   void getTotalRowsIn(const fnd::Value& dic, Counted callback) {
     T proto;
@@ -198,7 +206,9 @@ class VTDAOBase {
   }
   void isExistsModel(const VTDaoModelBase& record, const Done& callback);
   template <class T>
-  void isExistsWithWhere(const Where& where, const Done& callback) { exists(T(), where, callback); }
+  void isExistsWithWhere(const Where& where, const Done& callback) {
+    exists(T(), where, callback);
+  }
 
   // ---- shared pieces ----
   // Appends " order by C asc|desc " (column not blank) and " limit N offset M " (count not -1).
@@ -327,7 +337,7 @@ class VTDAOBase {
 
   std::atomic<bool> live_{false};  // false: inert, nothing runs and nothing is called
   std::unique_ptr<SQLite::Database> db_;
-  std::mutex mu_;      // the serial queue: held for one step, never while callbacks run
+  std::mutex mu_;  // the serial queue: held for one step, never while callbacks run
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
 };
 

@@ -63,7 +63,8 @@ class SessionTest : public AppTest {
     return v && v->is_string() ? v->get<std::string>() : std::string(v ? "<not text>" : "<none>");
   }
   static void setNetwork(bool present) {
-    fnd::Reachability::setAnyRouteFlags(present ? fnd::ReachabilityFlags::ViaWiFi : fnd::ReachabilityFlags::NotReachable);
+    fnd::Reachability::setAnyRouteFlags(present ? fnd::ReachabilityFlags::ViaWiFi
+                                                : fnd::ReachabilityFlags::NotReachable);
   }
   // The toasts waiting or on screen, in order.
   static std::vector<std::string> toasts() {

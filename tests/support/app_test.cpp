@@ -22,7 +22,7 @@ void AppTest::SetUp() {
   fnd::Sandbox::setHome(home_);
   loop().reset();
   loop().useVirtualClock();
-  fnd::runTestResets();  // singletons of the code under test go back to their first state
+  fnd::runTestResets();                    // singletons of the code under test go back to their first state
   ui::Application::shared().clearShown();  // toasts and alerts of an earlier test are not this one's
   console_ = std::make_unique<fnd::LogCapture>();
   notes_ = std::make_unique<fnd::NotificationRecorder>();

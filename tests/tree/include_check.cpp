@@ -134,7 +134,8 @@ std::vector<std::string> checkIncludes(const fs::path& root, const std::string& 
         if (isClientFolder(part))
           report(file, inc.line, "includes " + inc.path + " of the store client; the platform never includes src/");
         else if (kPlatformAllowed.count(part) && !allowed.count(part))
-          report(file, inc.line, "includes " + inc.path + ", above platform/" + lib + " (allowed: " + joined(allowed) + ")");
+          report(file, inc.line,
+                 "includes " + inc.path + ", above platform/" + lib + " (allowed: " + joined(allowed) + ")");
       }
     });
   }
@@ -151,7 +152,8 @@ std::vector<std::string> checkIncludes(const fs::path& root, const std::string& 
     const auto allowed = reach(folders, folder);
     std::set<std::string> platform;
     for (const auto& dep : allowed)
-      if (auto f = folders.find(dep); f != folders.end()) platform.insert(f->second.platform.begin(), f->second.platform.end());
+      if (auto f = folders.find(dep); f != folders.end())
+        platform.insert(f->second.platform.begin(), f->second.platform.end());
     walk(entry.path(), [&](const fs::path& file) {
       for (const auto& inc : includesOf(file)) {
         auto part = firstPart(inc.path);
@@ -163,11 +165,12 @@ std::vector<std::string> checkIncludes(const fs::path& root, const std::string& 
         if (!isClientFolder(part)) continue;
         if (!allowed.count(part)) {
           std::set<std::string> shown(allowed.begin(), allowed.end());
-          report(file, inc.line, "includes " + inc.path + ", which " + folder + " may not use (allowed: " + joined(shown) + ")");
+          report(file, inc.line,
+                 "includes " + inc.path + ", which " + folder + " may not use (allowed: " + joined(shown) + ")");
         } else if (part != folder && it->second.feature && folders.at(part).feature &&
                    declaresScreen(root / "src" / inc.path)) {
-          report(file, inc.line, "includes the screen header " + inc.path +
-                                     " of another feature; open it through the screen registry");
+          report(file, inc.line,
+                 "includes the screen header " + inc.path + " of another feature; open it through the screen registry");
         }
       }
     });
@@ -177,12 +180,14 @@ std::vector<std::string> checkIncludes(const fs::path& root, const std::string& 
   walk(root / "tests" / "platform", [&](const fs::path& file) {
     for (const auto& inc : includesOf(file))
       if (isClientFolder(firstPart(inc.path)))
-        report(file, inc.line, "includes " + inc.path + " of the store client; the platform tests link the platform only");
+        report(file, inc.line,
+               "includes " + inc.path + " of the store client; the platform tests link the platform only");
   });
   walk(root / "tests" / "support", [&](const fs::path& file) {
     for (const auto& inc : includesOf(file))
       if (isClientFolder(firstPart(inc.path)))
-        report(file, inc.line, "includes " + inc.path + " of the store client; the test support knows the platform only");
+        report(file, inc.line,
+               "includes " + inc.path + " of the store client; the test support knows the platform only");
   });
   return problems;
 }
@@ -192,11 +197,12 @@ namespace {
 // The names a source defines at the top level of its anonymous namespaces (unindented lines).
 std::set<std::string> privateNames(const fs::path& file) {
   static const std::regex type(R"re(^(?:(?:struct|class|enum(?:\s+class)?)\s+(\w+)|using\s+(\w+)\s*=))re");
-  static const std::regex constant(R"re(^(?:static\s+|inline\s+)*(?:constexpr|const)\b[^=({]*?\b(\w+)\s*(?:=|\{|\[))re");
+  static const std::regex constant(
+      R"re(^(?:static\s+|inline\s+)*(?:constexpr|const)\b[^=({]*?\b(\w+)\s*(?:=|\{|\[))re");
   static const std::regex function(R"re(^(?:static\s+|inline\s+)*[A-Za-z_][\w:<>,\s\*&]*?[\s\*&](\w+)\s*\()re");
   std::set<std::string> names;
   std::istringstream in(readText(file));
-  int depth = 0;       // anonymous namespaces open
+  int depth = 0;  // anonymous namespaces open
   bool inside = false;
   for (std::string line; std::getline(in, line);) {
     if (line.starts_with("namespace {")) {

@@ -40,7 +40,9 @@ TEST(IncludeCheck, TheTreeIncludesOneWayOnly) {
 }
 
 TEST(IncludeCheck, ReportsEachWrongWayIncludeWithFileAndLine) {
-  const fs::path root = fs::temp_directory_path() / ("include-check-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + std::to_string(std::rand()));
+  const fs::path root = fs::temp_directory_path() /
+                        ("include-check-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                         std::to_string(std::rand()));
   fs::remove_all(root);
   const std::string layers =
       "core layer |  | platform_foundation\n"
@@ -48,7 +50,8 @@ TEST(IncludeCheck, ReportsEachWrongWayIncludeWithFileAndLine) {
       "kit layer | network | platform_services platform_ui platform_foundation\n"
       "product feature | kit | platform_services platform_ui platform_foundation\n"
       "cart feature | kit product | platform_services platform_ui platform_foundation\n";
-  write(root / "platform/foundation/a.cpp", "#include \"foundation/a.h\"\n#include \"ui/view.h\"\n#include \"kit/Tools.h\"\n");
+  write(root / "platform/foundation/a.cpp",
+        "#include \"foundation/a.h\"\n#include \"ui/view.h\"\n#include \"kit/Tools.h\"\n");
   write(root / "platform/services/b.cpp", "#include \"ui/view.h\"\n#include <string>\n");
   write(root / "src/core/c.h", "#include \"foundation/value.h\"\n#include \"network/BaseData.h\"\n");
   write(root / "src/network/n.cpp", "#include \"core/c.h\"\n#include \"ui/view.h\"\n");
@@ -65,7 +68,8 @@ TEST(IncludeCheck, ReportsEachWrongWayIncludeWithFileAndLine) {
   const std::vector<std::string> expected = {
       "platform/foundation/a.cpp:2: includes ui/view.h, above platform/foundation (allowed: foundation)",
       "platform/foundation/a.cpp:3: includes kit/Tools.h of the store client; the platform never includes src/",
-      "src/cart/CartCtr.cpp:2: includes the screen header product/ProductCtr.h of another feature; open it through the screen registry",
+      "src/cart/CartCtr.cpp:2: includes the screen header product/ProductCtr.h of another feature; open it through the "
+      "screen registry",
       "src/core/c.h:2: includes network/BaseData.h, which core may not use (allowed: core)",
       "src/extra:0: folder not declared in src/CMakeLists.txt",
       "src/network/n.cpp:2: includes ui/view.h: network does not link platform/ui",
@@ -90,7 +94,8 @@ TEST(PrivateNames, ReportsTheClashesAUnityBatchWouldHit) {
         "namespace fnd {\nnamespace {\nconstexpr int kMaxDepth = 512;\nstd::string u16(std::string_view s) {\n"
         "  int local = 1;\n}\nstruct Impl {};\n}  // namespace\nint shared() { return 0; }\n}\n");
   write(root / "platform/foundation/b.cpp",
-        "namespace {\nconstexpr int kMaxDepth = 64;\nstatic std::string u16(const char* s);\nint local = 2;\n}  // namespace\n"
+        "namespace {\nconstexpr int kMaxDepth = 64;\nstatic std::string u16(const char* s);\nint local = 2;\n}  // "
+        "namespace\n"
         "int shared() { return 1; }\n");
   write(root / "platform/ui/c.cpp", "namespace {\nstruct Impl {};\n}  // namespace\n");
   auto problems = checkPrivateNames(root);

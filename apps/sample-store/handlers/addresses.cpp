@@ -41,7 +41,9 @@ std::optional<std::int64_t> addressId(const Request& r) {
   return isDigits(id) ? std::optional<std::int64_t>(std::stoll(id)) : std::nullopt;
 }
 
-Reply done(fnd::Value data = nullptr) { return Reply::json({{"success", 1}, {"message", ""}, {"data", std::move(data)}}); }
+Reply done(fnd::Value data = nullptr) {
+  return Reply::json({{"success", 1}, {"message", ""}, {"data", std::move(data)}});
+}
 
 }  // namespace
 

@@ -14,11 +14,13 @@
 namespace sample {
 
 inline Reply envelope(fnd::Value data, std::int64_t totalCount = 0) {
-  return Reply::json({{"success", 1}, {"totalCount", totalCount}, {"message", ""}, {"errorCode", ""}, {"data", std::move(data)}});
+  return Reply::json(
+      {{"success", 1}, {"totalCount", totalCount}, {"message", ""}, {"errorCode", ""}, {"data", std::move(data)}});
 }
 
 inline Reply refusal(std::string_view errorCode, std::string_view message) {
-  return Reply::json({{"success", 0}, {"totalCount", 0}, {"message", message}, {"errorCode", errorCode}, {"data", nullptr}});
+  return Reply::json(
+      {{"success", 0}, {"totalCount", 0}, {"message", message}, {"errorCode", errorCode}, {"data", nullptr}});
 }
 
 inline std::string headerOf(const Request& request, std::string_view name) {

@@ -18,7 +18,7 @@ namespace {
 struct Favourites {
   std::mutex mu;
   std::map<std::string, std::deque<std::string>> byMember;  // product ids, newest first
-  bool seeded = false;  // the first sample member's favourites are in place
+  bool seeded = false;                                      // the first sample member's favourites are in place
 };
 
 // The first sample member (member id 1) starts with every sample product among its favourites,
@@ -27,7 +27,8 @@ void seedFavourites(Store& store, Favourites& f) {
   if (f.seeded) return;
   f.seeded = true;
   auto& list = f.byMember["1"];
-  for (const fnd::Value& product : store.data("search/products.json")) list.push_back(fnd::textForm(product["productId"]));
+  for (const fnd::Value& product : store.data("search/products.json"))
+    list.push_back(fnd::textForm(product["productId"]));
 }
 
 Favourites& favourites() {
@@ -86,15 +87,16 @@ SAMPLE_ROUTE("POST", "/community/mobileApp/item/productCollection.html", [](Stor
   return envelope("COLLECTED");
 });
 
-SAMPLE_ROUTE("POST", "/community/mobileApp/item/cancelProductCollection.html", [](Store& store, const Request& request) {
-  auto f = favouriteRequest(store, request, true);
-  if (f.refused) return *f.refused;
-  std::lock_guard lock(favourites().mu);
-  seedFavourites(store, favourites());
-  auto& list = favourites().byMember[f.memberId];
-  list.erase(std::remove(list.begin(), list.end(), f.productId), list.end());
-  return envelope("UNCOLLECTED");
-});
+SAMPLE_ROUTE("POST", "/community/mobileApp/item/cancelProductCollection.html",
+             [](Store& store, const Request& request) {
+               auto f = favouriteRequest(store, request, true);
+               if (f.refused) return *f.refused;
+               std::lock_guard lock(favourites().mu);
+               seedFavourites(store, favourites());
+               auto& list = favourites().byMember[f.memberId];
+               list.erase(std::remove(list.begin(), list.end(), f.productId), list.end());
+               return envelope("UNCOLLECTED");
+             });
 
 SAMPLE_ROUTE("POST", "/community/mobileApp/item/isCollection.html", [](Store& store, const Request& request) {
   auto f = favouriteRequest(store, request, true);
@@ -118,7 +120,8 @@ SAMPLE_ROUTE("POST", "/community/mobileApp/item/productCollectionList.html", [](
     ids = favourites().byMember[f.memberId];
   }
   fnd::Value items = fnd::Value::array();
-  for (std::size_t i = static_cast<std::size_t>((page - 1) * pageSize); i < ids.size() && items.size() < static_cast<std::size_t>(pageSize); ++i)
+  for (std::size_t i = static_cast<std::size_t>((page - 1) * pageSize);
+       i < ids.size() && items.size() < static_cast<std::size_t>(pageSize); ++i)
     if (fnd::Value item = favouriteItem(store, request, ids[i]); !item.is_null()) items.push_back(std::move(item));
   // A page past the end has no list at all (null), which tells the client the list has ended.
   if (items.empty()) return envelope(nullptr, static_cast<std::int64_t>(ids.size()));

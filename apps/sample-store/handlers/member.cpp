@@ -25,7 +25,8 @@ std::string memberTokenOf(const Request& request) {
 }
 
 Reply loggedIn(MemberStore& members, const Member& member) {
-  return Reply::json({{"success", 1}, {"message", ""}, {"data", MemberStore::loginData(member, members.issueToken(member.mid))}});
+  return Reply::json(
+      {{"success", 1}, {"message", ""}, {"data", MemberStore::loginData(member, members.issueToken(member.mid))}});
 }
 
 // 6 to 20 letters, digits or "_".

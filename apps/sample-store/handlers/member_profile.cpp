@@ -85,8 +85,8 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberFile/uploadIcon.json", [](Store& store,
     const std::int64_t version = members.saveAvatar(*mid, icon->content);
     auto member = members.member(*mid);
     if (!member) return notLoggedIn();
-    member->avatarImageFileId = storeAddress(
-        r, "/memberFile/avatar.png?mid=" + std::to_string(*mid) + "&v=" + std::to_string(version));
+    member->avatarImageFileId =
+        storeAddress(r, "/memberFile/avatar.png?mid=" + std::to_string(*mid) + "&v=" + std::to_string(version));
     return Reply::json({{"success", 1}, {"message", ""}, {"data", MemberStore::loginData(*member, "")}});
   });
 });

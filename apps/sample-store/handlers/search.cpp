@@ -75,13 +75,14 @@ Reply productPage(Store& store, const Request& request, const ProductFilter& fil
   const long pageSize = std::clamp(numberParam(request, "pageSize", 10), 1L, 100L);
   const long page = std::max(0L, numberParam(request, "pageIndex", firstPage) - firstPage);
   fnd::Value data = fnd::Value::array();
-  for (std::size_t i = static_cast<std::size_t>(page * pageSize); i < found.size() && data.size() < static_cast<std::size_t>(pageSize); ++i)
+  for (std::size_t i = static_cast<std::size_t>(page * pageSize);
+       i < found.size() && data.size() < static_cast<std::size_t>(pageSize); ++i)
     data.push_back(listItem(request, found[i]));
   return envelope(std::move(data), static_cast<std::int64_t>(found.size()));
 }
 
 ProductFilter filterOf(const Request& r) {
-  return {r.param("searchKey"), r.param("categoryId"), r.param("brandId"), r.param("stockState"),
+  return {r.param("searchKey"), r.param("categoryId"),  r.param("brandId"),   r.param("stockState"),
           r.param("price"),     r.param("otherFilter"), r.param("sortColumn")};
 }
 
@@ -108,9 +109,8 @@ SAMPLE_ROUTE("GET", "/community/mobileApp/search/smart_json.html", [](Store& sto
 });
 
 // Products by keyword; pages count from 0.
-SAMPLE_ROUTE("POST", "/community/mobileApp/searchJson.html", [](Store& store, const Request& request) {
-  return productPage(store, request, filterOf(request), 0);
-});
+SAMPLE_ROUTE("POST", "/community/mobileApp/searchJson.html",
+             [](Store& store, const Request& request) { return productPage(store, request, filterOf(request), 0); });
 
 // Products of a category; pages count from 1.
 SAMPLE_ROUTE("GET", "/community/mobile/getProductListByCategory", [](Store& store, const Request& request) {
@@ -123,7 +123,8 @@ SAMPLE_ROUTE("GET", "/community/mobile/getProductListByCategory", [](Store& stor
 SAMPLE_ROUTE("GET", "/community/mobile/getFilterAttributesByCategory", [](Store& store, const Request& request) {
   const std::string category = request.param("categoryId");
   fnd::Value attributes = store.data("search/attributes.json");
-  fnd::Value list = attributes.is_object() && attributes.contains(category) ? attributes[category] : fnd::Value::array();
+  fnd::Value list =
+      attributes.is_object() && attributes.contains(category) ? attributes[category] : fnd::Value::array();
   return envelope({{"lstAttributes", list}});
 });
 

@@ -19,7 +19,8 @@ std::string sixDigits() {
   for (;;) {
     unsigned char raw[4];
     if (RAND_bytes(raw, sizeof raw) != 1) throw std::runtime_error("no random bytes from the system");
-    const std::uint32_t n = (std::uint32_t(raw[0]) << 24) | (std::uint32_t(raw[1]) << 16) | (std::uint32_t(raw[2]) << 8) | raw[3];
+    const std::uint32_t n =
+        (std::uint32_t(raw[0]) << 24) | (std::uint32_t(raw[1]) << 16) | (std::uint32_t(raw[2]) << 8) | raw[3];
     constexpr std::uint32_t kLimit = 4294000000u;  // the largest multiple of 1,000,000 below 2^32
     if (n >= kLimit) continue;
     std::string code = std::to_string(n % 1000000);
@@ -35,8 +36,7 @@ Reply sendCode(Store& store, const Request& r, Captchas::Purpose purpose) {
     if (purpose == Captchas::Purpose::Register && taken) return Reply::failure("该手机号已注册");
     if (purpose == Captchas::Purpose::FindPassword && !taken) return Reply::failure("该手机号未注册");
     auto issued = Captchas::of(store).issue(mobile, purpose, store.now());
-    if (!issued.code)
-      return Reply::failure("验证码已发送，请" + std::to_string(issued.waitSeconds) + "秒后再试");
+    if (!issued.code) return Reply::failure("验证码已发送，请" + std::to_string(issued.waitSeconds) + "秒后再试");
     // The "SMS": the log line a person reads the code from (worded so that the log's masking
     // of key=value secrets leaves it readable).
     fnd::log("sample-store: 短信发往 " + mobile + "，您的塔沃商城验证码是 " + *issued.code + "，5分钟内有效");
@@ -65,7 +65,8 @@ Captchas& Captchas::of(Store& store) {
   return *slot;
 }
 
-Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose, std::chrono::steady_clock::time_point now) {
+Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose,
+                                 std::chrono::steady_clock::time_point now) {
   std::lock_guard lock(mu_);
   auto it = byMobile_.find(mobile);
   if (it != byMobile_.end() && now - it->second.issuedAt < kResendGap) {

@@ -11,7 +11,7 @@ SAMPLE_ROUTE("GET", "/api/app/systools/upgradeParams", [](Store& store, const Re
   const long current = fnd::intValue(std::string_view(r.param("curVersion")));
   const char* type = current < fnd::intValue(versions.value("minimumVersion", fnd::Value()))  ? "must_upgrade"
                      : current < fnd::intValue(versions.value("latestVersion", fnd::Value())) ? "choose_upgrade"
-                                                                                               : "none";
+                                                                                              : "none";
   fnd::Value data = {{"upgradeType", type},
                      {"upgradeDescription", versions.value("upgradeDescription", "")},
                      {"upgradeUrl", versions.value("upgradeUrl", "")}};

@@ -44,12 +44,14 @@ TEST_F(SampleAccountTest, ANewcomerRegistersWithTheLoggedCodeAndLogsInWithThePas
   // The request lines of the log never show a code.
   fnd::Value checked = get("verifyCaptcha.json", {{"mobileNum", "13912345678"}, {"captcha", sms}});
   EXPECT_EQ(checked["success"], 1);
-  EXPECT_EQ(message(get("verifyCaptcha.json", {{"mobileNum", "13912345678"}, {"captcha", "000000"}})), "验证码错误或已过期");
+  EXPECT_EQ(message(get("verifyCaptcha.json", {{"mobileNum", "13912345678"}, {"captcha", "000000"}})),
+            "验证码错误或已过期");
   EXPECT_NE(console().text().find("captcha=***"), std::string::npos);
 
   EXPECT_EQ(message(post("register.json", {{"mobileNum", "13912345678"}, {"password", "abc-12"}, {"captcha", sms}})),
             "密码须为6-20位字母、数字或下划线");
-  fnd::Value registered = post("register.json", {{"mobileNum", "13912345678"}, {"password", "new_member_1"}, {"captcha", sms}});
+  fnd::Value registered =
+      post("register.json", {{"mobileNum", "13912345678"}, {"password", "new_member_1"}, {"captcha", sms}});
   ASSERT_EQ(registered["success"], 1) << registered.dump();
   EXPECT_EQ(registered["data"]["mobile"], "13912345678");
   EXPECT_EQ(registered["data"]["nickName"], "塔沃会员5678");
@@ -70,23 +72,27 @@ TEST_F(SampleAccountTest, ANumberWaitsAMinuteForANewCodeAndACodeLivesFiveMinutes
   elapsed_ = std::chrono::seconds(20);
   EXPECT_EQ(message(get("captcha.json", {{"mobileNum", "13912345678"}})), "验证码已发送，请40秒后再试");
   elapsed_ = std::chrono::seconds(301);
-  EXPECT_EQ(message(get("verifyCaptcha.json", {{"mobileNum", "13912345678"}, {"captcha", first}})), "验证码错误或已过期");
+  EXPECT_EQ(message(get("verifyCaptcha.json", {{"mobileNum", "13912345678"}, {"captcha", first}})),
+            "验证码错误或已过期");
 
   const std::string second = code("13912345678");
   EXPECT_NE(get("verifyCaptcha.json", {{"mobileNum", "13912345678"}, {"captcha", first}})["success"], 1);
   // A registration code does not reset a password.
-  EXPECT_EQ(message(post("resetPassword.json", {{"mobileNum", "13912345678"}, {"password", "abc_123"}, {"captcha", second}})),
-            "验证码错误或已过期");
+  EXPECT_EQ(
+      message(post("resetPassword.json", {{"mobileNum", "13912345678"}, {"password", "abc_123"}, {"captcha", second}})),
+      "验证码错误或已过期");
 }
 
 TEST_F(SampleAccountTest, APasswordIsResetWithARecoveryCodeOnce) {
   EXPECT_EQ(message(get("captchaForFindPaw.json", {{"mobileNum", "13912345678"}})), "该手机号未注册");
   const std::string sms = code("13800138000", "captchaForFindPaw.json");
-  fnd::Value reset = post("resetPassword.json", {{"mobileNum", "13800138000"}, {"password", "fresh_pass_2"}, {"captcha", sms}});
+  fnd::Value reset =
+      post("resetPassword.json", {{"mobileNum", "13800138000"}, {"password", "fresh_pass_2"}, {"captcha", sms}});
   EXPECT_EQ(reset["success"], 1) << reset.dump();
   EXPECT_FALSE(reset.contains("data"));
-  EXPECT_EQ(message(post("resetPassword.json", {{"mobileNum", "13800138000"}, {"password", "again_3"}, {"captcha", sms}})),
-            "验证码错误或已过期");
+  EXPECT_EQ(
+      message(post("resetPassword.json", {{"mobileNum", "13800138000"}, {"password", "again_3"}, {"captcha", sms}})),
+      "验证码错误或已过期");
   auto& members = sample::MemberStore::of(*store_);
   EXPECT_FALSE(members.authenticate("13800138000", "abc_123"));
   EXPECT_TRUE(members.authenticate("13800138000", "fresh_pass_2"));

@@ -22,7 +22,10 @@ class SampleMemberTest : public StoreCopyTest {
   }
   fnd::Value socialLogin(const std::string& loginType, const std::string& userId, const std::string& name) {
     fnd::HttpRequest r("POST", "/api/app/100/member/thirdLogin.json");
-    r.addForm("userId", userId).addForm("userName", name).addForm("loginType", loginType).addForm("icon", "http://i/a.png");
+    r.addForm("userId", userId)
+        .addForm("userName", name)
+        .addForm("loginType", loginType)
+        .addForm("icon", "http://i/a.png");
     return send(r);
   }
   sample::MemberStore& members() { return sample::MemberStore::of(*store_); }
@@ -45,7 +48,8 @@ TEST_F(SampleMemberTest, TheSampleMemberLogsInWithItsAccountMobileOrMail) {
     EXPECT_EQ(members().memberForToken(token), 1);
     lastToken = token;
   }
-  for (auto [account, password] : {std::pair{"13800138000", "abc_124"}, {"13900000000", "abc_123"}, {"13800138000", ""}}) {
+  for (auto [account, password] :
+       {std::pair{"13800138000", "abc_124"}, {"13900000000", "abc_123"}, {"13800138000", ""}}) {
     fnd::Value refused = login(account, password);
     EXPECT_EQ(refused["success"], 0);
     EXPECT_FALSE(refused.contains("data"));
@@ -142,8 +146,10 @@ TEST_F(SampleMemberTest, TheMemberChangesPasswordProfileAndAvatar) {
   EXPECT_EQ(picture.text(), png);
 
   fnd::HttpRequest update("POST", "/api/app/100/member/updateMember.json");
-  update.addForm("nickName", "小塔").addForm("gender", "2").addForm("birthday", "1990-01-02").addForm(
-      "avatarImageFileId", url);
+  update.addForm("nickName", "小塔")
+      .addForm("gender", "2")
+      .addForm("birthday", "1990-01-02")
+      .addForm("avatarImageFileId", url);
   auto updated = asMember(update);
   ASSERT_EQ(updated["success"], 1) << updated.dump();
   EXPECT_EQ(updated["data"]["nickName"], "小塔");

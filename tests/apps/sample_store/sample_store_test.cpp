@@ -39,7 +39,9 @@ class RawConnection {
   RawConnection& operator=(const RawConnection&) = delete;
 
   bool connected() const { return connected_; }
-  bool send(const std::string& bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+  bool send(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+  }
   // What the server sends until the text received ends with `end`, it closes the connection, or
   // `seconds` pass.
   std::string receiveUntil(std::string_view end, double seconds) {
@@ -236,7 +238,8 @@ TEST_F(SampleStoreTest, BodiesAreCappedAndMustStateTheirLength) {
   EXPECT_EQ(res.text(), R"({"success":0,"message":"请求过大"})");
   // Sent without asking first, the body is drained, not kept, and then refused.
   RawConnection conn(port_);
-  ASSERT_TRUE(conn.send(post + "Content-Length: " + over + "\r\n\r\n" + std::string(sample::Server::kMaxBodyBytes + 1, 'x')));
+  ASSERT_TRUE(
+      conn.send(post + "Content-Length: " + over + "\r\n\r\n" + std::string(sample::Server::kMaxBodyBytes + 1, 'x')));
   std::string reply = conn.receiveUntil("}", 2.0);
   EXPECT_EQ(reply.rfind("HTTP/1.1 413", 0), 0u) << reply;
 
@@ -334,7 +337,8 @@ TEST_F(CommunityInterfacesTest, RegionsSuggestionsFiltersAndBrands) {
   ASSERT_EQ(regions["success"], 1);
   fnd::Value platform = getJson("/v2/platform/web/region/list.json");
   ASSERT_EQ(platform["data"].size(), regions["data"].size());
-  for (std::size_t i = 0; i < regions["data"].size(); ++i) EXPECT_EQ(platform["data"][i]["id"], regions["data"][i]["id"]);
+  for (std::size_t i = 0; i < regions["data"].size(); ++i)
+    EXPECT_EQ(platform["data"][i]["id"], regions["data"][i]["id"]);
   EXPECT_EQ(regions["data"].size(), 31u);
   bool found = false;
   std::set<int> ids;
@@ -353,7 +357,8 @@ TEST_F(CommunityInterfacesTest, RegionsSuggestionsFiltersAndBrands) {
         EXPECT_TRUE(district["childs"].empty());
         ids.insert(district["id"].get<int>());
         ++nodes;
-        found |= province["regionName"] == "山东" && province["id"] == 16 && city["id"] == 173 && district["id"] == 2446;
+        found |=
+            province["regionName"] == "山东" && province["id"] == 16 && city["id"] == 173 && district["id"] == 2446;
       }
     }
   }
@@ -366,14 +371,17 @@ TEST_F(CommunityInterfacesTest, RegionsSuggestionsFiltersAndBrands) {
 
   fnd::Value filters = getJson("/community/mobile/getFilterAttributesByCategory?categoryId=1");
   EXPECT_EQ(filters["data"]["lstAttributes"][0]["attrName"], "容量");
-  EXPECT_TRUE(getJson("/community/mobile/getFilterAttributesByCategory?categoryId=99")["data"]["lstAttributes"].empty());
+  EXPECT_TRUE(
+      getJson("/community/mobile/getFilterAttributesByCategory?categoryId=99")["data"]["lstAttributes"].empty());
   fnd::Value brands = getJson("/community/mobileApp/data/getBrand");
   EXPECT_EQ(brands["data"].size(), 5u);
   EXPECT_EQ(brands["data"][0]["brandLogo"], url("/images/photo-1.png"));
 }
 
 TEST_F(CommunityInterfacesTest, TheActivationReportIsAcknowledged) {
-  EXPECT_EQ(post("/api/app/promotion/activate.json", {{"idfa", "5B2C3D4E"}, {"appversion", "1.0.0"}, {"imei", ""}})["success"], 1);
+  EXPECT_EQ(post("/api/app/promotion/activate.json",
+                 {{"idfa", "5B2C3D4E"}, {"appversion", "1.0.0"}, {"imei", ""}})["success"],
+            1);
   EXPECT_EQ(post("/api/app/promotion/activate.json", {{"appversion", "1.0.0"}})["success"], 0);
 }
 

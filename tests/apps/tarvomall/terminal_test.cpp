@@ -68,12 +68,18 @@ TEST_F(Terminal, BadNumbersAreRefusedWithTheCommandsUsage) {
     const char* line;
     const char* usage;
   };
-  const Case cases[] = {{"wait nan", "usage: wait S"},         {"wait inf", "usage: wait S"},
-                        {"wait -1", "usage: wait S"},          {"wait 1e9", "usage: wait S"},
-                        {"wait", "usage: wait S"},             {"tap 3\nscroll 0 nan", "usage: scroll N DY"},
-                        {"scroll 0", "usage: scroll N DY"},    {"tap 1.9", "usage: tap N"},
-                        {"tap -1", "usage: tap N"},            {"tab 1.5", "usage: tab N"},
-                        {"type 1x 小明", "usage: type N TEXT"}, {"back now", "usage: back"}};
+  const Case cases[] = {{"wait nan", "usage: wait S"},
+                        {"wait inf", "usage: wait S"},
+                        {"wait -1", "usage: wait S"},
+                        {"wait 1e9", "usage: wait S"},
+                        {"wait", "usage: wait S"},
+                        {"tap 3\nscroll 0 nan", "usage: scroll N DY"},
+                        {"scroll 0", "usage: scroll N DY"},
+                        {"tap 1.9", "usage: tap N"},
+                        {"tap -1", "usage: tap N"},
+                        {"tab 1.5", "usage: tab N"},
+                        {"type 1x 小明", "usage: type N TEXT"},
+                        {"back now", "usage: back"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     ProgramRun run = runScript(std::string(c.line) + "\nscreen\n");
@@ -90,7 +96,8 @@ TEST_F(Terminal, HelpListsEveryCommandWithItsArguments) {
                            "  alert N|TITLE ", "  wait S ", "  open URL ", "  screen ", "  expect TEXT ", "  quit "})
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
   run = runScript("hlep\n");
-  EXPECT_NE(run.output.find("error: unknown command: hlep (\"help\" lists the commands)"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("error: unknown command: hlep (\"help\" lists the commands)"), std::string::npos)
+      << run.output;
 }
 
 TEST_F(Terminal, CommandLineMistakesGiveOneErrorLineAndTheUsage) {
@@ -106,17 +113,21 @@ TEST_F(Terminal, CommandLineMistakesGiveOneErrorLineAndTheUsage) {
       {"--home ''", "", "tarvomall: --home needs a folder"},
       {"--home", "", "tarvomall: --home needs a value"},
       {"--home " + folder + " --script", "", "tarvomall: --script needs a value"},
-      {"--home " + folder + " --script " + folder, "", "tarvomall: --script " + home().string() + " is a folder, not a file"},
+      {"--home " + folder + " --script " + folder, "",
+       "tarvomall: --script " + home().string() + " is a folder, not a file"},
       {"--home " + folder + " --script " + folder + "/none.txt", "", "tarvomall: cannot read"},
-      {"--home " + folder + " --store ftp://127.0.0.1:1", "", "tarvomall: --store: bad store address ftp://127.0.0.1:1"},
-      {"--home " + folder, "TARVOMALL_STORE_URL=http://127.0.0.1:1/api", "tarvomall: TARVOMALL_STORE_URL: bad store address"},
+      {"--home " + folder + " --store ftp://127.0.0.1:1", "",
+       "tarvomall: --store: bad store address ftp://127.0.0.1:1"},
+      {"--home " + folder, "TARVOMALL_STORE_URL=http://127.0.0.1:1/api",
+       "tarvomall: TARVOMALL_STORE_URL: bad store address"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     ProgramRun run = client(c.arguments, c.environment);
     EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_EQ(run.output.find(c.error), 0u) << run.output;
-    EXPECT_NE(run.output.find("\nusage: tarvomall [--home DIR] [--script FILE] [--store URL]"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\nusage: tarvomall [--home DIR] [--script FILE] [--store URL]"), std::string::npos)
+        << run.output;
   }
 }
 
@@ -137,7 +148,8 @@ TEST_F(Terminal, StoreAddressFromTheCommandLineOrEnvironmentIsLoggedOnce) {
   std::filesystem::create_directories(home());
   auto script = home() / "quit.txt";
   std::ofstream(script) << "quit\n";
-  const std::string start = "--demo --home " + shellQuoted(home().string()) + " --script " + shellQuoted(script.string());
+  const std::string start =
+      "--demo --home " + shellQuoted(home().string()) + " --script " + shellQuoted(script.string());
   ProgramRun run = client(start, "TARVOMALL_STORE_URL=http://127.0.0.1:18081");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string line = "store address http://127.0.0.1:18081 in place of Info.plist's lanServer";
@@ -158,7 +170,8 @@ TEST_F(Terminal, DataFolderComesFromTheEnvironmentWithoutHome) {
                           "TARVOMALL_HOME= XDG_DATA_HOME=" + shellQuoted(home().string()));
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(std::filesystem::is_directory(home() / "tarvomall" / "Documents"));
-  run = client("--demo --script " + shellQuoted(script.string()), "TARVOMALL_HOME=" + shellQuoted((home() / "h").string()));
+  run = client("--demo --script " + shellQuoted(script.string()),
+               "TARVOMALL_HOME=" + shellQuoted((home() / "h").string()));
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(std::filesystem::is_directory(home() / "h" / "Library" / "Preferences"));
 }
@@ -188,12 +201,15 @@ TEST_F(Terminal, TheAppStartsAgainstTheSampleStoreAndReachesTheTabRoot) {
   // The store on a free port of its choosing, the client against it, then the store stopped.
   auto withStore = [&](const std::string& script) {
     const std::string q = shellQuoted(log.string());
-    return runProgram(shellQuoted((bin / "sample-store").string()) + " --port 0 --data " + shellQuoted(data.string()) +
-                      " >" + q + " 2>&1 & pid=$!; port=; for i in $(seq 200); do "
-                      "port=$(sed -n 's|.*listening on http://127\\.0\\.0\\.1:\\([0-9]*\\).*|\\1|p' " + q + "); "
-                      "[ -n \"$port\" ] && break; sleep 0.05; done; " +
-                      shellQuoted(TARVOMALL_BIN) + " --home " + shellQuoted(home().string()) + " --store http://127.0.0.1:$port" +
-                      " --script " + shellQuoted(writeScript(script)) + "; code=$?; kill $pid; wait $pid; exit $code");
+    return runProgram(
+        shellQuoted((bin / "sample-store").string()) + " --port 0 --data " + shellQuoted(data.string()) + " >" + q +
+        " 2>&1 & pid=$!; port=; for i in $(seq 200); do "
+        "port=$(sed -n 's|.*listening on http://127\\.0\\.0\\.1:\\([0-9]*\\).*|\\1|p' " +
+        q +
+        "); "
+        "[ -n \"$port\" ] && break; sleep 0.05; done; " +
+        shellQuoted(TARVOMALL_BIN) + " --home " + shellQuoted(home().string()) + " --store http://127.0.0.1:$port" +
+        " --script " + shellQuoted(writeScript(script)) + "; code=$?; kill $pid; wait $pid; exit $code");
   };
   ProgramRun run = withStore(R"(expect Button "跳过"
 tap 2

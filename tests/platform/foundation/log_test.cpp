@@ -7,7 +7,10 @@
 class LogTest : public AppTest {};
 
 TEST_F(LogTest, SecretsAreMaskedWhereverTheyAppear) {
-  struct Case { const char* in; const char* out; } cases[] = {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
       {"GET /a?mobile=138&password=abc123&x=1", "GET /a?mobile=138&password=***&x=1"},
       {"POST form: smsCode=1234&payPassword=99", "POST form: smsCode=***&payPassword=***"},
       {"POST form: mobileNum=13800138000&captcha=123456", "POST form: mobileNum=13800138000&captcha=***"},
@@ -37,7 +40,9 @@ TEST_F(LogTest, RequestTargetsHideSecretValuesWhereverTheyStand) {
     std::vector<std::string> secrets;
     const char* out;
   } cases[] = {
-      {"/api/app/100/member/abc123/info.json?token=abc123&page=1", {}, "/api/app/100/member/***/info.json?token=***&page=1"},
+      {"/api/app/100/member/abc123/info.json?token=abc123&page=1",
+       {},
+       "/api/app/100/member/***/info.json?token=***&page=1"},
       {"/a?pass%77ord=p%40ss&b=p@ss#p%40ss", {}, "/a?pass%77ord=***&b=***#***"},
       {"/reset/s3cr3t/done?x=1", {"s3cr3t"}, "/reset/***/done?x=1"},
       {"/x/a%20b%2Fc?y=a+b/c", {"a b/c"}, "/x/***?y=***"},

@@ -12,7 +12,8 @@ TEST(NotificationCenterTest, DeliversInRegistrationOrderToNameAndSenderFilters) 
   std::vector<std::string> calls;
   int a, b, senderX, senderY;
   c.addObserver(&a, "n", [&](const Notification&) { calls.push_back("a"); });
-  c.addObserver(&b, "n", [&](const Notification&) { calls.push_back("b-fromX"); }, &senderX);
+  c.addObserver(
+      &b, "n", [&](const Notification&) { calls.push_back("b-fromX"); }, &senderX);
   c.addObserver(&b, "", [&](const Notification& n) { calls.push_back("b-all:" + n.name); });
   c.addObserver(&a, "other", [&](const Notification&) { calls.push_back("a-other"); });
   c.post("n", {}, {}, &senderY);

@@ -12,10 +12,30 @@ using fnd::Value;
 
 namespace {
 const std::vector<std::string> kAwkward = {
-    "",          "plain",          "two words",         "\"quoted\"",       "semi;colon",     "{braces}",
-    "(parens)",  "back\\slash",    "line\nbreak\r\n",   "tab\there",        "冰箱 ¥1,299.90", "a = b;",
-    "<null>",    "<0a0b>",         "//not a comment",   "/*neither*/",      "emoji 😀",       "\x01\x1f\x7f",
-    "trailing\\", "1.5",           "-",                 "$x:y/z.w_v",      "'single'",        "\\U4e2d",
+    "",
+    "plain",
+    "two words",
+    "\"quoted\"",
+    "semi;colon",
+    "{braces}",
+    "(parens)",
+    "back\\slash",
+    "line\nbreak\r\n",
+    "tab\there",
+    "冰箱 ¥1,299.90",
+    "a = b;",
+    "<null>",
+    "<0a0b>",
+    "//not a comment",
+    "/*neither*/",
+    "emoji 😀",
+    "\x01\x1f\x7f",
+    "trailing\\",
+    "1.5",
+    "-",
+    "$x:y/z.w_v",
+    "'single'",
+    "\\U4e2d",
 };
 }  // namespace
 
@@ -40,15 +60,16 @@ TEST(PlistText, AwkwardStringsRoundTripAsKeysAndValues) {
 }
 
 TEST(PlistText, ScalarsComeBackAsTextAndTheLayoutIsThePlatformDescription) {
-  Value dict = {{"count", 3}, {"flag", true}, {"name", "冰箱"}, {"none", nullptr}, {"price", 12.5},
-                {"list", {1, false}}};
+  Value dict = {{"count", 3},      {"flag", true},  {"name", "冰箱"},
+                {"none", nullptr}, {"price", 12.5}, {"list", {1, false}}};
   auto text = plist::writeText(dict);
   ASSERT_TRUE(text);
-  EXPECT_EQ(*text,
-            "{\n    count = 3;\n    flag = 1;\n    name = \"\\U51b0\\U7bb1\";\n    none = \"<null>\";\n    price = 12.5;\n"
-            "    list = (\n        1,\n        0\n    );\n}");
-  Value expected = {{"count", "3"}, {"flag", "1"}, {"name", "冰箱"}, {"none", "<null>"}, {"price", "12.5"},
-                    {"list", {"1", "0"}}};
+  EXPECT_EQ(
+      *text,
+      "{\n    count = 3;\n    flag = 1;\n    name = \"\\U51b0\\U7bb1\";\n    none = \"<null>\";\n    price = 12.5;\n"
+      "    list = (\n        1,\n        0\n    );\n}");
+  Value expected = {{"count", "3"},     {"flag", "1"},     {"name", "冰箱"},
+                    {"none", "<null>"}, {"price", "12.5"}, {"list", {"1", "0"}}};
   EXPECT_EQ(plist::readText(*text), expected);
 }
 
@@ -89,8 +110,8 @@ TEST(PlistText, NonAsciiIsWrittenAsUtf16EscapesThatReadBack) {
 }
 
 TEST(PlistText, RejectsMalformedText) {
-  for (std::string bad : std::vector<std::string>{"", "{", "{a=1}", "{a 1;}", "{a=;}", "(1 2)", "\"open", "<0>", "<zz>", "{a=1;} x", "=",
-                          "{(1)=2;}", "\"\xff\"", std::string(2000, '(')}) {
+  for (std::string bad : std::vector<std::string>{"", "{", "{a=1}", "{a 1;}", "{a=;}", "(1 2)", "\"open", "<0>", "<zz>",
+                                                  "{a=1;} x", "=", "{(1)=2;}", "\"\xff\"", std::string(2000, '(')}) {
     std::string error;
     EXPECT_FALSE(plist::readText(bad, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
@@ -98,9 +119,16 @@ TEST(PlistText, RejectsMalformedText) {
 }
 
 TEST(PlistBinaryAndXml, EveryKindRoundTripsInBothForms) {
-  Value v = {{"text", "冰箱 \"<&>\""}, {"int", 42}, {"negative", -7}, {"big", 9007199254740993LL},
-             {"real", 1.25}, {"yes", true}, {"no", false}, {"date", plist::makeDate(1480001234.0)},
-             {"data", plist::makeData(std::string("\0\xff", 2))}, {"list", {1, "two", Value::object()}},
+  Value v = {{"text", "冰箱 \"<&>\""},
+             {"int", 42},
+             {"negative", -7},
+             {"big", 9007199254740993LL},
+             {"real", 1.25},
+             {"yes", true},
+             {"no", false},
+             {"date", plist::makeDate(1480001234.0)},
+             {"data", plist::makeData(std::string("\0\xff", 2))},
+             {"list", {1, "two", Value::object()}},
              {"empty", ""}};
   for (auto format : {plist::Format::Xml, plist::Format::Binary}) {
     auto bytes = plist::write(v, format);
@@ -133,8 +161,8 @@ TEST_F(PlistFile, FileWriteReplacesWholeOrNotAtAll) {
 }
 
 namespace {
-constexpr double kYear1 = -62135596800.0;      // 0001-01-01T00:00:00Z
-constexpr double kYear9999 = 253402300799.0;   // 9999-12-31T23:59:59Z
+constexpr double kYear1 = -62135596800.0;     // 0001-01-01T00:00:00Z
+constexpr double kYear9999 = 253402300799.0;  // 9999-12-31T23:59:59Z
 
 // A binary property list of the given encoded objects, object 0 on top, one-byte references.
 std::string bplist(const std::vector<std::string>& objects) {
@@ -242,7 +270,11 @@ TEST(PlistBinaryAndXml, ReadsWhatOtherWritersWrite) {
 	<key>d</key><date>0001-01-01T00:00:00Z</date>
 	<key>r</key><real>-0.0</real>
 	<key>s</key><string>a&#13;&#x1F600;<![CDATA[<&>]]>&lt;&amp;&quot;&apos;</string>
-	<key>lines</key><string>a)" "\r\n" R"(b)" "\r" R"(c</string>
+	<key>lines</key><string>a)"
+       "\r\n"
+       R"(b)"
+       "\r"
+       R"(c</string>
 	<key>e</key><string/>
 	<key>t</key><true></true>
 	<key>data</key><data>
@@ -366,7 +398,8 @@ TEST(PlistBinaryAndXml, MalformedInputIsAReadErrorNeverAFault) {
       {"XML empty plist", "<plist></plist>"},
       {"XML unterminated", "<plist><dict><key>a</key><string>b"},
       {"XML text after the end", "<plist><true/></plist>x"},
-      {"XML nested too deeply", [] {
+      {"XML nested too deeply",
+       [] {
          std::string s;
          for (int i = 0; i < 2000; ++i) s += "<array>";
          return s;
@@ -378,8 +411,11 @@ TEST(PlistBinaryAndXml, MalformedInputIsAReadErrorNeverAFault) {
     EXPECT_FALSE(error.empty()) << name;
   }
   // Every cut and every damaged byte of a document is read or refused, never a fault.
-  Value sample = {{"text", "冰箱"}, {"n", -5}, {"list", {1.5, true, plist::makeData("ab")}},
-                  {"date", plist::makeDate(0)}, {"big", std::numeric_limits<std::uint64_t>::max()}};
+  Value sample = {{"text", "冰箱"},
+                  {"n", -5},
+                  {"list", {1.5, true, plist::makeData("ab")}},
+                  {"date", plist::makeDate(0)},
+                  {"big", std::numeric_limits<std::uint64_t>::max()}};
   for (auto format : {plist::Format::Binary, plist::Format::Xml}) {
     std::string doc = *plist::write(sample, format);
     for (std::size_t i = 0; i < doc.size(); ++i) {
@@ -474,11 +510,13 @@ TEST_F(PlistInterop, PythonPlistlibReadsOurFormsAndWeReadItsForms) {
       {"largest unsigned", std::numeric_limits<std::uint64_t>::max()},
       {"2^63", std::uint64_t{1} << 63},
       {"smallest signed", std::numeric_limits<std::int64_t>::min()},
-      {"dates", {plist::makeDate(kYear1), plist::makeDate(-2208988800.0), plist::makeDate(-1.0),
-                 plist::makeDate(4102444800.0), plist::makeDate(kYear9999)}},
+      {"dates",
+       {plist::makeDate(kYear1), plist::makeDate(-2208988800.0), plist::makeDate(-1.0), plist::makeDate(4102444800.0),
+        plist::makeDate(kYear9999)}},
       {"reals", {-0.0, 1e100, 0.1, 5e-324, 12.5, 1e5}},
-      {"texts", {"冰箱 ¥1,299.90", "emoji 😀", "שלום عالم", "<null>", "1e+05", "a&b<c>]]>", "  blank  ",
-                 "tab\tline\nreturn\r\nend\rx", "", "\x7f"}},
+      {"texts",
+       {"冰箱 ¥1,299.90", "emoji 😀", "שלום عالم", "<null>", "1e+05", "a&b<c>]]>", "  blank  ",
+        "tab\tline\nreturn\r\nend\rx", "", "\x7f"}},
       {"data", plist::makeData(std::string("\0\x01\xfe\xff", 4))},
       {"empty", {{"list", Value::array()}, {"dict", Value::object()}, {"data", plist::makeData("")}}},
       {"nested", {{"冰箱", {{"k", {1, {2, {3, {{"deep", true}}}}}}}}}},

@@ -71,7 +71,8 @@ TEST_F(UserDefaultsTest, ValuesBeyondXmlAreKeptAndAnOlderFileStaysWritable) {
   auto file = fnd::Sandbox::preferences() / "old.plist";
   // The earlier writer left control characters raw in its XML.
   ASSERT_TRUE(fnd::Sandbox::writeFileAtomically(
-      file, "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>note</key><string>a\x01b</string></dict></plist>"));
+      file,
+      "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>note</key><string>a\x01b</string></dict></plist>"));
   UserDefaults d(file);
   EXPECT_EQ(d.stringForKey("note"), "a\x01b");
   EXPECT_TRUE(d.setString("token", std::string("x\0y", 3)));

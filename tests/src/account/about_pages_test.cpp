@@ -40,9 +40,10 @@ TEST_F(AboutPagesTest, TheAboutPageShowsTheVersionAndSetsTheShareDefaultsOnEachA
 }
 
 TEST_F(AboutPagesTest, TheQuestionnaireLoadsTheSurveyOfTheEnvironment) {
-  fnd::Bundle::mainBundle().setInfoValue(
-      "ServerHosts", {{"production", "https://www.example.test"}, {"mobileTest", "https://m-test.example.test"},
-                      {"lanPageFirst", "http://127.0.0.1:8003"}, {"lanPageSecond", "http://127.0.0.1:8080"}});
+  fnd::Bundle::mainBundle().setInfoValue("ServerHosts", {{"production", "https://www.example.test"},
+                                                         {"mobileTest", "https://m-test.example.test"},
+                                                         {"lanPageFirst", "http://127.0.0.1:8003"},
+                                                         {"lanPageSecond", "http://127.0.0.1:8080"}});
   const std::pair<int, const char*> cases[] = {{1, "https://www.example.test"},
                                                {0, "https://m-test.example.test"},
                                                {2, "http://127.0.0.1:8003"},

@@ -80,12 +80,14 @@ class AccountPageTest : public SessionTest {
   template <class T>
   std::shared_ptr<T> waitForTop(double seconds = 5) {
     std::shared_ptr<T> found;
-    waitFor([&] {
-      ui_.settle();
-      auto* top = ui_.top();
-      found = top ? std::dynamic_pointer_cast<T>(top->self()) : nullptr;
-      return found != nullptr;
-    }, seconds);
+    waitFor(
+        [&] {
+          ui_.settle();
+          auto* top = ui_.top();
+          found = top ? std::dynamic_pointer_cast<T>(top->self()) : nullptr;
+          return found != nullptr;
+        },
+        seconds);
     return found;
   }
   // Runs main-loop work until the page's request has come back (its spinner is gone).

@@ -84,8 +84,9 @@ TEST_F(BindingTest, BindingChecksItsValuesThenStoresTheNumberAndClosesTheLoginSt
     const char* phone;
     const char* code;
     const char* toast;
-  } cases[] = {
-      {"", "123456", "请输入手机号码"}, {"13912345678", "", "请输入验证码"}, {"1391234", "123456", "请输入正确的手机号码"}};
+  } cases[] = {{"", "123456", "请输入手机号码"},
+               {"13912345678", "", "请输入验证码"},
+               {"1391234", "123456", "请输入正确的手机号码"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.toast);
     clearToasts();
@@ -178,7 +179,10 @@ TEST_F(RecoveryTest, ARecoveryResetsThePasswordAndReturnsToTheLoginPage) {
   store.reply("POST", "/api/app/100/member/resetPassword.json", R"({"success":1,"message":"密码已重置"})");
   ui_.type(step3->customTextField->textField, "new_pass_9");
   ui_.tap("完成");
-  EXPECT_TRUE(waitFor([&] { ui_.settle(); return ui_.top() == login.get(); }));
+  EXPECT_TRUE(waitFor([&] {
+    ui_.settle();
+    return ui_.top() == login.get();
+  }));
   const auto request = store.last();
   EXPECT_EQ(request.form("mobileNum"), "13912345678");
   EXPECT_EQ(request.form("captcha"), "135790");

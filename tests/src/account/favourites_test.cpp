@@ -17,8 +17,12 @@ constexpr const char* kListPath = "/community/mobileApp/item/productCollectionLi
 std::string page(int first, int count) {
   fnd::Value items = fnd::Value::array();
   for (int i = first; i < first + count; ++i)
-    items.push_back({{"productId", std::to_string(i)}, {"productTitle", "t"}, {"productFullName", "冰箱" + std::to_string(i)},
-                     {"price", "1999.00"}, {"imageUrl", ""}, {"sku", "s"}});
+    items.push_back({{"productId", std::to_string(i)},
+                     {"productTitle", "t"},
+                     {"productFullName", "冰箱" + std::to_string(i)},
+                     {"price", "1999.00"},
+                     {"imageUrl", ""},
+                     {"sku", "s"}});
   return fnd::Value{{"success", 1}, {"message", ""}, {"data", items}}.dump();
 }
 
@@ -57,7 +61,8 @@ TEST_F(FavouritesTest, FortyFiveFavouritesPageToTheEnd) {
   EXPECT_EQ(rows(), 40);
 
   // Removing one keeps the page number reached.
-  store.reply("POST", "/community/mobileApp/item/cancelProductCollection.html", R"({"success":1,"data":"UNCOLLECTED"})");
+  store.reply("POST", "/community/mobileApp/item/cancelProductCollection.html",
+              R"({"success":1,"data":"UNCOLLECTED"})");
   ASSERT_EQ(screen->tableView()->swipeToDelete({0, 0}), std::optional<std::string>("删除"));
   ASSERT_TRUE(screen->tableView()->confirmDelete());
   ASSERT_TRUE(waitFor([&] { return rows() == 39; }));

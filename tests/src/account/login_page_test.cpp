@@ -141,7 +141,9 @@ TEST_F(LoginPageTest, TheSocialButtonsFollowTheInstalledAppsAndTheirChanges) {
       {false, false, {{view.sinaButton, view.qqRect}}},
       {true, false, {{view.qqButton, view.wecatRect}, {view.sinaButton, view.sinaRect}}},
       {false, true, {{view.wecatButton, view.wecatRect}, {view.sinaButton, view.sinaRect}}},
-      {true, true, {{view.wecatButton, view.wecatRect}, {view.qqButton, view.qqRect}, {view.sinaButton, view.sinaRect}}},
+      {true,
+       true,
+       {{view.wecatButton, view.wecatRect}, {view.qqButton, view.qqRect}, {view.sinaButton, view.sinaRect}}},
   };
   EXPECT_EQ(view.qqRect, ui::Rect(125, view.qqRect.y(), 125, 70));
   for (const Case& c : cases) {

@@ -70,9 +70,9 @@ TEST_F(MemberModelTest, PasswordChangeSendsOldAndNew) {
 TEST_F(MemberModelTest, ProfileUpdateRewritesTheRowThenNotifies) {
   for (bool withData : {true, false}) {
     mall::WSAlertCenter::defaultCenter().reset();
-    store.reply("POST", "/api/app/100/member/updateMember.json",
-                withData ? R"({"success":1,"data":{"mid":"501","nickName":"服务器名","gender":"2"}})"
-                         : R"({"success":1})");
+    store.reply(
+        "POST", "/api/app/100/member/updateMember.json",
+        withData ? R"({"success":1,"data":{"mid":"501","nickName":"服务器名","gender":"2"}})" : R"({"success":1})");
     auto sent = std::make_shared<mall::TZLoginUser>();
     sent->mid = "501";
     sent->nickName = "";

@@ -32,15 +32,19 @@ TEST_F(SmsCodeTest, ACodeIsAskedForRegistrationOrRecoveryAndReportsTheStatus) {
   } cases[] = {
       {true, "/api/app/100/member/captcha.json", R"({"success":1,"message":"验证码已发送"})", true, {}},
       {false, "/api/app/100/member/captchaForFindPaw.json", R"({"success":1})", true, {}},
-      {true, "/api/app/100/member/captcha.json", R"({"success":0,"message":"该手机号已注册"})", false, {"该手机号已注册"}},
+      {true,
+       "/api/app/100/member/captcha.json",
+       R"({"success":0,"message":"该手机号已注册"})",
+       false,
+       {"该手机号已注册"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     mall::WSAlertCenter::defaultCenter().reset();
     store.reply("GET", c.path, c.reply);
     std::optional<bool> result;
-    await(MessageAuthenticationModel::getRegisterSMSCodeWithPhone("13912345678", c.isRegister,
-                                                                  [&](bool ok, std::shared_ptr<mall::BaseData>) { result = ok; }),
+    await(MessageAuthenticationModel::getRegisterSMSCodeWithPhone(
+              "13912345678", c.isRegister, [&](bool ok, std::shared_ptr<mall::BaseData>) { result = ok; }),
           result);
     EXPECT_EQ(result, c.success);
     EXPECT_EQ(store.last().method, "GET");
@@ -54,8 +58,8 @@ TEST_F(SmsCodeTest, ACodeIsAskedForRegistrationOrRecoveryAndReportsTheStatus) {
 TEST_F(SmsCodeTest, TheCodeCheckSendsItsQueryButNeverLogsIt) {
   store.reply("GET", "/api/app/100/member/verifyCaptcha.json", R"({"success":0,"message":"验证码错误或已过期"})");
   std::optional<bool> result;
-  await(MessageAuthenticationModel::checkMessageAuthCodeWithPhone("13912345678", "654321",
-                                                                  [&](bool ok, std::shared_ptr<mall::BaseData>) { result = ok; }),
+  await(MessageAuthenticationModel::checkMessageAuthCodeWithPhone(
+            "13912345678", "654321", [&](bool ok, std::shared_ptr<mall::BaseData>) { result = ok; }),
         result);
   EXPECT_EQ(result, false);
   EXPECT_EQ(store.query("mobileNum"), "13912345678");

@@ -64,9 +64,9 @@ TEST_F(LaunchTest, AFirstLaunchWithATokenLoadsTheRegionsReportsTheActivationAndS
       EXPECT_EQ(r.header("Authorization"), "Bearer tok-1");
     } else {
       EXPECT_EQ(r.header("Authorization"), "Bearer tok-1");
-      EXPECT_EQ(r.formPairs, (StorePairs{{"idfa", ui::Application::shared().advertisingIdentifier},
-                                         {"appversion", "1.0.0"},
-                                         {"imei", ""}}));
+      EXPECT_EQ(r.formPairs,
+                (StorePairs{
+                    {"idfa", ui::Application::shared().advertisingIdentifier}, {"appversion", "1.0.0"}, {"imei", ""}}));
     }
   }
   EXPECT_EQ((*fnd::plist::readFile(folder / "regions.plist"))[0]["regionName"], "山东");

@@ -13,16 +13,16 @@ constexpr const char* kPublicKey =
 constexpr const char* kSignedContent =
     R"(partner="2088101568358171"&seller_id="pay@tarvomall.com"&out_trade_no="TM20251206001"&subject="冰箱"&total_fee="1999.50"&success="true")";
 constexpr const char* kSignature =
-    "obfquuLmpn2BwTJCxP0Dxrd2CaIF/qHHjJ3rfEqzo/M4VXNDrDltJN2wEqHqPRM88Y/j36TDYfjIxqing+JVXyLp9YWk3Ou0SrJ6Mh5h1hZ34hDqAxHk"
+    "obfquuLmpn2BwTJCxP0Dxrd2CaIF/qHHjJ3rfEqzo/M4VXNDrDltJN2wEqHqPRM88Y/"
+    "j36TDYfjIxqing+JVXyLp9YWk3Ou0SrJ6Mh5h1hZ34hDqAxHk"
     "kaozVPypLRNzpFGvDZBRl++DG/jiFLFdvA68e4CUsbK66TUS2M1TcZ4=";
 constexpr const char* kWeChatAppID = "wxd5012cddef3f95a3";
 
 // A payment result as the payment app reports it: its "result" signed with `signature`.
 fnd::Value paymentResult(const std::string& status, const std::string& memo, const std::string& content,
                          const std::string& signature) {
-  return {{"resultStatus", status},
-          {"memo", memo},
-          {"result", content + R"(&sign_type="RSA"&sign=")" + signature + "\""}};
+  return {
+      {"resultStatus", status}, {"memo", memo}, {"result", content + R"(&sign_type="RSA"&sign=")" + signature + "\""}};
 }
 
 class ReturnUrlTest : public LaunchTest {
@@ -36,7 +36,9 @@ class ReturnUrlTest : public LaunchTest {
     launch();
   }
   bool open(const std::string& url) { return delegate->openURL(ui::Application::shared(), url, {}); }
-  std::string safepay(const fnd::Value& result) { return sdk::PaymentClient::returnURL("alipay2088101568358171", "safepay", result); }
+  std::string safepay(const fnd::Value& result) {
+    return sdk::PaymentClient::returnURL("alipay2088101568358171", "safepay", result);
+  }
   // The screens of the selected tab's stack, by title.
   std::vector<std::string> selectedStack() {
     std::vector<std::string> titles;
@@ -106,9 +108,10 @@ TEST_F(ReturnUrlTest, APaidResultOpensThePayResultPageOnlyWithTheServicesSignatu
   open(safepay({{"resultStatus", "6001"}, {"memo", "<null>"}}));
   open(safepay({{"resultStatus", "6001"}}));
   EXPECT_EQ(selectedStack(), (std::vector<std::string>{"首页", "支付成功"}));
-  EXPECT_EQ(alertMessages(), (std::vector<std::string>{"提示/交易失败/确定", "提示/交易失败/确定", "提示/交易失败/确定",
-                                                       "提示/交易失败/确定", "提示/交易失败/确定", "提示/订单支付失败/确定",
-                                                       "提示/交易失败/确定", "提示/未知错误。/确定"}));
+  EXPECT_EQ(alertMessages(),
+            (std::vector<std::string>{"提示/交易失败/确定", "提示/交易失败/确定", "提示/交易失败/确定",
+                                      "提示/交易失败/确定", "提示/交易失败/确定", "提示/订单支付失败/确定",
+                                      "提示/交易失败/确定", "提示/未知错误。/确定"}));
 }
 
 TEST_F(ReturnUrlTest, WeChatResponsesBecomeNotifications) {

@@ -76,7 +76,8 @@ TEST_F(TabRootTest, FiveStacksInOrderWithTheirItemsAndLook) {
   EXPECT_EQ(stack(2).tabBarItem().titlePositionAdjustment, (ui::Size{3, 0}));
   EXPECT_EQ(stack(1).tabBarItem().titlePositionAdjustment, (ui::Size{0, 0}));
   const std::string community = mall::ServerEnvironment::CommunityBaseUrl();
-  EXPECT_EQ(dynamic_cast<mall::WebViewController&>(*stack(1).viewControllers().front()).url(), community + "/mobile/productItem");
+  EXPECT_EQ(dynamic_cast<mall::WebViewController&>(*stack(1).viewControllers().front()).url(),
+            community + "/mobile/productItem");
   EXPECT_EQ(dynamic_cast<mall::WebViewController&>(*stack(2).viewControllers().front()).url(),
             community + "/Circle/CircleIndex.html");
   auto selectedLook = ui::Appearance::shared().tabBarItem.titleTextAttributes[ui::ControlState::Selected];
@@ -131,8 +132,8 @@ TEST_F(TabRootTest, TheBadgeShowsPositiveCountsOnly) {
   EXPECT_EQ(badge.backgroundColor(), ui::Color::hex("32beff"));
   EXPECT_TRUE(badge.isHidden()) << "an empty cart";
 
-  const std::vector<std::pair<std::string, bool>> cases{
-      {"12", true}, {"3", true}, {"0", false}, {"-1", false}, {"", false}, {"<null>", false}, {"abc", false}};
+  const std::vector<std::pair<std::string, bool>> cases{{"12", true}, {"3", true},       {"0", false},  {"-1", false},
+                                                        {"", false},  {"<null>", false}, {"abc", false}};
   for (const auto& [value, shown] : cases) {
     mall::ShoppingCartBadge::setBadgeValueForShoppingCart(value);
     EXPECT_EQ(!badge.isHidden(), shown) << value;

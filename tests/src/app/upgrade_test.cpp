@@ -28,7 +28,8 @@ class UpgradeTest : public LaunchTest {
 };
 
 TEST_F(UpgradeTest, ADemandedUpgradeOpensTheDownloadPageAndComesBackAfterEveryDismissal) {
-  checkWith(R"({"upgradeType":"must_upgrade","upgradeDescription":"","upgradeUrl":"https://www.tarvomall.com/app.html"})");
+  checkWith(
+      R"({"upgradeType":"must_upgrade","upgradeDescription":"","upgradeUrl":"https://www.tarvomall.com/app.html"})");
   auto dialog = shownDialog();
   ASSERT_TRUE(dialog);
   EXPECT_EQ(dialog->tag, mall::AppDelegate::kMustUpgradeTag);
@@ -62,7 +63,8 @@ TEST_F(UpgradeTest, OnlyAWebAddressIsOpenedAsTheDownloadPage) {
 }
 
 TEST_F(UpgradeTest, TheOfferedUpgradeIsShownOncePerCalendarDayOfBeijingTime) {
-  const std::string offer = R"({"upgradeType":"choose_upgrade","upgradeDescription":"优化购物车","upgradeUrl":"https://www.tarvomall.com/app.html"})";
+  const std::string offer =
+      R"({"upgradeType":"choose_upgrade","upgradeDescription":"优化购物车","upgradeUrl":"https://www.tarvomall.com/app.html"})";
   // The virtual clock starts at 13:46:40 in Beijing.
   checkWith(offer);
   auto dialog = shownDialog();

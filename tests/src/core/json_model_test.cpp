@@ -11,8 +11,10 @@ namespace {
 using namespace mall;
 
 TEST(JsonModelTest, RequiredFieldsAndTheKindsAFieldTakes) {
-  const fnd::Value brand = fnd::parseJson(
-      R"({"id":"7","siteId":1,"brandName":12,"brandCode":"HE","brandLogo":"l","brandUrl":"u","isBest":true,"extra":[1]})").value();
+  const fnd::Value brand =
+      fnd::parseJson(
+          R"({"id":"7","siteId":1,"brandName":12,"brandCode":"HE","brandLogo":"l","brandUrl":"u","isBest":true,"extra":[1]})")
+          .value();
   fnd::Error error;
   auto model = initWithDictionary<BrandModel>(brand, &error);
   ASSERT_TRUE(model);
@@ -58,7 +60,8 @@ TEST(JsonModelTest, OptionalFieldsAndNestedRecords) {
   ASSERT_TRUE(list);
   EXPECT_TRUE(list->lstAttributes.at(0)->lstAttributeOptions.empty());
   EXPECT_FALSE(initWithDictionary<AttributeListModel>(
-      fnd::parseJson(R"({"lstAttributes":[{"id":3,"attrCateId":12,"attrName":"容量","lstAttributeOptions":[{"id":1}]}]})")
+      fnd::parseJson(
+          R"({"lstAttributes":[{"id":3,"attrCateId":12,"attrName":"容量","lstAttributeOptions":[{"id":1}]}]})")
           .value(),
       &error));
   EXPECT_FALSE(arrayOfModelsFromDictionaries<SearchKeyAssociateModel>(

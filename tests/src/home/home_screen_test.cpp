@@ -63,7 +63,8 @@ TEST_F(HomeScreenTest, LoadsHeaderAndGoodsWithoutTheBearerHeaderAndCachesThem) {
   store.reply("GET", "/community/app/getPreferentialGoodsList.html", goodsPage(1, 10));
   auto home = open();
   for (const auto& request : store.all()) EXPECT_FALSE(request.hasHeader("Authorization")) << request.path;
-  const auto goods = store.all().back().path == "/community/app/getPreferentialGoodsList.html" ? store.all().back() : store.all().front();
+  const auto goods = store.all().back().path == "/community/app/getPreferentialGoodsList.html" ? store.all().back()
+                                                                                               : store.all().front();
   EXPECT_EQ(goods.query("pageIndex"), "1");
   EXPECT_EQ(goods.query("pageSize"), "10");
   EXPECT_EQ(home->listDataArray.size(), 10u);

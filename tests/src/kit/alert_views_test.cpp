@@ -22,8 +22,9 @@ TEST_F(AlertViewsTest, TheEmptyStatePictureTakesTheImageSizeUnlessBothAreGiven) 
     float width, height;
     ui::Rect picture;
   };
-  for (const Case& c : {Case{"no_goods", 0, 0, {127.5, 30, 120, 80}}, Case{"no_goods", 100, 0, {127.5, 30, 120, 80}},
-                        Case{"no_goods", 100, 50, {137.5, 30, 100, 50}}, Case{std::nullopt, 0, 0, {93.75, 30, 187.5, 187.5}}}) {
+  for (const Case& c :
+       {Case{"no_goods", 0, 0, {127.5, 30, 120, 80}}, Case{"no_goods", 100, 0, {127.5, 30, 120, 80}},
+        Case{"no_goods", 100, 50, {137.5, 30, 100, 50}}, Case{std::nullopt, 0, 0, {93.75, 30, 187.5, 187.5}}}) {
     Qev_backgroundAlertImageView view(ui::Rect(0, 0, 375, 400));
     view.imageName = c.name;
     view.imageWidth = c.width;

@@ -37,7 +37,9 @@ class CameraPageTest : public UiTest {
   static std::shared_ptr<ImageCropper> cropper() {
     return ImageCropper::presented().empty() ? nullptr : ImageCropper::presented().back().controller;
   }
-  static std::shared_ptr<ui::Image> photo(double w, double h) { return ui::Image::withColor(ui::Color::redColor(), {w, h}); }
+  static std::shared_ptr<ui::Image> photo(double w, double h) {
+    return ui::Image::withColor(ui::Color::redColor(), {w, h});
+  }
 
   std::shared_ptr<ui::ViewController> root;
   std::vector<std::shared_ptr<ui::Image>> picked;
@@ -77,10 +79,9 @@ TEST_F(CameraPageTest, CameraPictureGoesThroughTheCropperToTheCaller) {
   cropper()->finish();
   ASSERT_EQ(picked.size(), 1u);
   EXPECT_EQ(picked[0]->size(), (ui::Size{375, 375}));
-  EXPECT_EQ(sdk::presentationLog(), (std::vector<PresentationEvent>{{"picker", true, true},
-                                                                     {"picker", false, false},
-                                                                     {"cropper", true, true},
-                                                                     {"cropper", false, true}}));
+  EXPECT_EQ(sdk::presentationLog(),
+            (std::vector<PresentationEvent>{
+                {"picker", true, true}, {"picker", false, false}, {"cropper", true, true}, {"cropper", false, true}}));
   EXPECT_EQ(cancelled, 0);
 }
 

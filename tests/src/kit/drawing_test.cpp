@@ -18,8 +18,8 @@ using Pixel = std::array<int, 4>;
 
 Pixel at(const ui::Image& image, int x, int y) {
   const auto& px = image.pixels();
-  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.pixelWidth()) +
-                         static_cast<std::size_t>(x)) * 4;
+  const std::size_t i =
+      (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.pixelWidth()) + static_cast<std::size_t>(x)) * 4;
   return {px[i], px[i + 1], px[i + 2], px[i + 3]};
 }
 

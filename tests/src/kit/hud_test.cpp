@@ -116,7 +116,8 @@ TEST_F(HudTest, TablesAndCollectionsUnderThePanelDoNotScrollUntilHidden) {
   auto table = ui::make<ui::TableView>(ui::Rect(0, 0, 320, 400));
   auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
   auto collection = ui::make<ui::CollectionView>(ui::Rect(0, 0, 320, 400), layout);
-  for (ui::ScrollView* list : {static_cast<ui::ScrollView*>(table.get()), static_cast<ui::ScrollView*>(collection.get())}) {
+  for (ui::ScrollView* list :
+       {static_cast<ui::ScrollView*>(table.get()), static_cast<ui::ScrollView*>(collection.get())}) {
     list->setContentSize({320, 2000});
     TRPromptHUD::showHUDInView(*list, TRPromptHUD::kModeNoData, false, {});
     EXPECT_FALSE(list->isScrollEnabled());
@@ -228,7 +229,8 @@ TEST_F(HudTest, TextToastIsOneLineAndRunsItsFadesOnTheClock) {
   AFToast::showText("第三条");
   EXPECT_EQ(fnd::NotificationCenter::defaultCenter().observerCount(), observers + 1);
   advance(5);
-  EXPECT_EQ(fnd::NotificationCenter::defaultCenter().observerCount(), observers) << "off the screen, no longer observing";
+  EXPECT_EQ(fnd::NotificationCenter::defaultCenter().observerCount(), observers)
+      << "off the screen, no longer observing";
 }
 
 TEST_F(HudTest, ToastWithImageAndTextOrImageAlone) {

@@ -83,7 +83,8 @@ TEST_F(PhotoBrowserTest, NinePagesMoveWithTheCurrentPhoto) {
 
   auto atStart = open(blankPhotos(20), 0);
   EXPECT_EQ(pages(*atStart), span(0, 4));
-  EXPECT_EQ(atStart->getAdvanceRangeWithSectionRange(4, 18), (std::vector<std::string>{"14", "15", "16", "17", "18", "19"}));
+  EXPECT_EQ(atStart->getAdvanceRangeWithSectionRange(4, 18),
+            (std::vector<std::string>{"14", "15", "16", "17", "18", "19"}));
 }
 
 TEST_F(PhotoBrowserTest, ThePhotoChangesPastHalfAPage) {
@@ -98,7 +99,8 @@ TEST_F(PhotoBrowserTest, ThePhotoChangesPastHalfAPage) {
 TEST_F(PhotoBrowserTest, PhotosArriveFittedAndZoom) {
   servePicture("/p/portrait.png", {300, 600});
   servePicture("/p/wide.png", {800, 400});
-  fnd::Value photos = fnd::Value::array({{{"url", store.url("/p/portrait.png")}}, {{"url", store.url("/p/wide.png")}},
+  fnd::Value photos = fnd::Value::array({{{"url", store.url("/p/portrait.png")}},
+                                         {{"url", store.url("/p/wide.png")}},
                                          {{"url", store.url("/p/missing.png")}}});
   auto browser = open(photos, 0);
   auto portrait = browser->cellAtIndex(0), wide = browser->cellAtIndex(1), missing = browser->cellAtIndex(2);

@@ -52,12 +52,17 @@ TEST_F(PictureHelpers, OrientationTurnsFollowTheTable) {
     O to;
   };
   const Row rows[] = {
-      {O::Up, rotate90CounterClockwise, O::Left},        {O::Right, rotate90CounterClockwise, O::Up},
+      {O::Up, rotate90CounterClockwise, O::Left},
+      {O::Right, rotate90CounterClockwise, O::Up},
       {O::DownMirrored, rotate90CounterClockwise, O::LeftMirrored},
-      {O::Up, rotate90Clockwise, O::Right},              {O::LeftMirrored, rotate90Clockwise, O::DownMirrored},
-      {O::Left, rotate180, O::Right},                    {O::UpMirrored, rotate180, O::DownMirrored},
-      {O::Left, flipHorizontal, O::RightMirrored},       {O::RightMirrored, flipHorizontal, O::Left},
-      {O::Up, flipVertical, O::DownMirrored},            {O::LeftMirrored, flipVertical, O::Left},
+      {O::Up, rotate90Clockwise, O::Right},
+      {O::LeftMirrored, rotate90Clockwise, O::DownMirrored},
+      {O::Left, rotate180, O::Right},
+      {O::UpMirrored, rotate180, O::DownMirrored},
+      {O::Left, flipHorizontal, O::RightMirrored},
+      {O::RightMirrored, flipHorizontal, O::Left},
+      {O::Up, flipVertical, O::DownMirrored},
+      {O::LeftMirrored, flipVertical, O::Left},
       {O::Down, flipAll, O::Up},
   };
   auto base = pixels(4, 2, 3);

@@ -254,9 +254,10 @@ TEST_F(ScreenBaseTest, TableTemplatesTakeTheirFrameAndStyleFromTheType) {
     ui::TableViewStyle style;
     ui::Rect frame;
   };
-  for (const Case& c : {Case{0, ui::TableViewStyle::Plain, {0, 0, 375, 603}}, Case{1, ui::TableViewStyle::Grouped, {0, 0, 375, 603}},
-                        Case{3, ui::TableViewStyle::Grouped, {0, 0, 375, 571}}, Case{4, ui::TableViewStyle::Grouped, {0, 40, 375, 563}},
-                        Case{9, ui::TableViewStyle::Grouped, {0, 0, 375, 603}}}) {
+  for (const Case& c :
+       {Case{0, ui::TableViewStyle::Plain, {0, 0, 375, 603}}, Case{1, ui::TableViewStyle::Grouped, {0, 0, 375, 603}},
+        Case{3, ui::TableViewStyle::Grouped, {0, 0, 375, 571}}, Case{4, ui::TableViewStyle::Grouped, {0, 40, 375, 563}},
+        Case{9, ui::TableViewStyle::Grouped, {0, 0, 375, 603}}}) {
     auto page = ui::make<OrderList>(c.type);
     page->view();
     ASSERT_TRUE(page->aTableView);
@@ -287,8 +288,9 @@ TEST_F(ScreenBaseTest, TableScreensAreLoggedAsPagesUnderTitleOrClassName) {
   loop().runPending();
   navigation->popViewControllerAnimated(false);
   loop().runPending();
-  EXPECT_EQ(sdk::UsageAnalytics::calls(), (std::vector<std::string>{"begin FilterViewController", "end FilterViewController",
-                                                                     "begin 筛选", "end 筛选", "begin FilterViewController"}));
+  EXPECT_EQ(sdk::UsageAnalytics::calls(),
+            (std::vector<std::string>{"begin FilterViewController", "end FilterViewController", "begin 筛选",
+                                      "end 筛选", "begin FilterViewController"}));
   (void)root;
 }
 

@@ -128,8 +128,8 @@ class CountingSegments : public CustomSegmentedControlDelegate {
 
 TEST_F(SegmentViewTest, TheOtherSegmentControls) {
   auto delegate = std::make_shared<CountingSegments>();
-  auto control = CustomSegmentedControl::initWithSegmentCount(3, {80, 30}, ui::Image::withColor(ui::Color::grayColor(), {1, 30}),
-                                                              9, delegate);
+  auto control = CustomSegmentedControl::initWithSegmentCount(
+      3, {80, 30}, ui::Image::withColor(ui::Color::grayColor(), {1, 30}), 9, delegate);
   EXPECT_EQ(control->frame(), ui::Rect(0, 0, 242, 30));
   EXPECT_EQ(control->buttons[2]->frame(), ui::Rect(162, 0, 80, 30));
   auto screen = ui::make<ui::ViewController>();

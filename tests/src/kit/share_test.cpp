@@ -27,10 +27,13 @@ struct Shown {
 };
 std::vector<Shown> shownButtons(const SharePanelView& panel) {
   std::vector<Shown> out;
-  for (const auto& b : {panel.wxSessionButton, panel.wxTimelineButton, panel.sinaButton, panel.qqButton, panel.qqZoneButton})
+  for (const auto& b :
+       {panel.wxSessionButton, panel.wxTimelineButton, panel.sinaButton, panel.qqButton, panel.qqZoneButton})
     if (!b->isHidden())
-      out.push_back({std::static_pointer_cast<ui::Label>(b->subviews().back())->text(), b->frame().x(), b->frame().y()});
-  std::sort(out.begin(), out.end(), [](const Shown& a, const Shown& b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
+      out.push_back(
+          {std::static_pointer_cast<ui::Label>(b->subviews().back())->text(), b->frame().x(), b->frame().y()});
+  std::sort(out.begin(), out.end(),
+            [](const Shown& a, const Shown& b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
   return out;
 }
 
@@ -47,7 +50,13 @@ TEST_F(ShareTest, PanelShowsTheTargetsOfTheInstalledAppsInABoxOfTheirHeight) {
       {1, {{"新浪微博", third, 0}}, 176},
       {2, {{"QQ好友", 0, 0}, {"QQ空间", third, 0}, {"新浪微博", 2 * third, 0}}, 176},
       {3, {{"微信好友", 0, 0}, {"微信朋友圈", third, 0}, {"新浪微博", 2 * third, 0}}, 176},
-      {4, {{"微信好友", 0, 0}, {"微信朋友圈", third, 0}, {"新浪微博", 2 * third, 0}, {"QQ好友", 0, 128}, {"QQ空间", third, 128}}, 304},
+      {4,
+       {{"微信好友", 0, 0},
+        {"微信朋友圈", third, 0},
+        {"新浪微博", 2 * third, 0},
+        {"QQ好友", 0, 128},
+        {"QQ空间", third, 128}},
+       304},
       {0, {}, 304},
   };
   auto app = ui_.window();
@@ -130,6 +139,6 @@ TEST_F(ShareTest, WrapperSharesDirectlyOrFromThePanelAndShowsTheResult) {
   EXPECT_EQ(client.shares().back().platforms, std::vector<std::string>{"wxtimeline"});
   fromPanel.reset();
   client.answerShare(200);  // the screen let the wrapper go: nothing is shown for it
-  advance(10);  // toasts show one after another
+  advance(10);              // toasts show one after another
   EXPECT_EQ(ui_.toasts(), (std::vector<std::string>{"分享成功", "分享失败"}));
 }

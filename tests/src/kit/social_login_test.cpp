@@ -23,12 +23,14 @@ TEST_F(SocialLoginTest, AccountInformationMapsToTheLoginDictionary) {
     const char* info;
     const char* expected;
   } cases[] = {
-      {"openid wins over uid", R"({"access_token":"AT","openid":"O1","uid":"U1","gender":"男","profile_image_url":"http://a/p.png","screen_name":"小明"})",
+      {"openid wins over uid",
+       R"({"access_token":"AT","openid":"O1","uid":"U1","gender":"男","profile_image_url":"http://a/p.png","screen_name":"小明"})",
        R"({"plat":"wxsession","token":"AT","userId":"O1","gender":"1","profile_image_url":"http://a/p.png","screen_name":"小明"})"},
       {"uid alone", R"({"access_token":"AT","uid":"U1","gender":"man"})",
        R"({"plat":"wxsession","token":"AT","userId":"U1","gender":"1"})"},
       {"gender as the number 1", R"({"uid":5,"gender":1})", R"({"plat":"wxsession","userId":5,"gender":"1"})"},
-      {"another gender", R"({"uid":"U","gender":"女","screen_name":null})", R"({"plat":"wxsession","userId":"U","gender":"0"})"},
+      {"another gender", R"({"uid":"U","gender":"女","screen_name":null})",
+       R"({"plat":"wxsession","userId":"U","gender":"0"})"},
       {"no gender, null openid", R"({"openid":null,"uid":"U"})", R"({"plat":"wxsession","userId":"U","gender":"0"})"},
       {"no account data", "null", R"({"plat":"wxsession","gender":"0"})"},
   };
@@ -75,7 +77,8 @@ TEST_F(SocialLoginTest, TheLoginEndsWithTheAccountOrWithNothing) {
   // Both succeed.
   login("sina");
   sdk::SocialLogin::answer({sdk::kSocialResponseSuccess, {{"accessToken", "AT"}}, ""});
-  sdk::SocialLogin::answer({sdk::kSocialResponseSuccess, {{"access_token", "AT"}, {"uid", "W1"}, {"screen_name", "微博用户"}}, ""});
+  sdk::SocialLogin::answer(
+      {sdk::kSocialResponseSuccess, {{"access_token", "AT"}, {"uid", "W1"}, {"screen_name", "微博用户"}}, ""});
   ASSERT_TRUE(result);
   EXPECT_EQ((*result)["plat"], "sina");
   EXPECT_EQ((*result)["userId"], "W1");

@@ -62,7 +62,8 @@ TEST_F(ToastCentreTest, DelayedPostAndFixedStatusTexts) {
   centre().postAlertWithMessageStaus(4);
   centre().postAlertWithMessageStaus(0);
   advance(10);
-  EXPECT_EQ(shown(), (std::vector<std::string>{"稍后", "商品开抢前会给你发送提醒", "已抢光，重新开卖会给你发送提醒", "收藏成功"}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"稍后", "商品开抢前会给你发送提醒", "已抢光，重新开卖会给你发送提醒",
+                                               "收藏成功"}));
 }
 
 }  // namespace

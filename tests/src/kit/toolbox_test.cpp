@@ -18,9 +18,15 @@ namespace {
 
 TEST(GlobalUtilTest, NetworkErrorTextsByCode) {
   const std::pair<std::int64_t, const char*> table[] = {
-      {-1009, "连接网络失败,请检查网络"}, {-1005, "网络连接丢失"},  {-1003, "找不到服务器"},
-      {-1002, "服务器地址请求出错"},     {-1000, "服务器地址请求出错"}, {-1001, "你的网速不给力呀"},
-      {-1004, "服务器请求出错"},         {-1008, "服务器请求出错"},   {0, "服务器请求出错"},
+      {-1009, "连接网络失败,请检查网络"},
+      {-1005, "网络连接丢失"},
+      {-1003, "找不到服务器"},
+      {-1002, "服务器地址请求出错"},
+      {-1000, "服务器地址请求出错"},
+      {-1001, "你的网速不给力呀"},
+      {-1004, "服务器请求出错"},
+      {-1008, "服务器请求出错"},
+      {0, "服务器请求出错"},
       {404, "服务器请求出错"},
   };
   for (auto [code, text] : table) EXPECT_EQ(GlobalUtil::getNetworkErrorCodeDescription(code), text) << code;
@@ -47,7 +53,8 @@ TEST(GlobalUtilTest, SetUrlMergesParametersIntoTheQuery) {
   auto url = fnd::URL::parse("https://m.example.com/page/a.html?a=1&b=2");
   auto merged = GlobalUtil::setURL(*url, Value{{"b", 3}, {"c", "x y"}});
   ASSERT_TRUE(merged);
-  EXPECT_EQ(merged->absoluteString().substr(0, merged->absoluteString().find('?')), "https://m.example.com/page/a.html");
+  EXPECT_EQ(merged->absoluteString().substr(0, merged->absoluteString().find('?')),
+            "https://m.example.com/page/a.html");
   auto pairs = GlobalUtil::parseURLQueryParamters(*merged);
   ASSERT_TRUE(pairs);
   EXPECT_EQ(*pairs, (Value{{"a", "1"}, {"b", "3"}, {"c", "x%20y"}}));
@@ -142,7 +149,8 @@ TEST_F(GlobalUtilFiles, InputChecksReturnTheirMessageInsteadOfShowingIt) {
                  {"abc", 6, 20, "密码不能少于6位"},
                  {std::string(21, 'a'), 6, 20, "密码不能多于20位"},
                  {"abcdef", 6, 20, std::nullopt}};
-  for (const auto& c : lengths) EXPECT_EQ(GlobalUtil::checkStringLength(c.text, c.min, c.max, "密码"), c.message) << c.text;
+  for (const auto& c : lengths)
+    EXPECT_EQ(GlobalUtil::checkStringLength(c.text, c.min, c.max, "密码"), c.message) << c.text;
   EXPECT_EQ(GlobalUtil::checkStringSpecial("a-b", "昵称", true), "昵称不能包含特殊字符");
   EXPECT_EQ(GlobalUtil::checkStringSpecial(std::string(17, 'a'), "昵称", false), "昵称不能包含特殊字符");
   EXPECT_EQ(GlobalUtil::checkStringSpecial(std::string(16, 'a'), "昵称", true), std::nullopt);

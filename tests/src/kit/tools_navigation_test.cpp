@@ -104,7 +104,8 @@ TEST_F(ToolsNavigation, BarButtonItemsByTitleAndByImage) {
   EXPECT_EQ(presses, 1);
 
   int taps = 0;
-  auto image = GlobalUtil::createBarButtonItemWithImage("nav_back", this, [&](ui::Control&) { ++taps; }, 7);
+  auto image = GlobalUtil::createBarButtonItemWithImage(
+      "nav_back", this, [&](ui::Control&) { ++taps; }, 7);
   auto button = std::dynamic_pointer_cast<ui::Button>(image->customView());
   ASSERT_TRUE(button);
   EXPECT_EQ(button->frame(), ui::Rect(0, 5, 28, 28));

@@ -26,10 +26,12 @@ class ToolsTest : public AppTest {
 };
 
 TEST(ToolsChecks, MobileNumbers) {
-  const std::pair<const char*, bool> cases[] = {
-      {"13800138000", true},  {"15012345678", true},  {"152123456", true},    {"17001234567", true},
-      {"17712345678", true},  {"12312345678", false}, {"17012345678", false}, {"1380013800", false},
-      {"138001380000", false}, {"", false},          {"1380013800a", false}};
+  const std::pair<const char*, bool> cases[] = {{"13800138000", true},   {"15012345678", true},
+                                                {"152123456", true},     {"17001234567", true},
+                                                {"17712345678", true},   {"12312345678", false},
+                                                {"17012345678", false},  {"1380013800", false},
+                                                {"138001380000", false}, {"", false},
+                                                {"1380013800a", false}};
   for (auto [number, valid] : cases) EXPECT_EQ(Tools::validateMobile(number), valid) << number;
 }
 
@@ -81,15 +83,14 @@ TEST_F(ToolsTest, LengthAndSpecialCharacterChecksToastTheirTexts) {
   EXPECT_TRUE(Tools::checkStringSpecial(std::string(16, 'a'), "昵称", true));
   EXPECT_FALSE(Tools::checkStringSpecial("a-b", "昵称", false));
   EXPECT_FALSE(Tools::checkStringSpecial(std::string(17, 'a'), "昵称", true));
-  EXPECT_EQ(toasts(), (std::vector<std::string>{"密码不能为空", "密码不能少于6位", "密码不能多于20位", "昵称不能包含特殊字符"}));
+  EXPECT_EQ(toasts(),
+            (std::vector<std::string>{"密码不能为空", "密码不能少于6位", "密码不能多于20位", "昵称不能包含特殊字符"}));
 }
 
 TEST_F(ToolsTest, CameraAccessAnswersAtOnceFromTheStatus) {
   using Status = sdk::CameraAuthorizationStatus;
-  const std::pair<Status, bool> cases[] = {{Status::NotDetermined, true},
-                                           {Status::Authorized, true},
-                                           {Status::Restricted, false},
-                                           {Status::Denied, false}};
+  const std::pair<Status, bool> cases[] = {
+      {Status::NotDetermined, true}, {Status::Authorized, true}, {Status::Restricted, false}, {Status::Denied, false}};
   for (auto [status, expected] : cases) {
     sdk::CameraAuthorization::setStatus(status);
     std::vector<bool> answers;

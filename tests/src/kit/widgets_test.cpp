@@ -73,8 +73,8 @@ TEST_F(WidgetTest, StarsShowFractionsOfTheScoreAndTouchesSelectStars) {
     double score, stored;
     std::vector<double> shown;
   };
-  for (const Case& c : {Case{2.25, 2.25, {1, 1, 0.25, 0, 0}}, Case{0, 0, {0, 0, 0, 0, 0}},
-                        Case{5, 5, {1, 1, 1, 1, 1}}, Case{7, 5, {1, 1, 1, 1, 1}}, Case{-1, 0, {0, 0, 0, 0, 0}}}) {
+  for (const Case& c : {Case{2.25, 2.25, {1, 1, 0.25, 0, 0}}, Case{0, 0, {0, 0, 0, 0, 0}}, Case{5, 5, {1, 1, 1, 1, 1}},
+                        Case{7, 5, {1, 1, 1, 1, 1}}, Case{-1, 0, {0, 0, 0, 0, 0}}}) {
     row->setScore(c.score);
     EXPECT_EQ(row->score(), c.stored) << c.score;
     EXPECT_EQ(percents(*row), c.shown) << c.score;

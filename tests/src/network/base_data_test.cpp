@@ -60,8 +60,8 @@ TEST_F(BaseDataTest, StatusAndToastOfEveryReplyShape) {
 }
 
 TEST_F(BaseDataTest, KeepsTheReplyAndTakesTheEnvelope) {
-  fnd::Value reply = fnd::Value::parse(
-      R"({"success":1,"errorCode":500,"message":"ok","data":{"stockFlag":2},"keyResponseStatus":0})");
+  fnd::Value reply =
+      fnd::Value::parse(R"({"success":1,"errorCode":500,"message":"ok","data":{"stockFlag":2},"keyResponseStatus":0})");
   StockData model;
   model.takeResponseDic(fnd::Value(reply));
   EXPECT_EQ(model.returnDic(), reply);

@@ -18,7 +18,8 @@ class HttpServerTest : public SessionTest {
  protected:
   Outcome fetch(const std::function<void(HttpServer::Success, HttpServer::Fail)>& call) {
     auto outcome = std::make_shared<Outcome>();
-    call([outcome](const fnd::Value& v) { outcome->reply = v; }, [outcome](const fnd::Error& e) { outcome->error = e; });
+    call([outcome](const fnd::Value& v) { outcome->reply = v; },
+         [outcome](const fnd::Error& e) { outcome->error = e; });
     EXPECT_TRUE(waitFor([&] { return outcome->done(); }));
     return *outcome;
   }
@@ -73,7 +74,8 @@ TEST_F(HttpServerTest, ARequestEndsWithTheScreenThatStartedIt) {
   {
     auto screen = ui::make<ui::ViewController>();
     auto handle = HttpServer::apiFetchHomePageDataWithPara(
-        {}, fnd::weakly(screen, [&](const auto&, const fnd::Value&) { ++delivered; }), [&](const fnd::Error&) { ++delivered; });
+        {}, fnd::weakly(screen, [&](const auto&, const fnd::Value&) { ++delivered; }),
+        [&](const fnd::Error&) { ++delivered; });
     ASSERT_NE(handle, 0u);
     screen->keep(fnd::cancelling(handle));
     EXPECT_EQ(fnd::HttpClient::shared().inFlight(), 1u);
@@ -87,8 +89,8 @@ TEST_F(HttpServerTest, ARequestEndsWithTheScreenThatStartedIt) {
   slow.delaySeconds = 0;
   store.reply("GET", "/community/app/getHomeInfo.html", slow);
   auto screen = ui::make<ui::ViewController>();
-  HttpServer::apiFetchHomePageDataWithPara({}, fnd::weakly(screen, [&](const auto&, const fnd::Value&) { ++delivered; }),
-                                           nullptr);
+  HttpServer::apiFetchHomePageDataWithPara(
+      {}, fnd::weakly(screen, [&](const auto&, const fnd::Value&) { ++delivered; }), nullptr);
   screen.reset();
   waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; });
   waitFor([] { return false; }, 0.2);

@@ -62,7 +62,8 @@ constexpr const char* kBrand1 =
     R"({"id":7,"siteId":1,"brandName":"海尔","brandCode":"HE","brandLogo":"l.png","brandUrl":"u","isBest":1})";
 constexpr const char* kBrand2 =
     R"({"id":8,"siteId":1,"brandName":"美的","brandCode":"MD","brandLogo":"m.png","brandUrl":"v","isBest":0})";
-constexpr const char* kBrandWithoutName = R"({"id":9,"siteId":1,"brandCode":"X","brandLogo":"","brandUrl":"","isBest":0})";
+constexpr const char* kBrandWithoutName =
+    R"({"id":9,"siteId":1,"brandCode":"X","brandLogo":"","brandUrl":"","isBest":0})";
 
 TEST_F(InterfaceClientTest, EnvelopeOutcomesAndTheirTexts) {
   struct Case {
@@ -77,20 +78,22 @@ TEST_F(InterfaceClientTest, EnvelopeOutcomesAndTheirTexts) {
   };
   const std::string brands = std::string("[") + kBrand1 + "," + kBrand2 + "]";
   const Case cases[] = {
-      {"records in reply order", R"({"success":1,"totalCount":2,"data":)" + brands + "}", 200, true, true, 0, nullptr, ""},
+      {"records in reply order", R"({"success":1,"totalCount":2,"data":)" + brands + "}", 200, true, true, 0, nullptr,
+       ""},
       {"success as the text 1", R"({"success":"1","data":"x"})", 200, false, true, 0, nullptr, ""},
       {"empty data list", R"({"success":1,"data":[]})", 200, true, true, 0, nullptr, ""},
       {"null data", R"({"success":1,"data":null})", 200, true, true, 0, nullptr, ""},
-      {"error code and message", R"({"success":0,"errorCode":"1003","message":"商品已下架"})", 200, false, false, 1003, "",
-       "商品已下架"},
+      {"error code and message", R"({"success":0,"errorCode":"1003","message":"商品已下架"})", 200, false, false, 1003,
+       "", "商品已下架"},
       {"success as the text true", R"({"success":"true","message":"请重试"})", 200, false, false, 0, "", "请重试"},
       {"no success, null message", R"({"errorCode":"","message":null})", 200, false, false, 0, "", "服务器请求出错"},
       {"not a dictionary", "[1,2]", 200, true, false, -500, nullptr, "服务器错误"},
       {"success of another kind", R"({"success":{"a":1}})", 200, false, false, -500, nullptr, "服务器错误"},
-      {"element missing a required field", std::string(R"({"success":1,"data":[)") + kBrand1 + "," + kBrandWithoutName + "]}",
-       200, true, false, -500, nullptr, "服务器错误"},
-      {"dictionary the mapper rejects", std::string(R"({"success":1,"data":)") + kBrandWithoutName + "}", 200, true, false,
-       kJSONModelErrorInvalidData, kJSONModelErrorDomain, "服务器请求出错"},
+      {"element missing a required field",
+       std::string(R"({"success":1,"data":[)") + kBrand1 + "," + kBrandWithoutName + "]}", 200, true, false, -500,
+       nullptr, "服务器错误"},
+      {"dictionary the mapper rejects", std::string(R"({"success":1,"data":)") + kBrandWithoutName + "}", 200, true,
+       false, kJSONModelErrorInvalidData, kJSONModelErrorDomain, "服务器请求出错"},
       {"not JSON", "<html>busy</html>", 200, false, false, 0, "", "服务器请求出错"},
       {"HTTP 500", R"({"success":1})", 500, false, false, -1011, fnd::kURLErrorDomain, "服务器请求出错"},
   };
@@ -99,7 +102,9 @@ TEST_F(InterfaceClientTest, EnvelopeOutcomesAndTheirTexts) {
     store.reply("GET", "/community/mobileApp/data/getBrand", c.body, c.status);
     Outcome o = run([&](InterfaceCompleteBlock done) {
       if (c.withClass) InterfaceManager::getAllBrand(std::move(done));
-      else WebService::startRequestWithMethod(1, store.url("/community/mobileApp/data/getBrand"), nullptr, std::move(done));
+      else
+        WebService::startRequestWithMethod(1, store.url("/community/mobileApp/data/getBrand"), nullptr,
+                                           std::move(done));
     });
     ASSERT_TRUE(o.called);
     EXPECT_EQ(o.success, c.success);
@@ -139,7 +144,8 @@ TEST_F(InterfaceClientTest, DataIsConvertedByTheReturnClass) {
   ASSERT_TRUE(null.data.json());
   EXPECT_EQ(*null.data.json(), "");
   store.reply("GET", "/community/mobileApp/data/getBrand", R"({"success":1,"data":[]})");
-  EXPECT_FALSE(run([](InterfaceCompleteBlock done) { InterfaceManager::getAllBrand(std::move(done)); }).data.hasValue());
+  EXPECT_FALSE(
+      run([](InterfaceCompleteBlock done) { InterfaceManager::getAllBrand(std::move(done)); }).data.hasValue());
 
   // The envelope's own members.
   std::optional<fnd::Error> error;
@@ -168,7 +174,8 @@ TEST_F(InterfaceClientTest, TransportFailuresGetTheTextOfTheirCode) {
   EXPECT_EQ(late.message, "你的网速不给力呀");
 
   const std::string refused = "http://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/x";
-  Outcome none = run([&](InterfaceCompleteBlock done) { WebService::startRequestWithMethod(1, refused, nullptr, std::move(done)); });
+  Outcome none = run(
+      [&](InterfaceCompleteBlock done) { WebService::startRequestWithMethod(1, refused, nullptr, std::move(done)); });
   ASSERT_TRUE(none.error);
   EXPECT_EQ(none.error->code, fnd::URLError::CannotConnectToHost);
   EXPECT_EQ(none.message, "服务器请求出错");
@@ -179,7 +186,8 @@ TEST_F(InterfaceClientTest, AuthorizationCarriesTheTokensThatAreThere) {
   struct Row {
     WebService::InterfaceTokens tokens;
     const char* header;
-  } rows[] = {{{"", ""}, "Bearer "}, {{"", "m1"}, "Bearer  m1"}, {{"app", "m1"}, "Bearer app m1"}, {{"app", ""}, "Bearer app"}};
+  } rows[] = {
+      {{"", ""}, "Bearer "}, {{"", "m1"}, "Bearer  m1"}, {{"app", "m1"}, "Bearer app m1"}, {{"app", ""}, "Bearer app"}};
   for (const Row& row : rows) {
     WebService::setTokenProvider([tokens = row.tokens] { return tokens; });
     run([](InterfaceCompleteBlock done) { InterfaceManager::getAllAreaData(std::move(done)); });
@@ -206,7 +214,8 @@ TEST_F(InterfaceClientTest, EachOperationSendsItsMethodPathAndParameters) {
     std::string path;
     std::string params;  // the query of a GET, the form of a POST, as sent
   } rows[] = {
-      {"region list", [](auto d) { InterfaceManager::getAllAreaData(d); }, "GET", "/v2/platform/web/region/list.json", ""},
+      {"region list", [](auto d) { InterfaceManager::getAllAreaData(d); }, "GET", "/v2/platform/web/region/list.json",
+       ""},
       {"suggestions", [](auto d) { InterfaceManager::getSearchKeyAssociate("冰 箱", d); }, "GET",
        community("/mobileApp/search/smart_json.html"), "searchKey=%E5%86%B0%20%E7%AE%B1"},
       {"search list", [&](auto d) { InterfaceManager::getProductListBySearch(conditions, d); }, "POST",
@@ -270,8 +279,8 @@ TEST_F(InterfaceClientTest, LiveOperationsHandOverTheirRecords) {
   store.reply("POST", community("/mobileApp/searchJson.html"),
               R"({"success":1,"data":[{"productId":"501","price":"3299.5","productTypeId":1,"bookable":0,
                  "sku":"S1","productTitle":"冰箱","defaultImageFileId":"f"}]})");
-  Outcome products =
-      run([](InterfaceCompleteBlock done) { InterfaceManager::getProductListBySearch(searchModel(), std::move(done)); });
+  Outcome products = run(
+      [](InterfaceCompleteBlock done) { InterfaceManager::getProductListBySearch(searchModel(), std::move(done)); });
   ASSERT_TRUE(products.data.records<ProductInfoModel>());
   EXPECT_EQ(products.data.records<ProductInfoModel>()->at(0)->productId, 501);
   EXPECT_FLOAT_EQ(products.data.records<ProductInfoModel>()->at(0)->price, 3299.5f);
@@ -283,15 +292,19 @@ TEST_F(InterfaceClientTest, StoryUploadsAreMultipartJudgedByMsg) {
   comment.storyId = "88";
   comment.userCode = "9";
   comment.inputval = "%E5%A5%BD";
-  auto pictures = [](MultipartFormData& form) { form.appendPartWithFileData("JPEGDATA", "files", "1.jpeg", "image/jpeg"); };
+  auto pictures = [](MultipartFormData& form) {
+    form.appendPartWithFileData("JPEGDATA", "files", "1.jpeg", "image/jpeg");
+  };
 
   store.reply("POST", community("/story/saveComment.html"), R"({"msg":"success","id":5})");
-  Outcome sent = run([&](InterfaceCompleteBlock done) { InterfaceManager::commentStory(comment, pictures, std::move(done)); });
+  Outcome sent =
+      run([&](InterfaceCompleteBlock done) { InterfaceManager::commentStory(comment, pictures, std::move(done)); });
   EXPECT_TRUE(sent.success);
   ASSERT_TRUE(sent.data.json());
   EXPECT_EQ((*sent.data.json())["id"], 5) << "the whole reply is the data";
   auto request = store.last();
-  EXPECT_EQ(request.header("Authorization"), "Bearer  m1") << "the form names its author: the member's proof goes with it";
+  EXPECT_EQ(request.header("Authorization"), "Bearer  m1")
+      << "the form names its author: the member's proof goes with it";
   EXPECT_EQ(request.form("storyId"), "88");
   EXPECT_EQ(request.form("inputval"), "%E5%A5%BD");
   EXPECT_FALSE(request.part("commentId")) << "fields without a value are left out";
@@ -312,7 +325,8 @@ TEST_F(InterfaceClientTest, StoryUploadsAreMultipartJudgedByMsg) {
   html.body = "<html></html>";
   html.contentType = "text/html";
   store.reply("POST", community("/story/saveComment.html"), html);
-  Outcome broken = run([&](InterfaceCompleteBlock done) { InterfaceManager::commentStory(comment, pictures, std::move(done)); });
+  Outcome broken =
+      run([&](InterfaceCompleteBlock done) { InterfaceManager::commentStory(comment, pictures, std::move(done)); });
   EXPECT_FALSE(broken.success);
   EXPECT_TRUE(broken.error);
   EXPECT_EQ(broken.message, "上传失败");

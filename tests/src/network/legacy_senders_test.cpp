@@ -27,21 +27,25 @@ TEST_F(LegacySenders, RequestsCarryTheParametersAsJsonAndRepliesAreMarked) {
   store.reply("GET", "/ria", R"({"status":"1"})");
   const fnd::Value params{{"name", "小明 &"}};
 
-  auto posted = roundTrip([&](auto block) { HttpRequest::doRIAHttpRequest(RequestModel(store.url("/ria"), params, 1), block); });
+  auto posted =
+      roundTrip([&](auto block) { HttpRequest::doRIAHttpRequest(RequestModel(store.url("/ria"), params, 1), block); });
   EXPECT_EQ(store.last().form("requestapp"), R"({"name":"小明 &"})");
   EXPECT_FALSE(store.last().hasHeader("Authorization"));
   EXPECT_EQ(posted["riaStatus"], 0);
   EXPECT_EQ(posted["data"], "ok");
 
-  auto got = roundTrip([&](auto block) { HttpRequest::doRIAHttpRequest(RequestModel(store.url("/ria"), params, 0), block); });
-  EXPECT_EQ(store.last().query("requestapp"), "%257B%2522name%2522%253A%2522%25E5%25B0%258F%25E6%2598%258E%2520%2526%2522%257D")
+  auto got =
+      roundTrip([&](auto block) { HttpRequest::doRIAHttpRequest(RequestModel(store.url("/ria"), params, 0), block); });
+  EXPECT_EQ(store.last().query("requestapp"),
+            "%257B%2522name%2522%253A%2522%25E5%25B0%258F%25E6%2598%258E%2520%2526%2522%257D")
       << "encoded twice before the query's own encoding";
   EXPECT_EQ(got["riaStatus"], -2) << "a status other than 0";
 
   HttpRequest::doRIAHttpRequest(RequestModel(store.url("/ria"), params, 2), {});
   EXPECT_EQ(store.count(), 2u) << "other method codes send nothing";
 
-  auto missing = roundTrip([&](auto block) { HttpRequest::doCommonHttpGet(store.url("/none"), 5, fnd::Value::object(), block); });
+  auto missing =
+      roundTrip([&](auto block) { HttpRequest::doCommonHttpGet(store.url("/none"), 5, fnd::Value::object(), block); });
   EXPECT_EQ(missing, (fnd::Value{{"riaStatus", -1}})) << "a 404 gives no reply text";
 
   fnd::Reachability::setAnyRouteFlags(fnd::ReachabilityFlags::NotReachable);

@@ -39,7 +39,8 @@ TEST_F(MainPathTest, GetCarriesTheParametersInTheQueryInTheirOrder) {
 }
 
 TEST_F(MainPathTest, FormMethodsSendTheAddressAsItIsAndTheParametersAsABody) {
-  for (auto [code, method] : {std::pair{mall::RequestMethodPost, "POST"}, {mall::RequestMethodPut, "PUT"},
+  for (auto [code, method] : {std::pair{mall::RequestMethodPost, "POST"},
+                              {mall::RequestMethodPut, "PUT"},
                               {mall::RequestMethodDelete, "DELETE"}}) {
     SCOPED_TRACE(method);
     store.reply(method, "/api/app/100/cart/update.json", R"({"success":1})");
@@ -177,7 +178,8 @@ TEST_F(MainPathTest, ReplyStatusAndToastTable) {
   // No server at all.
   mall::WSAlertCenter::defaultCenter().reset();
   setNetwork(true);
-  fnd::Bundle::mainBundle().setInfoValue("ServerHosts", {{"lanServer", "http://127.0.0.1:" + std::to_string(freeLoopbackPort())}});
+  fnd::Bundle::mainBundle().setInfoValue("ServerHosts",
+                                         {{"lanServer", "http://127.0.0.1:" + std::to_string(freeLoopbackPort())}});
   auto refused = fetch(RequestModel(ServerEnvironment::apiUrl("case.json"), {}, mall::RequestMethodGet));
   EXPECT_EQ(refused->responseStatusCode, -2);
   EXPECT_TRUE(toasts().empty());
@@ -189,7 +191,8 @@ TEST_F(MainPathTest, TheCompletionRunsBeforeTheItemLeavesTheManager) {
   bool keptDuringCompletion = false, done = false;
   RIAWebRequestLib::Handle handle = 0;
   handle = RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(
-      RequestModel(ServerEnvironment::apiUrl("ping.json"), {}, mall::RequestMethodGet), [&](std::shared_ptr<BaseData> r) {
+      RequestModel(ServerEnvironment::apiUrl("ping.json"), {}, mall::RequestMethodGet),
+      [&](std::shared_ptr<BaseData> r) {
         keptDuringCompletion = manager.connItems().count(handle) == 1;
         EXPECT_EQ(r->returnDic()["keyResponseStatus"], 0);
         EXPECT_EQ(r->data()["n"], 1);

@@ -44,7 +44,7 @@ TEST_F(SessionClientTest, AuthorizationBuildersTable) {
   store.reply("*", "/coupon/rules.json", R"({"success":1})");
   struct Case {
     const char* name;
-    const char* apiToken;  // "APITOKEN"
+    const char* apiToken;     // "APITOKEN"
     const char* memberToken;  // the stored row's token (and the mirrored member's)
     const char* bearer;       // main path, session client, upload, getToken
     const char* interface;    // the interface client's builder
@@ -165,8 +165,9 @@ TEST_F(SessionClientTest, CompressionHalvesTheQualityUntilThePictureFits) {
 TEST_F(SessionClientTest, AFailedUploadReachesTheFailureBlock) {
   store.reply("POST", "/upload.json", R"({"success":0})", 502);
   std::optional<fnd::Error> error;
-  UploadImageTools::startMultiPartUpload(store.url("/upload.json"), {}, "files", {}, 0.5,
-                                         [](const fnd::Value&) { ADD_FAILURE(); }, [&](const fnd::Error& e) { error = e; });
+  UploadImageTools::startMultiPartUpload(
+      store.url("/upload.json"), {}, "files", {}, 0.5, [](const fnd::Value&) { ADD_FAILURE(); },
+      [&](const fnd::Error& e) { error = e; });
   ASSERT_TRUE(waitFor([&] { return error.has_value(); }));
   EXPECT_EQ(error->code, -1011);
   EXPECT_TRUE(console().contains("上传失败"));

@@ -71,7 +71,8 @@ TEST_F(MemberSessionTest, TheStoredRowIsTheLoginState) {
   EXPECT_EQ(rows, 1);
   EXPECT_EQ(LoginModel::getLoginUserInfoFromLocal()->nickName, "会员501");
   // Every save logs the member into the chat.
-  EXPECT_EQ(sdk::CustomerServiceChat::calls(), (std::vector<std::string>{"login 501 会员501 0", "login 501 会员501 0"}));
+  EXPECT_EQ(sdk::CustomerServiceChat::calls(),
+            (std::vector<std::string>{"login 501 会员501 0", "login 501 会员501 0"}));
 
   TZLoginUser::removeUserInfoFromDataBase();
   EXPECT_FALSE(LoginModel::isLogin());
@@ -211,8 +212,8 @@ TEST_F(MemberSessionTest, APasswordLoginStoresTheSession) {
   EXPECT_EQ(sdk::CustomerServiceChat::currentMember()->userName, "塔沃会员");
   // The files holding the tokens are the owner's only.
   namespace fs = std::filesystem;
-  for (const fs::path& file : {fnd::UserDefaults::standardUserDefaults().file(),
-                               fnd::Sandbox::documents() / "T_Z_1_0_0" / "TarvoMall.db"})
+  for (const fs::path& file :
+       {fnd::UserDefaults::standardUserDefaults().file(), fnd::Sandbox::documents() / "T_Z_1_0_0" / "TarvoMall.db"})
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << file;
 
   // The next request carries the member token.
@@ -245,8 +246,9 @@ TEST_F(MemberSessionTest, ARefusedLoginStoresNothing) {
 
 TEST_F(MemberSessionTest, SocialLoginMapsThePlatformAndFillsABlankNicknameAndAvatar) {
   openDatabase();
-  store.reply("POST", "/api/app/100/member/thirdLogin.json",
-              R"({"success":1,"data":{"mid":"777","token":"social-tok","nickName":"","avatarImageFileId":"","mobile":""}})");
+  store.reply(
+      "POST", "/api/app/100/member/thirdLogin.json",
+      R"({"success":1,"data":{"mid":"777","token":"social-tok","nickName":"","avatarImageFileId":"","mobile":""}})");
   struct Case {
     const char* plat;
     const char* loginType;
@@ -278,8 +280,7 @@ TEST_F(MemberSessionTest, SocialLoginMapsThePlatformAndFillsABlankNicknameAndAva
               R"({"success":1,"data":{"mid":"777","token":"t2","nickName":"老会员"}})");
   LoginOutcome kept = socialLogin({{"plat", "qq"}, {"userId", "12345"}, {"screen_name", "小明"}});
   EXPECT_EQ(kept.user->nickName, "老会员");
-  EXPECT_EQ(store.last().formPairs,
-            (StorePairs{{"userId", "12345"}, {"userName", "小明"}, {"loginType", "4"}}));
+  EXPECT_EQ(store.last().formPairs, (StorePairs{{"userId", "12345"}, {"userName", "小明"}, {"loginType", "4"}}));
 }
 
 TEST_F(MemberSessionTest, LogoutTellsTheServerAndClearsNothingItself) {

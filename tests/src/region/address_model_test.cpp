@@ -76,7 +76,9 @@ TEST_F(AddressModelTest, TheNineChecksRunInOrderAndStopAtTheFirstFailure) {
     EXPECT_EQ(problem.value_or(""), c.text) << c.name << " / " << c.mobile << " / " << c.address;
   }
   // A failed check toasts, completes with false and sends nothing.
-  EXPECT_FALSE(run([&](auto done) { AddressModel::commitInputAddress("张三", "", "青岛路一号", "16", "173", "2446", okRegion, false, done); }));
+  EXPECT_FALSE(run([&](auto done) {
+    AddressModel::commitInputAddress("张三", "", "青岛路一号", "16", "173", "2446", okRegion, false, done);
+  }));
   EXPECT_FALSE(run([&](auto done) {
     auto r = record("9");
     r->address = "路";
@@ -91,12 +93,17 @@ TEST_F(AddressModelTest, TheFiveRequestsAndTheirBroadcasts) {
   // Add: trimmed name and address; the id from the reply; the first address is the default.
   store.reply("POST", "/api/app/100/memberAddress/addAddr.json", R"({"success":1,"data":57})");
   EXPECT_TRUE(run([&](auto done) {
-    AddressModel::commitInputAddress(" 张三 ", "13800138000", "\t青岛路 1 号 ", "16", "173", "2446", "山东 青岛 即墨", false, done);
+    AddressModel::commitInputAddress(" 张三 ", "13800138000", "\t青岛路 1 号 ", "16", "173", "2446", "山东 青岛 即墨",
+                                     false, done);
   }));
   auto sent = store.last();
   EXPECT_EQ(sent.method, "POST");
-  EXPECT_EQ(sent.formPairs, (StorePairs{{"consignee", "张三"}, {"mobileNum", "13800138000"}, {"address", "青岛路 1 号"},
-                                        {"provinceId", "16"}, {"cityId", "173"}, {"regionId", "2446"},
+  EXPECT_EQ(sent.formPairs, (StorePairs{{"consignee", "张三"},
+                                        {"mobileNum", "13800138000"},
+                                        {"address", "青岛路 1 号"},
+                                        {"provinceId", "16"},
+                                        {"cityId", "173"},
+                                        {"regionId", "2446"},
                                         {"regionName", "山东 青岛 即墨"}}));
   EXPECT_TRUE(*broadcastBeforeCompletion);
   EXPECT_EQ(broadcastType(), "3");
@@ -105,7 +112,8 @@ TEST_F(AddressModelTest, TheFiveRequestsAndTheirBroadcasts) {
   EXPECT_EQ(added->isDefault, "1");
   EXPECT_TRUE(added->memberId.empty() && added->streetId.empty());
   EXPECT_TRUE(run([&](auto done) {
-    AddressModel::commitInputAddress("李四", "13800138000", "青岛路 2 号", "16", "173", "2446", "山东 青岛 即墨", true, done);
+    AddressModel::commitInputAddress("李四", "13800138000", "青岛路 2 号", "16", "173", "2446", "山东 青岛 即墨", true,
+                                     done);
   }));
   EXPECT_EQ((*lastBroadcast.userInfo.get<std::shared_ptr<AddressSingleData>>(mall::kAddressObjKey))->isDefault, "0");
 
@@ -143,14 +151,16 @@ TEST_F(AddressModelTest, FailuresShowTheirTextAndPostNothing) {
     store.reply("POST", path, refused);
   store.reply("DELETE", "/api/app/100/memberAddress/deleteAddr.json", refused);
   EXPECT_FALSE(run([&](auto done) {
-    AddressModel::commitInputAddress("张三", "13800138000", "青岛路一号", "16", "173", "2446", "山东 青岛 即墨", false, done);
+    AddressModel::commitInputAddress("张三", "13800138000", "青岛路一号", "16", "173", "2446", "山东 青岛 即墨", false,
+                                     done);
   }));
   EXPECT_FALSE(run([&](auto done) { AddressModel::setDefaultAddress(record("1"), done); }));
   EXPECT_FALSE(run([&](auto done) { AddressModel::deleteAddress(record("1"), done); }));
   EXPECT_FALSE(run([&](auto done) { AddressModel::editAddressForProduct(record("1"), done); }));
   EXPECT_FALSE(run([&](auto done) { AddressModel::editAddressForProduct(nullptr, done); }));
   EXPECT_FALSE(broadcastBeforeCompletion.has_value());
-  EXPECT_EQ(toasts(), (std::vector<std::string>{"请先登录", "收货地址添加失败", "默认地址设置失败", "删除地址失败", "地址修改失败"}));
+  EXPECT_EQ(toasts(), (std::vector<std::string>{"请先登录", "收货地址添加失败", "默认地址设置失败", "删除地址失败",
+                                                "地址修改失败"}));
 }
 
 TEST_F(AddressModelTest, TheListTakesRecordsInOrderWithTextIds) {

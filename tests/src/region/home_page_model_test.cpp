@@ -92,9 +92,10 @@ TEST_F(RegionTest, TheGuidePicturesAreFetchedAtOnceAndKeptOnlyWhenAListCame) {
     bool list;
   };
   const fnd::Value pictures = fnd::Value::array({{{"bannerImageUrl", "http://127.0.0.1/1.png"}}});
-  for (const Case& c : {Case{R"({"success":0,"data":[]})", 200, false, false}, Case{"<html>", 200, false, false},
-                        Case{R"({"success":1,"data":[]})", 500, false, false}, Case{R"({"success":1})", 200, true, false},
-                        Case{R"({"success":1,"data":)" + pictures.dump() + "}", 200, true, true}}) {
+  for (const Case& c :
+       {Case{R"({"success":0,"data":[]})", 200, false, false}, Case{"<html>", 200, false, false},
+        Case{R"({"success":1,"data":[]})", 500, false, false}, Case{R"({"success":1})", 200, true, false},
+        Case{R"({"success":1,"data":)" + pictures.dump() + "}", 200, true, true}}) {
     store.reply("GET", path, c.body, c.status);
     std::optional<bool> success;
     std::optional<fnd::Value> got;

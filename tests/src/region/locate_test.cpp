@@ -45,6 +45,7 @@ class LocateTest : public SessionTest {
     EXPECT_TRUE(waitFor([&] { return !page->indexCityDic().empty(); }));
     return page;
   }
+
  public:
   void wait(double seconds) { advance(seconds); }
   std::vector<std::string> picked;
@@ -98,11 +99,13 @@ TEST_F(LocateTest, FailuresShowLocateFailedAndATapLocatesAgain) {
   const Case cases[] = {
       {"refused", [](LocateTest&) { sdk::LocationManager::deliverError(sdk::LocationError::Denied); }},
       {"time-out", [](LocateTest& t) { t.wait(LocateManager::kTimeoutSeconds); }},
-      {"geocoding", [](LocateTest&) {
+      {"geocoding",
+       [](LocateTest&) {
          sdk::LocationManager::deliverLocation({1, 2});
          sdk::Geocoder::fail(sdk::LocationError::Network);
        }},
-      {"no place", [](LocateTest&) {
+      {"no place",
+       [](LocateTest&) {
          sdk::LocationManager::deliverLocation({1, 2});
          sdk::Geocoder::answer({});
        }},

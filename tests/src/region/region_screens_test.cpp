@@ -108,8 +108,12 @@ TEST_F(RegionScreensTest, TheAlertHandsOverAChangedRegionOnly) {
   alert->screenTableView->pickerV->locatePicker->pick(1, 0);
   ui_.tap("确定");
   ASSERT_EQ(handed.size(), 1u);
-  EXPECT_EQ(handed[0], (fnd::Value{{"province", "北京"}, {"city", "北京"}, {"area", "东城"}, {"provinceId", "11"},
-                                   {"cityId", "1101"}, {"areaId", "110101"}}));
+  EXPECT_EQ(handed[0], (fnd::Value{{"province", "北京"},
+                                   {"city", "北京"},
+                                   {"area", "东城"},
+                                   {"provinceId", "11"},
+                                   {"cityId", "1101"},
+                                   {"areaId", "110101"}}));
   HomePageModel::saveUserRegions(handed[0]);
   alert = open();
   alert->clickHistoryTwoButton();  // history 2 is the default region
@@ -226,9 +230,9 @@ TEST_F(AddressBookTest, TheSwipeOpensPastItsThresholds) {
     bool open;
     const char* what;
   };
-  for (const Case& c : {Case{300, 250, 2.0, true, "slowly past 37 points"},
-                        Case{300, 270, 2.0, false, "slowly short of 37 points"},
-                        Case{300, 280, 0.1, true, "a quick flick, however short"}}) {
+  for (const Case& c :
+       {Case{300, 250, 2.0, true, "slowly past 37 points"}, Case{300, 270, 2.0, false, "slowly short of 37 points"},
+        Case{300, 280, 0.1, true, "a quick flick, however short"}}) {
     swipe(*cell, c.from, c.to, c.seconds);
     EXPECT_EQ(!cell->isContextMenuHidden(), c.open) << c.what;
     EXPECT_EQ(cell->actualContentView->x(), c.open ? -74 : 0) << c.what;
@@ -292,7 +296,9 @@ TEST_F(AddressBookTest, AnAddressAddedInTheEditorJoinsTheList) {
   EXPECT_FALSE(sdk::KeyboardManager::sharedManager().enable);
 
   auto table = editor->addressTableView;
-  auto field = [&](int row) { return std::dynamic_pointer_cast<EditAddressCell>(table->cellForRowAtIndexPath({0, row})); };
+  auto field = [&](int row) {
+    return std::dynamic_pointer_cast<EditAddressCell>(table->cellForRowAtIndexPath({0, row}));
+  };
   ui_.type(field(0)->inputTField, "王五");
   ui_.type(field(1)->inputTField, "13700137000");
   ui_.tap("完成");

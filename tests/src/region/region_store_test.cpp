@@ -23,7 +23,8 @@ namespace Key = mall::UserDefaultsKey;
 
 fnd::Value region(const std::string& province, const fnd::Value& areaId, const std::string& city,
                   const std::string& area) {
-  return {{"province", province}, {"provinceId", "1"}, {"city", city}, {"cityId", "2"}, {"area", area}, {"areaId", areaId}};
+  return {{"province", province}, {"provinceId", "1"}, {"city", city},
+          {"cityId", "2"},        {"area", area},      {"areaId", areaId}};
 }
 
 // Two provinces; 青岛 has districts, 东营 none; the second 山东 repeats the first's id.
@@ -49,7 +50,8 @@ class RegionStoreTest : public SessionTest {
   }
   std::vector<std::string> changes() {
     std::vector<std::string> cities;
-    for (const auto& n : notes().named(mall::kAddressChangeSuccess)) cities.push_back(std::any_cast<std::string>(n.object));
+    for (const auto& n : notes().named(mall::kAddressChangeSuccess))
+      cities.push_back(std::any_cast<std::string>(n.object));
     return cities;
   }
   static fnd::Value stored(std::string_view key) {
@@ -103,8 +105,12 @@ TEST_F(RegionStoreTest, RegionsFromIdsKeepTheFilesValues) {
   EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 173), fnd::Value::object()) << "no file yet";
   ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kTree)));
   const fnd::Value qingdao = HomePageModel::obtainAreaInfoWithProvince(16, 173);
-  EXPECT_EQ(qingdao, (fnd::Value{{"provinceId", 16}, {"province", "山东"}, {"cityId", 173}, {"city", "青岛"},
-                                  {"areaId", 2446}, {"area", "即墨"}}));
+  EXPECT_EQ(qingdao, (fnd::Value{{"provinceId", 16},
+                                 {"province", "山东"},
+                                 {"cityId", 173},
+                                 {"city", "青岛"},
+                                 {"areaId", 2446},
+                                 {"area", "即墨"}}));
   EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 3705).size(), 4u) << "a city without districts";
   EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(11, 1101)["areaId"], "110101") << "ids as texts";
   EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(99, 173), fnd::Value::object());
@@ -142,11 +148,14 @@ TEST_F(RegionStoreTest, TheBundleSeedsAMissingOrEmptyRegionFile) {
   ASSERT_TRUE(national);
   EXPECT_EQ(national->size(), 31u);
   // The national tree keeps the default region's ids.
-  EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 173),
-            (fnd::Value{{"provinceId", 16}, {"province", "山东"}, {"cityId", 173}, {"city", "青岛"}, {"areaId", 370202},
-                        {"area", "市南"}}));
-  EXPECT_EQ((*national)[14]["childs"][1]["childs"][6], (fnd::Value{{"id", 2446}, {"regionName", "即墨"}, {"parentId", 173},
-                                                                   {"childs", fnd::Value::array()}}));
+  EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 173), (fnd::Value{{"provinceId", 16},
+                                                                            {"province", "山东"},
+                                                                            {"cityId", 173},
+                                                                            {"city", "青岛"},
+                                                                            {"areaId", 370202},
+                                                                            {"area", "市南"}}));
+  EXPECT_EQ((*national)[14]["childs"][1]["childs"][6],
+            (fnd::Value{{"id", 2446}, {"regionName", "即墨"}, {"parentId", 173}, {"childs", fnd::Value::array()}}));
   EXPECT_FALSE(HomePageModel::seedRegionsFromBundleIfNeeded()) << "a file with regions stays";
 }
 

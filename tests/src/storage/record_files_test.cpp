@@ -37,7 +37,8 @@ TEST_F(RecordFilesTest, ATakenNameIsNeverOverwritten) {
   EXPECT_EQ(loadRecordFile("dbImages", first), "picture one");
   EXPECT_EQ(loadRecordFile("dbImages", second), "picture two");
   EXPECT_EQ(fnd::Sandbox::readFile(victim), "untouched");
-  EXPECT_EQ(fs::status(images() / first).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(images() / first).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(loadRecordFile("dbImages", "../victim"), std::nullopt);
 }
 
@@ -48,7 +49,8 @@ TEST_F(RecordFilesTest, WritersOfOneMomentGetOneFileEach) {
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([t, &names] {
       for (int i = 0; i < kEach; ++i)
-        names[t].push_back(storeRecordFile("dbdata", "data", 2.0, "bytes " + std::to_string(t) + "/" + std::to_string(i)));
+        names[t].push_back(
+            storeRecordFile("dbdata", "data", 2.0, "bytes " + std::to_string(t) + "/" + std::to_string(i)));
     });
   for (auto& th : threads) th.join();
   std::set<std::string> unique;

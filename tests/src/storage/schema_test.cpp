@@ -61,8 +61,8 @@ std::vector<std::string> tableColumns(const std::string& path, const std::string
 
 TEST(RecordFields, ColumnsAreTheClassesOwnFieldsInOrder) {
   TZShoppingCartProduct p;
-  EXPECT_EQ(p.fetchColumeNames(),
-            (std::vector<std::string>{"id", "productId", "productName", "productTitle", "price", "number", "imageUrl"}));
+  EXPECT_EQ(p.fetchColumeNames(), (std::vector<std::string>{"id", "productId", "productName", "productTitle", "price",
+                                                            "number", "imageUrl"}));
   EXPECT_EQ(p.fetchColumeTypes(), std::vector<std::string>(7, "text"));
   EXPECT_EQ(p.primaryArray, std::vector<std::string>{"productId"});
   EXPECT_EQ(p.rowid, -1);
@@ -87,18 +87,28 @@ TEST(RecordFields, ColumnsAreTheClassesOwnFieldsInOrder) {
 }
 
 TEST(RecordFields, TypeNamesMapToSqlTypes) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"int", "integer"},  {"float", "float"},       {"double", "float"},        {"long", "float"},
-      {"char", "float"},   {"short", "float"},       {"NSData", "blob"},         {"UIImage", "blob"},
-      {"NSMutableData", "text"}, {"NSDate", "text"}, {"NSString", "text"},       {"NSNumber", "text"},
-      {"VTDaoManyToManyBase", "VTDaoManyToManyBase"}, {"Nested", "text"}};
+  const std::pair<const char*, const char*> cases[] = {{"int", "integer"},
+                                                       {"float", "float"},
+                                                       {"double", "float"},
+                                                       {"long", "float"},
+                                                       {"char", "float"},
+                                                       {"short", "float"},
+                                                       {"NSData", "blob"},
+                                                       {"UIImage", "blob"},
+                                                       {"NSMutableData", "text"},
+                                                       {"NSDate", "text"},
+                                                       {"NSString", "text"},
+                                                       {"NSNumber", "text"},
+                                                       {"VTDaoManyToManyBase", "VTDaoManyToManyBase"},
+                                                       {"Nested", "text"}};
   for (auto [type, sql] : cases) EXPECT_EQ(VTDAOBase::toDBType(type), sql) << type;
 }
 
 TEST(RecordFields, DictionaryFormAndFill) {
   TZShoppingCartProduct p;
   p.productId = "A";
-  EXPECT_EQ(p.outPutDic().dump(), R"({"id":"","productId":"A","productName":"","productTitle":"","price":"","number":"","imageUrl":""})");
+  EXPECT_EQ(p.outPutDic().dump(),
+            R"({"id":"","productId":"A","productName":"","productTitle":"","price":"","number":"","imageUrl":""})");
   fields_detail::fill(p.ownFields(), p.fieldSelf(), fnd::Value{{"productName", "<null>"}, {"number", 3}, {"other", 1}});
   EXPECT_EQ(p.productName, "");
   EXPECT_EQ(p.number, "3");
@@ -163,9 +173,12 @@ TEST_F(DbTest, UpgradeAddsAndRebuildsKeepingEveryRow) {
     SQLite::Database raw(dbPath, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     // The cart table lost a column (legacy) and lacks imageUrl; the selection table only lacks tempNumber.
     // Its productName column is spelt in lower case (SQLite's names ignore case): its values carry over.
-    raw.exec("CREATE TABLE tzshoppingcartproduct(legacy text,id text,productId text,productname text,productTitle "
-             "text,price text,number text,primary key(productId))");
-    raw.exec("INSERT INTO tzshoppingcartproduct VALUES('x','1','p1','One','t','1.00','2'),('y','2','p''2','Two','t','2.00','5')");
+    raw.exec(
+        "CREATE TABLE tzshoppingcartproduct(legacy text,id text,productId text,productname text,productTitle "
+        "text,price text,number text,primary key(productId))");
+    raw.exec(
+        "INSERT INTO tzshoppingcartproduct "
+        "VALUES('x','1','p1','One','t','1.00','2'),('y','2','p''2','Two','t','2.00','5')");
     raw.exec("CREATE TABLE TZProductSelectStatus(isSelected text,number text,productId text,primary key(productId))");
     raw.exec("INSERT INTO TZProductSelectStatus VALUES('0','2','p1')");
   }
@@ -273,7 +286,9 @@ TEST_F(DbTest, StoredFormsOfEveryKind) {
   // Missing values are stored as empty text, never as SQL null.
   db().insertToDB(std::make_shared<KindsRecord>());
   EXPECT_EQ(raw.execAndGet("SELECT count(*) FROM KindsRecord WHERE name IS NULL OR stamp IS NULL OR tags IS NULL "
-                           "OR front IS NULL").getInt(), 0);
+                           "OR front IS NULL")
+                .getInt(),
+            0);
 }
 
 TEST(RecordFields, DateTextsUseTheDeviceZone) {

@@ -43,8 +43,9 @@ TEST_F(WriteTest, StatementThenCompletionThenBroadcastWithReentrantObserver) {
     events.push_back(std::string("completion ") + (ok ? "yes" : "no") + " rows=" + std::to_string(cartIds().size()));
   });
   events.push_back("returned");
-  EXPECT_EQ(events, (std::vector<std::string>{"completion yes rows=1", "broadcast VTDAOBASE_OperationType_Insert rows=1",
-                                              "nested yes", "returned"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"completion yes rows=1", "broadcast VTDAOBASE_OperationType_Insert rows=1",
+                                      "nested yes", "returned"}));
   auto n = notes().named("TZShoppingCartProduct");
   ASSERT_EQ(n.size(), 1u);
   auto records = VTDAOBase::broadcastRecords(n[0]);
@@ -57,7 +58,8 @@ TEST_F(WriteTest, StatementThenCompletionThenBroadcastWithReentrantObserver) {
   EXPECT_EQ(events.size(), 4u);
   {
     // An observation kept by an owner ends with it.
-    auto scoped = VTDAOBase::addTableChangedBroadCast<Cart>([&](const fnd::Notification&) { events.push_back("scoped"); });
+    auto scoped =
+        VTDAOBase::addTableChangedBroadCast<Cart>([&](const fnd::Notification&) { events.push_back("scoped"); });
     db().insertToDB(cart("q"));
   }
   db().deleteToDB(cart("q"));
@@ -70,8 +72,8 @@ TEST_F(WriteTest, SingleWritesAndTheirBroadcasts) {
   db().insertToDB(a);
   EXPECT_EQ(a->rowid, 1);
   auto again = cart("a'1", "4");
-  db().updateInsertToDB(again);                 // stored: update
-  db().updateInsertToDB(cart("b", "2"));        // new: insert
+  db().updateInsertToDB(again);           // stored: update
+  db().updateInsertToDB(cart("b", "2"));  // new: insert
   bool dup = true;
   auto clash = cart("b");
   db().insertToDB(clash, [&](bool ok) { dup = ok; });  // key taken: fails, rowid unchanged, no broadcast
@@ -96,8 +98,9 @@ TEST_F(WriteTest, KeylessRecordsAreWrittenByRowId) {
   b->primaryArray.clear();
   SQLite::Database raw(dbPath, SQLite::OPEN_READWRITE);
   raw.exec("DROP TABLE TZShoppingCartProduct");
-  raw.exec("CREATE TABLE TZShoppingCartProduct(id text,productId text,productName text,productTitle text,price "
-           "text,number text,imageUrl text)");
+  raw.exec(
+      "CREATE TABLE TZShoppingCartProduct(id text,productId text,productName text,productTitle text,price "
+      "text,number text,imageUrl text)");
   db().insertToDBFromArray({a, b});
   b->number = "7";
   db().updateToDB(b);
@@ -136,10 +139,11 @@ TEST_F(WriteTest, ArraysRunInOneTransaction) {
   auto sel = std::make_shared<TZProductSelectStatus>();
   sel->productId = "1";
   db().insertToDBFromArray({cart("9"), sel});
-  EXPECT_EQ(broadcasts(), (std::vector<std::pair<std::string, Ids>>{{kOperationTypeUpdateInsertArray, {"1", "2"}},
-                                                                    {kOperationTypeUpdateArray, {"1", "2"}},
-                                                                    {kOperationTypeDeleteArray, {"2"}},
-                                                                    {kOperationTypeInsertArray, {"9", "TZProductSelectStatus"}}}));
+  EXPECT_EQ(broadcasts(),
+            (std::vector<std::pair<std::string, Ids>>{{kOperationTypeUpdateInsertArray, {"1", "2"}},
+                                                      {kOperationTypeUpdateArray, {"1", "2"}},
+                                                      {kOperationTypeDeleteArray, {"2"}},
+                                                      {kOperationTypeInsertArray, {"9", "TZProductSelectStatus"}}}));
   EXPECT_TRUE(notes().named("TZProductSelectStatus").empty());
 
   // With a transaction the caller opened, the run issues none of its own.
@@ -160,7 +164,8 @@ TEST_F(WriteTest, ConditionWrites) {
   EXPECT_FALSE(ok);
   db().updateToDB<Cart>(fnd::Value{{"price", "1'00"}}, fnd::Value{{"productId", "7"}}, [&](bool r) { ok = r; });
   EXPECT_TRUE(ok);
-  db().updateToDB<Cart>(fnd::Value{{"number=number+1 --", "1"}}, fnd::Value{{"productId", "7"}}, [&](bool r) { ok = r; });
+  db().updateToDB<Cart>(fnd::Value{{"number=number+1 --", "1"}}, fnd::Value{{"productId", "7"}},
+                        [&](bool r) { ok = r; });
   EXPECT_FALSE(ok);
   auto rec = cart("8", "6");
   db().updateInsertToDB(rec, Where("productId = ?", {"8"}), [&](bool r) { ok = r; });

@@ -9,7 +9,11 @@
 namespace mall {
 
 namespace {
-std::string twoDigits(long v) { return (v > 9 ? "" : "0") + std::to_string(v); }
+std::string twoDigits(long v) {
+  std::string text = std::to_string(v);
+  if (v >= 0 && v <= 9) text.insert(text.begin(), '0');
+  return text;
+}
 
 std::shared_ptr<ui::Label> countdownText(const std::string& text, double size) {
   auto label = ui::make<ui::Label>();

@@ -83,13 +83,14 @@ void NavigationBar::setShadowImage(std::shared_ptr<Image> image) {
   setNeedsLayout();
 }
 
-void NavigationBar::showItem(NavigationItem* item, std::optional<std::string> backTitle, std::function<void()> back) {
-  item_ = item;
+void NavigationBar::showItem(const std::shared_ptr<ViewController>& owner, std::optional<std::string> backTitle,
+                             std::function<void()> back) {
+  owner_ = owner;
   backTitle_ = std::move(backTitle);
   backAction_ = std::move(back);
-  if (item_) {
+  if (owner) {
     std::weak_ptr<View> weak = shared();
-    item_->onChange = [weak] {
+    owner->navigationItem().onChange = [weak] {
       if (auto bar = weak.lock()) bar->setNeedsLayout();
     };
   }
@@ -123,7 +124,9 @@ void NavigationBar::layoutSubviews() {
   for (auto& v : itemViews_)
     if (v->superview() == this) v->removeFromSuperview();
   itemViews_.clear();
-  if (!item_) return;
+  const auto owner = owner_.lock();
+  if (!owner) return;
+  NavigationItem* shown = &owner->navigationItem();
   auto place = [&](const std::shared_ptr<View>& v, double x) {
     Rect f = v->frame();
     double h = std::min(f.height() > 0 ? f.height() : height, height);
@@ -134,8 +137,8 @@ void NavigationBar::layoutSubviews() {
 
   // Left side: the back button, then the left items.
   double left = kEdge;
-  bool showBack = backTitle_ && !item_->hidesBackButton() &&
-                  (item_->leftBarButtonItems().empty() || item_->leftItemsSupplementBackButton);
+  bool showBack = backTitle_ && !shown->hidesBackButton() &&
+                  (shown->leftBarButtonItems().empty() || shown->leftItemsSupplementBackButton);
   if (showBack) {
     if (!back_) {
       back_ = make<Button>(ButtonType::System);
@@ -155,7 +158,7 @@ void NavigationBar::layoutSubviews() {
     place(back_, left);
     left += back_->frame().width();
   }
-  for (auto& item : item_->leftBarButtonItems()) {
+  for (auto& item : shown->leftBarButtonItems()) {
     if (item->isSpace()) {
       left += item->width;
       continue;
@@ -167,7 +170,7 @@ void NavigationBar::layoutSubviews() {
   }
   // Right side, from the edge inwards.
   double right = w - kEdge;
-  for (auto& item : item_->rightBarButtonItems()) {
+  for (auto& item : shown->rightBarButtonItems()) {
     if (item->isSpace()) {
       right -= item->width;
       continue;
@@ -178,13 +181,13 @@ void NavigationBar::layoutSubviews() {
     }
   }
   // The title in the middle.
-  if (auto tv = item_->titleView()) {
+  if (auto tv = shown->titleView()) {
     Rect f = tv->frame();
     tv->setFrame({(w - f.width()) / 2, (height - f.height()) / 2, f.width(), f.height()});
     addSubview(tv);
     itemViews_.push_back(tv);
-  } else if (!item_->title().empty()) {
-    title_->setText(item_->title());
+  } else if (!shown->title().empty()) {
+    title_->setText(shown->title());
     title_->setFont(titleTextAttributes.font.value_or(Font::boldSystemFont(17)));
     title_->setTextColor(titleTextAttributes.color.value_or(Color::blackColor()));
     Size s = title_->sizeThatFits({0, 0});
@@ -289,7 +292,7 @@ void NavigationController::refreshBar() {
     if (backTitle->empty()) backTitle = "返回";
   }
   std::weak_ptr<NavigationController> weak = self<NavigationController>();
-  navigationBar().showItem(top ? &top->navigationItem() : nullptr, backTitle, [weak] {
+  navigationBar().showItem(top, backTitle, [weak] {
     if (auto nav = weak.lock()) nav->popViewControllerAnimated(true);
   });
   if (auto* tab = tabBarController()) tab->updateTabBarVisibility();

@@ -43,8 +43,11 @@ class NavigationBar : public View {
   // Taps the back button as a user would (false when there is none).
   bool pressBack();
 
-  // Shows `item` with the back title of the item below it (none at the root).
-  void showItem(NavigationItem* item, std::optional<std::string> backTitle, std::function<void()> back);
+  // Shows the navigation item of `owner` (none when null) with the back title of the item below
+  // it (none at the root). The bar holds the owner weakly: once the owner is gone (its view may
+  // outlive it), the bar shows no items rather than reading a destroyed item.
+  void showItem(const std::shared_ptr<ViewController>& owner, std::optional<std::string> backTitle,
+                std::function<void()> back);
 
   void layoutSubviews() override;
   std::string kindName() const override { return "NavBar"; }
@@ -59,7 +62,7 @@ class NavigationBar : public View {
   bool shadowImageSet_ = false;
   std::optional<Color> appliedTint_;
   bool tintApplied_ = false;
-  NavigationItem* item_ = nullptr;
+  std::weak_ptr<ViewController> owner_;
   std::optional<std::string> backTitle_;
   std::function<void()> backAction_;
   std::vector<std::shared_ptr<View>> itemViews_;

@@ -211,6 +211,29 @@ TEST_F(Controllers, NavigationItemsAppearInTheBar) {
   EXPECT_TRUE(bar.hairline().isHidden());
 }
 
+// A navigation controller's view may outlive it (another view still holds it); a later layout of
+// its bar must not read the navigation item of the released top screen.
+TEST_F(Controllers, ABarOutlivingItsControllersShowsNoItems) {
+  auto nav = make<NavigationController>(screen("A"));
+  nav->pushViewController(screen("B"), false);
+  std::dynamic_pointer_cast<ViewController>(nav->topViewController())
+      ->navigationItem()
+      .setRightBarButtonItems({BarButtonItem::withTitle("保存", [](BarButtonItem&) {})});
+  std::shared_ptr<View> kept = nav->view();
+  auto* bar = &nav->navigationBar();
+  bar->layoutIfNeeded();
+  int saveButtons = 0;
+  for (auto& v : bar->subviews())
+    if (auto* b = dynamic_cast<Button*>(v.get())) saveButtons += b->currentTitle() == "保存";
+  ASSERT_EQ(saveButtons, 1);
+  nav.reset();
+  take();
+  bar->setNeedsLayout();
+  bar->layoutIfNeeded();
+  for (auto& v : bar->subviews())
+    if (auto* b = dynamic_cast<Button*>(v.get())) EXPECT_NE(b->currentTitle(), "保存");
+}
+
 TEST_F(Controllers, StoryboardAndNibFactories) {
   Storyboard::registerController("Main", "Login", [] { return make<ViewController>(); });
   EXPECT_TRUE(Storyboard::instantiate("Main", "Login"));

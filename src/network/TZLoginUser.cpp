@@ -22,7 +22,11 @@ void TZLoginUser::saveUserDataToVTDaoModelUser(const std::shared_ptr<TZLoginUser
   }
   if (auto login = chatLogin().get()) login(user->mid, user->nickName, "0");
   bool written = false;  // stays false while the facade is inert and calls nothing back
-  VTDAOBase::shardVTDAOBase().updateInsertToDBFromArray(RecordArray{user}, [&](bool ok) { written = ok; });
+  auto& db = VTDAOBase::shardVTDAOBase();
+  db.updateInsertToDBFromArray(RecordArray{user}, [&](bool ok) { written = ok; });
+  // One member is logged in at a time: a login of another member without a logout between them
+  // replaces the earlier member's row, which would otherwise be the one read back.
+  if (written) db.deleteToDBWithWhere(TZLoginUser(), Where("mid != ?", {fnd::Value(user->mid)}));
   if (block) block(written);
 }
 

@@ -70,9 +70,16 @@ TEST_F(MemberSessionTest, TheStoredRowIsTheLoginState) {
   mall::VTDAOBase::shardVTDAOBase().getTotalRowsIn<TZLoginUser>([&](int n) { rows = n; });
   EXPECT_EQ(rows, 1);
   EXPECT_EQ(LoginModel::getLoginUserInfoFromLocal()->nickName, "会员501");
+  // Another member logging in without a logout between: the row is theirs alone.
+  storeMember("tok-3", "502");
+  mall::VTDAOBase::shardVTDAOBase().getTotalRowsIn<TZLoginUser>([&](int n) { rows = n; });
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(LoginModel::getLoginUserID(), "tok-3");
+  storeMember("tok-2");
   // Every save logs the member into the chat.
   EXPECT_EQ(sdk::CustomerServiceChat::calls(),
-            (std::vector<std::string>{"login 501 会员501 0", "login 501 会员501 0"}));
+            (std::vector<std::string>{"login 501 会员501 0", "login 501 会员501 0", "login 502 会员502 0",
+                                      "login 501 会员501 0"}));
 
   TZLoginUser::removeUserInfoFromDataBase();
   EXPECT_FALSE(LoginModel::isLogin());

@@ -49,12 +49,20 @@ void AreaTreeView::build(const fnd::Value& nodes) {
       const std::string city = HomePageModel::getUserCityID().value_or("");
       const std::string district = HomePageModel::getUserRegionsID().value_or("");
       const int found = findPresets(province, city, district);
-      if (found >= 1) pName = regionNodeName(nodesArray[static_cast<std::size_t>(pIndexRow)]), pID = province;
-      if (found >= 2) cName = regionNodeName(cityArray[static_cast<std::size_t>(cIndexRow)]), cID = city;
-      if (found >= 3) rName = regionNodeName(dataSource[static_cast<std::size_t>(rIndexRow)]), rID = district;
+      if (found >= 1) {
+        pName = regionNodeName(nodesArray[static_cast<std::size_t>(pIndexRow)]);
+        pID = province;
+      }
+      if (found >= 2) {
+        cName = regionNodeName(cityArray[static_cast<std::size_t>(cIndexRow)]);
+        cID = city;
+      }
+      if (found >= 3) {
+        rName = regionNodeName(dataSource[static_cast<std::size_t>(rIndexRow)]);
+        rID = district;
+      }
     } else {
-      cityArray = regionChilds(nodesArray[0]);
-      dataSource = cityArray.empty() ? fnd::Value::array() : regionChilds(cityArray[0]);
+      showFirstProvince();
       updateSubStr();
     }
   }
@@ -79,6 +87,11 @@ void AreaTreeView::layoutSubviews() {
   }
 }
 
+void AreaTreeView::showFirstProvince() {
+  cityArray = regionChilds(nodesArray[0]);
+  dataSource = cityArray.empty() ? fnd::Value::array() : regionChilds(cityArray[0]);
+}
+
 int AreaTreeView::findPresets(const std::string& province, const std::string& city, const std::string& district) {
   const auto p = rowWithRegionId(nodesArray, province);
   if (!p) return 0;
@@ -97,8 +110,7 @@ int AreaTreeView::findPresets(const std::string& province, const std::string& ci
 void AreaTreeView::updateDataForRegions(const fnd::Value& provinces) {
   if (!provinces.is_array() || provinces.empty()) return;
   nodesArray = provinces;
-  cityArray = regionChilds(nodesArray[0]);
-  dataSource = cityArray.empty() ? fnd::Value::array() : regionChilds(cityArray[0]);
+  showFirstProvince();
   updateSubStr();
   passRegionsAllInfo();
 }

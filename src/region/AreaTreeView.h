@@ -88,6 +88,8 @@ class AreaTreeView : public ui::View, public ui::TableViewDataSource, public ui:
 
  private:
   void build(const fnd::Value& nodes);
+  // The first province's cities and their first city's districts become the lower columns.
+  void showFirstProvince();
   // Chooses the rows of these ids level by level, each found level's children becoming the next
   // column; stops at the first level not found. The number of levels found.
   int findPresets(const std::string& province, const std::string& city, const std::string& district);

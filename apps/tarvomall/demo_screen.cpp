@@ -9,6 +9,7 @@
 #include "app/AppDelegate.h"
 #include "app/IntroPageViewController.h"
 #include "demo_account.h"
+#include "demo_region.h"
 #include "demo_widgets.h"
 #include "foundation/run_loop.h"
 #include "kit/BaseViewController.h"
@@ -207,12 +208,16 @@ void openMemberScreen(const std::shared_ptr<ViewController>& from, const std::st
   });
 }
 
-// The address book of the sample member (13800138000), logged in first when nobody is; the
-// region file comes from the store, or from the bundle until the store has answered.
-void openAddressBook(const std::shared_ptr<ViewController>& from) {
+// The region file comes from the store, or from the bundle until the store has answered.
+void prepareRegionFile() {
   prepareLocalFiles();
   mall::HomePageModel::seedRegionsFromBundleIfNeeded();
   mall::HomePageModel::getRegionInfo(nullptr);
+}
+
+// The address book of the sample member (13800138000), logged in first when nobody is.
+void openAddressBook(const std::shared_ptr<ViewController>& from) {
+  prepareRegionFile();
   openMemberScreen(from, "AddressInfoCtr");
 }
 
@@ -342,6 +347,18 @@ class DemoHome : public ViewController {
         this, [](Control&) { demoLogout(); }, ControlEvent::TouchUpInside);
     root->addSubview(logout);
     addLiveLine(*root, 526, demoMemberLine);
+    // Added last, so that the numbers of the buttons above stay as they were.
+    auto regionPages = make<Button>(ButtonType::System, Rect(195, 416, 165, 44));
+    regionPages->setTitle("地址与区域", ControlState::Normal);
+    regionPages->addTarget(
+        this,
+        [weak](Control&) {
+          if (auto self = weak.lock())
+            if (auto* nav = self->navigationController())
+              nav->pushViewController(makeRegionDemoList(openMemberScreen, prepareRegionFile), true);
+        },
+        ControlEvent::TouchUpInside);
+    root->addSubview(regionPages);
   }
 };
 

@@ -4,6 +4,7 @@
 
 #include "foundation/run_loop.h"
 #include "kit/ColorExtensions.h"
+#include "region/RegionTreeNodes.h"
 #include "ui/animation.h"
 #include "ui/application.h"
 #include "ui/bar_item.h"
@@ -11,28 +12,6 @@
 namespace mall {
 
 namespace {
-
-const fnd::Value& childsOf(const fnd::Value& node) {
-  static const fnd::Value none = fnd::Value::array();
-  if (!node.is_object()) return none;
-  auto it = node.find("childs");
-  return it != node.end() && it->is_array() ? *it : none;
-}
-
-std::string nameOf(const fnd::Value& node) { return fnd::textForm(node, "regionName"); }
-fnd::Value idOf(const fnd::Value& node) {
-  auto it = node.is_object() ? node.find("id") : node.end();
-  return it == node.end() ? fnd::Value() : *it;
-}
-bool inside(const fnd::Value& array, int row) { return row >= 0 && static_cast<std::size_t>(row) < array.size(); }
-
-// The row whose node's id has the text form of `id`, or nothing.
-std::optional<int> rowWithId(const fnd::Value& array, const fnd::Value& id) {
-  const std::string wanted = fnd::textForm(id);
-  for (std::size_t i = 0; i < array.size(); ++i)
-    if (fnd::textForm(idOf(array[i])) == wanted) return static_cast<int>(i);
-  return std::nullopt;
-}
 
 // A picker value as the alert hands it over: the empty forms become "".
 std::string regionText(const fnd::Value& v) {
@@ -59,19 +38,19 @@ std::shared_ptr<CustomPickerV> CustomPickerV::initWithTitle(
   picker->pID = defaultProvinceID;
   picker->cID = defaultCityID;
   picker->rID = defaultRegionID;
-  if (auto p = rowWithId(picker->dataArray, defaultProvinceID)) {
+  if (auto p = rowWithRegionId(picker->dataArray, fnd::textForm(defaultProvinceID))) {
     const fnd::Value& province = picker->dataArray[static_cast<std::size_t>(*p)];
     picker->pIndexDefault = *p;
-    picker->pName = nameOf(province);
-    picker->cityArray = childsOf(province);
-    if (auto c = rowWithId(picker->cityArray, defaultCityID)) {
+    picker->pName = regionNodeName(province);
+    picker->cityArray = regionChilds(province);
+    if (auto c = rowWithRegionId(picker->cityArray, fnd::textForm(defaultCityID))) {
       const fnd::Value& city = picker->cityArray[static_cast<std::size_t>(*c)];
       picker->cIndexDefault = *c;
-      picker->cName = nameOf(city);
-      picker->regionArray = childsOf(city);
-      if (auto r = rowWithId(picker->regionArray, defaultRegionID)) {
+      picker->cName = regionNodeName(city);
+      picker->regionArray = regionChilds(city);
+      if (auto r = rowWithRegionId(picker->regionArray, fnd::textForm(defaultRegionID))) {
         picker->rIndexDefault = *r;
-        picker->rName = nameOf(picker->regionArray[static_cast<std::size_t>(*r)]);
+        picker->rName = regionNodeName(picker->regionArray[static_cast<std::size_t>(*r)]);
       }
     }
   }
@@ -120,31 +99,31 @@ int CustomPickerV::numberOfRowsInComponent(ui::PickerView&, int component) {
 
 std::optional<std::string> CustomPickerV::titleForRow(ui::PickerView&, int row, int component) {
   const fnd::Value* arrays[] = {&dataArray, &cityArray, &regionArray};
-  if (component < 0 || component > 2 || !inside(*arrays[component], row)) return std::nullopt;
-  return nameOf((*arrays[component])[static_cast<std::size_t>(row)]);
+  if (component < 0 || component > 2 || !isRegionRow(*arrays[component], row)) return std::nullopt;
+  return regionNodeName((*arrays[component])[static_cast<std::size_t>(row)]);
 }
 
 void CustomPickerV::getProvince(const fnd::Value& array, int row) {
-  if (!inside(array, row)) return;
-  pName = nameOf(array[static_cast<std::size_t>(row)]);
-  pID = idOf(array[static_cast<std::size_t>(row)]);
+  if (!isRegionRow(array, row)) return;
+  pName = regionNodeName(array[static_cast<std::size_t>(row)]);
+  pID = regionNodeId(array[static_cast<std::size_t>(row)]);
 }
 void CustomPickerV::getCity(const fnd::Value& array, int row) {
-  if (!inside(array, row)) return;
-  cName = nameOf(array[static_cast<std::size_t>(row)]);
-  cID = idOf(array[static_cast<std::size_t>(row)]);
+  if (!isRegionRow(array, row)) return;
+  cName = regionNodeName(array[static_cast<std::size_t>(row)]);
+  cID = regionNodeId(array[static_cast<std::size_t>(row)]);
 }
 void CustomPickerV::getRegion(const fnd::Value& array, int row) {
-  if (!inside(array, row)) return;
-  rName = nameOf(array[static_cast<std::size_t>(row)]);
-  rID = idOf(array[static_cast<std::size_t>(row)]);
+  if (!isRegionRow(array, row)) return;
+  rName = regionNodeName(array[static_cast<std::size_t>(row)]);
+  rID = regionNodeId(array[static_cast<std::size_t>(row)]);
 }
 
 void CustomPickerV::didSelectRow(ui::PickerView& picker, int row, int component) {
   if (component == 0) {
-    if (!inside(dataArray, row)) return;
-    cityArray = childsOf(dataArray[static_cast<std::size_t>(row)]);
-    regionArray = cityArray.empty() ? fnd::Value::array() : childsOf(cityArray[0]);
+    if (!isRegionRow(dataArray, row)) return;
+    cityArray = regionChilds(dataArray[static_cast<std::size_t>(row)]);
+    regionArray = cityArray.empty() ? fnd::Value::array() : regionChilds(cityArray[0]);
     picker.selectRow(0, 1, false);
     picker.selectRow(0, 2, false);
     picker.reloadComponent(1);
@@ -156,8 +135,8 @@ void CustomPickerV::didSelectRow(ui::PickerView& picker, int row, int component)
     if (regionArray.empty()) rID = nullptr, rName.clear();
     getRegion(regionArray, 0);
   } else if (component == 1) {
-    if (!inside(cityArray, row)) return;
-    regionArray = childsOf(cityArray[static_cast<std::size_t>(row)]);
+    if (!isRegionRow(cityArray, row)) return;
+    regionArray = regionChilds(cityArray[static_cast<std::size_t>(row)]);
     picker.selectRow(0, 2, true);
     picker.reloadComponent(2);
     getCity(cityArray, row);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/value.h"
+#include "region/AreaTreeView.h"
 #include "region/HomePageModel.h"
 #include "ui/controls.h"
 #include "ui/picker.h"
@@ -115,8 +116,9 @@ class ScreenTableView : public ui::View,
   void build();
 };
 
-// The region alert: a panel dropping from the top of a screen over a dimmed background.
-class AreaSelectedAlertView : public ui::View {
+// The region alert: a panel dropping from the top of a screen over a dimmed background. A region
+// a tree view reports to it is handled like a choice of its own.
+class AreaSelectedAlertView : public ui::View, public AreaTreeDelegate {
  public:
   static constexpr double kTableHeight = 193.5;
   static constexpr double kPanelHeight = 241.5;
@@ -138,7 +140,7 @@ class AreaSelectedAlertView : public ui::View {
   void clickFinishButton();
   void clickHistoryOneButton() { callBackRegion(HomePageModel::getFirstHistoryRegion()); }
   void clickHistoryTwoButton() { callBackRegion(HomePageModel::getSecondHistoryRegion()); }
-  void dynamicTree(const UserRegionInfo& node) { callBackRegion(node); }
+  void dynamicTree(AreaTreeView&, const UserRegionInfo& node) override { callBackRegion(node); }
 
   std::weak_ptr<ui::View> rootView;
   fnd::Value regionArray;

@@ -4,6 +4,7 @@
 
 #include "kit/ScreenRegistry.h"
 #include "region/AddressBook.h"
+#include "region/AddressContainers.h"
 #include "region/EditAddressViewController.h"
 
 namespace mall {
@@ -16,6 +17,9 @@ void registerRegionScreens() {
     return page;
   });
   ScreenRegistry::registerScreen<EditAddressViewController>("EditAddressViewController");
+  ScreenRegistry::registerScreen<AddressViewController>("AddressViewController");
+  ScreenRegistry::registerScreen<MyAddressViewController>("MyAddressViewController");
+  AddressType::registerNib();
   registerLocateScreen();
 }
 

@@ -252,3 +252,24 @@ quit
   // The rotation tiles say which way each picture's top points.
   EXPECT_NE(run.output.find("Button image qev_rotateView_image"), std::string::npos) << run.output;
 }
+
+// Without a store the region tree comes from the bundle and the current region is the default.
+TEST_F(Terminal, TheAddressPagesAndTheRegionTreeOpenFromTheStartScreen) {
+  ProgramRun run = runScript(R"(tap 13
+expect == 地址与区域 ==
+tap 2
+expect 我的地址
+expect [1] Button "返回"
+tap 1
+tap 3
+expect == 区域树 ==
+expect 已选：山东 青岛 即墨
+tap 2
+expect 已选：天津 天津 和平
+expect 报告：无
+tap 15
+expect 报告：天津 天津 河东
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sample_region_tree.h"
 #include "client_support/session_fixture.h"
 #include "kit/Tools.h"
 #include "region/AddressBook.h"
@@ -18,16 +19,7 @@ namespace {
 
 using namespace mall;
 
-const char* kTree = R"([
-  {"id":16,"regionName":"山东","parentId":0,"childs":[
-    {"id":173,"regionName":"青岛","parentId":16,"childs":[
-      {"id":2440,"regionName":"市南","parentId":173,"childs":[]},
-      {"id":2446,"regionName":"即墨","parentId":173,"childs":[]}]},
-    {"id":3705,"regionName":"东营","parentId":16,"childs":[]}]},
-  {"id":11,"regionName":"北京","parentId":0,"childs":[
-    {"id":1101,"regionName":"北京","parentId":11,"childs":[{"id":110101,"regionName":"东城","parentId":1101,"childs":[]}]}]},
-  {"id":71,"regionName":"台湾","parentId":0,"childs":[]}
-])";
+using region_test::kSampleRegionTree;
 
 class RegionScreensTest : public SessionTest {
  protected:
@@ -39,7 +31,7 @@ class RegionScreensTest : public SessionTest {
     LocalResourceModel::attemptDealloc();
     SessionTest::TearDown();
   }
-  static void writeTree() { ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kTree))); }
+  static void writeTree() { ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kSampleRegionTree))); }
 };
 
 struct Closing : CustomPickerVDelegate {
@@ -89,7 +81,7 @@ TEST_F(RegionScreensTest, TheAlertHandsOverAChangedRegionOnly) {
   auto page = ui_.push<ui::ViewController>();
   std::vector<fnd::Value> handed;
   auto open = [&] {
-    auto alert = AreaSelectedAlertView::tableAlertWithContent(*fnd::parseJson(kTree), page->view());
+    auto alert = AreaSelectedAlertView::tableAlertWithContent(*fnd::parseJson(kSampleRegionTree), page->view());
     alert->configureSelectionBlock([&](const UserRegionInfo& r) { handed.push_back(r); });
     alert->show();
     advance(AreaSelectedAlertView::kDuration);

@@ -33,10 +33,6 @@ class SettingsTest : public AccountPageTest {
     AccountPageTest::SetUp();
     recordBadge();
   }
-  void TearDown() override {
-    sdk::WebImageManager::sharedManager().setDiskCacheFolder({});
-    AccountPageTest::TearDown();
-  }
   // A member with a cart row, its selection state, the chat and the session mirror, delivering
   // to somewhere other than the default region.
   void logIn() {

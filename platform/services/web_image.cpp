@@ -1,5 +1,6 @@
 #include "services/web_image.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -165,6 +166,15 @@ std::uintmax_t WebImageManager::diskCacheSize() const {
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
     if (entry.is_regular_file(ec)) total += entry.file_size(ec);
   return total;
+}
+
+void WebImageManager::cleanDisk() {
+  std::error_code ec;
+  const auto folder = diskCacheFolder();
+  if (folder.empty()) return;
+  const auto expired = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 7);
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (entry.is_regular_file(ec) && entry.last_write_time(ec) < expired) std::filesystem::remove(entry.path(), ec);
 }
 
 void WebImageManager::clearDisk() {

@@ -39,6 +39,8 @@ class WebImageManager {
   void setDiskCacheFolder(std::filesystem::path folder);
   std::filesystem::path diskCacheFolder() const;
   std::uintmax_t diskCacheSize() const;
+  // Removes the files older than a week (by their last write): the expired ones.
+  void cleanDisk();
   void clearDisk();
 
   // Fetches started, oldest first, with their options (tests).

@@ -11,12 +11,12 @@
 
 namespace mall {
 
-namespace {
-
-std::string appStorePage() {
+std::string appStorePageURL() {
   auto link = fnd::Bundle::mainBundle().objectForInfoDictionaryKey("AppStorePageURL");
   return link.is_string() ? link.get<std::string>() : std::string();
 }
+
+namespace {
 
 ui::Color shareColor() { return ui::Color::rgba(255 / 255.0, 64 / 255.0, 129 / 255.0); }
 
@@ -62,7 +62,7 @@ void AboutViewController::viewDidLoad() {
 void AboutViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   auto& client = sdk::SocialClient::shared();
-  const std::string link = appStorePage();
+  const std::string link = appStorePageURL();
   for (const char* platform : {"qq", "wxsession", "wxtimeline"}) {
     client.setTitle(platform, "塔沃商城");
     client.setUrl(platform, link);

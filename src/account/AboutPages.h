@@ -3,6 +3,7 @@
 // through the sharing client), the questionnaire web page of the current environment, and the
 // empty message list.
 #include <memory>
+#include <string>
 
 #include "kit/BaseViewController.h"
 #include "services/web_view.h"
@@ -10,6 +11,9 @@
 #include "ui/view_controller.h"
 
 namespace mall {
+
+// The app's page in the App Store (the bundle setting "AppStorePageURL"), or the empty text.
+std::string appStorePageURL();
 
 // Made from the storyboard "AboutVCStoryboard" (identifier "AboutVCStoryboard").
 class AboutViewController : public ui::ViewController {

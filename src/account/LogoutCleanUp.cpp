@@ -10,24 +10,22 @@
 #include "network/UserManager.h"
 #include "region/HomePageModel.h"
 #include "services/customer_service_chat.h"
-#include "storage/VTDAOBase.h"
 
 namespace mall {
 
-RIAWebRequestLib::Handle LogoutCleanUp::clickOutLogin(std::any object, std::function<void(bool success)> done) {
-  sdk::CustomerServiceChat::logoutMember();
-  return LoginModel::logoutAccount([object = std::move(object), done = std::move(done)](bool success) {
-    if (success) {
-      TZLoginUser::removeUserInfoFromDataBase();
-      auto& db = VTDAOBase::shardVTDAOBase();
-      db.clearTableData(TZShoppingCartProduct());
-      db.clearTableData(TZProductSelectStatus());
-      fnd::NotificationCenter::defaultCenter().post(kLogOutSuccess, object);
-      ShoppingCartBadge::setBadgeValueForShoppingCart("");
-      HomePageModel::createDefaultRegions();
-      UserManager::shareManager().userLogout();
-    }
-    if (done) done(success);
+RIAWebRequestLib::Handle LogoutCleanUp::clickOutLogin(std::any object, std::function<void(bool success)> replied) {
+  return LoginModel::logoutAccount([object = std::move(object), replied = std::move(replied)](bool success) {
+    if (replied) replied(success);
+    if (!success) return;
+    // The chat goes only once the server has ended the session.
+    sdk::CustomerServiceChat::logoutMember();
+    TZLoginUser::removeUserInfoFromDataBase();
+    TZShoppingCartProduct::removeShoppingCartInfoFromDataBase();
+    TZProductSelectStatus::removeProductSelectedInfoFromDataBase();
+    fnd::NotificationCenter::defaultCenter().post(kLogOutSuccess, object);
+    ShoppingCartBadge::setBadgeValueForShoppingCart("");
+    HomePageModel::createDefaultRegions();
+    UserManager::shareManager().userLogout();
   });
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The logout of the settings page: the member leaves the customer-service chat, the server is
-// told, and on its success the session is cleared: the member table, the local cart and its
-// selection table, "LogOutSuccess", the cart badge, the default delivery region and the session
-// mirror. On failure nothing is cleared.
+// The logout of the settings page: the server is told, and only on its success is the session
+// cleared: the customer-service chat, the member table, the local cart and its selection table,
+// "LogOutSuccess", the cart badge, the default delivery region and the session mirror. On
+// failure nothing is cleared, the chat included, so a member still logged in keeps the chat.
 #include <any>
 #include <functional>
 
@@ -15,8 +15,10 @@ inline constexpr const char* kLogOutSuccess = "LogOutSuccess";
 class LogoutCleanUp {
  public:
   // `object` goes out with "LogOutSuccess" (the settings page; a weak_ptr keeps the page free).
-  // `done` gets the server's answer after the clean-up. Returns the request's handle.
-  static RIAWebRequestLib::Handle clickOutLogin(std::any object, std::function<void(bool success)> done);
+  // `replied` gets the server's answer first, before the clean-up of a success (the page removes
+  // its HUD and hides its button there). The clean-up does not depend on any page: it runs when
+  // the reply comes, whoever started it. Returns the request's handle.
+  static RIAWebRequestLib::Handle clickOutLogin(std::any object, std::function<void(bool success)> replied);
 };
 
 }  // namespace mall

@@ -14,14 +14,13 @@
 
 namespace mall {
 
+bool isBlankMemberText(std::string_view text) { return text.empty() || text == "<null>"; }
+
 namespace {
 
 constexpr MemberModel::Handle kNothingSent{};
 
 void memberToast(std::string_view text) { WSAlertCenter::defaultCenter().postAlertWithMessage(text); }
-
-// A value counts as empty when it is "" or "<null>".
-bool isBlankMemberText(std::string_view text) { return text.empty() || text == "<null>"; }
 
 std::string sentText(const std::string& text) { return isBlankMemberText(text) ? std::string() : text; }
 

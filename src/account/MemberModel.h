@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "network/BaseData.h"
 #include "network/LoginModel.h"
@@ -18,6 +19,9 @@ namespace mall {
 
 // Posted (object: the MemberModel class) after a profile update has rewritten the member row.
 inline constexpr const char* kModifyUserInfoSuccess = "Modify_User_Info_Success";
+
+// A member value counts as empty when it is "" or "<null>".
+bool isBlankMemberText(std::string_view text);
 
 // The reply of the logistics query: the reply's "data" as it came.
 class LogisticsData : public BaseData {

@@ -33,6 +33,11 @@ void setUpClient() {
   registerSearchScreens();
   registerWebScreens();
   registerRegionScreens();
+  // Pages of the Mine tab whose features come later: titled empty pages until then.
+  ScreenRegistry::registerPendingScreen("OrderListCtr", "我的订单");
+  ScreenRegistry::registerPendingStoryboardPage("PayAboutStoryboard", "ServiceViewCon", "售后服务");
+  ScreenRegistry::registerPendingScreen("CouponViewController", "我的优惠券");
+  ScreenRegistry::registerPendingScreen("GiftCardController", "我的礼品卡");
 }
 
 }  // namespace mall

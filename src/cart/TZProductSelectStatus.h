@@ -12,6 +12,9 @@ struct TZProductSelectStatus : VTDaoModelBase {
 
   TZProductSelectStatus() { primaryArray = {"productId"}; }
 
+  // Deletes every selection state (logout); no change broadcast. Defined with the cart rows.
+  static void removeProductSelectedInfoFromDataBase();
+
   MALL_RECORD(TZProductSelectStatus, isSelected, number, tempNumber, productId)
 };
 

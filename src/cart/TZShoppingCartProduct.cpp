@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "cart/TZProductSelectStatus.h"
 #include "storage/VTDAOBase.h"
 
 namespace mall {
@@ -14,6 +15,14 @@ void TZShoppingCartProduct::getShoppingCartProductTotal(const std::function<void
       for (const auto& row : *rows) total += fnd::intValue(std::string_view(row->number));
     if (completion) completion(static_cast<int>(std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX)));
   });
+}
+
+void TZShoppingCartProduct::removeShoppingCartInfoFromDataBase() {
+  VTDAOBase::shardVTDAOBase().clearTableData(TZShoppingCartProduct());
+}
+
+void TZProductSelectStatus::removeProductSelectedInfoFromDataBase() {
+  VTDAOBase::shardVTDAOBase().clearTableData(TZProductSelectStatus());
 }
 
 }  // namespace mall

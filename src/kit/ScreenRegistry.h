@@ -22,6 +22,11 @@ class ScreenRegistry {
   static void registerScreen(const std::string& className) {
     registerScreen(className, [](const fnd::AnyMap&) { return ui::make<T>(); });
   }
+  // A titled empty page under `className` (or a storyboard's identifier), for a page whose
+  // feature is not built yet. The feature's own page wins whether it is registered before or after.
+  static void registerPendingScreen(const std::string& className, const std::string& title);
+  static void registerPendingStoryboardPage(const std::string& storyboard, const std::string& identifier,
+                                            const std::string& title);
   static bool isRegistered(const std::string& className);
   // A new screen of that class, or nullptr for a name nobody registered.
   static std::shared_ptr<ui::ViewController> make(const std::string& className, const fnd::AnyMap& parameters = {});

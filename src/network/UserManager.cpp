@@ -21,8 +21,14 @@ UserManager& UserManager::shareManager() {
 void UserManager::saveUserInfo(std::shared_ptr<UserInfoModel> info) {
   userInfo = std::move(info);
   auto& defaults = fnd::UserDefaults::standardUserDefaults();
-  if (userInfo) defaults.setObject(UserDefaultsKey::key_login_user_info, userInfo->outPutDic());
-  else defaults.removeObject(UserDefaultsKey::key_login_user_info);
+  if (!userInfo) {
+    defaults.removeObject(UserDefaultsKey::key_login_user_info);
+    return;
+  }
+  // The member token lives in the member row only; the copy in the defaults goes without it.
+  fnd::Value copy = userInfo->outPutDic();
+  copy.erase("token");
+  defaults.setObject(UserDefaultsKey::key_login_user_info, copy);
 }
 
 void UserManager::saveUserName(std::string_view userName) {

@@ -27,8 +27,8 @@ class UserManager {
   UserManager(const UserManager&) = delete;
   UserManager& operator=(const UserManager&) = delete;
 
-  // Sets the mirror's member and keeps its dictionary form under "key_login_user_info" (removed
-  // for none).
+  // Sets the mirror's member and keeps its dictionary form, without the member token, under
+  // "key_login_user_info" (removed for none).
   void saveUserInfo(std::shared_ptr<UserInfoModel> info);
   // Keeps the account name of the last password login under "key_login_user_name". The password
   // is never stored.

@@ -18,6 +18,31 @@ class Terminal : public AppTest {
   ProgramRun runScript(const std::string& script) {
     return client("--demo --home " + shellQuoted(home().string()) + " --script " + shellQuoted(writeScript(script)));
   }
+  // The app (not the demo) against a sample store of its own on a free port, running `script`;
+  // the store is stopped afterwards. Its data folder is made on the first run and kept for the
+  // next; its log is storeLog().
+  ProgramRun withStore(const std::string& script) {
+    const std::filesystem::path bin = std::filesystem::path(TARVOMALL_BIN).parent_path();
+    const std::filesystem::path data = home() / "store-data";
+    std::filesystem::create_directories(home());
+    if (!std::filesystem::exists(data))
+      std::filesystem::copy(bin / "sample-store-data", data, std::filesystem::copy_options::recursive);
+    const std::string q = shellQuoted(storeLogPath().string());
+    return runProgram(
+        shellQuoted((bin / "sample-store").string()) + " --port 0 --data " + shellQuoted(data.string()) + " >" + q +
+        " 2>&1 & pid=$!; port=; for i in $(seq 200); do "
+        "port=$(sed -n 's|.*listening on http://127\\.0\\.0\\.1:\\([0-9]*\\).*|\\1|p' " +
+        q +
+        "); "
+        "[ -n \"$port\" ] && break; sleep 0.05; done; " +
+        shellQuoted(TARVOMALL_BIN) + " --home " + shellQuoted(home().string()) + " --store http://127.0.0.1:$port" +
+        " --script " + shellQuoted(writeScript(script)) + "; code=$?; kill $pid; wait $pid; exit $code");
+  }
+  std::filesystem::path storeLogPath() const { return home() / "store.log"; }
+  std::string storeLog() const {
+    std::ifstream in(storeLogPath());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
   std::string writeScript(const std::string& script) {
     std::filesystem::create_directories(home());
     auto path = home() / "script.txt";
@@ -194,23 +219,6 @@ quit
 // The app as a newcomer starts it against the sample store: the intro pages, then the tab root
 // with its five tabs; the next start goes straight to the tab root.
 TEST_F(Terminal, TheAppStartsAgainstTheSampleStoreAndReachesTheTabRoot) {
-  const std::filesystem::path bin = std::filesystem::path(TARVOMALL_BIN).parent_path();
-  const std::filesystem::path data = home() / "store-data", log = home() / "store.log";
-  std::filesystem::create_directories(home());
-  std::filesystem::copy(bin / "sample-store-data", data, std::filesystem::copy_options::recursive);
-  // The store on a free port of its choosing, the client against it, then the store stopped.
-  auto withStore = [&](const std::string& script) {
-    const std::string q = shellQuoted(log.string());
-    return runProgram(
-        shellQuoted((bin / "sample-store").string()) + " --port 0 --data " + shellQuoted(data.string()) + " >" + q +
-        " 2>&1 & pid=$!; port=; for i in $(seq 200); do "
-        "port=$(sed -n 's|.*listening on http://127\\.0\\.0\\.1:\\([0-9]*\\).*|\\1|p' " +
-        q +
-        "); "
-        "[ -n \"$port\" ] && break; sleep 0.05; done; " +
-        shellQuoted(TARVOMALL_BIN) + " --home " + shellQuoted(home().string()) + " --store http://127.0.0.1:$port" +
-        " --script " + shellQuoted(writeScript(script)) + "; code=$?; kill $pid; wait $pid; exit $code");
-  };
   ProgramRun run = withStore(R"(expect Button "跳过"
 tap 2
 expect Tab "首页" (selected)
@@ -228,14 +236,64 @@ quit
   const std::filesystem::path folder = home() / "Documents" / "T_Z_1_0_0";
   EXPECT_TRUE(std::filesystem::exists(folder / "TarvoMall.db"));
   EXPECT_TRUE(std::filesystem::exists(folder / "regions.plist"));
-  std::ifstream storeLog(log);
-  const std::string requests((std::istreambuf_iterator<char>(storeLog)), std::istreambuf_iterator<char>());
+  const std::string requests = storeLog();
   for (const char* request : {"GET /api/app/100/auth/token.json", "GET /api/app/systools/upgradeParams",
                               "GET /api/app/100/region/list.json", "POST /api/app/promotion/activate.json"})
     EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
 
   run = withStore("expect Tab \"首页\" (selected)\nquit\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// The Mine tab of the app: logged out it offers "登录" and "注册"; the sample member logs in and
+// is shown, reaches the address book, the profile, the password change and the favourites, and
+// logs out from the settings, after which the tab is back to its logged-out header.
+TEST_F(Terminal, TheMineTabShowsTheMemberOpensTheirPagesAndLogsOut) {
+  ProgramRun run = withStore(R"(tap 2
+tab 5
+expect == 我的 ==
+expect [10] Button "登录"
+expect [11] Button "注册"
+tap 10
+expect == 登录 ==
+type 2 13800138000
+type 4 abc_123
+tap 5
+wait 1
+expect == 我的 ==
+expect Label "塔沃会员"
+expect [10] Button image ic-settings
+tap 7
+wait 1
+expect Label "选择收货地址"
+tap 2
+tap 6
+expect Label "个人资料"
+expect member@tarvomall.example
+tap 8
+tap 8
+expect Label "确认新密码:"
+tap 8
+tap 5
+wait 1
+expect == 我的收藏 ==
+tap 8
+tap 10
+expect == 设置 ==
+expect Label "清理缓存"
+tap 5
+wait 1
+expect 退出成功
+wait 1
+expect == 我的 ==
+expect Button "注册"
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeLog();
+  for (const char* request :
+       {"GET /api/app/100/member/login.json", "GET /api/app/100/memberAddress/", "GET /api/app/100/member/logout.json"})
+    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
 }
 
 TEST_F(Terminal, TheLoginPageAndTheRegistrationOpenFromTheStartScreen) {

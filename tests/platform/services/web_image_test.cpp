@@ -1,6 +1,10 @@
 // The image loader's disk cache: a fetched picture is kept as a file and read back from it.
 #include "services/web_image.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include "foundation/sandbox.h"
 
 #include "support/app_test.h"
@@ -37,6 +41,21 @@ TEST_F(WebImageTest, FetchedPicturesAreKeptOnDiskUntilCleared) {
   manager.clearMemory();
   EXPECT_EQ(manager.diskCacheSize(), 0u);
   EXPECT_EQ(manager.loadImageSync(store.url("/p/a.png")), nullptr);
+}
+
+TEST_F(WebImageTest, CleaningRemovesOnlyFilesOlderThanAWeek) {
+  auto& manager = sdk::WebImageManager::sharedManager();
+  const auto folder = home() / "images";
+  std::filesystem::create_directories(folder);
+  manager.setDiskCacheFolder(folder);
+  std::ofstream(folder / "old") << "x";
+  std::ofstream(folder / "recent") << "y";
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::filesystem::last_write_time(folder / "old", now - std::chrono::hours(24 * 7 + 1));
+  std::filesystem::last_write_time(folder / "recent", now - std::chrono::hours(24 * 7 - 1));
+  manager.cleanDisk();
+  EXPECT_FALSE(std::filesystem::exists(folder / "old"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "recent"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // draws scripted, the toasts posted in order, pages shown in a presented login stack or on a
 // tab's stack.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,16 @@ class AccountPageTest : public SessionTest {
     openDatabase();
     drawEvery(0);  // every picture upright unless a test says otherwise
   }
+  void TearDown() override {
+    mall::ShoppingCartBadge::install({});
+    SessionTest::TearDown();
+  }
+
+  // From now on the cart badge's values land in `badge`.
+  void recordBadge() {
+    mall::ShoppingCartBadge::install([this](const std::string& value) { badge = value; });
+  }
+  std::optional<std::string> badge;
 
   // Every later draw of the rotation check takes `value` for each random number: 0 draws every
   // tile upright, 3 draws every tile three quarter turns round (one tap each to pass).

@@ -1,6 +1,8 @@
 // The member session: the stored member row, the session mirror, the API token, the logins and
 // the logout, against the loopback store server.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "client_support/session_fixture.h"
+#include "foundation/sandbox.h"
 #include "foundation/user_defaults.h"
 #include "network/CommonModel.h"
 #include "network/LoginModel.h"
@@ -111,6 +114,18 @@ TEST_F(MemberSessionTest, TheMirrorKeepsTheMemberInMemoryAndTheNameOnly) {
   fnd::UserDefaults::standardUserDefaults().setString(Key::key_token, "app-9");
   EXPECT_EQ(session.API_HttpHeaderAuthorization(), "Bearer app-9 m-1");
   EXPECT_EQ((*platformDefault(Key::key_login_user_info))["mid"], "501");
+  // The copy in the defaults file carries no member token; the file is the member's alone.
+  session.saveUserInfo(info);
+  EXPECT_FALSE(platformDefault(Key::key_login_user_info)->contains("token"));
+  EXPECT_EQ(session.userInfo->token, "m-1");
+  for (const auto& file : std::filesystem::directory_iterator(fnd::Sandbox::preferences())) {
+    EXPECT_EQ(std::filesystem::status(file.path()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << file.path();
+    std::ifstream in(file.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("m-1"), std::string::npos);
+  }
 
   session.saveUserName("13800138000");
   session.userLogout();

@@ -9,6 +9,7 @@
 #include "app/AppDelegate.h"
 #include "app/IntroPageViewController.h"
 #include "demo_account.h"
+#include "demo_channels.h"
 #include "demo_widgets.h"
 #include "foundation/run_loop.h"
 #include "kit/BaseViewController.h"
@@ -342,6 +343,17 @@ class DemoHome : public ViewController {
         this, [](Control&) { demoLogout(); }, ControlEvent::TouchUpInside);
     root->addSubview(logout);
     addLiveLine(*root, 526, demoMemberLine);
+    // The category channel pages, until the channel home can be opened.
+    auto channels = make<Button>(ButtonType::System, Rect(15, 566, 165, 44));
+    channels->setTitle("频道商品", ControlState::Normal);
+    channels->addTarget(
+        this,
+        [weak](Control&) {
+          if (auto self = weak.lock())
+            if (auto* nav = self->navigationController()) nav->pushViewController(makeChannelGoodsDemoList(), true);
+        },
+        ControlEvent::TouchUpInside);
+    root->addSubview(channels);
   }
 };
 

@@ -10,6 +10,7 @@
 #include "app/IntroPageViewController.h"
 #include "demo_account.h"
 #include "demo_region.h"
+#include "demo_channels.h"
 #include "demo_widgets.h"
 #include "foundation/run_loop.h"
 #include "kit/BaseViewController.h"
@@ -359,6 +360,17 @@ class DemoHome : public ViewController {
         },
         ControlEvent::TouchUpInside);
     root->addSubview(regionPages);
+    // The category channel pages, until the channel home can be opened.
+    auto channels = make<Button>(ButtonType::System, Rect(15, 566, 165, 44));
+    channels->setTitle("频道商品", ControlState::Normal);
+    channels->addTarget(
+        this,
+        [weak](Control&) {
+          if (auto self = weak.lock())
+            if (auto* nav = self->navigationController()) nav->pushViewController(makeChannelGoodsDemoList(), true);
+        },
+        ControlEvent::TouchUpInside);
+    root->addSubview(channels);
   }
 };
 

@@ -18,25 +18,26 @@ class Terminal : public AppTest {
   ProgramRun runScript(const std::string& script) {
     return client("--demo --home " + shellQuoted(home().string()) + " --script " + shellQuoted(writeScript(script)));
   }
-  // The app (not the demo) against a sample store of its own on a free port, running `script`;
-  // the store is stopped afterwards. Its data folder is made on the first run and kept for the
-  // next; its log is storeLog().
-  ProgramRun withStore(const std::string& script) {
+  // The client (with `arguments`; the app, not the demo, without them) against a sample store of
+  // its own on a free port, running `script`; the store is stopped afterwards. Its data folder is
+  // made on the first run and kept for the next; its log is storeLog().
+  ProgramRun withStore(const std::string& script, const std::string& arguments = "") {
     const std::filesystem::path bin = std::filesystem::path(TARVOMALL_BIN).parent_path();
     const std::filesystem::path data = home() / "store-data";
     std::filesystem::create_directories(home());
     if (!std::filesystem::exists(data))
       std::filesystem::copy(bin / "sample-store-data", data, std::filesystem::copy_options::recursive);
     const std::string q = shellQuoted(storeLogPath().string());
-    return runProgram(
-        shellQuoted((bin / "sample-store").string()) + " --port 0 --data " + shellQuoted(data.string()) + " >" + q +
-        " 2>&1 & pid=$!; port=; for i in $(seq 200); do "
-        "port=$(sed -n 's|.*listening on http://127\\.0\\.0\\.1:\\([0-9]*\\).*|\\1|p' " +
-        q +
-        "); "
-        "[ -n \"$port\" ] && break; sleep 0.05; done; " +
-        shellQuoted(TARVOMALL_BIN) + " --home " + shellQuoted(home().string()) + " --store http://127.0.0.1:$port" +
-        " --script " + shellQuoted(writeScript(script)) + "; code=$?; kill $pid; wait $pid; exit $code");
+    return runProgram(shellQuoted((bin / "sample-store").string()) + " --port 0 --data " + shellQuoted(data.string()) +
+                      " >" + q +
+                      " 2>&1 & pid=$!; port=; for i in $(seq 200); do "
+                      "port=$(sed -n 's|.*listening on http://127\\.0\\.0\\.1:\\([0-9]*\\).*|\\1|p' " +
+                      q +
+                      "); "
+                      "[ -n \"$port\" ] && break; sleep 0.05; done; " +
+                      shellQuoted(TARVOMALL_BIN) + " " + arguments + " --home " + shellQuoted(home().string()) +
+                      " --store http://127.0.0.1:$port" + " --script " + shellQuoted(writeScript(script)) +
+                      "; code=$?; kill $pid; wait $pid; exit $code");
   }
   std::filesystem::path storeLogPath() const { return home() / "store.log"; }
   std::string storeLog() const {
@@ -330,4 +331,22 @@ expect 报告：天津 天津 河东
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// A category channel page from the demo's list, with the sample store's goods two a row.
+TEST_F(Terminal, AChannelPageShowsTheSampleStoresGoodsOfItsCategory) {
+  ProgramRun run = withStore(R"(tap 14
+expect == 频道商品 ==
+tap 3
+wait 1
+expect == 空调 ==
+expect 人评价
+expect %好评
+expect 有货
+quit
+)",
+                             "--demo");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeLog();
+  EXPECT_NE(requests.find("GET /api/app/100/item/list/2729.json"), std::string::npos) << requests;
 }

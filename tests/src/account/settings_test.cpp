@@ -118,7 +118,12 @@ TEST_F(SettingsTest, ASuccessfulLogoutTearsTheSessionDownInOrderAndThePageLeaves
   EXPECT_EQ(city(), "青岛");
   EXPECT_FALSE(mall::UserManager::shareManager().isLogin());
   EXPECT_EQ(lastToast(), "退出成功");
-  EXPECT_EQ(notes().named(mall::kLogOutSuccess).size(), 1u);
+  auto posted = notes().named(mall::kLogOutSuccess);
+  ASSERT_EQ(posted.size(), 1u);
+  // The notification carries the settings page.
+  auto sender = std::any_cast<std::weak_ptr<ui::ViewController>>(&posted[0].object);
+  ASSERT_NE(sender, nullptr);
+  EXPECT_EQ(sender->lock().get(), page.get());
 
   advance(1.7);
   ui_.settle();

@@ -17,6 +17,17 @@ std::string LoadingPageViewController::coverImageName(double screenHeight) {
   return "loading_cover";
 }
 
+namespace {
+LoadingPageViewController::RegionChooserFactory& regionChooserFactory() {
+  static LoadingPageViewController::RegionChooserFactory factory;
+  return factory;
+}
+}  // namespace
+
+void LoadingPageViewController::installRegionChooser(RegionChooserFactory factory) {
+  regionChooserFactory() = std::move(factory);
+}
+
 fnd::Value LoadingPageViewController::currentRegion() const {
   auto region = VTUserDefaults::getValueWithKey(UserDefaultsKey::userLocationKey);
   return region && region->is_object() ? *region : fnd::Value::object();
@@ -32,24 +43,35 @@ void LoadingPageViewController::viewDidLoad() {
   pageScroll->setDelegate(self<LoadingPageViewController>());
   view()->addSubview(pageScroll);
 
-  const fnd::Value region = currentRegion();
-  std::string place;
-  for (const char* key : {"province", "city", "area"})
-    if (auto it = region.find(key); it != region.end() && it->is_string()) place += it->get<std::string>();
-  regionView = ui::make<ui::View>(ui::Rect(0, screen.height() - 150, screen.width(), 150));
+  // The tree, when there is one, sits between the welcome line and the region line.
+  const double treeHeight = regionChooserFactory() ? 200 : 0;
+  const double panelHeight = 150 + treeHeight;
+  regionView = ui::make<ui::View>(ui::Rect(0, screen.height() - panelHeight, screen.width(), panelHeight));
   regionView->setBackgroundColor(ui::Color::white(1, 0.9));
   regionView->addSubview(Tools::labelWithFrame(ui::Rect(0, 15, screen.width(), 24), "欢迎使用塔沃商城",
                                                colorWithHex("2e3033"), ui::TextAlignment::Center,
                                                ui::Font::boldSystemFont(18)));
-  regionLabel = Tools::labelWithFrame(ui::Rect(20, 50, screen.width() - 40, 20), "所选区域：" + place,
+  regionLabel = Tools::labelWithFrame(ui::Rect(20, 50 + treeHeight, screen.width() - 40, 20), "",
                                       colorWithHex("666666"), ui::TextAlignment::Center, ui::Font::systemFont(15));
   regionView->addSubview(regionLabel);
-  confirmButton = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(40, 90, screen.width() - 80, 40));
+  showRegion(currentRegion());
+  std::weak_ptr<LoadingPageViewController> weak = self<LoadingPageViewController>();
+  if (auto& factory = regionChooserFactory()) {
+    RegionChooser chooser = factory(ui::Rect(0, 45, screen.width(), treeHeight), [weak](const fnd::Value& region) {
+      if (auto page = weak.lock()) {
+        page->picked_ = region;
+        page->showRegion(region);
+      }
+    });
+    regionTree = std::move(chooser.view);
+    chooserOwner_ = std::move(chooser.owner);
+    if (regionTree) regionView->addSubview(regionTree);
+  }
+  confirmButton = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(40, 90 + treeHeight, screen.width() - 80, 40));
   confirmButton->setTitle("确 定", ui::ControlState::Normal);
   confirmButton->setTitleColor(ui::Color::whiteColor(), ui::ControlState::Normal);
   confirmButton->setBackgroundColor(colorWithHex("32beff"));
   confirmButton->layer().cornerRadius = 5;
-  std::weak_ptr<LoadingPageViewController> weak = self<LoadingPageViewController>();
   confirmButton->addTarget(
       this,
       [weak](ui::Control&) {
@@ -117,6 +139,13 @@ void LoadingPageViewController::pictureArrived(std::size_t index, std::shared_pt
   keepTimer(closeTimer_);
 }
 
+void LoadingPageViewController::showRegion(const fnd::Value& region) {
+  std::string place;
+  for (const char* key : {"province", "city", "area"})
+    if (auto it = region.find(key); it != region.end() && it->is_string()) place += it->get<std::string>();
+  regionLabel->setText("所选区域：" + place);
+}
+
 void LoadingPageViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
   if (guideViews.empty()) return;
   const double width = ui::Screen::main().bounds().width();
@@ -129,7 +158,7 @@ void LoadingPageViewController::confirmRegion() {
   if (closeTimer_) closeTimer_->invalidate();
   auto keep = self();
   fnd::UserDefaults::standardUserDefaults().setString(UserDefaultsKey::firstRun, "no");
-  if (selectionBlock_) selectionBlock_(currentRegion(), true);
+  if (selectionBlock_) selectionBlock_(picked_ ? *picked_ : currentRegion(), true);
   dismissViewControllerAnimated(true);
 }
 

@@ -7,9 +7,11 @@
 // is the first run with several pictures. The "确 定" button, the timer or a scroll beyond the last
 // picture by a quarter of the screen's width closes it: "firstRun" becomes "no", the completion
 // gets the chosen region and true, and the page dismisses itself. Without pictures it closes at
-// once.
+// once. With a region tree installed, the region choice shows it: the region picked there is the
+// one shown and handed to the completion.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,17 @@ class LoadingPageViewController : public ui::ViewController, public ui::ScrollVi
   static constexpr double kCloseDelay = 3;
 
   void configureSelectionBlock(SelectionBlock block) { selectionBlock_ = std::move(block); }
+
+  // The region tree shown in the region choice: a view of the given frame that reports each
+  // region the shopper picks, with whatever must live as long as the view. The regions feature
+  // installs it; without one the page shows the current region's name only.
+  struct RegionChooser {
+    std::shared_ptr<ui::View> view;
+    std::shared_ptr<void> owner;
+  };
+  using RegionChooserFactory =
+      std::function<RegionChooser(const ui::Rect& frame, std::function<void(const fnd::Value& region)> picked)>;
+  static void installRegionChooser(RegionChooserFactory factory);
   // The cover picture's name for a screen of that height.
   static std::string coverImageName(double screenHeight);
 
@@ -37,6 +50,7 @@ class LoadingPageViewController : public ui::ViewController, public ui::ScrollVi
   std::vector<std::shared_ptr<ui::ImageView>> guideViews;
   std::shared_ptr<ui::View> regionView;  // the region choice
   std::shared_ptr<ui::Label> regionLabel;
+  std::shared_ptr<ui::View> regionTree;  // the installed region chooser, if any
   std::shared_ptr<ui::Button> confirmButton;
 
   void viewDidLoad() override;
@@ -49,7 +63,10 @@ class LoadingPageViewController : public ui::ViewController, public ui::ScrollVi
  private:
   void pictureArrived(std::size_t index, std::shared_ptr<ui::Image> image);
   fnd::Value currentRegion() const;
+  void showRegion(const fnd::Value& region);
   SelectionBlock selectionBlock_;
+  std::optional<fnd::Value> picked_;  // the region last picked in the tree
+  std::shared_ptr<void> chooserOwner_;
   std::size_t loaded_ = 0;
   bool firstRun_ = true;
   bool closed_ = false;

@@ -1,15 +1,47 @@
 #include "region/RegionScreens.h"
 
-#include "region/LocateViewController.h"
+#include <functional>
+#include <memory>
+#include <utility>
 
+#include "kit/LoadingPageViewController.h"
 #include "kit/ScreenRegistry.h"
 #include "region/AddressBook.h"
 #include "region/AddressContainers.h"
+#include "region/AreaTreeView.h"
 #include "region/EditAddressViewController.h"
+#include "region/HomePageModel.h"
+#include "region/LocateViewController.h"
 
 namespace mall {
 
+namespace {
+// Hands each region the shopper picks in the guide page's tree to the page.
+class GuideRegionRelay : public AreaTreeDelegate {
+ public:
+  explicit GuideRegionRelay(std::function<void(const fnd::Value&)> picked) : picked_(std::move(picked)) {}
+  void dynamicTree(AreaTreeView&, const UserRegionInfo& region) override {
+    if (picked_) picked_(region);
+  }
+
+ private:
+  std::function<void(const fnd::Value&)> picked_;
+};
+}  // namespace
+
 void registerRegionScreens() {
+  // The guide page's region choice: the tree of the local region file, preset to the current
+  // region, which it reports at once.
+  LoadingPageViewController::installRegionChooser(
+      [](const ui::Rect& frame, std::function<void(const fnd::Value&)> picked) {
+        auto tree = AreaTreeView::initWithFrame(frame, fnd::Value::array());
+        auto relay = std::make_shared<GuideRegionRelay>(std::move(picked));
+        tree->delegate = relay;
+        const HomePageModel::Regions regions = HomePageModel::getRegionsFromLocal();
+        tree->updateDataForRegions(regions ? *regions : fnd::Value::array());
+        tree->refreshDataForUI();
+        return LoadingPageViewController::RegionChooser{tree, relay};
+      });
   ScreenRegistry::registerScreen("AddressInfoCtr", [](const fnd::AnyMap& parameters) {
     auto page = ui::make<AddressInfoCtr>();
     if (auto list = parameters.get<AddressList>("addressList")) page->setAddressList(*list);

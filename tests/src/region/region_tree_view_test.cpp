@@ -1,5 +1,6 @@
 // The three-list region tree view (its presets from the current region and the cascade of a
 // choice) and the region node records.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "client_support/session_fixture.h"
 #include "core/NSObject_ABJsonConverter.h"
 #include "kit/ColorExtensions.h"
+#include "kit/LoadingPageViewController.h"
 #include "region/AreaTreeView.h"
+#include "storage/LocalResourceModel.h"
 #include "region/RegionNodes.h"
 
 namespace {
@@ -166,6 +169,38 @@ TEST_F(AreaTreeTest, NodeRecordsCarryTheirLevelsAndTextIds) {
   EXPECT_TRUE(row->childs[0]->isEqual(same));
   EXPECT_FALSE(row->childs[0]->isEqual(otherClass));
   EXPECT_FALSE(row->childs[1]->isEqual(same));
+}
+
+}  // namespace
+
+namespace {
+
+// The guide page's region choice shows the tree of the local region file; the region picked
+// there is the one shown and the one the page hands to its completion.
+TEST_F(AreaTreeTest, TheGuidePageChoosesItsRegionInTheTree) {
+  LocalResourceModel::sharedLocalResourceModel().initWithCommonFile();
+  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(tree()));
+  HomePageModel::createDefaultRegions();
+  std::optional<fnd::Value> chosen;
+  auto guide = ui::make<LoadingPageViewController>();
+  guide->configureSelectionBlock([&](const fnd::Value& region, bool) { chosen = region; });
+  ui_.push<ui::ViewController>()->presentViewController(guide, false);
+  ui_.settle();
+  auto view = std::dynamic_pointer_cast<AreaTreeView>(guide->regionTree);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->superview(), guide->regionView.get());
+  EXPECT_EQ(shown(*view->thirdTableView), (Names{"市南", "[即墨]"}));
+  EXPECT_EQ(guide->regionLabel->text(), "所选区域：山东青岛即墨");
+
+  // A province alone reports nothing; its district does.
+  ui_.selectRow(*view->tableView, {0, 1});
+  EXPECT_EQ(guide->regionLabel->text(), "所选区域：山东青岛即墨");
+  ui_.selectRow(*view->thirdTableView, {0, 0});
+  EXPECT_EQ(guide->regionLabel->text(), "所选区域：北京北京东城");
+  ui_.tap("确 定");
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(*chosen, sixValues("11", "北京", "1101", "北京", "110101", "东城"));
+  LocalResourceModel::attemptDealloc();
 }
 
 }  // namespace

@@ -205,7 +205,9 @@ Shell::Result Shell::tab(const std::string& argument) {
   if (!n) return usage(*find("tab"), "N must be a tab's number");
   auto* tabs = ui::showingTabBarController(ui::keyRootController());
   if (!tabs) return fail("there is no tab bar");
-  if (*n < 1 || *n > 1000 || !tabs->userSelect(static_cast<int>(*n) - 1)) return fail("no tab " + argument);
+  if (*n < 1 || *n > static_cast<long>(tabs->viewControllers().size())) return fail("no tab " + argument);
+  // The app may refuse a tap on a tab (its delegate decides), as it would a finger's.
+  if (!tabs->userSelect(static_cast<int>(*n) - 1)) return fail("the app did not switch to tab " + argument);
   return Result::Ok;
 }
 

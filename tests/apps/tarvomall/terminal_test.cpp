@@ -85,6 +85,10 @@ TEST_F(Terminal, FailedExpectationOrBadCommandStopsTheScriptWithExitCodeOne) {
   run = runScript("tap 99\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find("error: no element [99] on the screen"), std::string::npos) << run.output;
+
+  run = runScript("tap 3\ntab 9\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("error: no tab 9"), std::string::npos) << run.output;
 }
 
 // Numbers are whole or finite as the command needs; a bad one is an error with the usage, and the
@@ -295,6 +299,10 @@ quit
   for (const char* request :
        {"GET /api/app/100/member/login.json", "GET /api/app/100/memberAddress/", "GET /api/app/100/member/logout.json"})
     EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+  // The tab root refuses the selected Mine tab's tab while logged out; the terminal says so.
+  run = withStore("tap 2\ntab 5\ntab 5\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("error: the app did not switch to tab 5"), std::string::npos) << run.output;
 }
 
 TEST_F(Terminal, TheLoginPageAndTheRegistrationOpenFromTheStartScreen) {

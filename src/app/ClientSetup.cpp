@@ -8,6 +8,7 @@
 #include "cart/ShoppingCartViewController.h"
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
+#include "home/GoodsBaseCtr.h"
 #include "home/HomeViewController.h"
 #include "kit/KitHooks.h"
 #include "network/TZLoginUser.h"
@@ -27,6 +28,7 @@ void setUpClient() {
   // Screens other layers create by class name.
   ScreenRegistry::registerScreen<IntroPageViewController>("IntroPageViewController");
   registerHomeScreens();
+  registerGoodsChannelScreens();
   registerCartScreens();
   registerAccountScreens();
   registerMemberPageScreens();

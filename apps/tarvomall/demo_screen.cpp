@@ -216,6 +216,20 @@ void openAddressBook(const std::shared_ptr<ViewController>& from) {
   openMemberScreen(from, "AddressInfoCtr");
 }
 
+// The channel home with its eight channels (nothing in the tab root opens it), with a back button
+// beside its region button so that a person can leave it; the region file comes from the bundle
+// until the store has answered.
+void openChannelHome(const std::shared_ptr<ViewController>& from) {
+  prepareLocalFiles();
+  mall::HomePageModel::seedRegionsFromBundleIfNeeded();
+  if (!mall::HomePageModel::isUserHasRegionsInfo()) mall::HomePageModel::createDefaultRegions();
+  auto* nav = from->navigationController();
+  auto page = mall::ScreenRegistry::make("HomePageViewController");
+  if (!nav || !page) return;
+  page->navigationItem().leftItemsSupplementBackButton = true;
+  nav->pushViewController(page, true);
+}
+
 class DemoHome : public ViewController {
  public:
   DemoHome() { setTitle("首页"); }
@@ -342,6 +356,28 @@ class DemoHome : public ViewController {
         this, [](Control&) { demoLogout(); }, ControlEvent::TouchUpInside);
     root->addSubview(logout);
     addLiveLine(*root, 526, demoMemberLine);
+    // The channel home and the category web page, which nothing in the tab root opens.
+    auto channels = make<Button>(ButtonType::System, Rect(195, 416, 165, 44));
+    channels->setTitle("分类频道", ControlState::Normal);
+    channels->addTarget(
+        this,
+        [weak](Control&) {
+          if (auto self = weak.lock()) openChannelHome(self);
+        },
+        ControlEvent::TouchUpInside);
+    root->addSubview(channels);
+    auto categoryPage = make<Button>(ButtonType::System, Rect(15, 566, 165, 44));
+    categoryPage->setTitle("分类网页", ControlState::Normal);
+    categoryPage->addTarget(
+        this,
+        [weak](Control&) {
+          auto self = weak.lock();
+          auto* nav = self ? self->navigationController() : nullptr;
+          if (auto page = mall::ScreenRegistry::make("SortViewController"); page && nav)
+            nav->pushViewController(page, true);
+        },
+        ControlEvent::TouchUpInside);
+    root->addSubview(categoryPage);
   }
 };
 

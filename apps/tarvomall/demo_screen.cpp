@@ -9,6 +9,7 @@
 #include "app/AppDelegate.h"
 #include "app/IntroPageViewController.h"
 #include "demo_account.h"
+#include "demo_channels.h"
 #include "demo_widgets.h"
 #include "foundation/run_loop.h"
 #include "kit/BaseViewController.h"
@@ -356,17 +357,28 @@ class DemoHome : public ViewController {
         this, [](Control&) { demoLogout(); }, ControlEvent::TouchUpInside);
     root->addSubview(logout);
     addLiveLine(*root, 526, demoMemberLine);
-    // The channel home and the category web page, which nothing in the tab root opens.
-    auto channels = make<Button>(ButtonType::System, Rect(195, 416, 165, 44));
-    channels->setTitle("分类频道", ControlState::Normal);
+    // The category channel pages one by one.
+    auto channels = make<Button>(ButtonType::System, Rect(15, 566, 165, 44));
+    channels->setTitle("频道商品", ControlState::Normal);
     channels->addTarget(
+        this,
+        [weak](Control&) {
+          if (auto self = weak.lock())
+            if (auto* nav = self->navigationController()) nav->pushViewController(makeChannelGoodsDemoList(), true);
+        },
+        ControlEvent::TouchUpInside);
+    root->addSubview(channels);
+    // The channel home and the category web page, which nothing in the tab root opens.
+    auto channelHome = make<Button>(ButtonType::System, Rect(195, 416, 165, 44));
+    channelHome->setTitle("分类频道", ControlState::Normal);
+    channelHome->addTarget(
         this,
         [weak](Control&) {
           if (auto self = weak.lock()) openChannelHome(self);
         },
         ControlEvent::TouchUpInside);
-    root->addSubview(channels);
-    auto categoryPage = make<Button>(ButtonType::System, Rect(15, 566, 165, 44));
+    root->addSubview(channelHome);
+    auto categoryPage = make<Button>(ButtonType::System, Rect(195, 566, 165, 44));
     categoryPage->setTitle("分类网页", ControlState::Normal);
     categoryPage->addTarget(
         this,

@@ -86,7 +86,6 @@ void GoodsBaseCtr::loadGoods(bool isMallHome) {
   if (isMallHome) return;
   // Back on this channel without a region change: the last reply's goods in the server's order.
   goodsList = goodsOriData ? goodsOriData->data : GoodsList();
-  if (backgroundImageView && !goodsList.empty()) backgroundImageView->setHidden(true);
   if (goodsTable) goodsTable->reloadData();
 }
 

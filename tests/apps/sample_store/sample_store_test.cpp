@@ -433,6 +433,24 @@ TEST_F(CommunityInterfacesTest, TheHomeTabsHeaderAndGoodsPages) {
   EXPECT_TRUE(getJson("/community/app/getPreferentialGoodsList.html?pageIndex=99&pageSize=10")["data"].empty());
 }
 
+TEST_F(CommunityInterfacesTest, EveryChannelCategoryListsGoodsWithThisStoresPictures) {
+  for (const char* category : {"2723", "2725", "2729", "2743", "2741", "2742", "2737"}) {
+    fnd::Value list = getJson(std::string("/api/app/100/item/list/") + category + ".json?cityId=173&regionId=2446");
+    ASSERT_EQ(list["success"], 1) << category;
+    ASSERT_GE(list["data"].size(), 6u) << category;
+    std::set<std::string> ids;
+    for (const auto& goods : list["data"]) {
+      ids.insert(fnd::textForm(goods["productId"]));
+      EXPECT_EQ(goods["imageUrl"].get<std::string>().rfind(url("/images/photo-"), 0), 0u);
+      EXPECT_GT(fnd::doubleValue(goods["price"]), 0) << goods.dump();
+      EXPECT_FALSE(goods.value("productNameFirst", "").empty());
+    }
+    EXPECT_EQ(ids.size(), list["data"].size()) << category;
+  }
+  EXPECT_EQ(getJson("/api/app/100/item/list/2723.json")["success"], 1);  // the ids may be left out
+  EXPECT_EQ(getJson("/api/app/100/item/list/2723.json?regionId=1%20OR%201")["success"], 0);
+}
+
 TEST_F(CommunityInterfacesTest, TheMallHomeListsBannersNewGoodsAndCategoryGroupsWithTheirHeads) {
   fnd::Value page = getJson("/api/app/100/item/homePage.json");
   ASSERT_EQ(page["success"], 1);

@@ -18,6 +18,32 @@ class Terminal : public AppTest {
   ProgramRun runScript(const std::string& script) {
     return client("--demo --home " + shellQuoted(home().string()) + " --script " + shellQuoted(writeScript(script)));
   }
+  // The client (with `arguments`) running `script` against a sample store on a free port of its
+  // choosing, on a copy of the sample data; the store is stopped afterwards.
+  ProgramRun withStore(const std::string& script, const std::string& arguments = "") {
+    const std::filesystem::path bin = std::filesystem::path(TARVOMALL_BIN).parent_path();
+    const std::filesystem::path data = home() / "store-data";
+    std::filesystem::create_directories(home());
+    if (!std::filesystem::exists(data))
+      std::filesystem::copy(bin / "sample-store-data", data, std::filesystem::copy_options::recursive);
+    const std::string q = shellQuoted(storeLog().string());
+    return runProgram(shellQuoted((bin / "sample-store").string()) + " --port 0 --data " + shellQuoted(data.string()) +
+                      " >" + q +
+                      " 2>&1 & pid=$!; port=; for i in $(seq 200); do "
+                      "port=$(sed -n 's|.*listening on http://127\\.0\\.0\\.1:\\([0-9]*\\).*|\\1|p' " +
+                      q +
+                      "); "
+                      "[ -n \"$port\" ] && break; sleep 0.05; done; " +
+                      shellQuoted(TARVOMALL_BIN) + " " + arguments + " --home " + shellQuoted(home().string()) +
+                      " --store http://127.0.0.1:$port --script " + shellQuoted(writeScript(script)) +
+                      "; code=$?; kill $pid; wait $pid; exit $code");
+  }
+  std::filesystem::path storeLog() const { return home() / "store.log"; }
+  // The requests the store logged.
+  std::string storeRequests() const {
+    std::ifstream log(storeLog());
+    return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  }
   std::string writeScript(const std::string& script) {
     std::filesystem::create_directories(home());
     auto path = home() / "script.txt";
@@ -194,23 +220,6 @@ quit
 // The app as a newcomer starts it against the sample store: the intro pages, then the tab root
 // with its five tabs; the next start goes straight to the tab root.
 TEST_F(Terminal, TheAppStartsAgainstTheSampleStoreAndReachesTheTabRoot) {
-  const std::filesystem::path bin = std::filesystem::path(TARVOMALL_BIN).parent_path();
-  const std::filesystem::path data = home() / "store-data", log = home() / "store.log";
-  std::filesystem::create_directories(home());
-  std::filesystem::copy(bin / "sample-store-data", data, std::filesystem::copy_options::recursive);
-  // The store on a free port of its choosing, the client against it, then the store stopped.
-  auto withStore = [&](const std::string& script) {
-    const std::string q = shellQuoted(log.string());
-    return runProgram(
-        shellQuoted((bin / "sample-store").string()) + " --port 0 --data " + shellQuoted(data.string()) + " >" + q +
-        " 2>&1 & pid=$!; port=; for i in $(seq 200); do "
-        "port=$(sed -n 's|.*listening on http://127\\.0\\.0\\.1:\\([0-9]*\\).*|\\1|p' " +
-        q +
-        "); "
-        "[ -n \"$port\" ] && break; sleep 0.05; done; " +
-        shellQuoted(TARVOMALL_BIN) + " --home " + shellQuoted(home().string()) + " --store http://127.0.0.1:$port" +
-        " --script " + shellQuoted(writeScript(script)) + "; code=$?; kill $pid; wait $pid; exit $code");
-  };
   ProgramRun run = withStore(R"(expect Button "跳过"
 tap 2
 expect Tab "首页" (selected)
@@ -228,8 +237,7 @@ quit
   const std::filesystem::path folder = home() / "Documents" / "T_Z_1_0_0";
   EXPECT_TRUE(std::filesystem::exists(folder / "TarvoMall.db"));
   EXPECT_TRUE(std::filesystem::exists(folder / "regions.plist"));
-  std::ifstream storeLog(log);
-  const std::string requests((std::istreambuf_iterator<char>(storeLog)), std::istreambuf_iterator<char>());
+  const std::string requests = storeRequests();
   for (const char* request : {"GET /api/app/100/auth/token.json", "GET /api/app/systools/upgradeParams",
                               "GET /api/app/100/region/list.json", "POST /api/app/promotion/activate.json"})
     EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
@@ -251,4 +259,47 @@ quit
   EXPECT_EQ(run.exitCode, 0) << run.output;
   // The rotation tiles say which way each picture's top points.
   EXPECT_NE(run.output.find("Button image qev_rotateView_image"), std::string::npos) << run.output;
+}
+
+// A category channel page from the demo's list, with the sample store's goods two a row.
+TEST_F(Terminal, AChannelPageShowsTheSampleStoresGoodsOfItsCategory) {
+  ProgramRun run = withStore(R"(tap 13
+expect == 频道商品 ==
+tap 3
+wait 1
+expect == 空调 ==
+expect 人评价
+expect %好评
+expect 有货
+quit
+)",
+                             "--demo");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeRequests();
+  EXPECT_NE(requests.find("GET /api/app/100/item/list/2729.json"), std::string::npos) << requests;
+}
+
+// The channel home from the demo: the mall home's rows, then a category channel and its filter
+// panel with the category's price ranges.
+TEST_F(Terminal, TheChannelHomeShowsTheMallHomeAndFiltersACategoryChannel) {
+  ProgramRun run = withStore(R"(tap 14
+wait 1
+expect Label "新品首发"
+expect Button "即墨"
+tap 2
+wait 1
+expect Button "筛选"
+expect 人评价
+tap 16
+wait 1
+expect Label "价格区间"
+expect Button "6000以上"
+expect Button "确定"
+quit
+)",
+                             "--demo");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeRequests();
+  for (const char* request : {"GET /api/app/100/item/homePage.json", "GET /api/app/100/item/list/2723.json"})
+    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
 }

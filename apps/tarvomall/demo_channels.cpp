@@ -1,0 +1,84 @@
+#include "demo_channels.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "home/GoodsBaseCtr.h"
+#include "kit/ScreenRegistry.h"
+#include "ui/application.h"
+#include "ui/navigation.h"
+#include "ui/table_view.h"
+
+namespace tarvomall {
+
+namespace {
+
+using namespace ui;
+
+struct Channel {
+  const char* title;
+  const char* className;
+  const char* categoryId;
+};
+
+constexpr Channel kChannels[] = {
+    {"冰箱", "FridgeCtr", "2723"},
+    {"洗衣机", "WasherCtr", "2725"},
+    {"空调", "AirConditionerCtr", "2729"},
+    {"电视", "TVCtr", "2743"},
+    {"热水器", "WaterHeaterCtr", "2741"},
+    {"厨电", "ElectricKitchenCtr", "2742"},
+    {"生活家电", "HouseholdAppliancesCtr", "2737"},
+};
+
+// A channel page set up as the channel home sets its pages up, below the navigation bar and
+// above the tab bar, and made the current channel.
+std::shared_ptr<mall::GoodsBaseCtr> makeChannelPage(const Channel& channel) {
+  auto page = std::dynamic_pointer_cast<mall::GoodsBaseCtr>(mall::ScreenRegistry::make(channel.className));
+  if (!page) return nullptr;
+  page->setTitle(channel.title);
+  page->initPar();
+  page->setCategoryId(channel.categoryId);
+  const Rect screen = Screen::main().bounds();
+  page->view()->setFrame(Rect(0, 64, screen.width(), screen.height() - 20 - 44 - 49));
+  page->addTableWithRefresh(true, false);
+  page->addBackgroundImageView();
+  page->backgroundImageView->setHidden(true);
+  page->addUpScrollBarWithShowing(true);
+  return page;
+}
+
+class ChannelGoodsDemoList : public ViewController, public TableViewDataSource, public TableViewDelegate {
+ public:
+  ChannelGoodsDemoList() { setTitle("频道商品"); }
+  void viewDidLoad() override {
+    auto table = make<TableView>(view()->bounds());
+    table->setDataSource(self<ChannelGoodsDemoList>());
+    table->setDelegate(self<ChannelGoodsDemoList>());
+    view()->addSubview(table);
+  }
+  int numberOfRowsInSection(TableView&, int) override { return static_cast<int>(std::size(kChannels)); }
+  std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& t, IndexPath p) override {
+    auto cell = t.dequeueReusableCellWithIdentifier("channel");
+    if (!cell) cell = make<TableViewCell>(TableViewCellStyle::Value1, "channel");
+    const Channel& channel = kChannels[static_cast<std::size_t>(p.row)];
+    cell->textLabel()->setText(channel.title);
+    cell->detailTextLabel()->setText(channel.className);
+    cell->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
+    return cell;
+  }
+  void didSelectRowAtIndexPath(TableView& t, IndexPath p) override {
+    t.deselectRowAtIndexPath(p, true);
+    auto page = makeChannelPage(kChannels[static_cast<std::size_t>(p.row)]);
+    if (!page || !navigationController()) return;
+    navigationController()->pushViewController(page, true);
+    page->loadGoods(false);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<ViewController> makeChannelGoodsDemoList() { return make<ChannelGoodsDemoList>(); }
+
+}  // namespace tarvomall

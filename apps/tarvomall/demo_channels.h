@@ -1,0 +1,13 @@
+#pragma once
+// The category channel pages of the channel home, one row each, until the channel home itself
+// can be opened: a row opens its channel page set up as the channel home sets it up.
+
+#include <memory>
+
+#include "ui/view_controller.h"
+
+namespace tarvomall {
+
+std::shared_ptr<ui::ViewController> makeChannelGoodsDemoList();
+
+}  // namespace tarvomall

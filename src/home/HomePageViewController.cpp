@@ -17,13 +17,8 @@
 namespace mall {
 
 namespace {
-struct Channel {
-  const char* title;
-  const char* className;
-  const char* categoryId;
-};
 // The channels in order; "首页" has no filter product type.
-constexpr Channel kChannels[HomePageViewController::kChannelCount] = {
+constexpr ChannelInfo kChannels[HomePageViewController::kChannelCount] = {
     {"首页", "MallHomeCtr", "0"},
     {"冰箱", "FridgeCtr", "2723"},
     {"洗衣机", "WasherCtr", "2725"},
@@ -55,6 +50,8 @@ std::shared_ptr<ui::Button> barTextButton(HomePageViewController& page, ui::Rect
 
 bool isUsableRegion(const fnd::Value& region) { return region.is_object() && !region.empty(); }
 }  // namespace
+
+std::span<const ChannelInfo> channelHomeChannels() { return kChannels; }
 
 // ---- Loading ----
 

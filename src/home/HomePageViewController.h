@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,16 @@
 #include "ui/controls.h"
 
 namespace mall {
+
+// One channel of the channel home: its title, the class name of its page and its category id.
+struct ChannelInfo {
+  const char* title;
+  const char* className;
+  const char* categoryId;
+};
+// The eight channels in order: "首页" (the mall home, category "0", no filter product type), then
+// the seven category channels.
+std::span<const ChannelInfo> channelHomeChannels();
 
 class HomePageViewController : public BaseViewController {
  public:

@@ -1,10 +1,12 @@
 #include "demo_channels.h"
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "home/GoodsBaseCtr.h"
+#include "home/HomePageViewController.h"
 #include "kit/ScreenRegistry.h"
 #include "ui/application.h"
 #include "ui/navigation.h"
@@ -16,25 +18,12 @@ namespace {
 
 using namespace ui;
 
-struct Channel {
-  const char* title;
-  const char* className;
-  const char* categoryId;
-};
-
-constexpr Channel kChannels[] = {
-    {"冰箱", "FridgeCtr", "2723"},
-    {"洗衣机", "WasherCtr", "2725"},
-    {"空调", "AirConditionerCtr", "2729"},
-    {"电视", "TVCtr", "2743"},
-    {"热水器", "WaterHeaterCtr", "2741"},
-    {"厨电", "ElectricKitchenCtr", "2742"},
-    {"生活家电", "HouseholdAppliancesCtr", "2737"},
-};
+// The seven category channels of the channel home (after its "首页").
+std::span<const mall::ChannelInfo> categoryChannels() { return mall::channelHomeChannels().subspan(1); }
 
 // A channel page set up as the channel home sets its pages up, below the navigation bar and
 // above the tab bar, and made the current channel.
-std::shared_ptr<mall::GoodsBaseCtr> makeChannelPage(const Channel& channel) {
+std::shared_ptr<mall::GoodsBaseCtr> makeChannelPage(const mall::ChannelInfo& channel) {
   auto page = std::dynamic_pointer_cast<mall::GoodsBaseCtr>(mall::ScreenRegistry::make(channel.className));
   if (!page) return nullptr;
   page->setTitle(channel.title);
@@ -58,11 +47,11 @@ class ChannelGoodsDemoList : public ViewController, public TableViewDataSource, 
     table->setDelegate(self<ChannelGoodsDemoList>());
     view()->addSubview(table);
   }
-  int numberOfRowsInSection(TableView&, int) override { return static_cast<int>(std::size(kChannels)); }
+  int numberOfRowsInSection(TableView&, int) override { return static_cast<int>(categoryChannels().size()); }
   std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& t, IndexPath p) override {
     auto cell = t.dequeueReusableCellWithIdentifier("channel");
     if (!cell) cell = make<TableViewCell>(TableViewCellStyle::Value1, "channel");
-    const Channel& channel = kChannels[static_cast<std::size_t>(p.row)];
+    const mall::ChannelInfo& channel = categoryChannels()[static_cast<std::size_t>(p.row)];
     cell->textLabel()->setText(channel.title);
     cell->detailTextLabel()->setText(channel.className);
     cell->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
@@ -70,7 +59,7 @@ class ChannelGoodsDemoList : public ViewController, public TableViewDataSource, 
   }
   void didSelectRowAtIndexPath(TableView& t, IndexPath p) override {
     t.deselectRowAtIndexPath(p, true);
-    auto page = makeChannelPage(kChannels[static_cast<std::size_t>(p.row)]);
+    auto page = makeChannelPage(categoryChannels()[static_cast<std::size_t>(p.row)]);
     if (!page || !navigationController()) return;
     navigationController()->pushViewController(page, true);
     page->loadGoods(false);

@@ -222,6 +222,20 @@ void openAddressBook(const std::shared_ptr<ViewController>& from) {
   openMemberScreen(from, "AddressInfoCtr");
 }
 
+// The channel home with its eight channels (nothing in the tab root opens it), with a back button
+// beside its region button so that a person can leave it; the region file comes from the bundle
+// until the store has answered.
+void openChannelHome(const std::shared_ptr<ViewController>& from) {
+  prepareLocalFiles();
+  mall::HomePageModel::seedRegionsFromBundleIfNeeded();
+  if (!mall::HomePageModel::isUserHasRegionsInfo()) mall::HomePageModel::createDefaultRegions();
+  auto* nav = from->navigationController();
+  auto page = mall::ScreenRegistry::make("HomePageViewController");
+  if (!nav || !page) return;
+  page->navigationItem().leftItemsSupplementBackButton = true;
+  nav->pushViewController(page, true);
+}
+
 class DemoHome : public ViewController {
  public:
   DemoHome() { setTitle("首页"); }
@@ -235,7 +249,7 @@ class DemoHome : public ViewController {
     name->setPlaceholder("你的名字");
     name->borderStyle = TextBorderStyle::RoundedRect;
     root->addSubview(name);
-    auto greet = make<Button>(ButtonType::System, Rect(15, 176, 165, 44));
+    auto greet = make<Button>(ButtonType::System, Rect(15, 170, 165, 40));
     greet->setTitle("问候", ControlState::Normal);
     std::weak_ptr<TextField> weakName = name;
     greet->addTarget(
@@ -247,7 +261,7 @@ class DemoHome : public ViewController {
         },
         ControlEvent::TouchUpInside);
     root->addSubview(greet);
-    auto list = make<Button>(ButtonType::System, Rect(195, 176, 165, 44));
+    auto list = make<Button>(ButtonType::System, Rect(195, 170, 165, 40));
     list->setTitle("商品列表", ControlState::Normal);
     std::weak_ptr<DemoHome> weak = self<DemoHome>();
     list->addTarget(
@@ -258,7 +272,7 @@ class DemoHome : public ViewController {
         },
         ControlEvent::TouchUpInside);
     root->addSubview(list);
-    auto widgets = make<Button>(ButtonType::System, Rect(15, 236, 165, 44));
+    auto widgets = make<Button>(ButtonType::System, Rect(15, 220, 165, 40));
     widgets->setTitle("组件示例", ControlState::Normal);
     widgets->addTarget(
         this,
@@ -269,7 +283,7 @@ class DemoHome : public ViewController {
         ControlEvent::TouchUpInside);
     root->addSubview(widgets);
 
-    auto segments = make<Button>(ButtonType::System, Rect(195, 236, 165, 44));
+    auto segments = make<Button>(ButtonType::System, Rect(195, 220, 165, 40));
     segments->setTitle("分段栏", ControlState::Normal);
     segments->addTarget(
         this,
@@ -279,7 +293,7 @@ class DemoHome : public ViewController {
         },
         ControlEvent::TouchUpInside);
     root->addSubview(segments);
-    auto photos = make<Button>(ButtonType::System, Rect(15, 296, 165, 44));
+    auto photos = make<Button>(ButtonType::System, Rect(15, 270, 165, 40));
     photos->setTitle("图片浏览", ControlState::Normal);
     photos->addTarget(
         this,
@@ -291,13 +305,13 @@ class DemoHome : public ViewController {
 
     // The app's own shell: the tab root and the intro pages replace this demo as the window's root
     // (once the current tap is over).
-    auto tabRoot = make<Button>(ButtonType::System, Rect(195, 296, 165, 44));
+    auto tabRoot = make<Button>(ButtonType::System, Rect(195, 270, 165, 40));
     tabRoot->setTitle("标签栏", ControlState::Normal);
     tabRoot->addTarget(
         this, [](Control&) { fnd::dispatch::main([] { appDelegate()->initRootViewCtrlByTabBar(); }); },
         ControlEvent::TouchUpInside);
     root->addSubview(tabRoot);
-    auto intro = make<Button>(ButtonType::System, Rect(15, 356, 165, 44));
+    auto intro = make<Button>(ButtonType::System, Rect(15, 320, 165, 40));
     intro->setTitle("引导页", ControlState::Normal);
     intro->addTarget(
         this,
@@ -310,7 +324,7 @@ class DemoHome : public ViewController {
         },
         ControlEvent::TouchUpInside);
     root->addSubview(intro);
-    auto base = make<Button>(ButtonType::System, Rect(195, 356, 165, 44));
+    auto base = make<Button>(ButtonType::System, Rect(195, 320, 165, 40));
     base->setTitle("页面基类", ControlState::Normal);
     base->addTarget(
         this,
@@ -321,7 +335,7 @@ class DemoHome : public ViewController {
         ControlEvent::TouchUpInside);
     root->addSubview(base);
 
-    auto addresses = make<Button>(ButtonType::System, Rect(15, 416, 165, 44));
+    auto addresses = make<Button>(ButtonType::System, Rect(15, 370, 165, 40));
     addresses->setTitle("收货地址", ControlState::Normal);
     addresses->addTarget(
         this,
@@ -333,7 +347,7 @@ class DemoHome : public ViewController {
     // The member: the login page (registration and password recovery start there), the logout
     // and who is logged in.
     openMemberDatabase();
-    auto login = make<Button>(ButtonType::System, Rect(15, 476, 165, 44));
+    auto login = make<Button>(ButtonType::System, Rect(15, 420, 165, 40));
     login->setTitle("登录", ControlState::Normal);
     login->addTarget(
         this,
@@ -342,14 +356,14 @@ class DemoHome : public ViewController {
         },
         ControlEvent::TouchUpInside);
     root->addSubview(login);
-    auto logout = make<Button>(ButtonType::System, Rect(195, 476, 165, 44));
+    auto logout = make<Button>(ButtonType::System, Rect(195, 420, 165, 40));
     logout->setTitle("退出登录", ControlState::Normal);
     logout->addTarget(
         this, [](Control&) { demoLogout(); }, ControlEvent::TouchUpInside);
     root->addSubview(logout);
-    addLiveLine(*root, 526, demoMemberLine);
+    addLiveLine(*root, 570, demoMemberLine);
     // Added last, so that the numbers of the buttons above stay as they were.
-    auto regionPages = make<Button>(ButtonType::System, Rect(195, 416, 165, 44));
+    auto regionPages = make<Button>(ButtonType::System, Rect(195, 370, 165, 40));
     regionPages->setTitle("地址与区域", ControlState::Normal);
     regionPages->addTarget(
         this,
@@ -360,8 +374,8 @@ class DemoHome : public ViewController {
         },
         ControlEvent::TouchUpInside);
     root->addSubview(regionPages);
-    // The category channel pages, until the channel home can be opened.
-    auto channels = make<Button>(ButtonType::System, Rect(15, 566, 165, 44));
+    // The category channel pages one by one.
+    auto channels = make<Button>(ButtonType::System, Rect(15, 470, 165, 40));
     channels->setTitle("频道商品", ControlState::Normal);
     channels->addTarget(
         this,
@@ -371,6 +385,28 @@ class DemoHome : public ViewController {
         },
         ControlEvent::TouchUpInside);
     root->addSubview(channels);
+    // The channel home and the category web page, which nothing in the tab root opens.
+    auto channelHome = make<Button>(ButtonType::System, Rect(15, 520, 165, 40));
+    channelHome->setTitle("分类频道", ControlState::Normal);
+    channelHome->addTarget(
+        this,
+        [weak](Control&) {
+          if (auto self = weak.lock()) openChannelHome(self);
+        },
+        ControlEvent::TouchUpInside);
+    root->addSubview(channelHome);
+    auto categoryPage = make<Button>(ButtonType::System, Rect(195, 470, 165, 40));
+    categoryPage->setTitle("分类网页", ControlState::Normal);
+    categoryPage->addTarget(
+        this,
+        [weak](Control&) {
+          auto self = weak.lock();
+          auto* nav = self ? self->navigationController() : nullptr;
+          if (auto page = mall::ScreenRegistry::make("SortViewController"); page && nav)
+            nav->pushViewController(page, true);
+        },
+        ControlEvent::TouchUpInside);
+    root->addSubview(categoryPage);
   }
 };
 

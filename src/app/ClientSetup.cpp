@@ -9,6 +9,7 @@
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "home/GoodsBaseCtr.h"
+#include "home/HomePageViewController.h"
 #include "home/HomeViewController.h"
 #include "kit/KitHooks.h"
 #include "network/TZLoginUser.h"
@@ -29,6 +30,7 @@ void setUpClient() {
   ScreenRegistry::registerScreen<IntroPageViewController>("IntroPageViewController");
   registerHomeScreens();
   registerGoodsChannelScreens();
+  registerChannelHomeScreens();
   registerCartScreens();
   registerAccountScreens();
   registerMemberPageScreens();

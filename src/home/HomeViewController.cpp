@@ -338,14 +338,7 @@ void HomeViewController::scrollViewDidScroll(ui::ScrollView& scrolled) {
 // ---- Taps ----
 
 void HomeViewController::pushScreen(const std::string& className, const fnd::AnyMap& parameters) {
-  auto page = ScreenRegistry::make(className, parameters);
-  auto* navigation = navigationController();
-  if (!page || !navigation) {
-    fnd::log("HomeViewController: cannot open " + className);
-    return;
-  }
-  page->hidesBottomBarWhenPushed = true;
-  navigation->pushViewController(page, true);
+  ScreenRegistry::push(*this, className, parameters);
 }
 
 void HomeViewController::presentLogin() {

@@ -3,7 +3,9 @@
 #include <map>
 #include <mutex>
 
+#include "foundation/log.h"
 #include "kit/BaseViewController.h"
+#include "ui/navigation.h"
 #include "ui/scene.h"
 
 namespace mall {
@@ -71,6 +73,18 @@ std::shared_ptr<ui::ViewController> ScreenRegistry::make(const std::string& clas
     factory = it->second;
   }
   return factory(parameters);
+}
+
+bool ScreenRegistry::push(ui::ViewController& from, const std::string& className, const fnd::AnyMap& parameters) {
+  auto page = make(className, parameters);
+  auto* navigation = from.navigationController();
+  if (!page || !navigation) {
+    fnd::log("cannot open " + className);
+    return false;
+  }
+  page->hidesBottomBarWhenPushed = true;
+  navigation->pushViewController(page, true);
+  return true;
 }
 
 std::vector<std::string> ScreenRegistry::registeredNames() {

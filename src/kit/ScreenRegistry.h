@@ -30,6 +30,10 @@ class ScreenRegistry {
   static bool isRegistered(const std::string& className);
   // A new screen of that class, or nullptr for a name nobody registered.
   static std::shared_ptr<ui::ViewController> make(const std::string& className, const fnd::AnyMap& parameters = {});
+  // Makes a screen of that class and pushes it, animated and with the tab bar hidden, on the
+  // navigation controller of `from`; false (and a log line) when the name is not registered or
+  // `from` is in no navigation controller.
+  static bool push(ui::ViewController& from, const std::string& className, const fnd::AnyMap& parameters = {});
   static std::vector<std::string> registeredNames();
 };
 

@@ -4,7 +4,8 @@
 // received) and the shopper's current delivery region with a history of the two latest different
 // regions, kept in the user defaults. Class operations only; every call reads the file or the
 // defaults afresh (a parsed copy of the file is reused while the file's stamp is unchanged).
-// It also fetches the loading page's guide pictures; the channel home's request comes later.
+// It also fetches the loading page's guide pictures, and the mall home channel's reply (defined by
+// the home feature, which owns the reply's records).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "network/RIAWebRequestLib.h"
 
 namespace mall {
+
+class HomePageData;
 
 // Posted on the main loop when the current delivery region changes, with the city name
 // (std::string) as object.
@@ -98,6 +101,18 @@ class HomePageModel {
   // reply that is no JSON or whose "success" is not 1 give (false, none); "success" 1 with a "data"
   // list stores the list under "LoadingPage_Info" and gives (true, list); without a list (true, none).
   static void getLoadingPageInfo(const LoadingPageBlock& block);
+
+  // --- The mall home channel (home feature) ---
+  // (success, the reply on success, none otherwise).
+  using HomePageInfoBlock = std::function<void(bool success, std::shared_ptr<HomePageData> reply)>;
+  // GET of "item/homePage.json" without parameters on the main request path (JSON variant). A
+  // status other than 0 gives (false, none) after the reply model's toast; otherwise the products
+  // are grouped (integrationDataForProductList) and the block gets (true, reply).
+  static RIAWebRequestLib::Handle getHomePageInfo(HomePageInfoBlock block);
+  // Groups the reply's products by their `type` text: each group starts with the first product not
+  // yet grouped and takes every later product of the same type, in the reply's order; the groups
+  // come in the order of their first product and replace the flat list.
+  static void integrationDataForProductList(HomePageData& data);
 };
 
 }  // namespace mall

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -448,4 +449,26 @@ TEST_F(CommunityInterfacesTest, EveryChannelCategoryListsGoodsWithThisStoresPict
   }
   EXPECT_EQ(getJson("/api/app/100/item/list/2723.json")["success"], 1);  // the ids may be left out
   EXPECT_EQ(getJson("/api/app/100/item/list/2723.json?regionId=1%20OR%201")["success"], 0);
+}
+
+TEST_F(CommunityInterfacesTest, TheMallHomeListsBannersNewGoodsAndCategoryGroupsWithTheirHeads) {
+  fnd::Value page = getJson("/api/app/100/item/homePage.json");
+  ASSERT_EQ(page["success"], 1);
+  const fnd::Value& data = page["data"];
+  ASSERT_GE(data["sliderList"].size(), 2u);
+  EXPECT_EQ(data["sliderList"][0]["bannerImageUrl"], url("/images/photo-1.png"));
+  EXPECT_EQ(data["sliderList"][1]["bannerLinkUrl"], url("/community/mobile/productItem"));
+  EXPECT_GE(data["latest"].size(), 2u);
+  // Each type has its head (product id "0") and at least three products, all with a picture.
+  std::map<std::string, std::pair<int, int>> types;  // type -> (heads, products)
+  for (const auto& product : data["productList"]) {
+    auto& [heads, products] = types[product["type"].get<std::string>()];
+    (fnd::textForm(product["productId"]) == "0" ? heads : products) += 1;
+    EXPECT_EQ(product["imageUrl"].get<std::string>().rfind(url("/images/"), 0), 0u);
+  }
+  EXPECT_GE(types.size(), 3u);
+  for (const auto& [type, counts] : types) {
+    EXPECT_EQ(counts.first, 1) << type;
+    EXPECT_GE(counts.second, 3) << type;
+  }
 }

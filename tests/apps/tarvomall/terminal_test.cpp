@@ -358,3 +358,28 @@ quit
   const std::string requests = storeLog();
   EXPECT_NE(requests.find("GET /api/app/100/item/list/2729.json"), std::string::npos) << requests;
 }
+
+// The channel home from the demo: the mall home's rows, then a category channel and its filter
+// panel with the category's price ranges.
+TEST_F(Terminal, TheChannelHomeShowsTheMallHomeAndFiltersACategoryChannel) {
+  ProgramRun run = withStore(R"(tap 15
+wait 1
+expect Label "新品首发"
+expect Button "即墨"
+tap 2
+wait 1
+expect Button "筛选"
+expect 人评价
+tap 16
+wait 1
+expect Label "价格区间"
+expect Button "6000以上"
+expect Button "确定"
+quit
+)",
+                             "--demo");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeLog();
+  for (const char* request : {"GET /api/app/100/item/homePage.json", "GET /api/app/100/item/list/2723.json"})
+    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+}

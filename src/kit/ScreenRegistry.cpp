@@ -53,10 +53,14 @@ void ScreenRegistry::registerPendingStoryboardPage(const std::string& storyboard
   ui::Storyboard::registerController(storyboard, identifier, [title] { return pendingFactory(title)({}); });
 }
 
-void ScreenRegistry::registerScreen(const std::string& className, Factory factory) {
+ScreenRegistry::Factory ScreenRegistry::registerScreen(const std::string& className, Factory factory) {
   std::lock_guard lock(screensMutex());
-  if (factory) screens()[className] = std::move(factory);
-  else screens().erase(className);
+  auto& all = screens();
+  Factory previous;
+  if (auto it = all.find(className); it != all.end()) previous = std::move(it->second);
+  if (factory) all[className] = std::move(factory);
+  else all.erase(className);
+  return previous;
 }
 
 bool ScreenRegistry::isRegistered(const std::string& className) {

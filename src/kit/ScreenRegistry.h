@@ -17,10 +17,11 @@ class ScreenRegistry {
   using Factory = std::function<std::shared_ptr<ui::ViewController>(const fnd::AnyMap& parameters)>;
 
   // Registers (or replaces) the factory of a class name; an empty factory removes the name.
-  static void registerScreen(const std::string& className, Factory factory);
+  // Returns the factory it replaced (empty when there was none), so a stand-in can be undone.
+  static Factory registerScreen(const std::string& className, Factory factory);
   template <class T>
-  static void registerScreen(const std::string& className) {
-    registerScreen(className, [](const fnd::AnyMap&) { return ui::make<T>(); });
+  static Factory registerScreen(const std::string& className) {
+    return registerScreen(className, [](const fnd::AnyMap&) { return ui::make<T>(); });
   }
   // A titled empty page under `className` (or a storyboard's identifier), for a page whose
   // feature is not built yet. The feature's own page wins whether it is registered before or after.

@@ -31,14 +31,15 @@ class TabRootTest : public SessionTest {
   void SetUp() override {
     SessionTest::SetUp();
     openDatabase();
-    mall::ScreenRegistry::registerScreen<StubLogin>("LoginViewController");
+    realLogin_ = mall::ScreenRegistry::registerScreen<StubLogin>("LoginViewController");
     delegate = std::make_shared<AppDelegate>();
     ui::Application::shared().delegate = delegate;
   }
   void TearDown() override {
-    mall::ScreenRegistry::registerScreen("LoginViewController", {});
+    mall::ScreenRegistry::registerScreen("LoginViewController", std::move(realLogin_));
     SessionTest::TearDown();
   }
+  mall::ScreenRegistry::Factory realLogin_;  // put back after the test
   // The tab root in the key window.
   ui::TabBarController& buildRoot() {
     ui_.window();

@@ -44,12 +44,13 @@ class ScreenBaseTest : public SessionTest {
   void SetUp() override {
     SessionTest::SetUp();
     openDatabase();
-    mall::ScreenRegistry::registerScreen<StubLogin>("LoginViewController");
+    realLogin_ = mall::ScreenRegistry::registerScreen<StubLogin>("LoginViewController");
   }
   void TearDown() override {
-    mall::ScreenRegistry::registerScreen("LoginViewController", {});
+    mall::ScreenRegistry::registerScreen("LoginViewController", std::move(realLogin_));
     SessionTest::TearDown();
   }
+  mall::ScreenRegistry::Factory realLogin_;  // put back after the test
   // Four stacks in a tab root, the first holding a root and a pushed screen; returns the pushed one.
   std::shared_ptr<BaseViewController> pushedInTabs() {
     shell = std::make_shared<TestShell>();

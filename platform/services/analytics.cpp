@@ -8,6 +8,7 @@ namespace sdk {
 namespace {
 struct AnalyticsState {
   PageAnalytics::Settings page;
+  std::vector<std::string> pageCalls;
   EventAnalytics::Settings event;
   std::vector<std::string> eventURLs;
 };
@@ -24,7 +25,19 @@ void PageAnalytics::startWithAppkey(const std::string& appKey, int reportPolicy,
 
 void PageAnalytics::setAppVersion(const std::string& version) { analyticsState().page.appVersion = version; }
 const PageAnalytics::Settings& PageAnalytics::settings() { return analyticsState().page; }
-void PageAnalytics::reset() { analyticsState().page = {}; }
+void PageAnalytics::beginLogPageView(const std::string& pageName) {
+  analyticsState().pageCalls.push_back("begin " + pageName);
+}
+void PageAnalytics::endLogPageView(const std::string& pageName) {
+  analyticsState().pageCalls.push_back("end " + pageName);
+}
+void PageAnalytics::event(const std::string& eventId) { analyticsState().pageCalls.push_back("event " + eventId); }
+const std::vector<std::string>& PageAnalytics::calls() { return analyticsState().pageCalls; }
+
+void PageAnalytics::reset() {
+  analyticsState().page = {};
+  analyticsState().pageCalls.clear();
+}
 
 void EventAnalytics::startWithAccountId(const std::string& accountId) {
   analyticsState().event.started = true;

@@ -1,13 +1,14 @@
 #pragma once
 // Stand-ins for the two usage-analytics clients. Neither sends anything: they keep how the app
-// started them, for a test or the terminal to read. Main thread only.
+// started them and what it reported, for a test or the terminal to read. Main thread only.
 
 #include <string>
 #include <vector>
 
 namespace sdk {
 
-// The page-view analytics client: started with the app's key, a report policy and a channel.
+// The page-view analytics client: started with the app's key, a report policy and a channel; the
+// app reports page views (a page starts, a page ends, each under a page name) and events to it.
 class PageAnalytics {
  public:
   struct Settings {
@@ -20,6 +21,13 @@ class PageAnalytics {
   static void startWithAppkey(const std::string& appKey, int reportPolicy, const std::string& channelId);
   static void setAppVersion(const std::string& version);
   static const Settings& settings();
+  static void beginLogPageView(const std::string& pageName);
+  static void endLogPageView(const std::string& pageName);
+  // An event by its id.
+  static void event(const std::string& eventId);
+  // The reports, oldest first: "begin <page>", "end <page>" and "event <id>".
+  static const std::vector<std::string>& calls();
+  // Not started, nothing reported (tests; also run by the test fixture's resets).
   static void reset();
 };
 

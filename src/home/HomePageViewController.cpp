@@ -8,7 +8,7 @@
 #include "kit/ScreenRegistry.h"
 #include "network/ServerEnvironment.h"
 #include "region/HomePageModel.h"
-#include "services/usage_analytics.h"
+#include "services/analytics.h"
 #include "ui/animation.h"
 #include "ui/application.h"
 #include "ui/bar_item.h"
@@ -229,7 +229,7 @@ void HomePageViewController::clickScreenRegionBtn() {
 void HomePageViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   ui::Application::shared().statusBarStyle = ui::StatusBarStyle::Default;
-  sdk::UsageAnalytics::beginLogPageView(kPageName);
+  sdk::PageAnalytics::beginLogPageView(kPageName);
   if (auto* navigation = navigationController()) {
     auto& bar = navigation->navigationBar();
     bar.barTintColor = ui::Color::hex("32beff");
@@ -249,7 +249,7 @@ void HomePageViewController::viewWillAppear(bool animated) {
 void HomePageViewController::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
   ui::Application::shared().statusBarStyle = ui::StatusBarStyle::Default;
-  sdk::UsageAnalytics::endLogPageView(kPageName);
+  sdk::PageAnalytics::endLogPageView(kPageName);
   if (auto* navigation = navigationController()) navigation->navigationBar().barTintColor = ui::Color::hex("fafafa");
 }
 

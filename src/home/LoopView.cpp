@@ -1,6 +1,6 @@
 #include "home/LoopView.h"
 
-#include "services/usage_analytics.h"
+#include "services/analytics.h"
 #include "ui/application.h"
 #include "ui/image.h"
 
@@ -139,7 +139,7 @@ MCollectionView::MCollectionView(ui::Rect frame) : HomeStripView(frame) {
 void MCollectionView::tapped(std::size_t row, const std::shared_ptr<HeaderModel>& item) {
   if (menuBlock_) menuBlock_(item);
   static const char* const events[] = {"yzzr", "jscj", "zpshow", "spbk"};
-  if (row < 4) sdk::UsageAnalytics::event(events[row]);
+  if (row < 4) sdk::PageAnalytics::event(events[row]);
 }
 
 HCollectionView::HCollectionView(ui::Rect frame) : HomeStripView(frame) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "services/usage_analytics.h"
+#include "services/analytics.h"
 #include "ui/application.h"
 #include "ui/image.h"
 
@@ -148,7 +148,7 @@ void ThreePieceView::btnClicked(long tag) {
   const int slot = tag == kLeftTag ? 0 : (tag == kRightTag ? 1 : 2);
   if (urls_[slot].empty()) return;  // a slot without a promotion
   if (block_) block_(tag);
-  sdk::UsageAnalytics::event(tag == kLeftTag ? "xsqg" : (tag == kRightTag ? "mfsy" : "ycfxb"));
+  sdk::PageAnalytics::event(tag == kLeftTag ? "xsqg" : (tag == kRightTag ? "mfsy" : "ycfxb"));
 }
 
 }  // namespace mall

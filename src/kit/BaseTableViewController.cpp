@@ -6,7 +6,7 @@
 #include <typeinfo>
 
 #include "foundation/run_loop.h"
-#include "services/usage_analytics.h"
+#include "services/analytics.h"
 
 namespace mall {
 
@@ -34,13 +34,13 @@ void BaseTableViewController::viewDidLoad() {
 void BaseTableViewController::viewWillAppear(bool animated) {
   ui::TableViewController::viewWillAppear(animated);
   fnd::dispatch::main([page = self<BaseTableViewController>()] {
-    if (page) sdk::UsageAnalytics::beginLogPageView(page->getUMPageName());
+    if (page) sdk::PageAnalytics::beginLogPageView(page->getUMPageName());
   });
 }
 
 void BaseTableViewController::viewWillDisappear(bool animated) {
   ui::TableViewController::viewWillDisappear(animated);
-  sdk::UsageAnalytics::endLogPageView(getUMPageName());
+  sdk::PageAnalytics::endLogPageView(getUMPageName());
 }
 
 std::string BaseTableViewController::getUMPageName() const {

@@ -8,7 +8,7 @@
 #include "home/HomePageViewController.h"
 #include "home/MallHomeCtr.h"
 #include "region/HomePageModel.h"
-#include "services/usage_analytics.h"
+#include "services/analytics.h"
 #include "storage/LocalResourceModel.h"
 #include "ui/navigation.h"
 
@@ -88,9 +88,9 @@ TEST_F(ChannelHomeTest, TheEightChannelsComeAfterTheGuidePageWithTheMallHomeCurr
   EXPECT_EQ(page->selectRegionBtn->currentTitle(), "即墨");
   EXPECT_EQ(page->regionId, std::optional<std::string>("2446"));
   EXPECT_DOUBLE_EQ(page->channelAt(1)->view()->height(), 667 - 157);
-  EXPECT_EQ(sdk::UsageAnalytics::calls().front(), "begin 首页及分类页");
+  EXPECT_EQ(sdk::PageAnalytics::calls().front(), "begin 首页及分类页");
   ui_.push<ui::ViewController>();
-  EXPECT_EQ(sdk::UsageAnalytics::calls().back(), "end 首页及分类页");
+  EXPECT_EQ(sdk::PageAnalytics::calls().back(), "end 首页及分类页");
 }
 
 TEST_F(ChannelHomeTest, SwipingPastTheHalfPageSwitchesTheChannelBeforeTheFingerLifts) {

@@ -1,6 +1,6 @@
 // The Home header: its records, the goods cell, the flash-sale countdown and the strips' sizes and taps.
 #include "home/LoopView.h"
-#include "services/usage_analytics.h"
+#include "services/analytics.h"
 #include "support/app_test.h"
 #include "ui/application.h"
 
@@ -145,7 +145,7 @@ TEST_F(HomeHeaderTest, TapsGoUpWithTheirAnalyticsEvents) {
   header->cycleScrollView(*header->cycleView, header->cycleView->currentIndex());
 
   EXPECT_EQ(seen, (std::vector<std::string>{"item a", "item e", "each r", "promo 201", "banner 1"}));
-  EXPECT_EQ(sdk::UsageAnalytics::calls(), (std::vector<std::string>{"event yzzr", "event mfsy"}));
+  EXPECT_EQ(sdk::PageAnalytics::calls(), (std::vector<std::string>{"event yzzr", "event mfsy"}));
   EXPECT_EQ(header->three->slotImage(2)->image()->name(), "rect.png");
   // An empty promotion list leaves the block as it was.
   header->setPromoArray({});

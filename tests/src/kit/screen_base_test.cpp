@@ -19,7 +19,7 @@
 #include "kit/PPHudView.h"
 #include "kit/ScreenRegistry.h"
 #include "services/customer_service_chat.h"
-#include "services/usage_analytics.h"
+#include "services/analytics.h"
 #include "ui/animation.h"
 #include "ui/navigation.h"
 
@@ -277,9 +277,9 @@ TEST_F(ScreenBaseTest, TableScreensAreLoggedAsPagesUnderTitleOrClassName) {
   auto* navigation = ui_.navigation();
   auto filter = ui::make<FilterViewController>();
   navigation->pushViewController(filter, false);
-  EXPECT_TRUE(sdk::UsageAnalytics::calls().empty()) << "the page starts one pass later";
+  EXPECT_TRUE(sdk::PageAnalytics::calls().empty()) << "the page starts one pass later";
   loop().runPending();
-  EXPECT_EQ(sdk::UsageAnalytics::calls(), (std::vector<std::string>{"begin FilterViewController"}));
+  EXPECT_EQ(sdk::PageAnalytics::calls(), (std::vector<std::string>{"begin FilterViewController"}));
   EXPECT_EQ(filter->tableView()->backgroundColor(), ui::Color::rgba(0.957, 0.957, 0.957, 1));
   ASSERT_TRUE(filter->tableView()->tableFooterView());
 
@@ -289,7 +289,7 @@ TEST_F(ScreenBaseTest, TableScreensAreLoggedAsPagesUnderTitleOrClassName) {
   loop().runPending();
   navigation->popViewControllerAnimated(false);
   loop().runPending();
-  EXPECT_EQ(sdk::UsageAnalytics::calls(),
+  EXPECT_EQ(sdk::PageAnalytics::calls(),
             (std::vector<std::string>{"begin FilterViewController", "end FilterViewController", "begin 筛选",
                                       "end 筛选", "begin FilterViewController"}));
   (void)root;

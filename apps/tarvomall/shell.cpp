@@ -79,7 +79,10 @@ std::span<const Shell::Command> Shell::commands() {
        true},
       {"alert", "N|TITLE", "presses button N (1 is the first) or the button titled TITLE of the top alert",
        &Shell::alert, true},
-      {"wait", "S", "lets S seconds pass (at most 3600), running what falls due", &Shell::wait, true},
+      {"wait", "S [TEXT]",
+       "lets S seconds pass (at most 3600), running what falls due; with TEXT, only until TEXT is on the screen "
+       "(fails if it is not by then)",
+       &Shell::wait, true},
       {"open", "URL", "hands URL to the app as an outside app returning to it would", &Shell::open, true},
       {"screen", "", "shows the screen again", &Shell::screen, false},
       {"expect", "TEXT", "fails unless TEXT is on the screen (for scripts)", &Shell::expect, false},
@@ -160,10 +163,23 @@ Shell::Result Shell::expect(const std::string& text) {
 }
 
 Shell::Result Shell::wait(const std::string& argument) {
-  auto seconds = finiteNumber(argument);
+  const auto space = argument.find(' ');
+  const std::string text = space == std::string::npos ? "" : argument.substr(space + 1);
+  auto seconds = finiteNumber(argument.substr(0, space));
   if (!seconds || *seconds < 0 || *seconds > kMaxWaitSeconds)
     return usage(*find("wait"), "S must be a number of seconds from 0 to 3600");
-  fnd::RunLoop::main().waitUntil([] { return false; }, *seconds);
+  if (text.empty()) {
+    fnd::RunLoop::main().waitUntil([] { return false; }, *seconds);
+    return Result::Ok;
+  }
+  // The screen is looked at again after each piece of work the loop runs.
+  const bool shown = fnd::RunLoop::main().waitUntil(
+      [&] {
+        auto w = ui::Application::shared().keyWindow();
+        return w && ui::renderTree(*w).text.find(text) != std::string::npos;
+      },
+      *seconds);
+  if (!shown) return fail("\"" + text + "\" was not on the screen within " + argument.substr(0, space) + " s");
   return Result::Ok;
 }
 

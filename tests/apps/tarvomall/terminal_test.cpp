@@ -86,6 +86,11 @@ TEST_F(Terminal, FailedExpectationOrBadCommandStopsTheScriptWithExitCodeOne) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find("error: no element [99] on the screen"), std::string::npos) << run.output;
 
+  run = runScript("wait 0.2 不存在的文字\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("error: \"不存在的文字\" was not on the screen within 0.2 s"), std::string::npos)
+      << run.output;
+
   run = runScript("tap 3\ntab 9\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find("error: no tab 9"), std::string::npos) << run.output;
@@ -264,13 +269,11 @@ expect == 登录 ==
 type 2 13800138000
 type 4 abc_123
 tap 5
-wait 1
+wait 20 Label "塔沃会员"
 expect == 我的 ==
-expect Label "塔沃会员"
 expect [10] Button image ic-settings
 tap 7
-wait 1
-expect Label "选择收货地址"
+wait 20 您还没有收货地址
 tap 2
 tap 6
 expect Label "个人资料"
@@ -280,17 +283,15 @@ tap 8
 expect Label "确认新密码:"
 tap 8
 tap 5
-wait 1
 expect == 我的收藏 ==
+wait 20 澜川 冰箱 BCD-216
 tap 8
 tap 10
 expect == 设置 ==
 expect Label "清理缓存"
 tap 5
-wait 1
-expect 退出成功
-wait 1
-expect == 我的 ==
+wait 20 退出成功
+wait 20 == 我的 ==
 expect Button "注册"
 quit
 )");
@@ -346,9 +347,8 @@ TEST_F(Terminal, AChannelPageShowsTheSampleStoresGoodsOfItsCategory) {
   ProgramRun run = withStore(R"(tap 14
 expect == 频道商品 ==
 tap 3
-wait 1
+wait 20 人评价
 expect == 空调 ==
-expect 人评价
 expect %好评
 expect 有货
 quit
@@ -363,16 +363,13 @@ quit
 // panel with the category's price ranges.
 TEST_F(Terminal, TheChannelHomeShowsTheMallHomeAndFiltersACategoryChannel) {
   ProgramRun run = withStore(R"(tap 15
-wait 1
-expect Label "新品首发"
+wait 20 Label "新品首发"
 expect Button "即墨"
 tap 2
-wait 1
+wait 20 人评价
 expect Button "筛选"
-expect 人评价
 tap 16
-wait 1
-expect Label "价格区间"
+wait 20 Label "价格区间"
 expect Button "6000以上"
 expect Button "确定"
 quit

@@ -249,164 +249,66 @@ class DemoHome : public ViewController {
     name->setPlaceholder("你的名字");
     name->borderStyle = TextBorderStyle::RoundedRect;
     root->addSubview(name);
-    auto greet = make<Button>(ButtonType::System, Rect(15, 170, 165, 40));
-    greet->setTitle("问候", ControlState::Normal);
     std::weak_ptr<TextField> weakName = name;
-    greet->addTarget(
-        this,
-        [weakName](Control&) {
-          auto field = weakName.lock();
-          std::string who = field && !field->text().empty() ? field->text() : "朋友";
-          make<AlertView>("你好，" + who, "", std::weak_ptr<AlertViewDelegate>(), "好的")->show();
-        },
-        ControlEvent::TouchUpInside);
-    root->addSubview(greet);
-    auto list = make<Button>(ButtonType::System, Rect(195, 170, 165, 40));
-    list->setTitle("商品列表", ControlState::Normal);
-    std::weak_ptr<DemoHome> weak = self<DemoHome>();
-    list->addTarget(
-        this,
-        [weak](Control&) {
-          if (auto self = weak.lock())
-            if (auto* nav = self->navigationController()) nav->pushViewController(make<DemoList>(), true);
-        },
-        ControlEvent::TouchUpInside);
-    root->addSubview(list);
-    auto widgets = make<Button>(ButtonType::System, Rect(15, 220, 165, 40));
-    widgets->setTitle("组件示例", ControlState::Normal);
-    widgets->addTarget(
-        this,
-        [weak](Control&) {
-          if (auto self = weak.lock())
-            if (auto* nav = self->navigationController()) nav->pushViewController(makeWidgetDemoList(), true);
-        },
-        ControlEvent::TouchUpInside);
-    root->addSubview(widgets);
-
-    auto segments = make<Button>(ButtonType::System, Rect(195, 220, 165, 40));
-    segments->setTitle("分段栏", ControlState::Normal);
-    segments->addTarget(
-        this,
-        [weak](Control&) {
-          if (auto self = weak.lock())
-            if (auto* nav = self->navigationController()) nav->pushViewController(make<DemoSegments>(), true);
-        },
-        ControlEvent::TouchUpInside);
-    root->addSubview(segments);
-    auto photos = make<Button>(ButtonType::System, Rect(15, 270, 165, 40));
-    photos->setTitle("图片浏览", ControlState::Normal);
-    photos->addTarget(
-        this,
-        [weak](Control&) {
-          if (auto self = weak.lock()) self->presentViewController(makeDemoPhotoBrowser(), true);
-        },
-        ControlEvent::TouchUpInside);
-    root->addSubview(photos);
-
+    addButton(*root, 0, 0, "问候", [weakName](DemoHome&) {
+      auto field = weakName.lock();
+      std::string who = field && !field->text().empty() ? field->text() : "朋友";
+      make<AlertView>("你好，" + who, "", std::weak_ptr<AlertViewDelegate>(), "好的")->show();
+    });
+    addButton(*root, 1, 0, "商品列表", pushing([] { return make<DemoList>(); }));
+    addButton(*root, 0, 1, "组件示例", pushing(makeWidgetDemoList));
+    addButton(*root, 1, 1, "分段栏", pushing([] { return make<DemoSegments>(); }));
+    addButton(*root, 0, 2, "图片浏览",
+              [](DemoHome& home) { home.presentViewController(makeDemoPhotoBrowser(), true); });
     // The app's own shell: the tab root and the intro pages replace this demo as the window's root
     // (once the current tap is over).
-    auto tabRoot = make<Button>(ButtonType::System, Rect(195, 270, 165, 40));
-    tabRoot->setTitle("标签栏", ControlState::Normal);
-    tabRoot->addTarget(
-        this, [](Control&) { fnd::dispatch::main([] { appDelegate()->initRootViewCtrlByTabBar(); }); },
-        ControlEvent::TouchUpInside);
-    root->addSubview(tabRoot);
-    auto intro = make<Button>(ButtonType::System, Rect(15, 320, 165, 40));
-    intro->setTitle("引导页", ControlState::Normal);
-    intro->addTarget(
-        this,
-        [](Control&) {
-          fnd::dispatch::main([] {
-            appDelegate();
-            if (auto window = Application::shared().keyWindow())
-              window->setRootViewController(make<mall::IntroPageViewController>());
-          });
-        },
-        ControlEvent::TouchUpInside);
-    root->addSubview(intro);
-    auto base = make<Button>(ButtonType::System, Rect(195, 320, 165, 40));
-    base->setTitle("页面基类", ControlState::Normal);
-    base->addTarget(
-        this,
-        [weak](Control&) {
-          if (auto self = weak.lock())
-            if (auto* nav = self->navigationController()) nav->pushViewController(make<DemoBaseScreen>(), true);
-        },
-        ControlEvent::TouchUpInside);
-    root->addSubview(base);
-
-    auto addresses = make<Button>(ButtonType::System, Rect(15, 370, 165, 40));
-    addresses->setTitle("收货地址", ControlState::Normal);
-    addresses->addTarget(
-        this,
-        [weak](Control&) {
-          if (auto self = weak.lock()) openAddressBook(self);
-        },
-        ControlEvent::TouchUpInside);
-    root->addSubview(addresses);
+    addButton(*root, 1, 2, "标签栏",
+              [](DemoHome&) { fnd::dispatch::main([] { appDelegate()->initRootViewCtrlByTabBar(); }); });
+    addButton(*root, 0, 3, "引导页", [](DemoHome&) {
+      fnd::dispatch::main([] {
+        appDelegate();
+        if (auto window = Application::shared().keyWindow())
+          window->setRootViewController(make<mall::IntroPageViewController>());
+      });
+    });
+    addButton(*root, 1, 3, "页面基类", pushing([] { return make<DemoBaseScreen>(); }));
+    addButton(*root, 0, 4, "收货地址", [](DemoHome& home) { openAddressBook(home.self<DemoHome>()); });
     // The member: the login page (registration and password recovery start there), the logout
     // and who is logged in.
     openMemberDatabase();
-    auto login = make<Button>(ButtonType::System, Rect(15, 420, 165, 40));
-    login->setTitle("登录", ControlState::Normal);
-    login->addTarget(
-        this,
-        [weak](Control&) {
-          if (auto self = weak.lock()) presentDemoLogin(*self);
-        },
-        ControlEvent::TouchUpInside);
-    root->addSubview(login);
-    auto logout = make<Button>(ButtonType::System, Rect(195, 420, 165, 40));
-    logout->setTitle("退出登录", ControlState::Normal);
-    logout->addTarget(
-        this, [](Control&) { demoLogout(); }, ControlEvent::TouchUpInside);
-    root->addSubview(logout);
+    addButton(*root, 0, 5, "登录", [](DemoHome& home) { presentDemoLogin(home); });
+    addButton(*root, 1, 5, "退出登录", [](DemoHome&) { demoLogout(); });
     addLiveLine(*root, 570, demoMemberLine);
     // Added last, so that the numbers of the buttons above stay as they were.
-    auto regionPages = make<Button>(ButtonType::System, Rect(195, 370, 165, 40));
-    regionPages->setTitle("地址与区域", ControlState::Normal);
-    regionPages->addTarget(
-        this,
-        [weak](Control&) {
-          if (auto self = weak.lock())
-            if (auto* nav = self->navigationController())
-              nav->pushViewController(makeRegionDemoList(openMemberScreen, prepareRegionFile), true);
-        },
-        ControlEvent::TouchUpInside);
-    root->addSubview(regionPages);
+    addButton(*root, 1, 4, "地址与区域",
+              pushing([] { return makeRegionDemoList(openMemberScreen, prepareRegionFile); }));
     // The category channel pages one by one.
-    auto channels = make<Button>(ButtonType::System, Rect(15, 470, 165, 40));
-    channels->setTitle("频道商品", ControlState::Normal);
-    channels->addTarget(
-        this,
-        [weak](Control&) {
-          if (auto self = weak.lock())
-            if (auto* nav = self->navigationController()) nav->pushViewController(makeChannelGoodsDemoList(), true);
-        },
-        ControlEvent::TouchUpInside);
-    root->addSubview(channels);
+    addButton(*root, 0, 6, "频道商品", pushing(makeChannelGoodsDemoList));
     // The channel home and the category web page, which nothing in the tab root opens.
-    auto channelHome = make<Button>(ButtonType::System, Rect(15, 520, 165, 40));
-    channelHome->setTitle("分类频道", ControlState::Normal);
-    channelHome->addTarget(
+    addButton(*root, 0, 7, "分类频道", [](DemoHome& home) { openChannelHome(home.self<DemoHome>()); });
+    addButton(*root, 1, 6, "分类网页", pushing([] { return mall::ScreenRegistry::make("SortViewController"); }));
+  }
+
+ private:
+  // A button of the start screen's two-column grid; `action` gets this screen while it lives.
+  void addButton(View& root, int column, int row, const std::string& title, std::function<void(DemoHome&)> action) {
+    auto button = make<Button>(ButtonType::System, Rect(column ? 195 : 15, 170 + 50 * row, 165, 40));
+    button->setTitle(title, ControlState::Normal);
+    std::weak_ptr<DemoHome> weak = self<DemoHome>();
+    button->addTarget(
         this,
-        [weak](Control&) {
-          if (auto self = weak.lock()) openChannelHome(self);
+        [weak, action = std::move(action)](Control&) {
+          if (auto home = weak.lock()) action(*home);
         },
         ControlEvent::TouchUpInside);
-    root->addSubview(channelHome);
-    auto categoryPage = make<Button>(ButtonType::System, Rect(195, 470, 165, 40));
-    categoryPage->setTitle("分类网页", ControlState::Normal);
-    categoryPage->addTarget(
-        this,
-        [weak](Control&) {
-          auto self = weak.lock();
-          auto* nav = self ? self->navigationController() : nullptr;
-          if (auto page = mall::ScreenRegistry::make("SortViewController"); page && nav)
-            nav->pushViewController(page, true);
-        },
-        ControlEvent::TouchUpInside);
-    root->addSubview(categoryPage);
+    root.addSubview(button);
+  }
+  // Pushes the screen `makeScreen` gives (when it gives one) on this screen's navigation.
+  static std::function<void(DemoHome&)> pushing(std::function<std::shared_ptr<ViewController>()> makeScreen) {
+    return [makeScreen = std::move(makeScreen)](DemoHome& home) {
+      if (auto* nav = home.navigationController())
+        if (auto page = makeScreen()) nav->pushViewController(page, true);
+    };
   }
 };
 

@@ -41,6 +41,7 @@ class Shell {
   Result back(const std::string& argument);
   Result tab(const std::string& argument);
   Result scroll(const std::string& argument);
+  Result drag(const std::string& argument);
   Result alert(const std::string& argument);
   Result wait(const std::string& argument);
   Result open(const std::string& url);

@@ -360,6 +360,20 @@ quit
   EXPECT_NE(requests.find("GET /api/app/100/item/list/2729.json"), std::string::npos) << requests;
 }
 
+// The home views' picture strip among the widget demos: a tapped picture reports its tag.
+TEST_F(Terminal, ThePictureStripReportsTheTappedPicturesTag) {
+  ProgramRun run = runScript(R"(tap 4
+tap 6
+expect == 滑动图片条 ==
+expect Label "猜你喜欢"
+expect Label "空调"
+tap 3
+expect Label "点了图片 102"
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
 // The channel home from the demo: the mall home's rows, dragging its list past the end to uncover
 // the background picture and back, then a category channel and its filter panel with the
 // category's price ranges.

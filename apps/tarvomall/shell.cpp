@@ -78,8 +78,8 @@ std::span<const Shell::Command> Shell::commands() {
       {"scroll", "N DY", "scrolls the scroll view holding element [N] (0: the first one) by DY points", &Shell::scroll,
        true},
       {"drag", "DY",
-       "drags what a finger in the middle of the screen holds by DY points, past its edge where it bounces, and "
-       "lets go",
+       "drags what a finger in the middle of the screen holds by DY points (at most 10000), past its edge "
+       "where it bounces, and lets go",
        &Shell::drag, true},
       {"alert", "N|TITLE", "presses button N (1 is the first) or the button titled TITLE of the top alert",
        &Shell::alert, true},
@@ -235,7 +235,8 @@ Shell::Result Shell::scroll(const std::string& argument) {
 // letting go, which some lists answer (sliding away, uncovering what lies under them).
 Shell::Result Shell::drag(const std::string& argument) {
   auto dy = finiteNumber(argument);
-  if (!dy) return usage(*find("drag"), "DY must be a number of points");
+  if (!dy || std::fabs(*dy) > kMaxDragPoints)
+    return usage(*find("drag"), "DY must be a number of points (at most 10000 either way)");
   auto w = ui::Application::shared().keyWindow();
   if (!w) return fail("there is no window");
   fnd::RunLoop::main().runPending();

@@ -16,6 +16,8 @@ class Shell {
 
   // The longest `wait`: a longer time is taken for a typing mistake.
   static constexpr double kMaxWaitSeconds = 3600;
+  // The longest drag: a finger pulls content past its edge by no more.
+  static constexpr double kMaxDragPoints = 10000;
 
   explicit Shell(std::ostream& out) : out_(out) {}
   // Runs commands until quit or the end of the input. A script (not interactive) stops at the

@@ -7,7 +7,9 @@
 
 #include "home/GoodsBaseCtr.h"
 #include "home/HomePageViewController.h"
+#include "home/RecommendGoodsCell.h"
 #include "kit/ScreenRegistry.h"
+#include "network/ServerEnvironment.h"
 #include "ui/application.h"
 #include "ui/navigation.h"
 #include "ui/table_view.h"
@@ -66,8 +68,37 @@ class ChannelGoodsDemoList : public ViewController, public TableViewDataSource, 
   }
 };
 
+// The home views' picture strip with five pictures of the sample store; the tag of a tapped
+// picture shows under it.
+class PictureStripDemo : public ViewController, public mall::HorizontalSlideViewDelegate {
+ public:
+  PictureStripDemo() { setTitle("滑动图片条"); }
+  void viewDidLoad() override {
+    view()->setBackgroundColor(Color::whiteColor());
+    const std::string host = mall::ServerEnvironment::host(mall::ServerEnvironment::HostRole::lanServer);
+    std::vector<std::string> urls;
+    for (int i = 1; i <= 5; ++i) urls.push_back(host + "/images/photo-" + std::to_string(i) + ".png");
+    auto strip = make<mall::HorizontalSlideView>(Rect(0, 74, Screen::main().bounds().width(), 165));
+    strip->setDelegate(self<PictureStripDemo>());
+    strip->fillViewWithDataArray(urls, "猜你喜欢", {"冰箱", "洗衣机", "空调", "电视", "热水器"}, Color::blackColor(),
+                                 Color::darkGrayColor());
+    view()->addSubview(strip);
+    tapped_ = make<Label>(Rect(15, 259, 345, 24));
+    tapped_->setText("点一张图片");
+    view()->addSubview(tapped_);
+  }
+  void horizontalSlideview(mall::HorizontalSlideView&, long tag) override {
+    tapped_->setText("点了图片 " + std::to_string(tag));
+  }
+
+ private:
+  std::shared_ptr<Label> tapped_;
+};
+
 }  // namespace
 
 std::shared_ptr<ViewController> makeChannelGoodsDemoList() { return make<ChannelGoodsDemoList>(); }
+
+std::shared_ptr<ViewController> makePictureStripDemo() { return make<PictureStripDemo>(); }
 
 }  // namespace tarvomall

@@ -9,5 +9,7 @@
 namespace tarvomall {
 
 std::shared_ptr<ui::ViewController> makeChannelGoodsDemoList();
+// The home views' picture strip, a tapped picture's tag under it (a row of the widget demos).
+std::shared_ptr<ui::ViewController> makePictureStripDemo();
 
 }  // namespace tarvomall

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_channels.h"
 #include "kit/CameraImageViewController.h"
 #include "kit/Qev_ImageScrollView.h"
 #include "kit/ShareToFriendsCtr.h"
@@ -287,7 +288,7 @@ class DemoWidgetList : public ViewController, public TableViewDataSource, public
     static const std::vector<Row> list{
         {"输入框", [] { return make<DemoTextInputs>(); }}, {"星级与图片条", [] { return make<DemoStars>(); }},
         {"分享", [] { return make<DemoShare>(); }},        {"邀请好友", [] { return make<DemoInvite>(); }},
-        {"拍照与裁剪", [] { return make<DemoCamera>(); }},
+        {"拍照与裁剪", [] { return make<DemoCamera>(); }}, {"滑动图片条", [] { return makePictureStripDemo(); }},
     };
     return list;
   }

@@ -77,6 +77,10 @@ std::span<const Shell::Command> Shell::commands() {
       {"tab", "N", "selects tab N (1 is the first)", &Shell::tab, true},
       {"scroll", "N DY", "scrolls the scroll view holding element [N] (0: the first one) by DY points", &Shell::scroll,
        true},
+      {"drag", "DY",
+       "drags what a finger in the middle of the screen holds by DY points (at most 10000), past its edge "
+       "where it bounces, and lets go",
+       &Shell::drag, true},
       {"alert", "N|TITLE", "presses button N (1 is the first) or the button titled TITLE of the top alert",
        &Shell::alert, true},
       {"wait", "S [TEXT]",
@@ -240,6 +244,25 @@ Shell::Result Shell::scroll(const std::string& argument) {
   }
   if (!scroll) return fail("no scroll view at [" + number + "]");
   scroll->scrollBy(*dy);
+  return Result::Ok;
+}
+
+// A finger's drag: unlike scroll it may pull the content past its edge (as far as DY goes) before
+// letting go, which some lists answer (sliding away, uncovering what lies under them).
+Shell::Result Shell::drag(const std::string& argument) {
+  auto dy = finiteNumber(argument);
+  if (!dy || std::fabs(*dy) > kMaxDragPoints)
+    return usage(*find("drag"), "DY must be a number of points (at most 10000 either way)");
+  auto w = ui::Application::shared().keyWindow();
+  if (!w) return fail("there is no window");
+  fnd::RunLoop::main().runPending();
+  w->layoutIfNeeded();
+  const ui::Rect b = w->bounds();
+  ui::ScrollView* scroll = nullptr;
+  auto hit = w->hitTest({b.midX(), b.midY()});
+  for (ui::View* p = hit.get(); p && !scroll; p = p->superview()) scroll = dynamic_cast<ui::ScrollView*>(p);
+  if (!scroll) return fail("nothing in the middle of the screen scrolls");
+  scroll->dragToOffset({scroll->contentOffset().x, scroll->contentOffset().y + *dy}, true);
   return Result::Ok;
 }
 

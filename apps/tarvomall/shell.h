@@ -16,6 +16,8 @@ class Shell {
 
   // The longest `wait`: a longer time is taken for a typing mistake.
   static constexpr double kMaxWaitSeconds = 3600;
+  // The longest drag: a finger pulls content past its edge by no more.
+  static constexpr double kMaxDragPoints = 10000;
 
   explicit Shell(std::ostream& out) : out_(out) {}
   // Runs commands until quit or the end of the input. A script (not interactive) stops at the
@@ -41,6 +43,7 @@ class Shell {
   Result back(const std::string& argument);
   Result tab(const std::string& argument);
   Result scroll(const std::string& argument);
+  Result drag(const std::string& argument);
   Result alert(const std::string& argument);
   Result wait(const std::string& argument);
   Result open(const std::string& url);

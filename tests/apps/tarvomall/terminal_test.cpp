@@ -127,8 +127,9 @@ TEST_F(Terminal, BadNumbersAreRefusedWithTheCommandsUsage) {
 TEST_F(Terminal, HelpListsEveryCommandWithItsArguments) {
   ProgramRun run = runScript("help\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  for (const char* line : {"  help ", "  tap N ", "  type N TEXT ", "  back ", "  tab N ", "  scroll N DY ",
-                           "  alert N|TITLE ", "  wait S ", "  open URL ", "  screen ", "  expect TEXT ", "  quit "})
+  for (const char* line :
+       {"  help ", "  tap N ", "  type N TEXT ", "  back ", "  tab N ", "  scroll N DY ", "  drag DY ",
+        "  alert N|TITLE ", "  wait S ", "  open URL ", "  screen ", "  expect TEXT ", "  quit "})
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
   run = runScript("hlep\n");
   EXPECT_NE(run.output.find("error: unknown command: hlep (\"help\" lists the commands)"), std::string::npos)
@@ -359,12 +360,35 @@ quit
   EXPECT_NE(requests.find("GET /api/app/100/item/list/2729.json"), std::string::npos) << requests;
 }
 
-// The channel home from the demo: the mall home's rows, then a category channel and its filter
-// panel with the category's price ranges.
+// The home views' picture strip among the widget demos: a tapped picture reports its tag.
+TEST_F(Terminal, ThePictureStripReportsTheTappedPicturesTag) {
+  ProgramRun run = runScript(R"(tap 4
+tap 6
+expect == 滑动图片条 ==
+expect Label "猜你喜欢"
+expect Label "空调"
+tap 3
+expect Label "点了图片 102"
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// The channel home from the demo: the mall home's rows, dragging its list past the end to uncover
+// the background picture and back, then a category channel and its filter panel with the
+// category's price ranges.
 TEST_F(Terminal, TheChannelHomeShowsTheMallHomeAndFiltersACategoryChannel) {
   ProgramRun run = withStore(R"(tap 15
 wait 20 Label "新品首发"
 expect Button "即墨"
+scroll 7 5000
+expect Label "继续拖动-"
+drag 60
+wait 1
+expect Image home_backgroundImg
+drag -60
+wait 1
+expect Label "-给您惊喜!"
 tap 2
 wait 20 人评价
 expect Button "筛选"

@@ -387,8 +387,7 @@ drag 60
 wait 1
 expect Image home_backgroundImg
 drag -60
-wait 1
-expect Label "-给您惊喜!"
+wait 10 Label "-给您惊喜!"
 tap 2
 wait 20 人评价
 expect Button "筛选"

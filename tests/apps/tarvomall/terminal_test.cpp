@@ -286,6 +286,8 @@ tap 8
 tap 10
 expect == 设置 ==
 expect Label "清理缓存"
+tap 2
+expect Opened https://itunes.apple.com/cn/app/tarvomall/id1234567890
 tap 5
 wait 1
 expect 退出成功

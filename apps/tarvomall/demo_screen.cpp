@@ -298,6 +298,9 @@ class DemoHome : public ViewController {
     photos->addTarget(
         this,
         [weak](Control&) {
+          // The app's local files first, so that the pictures land in its picture cache as the
+          // app's own would (the Mine tab's "设置" shows their size and clears them).
+          appDelegate()->initLocalFile();
           if (auto self = weak.lock()) self->presentViewController(makeDemoPhotoBrowser(), true);
         },
         ControlEvent::TouchUpInside);

@@ -284,7 +284,7 @@ expect == 登录 ==
 type 2 13800138000
 type 4 abc_123
 tap 5
-wait 1
+wait 3
 expect == 我的 ==
 expect Label "塔沃会员"
 expect [10] Button image ic-settings

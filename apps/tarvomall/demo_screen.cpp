@@ -258,8 +258,12 @@ class DemoHome : public ViewController {
     addButton(*root, 1, 0, "商品列表", pushing([] { return make<DemoList>(); }));
     addButton(*root, 0, 1, "组件示例", pushing(makeWidgetDemoList));
     addButton(*root, 1, 1, "分段栏", pushing([] { return make<DemoSegments>(); }));
-    addButton(*root, 0, 2, "图片浏览",
-              [](DemoHome& home) { home.presentViewController(makeDemoPhotoBrowser(), true); });
+    addButton(*root, 0, 2, "图片浏览", [](DemoHome& home) {
+      // The app's local files first, so that the pictures land in its picture cache as the app's
+      // own would (the Mine tab's "设置" shows their size and clears them).
+      appDelegate()->initLocalFile();
+      home.presentViewController(makeDemoPhotoBrowser(), true);
+    });
     // The app's own shell: the tab root and the intro pages replace this demo as the window's root
     // (once the current tap is over).
     addButton(*root, 1, 2, "标签栏",

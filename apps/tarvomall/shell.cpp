@@ -116,6 +116,10 @@ void Shell::showScreen() {
     return;
   }
   shown_ = ui::renderTree(*w);
+  // An address the app opened outside itself (the store's rating page) is named once under the
+  // screen it was opened from.
+  const auto& opened = ui::Application::shared().openedURLs();
+  for (; urlsNamed_ < opened.size(); ++urlsNamed_) shown_.text += "Opened " + opened[urlsNamed_] + "\n";
   out_ << shown_.text << std::flush;
 }
 

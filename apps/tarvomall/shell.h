@@ -2,6 +2,7 @@
 // The terminal shell: shows the rendered key window after every step and runs the commands of
 // its table (`help` lists them). Blank lines and lines starting with # are skipped.
 
+#include <cstddef>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -54,6 +55,8 @@ class Shell {
 
   std::ostream& out_;
   ui::RenderedScreen shown_;
+  // How many of the addresses the app handed to the system have been named on screen.
+  std::size_t urlsNamed_ = 0;
 };
 
 }  // namespace tarvomall

@@ -163,8 +163,12 @@ std::uintmax_t WebImageManager::diskCacheSize() const {
   std::uintmax_t total = 0;
   const auto folder = diskCacheFolder();
   if (folder.empty()) return 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    if (entry.is_regular_file(ec)) total += entry.file_size(ec);
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    // A file renamed or removed meanwhile (a picture being written) counts nothing, not the
+    // all-ones size an error gives.
+    const std::uintmax_t size = entry.is_regular_file(ec) ? entry.file_size(ec) : 0;
+    if (!ec) total += size;
+  }
   return total;
 }
 

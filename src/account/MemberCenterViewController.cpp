@@ -104,7 +104,8 @@ void MemberHeadView::updateMemberUserInfo() {
   noLoginView->setHidden(loggedIn);
   hasLoginView->setHidden(!loggedIn);
   userNameLabel->setText("");
-  headImageView->setImage(nullptr);
+  // Cleared with its address, so that a member without an avatar never shows the last one's.
+  headImageView->setImageWithURL(std::string());
   if (!loggedIn) return;
   auto row = LoginModel::getLoginUserInfoFromLocal();
   if (!row) return;

@@ -48,16 +48,16 @@ void AreaTreeView::build(const fnd::Value& nodes) {
       const std::string province = HomePageModel::getUserProvinceID().value_or("");
       const std::string city = HomePageModel::getUserCityID().value_or("");
       const std::string district = HomePageModel::getUserRegionsID().value_or("");
-      const int found = findPresets(province, city, district);
-      if (found >= 1) {
+      const auto found = findPresets(province, city, district);
+      if (found[0]) {
         pName = regionNodeName(nodesArray[static_cast<std::size_t>(pIndexRow)]);
         pID = province;
       }
-      if (found >= 2) {
+      if (found[1]) {
         cName = regionNodeName(cityArray[static_cast<std::size_t>(cIndexRow)]);
         cID = city;
       }
-      if (found >= 3) {
+      if (found[2]) {
         rName = regionNodeName(dataSource[static_cast<std::size_t>(rIndexRow)]);
         rID = district;
       }
@@ -92,19 +92,21 @@ void AreaTreeView::showFirstProvince() {
   dataSource = cityArray.empty() ? fnd::Value::array() : regionChilds(cityArray[0]);
 }
 
-int AreaTreeView::findPresets(const std::string& province, const std::string& city, const std::string& district) {
+std::array<bool, 3> AreaTreeView::findPresets(const std::string& province, const std::string& city,
+                                              const std::string& district) {
   const auto p = rowWithRegionId(nodesArray, province);
-  if (!p) return 0;
-  pIndexRow = *p;
-  cityArray = regionChilds(nodesArray[static_cast<std::size_t>(*p)]);
+  if (p) {
+    pIndexRow = *p;
+    cityArray = regionChilds(nodesArray[static_cast<std::size_t>(*p)]);
+  }
   const auto c = rowWithRegionId(cityArray, city);
-  if (!c) return 1;
-  cIndexRow = *c;
-  dataSource = regionChilds(cityArray[static_cast<std::size_t>(*c)]);
+  if (c) {
+    cIndexRow = *c;
+    dataSource = regionChilds(cityArray[static_cast<std::size_t>(*c)]);
+  }
   const auto r = rowWithRegionId(dataSource, district);
-  if (!r) return 2;
-  rIndexRow = *r;
-  return 3;
+  if (r) rIndexRow = *r;
+  return {p.has_value(), c.has_value(), r.has_value()};
 }
 
 void AreaTreeView::updateDataForRegions(const fnd::Value& provinces) {

@@ -4,6 +4,7 @@
 // view starts at the current delivery region; choosing a province or a city moves the lower
 // levels to their first entries, choosing a district reports the six values to the delegate.
 // Nodes are the dictionaries of the region file.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -91,8 +92,9 @@ class AreaTreeView : public ui::View, public ui::TableViewDataSource, public ui:
   // The first province's cities and their first city's districts become the lower columns.
   void showFirstProvince();
   // Chooses the rows of these ids level by level, each found level's children becoming the next
-  // column; stops at the first level not found. The number of levels found.
-  int findPresets(const std::string& province, const std::string& city, const std::string& district);
+  // column; a level not found keeps its column and row, and the search below runs on the column
+  // kept. Whether the province, the city and the district were found.
+  std::array<bool, 3> findPresets(const std::string& province, const std::string& city, const std::string& district);
   // The column a list shows and its chosen row.
   const fnd::Value& column(const ui::TableView& table) const;
   std::int64_t chosenRow(const ui::TableView& table) const;

@@ -227,6 +227,26 @@ quit
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
+// The photo browser's pictures go to the app's picture cache, whose size the settings of the
+// tab root's Mine tab show and clear.
+TEST_F(Terminal, ThePhotoBrowsersPicturesAreTheCacheTheSettingsClear) {
+  ProgramRun run = withStore(R"(tap 6
+wait 2
+tap 1
+tap 7
+tab 5
+tap 12
+expect == 设置 ==
+tap 4
+expect Alert "提示" "缓存数据大小为
+alert 确定
+expect 缓存数据已清空
+quit
+)",
+                             "--demo");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
 // The app as a newcomer starts it against the sample store: the intro pages, then the tab root
 // with its five tabs; the next start goes straight to the tab root.
 TEST_F(Terminal, TheAppStartsAgainstTheSampleStoreAndReachesTheTabRoot) {
@@ -290,6 +310,8 @@ tap 8
 tap 10
 expect == 设置 ==
 expect Label "清理缓存"
+tap 2
+expect Opened https://itunes.apple.com/cn/app/tarvomall/id1234567890
 tap 5
 wait 20 退出成功
 wait 20 == 我的 ==

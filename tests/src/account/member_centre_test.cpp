@@ -152,6 +152,13 @@ TEST_F(MemberCentreTest, TheHeaderAndSectionsFollowLoginProfileChangeAndLogout) 
   EXPECT_EQ(page_->memberHeadView->userNameLabel->text(), "");
   EXPECT_EQ(sections(), (std::vector<int>{4, 3, 2}));
   EXPECT_EQ(mall::VTUserDefaults::getValueWithKey(Key::Is_ThirdParty_Login), fnd::Value("2"));
+
+  // The next member, without an avatar, does not show the last one's.
+  storeMember("member-10", "502");
+  fnd::NotificationCenter::defaultCenter().post(mall::BROADCAST_LGOIN_SUCCESS);
+  EXPECT_EQ(page_->memberHeadView->userNameLabel->text(), "会员502");
+  EXPECT_EQ(page_->memberHeadView->headImageView->imageURL(), "");
+  EXPECT_FALSE(page_->memberHeadView->headImageView->image());
 }
 
 TEST_F(MemberCentreTest, EachEntryPushesItsPageWithoutTheTabBar) {

@@ -92,6 +92,19 @@ TEST_F(AreaTreeTest, ALaterFillTakesTheCurrentRegionAndReportsItOnce) {
   EXPECT_EQ(shown(*view->thirdTableView), (Names{"[东城]"}));
 }
 
+// A level of the current region that the tree lacks keeps its column, and the levels below are
+// sought in that column.
+TEST_F(AreaTreeTest, APresetLevelNotInTheTreeKeepsItsColumnForTheLevelsBelow) {
+  HomePageModel::saveUserRegions(sixValues("99", "外省", "3705", "东营", "", ""));
+  auto view = show(fnd::Value::array());
+  view->updateDataForRegions(tree());
+  view->refreshDataForUI();
+  ui_.settle();
+  EXPECT_EQ(shown(*view->tableView), (Names{"[山东]", "北京", "台湾"}));
+  EXPECT_EQ(shown(*view->secondTableView), (Names{"青岛", "[东营]"}));
+  EXPECT_EQ(view->thirdTableView->numberOfRowsInSection(0), 0);
+}
+
 TEST_F(AreaTreeTest, WithoutACurrentRegionTheFirstProvinceShowsAndNothingIsChosen) {
   auto view = show(tree());
   EXPECT_FALSE(view->userSelectedRegion);

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "bench_main.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "foundation/sandbox.h"
 #include "storage/VTDAOBase.h"
@@ -157,4 +158,4 @@ void BM_DirectSQLite(benchmark::State& state) {
 BENCHMARK(BM_DirectSQLite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

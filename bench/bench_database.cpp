@@ -3,10 +3,7 @@
 // GCC 12 at -O2 reports a bogus overlap in inlined std::string copies here (a known false positive).
 #pragma GCC diagnostic ignored "-Wrestrict"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +11,9 @@
 #include <benchmark/benchmark.h>
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "bench_home.h"
 #include "bench_main.h"
 #include "cart/TZShoppingCartProduct.h"
-#include "foundation/sandbox.h"
 #include "storage/VTDAOBase.h"
 
 namespace {
@@ -25,22 +22,7 @@ namespace fs = std::filesystem;
 using mall::TZShoppingCartProduct;
 constexpr int kRows = 1000;
 
-// A throw-away sandbox, removed at exit.
-char homeText[512];
-
-fs::path benchHome() {
-  if (!homeText[0]) {
-    const fs::path p = fs::temp_directory_path() / ("bench_database_" + std::to_string(::getpid()));
-    fs::remove_all(p);
-    fnd::Sandbox::setHome(p);
-    std::snprintf(homeText, sizeof homeText, "%s", p.c_str());
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(homeText, ec);
-    });
-  }
-  return homeText;
-}
+fs::path benchHome() { return makeBenchHome("bench_database"); }
 
 std::vector<std::shared_ptr<TZShoppingCartProduct>> makeRows() {
   std::vector<std::shared_ptr<TZShoppingCartProduct>> rows;
@@ -72,7 +54,7 @@ void BM_Facade(benchmark::State& state) {
     std::size_t found = 0;
     for (auto& p : typed)
       db.searchWhere<TZShoppingCartProduct>(mall::Where("productId = ?", {p->productId}),
-                                           [&](auto r) { found += r ? r->size() : 0; });
+                                            [&](auto r) { found += r ? r->size() : 0; });
     db.deleteToDBFromArray(rows, [&](bool r) { ok = ok && r; });
     if (!ok || found != kRows) state.SkipWithError("facade run failed");
   }
@@ -88,16 +70,20 @@ struct Row {
 void BM_DirectSQLite(benchmark::State& state) {
   const fs::path file = benchHome() / "direct.db";
   SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-  db.exec("CREATE TABLE IF NOT EXISTS TZShoppingCartProduct(id text,productId text,productName text,productTitle "
-          "text,price text,number text,imageUrl text,primary key(productId))");
-  SQLite::Statement insert(db, "insert into TZShoppingCartProduct(id,productId,productName,productTitle,price,number,"
-                               "imageUrl) values(?,?,?,?,?,?,?)");
-  SQLite::Statement update(db, "update TZShoppingCartProduct set id=?, productId=?, productName=?, productTitle=?, "
-                               "price=?, number=?, imageUrl=? where productId=?");
+  db.exec(
+      "CREATE TABLE IF NOT EXISTS TZShoppingCartProduct(id text,productId text,productName text,productTitle "
+      "text,price text,number text,imageUrl text,primary key(productId))");
+  SQLite::Statement insert(db,
+                           "insert into TZShoppingCartProduct(id,productId,productName,productTitle,price,number,"
+                           "imageUrl) values(?,?,?,?,?,?,?)");
+  SQLite::Statement update(db,
+                           "update TZShoppingCartProduct set id=?, productId=?, productName=?, productTitle=?, "
+                           "price=?, number=?, imageUrl=? where productId=?");
   SQLite::Statement select(db, "select rowid,* from TZShoppingCartProduct where productId = ? limit 15 offset 0");
   SQLite::Statement remove(db, "DELETE FROM TZShoppingCartProduct where productId=?");
   std::vector<Row> rows;
-  for (auto& p : makeRows()) rows.push_back({p->id, p->productId, p->productName, p->productTitle, p->price, p->number, p->imageUrl});
+  for (auto& p : makeRows())
+    rows.push_back({p->id, p->productId, p->productName, p->productTitle, p->price, p->number, p->imageUrl});
   const auto bindRow = [](SQLite::Statement& st, const Row& r) {
     st.bind(1, r.id), st.bind(2, r.productId), st.bind(3, r.productName), st.bind(4, r.productTitle);
     st.bind(5, r.price), st.bind(6, r.number), st.bind(7, r.imageUrl);

@@ -9,33 +9,34 @@ target_precompile_headers(tm_pch PRIVATE ${TM_PCH_HEADERS})
 # tm_library(NAME DIR <dir> [DEPS ...]): one static library from every .cpp below <dir>
 # (an interface library while the folder has no sources yet). Sources are globbed so that
 # adding a file needs no edit here.
+# INCLUDE names the include root the library's own headers are found under (platform/ or src/);
+# a library sees the roots of what it links, so platform libraries never see src/.
 function(tm_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;INCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/src)
+    target_include_directories(${name} PUBLIC ${ARG_INCLUDE})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     target_precompile_headers(${name} REUSE_FROM tm_pch)
-    set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/src)
+    target_include_directories(${name} INTERFACE ${ARG_INCLUDE})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
   set_property(GLOBAL APPEND PROPERTY TM_LIBRARIES ${name})
 endfunction()
 
-# tm_test(NAME DIR <dir>): one GoogleTest program from every .cpp below <dir>, linked with every
-# project library, each test registered in CTest so that they run in parallel.
+# tm_test(NAME DIR <dir> LIBS <libs>): one GoogleTest program from every .cpp below <dir>, linked
+# with the test support and LIBS, each test registered in CTest so that they run in parallel.
 function(tm_test name)
-  cmake_parse_arguments(ARG "" "DIR" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_precompile_headers(${name} REUSE_FROM test_support)
   add_dependencies(${name} bundle)
   include(GoogleTest)

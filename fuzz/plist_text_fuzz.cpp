@@ -1,19 +1,14 @@
-// libFuzzer target for the old-style text property-list parser. Any input must parse or be
-// refused without a fault; whatever parses must write back and read again to the same value.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <string_view>
-
+// The old-style text property-list parser (the reply caches). Any input parses or is refused
+// without a fault; whatever parses writes back and reads again to the same value.
 #include "foundation/plist.h"
+#include "fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto value = fnd::plist::readText(text);
+TARVOMALL_FUZZ_TARGET(plist_text) {
+  auto value = fnd::plist::readText(fuzzText(data, size));
   if (!value) return 0;
   auto written = fnd::plist::writeText(*value);
-  if (!written) std::abort();
+  fuzzCheck(written.has_value(), "a parsed value writes");
   auto again = fnd::plist::readText(*written);
-  if (!again || *again != *value) std::abort();
+  fuzzCheck(again && fuzzSame(*again, *value), "what the writer writes, the reader reads back");
   return 0;
 }

@@ -6,13 +6,17 @@
 // Handlers read their sample data with Store::data("folder/file.json"), relative to the data
 // folder (beside the binary as sample-store-data/, or --data DIR).
 
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,6 +33,11 @@ struct Request {
   Pairs params;        // query and form fields, decoded
   Pairs headers;
   std::string body;
+  // The file parts of a multipart form: part name, file name, content type, bytes.
+  struct File {
+    std::string name, fileName, contentType, content;
+  };
+  std::vector<File> files;
   std::string param(std::string_view key) const;  // first value, "" when missing
 };
 
@@ -52,22 +61,35 @@ struct Route {
 #define SAMPLE_ROUTE_CAT(a, b) SAMPLE_ROUTE_CAT2(a, b)
 // SAMPLE_ROUTE("GET", "/api/app/100/x.json", [](sample::Store& s, const sample::Request& r) { ... });
 #define SAMPLE_ROUTE(method, path, ...) \
-  static const ::sample::Route SAMPLE_ROUTE_CAT(sampleRoute_, __LINE__)(method, path, __VA_ARGS__)
+  static const ::sample::Route SAMPLE_ROUTE_CAT(sampleRoute_, __COUNTER__)(method, path, __VA_ARGS__)
+
+// How long an issued API token stays valid, and how many the store keeps (the oldest goes first).
+struct TokenLimits {
+  std::chrono::seconds lifetime = std::chrono::hours(24 * 7);
+  std::size_t capacity = 10000;
+  std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+};
 
 class Store {
  public:
-  explicit Store(std::filesystem::path dataDir);
+  explicit Store(std::filesystem::path dataDir, TokenLimits limits = {});
 
   // Answers one request: its route's handler, else 404 {"success":0,"message":"未知接口"}.
   Reply handle(const Request& request);
 
-  // A sample data file parsed as JSON (read once, then kept); null when missing or malformed.
+  // A sample data file parsed as JSON (read once, then kept); null when missing or malformed, or
+  // when the name leads outside the data folder (symbolic links are followed before the check).
   fnd::Value data(const std::string& name);
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
-  // A fresh random API token; the store remembers the tokens it has issued.
-  std::string issueToken();
+  // A fresh API token (32 hex digits from the system's cryptographic generator), remembered until
+  // it expires or the table is full; nothing when the generator fails.
+  std::optional<std::string> issueToken();
+  // Whether the token was issued here and has not expired.
   bool isIssuedToken(const std::string& token) const;
+
+  // The store's clock (the token limits' clock): token and SMS code lifetimes run on it.
+  std::chrono::steady_clock::time_point now() const { return limits_.now(); }
 
   // The routes registered in this program, "METHOD path".
   static std::vector<std::string> routes();
@@ -79,15 +101,28 @@ class Store {
   std::filesystem::path dataDir_;
   mutable std::mutex mu_;
   std::map<std::string, fnd::Value> cache_;
-  std::vector<std::string> tokens_;
+  TokenLimits limits_;
+  std::unordered_map<std::string, std::chrono::steady_clock::time_point> tokens_;  // token -> expiry
+  std::deque<std::string> tokenOrder_;  // oldest first, which is also the order of expiry
 };
 
 // Serves a Store over HTTP on a loopback address; each request is logged on one line (masked).
+// Every open connection has a worker of its own (up to a limit), so idle keep-alive connections
+// hold up no one; an idle connection is closed after kKeepAliveSeconds, a request that stops
+// arriving after kReadSeconds. A body is at most kMaxBodyBytes and must state its length: a larger
+// one is answered 413, at once when the client asks first (Expect: 100-continue), else after its
+// bytes were discarded (never kept); a chunked one 411.
 class Server {
  public:
+  static constexpr int kKeepAliveSeconds = 5;
+  static constexpr int kReadSeconds = 5;
+  static constexpr std::size_t kMaxBodyBytes = 16 * 1024 * 1024;
+  static constexpr std::size_t kMaxWorkers = 256;
+
   explicit Server(Store& store);
   ~Server();
-  // Binds to host:port (0: any free port); returns the port, or -1 when it cannot bind.
+  // Binds to host:port (0: any free port); returns the port, or -1 when it cannot bind (a port
+  // another program listens on is busy: the port is never shared).
   int bind(const std::string& host, int port);
   // Serves until stop() (blocking).
   void run();

@@ -1,6 +1,8 @@
 #pragma once
-// A small demo built only from platform widgets, shown until the client's launch sequence
-// takes the window over: a tab bar with a greeting form, a list of 20 rows and an about tab.
+// The component demo the client shows with --demo in place of the app: a tab bar with a
+// greeting form, a list of 20 rows, the segment bars, the photo browser (pictures of the sample
+// store), the app's tab root and intro pages, a screen showing what the screen base gives every
+// pushed screen, the login page and the logout, and an about tab.
 
 #include <memory>
 

@@ -1,41 +1,141 @@
 // The TarvoMall client in a terminal.
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
+#include "app/AppDelegate.h"
+#include "app/ClientSetup.h"
 #include "demo_screen.h"
+#include "foundation/http_client.h"
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
+#include "network/ServerEnvironment.h"
 #include "shell.h"
 #include "ui/application.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tarvomall [--home DIR] [--script FILE] [--store URL] [--demo] [--help] [--version]\n";
+
+void printHelp() {
+  std::printf(
+      "%s"
+      "The TarvoMall store client in a terminal: starts the app against the store server, shows\n"
+      "the screen as text and takes commands (\"help\" at its prompt lists them).\n"
+      "\n"
+      "Options:\n"
+      "  --home DIR     folder of the client's data (see below)\n"
+      "  --script FILE  runs the commands in FILE instead of reading the terminal; stops at the\n"
+      "                 first failed command with exit code 1\n"
+      "  --store URL    the store server, http://HOST[:PORT], in place of the LAN development\n"
+      "                 hosts of the bundle's Info.plist (%s)\n"
+      "  --demo         shows the component demo pages instead of starting the app\n"
+      "  --help         this text\n"
+      "  --version      the client's version\n"
+      "\n"
+      "Environment:\n"
+      "  TARVOMALL_HOME       the data folder, when --home is not given\n"
+      "  XDG_DATA_HOME        the data folder is $XDG_DATA_HOME/tarvomall when neither is given\n"
+      "  TARVOMALL_STORE_URL  the store server, when --store is not given\n"
+      "\n"
+      "Data: --home DIR, else $TARVOMALL_HOME, else $XDG_DATA_HOME/tarvomall, else\n"
+      "~/.local/share/tarvomall; here that is %s\n"
+      "It holds Documents/, Library/ (caches and preferences) and tmp/, like the phone's app folder.\n",
+      kUsage, mall::ServerEnvironment::host(mall::ServerEnvironment::HostRole::lanServer).c_str(),
+      fnd::Sandbox::defaultHome().c_str());
+}
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "tarvomall: %s\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const char* script = nullptr;
+  std::optional<std::string> home, script, store;
+  bool demo = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: tarvomall [--home DIR] [--script FILE]\n");
+    std::string a = argv[i];
+    if (a == "--demo") {
+      demo = true;
+      continue;
+    }
+    if (a == "--help") {
+      printHelp();
       return 0;
     }
-    if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) fnd::Sandbox::setHome(argv[++i]);
-    else if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) script = argv[++i];
+    if (a == "--version") {
+      std::printf("tarvomall %s\n", TARVOMALL_VERSION);
+      return 0;
+    }
+    std::optional<std::string>* target = a == "--home"     ? &home
+                                         : a == "--script" ? &script
+                                         : a == "--store"  ? &store
+                                                           : nullptr;
+    if (!target) return usageError((a.starts_with("-") ? "unknown option " : "unexpected argument ") + a);
+    if (i + 1 >= argc) return usageError(a + " needs a value");
+    *target = argv[++i];
+  }
+  if (home && home->empty()) return usageError("--home needs a folder, not an empty text");
+  if (script) {
+    std::error_code ec;
+    if (script->empty()) return usageError("--script needs a file, not an empty text");
+    if (std::filesystem::is_directory(*script, ec))
+      return usageError("--script " + *script + " is a folder, not a file");
+  }
+  std::string storeSource = "--store";
+  if (const char* env = std::getenv("TARVOMALL_STORE_URL"); !store && env && *env) {
+    store = env;
+    storeSource = "TARVOMALL_STORE_URL";
+  }
+  if (store && !mall::ServerEnvironment::setLanHostOverride(*store))
+    return usageError(storeSource + ": bad store address " + *store + " (http://HOST[:PORT] or https://HOST[:PORT])");
+
+  std::ifstream scriptFile;
+  if (script) {
+    scriptFile.open(*script);
+    if (!scriptFile) return usageError("cannot read " + *script);
+  }
+
+  std::filesystem::path homeDir = home ? std::filesystem::path(*home) : fnd::Sandbox::defaultHome();
+  try {
+    fnd::Sandbox::setHome(homeDir);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tarvomall: cannot use %s as the data folder: %s\n", homeDir.c_str(), e.what());
+    return 1;
+  }
+  if (!fnd::Sandbox::isFolder(fnd::Sandbox::documents()) || !fnd::Sandbox::isFolder(fnd::Sandbox::tmp())) {
+    std::fprintf(stderr, "tarvomall: cannot create the data folder %s\n", fnd::Sandbox::home().c_str());
+    return 1;
   }
   std::printf("TarvoMall %s\n", TARVOMALL_VERSION);
 
+  mall::setUpClient();
+  // The HTTP library (and the TLS library under it) is set up here, on the main thread, before any
+  // background loader can be the first to use it while the process is ending.
+  fnd::HttpClient::shared();
   fnd::RunLoop::main().useRealClock();
-  auto window = ui::make<ui::Window>();
-  window->setRootViewController(tarvomall::makeDemoScreen());
-  window->makeKeyAndVisible();
+  auto& app = ui::Application::shared();
+  if (demo) {
+    auto window = ui::make<ui::Window>();
+    window->setRootViewController(tarvomall::makeDemoScreen());
+    window->makeKeyAndVisible();
+  } else {
+    // The app as the platform starts it: its delegate runs the launch.
+    auto delegate = ui::make<mall::AppDelegate>();
+    app.delegate = delegate;
+    delegate->didFinishLaunchingWithOptions(app, {});
+  }
 
   tarvomall::Shell shell(std::cout);
-  if (script) {
-    std::ifstream in(script);
-    if (!in) {
-      std::fprintf(stderr, "tarvomall: cannot read %s\n", script);
-      return 2;
-    }
-    return shell.run(in, false);
-  }
+  if (script) return shell.run(scriptFile, false);
   return shell.run(std::cin, isatty(STDIN_FILENO) != 0);
 }

@@ -1,9 +1,13 @@
 #include "shell.h"
 
+#include <charconv>
+#include <cmath>
 #include <functional>
+#include <iomanip>
 #include <istream>
+#include <optional>
 #include <ostream>
-#include <sstream>
+#include <utility>
 
 #include "foundation/run_loop.h"
 #include "ui/alert.h"
@@ -16,25 +20,85 @@
 
 namespace tarvomall {
 
+struct Shell::Command {
+  const char* name;
+  const char* arguments;  // as help and usage show them; "" for none
+  const char* what;
+  Result (Shell::*run)(const std::string& argument);
+  bool showsScreenAfter;
+};
+
 namespace {
 
-bool parseNumber(const std::string& s, double& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stod(s, &used);
-    return used == s.size();
-  } catch (...) {
-    return false;
-  }
+// A whole number in plain digits: "12", not "1.9", "+1", "1e2" or " 1".
+std::optional<long> wholeNumber(const std::string& s) {
+  long n = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (s.empty() || s[0] == '-' || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return n;
 }
 
-std::string trim(std::string s) {
+// A finite decimal number: "2", "0.5", "-40"; not "nan", "inf" or "1x".
+std::optional<double> finiteNumber(const std::string& s) {
+  double d = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+std::string trim(const std::string& s) {
   auto b = s.find_first_not_of(" \t\r");
   auto e = s.find_last_not_of(" \t\r");
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
+// The first word and the rest, trimmed.
+std::pair<std::string, std::string> splitWord(const std::string& s) {
+  auto blank = s.find_first_of(" \t");
+  if (blank == std::string::npos) return {s, {}};
+  return {s.substr(0, blank), trim(s.substr(blank))};
+}
+
+ui::ScrollView* firstScrollView(ui::View& v) {
+  if (auto* s = dynamic_cast<ui::ScrollView*>(&v); s && !s->isHidden()) return s;
+  for (auto& c : v.subviews())
+    if (auto* s = firstScrollView(*c)) return s;
+  return nullptr;
+}
+
 }  // namespace
+
+std::span<const Shell::Command> Shell::commands() {
+  static const Command table[] = {
+      {"help", "", "lists these commands", &Shell::help, false},
+      {"tap", "N", "taps element [N] of the screen shown", &Shell::tap, true},
+      {"type", "N TEXT", "types TEXT into element [N] (a field or text view)", &Shell::type, true},
+      {"back", "", "presses the back button of the navigation bar shown", &Shell::back, true},
+      {"tab", "N", "selects tab N (1 is the first)", &Shell::tab, true},
+      {"scroll", "N DY", "scrolls the scroll view holding element [N] (0: the first one) by DY points", &Shell::scroll,
+       true},
+      {"alert", "N|TITLE", "presses button N (1 is the first) or the button titled TITLE of the top alert",
+       &Shell::alert, true},
+      {"wait", "S", "lets S seconds pass (at most 3600), running what falls due", &Shell::wait, true},
+      {"open", "URL", "hands URL to the app as an outside app returning to it would", &Shell::open, true},
+      {"screen", "", "shows the screen again", &Shell::screen, false},
+      {"expect", "TEXT", "fails unless TEXT is on the screen (for scripts)", &Shell::expect, false},
+      {"quit", "", "leaves the client (also: exit)", &Shell::quit, false},
+  };
+  return table;
+}
+
+const Shell::Command* Shell::find(const std::string& name) {
+  for (const auto& c : commands())
+    if (name == c.name) return &c;
+  return name == "exit" ? find("quit") : nullptr;
+}
+
+void Shell::printHelp() {
+  for (const auto& c : commands())
+    out_ << "  " << std::left << std::setw(16) << (std::string(c.name) + " " + c.arguments) << c.what << "\n";
+  out_ << "Lines starting with # are skipped.\n";
+}
 
 void Shell::showScreen() {
   fnd::RunLoop::main().runPending();
@@ -53,89 +117,128 @@ Shell::Result Shell::fail(const std::string& message) {
   return Result::Failed;
 }
 
+Shell::Result Shell::usage(const Command& command, const std::string& problem) {
+  std::string line = std::string(command.name) + (*command.arguments ? " " : "") + command.arguments;
+  return fail(std::string(command.name) + ": " + problem + "\nusage: " + line);
+}
+
 std::shared_ptr<ui::View> Shell::element(const std::string& number) {
-  double n = 0;
-  if (!parseNumber(number, n) || n < 1 || n > static_cast<double>(shown_.tappable.size())) return nullptr;
-  return shown_.tappable[static_cast<std::size_t>(n) - 1].lock();
+  auto n = wholeNumber(number);
+  if (!n || *n < 1 || static_cast<std::size_t>(*n) > shown_.tappable.size()) return nullptr;
+  return shown_.tappable[static_cast<std::size_t>(*n) - 1].lock();
 }
 
 Shell::Result Shell::execute(const std::string& raw) {
   std::string line = trim(raw);
   if (line.empty() || line[0] == '#') return Result::Ok;
-  std::istringstream words(line);
-  std::string command, first;
-  words >> command;
-  words >> first;
-  std::string rest;
-  std::getline(words, rest);
-  rest = trim(rest);
-  std::string argument = trim(line.substr(command.size()));  // everything after the command
+  auto [name, argument] = splitWord(line);
+  const Command* command = find(name);
+  if (!command) return fail("unknown command: " + name + " (\"help\" lists the commands)");
+  if (!*command->arguments && !argument.empty()) return usage(*command, "takes no arguments");
+  Result r = (this->*command->run)(argument);
+  if (r == Result::Ok && command->showsScreenAfter) showScreen();
+  return r;
+}
 
-  if (command == "quit" || command == "exit") return Result::Quit;
-  if (command == "screen") {
-    showScreen();
-    return Result::Ok;
-  }
-  if (command == "expect") {
-    if (shown_.text.find(argument) == std::string::npos)
-      return fail("expected \"" + argument + "\" on the screen, which shows:\n" + shown_.text);
-    return Result::Ok;
-  }
-  if (command == "wait") {
-    double seconds = 0;
-    if (!parseNumber(first, seconds) || seconds < 0) return fail("wait needs seconds");
-    fnd::RunLoop::main().waitUntil([] { return false; }, seconds);
-  } else if (command == "tap") {
-    auto v = element(first);
-    if (!v) return fail("no element [" + first + "] on the screen");
-    ui::tapReachable(*v);
-  } else if (command == "type") {
-    auto v = element(first);
-    auto* input = dynamic_cast<ui::TextInput*>(v.get());
-    if (!input) return fail("element [" + first + "] takes no text");
-    if (!v->isFirstResponder()) v->becomeFirstResponder();
-    input->insertText(rest);
-  } else if (command == "back") {
-    auto* nav = ui::showingNavigationController(ui::keyRootController());
-    if (!nav || !nav->navigationBar().pressBack()) return fail("there is no back button");
-  } else if (command == "tab") {
-    double n = 0;
-    auto* tabs = ui::showingTabBarController(ui::keyRootController());
-    if (!tabs) return fail("there is no tab bar");
-    if (!parseNumber(first, n) || !tabs->userSelect(static_cast<int>(n) - 1)) return fail("no tab " + first);
-  } else if (command == "scroll") {
-    double dy = 0;
-    if (!parseNumber(rest, dy)) return fail("scroll needs N and DY");
-    ui::ScrollView* scroll = nullptr;
-    if (first == "0") {
-      std::function<ui::ScrollView*(ui::View&)> findScroll = [&](ui::View& v) -> ui::ScrollView* {
-        if (auto* s = dynamic_cast<ui::ScrollView*>(&v); s && !s->isHidden()) return s;
-        for (auto& c : v.subviews())
-          if (auto* s = findScroll(*c)) return s;
-        return nullptr;
-      };
-      if (auto w = ui::Application::shared().keyWindow()) scroll = findScroll(*w);
-    } else if (auto v = element(first)) {
-      for (ui::View* p = v.get(); p && !scroll; p = p->superview()) scroll = dynamic_cast<ui::ScrollView*>(p);
-    }
-    if (!scroll) return fail("no scroll view at [" + first + "]");
-    scroll->scrollBy(dy);
-  } else if (command == "alert") {
-    auto shown = ui::AlertBase::visible();
-    if (shown.empty()) return fail("no alert is shown");
-    double n = 0;
-    bool pressed = parseNumber(argument, n) ? shown.back()->pressButton(static_cast<int>(n) - 1)
-                                            : shown.back()->pressButton(argument);
-    if (!pressed) return fail("the alert has no button " + argument);
-  } else {
-    return fail("unknown command: " + command);
-  }
+Shell::Result Shell::help(const std::string&) {
+  printHelp();
+  return Result::Ok;
+}
+
+Shell::Result Shell::quit(const std::string&) { return Result::Quit; }
+
+Shell::Result Shell::screen(const std::string&) {
   showScreen();
+  return Result::Ok;
+}
+
+Shell::Result Shell::expect(const std::string& text) {
+  if (text.empty()) return usage(*find("expect"), "needs the text to look for");
+  if (shown_.text.find(text) == std::string::npos)
+    return fail("expected \"" + text + "\" on the screen, which shows:\n" + shown_.text);
+  return Result::Ok;
+}
+
+Shell::Result Shell::wait(const std::string& argument) {
+  auto seconds = finiteNumber(argument);
+  if (!seconds || *seconds < 0 || *seconds > kMaxWaitSeconds)
+    return usage(*find("wait"), "S must be a number of seconds from 0 to 3600");
+  fnd::RunLoop::main().waitUntil([] { return false; }, *seconds);
+  return Result::Ok;
+}
+
+Shell::Result Shell::open(const std::string& url) {
+  if (url.empty()) return usage(*find("open"), "needs the URL to hand to the app");
+  auto& app = ui::Application::shared();
+  if (!app.delegate) return fail("no app is running (the demo pages take no URLs)");
+  out_ << (app.delegate->openURL(app, url, {}) ? "the app took the URL\n" : "the app did not take the URL\n");
+  return Result::Ok;
+}
+
+Shell::Result Shell::tap(const std::string& argument) {
+  if (!wholeNumber(argument)) return usage(*find("tap"), "N must be an element's number");
+  auto v = element(argument);
+  if (!v) return fail("no element [" + argument + "] on the screen");
+  ui::tapReachable(*v);
+  return Result::Ok;
+}
+
+Shell::Result Shell::type(const std::string& argument) {
+  auto [number, text] = splitWord(argument);
+  if (!wholeNumber(number)) return usage(*find("type"), "N must be an element's number");
+  auto v = element(number);
+  auto* input = dynamic_cast<ui::TextInput*>(v.get());
+  if (!input) return fail("element [" + number + "] takes no text");
+  if (!v->isFirstResponder()) v->becomeFirstResponder();
+  input->insertText(text);
+  return Result::Ok;
+}
+
+Shell::Result Shell::back(const std::string&) {
+  auto* nav = ui::showingNavigationController(ui::keyRootController());
+  if (!nav || !nav->navigationBar().pressBack()) return fail("there is no back button");
+  return Result::Ok;
+}
+
+Shell::Result Shell::tab(const std::string& argument) {
+  auto n = wholeNumber(argument);
+  if (!n) return usage(*find("tab"), "N must be a tab's number");
+  auto* tabs = ui::showingTabBarController(ui::keyRootController());
+  if (!tabs) return fail("there is no tab bar");
+  if (*n < 1 || *n > 1000 || !tabs->userSelect(static_cast<int>(*n) - 1)) return fail("no tab " + argument);
+  return Result::Ok;
+}
+
+Shell::Result Shell::scroll(const std::string& argument) {
+  auto [number, dyText] = splitWord(argument);
+  auto dy = finiteNumber(dyText);
+  if (!wholeNumber(number) || !dy)
+    return usage(*find("scroll"), "N must be an element's number (or 0) and DY a number of points");
+  ui::ScrollView* scroll = nullptr;
+  if (number == "0") {
+    if (auto w = ui::Application::shared().keyWindow()) scroll = firstScrollView(*w);
+  } else if (auto v = element(number)) {
+    for (ui::View* p = v.get(); p && !scroll; p = p->superview()) scroll = dynamic_cast<ui::ScrollView*>(p);
+  }
+  if (!scroll) return fail("no scroll view at [" + number + "]");
+  scroll->scrollBy(*dy);
+  return Result::Ok;
+}
+
+Shell::Result Shell::alert(const std::string& argument) {
+  if (argument.empty()) return usage(*find("alert"), "needs a button's number or title");
+  auto shown = ui::AlertBase::visible();
+  if (shown.empty()) return fail("no alert is shown");
+  auto n = wholeNumber(argument);
+  bool pressed = n ? (*n >= 1 && *n <= 1000 && shown.back()->pressButton(static_cast<int>(*n) - 1))
+                   : shown.back()->pressButton(argument);
+  if (!pressed) return fail("the alert has no button " + argument);
   return Result::Ok;
 }
 
 int Shell::run(std::istream& in, bool interactive) {
   showScreen();
+  if (interactive) out_ << "Type \"help\" for the commands, \"quit\" to leave.\n";
   std::string line;
   for (;;) {
     if (interactive) out_ << "> " << std::flush;

@@ -1,18 +1,9 @@
 #pragma once
-// The terminal shell: shows the rendered key window after every step and runs commands
-//   tap N          taps element [N] of the screen shown
-//   type N TEXT    types TEXT into element [N] (a field or text view)
-//   back           the back button of the showing navigation bar
-//   tab N          a tap on tab N (1 is the first)
-//   scroll N DY    scrolls the scroll view holding element [N] (0: the first one) by DY points
-//   alert N|TITLE  presses button N (1 is the first) or the button titled TITLE of the top alert
-//   wait S         lets S seconds pass on the real clock, running what falls due
-//   screen         shows the screen again
-//   expect TEXT    fails unless TEXT is on the screen (scripts)
-//   quit
-// Blank lines and lines starting with # are skipped.
+// The terminal shell: shows the rendered key window after every step and runs the commands of
+// its table (`help` lists them). Blank lines and lines starting with # are skipped.
 
 #include <iosfwd>
+#include <span>
 #include <string>
 
 #include "ui/render.h"
@@ -23,16 +14,41 @@ class Shell {
  public:
   enum class Result { Ok, Failed, Quit };
 
+  // The longest `wait`: a longer time is taken for a typing mistake.
+  static constexpr double kMaxWaitSeconds = 3600;
+
   explicit Shell(std::ostream& out) : out_(out) {}
   // Runs commands until quit or the end of the input. A script (not interactive) stops at the
   // first failed command. Returns the exit code: 0, or 1 after a failure in a script.
   int run(std::istream& in, bool interactive);
   Result execute(const std::string& line);
   void showScreen();
+  // Every command with its arguments, one a line.
+  void printHelp();
 
  private:
+  struct Command;
+  static std::span<const Command> commands();
+  static const Command* find(const std::string& name);
   Result fail(const std::string& message);
+  Result usage(const Command& command, const std::string& problem);
+  // Element [N] of the screen shown; nothing unless N is a whole number in range.
   std::shared_ptr<ui::View> element(const std::string& number);
+
+  // The commands; each takes the text after its name, trimmed.
+  Result tap(const std::string& argument);
+  Result type(const std::string& argument);
+  Result back(const std::string& argument);
+  Result tab(const std::string& argument);
+  Result scroll(const std::string& argument);
+  Result alert(const std::string& argument);
+  Result wait(const std::string& argument);
+  Result open(const std::string& url);
+  Result screen(const std::string& argument);
+  Result expect(const std::string& argument);
+  Result help(const std::string& argument);
+  Result quit(const std::string& argument);
+
   std::ostream& out_;
   ui::RenderedScreen shown_;
 };

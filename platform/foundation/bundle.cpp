@@ -29,7 +29,9 @@ std::string fileName(std::string_view name, std::string_view ext) {
 unsigned be16(std::string_view b, std::size_t i) {
   return (static_cast<unsigned char>(b[i]) << 8) | static_cast<unsigned char>(b[i + 1]);
 }
-unsigned long be32(std::string_view b, std::size_t i) { return (static_cast<unsigned long>(be16(b, i)) << 16) | be16(b, i + 2); }
+unsigned long be32(std::string_view b, std::size_t i) {
+  return (static_cast<unsigned long>(be16(b, i)) << 16) | be16(b, i + 2);
+}
 }  // namespace
 
 Bundle& Bundle::mainBundle() {
@@ -72,10 +74,6 @@ Value Bundle::objectForInfoDictionaryKey(std::string_view key) const {
   return it == info.end() ? Value() : *it;
 }
 
-std::int32_t Bundle::severCode() const {
-  return intValue(objectForInfoDictionaryKey("SeverCodeKey"));
-}
-
 std::string Bundle::shortVersionString() const {
   Value v = objectForInfoDictionaryKey("CFBundleShortVersionString");
   return v.is_null() ? std::string() : textForm(v);
@@ -93,9 +91,7 @@ std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::stri
   if (!dir.empty()) p /= fs::path(dir);
   p /= fileName(name, ext);
   // Resources stay inside the bundle: no absolute path, no ".." climbing out of it.
-  if (fs::path(dir).is_absolute() || fs::path(fileName(name, ext)).is_absolute()) return std::nullopt;
-  for (const auto& part : fs::path(dir) / fs::path(fileName(name, ext)))
-    if (part == "..") return std::nullopt;
+  if (!Sandbox::staysInside(fs::path(dir)) || !Sandbox::staysInside(fs::path(fileName(name, ext)))) return std::nullopt;
   if (!Sandbox::isFile(p)) return std::nullopt;
   return p;
 }

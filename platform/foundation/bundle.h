@@ -33,9 +33,6 @@ class Bundle {
   Value infoDictionary() const;
   // The value of an Info.plist key; null when missing.
   Value objectForInfoDictionaryKey(std::string_view key) const;
-  // "SeverCodeKey" by the platform's integer conversion of a number or a text; missing or not
-  // convertible -> 0.
-  std::int32_t severCode() const;
   // "CFBundleShortVersionString" and "CFBundleVersion"; "" when missing.
   std::string shortVersionString() const;
   std::string bundleVersion() const;

@@ -12,6 +12,8 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include "foundation/icu_text.h"
+
 namespace fnd {
 
 namespace {
@@ -28,18 +30,15 @@ std::string& localeOverride() {
   return s;
 }
 
-icu::UnicodeString u16(std::string_view s) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-}
+using icu_text::toUnicode;
+using icu_text::toUtf8;
 
 bool isKnownZone(const icu::TimeZone& tz) { return tz != icu::TimeZone::getUnknown(); }
 
 std::string zoneIdOf(const icu::TimeZone& tz) {
   icu::UnicodeString id;
   tz.getID(id);
-  std::string out;
-  id.toUTF8String(out);
-  return out;
+  return toUtf8(id);
 }
 
 // The zone id to use for `zone` ("" = the device's).
@@ -48,13 +47,14 @@ std::string resolveLocale(std::string_view locale) { return locale.empty() ? dev
 
 // Formatters and calendars are costly to build; each thread keeps the ones it used.
 icu::SimpleDateFormat* formatter(const std::string& pattern, const std::string& zone, const std::string& locale) {
-  thread_local std::map<std::tuple<std::string, std::string, std::string>, std::unique_ptr<icu::SimpleDateFormat>> cache;
+  thread_local std::map<std::tuple<std::string, std::string, std::string>, std::unique_ptr<icu::SimpleDateFormat>>
+      cache;
   auto key = std::make_tuple(pattern, zone, locale);
   if (auto it = cache.find(key); it != cache.end()) return it->second.get();
-  std::unique_ptr<icu::TimeZone> tz(icu::TimeZone::createTimeZone(u16(zone)));
+  std::unique_ptr<icu::TimeZone> tz(icu::TimeZone::createTimeZone(toUnicode(zone)));
   if (!isKnownZone(*tz)) return nullptr;
   UErrorCode status = U_ZERO_ERROR;
-  auto fmt = std::make_unique<icu::SimpleDateFormat>(u16(pattern), icu::Locale(locale.c_str()), status);
+  auto fmt = std::make_unique<icu::SimpleDateFormat>(toUnicode(pattern), icu::Locale(locale.c_str()), status);
   if (U_FAILURE(status)) return nullptr;
   fmt->adoptTimeZone(tz.release());
   fmt->setLenient(false);
@@ -65,7 +65,7 @@ icu::SimpleDateFormat* formatter(const std::string& pattern, const std::string& 
 icu::Calendar* calendar(const std::string& zone) {
   thread_local std::map<std::string, std::unique_ptr<icu::Calendar>> cache;
   if (auto it = cache.find(zone); it != cache.end()) return it->second.get();
-  std::unique_ptr<icu::TimeZone> tz(icu::TimeZone::createTimeZone(u16(zone)));
+  std::unique_ptr<icu::TimeZone> tz(icu::TimeZone::createTimeZone(toUnicode(zone)));
   if (!isKnownZone(*tz)) return nullptr;
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::Calendar> cal(new icu::GregorianCalendar(tz.release(), icu::Locale::getRoot(), status));
@@ -88,7 +88,7 @@ std::string deviceTimeZone() {
   std::string id;
   if (!tzText.empty()) {
     id = tzText[0] == ':' ? tzText.substr(1) : tzText;
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(u16(id)));
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(toUnicode(id)));
     if (!isKnownZone(*zone)) id.clear();
   }
   if (id.empty()) {
@@ -102,7 +102,7 @@ std::string deviceTimeZone() {
 
 bool setDeviceTimeZone(std::string_view zoneId) {
   if (!zoneId.empty()) {
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(u16(zoneId)));
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(toUnicode(zoneId)));
     if (!isKnownZone(*zone)) return false;
   }
   std::lock_guard lock(deviceMutex());
@@ -125,16 +125,14 @@ std::string formatDate(double seconds, std::string_view pattern, std::string_vie
   if (!fmt) return {};
   icu::UnicodeString out;
   fmt->format(static_cast<UDate>(seconds * 1000.0), out);
-  std::string text;
-  out.toUTF8String(text);
-  return text;
+  return toUtf8(out);
 }
 
 std::optional<double> parseDate(std::string_view text, std::string_view pattern, std::string_view zone,
                                 std::string_view locale) {
   icu::SimpleDateFormat* fmt = formatter(std::string(pattern), resolveZone(zone), resolveLocale(locale));
   if (!fmt) return std::nullopt;
-  icu::UnicodeString input = u16(text);
+  icu::UnicodeString input = toUnicode(text);
   icu::ParsePosition pos(0);
   UDate when = fmt->parse(input, pos);
   if (pos.getErrorIndex() >= 0 || pos.getIndex() != input.length()) return std::nullopt;

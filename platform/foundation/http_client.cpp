@@ -44,10 +44,10 @@ bool sameName(std::string_view a, std::string_view b) {
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
   return s;
 }
-
 
 std::string encodePairs(const HttpPairs& pairs) {
   std::string out;
@@ -83,20 +83,21 @@ std::string freshBoundary() {
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-// The log form of a request: the URL with secret query values masked, and the form fields.
+// The log form of a request: the target with the values of secret names masked wherever they
+// stand in it, and the form fields; only the method for a request whose address is withheld.
 std::string logText(const HttpRequest& r) {
-  std::string line = r.method + " " + r.url;
-  bool first = r.url.find('?') == std::string::npos;
-  for (const auto& [k, v] : r.query) {
-    line += first ? '?' : '&';
-    first = false;
-    line += k + "=" + maskedValue(k, v);
-  }
+  if (!r.logAddress) return r.method + " (address withheld)";
+  std::vector<std::string> secrets;
+  for (const HttpPairs* pairs : {&r.query, &r.form})
+    for (const auto& [k, v] : *pairs)
+      if (isSecretKey(k)) secrets.push_back(v);
+  std::string line = r.method + " " + maskRequestTarget(r.fullUrl(), secrets);
   if (!r.body) {
     std::string fields;
     for (const auto& [k, v] : r.form) fields += (fields.empty() ? "" : "&") + k + "=" + maskedValue(k, v);
     if (!fields.empty()) line += " form: " + fields;
-    for (const auto& f : r.files) line += " file: " + f.name + "=" + f.fileName + " (" + std::to_string(f.data.size()) + " bytes)";
+    for (const auto& f : r.files)
+      line += " file: " + f.name + "=" + f.fileName + " (" + std::to_string(f.data.size()) + " bytes)";
   } else {
     line += " body: " + std::to_string(r.body->size()) + " bytes";
   }
@@ -107,23 +108,39 @@ std::optional<Error> errorFor(CURLcode code, long osErrno, const char* detail) {
   if (code == CURLE_OK) return std::nullopt;
   long c;
   switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: c = URLError::TimedOut; break;
+    case CURLE_OPERATION_TIMEDOUT:
+      c = URLError::TimedOut;
+      break;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: c = URLError::CannotFindHost; break;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      c = URLError::CannotFindHost;
+      break;
     case CURLE_COULDNT_CONNECT:
       c = (osErrno == ENETUNREACH || osErrno == ENETDOWN) ? URLError::NotConnectedToInternet
-                                                         : URLError::CannotConnectToHost;
+                                                          : URLError::CannotConnectToHost;
       break;
-    case CURLE_URL_MALFORMAT: c = URLError::BadURL; break;
-    case CURLE_UNSUPPORTED_PROTOCOL: c = URLError::UnsupportedURL; break;
-    case CURLE_ABORTED_BY_CALLBACK: c = URLError::Cancelled; break;
+    case CURLE_URL_MALFORMAT:
+      c = URLError::BadURL;
+      break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      c = URLError::UnsupportedURL;
+      break;
+    case CURLE_ABORTED_BY_CALLBACK:
+      c = URLError::Cancelled;
+      break;
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE: c = kServerCertificateUntrusted; break;
+    case CURLE_SSL_CACERT_BADFILE:
+      c = kServerCertificateUntrusted;
+      break;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
-    case CURLE_SSL_ENGINE_NOTFOUND: c = kSecureConnectionFailed; break;
-    default: c = URLError::NetworkConnectionLost; break;  // got nothing, partial reply, send/recv error
+    case CURLE_SSL_ENGINE_NOTFOUND:
+      c = kSecureConnectionFailed;
+      break;
+    default:
+      c = URLError::NetworkConnectionLost;
+      break;  // got nothing, partial reply, send/recv error
   }
   std::string text = (detail && *detail) ? detail : curl_easy_strerror(code);
   return Error::url(c, text);
@@ -158,21 +175,34 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {
   if (line.substr(0, 5) == "HTTP/") {
     t->response.headers.clear();  // a new response (after a redirect or an interim reply)
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    t->response.headers.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+    t->response.headers.emplace_back(std::string(trim(line.substr(0, colon))),
+                                     std::string(trim(line.substr(colon + 1))));
   }
   return size * n;
+}
+
+// Only a URL with a scheme and a host is sent: libcurl would guess a scheme (plain http) and a
+// host for anything else. A text that doesn't parse is left to libcurl to judge.
+bool isAbsoluteWithHost(const std::string& url) {
+  auto parsed = URL::parse(url);
+  if (!parsed) return url.find("://") != std::string::npos;
+  return !parsed->scheme().empty() && !parsed->host().empty();
 }
 
 // Builds the wire form of the request into `t` (URL, body, header list).
 void prepare(Transfer& t, double defaultTimeout) {
   HttpRequest& r = t.request;
-  if (!r.files.empty() && !r.body && r.multipartBoundary.empty()) r.multipartBoundary = freshBoundary();
+  if (r.isMultipart() && r.multipartBoundary.empty()) r.multipartBoundary = freshBoundary();
   if (r.timeoutSeconds <= 0) r.timeoutSeconds = defaultTimeout;
   t.url = r.fullUrl();
+  if (!isAbsoluteWithHost(t.url)) {
+    t.setupError = Error::url(URLError::BadURL, "not an absolute URL with a host");
+    return;
+  }
   auto [body, contentType] = r.encodedBody();
   t.body = std::move(body);
-  t.hasBody = r.body || !r.files.empty() || !r.form.empty();
-  bool multipart = !r.body && !r.files.empty();
+  bool multipart = r.isMultipart();
+  t.hasBody = r.body || multipart || !r.form.empty();
   bool callerType = false;
   for (const auto& [k, v] : r.headers) {
     if (k.empty() || k.find(':') != std::string::npos || hasLineBreak(k) || hasLineBreak(v)) {
@@ -188,10 +218,19 @@ void prepare(Transfer& t, double defaultTimeout) {
   }
   if (!contentType.empty() && (!callerType || multipart))
     t.headers = curl_slist_append(t.headers, ("Content-Type: " + contentType).c_str());
-  else if (!callerType)
-    t.headers = curl_slist_append(t.headers, "Content-Type:");  // no type libcurl would guess
+  else if (!callerType) t.headers = curl_slist_append(t.headers, "Content-Type:");  // no type libcurl would guess
   t.headers = curl_slist_append(t.headers, "Expect:");
   t.started = std::chrono::steady_clock::now();
+}
+
+// The PEM file set with setCertificateAuthorities ("" for the system's).
+struct Authorities {
+  std::mutex mu;
+  std::string file;
+};
+Authorities& authorities() {
+  static Authorities a;
+  return a;
 }
 
 void configure(CURL* e, Transfer& t) {
@@ -199,11 +238,17 @@ void configure(CURL* e, Transfer& t) {
   curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A redirect never leaves https.
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
+                   sameName(std::string_view(t.url).substr(0, 6), "https:") ? "https" : "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  {
+    std::lock_guard lock(authorities().mu);
+    if (!authorities().file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, authorities().file.c_str());
+  }
   curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(r.timeoutSeconds * 1000));
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
@@ -336,7 +381,7 @@ std::string HttpRequest::fullUrl() const {
 
 std::pair<std::string, std::string> HttpRequest::encodedBody() const {
   if (body) return {*body, bodyContentType};
-  if (!files.empty()) {
+  if (isMultipart()) {
     const std::string dash = "--" + multipartBoundary;
     std::string out;
     for (const auto& [k, v] : form) {
@@ -783,6 +828,11 @@ void HttpClient::cancelAll() {
 std::size_t HttpClient::inFlight() const {
   std::lock_guard lock(impl_->engine->liveMu);
   return impl_->engine->live.size();
+}
+
+void HttpClient::setCertificateAuthorities(std::string pemFile) {
+  std::lock_guard lock(authorities().mu);
+  authorities().file = std::move(pemFile);
 }
 
 HttpResponse HttpClient::sendSync(HttpRequest request) {

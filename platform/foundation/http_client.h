@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/error.h"
+#include "foundation/lifetime.h"
 #include "foundation/value.h"
 
 namespace fnd {
@@ -40,18 +41,22 @@ struct HttpFilePart {
 };
 
 struct HttpRequest {
-  std::string method = "GET";  // any method text
-  std::string url;             // full URL; may already carry a query
-  HttpPairs headers;           // sent in order
-  HttpPairs query;             // appended to the URL, names and values percent-encoded
-  HttpPairs form;              // form-encoded body, or the text fields of a multipart body
+  std::string method = "GET";       // any method text
+  std::string url;                  // full URL; may already carry a query
+  HttpPairs headers;                // sent in order
+  HttpPairs query;                  // appended to the URL, names and values percent-encoded
+  HttpPairs form;                   // form-encoded body, or the text fields of a multipart body
   std::vector<HttpFilePart> files;  // any file part makes the body multipart
   std::optional<std::string> body;  // raw body: replaces the form encoding
   std::string bodyContentType;      // content type of the raw body (unless a header names one)
   std::string multipartBoundary;    // empty: a fresh random boundary per request
+  bool multipart = false;           // the form goes as multipart even without file parts
   double timeoutSeconds = 0;        // 0: the client's default
   bool ignoreLocalCache = false;    // the platform's "reload ignoring local cache"; no cache is kept
   bool followRedirects = false;
+  // False for an address that carries a secret in its query (a login): the log line shows
+  // "(address withheld)" in place of the URL and its query.
+  bool logAddress = true;
 
   HttpRequest() = default;
   HttpRequest(std::string method, std::string url) : method(std::move(method)), url(std::move(url)) {}
@@ -73,20 +78,22 @@ struct HttpRequest {
 
   // The URL with the query pairs appended ("?" or "&" as the URL needs).
   std::string fullUrl() const;
+  // No raw body, and file parts or the multipart flag.
+  bool isMultipart() const { return !body && (multipart || !files.empty()); }
   // The body bytes and its content type as they go on the wire ("" and "" for no body). A
   // multipart body uses multipartBoundary, which must then be set (send() sets a fresh one).
   std::pair<std::string, std::string> encodedBody() const;
 };
 
 struct HttpResponse {
-  long status = 0;            // HTTP status; 0 when the transfer failed
-  HttpPairs headers;          // the final response's headers, in order
-  std::string contentType;    // media type, lower case, without parameters ("application/json")
-  std::string charset;        // lower case, "" when the reply names none
-  std::string body;           // the bytes
-  std::string url;            // the URL the reply came from
-  double elapsedSeconds = 0;  // real time the transfer took
-  std::optional<Error> error; // transport error (URL error code); no error for any HTTP status
+  long status = 0;             // HTTP status; 0 when the transfer failed
+  HttpPairs headers;           // the final response's headers, in order
+  std::string contentType;     // media type, lower case, without parameters ("application/json")
+  std::string charset;         // lower case, "" when the reply names none
+  std::string body;            // the bytes
+  std::string url;             // the URL the reply came from
+  double elapsedSeconds = 0;   // real time the transfer took
+  std::optional<Error> error;  // transport error (URL error code); no error for any HTTP status
 
   bool ok() const { return !error; }
   // No transport error and a status from 200 to 299.
@@ -125,10 +132,19 @@ class HttpClient {
   double defaultTimeout() const;
   // Request lines in the log (through the masking sink); on by default.
   void setLogging(bool on);
+  // The certificate authorities every client verifies TLS peers against: a PEM file, or "" for
+  // the system's (the default). Verification itself is never turned off.
+  static void setCertificateAuthorities(std::string pemFile);
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// A subscription that cancels the request when it ends (a screen keeps it to cancel what it
+// started when it goes away); cancelling a request that has ended does nothing.
+[[nodiscard]] inline Subscription cancelling(HttpClient::Handle handle) {
+  return Subscription([handle] { HttpClient::shared().cancel(handle); });
+}
 
 }  // namespace fnd

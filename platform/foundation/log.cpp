@@ -1,8 +1,11 @@
 #include "foundation/log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
+
 #include "foundation/text.h"
+#include "foundation/url.h"
 
 namespace fnd {
 
@@ -16,19 +19,35 @@ LogSink& currentSink() {
   return sink;
 }
 
-
+// '%' too: a percent-encoded name ("pass%77ord") is a key like any other.
 bool keyChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-         c == '.' || c == '[' || c == ']';
+         c == '.' || c == '[' || c == ']' || c == '%';
+}
+
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = asciiLower(c);
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 }  // namespace
 
 bool isSecretKey(std::string_view key) {
+  // Matched as a server reads the name: percent escapes decoded, "+" a blank, case ignored.
   std::string k;
   k.reserve(key.size());
-  for (char c : key) k.push_back(asciiLower(c));
-  static const char* const words[] = {"authorization", "password", "passwd", "pwd",  "token",
-                                      "secret",        "code",     "cookie", "sign", "paypass"};
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    int hi = -1, lo = -1;
+    if (key[i] == '%' && i + 2 < key.size() && (hi = hexDigitValue(key[i + 1])) >= 0 &&
+        (lo = hexDigitValue(key[i + 2])) >= 0) {
+      k.push_back(asciiLower(static_cast<char>(hi * 16 + lo)));
+      i += 2;
+    } else {
+      k.push_back(key[i] == '+' ? ' ' : asciiLower(key[i]));
+    }
+  }
+  static const char* const words[] = {"authorization", "password", "passwd", "pwd",     "token",  "secret",
+                                      "code",          "cookie",   "sign",   "paypass", "captcha"};
   for (const char* w : words)
     if (k.find(w) != std::string::npos) return true;
   return false;
@@ -86,6 +105,70 @@ std::string maskSecrets(std::string_view t) {
     i = ve;
   }
   return out;
+}
+
+std::string maskRequestTarget(std::string_view target, const std::vector<std::string>& secretValues) {
+  std::vector<std::string> secrets;
+  for (const std::string& v : secretValues)
+    if (!v.empty()) secrets.push_back(v);
+  std::string out;
+  out.reserve(target.size());
+  const std::size_t q = target.find('?');
+  out.append(target.substr(0, q));
+  if (q != std::string_view::npos) {
+    const std::size_t hash = target.find('#', q);
+    const std::string_view query = target.substr(q + 1, hash == std::string_view::npos ? hash : hash - q - 1);
+    out.push_back('?');
+    std::size_t start = 0;
+    while (start <= query.size()) {
+      std::size_t end = std::min(query.find('&', start), query.size());
+      std::string_view piece = query.substr(start, end - start);
+      const std::size_t eq = piece.find('=');
+      if (eq != std::string_view::npos && eq + 1 < piece.size() && isSecretKey(piece.substr(0, eq))) {
+        const std::string_view value = piece.substr(eq + 1);
+        secrets.push_back(percentDecode(value, true).value_or(std::string(value)));
+        out.append(piece.substr(0, eq + 1)).append("***");
+      } else {
+        out.append(piece);
+      }
+      if (end < query.size()) out.push_back('&');
+      start = end + 1;
+    }
+    if (hash != std::string_view::npos) out.append(target.substr(hash));
+  }
+  // A secret value may stand elsewhere too (a token as a path segment): every occurrence goes,
+  // found in the decoded text, so however it was escaped.
+  if (secrets.empty()) return out;
+  std::string decoded;
+  std::vector<std::size_t> rawAt;  // where each decoded byte starts in `out`
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    rawAt.push_back(i);
+    int hi = -1, lo = -1;
+    if (out[i] == '%' && i + 2 < out.size() && (hi = hexDigitValue(out[i + 1])) >= 0 &&
+        (lo = hexDigitValue(out[i + 2])) >= 0) {
+      decoded.push_back(static_cast<char>(hi * 16 + lo));
+      i += 2;
+    } else {
+      decoded.push_back(out[i]);
+    }
+  }
+  rawAt.push_back(out.size());
+  std::vector<bool> hidden(out.size(), false);
+  for (std::string v : secrets) {
+    for (int form = 0; form < 2; ++form) {
+      if (form == 1) std::replace(v.begin(), v.end(), ' ', '+');  // a form-encoded blank
+      for (std::size_t at = decoded.find(v); at != std::string::npos; at = decoded.find(v, at + 1))
+        std::fill(hidden.begin() + static_cast<std::ptrdiff_t>(rawAt[at]),
+                  hidden.begin() + static_cast<std::ptrdiff_t>(rawAt[at + v.size()]), true);
+    }
+  }
+  std::string masked;
+  masked.reserve(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (!hidden[i]) masked.push_back(out[i]);
+    else if (i == 0 || !hidden[i - 1]) masked += "***";
+  }
+  return masked;
 }
 
 void log(std::string_view line) {

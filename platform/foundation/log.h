@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fnd {
 
@@ -15,10 +16,15 @@ void log(std::string_view line);
 // Replaces the sink; an empty sink restores standard error. Returns the previous one.
 LogSink setLogSink(LogSink sink);
 
-// True for keys whose values are secrets: Authorization, passwords, tokens, codes, secrets.
+// True for keys whose values are secrets: Authorization, passwords, tokens, codes, secrets. The
+// key is read as a server reads it: percent escapes decoded ("pass%77ord"), case ignored.
 bool isSecretKey(std::string_view key);
 // "***" for a secret key's value, else the value itself.
 std::string maskedValue(std::string_view key, std::string_view value);
+// A request target (URL or path with query) as it may be logged: the query values of secret
+// names replaced with "***", and every occurrence of those values and of `secretValues` (form
+// fields of secret names, say) elsewhere in the target, a path segment included, replaced too.
+std::string maskRequestTarget(std::string_view target, const std::vector<std::string>& secretValues = {});
 // Replaces the values of secret keys in `key=value` pairs, JSON members ("key":"value" or
 // "key":123) and header lines ("Key: value") with "***".
 std::string maskSecrets(std::string_view text);

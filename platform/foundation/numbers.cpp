@@ -9,6 +9,7 @@
 #include <unicode/numfmt.h>
 
 #include "foundation/dates.h"
+#include "foundation/icu_text.h"
 
 namespace fnd {
 
@@ -27,26 +28,22 @@ DecimalStyle* decimalStyle(std::string_view locale) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::NumberFormat> reader(icu::NumberFormat::createInstance(loc, UNUM_DECIMAL, status));
   if (U_FAILURE(status) || !reader) return nullptr;
-  auto style = std::make_unique<DecimalStyle>(DecimalStyle{
-      icu::number::NumberFormatter::withLocale(loc)
-          .precision(icu::number::Precision::minMaxSignificantDigits(1, 9))
-          .roundingMode(UNUM_ROUND_HALFEVEN)
-          .grouping(UNUM_GROUPING_AUTO),
-      std::move(reader)});
+  auto style =
+      std::make_unique<DecimalStyle>(DecimalStyle{icu::number::NumberFormatter::withLocale(loc)
+                                                      .precision(icu::number::Precision::minMaxSignificantDigits(1, 9))
+                                                      .roundingMode(UNUM_ROUND_HALFEVEN)
+                                                      .grouping(UNUM_GROUPING_AUTO),
+                                                  std::move(reader)});
   return cache.emplace(id, std::move(style)).first->second.get();
 }
-
-std::string toUtf8(const icu::UnicodeString& u) {
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
 }  // namespace
+
+using icu_text::toUtf8;
 
 std::optional<std::string> decimalStyleString(std::string_view text, std::string_view locale) {
   DecimalStyle* style = decimalStyle(locale);
   if (!style || text.empty()) return std::nullopt;
-  icu::UnicodeString input = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  icu::UnicodeString input = icu_text::toUnicode(text);
   icu::Formattable number;
   icu::ParsePosition pos(0);
   style->reader->parse(input, number, pos);

@@ -1,159 +1,121 @@
 #include "foundation/plist.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
-#include <plist/plist.h>
-
+#include "foundation/plist_codec.h"
 #include "foundation/sandbox.h"
 
 namespace fnd::plist {
 
+namespace detail {
+
+void DictBuilder::add(std::string key, Value value) {
+  if (entries_.size() <= kScanLimit) {
+    for (auto& [k, v] : entries_)
+      if (k == key) {
+        v = std::move(value);
+        return;
+      }
+  } else if (auto it = index_.find(std::string_view(key)); it != index_.end()) {
+    entries_.begin()[*it].second = std::move(value);
+    return;
+  }
+  // Appended directly: the map's own insertion would search every key again.
+  entries_.emplace_back(std::move(key), std::move(value));
+  if (entries_.size() > kScanLimit + 1) {
+    index_.insert(entries_.size() - 1);
+  } else if (entries_.size() == kScanLimit + 1) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_.insert(i);
+  }
+}
+
+Value DictBuilder::take() {
+  Value dict = Value::object();
+  dict.get_ref<Value::object_t&>().swap(entries_);
+  index_.clear();
+  return dict;
+}
+
+std::optional<char32_t> nextUtf8(std::string_view s, std::size_t& pos) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  unsigned char c = byte(pos);
+  if (c < 0x80) {
+    ++pos;
+    return c;
+  }
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+  if (extra < 0 || c > 0xF4 || s.size() - pos <= static_cast<std::size_t>(extra)) return std::nullopt;
+  char32_t cp = c & (0x3F >> extra);
+  for (int i = 1; i <= extra; ++i) {
+    unsigned char t = byte(pos + static_cast<std::size_t>(i));
+    if ((t & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (t & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return std::nullopt;
+  pos += static_cast<std::size_t>(extra) + 1;
+  return cp;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 namespace {
-// libplist dates count from 2001-01-01.
-constexpr double kReferenceDate = 978307200.0;
-constexpr int kMaxDepth = 512;
-
-struct Node {
-  plist_t p = nullptr;
-  explicit Node(plist_t n = nullptr) : p(n) {}
-  ~Node() {
-    if (p) plist_free(p);
-  }
-  Node(const Node&) = delete;
-  Node& operator=(const Node&) = delete;
-  plist_t release() {
-    plist_t n = p;
-    p = nullptr;
-    return n;
-  }
-};
-
-plist_t toNode(const Value& v, int depth) {
-  if (depth > kMaxDepth) return nullptr;
-  switch (v.type()) {
-    case Value::value_t::string: return plist_new_string(v.get_ref<const std::string&>().c_str());
-    case Value::value_t::boolean: return plist_new_bool(v.get<bool>() ? 1 : 0);
-    case Value::value_t::number_integer: return plist_new_uint(static_cast<std::uint64_t>(v.get<std::int64_t>()));
-    case Value::value_t::number_unsigned: return plist_new_uint(v.get<std::uint64_t>());
-    case Value::value_t::number_float: return plist_new_real(v.get<double>());
-    case Value::value_t::binary: {
-      if (isDate(v)) {
-        double rel = *dateSeconds(v) - kReferenceDate;
-        double sec = std::floor(rel);
-        if (!(sec >= std::numeric_limits<std::int32_t>::min() && sec <= std::numeric_limits<std::int32_t>::max()))
-          return nullptr;
-        return plist_new_date(static_cast<std::int32_t>(sec), static_cast<std::int32_t>((rel - sec) * 1e6));
-      }
-      if (!isData(v)) return nullptr;
-      const auto& b = v.get_binary();
-      return plist_new_data(reinterpret_cast<const char*>(b.data()), b.size());
-    }
-    case Value::value_t::array: {
-      Node arr(plist_new_array());
-      for (const auto& item : v) {
-        plist_t n = toNode(item, depth + 1);
-        if (!n) return nullptr;
-        plist_array_append_item(arr.p, n);
-      }
-      return arr.release();
-    }
-    case Value::value_t::object: {
-      Node dict(plist_new_dict());
-      for (const auto& [key, item] : v.items()) {
-        plist_t n = toNode(item, depth + 1);
-        if (!n) return nullptr;
-        plist_dict_set_item(dict.p, key.c_str(), n);
-      }
-      return dict.release();
-    }
-    default: return nullptr;  // null, discarded
-  }
-}
-
-std::optional<Value> fromNode(plist_t n, int depth) {
-  if (!n || depth > kMaxDepth) return std::nullopt;
-  switch (plist_get_node_type(n)) {
-    case PLIST_BOOLEAN: {
-      std::uint8_t b = 0;
-      plist_get_bool_val(n, &b);
-      return Value(b != 0);
-    }
-    case PLIST_UINT: {
-      std::uint64_t u = 0;
-      plist_get_uint_val(n, &u);
-      // Negative integers are stored in two's complement.
-      return Value(static_cast<std::int64_t>(u));
-    }
-    case PLIST_REAL: {
-      double d = 0;
-      plist_get_real_val(n, &d);
-      return Value(d);
-    }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-      std::uint64_t len = 0;
-      const char* s = plist_get_string_ptr(n, &len);
-      return Value(std::string(s ? s : "", s ? len : 0));
-    }
-    case PLIST_DATA: {
-      std::uint64_t len = 0;
-      const char* s = plist_get_data_ptr(n, &len);
-      return makeData(std::string_view(s ? s : "", s ? len : 0));
-    }
-    case PLIST_DATE: {
-      std::int32_t sec = 0, usec = 0;
-      plist_get_date_val(n, &sec, &usec);
-      return makeDate(kReferenceDate + sec + usec / 1e6);
-    }
-    case PLIST_UID: {
-      std::uint64_t u = 0;
-      plist_get_uid_val(n, &u);
-      return Value(u);
-    }
-    case PLIST_ARRAY: {
-      Value arr = Value::array();
-      std::uint32_t count = plist_array_get_size(n);
-      for (std::uint32_t i = 0; i < count; ++i) {
-        auto item = fromNode(plist_array_get_item(n, i), depth + 1);
-        if (!item) return std::nullopt;
-        arr.push_back(std::move(*item));
-      }
-      return arr;
-    }
-    case PLIST_DICT: {
-      Value dict = Value::object();
-      plist_dict_iter it = nullptr;
-      plist_dict_new_iter(n, &it);
-      for (;;) {
-        char* key = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(n, it, &key, &item);
-        if (!item) {
-          std::free(key);
-          break;
-        }
-        auto value = fromNode(item, depth + 1);
-        if (!value || !key) {
-          std::free(key);
-          std::free(it);
-          return std::nullopt;
-        }
-        dict[key] = std::move(*value);
-        std::free(key);
-      }
-      std::free(it);
-      return dict;
-    }
-    default: return std::nullopt;
-  }
-}
+constexpr std::int64_t kSecondsPerDay = 86400;
+// 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z.
+constexpr double kFirstCivilSecond = -62135596800.0;
+constexpr double kLastCivilSecond = 253402300799.0;
 }  // namespace
 
-Value makeData(std::string_view bytes) {
-  return Value::binary(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+std::optional<CivilTime> civilTime(double secondsSince1970) {
+  double whole = std::floor(secondsSince1970);
+  if (!(whole >= kFirstCivilSecond && whole <= kLastCivilSecond)) return std::nullopt;  // also NaN
+  auto s = static_cast<std::int64_t>(whole);
+  std::int64_t days = s / kSecondsPerDay, rest = s % kSecondsPerDay;
+  if (rest < 0) {
+    rest += kSecondsPerDay;
+    --days;
+  }
+  std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{days}}};
+  return CivilTime{static_cast<int>(ymd.year()),
+                   static_cast<int>(static_cast<unsigned>(ymd.month())),
+                   static_cast<int>(static_cast<unsigned>(ymd.day())),
+                   static_cast<int>(rest / 3600),
+                   static_cast<int>(rest / 60 % 60),
+                   static_cast<int>(rest % 60)};
 }
+
+std::optional<double> secondsFromCivil(const CivilTime& t) {
+  if (t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.hour < 0 || t.hour > 23 ||
+      t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
+    return std::nullopt;
+  std::chrono::year_month_day ymd{std::chrono::year{t.year}, std::chrono::month{static_cast<unsigned>(t.month)},
+                                  std::chrono::day{static_cast<unsigned>(t.day)}};
+  if (!ymd.ok()) return std::nullopt;
+  std::int64_t days = std::chrono::sys_days{ymd}.time_since_epoch().count();
+  return static_cast<double>(days * kSecondsPerDay + t.hour * 3600 + t.minute * 60 + t.second);
+}
+
+}  // namespace detail
+
+Value makeData(std::string_view bytes) { return Value::binary(std::vector<std::uint8_t>(bytes.begin(), bytes.end())); }
 
 bool isData(const Value& v) { return v.is_binary() && !v.get_binary().has_subtype(); }
 
@@ -187,44 +149,27 @@ bool isPropertyList(const Value& v) {
     case Value::value_t::boolean:
     case Value::value_t::number_integer:
     case Value::value_t::number_unsigned:
-    case Value::value_t::number_float: return true;
-    case Value::value_t::binary: return isData(v) || isDate(v);
+    case Value::value_t::number_float:
+      return true;
+    case Value::value_t::binary:
+      return isData(v) || isDate(v);
     case Value::value_t::array:
     case Value::value_t::object:
       for (const auto& item : v)
         if (!isPropertyList(item)) return false;
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
-std::optional<std::string> write(const Value& v, Format format) {
-  Node root(toNode(v, 0));
-  if (!root.p) return std::nullopt;
-  char* out = nullptr;
-  std::uint32_t len = 0;
-  if (format == Format::Xml) {
-    plist_to_xml(root.p, &out, &len);
-    if (!out) return std::nullopt;
-    std::string s(out, len);
-    plist_to_xml_free(out);
-    return s;
-  }
-  plist_to_bin(root.p, &out, &len);
-  if (!out) return std::nullopt;
-  std::string s(out, len);
-  plist_to_bin_free(out);
-  return s;
+std::optional<std::string> write(const Value& v, Format format, std::string* error) {
+  return format == Format::Xml ? detail::writeXml(v, error) : detail::writeBinary(v, error);
 }
 
-std::optional<Value> read(std::string_view bytes) {
-  if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  plist_t p = nullptr;
-  auto len = static_cast<std::uint32_t>(bytes.size());
-  if (plist_is_binary(bytes.data(), len)) plist_from_bin(bytes.data(), len, &p);
-  else plist_from_xml(bytes.data(), len, &p);
-  Node root(p);
-  return fromNode(root.p, 0);
+std::optional<Value> read(std::string_view bytes, std::string* error) {
+  if (bytes.substr(0, 6) == "bplist") return detail::readBinary(bytes, error);
+  return detail::readXml(bytes, error);
 }
 
 bool writeFile(const std::filesystem::path& path, const Value& v, Format format) {

@@ -1,60 +1,86 @@
 // The old-style text property-list codec: writer and parser.
-#include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "foundation/plist.h"
+#include "foundation/plist_codec.h"
 
 namespace fnd::plist {
 
 namespace {
-constexpr int kMaxDepth = 512;
+using detail::kMaxPlistDepth;
 
 bool isPlainChar(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
          c == '/' || c == ':' || c == '.' || c == '-';
 }
 
-void appendQuoted(std::string& out, std::string_view s) {
+void appendUnitEscape(std::string& out, unsigned unit) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "\\U%04x", unit);
+  out += buf;
+}
+
+// False when `s` is not UTF-8.
+bool appendQuoted(std::string& out, std::string_view s) {
   // A leading '/' could read back as the start of a comment.
   bool plain = !s.empty() && s.front() != '/';
   for (unsigned char c : s) plain = plain && isPlainChar(c);
   if (plain) {
     out += s;
-    return;
+    return true;
   }
   out += '"';
-  for (unsigned char c : s) {
+  for (std::size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      // Strict readers of this form take ASCII only: other characters go as UTF-16 units.
+      auto cp = detail::nextUtf8(s, i);
+      if (!cp) return false;
+      if (*cp >= 0x10000) {
+        appendUnitEscape(out, 0xD800 + ((*cp - 0x10000) >> 10));
+        appendUnitEscape(out, 0xDC00 + ((*cp - 0x10000) & 0x3FF));
+      } else {
+        appendUnitEscape(out, *cp);
+      }
+      continue;
+    }
+    ++i;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
-        if (c < 0x20 || c == 0x7F) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\U%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
+        if (c < 0x20 || c == 0x7F) appendUnitEscape(out, c);
+        else out += static_cast<char>(c);
     }
   }
   out += '"';
+  return true;
 }
 
-std::string dateDescription(double seconds) {
-  std::time_t t = static_cast<std::time_t>(std::floor(seconds));
-  std::tm tm{};
-  ::gmtime_r(&t, &tm);
+std::optional<std::string> dateDescription(double seconds) {
+  auto t = detail::civilTime(seconds);
+  if (!t) return std::nullopt;
   char buf[64];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S +0000", &tm);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d +0000", t->year, t->month, t->day, t->hour, t->minute,
+                t->second);
   return buf;
 }
 
 bool writeValue(std::string& out, const Value& v, int depth) {
-  if (depth > kMaxDepth) return false;
+  if (depth > kMaxPlistDepth) return false;
   const std::string indent(static_cast<std::size_t>(depth) * 4, ' ');
   switch (v.type()) {
     case Value::value_t::object:
@@ -62,7 +88,7 @@ bool writeValue(std::string& out, const Value& v, int depth) {
       for (const auto& [key, item] : v.items()) {
         out += indent;
         out += "    ";
-        appendQuoted(out, key);
+        if (!appendQuoted(out, key)) return false;
         out += " = ";
         if (!writeValue(out, item, depth + 1)) return false;
         out += ";\n";
@@ -85,12 +111,14 @@ bool writeValue(std::string& out, const Value& v, int depth) {
       out += ')';
       return true;
     }
-    case Value::value_t::string: appendQuoted(out, v.get_ref<const std::string&>()); return true;
-    case Value::value_t::null: appendQuoted(out, "<null>"); return true;
+    case Value::value_t::string:
+      return appendQuoted(out, v.get_ref<const std::string&>());
+    case Value::value_t::null:
+      return appendQuoted(out, "<null>");
     case Value::value_t::binary: {
       if (auto d = dateSeconds(v)) {
-        appendQuoted(out, dateDescription(*d));
-        return true;
+        auto text = dateDescription(*d);
+        return text && appendQuoted(out, *text);
       }
       if (!isData(v)) return false;
       static constexpr char kHex[] = "0123456789abcdef";
@@ -105,7 +133,11 @@ bool writeValue(std::string& out, const Value& v, int depth) {
       out += '>';
       return true;
     }
-    default: out += textForm(v); return true;  // numbers as the platform prints them, booleans 1/0
+    // Numbers as the platform prints them, booleans 1/0; quoted where the text is not a plain
+    // word ("1.5e+20"), so that the reader takes it back.
+    default:
+      appendQuoted(out, textForm(v));
+      return true;
   }
 }
 
@@ -147,7 +179,7 @@ class Parser {
   }
 
   std::optional<Value> parseValue(int depth) {
-    if (depth > kMaxDepth) return fail("nested too deeply");
+    if (depth > kMaxPlistDepth) return fail("nested too deeply");
     if (pos_ >= s_.size()) return fail("value expected");
     char c = s_[pos_];
     if (c == '{') return parseDict(depth);
@@ -165,24 +197,6 @@ class Parser {
     while (pos_ < s_.size() && isPlainChar(static_cast<unsigned char>(s_[pos_]))) ++pos_;
     if (pos_ == start) return fail("unexpected character");
     return std::string(s_.substr(start, pos_ - start));
-  }
-
-  static void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
   }
 
   static int hexDigit(char c) {
@@ -204,7 +218,13 @@ class Parser {
     std::string out;
     while (pos_ < s_.size()) {
       char c = s_[pos_++];
-      if (c == '"') return out;
+      if (c == '"') {
+        // The writer takes UTF-8 only, so the reader does too.
+        for (std::size_t i = 0; i < out.size();)
+          if (static_cast<unsigned char>(out[i]) < 0x80) ++i;
+          else if (!detail::nextUtf8(out, i)) return fail("text is not UTF-8");
+        return out;
+      }
       if (c != '\\') {
         out += c;
         continue;
@@ -212,13 +232,27 @@ class Parser {
       if (pos_ >= s_.size()) break;
       char e = s_[pos_++];
       switch (e) {
-        case 'a': out += '\a'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'v': out += '\v'; break;
+        case 'a':
+          out += '\a';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'v':
+          out += '\v';
+          break;
         case 'U':
         case 'u': {
           std::uint32_t unit = readUnit();
@@ -228,12 +262,12 @@ class Parser {
             pos_ += 2;
             std::uint32_t low = readUnit();
             if (low >= 0xDC00 && low < 0xE000) {
-              appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+              detail::appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
               break;
             }
             pos_ = save;
           }
-          appendUtf8(out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+          detail::appendUtf8(out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
           break;
         }
         default:
@@ -241,7 +275,7 @@ class Parser {
             std::uint32_t v = static_cast<std::uint32_t>(e - '0');
             for (int i = 0; i < 2 && pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '7'; ++i)
               v = v * 8 + static_cast<std::uint32_t>(s_[pos_++] - '0');
-            appendUtf8(out, v);
+            detail::appendUtf8(out, v);
           } else {
             out += e;  // \" \\ \' and any other character stand for themselves
           }
@@ -252,13 +286,13 @@ class Parser {
 
   std::optional<Value> parseDict(int depth) {
     ++pos_;
-    Value dict = Value::object();
+    detail::DictBuilder dict;
     for (;;) {
       skipSpace();
       if (pos_ >= s_.size()) return fail("unterminated dictionary");
       if (s_[pos_] == '}') {
         ++pos_;
-        return dict;
+        return dict.take();
       }
       auto key = parseString();
       if (!key) return std::nullopt;
@@ -271,7 +305,7 @@ class Parser {
       skipSpace();
       if (pos_ >= s_.size() || s_[pos_] != ';') return fail("';' expected");
       ++pos_;
-      dict[*key] = std::move(*value);
+      dict.add(std::move(*key), std::move(*value));
     }
   }
 

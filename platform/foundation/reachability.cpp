@@ -160,7 +160,8 @@ std::uint32_t Reachability::reachabilityFlags() const {
     std::lock_guard lock(state().mu);
     if (state().forced) return *state().forced;
   }
-  if (isLoopbackHost(host_)) return ReachabilityFlags::Reachable | ReachabilityFlags::IsLocalAddress | ReachabilityFlags::IsDirect;
+  if (isLoopbackHost(host_))
+    return ReachabilityFlags::Reachable | ReachabilityFlags::IsLocalAddress | ReachabilityFlags::IsDirect;
   return realFlags();
 }
 

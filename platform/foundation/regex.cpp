@@ -4,22 +4,20 @@
 
 #include <unicode/regex.h>
 
+#include "foundation/icu_text.h"
+
 namespace fnd {
 
 struct Regex::Impl {
   std::unique_ptr<icu::RegexPattern> pattern;
 };
 
-namespace {
-icu::UnicodeString u16(std::string_view s) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-}
-}  // namespace
+using icu_text::toUnicode;
 
 std::optional<Regex> Regex::compile(std::string_view pattern) {
   UParseError parseError;
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::RegexPattern> p(icu::RegexPattern::compile(u16(pattern), 0, parseError, status));
+  std::unique_ptr<icu::RegexPattern> p(icu::RegexPattern::compile(toUnicode(pattern), 0, parseError, status));
   if (U_FAILURE(status) || !p) return std::nullopt;
   Regex r;
   r.impl_ = std::make_shared<const Impl>(Impl{std::move(p)});
@@ -28,7 +26,7 @@ std::optional<Regex> Regex::compile(std::string_view pattern) {
 
 bool Regex::matchesWhole(std::string_view text) const {
   UErrorCode status = U_ZERO_ERROR;
-  icu::UnicodeString input = u16(text);
+  icu::UnicodeString input = toUnicode(text);
   std::unique_ptr<icu::RegexMatcher> m(impl_->pattern->matcher(input, status));
   if (U_FAILURE(status)) return false;
   bool found = m->matches(status);
@@ -37,7 +35,7 @@ bool Regex::matchesWhole(std::string_view text) const {
 
 TextRange Regex::firstMatch(std::string_view text) const {
   UErrorCode status = U_ZERO_ERROR;
-  icu::UnicodeString input = u16(text);
+  icu::UnicodeString input = toUnicode(text);
   std::unique_ptr<icu::RegexMatcher> m(impl_->pattern->matcher(input, status));
   if (U_FAILURE(status) || !m->find(0, status) || U_FAILURE(status)) return {};
   int32_t start = m->start(status);

@@ -386,6 +386,8 @@ void Timer::fired() {
 // ---- dispatch ----
 
 namespace {
+thread_local bool onBackgroundThread = false;
+
 class Pool {
  public:
   explicit Pool(unsigned n) {
@@ -403,6 +405,7 @@ class Pool {
 
  private:
   void work() {
+    onBackgroundThread = true;
     for (;;) {
       RunLoop::Task t;
       {
@@ -437,6 +440,7 @@ void after(double seconds, RunLoop::Task task) {
 }
 void global(RunLoop::Task task) { pool().push(std::move(task)); }
 std::size_t pendingBackground() { return pool().pending(); }
+bool isBackgroundThread() { return onBackgroundThread; }
 }  // namespace dispatch
 
 }  // namespace fnd

@@ -126,8 +126,7 @@ class Timer : public std::enable_shared_from_this<Timer> {
   using Block = std::function<void(Timer&)>;
   static constexpr double distantFuture = 1e15;
 
-  static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Block block,
-                                          RunLoop& loop = RunLoop::main());
+  static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Block block, RunLoop& loop = RunLoop::main());
   ~Timer();
 
   void invalidate();
@@ -171,6 +170,8 @@ void background(std::function<R()> work, std::function<void(R)> done) {
 }
 // Background tasks queued or running.
 std::size_t pendingBackground();
+// True on a thread of the background queue (work there hands what screens observe to main()).
+bool isBackgroundThread();
 }  // namespace dispatch
 
 }  // namespace fnd

@@ -148,6 +148,14 @@ bool Sandbox::copy(const fs::path& from, const fs::path& to) {
   return false;
 }
 
+std::optional<Sandbox::FileStamp> Sandbox::fileStamp(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                   static_cast<std::uint64_t>(st.st_size),
+                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 std::uint64_t Sandbox::size(const fs::path& path) {
   std::error_code ec;
   auto st = fs::symlink_status(path, ec);
@@ -209,6 +217,13 @@ std::optional<std::string> Sandbox::readFile(const fs::path& path) {
   }
   ::close(fd);
   return data;
+}
+
+bool Sandbox::staysInside(const fs::path& relative) {
+  if (relative.is_absolute() || relative.has_root_path()) return false;
+  for (const auto& part : relative)
+    if (part == "..") return false;
+  return true;
 }
 
 bool Sandbox::writeFileAtomically(const fs::path& path, std::string_view data) {

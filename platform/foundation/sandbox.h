@@ -30,6 +30,10 @@ class Sandbox {
   // Creates `dir` with its parents, each new folder 0700. Returns false on failure.
   static bool createFolder(const std::filesystem::path& dir);
 
+  // Whether `relative`, joined to a folder, names a place inside it: not absolute and without a
+  // ".." part (the bundle's resources and the sandbox helpers refuse any other name).
+  static bool staysInside(const std::filesystem::path& relative);
+
   // Whether any item (file, folder or other) is at `path`; symbolic links are not followed.
   static bool exists(const std::filesystem::path& path);
   static bool isFolder(const std::filesystem::path& path);
@@ -50,6 +54,15 @@ class Sandbox {
 
   // A file's whole content; nothing when it can't be read.
   static std::optional<std::string> readFile(const std::filesystem::path& path);
+  // What identifies a file's current content without reading it: device, inode, size and
+  // modification time. An atomic write gives a new inode, so an equal stamp means the same content
+  // for files written that way. Nothing when no file is at `path`.
+  struct FileStamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  static std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
   // Replaces the file's content atomically: a temporary file beside it (0600), written and
   // fsynced, renamed over the target, then the folder fsynced. Missing parents are created.
   // A reader sees the old content or the new one, never a part.

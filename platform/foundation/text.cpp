@@ -7,18 +7,13 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "foundation/icu_text.h"
+
 namespace fnd {
 
 namespace {
-icu::UnicodeString toUnicode(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& u) {
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
+using icu_text::toUnicode;
+using icu_text::toUtf8;
 
 template <class Pred>
 std::string trimWith(std::string_view text, Pred isTrimmed) {
@@ -147,29 +142,41 @@ std::string replaceOccurrences(std::string_view text, std::string_view from, std
 
 std::string FormatArg::description() const {
   switch (kind_) {
-    case Kind::Nil: return "(null)";
-    case Kind::Object: return textForm(value_);
-    case Kind::Integer: return std::to_string(integer_);
-    case Kind::Real: return numberText(real_);
+    case Kind::Nil:
+      return "(null)";
+    case Kind::Object:
+      return textForm(value_);
+    case Kind::Integer:
+      return std::to_string(integer_);
+    case Kind::Real:
+      return numberText(real_);
   }
   return {};
 }
 
 long long FormatArg::integer() const {
   switch (kind_) {
-    case Kind::Object: return longLongValue(value_);
-    case Kind::Integer: return integer_;
-    case Kind::Real: return static_cast<long long>(real_);
-    default: return 0;
+    case Kind::Object:
+      return longLongValue(value_);
+    case Kind::Integer:
+      return integer_;
+    case Kind::Real:
+      return static_cast<long long>(real_);
+    default:
+      return 0;
   }
 }
 
 double FormatArg::real() const {
   switch (kind_) {
-    case Kind::Object: return doubleValue(value_);
-    case Kind::Integer: return static_cast<double>(integer_);
-    case Kind::Real: return real_;
-    default: return 0;
+    case Kind::Object:
+      return doubleValue(value_);
+    case Kind::Integer:
+      return static_cast<double>(integer_);
+    case Kind::Real:
+      return real_;
+    default:
+      return 0;
   }
 }
 
@@ -187,7 +194,8 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
     }
     std::size_t start = i++;
     std::string conversion = "%";
-    while (i < format.size() && std::string_view("-+ #0'").find(format[i]) != std::string_view::npos) conversion += format[i++];
+    while (i < format.size() && std::string_view("-+ #0'").find(format[i]) != std::string_view::npos)
+      conversion += format[i++];
     auto number = [&]() {
       if (i < format.size() && format[i] == '*') {
         ++i;
@@ -221,7 +229,9 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
       }
     };
     switch (conv) {
-      case '%': out += '%'; break;
+      case '%':
+        out += '%';
+        break;
       case '@':
       case 's': {
         const FormatArg* a = take();
@@ -274,7 +284,9 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
           emit(a->real());
         }
         break;
-      default: out.append(format.substr(start, i - start)); break;  // unknown: kept as written
+      default:
+        out.append(format.substr(start, i - start));
+        break;  // unknown: kept as written
     }
   }
   return out;

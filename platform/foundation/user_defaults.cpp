@@ -1,19 +1,66 @@
 #include "foundation/user_defaults.h"
 
+#include "foundation/bundle.h"
 #include "foundation/plist.h"
 #include "foundation/sandbox.h"
 
 namespace fnd {
 
+namespace {
+// The standard store's file is named after the app, as the platform names it after the bundle.
+std::string standardFileStem() {
+  Value name = Bundle::mainBundle().objectForInfoDictionaryKey("CFBundleName");
+  if (name.is_string()) {
+    std::string stem = name.get<std::string>();
+    // A name that could leave the preferences folder is not used as a file name.
+    if (!stem.empty() && stem.find('/') == std::string::npos && stem != "." && stem != "..") return stem;
+  }
+  return "UserDefaults";
+}
+}  // namespace
+
+void UserDefaults::Keyed::assign(Value dict) {
+  dict_ = dict.is_object() ? std::move(dict) : Value::object();
+  index_.clear();
+  const auto& entries = dict_.get_ref<const Value::object_t&>();
+  index_.reserve(entries.size());
+  std::size_t at = 0;
+  for (const auto& [key, value] : entries) index_.emplace(key, at++);
+}
+
+const Value* UserDefaults::Keyed::find(std::string_view key) const {
+  auto it = index_.find(key);
+  if (it == index_.end()) return nullptr;
+  const auto& entries = dict_.get_ref<const Value::object_t&>();
+  return &(entries.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
+}
+
+void UserDefaults::Keyed::set(std::string_view key, Value value) {
+  auto& entries = dict_.get_ref<Value::object_t&>();
+  if (auto it = index_.find(key); it != index_.end()) {
+    (entries.begin() + static_cast<std::ptrdiff_t>(it->second))->second = std::move(value);
+    return;
+  }
+  entries.emplace_back(std::string(key), std::move(value));
+  index_.emplace(std::string(key), entries.size() - 1);
+}
+
+void UserDefaults::Keyed::dropLast() {
+  auto& entries = dict_.get_ref<Value::object_t&>();
+  if (entries.empty()) return;
+  index_.erase(entries.back().first);
+  entries.pop_back();
+}
+
 UserDefaults& UserDefaults::standardUserDefaults() {
   static UserDefaults store;
   static std::mutex homeMutex;
   std::lock_guard homeLock(homeMutex);
-  auto file = Sandbox::preferences() / "TarvoMall.plist";
+  auto file = Sandbox::preferences() / (standardFileStem() + ".plist");
   std::lock_guard lock(store.mutex_);
   if (store.file_ != file) {
     store.file_ = std::move(file);
-    store.registered_ = Value::object();
+    store.registered_.assign(Value::object());
     store.loadLocked();
   }
   return store;
@@ -23,12 +70,20 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) 
 
 void UserDefaults::loadLocked() {
   auto v = plist::readFile(file_);
-  stored_ = v && v->is_object() ? std::move(*v) : Value::object();
+  stored_.assign(v ? std::move(*v) : Value::object());
+}
+
+bool UserDefaults::saveLocked(const Value& next) const {
+  // XML, unless a value is beyond what XML carries (U+0000 and other control characters, dates
+  // outside the years 1 to 9999): then the binary form, which keeps it; reading takes either.
+  auto bytes = plist::write(next, plist::Format::Xml);
+  if (!bytes) bytes = plist::write(next, plist::Format::Binary);
+  return bytes && Sandbox::writeFileAtomically(file_, *bytes);
 }
 
 std::optional<Value> UserDefaults::lookupLocked(std::string_view key) const {
-  if (auto it = stored_.find(key); it != stored_.end()) return *it;
-  if (auto it = registered_.find(key); it != registered_.end()) return *it;
+  if (const Value* v = stored_.find(key)) return *v;
+  if (const Value* v = registered_.find(key)) return *v;
   return std::nullopt;
 }
 
@@ -41,20 +96,23 @@ bool UserDefaults::setObject(std::string_view key, const Value& value) {
   if (value.is_null()) return removeObject(key);
   if (!plist::isPropertyList(value)) return false;
   std::lock_guard lock(mutex_);
-  Value next = stored_;
-  next[std::string(key)] = value;
-  if (!plist::writeFile(file_, next)) return false;
-  stored_ = std::move(next);
-  return true;
+  // Set in place, written, and put back as it was when the file can't be written.
+  const Value* current = stored_.find(key);
+  std::optional<Value> previous = current ? std::optional<Value>(*current) : std::nullopt;
+  stored_.set(key, value);
+  if (saveLocked(stored_.value())) return true;
+  if (previous) stored_.set(key, std::move(*previous));
+  else stored_.dropLast();
+  return false;
 }
 
 bool UserDefaults::removeObject(std::string_view key) {
   std::lock_guard lock(mutex_);
-  if (stored_.find(key) == stored_.end()) return true;
-  Value next = stored_;
+  if (!stored_.find(key)) return true;
+  Value next = stored_.value();
   next.erase(std::string(key));
-  if (!plist::writeFile(file_, next)) return false;
-  stored_ = std::move(next);
+  if (!saveLocked(next)) return false;
+  stored_.assign(std::move(next));
   return true;
 }
 
@@ -102,7 +160,9 @@ std::optional<double> UserDefaults::dateForKey(std::string_view key) const {
   return v ? plist::dateSeconds(*v) : std::nullopt;
 }
 
-bool UserDefaults::setData(std::string_view key, std::string_view bytes) { return setObject(key, plist::makeData(bytes)); }
+bool UserDefaults::setData(std::string_view key, std::string_view bytes) {
+  return setObject(key, plist::makeData(bytes));
+}
 
 bool UserDefaults::setDate(std::string_view key, double secondsSince1970) {
   return setObject(key, plist::makeDate(secondsSince1970));
@@ -112,25 +172,25 @@ void UserDefaults::registerDefaults(const Value& dictionary) {
   if (!dictionary.is_object()) return;
   std::lock_guard lock(mutex_);
   for (const auto& [key, value] : dictionary.items())
-    if (plist::isPropertyList(value)) registered_[key] = value;
+    if (plist::isPropertyList(value)) registered_.set(key, value);
 }
 
 Value UserDefaults::dictionaryRepresentation() const {
   std::lock_guard lock(mutex_);
-  Value all = registered_;
-  for (const auto& [key, value] : stored_.items()) all[key] = value;
-  return all;
+  Keyed all = registered_;
+  for (const auto& [key, value] : stored_.value().items()) all.set(key, value);
+  return all.value();
 }
 
 bool UserDefaults::synchronize() {
   std::lock_guard lock(mutex_);
   if (!Sandbox::exists(file_)) {
-    stored_ = Value::object();
+    stored_.assign(Value::object());
     return true;
   }
   auto v = plist::readFile(file_);
   if (!v || !v->is_object()) return false;
-  stored_ = std::move(*v);
+  stored_.assign(std::move(*v));
   return true;
 }
 

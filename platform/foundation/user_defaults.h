@@ -1,6 +1,7 @@
 #pragma once
-// The platform's user defaults: one XML property list in Library/Preferences, written through
-// atomically on every change, so that a value set survives the process being killed right after.
+// The platform's user defaults: one XML property list in Library/Preferences (binary when a value
+// is beyond what XML carries), written through atomically on every change, so that a value set
+// survives the process being killed right after.
 // Registered defaults answer when nothing is stored and are never written. Every operation may be
 // called from any thread.
 
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "foundation/value.h"
 
@@ -17,7 +19,8 @@ namespace fnd {
 
 class UserDefaults {
  public:
-  // The standard store: Sandbox::preferences()/"TarvoMall.plist". When the sandbox home changes
+  // The standard store: Sandbox::preferences()/<bundle name>.plist, named after the main bundle's
+  // "CFBundleName" ("UserDefaults.plist" without one). When the sandbox home changes
   // (a new test), the store is read afresh from the new home and registered defaults are dropped.
   static UserDefaults& standardUserDefaults();
 
@@ -63,14 +66,37 @@ class UserDefaults {
   const std::filesystem::path& file() const { return file_; }
 
  private:
+  // A dictionary value with an index of its keys, so a look-up does not walk the keys; the keys
+  // keep their order.
+  class Keyed {
+   public:
+    const Value& value() const { return dict_; }
+    // Takes `dict` when it is a dictionary, else an empty one.
+    void assign(Value dict);
+    const Value* find(std::string_view key) const;
+    // Replaces the key's value in its place, or appends the key.
+    void set(std::string_view key, Value value);
+    // Removes the key appended last (undoes a set that appended).
+    void dropLast();
+
+   private:
+    struct Hash {
+      using is_transparent = void;
+      std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    Value dict_ = Value::object();
+    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;  // key -> position
+  };
+
   UserDefaults() = default;
   void loadLocked();
+  bool saveLocked(const Value& next) const;
   std::optional<Value> lookupLocked(std::string_view key) const;
 
   mutable std::mutex mutex_;
   std::filesystem::path file_;
-  Value stored_ = Value::object();
-  Value registered_ = Value::object();
+  Keyed stored_;
+  Keyed registered_;
 };
 
 }  // namespace fnd

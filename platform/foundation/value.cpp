@@ -33,13 +33,20 @@ std::string numberText(double d) {
 
 std::string textForm(const Value& v) {
   switch (v.type()) {
-    case Value::value_t::null: return "<null>";
-    case Value::value_t::boolean: return v.get<bool>() ? "1" : "0";
-    case Value::value_t::number_integer: return std::to_string(v.get<std::int64_t>());
-    case Value::value_t::number_unsigned: return std::to_string(v.get<std::uint64_t>());
-    case Value::value_t::number_float: return numberText(v.get<double>());
-    case Value::value_t::string: return v.get_ref<const std::string&>();
-    default: return toJson(v);
+    case Value::value_t::null:
+      return "<null>";
+    case Value::value_t::boolean:
+      return v.get<bool>() ? "1" : "0";
+    case Value::value_t::number_integer:
+      return std::to_string(v.get<std::int64_t>());
+    case Value::value_t::number_unsigned:
+      return std::to_string(v.get<std::uint64_t>());
+    case Value::value_t::number_float:
+      return numberText(v.get<double>());
+    case Value::value_t::string:
+      return v.get_ref<const std::string&>();
+    default:
+      return toJson(v);
   }
 }
 
@@ -134,53 +141,71 @@ bool boolValue(std::string_view text) {
 
 std::int32_t intValue(const Value& v) {
   switch (v.type()) {
-    case Value::value_t::boolean: return v.get<bool>() ? 1 : 0;
-    case Value::value_t::number_integer: return saturateInt<std::int32_t>(v.get<std::int64_t>());
+    case Value::value_t::boolean:
+      return v.get<bool>() ? 1 : 0;
+    case Value::value_t::number_integer:
+      return saturateInt<std::int32_t>(v.get<std::int64_t>());
     case Value::value_t::number_unsigned: {
       auto u = v.get<std::uint64_t>();
       return u > std::uint64_t(std::numeric_limits<std::int32_t>::max()) ? std::numeric_limits<std::int32_t>::max()
-                                                                        : std::int32_t(u);
+                                                                         : std::int32_t(u);
     }
-    case Value::value_t::number_float: return saturate<std::int32_t>(v.get<double>());
-    case Value::value_t::string: return intValue(std::string_view(v.get_ref<const std::string&>()));
-    default: return 0;
+    case Value::value_t::number_float:
+      return saturate<std::int32_t>(v.get<double>());
+    case Value::value_t::string:
+      return intValue(std::string_view(v.get_ref<const std::string&>()));
+    default:
+      return 0;
   }
 }
 
 std::int64_t longLongValue(const Value& v) {
   switch (v.type()) {
-    case Value::value_t::boolean: return v.get<bool>() ? 1 : 0;
-    case Value::value_t::number_integer: return v.get<std::int64_t>();
+    case Value::value_t::boolean:
+      return v.get<bool>() ? 1 : 0;
+    case Value::value_t::number_integer:
+      return v.get<std::int64_t>();
     case Value::value_t::number_unsigned: {
       auto u = v.get<std::uint64_t>();
       return u > std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? std::numeric_limits<std::int64_t>::max()
-                                                                        : std::int64_t(u);
+                                                                         : std::int64_t(u);
     }
-    case Value::value_t::number_float: return saturate<std::int64_t>(v.get<double>());
-    case Value::value_t::string: return longLongValue(std::string_view(v.get_ref<const std::string&>()));
-    default: return 0;
+    case Value::value_t::number_float:
+      return saturate<std::int64_t>(v.get<double>());
+    case Value::value_t::string:
+      return longLongValue(std::string_view(v.get_ref<const std::string&>()));
+    default:
+      return 0;
   }
 }
 
 double doubleValue(const Value& v) {
   switch (v.type()) {
-    case Value::value_t::boolean: return v.get<bool>() ? 1 : 0;
+    case Value::value_t::boolean:
+      return v.get<bool>() ? 1 : 0;
     case Value::value_t::number_integer:
     case Value::value_t::number_unsigned:
-    case Value::value_t::number_float: return v.get<double>();
-    case Value::value_t::string: return doubleValue(std::string_view(v.get_ref<const std::string&>()));
-    default: return 0;
+    case Value::value_t::number_float:
+      return v.get<double>();
+    case Value::value_t::string:
+      return doubleValue(std::string_view(v.get_ref<const std::string&>()));
+    default:
+      return 0;
   }
 }
 
 bool boolValue(const Value& v) {
   switch (v.type()) {
-    case Value::value_t::boolean: return v.get<bool>();
+    case Value::value_t::boolean:
+      return v.get<bool>();
     case Value::value_t::number_integer:
     case Value::value_t::number_unsigned:
-    case Value::value_t::number_float: return v.get<double>() != 0;
-    case Value::value_t::string: return boolValue(std::string_view(v.get_ref<const std::string&>()));
-    default: return false;
+    case Value::value_t::number_float:
+      return v.get<double>() != 0;
+    case Value::value_t::string:
+      return boolValue(std::string_view(v.get_ref<const std::string&>()));
+    default:
+      return false;
   }
 }
 

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <set>
 
+#include "foundation/lifetime.h"
+
 namespace sdk {
 
 namespace {
@@ -20,13 +22,21 @@ Capabilities defaults() {
   return c;
 }
 
+// Tests start from the defaults with nothing showing.
+void registerReset() {
+  static std::once_flag once;
+  std::call_once(once, [] { fnd::registerTestReset([] { ImagePickerController::reset(); }); });
+}
+
 std::mutex mu;
 Capabilities& capabilities() {
+  registerReset();
   static Capabilities c = defaults();
   return c;
 }
-std::vector<ImagePickerController::Presentation>& presentations() {
-  static std::vector<ImagePickerController::Presentation> list;
+Presentations<ImagePickerController>& presentations() {
+  registerReset();
+  static Presentations<ImagePickerController> list("picker");
   return list;
 }
 }  // namespace
@@ -78,17 +88,15 @@ std::shared_ptr<ui::View> ImagePickerController::view() {
 
 void ImagePickerController::present(ui::ViewControllerBase& presenter, std::shared_ptr<ImagePickerController> picker,
                                     bool animated) {
-  std::weak_ptr<ui::ViewControllerBase> weak =
-      std::static_pointer_cast<ui::ViewControllerBase>(presenter.shared_from_this());
-  presentations().push_back({weak, std::move(picker), animated});
+  presentations().present(presenter, std::move(picker), animated);
 }
 
-const std::vector<ImagePickerController::Presentation>& ImagePickerController::presented() { return presentations(); }
+const std::vector<ImagePickerController::Presentation>& ImagePickerController::presented() {
+  return presentations().entries();
+}
 
-void ImagePickerController::dismiss(bool) {
-  auto& list = presentations();
-  list.erase(std::remove_if(list.begin(), list.end(), [this](const Presentation& p) { return p.picker.get() == this; }),
-             list.end());
+void ImagePickerController::dismiss(bool animated, const std::function<void()>& completion) {
+  presentations().dismiss(this, animated, completion);
 }
 
 void ImagePickerController::finishPicking(std::shared_ptr<ui::Image> image) {

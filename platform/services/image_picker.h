@@ -2,14 +2,16 @@
 // Stand-in for the platform's image picker: which sources and camera devices the device has and
 // what media each source offers (settable; by default the photo library and the saved album offer
 // images and there is no camera), a picker controller with its source, media types, editing flag
-// and delegate, and presentation over a screen, recorded for tests and the terminal. A test
-// scripts the user's answer with finishPicking or cancel.
+// and delegate, and presentation over a screen, recorded for tests and the terminal
+// (services/presentation.h). A test scripts the user's answer with finishPicking or cancel.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/value.h"
+#include "services/presentation.h"
 #include "ui/image.h"
 #include "ui/view.h"
 
@@ -49,6 +51,8 @@ class ImagePickerController : public ui::ViewControllerBase {
 
   // ---- the picker ----
   ImagePickerSourceType sourceType = ImagePickerSourceType::PhotoLibrary;
+  // Which camera a camera picker opens on.
+  ImagePickerCameraDevice cameraDevice = ImagePickerCameraDevice::Rear;
   std::vector<std::string> mediaTypes{kMediaTypeImage};
   bool allowsEditing = false;
   std::weak_ptr<ImagePickerControllerDelegate> delegate;
@@ -58,17 +62,13 @@ class ImagePickerController : public ui::ViewControllerBase {
   std::string screenTitle() const override { return "照片"; }
 
   // ---- presentation ----
-  struct Presentation {
-    std::weak_ptr<ui::ViewControllerBase> presenter;
-    std::shared_ptr<ImagePickerController> picker;
-    bool animated = false;
-  };
-  // Shows the picker over `presenter`.
+  using Presentation = Presentations<ImagePickerController>::Entry;
+  // Shows the picker over `presenter` (logged as "picker").
   static void present(ui::ViewControllerBase& presenter, std::shared_ptr<ImagePickerController> picker, bool animated);
   // The pickers showing, oldest first.
   static const std::vector<Presentation>& presented();
-  // Takes this picker off the screen.
-  void dismiss(bool animated);
+  // Takes this picker off the screen, then runs the completion.
+  void dismiss(bool animated, const std::function<void()>& completion = {});
 
   // ---- the user's answer (tests, terminal) ----
   // Hands `image` to the delegate as the original picture (and the edited one when editing is on).

@@ -109,8 +109,7 @@ void ProgressHUD::layoutSubviews() {
   ui::Size labelSize = labelText_.empty() ? ui::Size{} : ui::sizeOfText(labelText_, label_->font());
   labelSize.width = std::min(labelSize.width, maxWidth);
   ui::Size detailSize{};
-  if (!detailsText_.empty())
-    detailSize = ui::boundingRect(detailsText_, {maxWidth, 0}, 1, details_->font()).size;
+  if (!detailsText_.empty()) detailSize = ui::boundingRect(detailsText_, {maxWidth, 0}, 1, details_->font()).size;
 
   double width = std::max({topSize.width, labelSize.width, detailSize.width}) + 2 * kMargin;
   double height = 2 * kMargin + topSize.height + labelSize.height + detailSize.height;
@@ -155,11 +154,12 @@ void ProgressHUD::hide(bool animated) {
     return;
   }
   std::weak_ptr<ProgressHUD> weak = std::static_pointer_cast<ProgressHUD>(shared());
-  ui::Animation::animate(kFadeDuration, [this] { setAlpha(0); },
-                         [weak, generation](bool) {
-                           auto self = weak.lock();
-                           if (self && self->generation_ == generation) self->done();
-                         });
+  ui::Animation::animate(
+      kFadeDuration, [this] { setAlpha(0); },
+      [weak, generation](bool) {
+        auto self = weak.lock();
+        if (self && self->generation_ == generation) self->done();
+      });
 }
 
 void ProgressHUD::hide(bool animated, double delay) {

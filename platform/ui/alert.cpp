@@ -31,7 +31,10 @@ std::shared_ptr<TextField> makeField(bool secure, std::string placeholder = {}) 
 
 AlertPanel::AlertPanel(std::string title, std::string message, std::vector<std::string> buttons,
                        std::vector<std::shared_ptr<TextField>> fields, bool sheet, std::function<void(int)> pressed)
-    : View(Screen::main().bounds()), title_(std::move(title)), message_(std::move(message)), sheet_(sheet),
+    : View(Screen::main().bounds()),
+      title_(std::move(title)),
+      message_(std::move(message)),
+      sheet_(sheet),
       fields_(std::move(fields)) {
   setBackgroundColor(Color::white(0, 0.4));
   box_ = make<View>();
@@ -43,7 +46,12 @@ AlertPanel::AlertPanel(std::string title, std::string message, std::vector<std::
     auto b = make<Button>(ButtonType::System);
     b->setTitle(buttons[i], ControlState::Normal);
     int index = static_cast<int>(i);
-    b->addTarget(this, [pressed, index](Control&) { if (pressed) pressed(index); }, ControlEvent::TouchUpInside);
+    b->addTarget(
+        this,
+        [pressed, index](Control&) {
+          if (pressed) pressed(index);
+        },
+        ControlEvent::TouchUpInside);
     box_->addSubview(b);
     buttons_.push_back(b);
   }
@@ -122,9 +130,14 @@ AlertView::AlertView(std::string t, std::string m, std::weak_ptr<AlertViewDelega
 std::shared_ptr<TextField> AlertView::textFieldAtIndex(int index) {
   if (fields_.empty()) {
     switch (alertViewStyle) {
-      case AlertViewStyle::Default: break;
-      case AlertViewStyle::PlainTextInput: fields_.push_back(makeField(false)); break;
-      case AlertViewStyle::SecureTextInput: fields_.push_back(makeField(true)); break;
+      case AlertViewStyle::Default:
+        break;
+      case AlertViewStyle::PlainTextInput:
+        fields_.push_back(makeField(false));
+        break;
+      case AlertViewStyle::SecureTextInput:
+        fields_.push_back(makeField(true));
+        break;
       case AlertViewStyle::LoginAndPasswordInput:
         fields_.push_back(makeField(false, "Login"));
         fields_.push_back(makeField(true, "Password"));
@@ -160,8 +173,7 @@ std::vector<std::size_t> AlertController::shownOrder() const {
     (actions_[i].style == AlertActionStyle::Cancel ? cancel : order).push_back(i);
   if (style_ == AlertControllerStyle::Alert && actions_.size() == 2 && cancel.size() == 1)
     order.insert(order.begin(), cancel.front());
-  else
-    order.insert(order.end(), cancel.begin(), cancel.end());
+  else order.insert(order.end(), cancel.begin(), cancel.end());
   return order;
 }
 

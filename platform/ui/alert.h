@@ -146,7 +146,9 @@ class AlertView : public PanelAlert<AlertView, AlertViewDelegate> {
   std::function<void(int)> clickedBlock;
 
   int cancelButtonIndex() const { return cancelIndex_; }
-  int firstOtherButtonIndex() const { return cancelIndex_ == 0 ? (numberOfButtons() > 1 ? 1 : -1) : (numberOfButtons() > 0 ? 0 : -1); }
+  int firstOtherButtonIndex() const {
+    return cancelIndex_ == 0 ? (numberOfButtons() > 1 ? 1 : -1) : (numberOfButtons() > 0 ? 0 : -1);
+  }
   std::shared_ptr<TextField> textFieldAtIndex(int index);
   void show();
 
@@ -204,7 +206,9 @@ class AlertController : public ViewController, public AlertBase {
   bool pressButton(int index) override;
   using AlertBase::pressButton;
   std::vector<std::shared_ptr<TextField>> alertTextFields() const override { return fields_; }
-  std::string alertKind() const override { return style_ == AlertControllerStyle::Alert ? "alertController" : "actionSheet"; }
+  std::string alertKind() const override {
+    return style_ == AlertControllerStyle::Alert ? "alertController" : "actionSheet";
+  }
 
  private:
   std::vector<std::size_t> shownOrder() const;
@@ -224,14 +228,19 @@ class ActionSheetDelegate {
   virtual void didDismissWithButtonIndex(ActionSheet&, int) {}
 };
 
+// The platform's numbering.
+enum class ActionSheetStyle { Automatic = -1, Default = 0, BlackTranslucent = 2, BlackOpaque = 1 };
+
 class ActionSheet : public PanelAlert<ActionSheet, ActionSheetDelegate> {
  public:
   // Buttons: the destructive one first, then the others, then cancel.
-  ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate, std::optional<std::string> cancelButtonTitle,
-              std::optional<std::string> destructiveButtonTitle, std::vector<std::string> otherButtonTitles = {});
+  ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
+              std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
+              std::vector<std::string> otherButtonTitles = {});
   std::string title;
   int cancelButtonIndex = -1;
   int destructiveButtonIndex = -1;
+  ActionSheetStyle actionSheetStyle = ActionSheetStyle::Automatic;
   void showInView(View& view);
 
   std::string alertTitle() const override { return title; }

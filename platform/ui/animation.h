@@ -13,12 +13,12 @@ namespace ui {
 
 namespace AnimationOptions {
 inline constexpr unsigned LayoutSubviews = 1u << 0, AllowUserInteraction = 1u << 1, BeginFromCurrentState = 1u << 2,
-                          Repeat = 1u << 3, Autoreverse = 1u << 4, CurveEaseInOut = 0u << 16,
-                          CurveEaseIn = 1u << 16, CurveEaseOut = 2u << 16, CurveLinear = 3u << 16,
-                          TransitionNone = 0u << 20, TransitionFlipFromLeft = 1u << 20,
-                          TransitionFlipFromRight = 2u << 20, TransitionCurlUp = 3u << 20,
-                          TransitionCurlDown = 4u << 20, TransitionCrossDissolve = 5u << 20,
-                          TransitionFlipFromTop = 6u << 20, TransitionFlipFromBottom = 7u << 20;
+                          Repeat = 1u << 3, Autoreverse = 1u << 4, CurveEaseInOut = 0u << 16, CurveEaseIn = 1u << 16,
+                          CurveEaseOut = 2u << 16, CurveLinear = 3u << 16, TransitionNone = 0u << 20,
+                          TransitionFlipFromLeft = 1u << 20, TransitionFlipFromRight = 2u << 20,
+                          TransitionCurlUp = 3u << 20, TransitionCurlDown = 4u << 20,
+                          TransitionCrossDissolve = 5u << 20, TransitionFlipFromTop = 6u << 20,
+                          TransitionFlipFromBottom = 7u << 20;
 }
 
 struct AnimationRecord {

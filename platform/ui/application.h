@@ -21,7 +21,10 @@ class Screen {
   Size pixelSize() const { return {size_.width * scale_, size_.height * scale_}; }
   void setSize(Size s) { size_ = s; }
   void setScale(double s) { scale_ = s; }
-  void reset() { size_ = {375, 667}; scale_ = 2; }
+  void reset() {
+    size_ = {375, 667};
+    scale_ = 2;
+  }
 
  private:
   Size size_{375, 667};
@@ -69,18 +72,28 @@ class ApplicationDelegate {
   virtual void applicationDidEnterBackground(Application&) {}
   virtual void applicationWillEnterForeground(Application&) {}
   virtual void applicationWillTerminate(Application&) {}
+  // Another app opens one of this app's URLs (options: "sourceApplication", "annotation").
   virtual bool openURL(Application&, const std::string& /*url*/, const fnd::AnyMap& /*options*/) { return false; }
+  // A push payload arrived for the app.
+  virtual void didReceiveRemoteNotification(Application&, const fnd::Value& /*payload*/) {}
 };
 
 enum class StatusBarStyle { Default, LightContent };
 // The platform's numbering: landscape right 3 (home button right), landscape left 4.
-enum class InterfaceOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
+enum class InterfaceOrientation {
+  Unknown = 0,
+  Portrait = 1,
+  PortraitUpsideDown = 2,
+  LandscapeRight = 3,
+  LandscapeLeft = 4
+};
 
 // Posted by setStatusBarOrientation when the orientation changes; userInfo holds the previous
 // orientation (int) under the key below.
 inline constexpr const char* ApplicationDidChangeStatusBarOrientationNotification =
     "UIApplicationDidChangeStatusBarOrientationNotification";
-inline constexpr const char* ApplicationStatusBarOrientationUserInfoKey = "UIApplicationStatusBarOrientationUserInfoKey";
+inline constexpr const char* ApplicationStatusBarOrientationUserInfoKey =
+    "UIApplicationStatusBarOrientationUserInfoKey";
 inline constexpr const char* KeyboardWillShowNotification = "UIKeyboardWillShowNotification";
 inline constexpr const char* KeyboardDidShowNotification = "UIKeyboardDidShowNotification";
 inline constexpr const char* KeyboardWillHideNotification = "UIKeyboardWillHideNotification";
@@ -93,7 +106,7 @@ inline constexpr const char* KeyboardAnimationCurveUserInfoKey = "UIKeyboardAnim
 
 // Something the application showed the user (an alert, an action sheet, a toast, ...), in order.
 struct ShownItem {
-  std::string kind;     // "alert", "alertController", "actionSheet", "toast", ...
+  std::string kind;  // "alert", "alertController", "actionSheet", "toast", ...
   std::string title;
   std::string message;
   std::vector<std::string> buttons;
@@ -116,6 +129,7 @@ class Application {
   // http and https, and the schemes of installed apps.
   bool canOpenURL(const std::string& url) const;
   void setInstalledSchemes(std::set<std::string> schemes) { schemes_ = std::move(schemes); }
+  const std::set<std::string>& installedSchemes() const { return schemes_; }
 
   StatusBarStyle statusBarStyle = StatusBarStyle::Default;
   bool statusBarHidden = false;

@@ -10,7 +10,8 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::string title, Actio
   return item;
 }
 
-std::shared_ptr<BarButtonItem> BarButtonItem::withImage(std::shared_ptr<Image> image, Action action, BarButtonItemStyle style) {
+std::shared_ptr<BarButtonItem> BarButtonItem::withImage(std::shared_ptr<Image> image, Action action,
+                                                        BarButtonItemStyle style) {
   auto item = std::make_shared<BarButtonItem>();
   item->image = std::move(image);
   item->action = std::move(action);
@@ -29,12 +30,23 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withSystemItem(BarButtonSystemItem
   item->systemItem = system;
   item->action = std::move(action);
   switch (system) {
-    case BarButtonSystemItem::Done: item->title = "完成"; break;
-    case BarButtonSystemItem::Cancel: item->title = "取消"; break;
-    case BarButtonSystemItem::Edit: item->title = "编辑"; break;
-    case BarButtonSystemItem::Save: item->title = "存储"; break;
-    case BarButtonSystemItem::Add: item->title = "+"; break;
-    default: break;
+    case BarButtonSystemItem::Done:
+      item->title = "完成";
+      break;
+    case BarButtonSystemItem::Cancel:
+      item->title = "取消";
+      break;
+    case BarButtonSystemItem::Edit:
+      item->title = "编辑";
+      break;
+    case BarButtonSystemItem::Save:
+      item->title = "存储";
+      break;
+    case BarButtonSystemItem::Add:
+      item->title = "+";
+      break;
+    default:
+      break;
   }
   return item;
 }
@@ -51,9 +63,12 @@ std::shared_ptr<View> BarButtonItem::barView() {
   if (!button_) {
     button_ = make<Button>(ButtonType::System);
     std::weak_ptr<BarButtonItem> weak = weak_from_this();
-    button_->addTarget(this, [weak](Control&) {
-      if (auto self = weak.lock()) self->press();
-    }, ControlEvent::TouchUpInside);
+    button_->addTarget(
+        this,
+        [weak](Control&) {
+          if (auto self = weak.lock()) self->press();
+        },
+        ControlEvent::TouchUpInside);
   }
   button_->setTitle(title.empty() ? std::nullopt : std::optional<std::string>(title), ControlState::Normal);
   button_->setImage(image, ControlState::Normal);

@@ -14,8 +14,28 @@
 
 namespace ui {
 
-enum class BarButtonSystemItem { None, Done, Cancel, Edit, Save, Add, FlexibleSpace, FixedSpace, Compose, Reply,
-                                 Action, Organize, Bookmarks, Search, Refresh, Stop, Camera, Trash, Play, Pause };
+enum class BarButtonSystemItem {
+  None,
+  Done,
+  Cancel,
+  Edit,
+  Save,
+  Add,
+  FlexibleSpace,
+  FixedSpace,
+  Compose,
+  Reply,
+  Action,
+  Organize,
+  Bookmarks,
+  Search,
+  Refresh,
+  Stop,
+  Camera,
+  Trash,
+  Play,
+  Pause
+};
 enum class BarButtonItemStyle { Plain, Bordered, Done };
 
 class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
@@ -66,9 +86,15 @@ using BarButtonItems = std::vector<std::shared_ptr<BarButtonItem>>;
 class NavigationItem {
  public:
   const std::string& title() const { return title_; }
-  void setTitle(std::string t) { title_ = std::move(t); changed(); }
+  void setTitle(std::string t) {
+    title_ = std::move(t);
+    changed();
+  }
   const std::shared_ptr<View>& titleView() const { return titleView_; }
-  void setTitleView(std::shared_ptr<View> v) { titleView_ = std::move(v); changed(); }
+  void setTitleView(std::shared_ptr<View> v) {
+    titleView_ = std::move(v);
+    changed();
+  }
 
   std::shared_ptr<BarButtonItem> leftBarButtonItem() const { return left_.empty() ? nullptr : left_.front(); }
   std::shared_ptr<BarButtonItem> rightBarButtonItem() const { return right_.empty() ? nullptr : right_.front(); }
@@ -77,19 +103,33 @@ class NavigationItem {
   // Left items run from the left edge inwards, right items from the right edge inwards.
   const BarButtonItems& leftBarButtonItems() const { return left_; }
   const BarButtonItems& rightBarButtonItems() const { return right_; }
-  void setLeftBarButtonItems(BarButtonItems items, bool animated = false) { left_ = std::move(items); (void)animated; changed(); }
-  void setRightBarButtonItems(BarButtonItems items, bool animated = false) { right_ = std::move(items); (void)animated; changed(); }
+  void setLeftBarButtonItems(BarButtonItems items, bool animated = false) {
+    left_ = std::move(items);
+    (void)animated;
+    changed();
+  }
+  void setRightBarButtonItems(BarButtonItems items, bool animated = false) {
+    right_ = std::move(items);
+    (void)animated;
+    changed();
+  }
   // The back item the next controller's bar shows for this one (its title), when set.
   std::shared_ptr<BarButtonItem> backBarButtonItem;
   bool hidesBackButton() const { return hidesBack_; }
-  void setHidesBackButton(bool h, bool animated = false) { hidesBack_ = h; (void)animated; changed(); }
+  void setHidesBackButton(bool h, bool animated = false) {
+    hidesBack_ = h;
+    (void)animated;
+    changed();
+  }
   bool leftItemsSupplementBackButton = false;
 
   // The bar showing this item is told of changes (set by the bar).
   std::function<void()> onChange;
 
  private:
-  void changed() { if (onChange) onChange(); }
+  void changed() {
+    if (onChange) onChange();
+  }
   std::string title_;
   std::shared_ptr<View> titleView_;
   BarButtonItems left_, right_;
@@ -106,7 +146,10 @@ class TabBarItem {
   bool enabled = true;
   std::map<unsigned, TextAttributes> titleTextAttributes;  // by control state (own, over the appearance)
   const std::optional<std::string>& badgeValue() const { return badge_; }
-  void setBadgeValue(std::optional<std::string> v) { badge_ = std::move(v); if (onChange) onChange(); }
+  void setBadgeValue(std::optional<std::string> v) {
+    badge_ = std::move(v);
+    if (onChange) onChange();
+  }
   std::function<void()> onChange;
 
  private:

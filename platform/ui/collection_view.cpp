@@ -1,6 +1,7 @@
 #include "ui/collection_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/scene.h"
 
@@ -72,8 +73,8 @@ void CollectionView::registerSupplementary(const std::string& kind, const std::s
   supplementaryQueues_[kind].registerFactory(identifier, std::move(factory));
 }
 
-std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identifier,
-                                                                                         IndexPath path) {
+std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(
+    const std::string& identifier, IndexPath path) {
   return cells_.dequeueForPath(identifier, path);
 }
 
@@ -94,7 +95,8 @@ void CollectionView::parkAll() {
   for (auto& [p, c] : cells) park(c, p);
   for (auto& [key, v] : supplementary_) {
     v->removeFromSuperview();
-    if (!v->reuseIdentifier().empty()) supplementaryQueues_[key.first].put(v->reuseIdentifier(), v, IndexPath{key.second, 0});
+    if (!v->reuseIdentifier().empty())
+      supplementaryQueues_[key.first].put(v->reuseIdentifier(), v, IndexPath{key.second, 0});
   }
   supplementary_.clear();
 }
@@ -137,15 +139,49 @@ int CollectionView::numberOfItemsInSection(int section) {
              : 0;
 }
 
+// --- Spans ---
+
+void CollectionView::Spans::clear() {
+  lo_.clear();
+  hi_.clear();
+  reach_.clear();
+  floor_.clear();
+}
+
+void CollectionView::Spans::add(double lo, double hi) {
+  lo_.push_back(lo);
+  hi_.push_back(hi);
+  reach_.push_back(reach_.empty() ? hi : std::max(reach_.back(), hi));
+}
+
+void CollectionView::Spans::seal() {
+  floor_.resize(lo_.size());
+  for (std::size_t i = lo_.size(); i-- > 0;) floor_[i] = i + 1 < lo_.size() ? std::min(lo_[i], floor_[i + 1]) : lo_[i];
+}
+
+std::pair<std::size_t, std::size_t> CollectionView::Spans::meeting(double from, double to) const {
+  // Spans before `first` all end at or before `from`; those from `end` on all start at or after `to`.
+  auto first = std::upper_bound(reach_.begin(), reach_.end(), from);
+  auto end = std::lower_bound(floor_.begin() + (first - reach_.begin()), floor_.end(), to);
+  return {static_cast<std::size_t>(first - reach_.begin()), static_cast<std::size_t>(end - floor_.begin())};
+}
+
+// --- Layout ---
+
 void CollectionView::computeLayout() {
   loading_ = true;
   sections_.clear();
+  lines_.clear();
+  lineSpans_.clear();
+  supplementaryPlaces_.clear();
+  supplementarySpans_.clear();
   laidOutWidth_ = bounds().width();
   laidOutHeight_ = bounds().height();
   auto ds = dataSource();
   auto d = delegate();
   const CollectionViewFlowLayout& L = *layout_;
   const bool vertical = L.scrollDirection == ScrollDirection::Vertical;
+  vertical_ = vertical;
   const double crossExtent = vertical ? bounds().width() : bounds().height();
   // Positions are worked out along the scrolling (main) axis and across it, then turned into rects.
   auto rect = [&](double cross, double main, Size s) {
@@ -160,13 +196,16 @@ void CollectionView::computeLayout() {
   for (int s = 0; s < n; ++s) {
     SectionLayout sec;
     EdgeInsets inset = (d ? d->insetForSectionAtIndex(*this, s) : std::nullopt).value_or(L.sectionInset);
-    double lineSpacing = (d ? d->minimumLineSpacingForSectionAtIndex(*this, s) : std::nullopt).value_or(L.minimumLineSpacing);
+    double lineSpacing =
+        (d ? d->minimumLineSpacingForSectionAtIndex(*this, s) : std::nullopt).value_or(L.minimumLineSpacing);
     double interSpacing =
         (d ? d->minimumInteritemSpacingForSectionAtIndex(*this, s) : std::nullopt).value_or(L.minimumInteritemSpacing);
     Size header = (d ? d->referenceSizeForHeaderInSection(*this, s) : std::nullopt).value_or(L.headerReferenceSize);
     Size footer = (d ? d->referenceSizeForFooterInSection(*this, s) : std::nullopt).value_or(L.footerReferenceSize);
     if (mainOf(header) > 0) {
       sec.header = vertical ? Rect(0, main, crossExtent, header.height) : Rect(main, 0, header.width, crossExtent);
+      supplementaryPlaces_.push_back({s, false});
+      supplementarySpans_.add(mainMin(*sec.header), mainMax(*sec.header));
       main += mainOf(header);
     }
     const double crossStart = vertical ? inset.left : inset.top;
@@ -199,20 +238,29 @@ void CollectionView::computeLayout() {
       double gap = interSpacing, cross = crossStart;
       if (!lastLine && count > 1) gap = (avail - sum) / static_cast<double>(count - 1);
       else if (!lastLine && count == 1) cross = crossStart + (avail - sum) / 2;
+      double lo = 0, hi = 0;
       for (std::size_t k = i; k < end; ++k) {
         sec.items[k] = rect(cross, main + (lineMain - mainOf(sizes[k])) / 2, sizes[k]);
         cross += crossOf(sizes[k]) + gap;
+        lo = k == i ? mainMin(sec.items[k]) : std::min(lo, mainMin(sec.items[k]));
+        hi = k == i ? mainMax(sec.items[k]) : std::max(hi, mainMax(sec.items[k]));
       }
+      lines_.push_back({s, i, end});
+      lineSpans_.add(lo, hi);
       main += lineMain;
       i = end;
     }
     main += vertical ? inset.bottom : inset.right;
     if (mainOf(footer) > 0) {
       sec.footer = vertical ? Rect(0, main, crossExtent, footer.height) : Rect(main, 0, footer.width, crossExtent);
+      supplementaryPlaces_.push_back({s, true});
+      supplementarySpans_.add(mainMin(*sec.footer), mainMax(*sec.footer));
       main += mainOf(footer);
     }
     sections_.push_back(std::move(sec));
   }
+  lineSpans_.seal();
+  supplementarySpans_.seal();
   setContentSize(vertical ? Size{bounds().width(), main} : Size{main, bounds().height()});
   loading_ = false;
 }
@@ -222,10 +270,14 @@ void CollectionView::materialise() {
   auto d = delegate();
   const Rect vis = bounds();
   std::vector<std::pair<IndexPath, Rect>> wanted;
-  for (std::size_t s = 0; s < sections_.size(); ++s)
-    for (std::size_t i = 0; i < sections_[s].items.size(); ++i)
-      if (sections_[s].items[i].intersects(vis))
-        wanted.push_back({{static_cast<int>(s), static_cast<int>(i)}, sections_[s].items[i]});
+  const auto [firstLine, endLine] = lineSpans_.meeting(mainMin(vis), mainMax(vis));
+  for (std::size_t l = firstLine; l < endLine; ++l) {
+    if (lineSpans_.hi(l) <= mainMin(vis) || lineSpans_.lo(l) >= mainMax(vis)) continue;
+    const Line& line = lines_[l];
+    const auto& items = sections_[static_cast<std::size_t>(line.section)].items;
+    for (std::size_t i = line.first; i < line.end; ++i)
+      if (items[i].intersects(vis)) wanted.push_back({{line.section, static_cast<int>(i)}, items[i]});
+  }
   visible_.keepOnly(wanted, [&](auto cell, IndexPath path) { park(cell, path); });
   for (auto& [path, r] : wanted) {
     auto it = visible_.find(path);
@@ -244,30 +296,45 @@ void CollectionView::materialise() {
     if (!(cell->frame() == r)) cell->setFrame(r);
   }
   visible_.stackInOrder(*this, backgroundView && backgroundView->superview() == this ? 1 : 0);
-  // Section headers and footers.
-  for (std::size_t s = 0; s < sections_.size(); ++s) {
-    for (const char* kind : {CollectionElementKindSectionHeader, CollectionElementKindSectionFooter}) {
-      const auto& place = std::string(kind) == CollectionElementKindSectionHeader ? sections_[s].header : sections_[s].footer;
-      auto key = std::make_pair(std::string(kind), static_cast<int>(s));
-      auto it = supplementary_.find(key);
-      bool want = place && place->intersects(vis);
-      if (!want) {
-        if (it != supplementary_.end()) {
-          it->second->removeFromSuperview();
-          if (!it->second->reuseIdentifier().empty())
-            supplementaryQueues_[kind].put(it->second->reuseIdentifier(), it->second, IndexPath{static_cast<int>(s), 0});
-          supplementary_.erase(it);
-        }
-        continue;
-      }
-      if (it == supplementary_.end()) {
-        auto v = ds ? ds->viewForSupplementaryElementOfKind(*this, kind, {static_cast<int>(s), 0}) : nullptr;
-        if (!v) continue;
-        addSubview(v);
-        it = supplementary_.emplace(key, v).first;
-      }
-      if (!(it->second->frame() == *place)) it->second->setFrame(*place);
+  materialiseSupplementary(vis);
+}
+
+// Section headers and footers: those near the visible area and those shown now, in section order,
+// header before footer.
+void CollectionView::materialiseSupplementary(const Rect& vis) {
+  auto ds = dataSource();
+  std::vector<std::pair<int, bool>> places;
+  const auto [first, end] = supplementarySpans_.meeting(mainMin(vis), mainMax(vis));
+  for (std::size_t i = first; i < end; ++i)
+    places.push_back({supplementaryPlaces_[i].section, supplementaryPlaces_[i].footer});
+  for (auto& [key, v] : supplementary_) places.push_back({key.second, key.first == CollectionElementKindSectionFooter});
+  std::sort(places.begin(), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  for (auto [s, footer] : places) {
+    const char* kind = footer ? CollectionElementKindSectionFooter : CollectionElementKindSectionHeader;
+    std::optional<Rect> place;
+    if (s < static_cast<int>(sections_.size())) {
+      const auto& sec = sections_[static_cast<std::size_t>(s)];
+      place = footer ? sec.footer : sec.header;
     }
+    auto key = std::make_pair(std::string(kind), s);
+    auto it = supplementary_.find(key);
+    if (!place || !place->intersects(vis)) {
+      if (it != supplementary_.end()) {
+        it->second->removeFromSuperview();
+        if (!it->second->reuseIdentifier().empty())
+          supplementaryQueues_[kind].put(it->second->reuseIdentifier(), it->second, IndexPath{s, 0});
+        supplementary_.erase(it);
+      }
+      continue;
+    }
+    if (it == supplementary_.end()) {
+      auto v = ds ? ds->viewForSupplementaryElementOfKind(*this, kind, {s, 0}) : nullptr;
+      if (!v) continue;
+      addSubview(v);
+      it = supplementary_.emplace(key, v).first;
+    }
+    if (!(it->second->frame() == *place)) it->second->setFrame(*place);
   }
 }
 
@@ -290,9 +357,16 @@ std::optional<Rect> CollectionView::frameForItemAtIndexPath(IndexPath p) {
 
 std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point p) {
   ensureLayout();
-  for (std::size_t s = 0; s < sections_.size(); ++s)
-    for (std::size_t i = 0; i < sections_[s].items.size(); ++i)
-      if (sections_[s].items[i].contains(p)) return IndexPath{static_cast<int>(s), static_cast<int>(i)};
+  // The lines whose extent holds p along the scrolling axis (lo <= at < hi), in layout order.
+  const double at = vertical_ ? p.y : p.x;
+  const auto [first, end] = lineSpans_.meeting(at, std::nextafter(at, HUGE_VAL));
+  for (std::size_t l = first; l < end; ++l) {
+    if (lineSpans_.hi(l) <= at || lineSpans_.lo(l) > at) continue;
+    const Line& line = lines_[l];
+    const auto& items = sections_[static_cast<std::size_t>(line.section)].items;
+    for (std::size_t i = line.first; i < line.end; ++i)
+      if (items[i].contains(p)) return IndexPath{line.section, static_cast<int>(i)};
+  }
   return std::nullopt;
 }
 
@@ -315,7 +389,8 @@ std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(Index
   return visible_.at(path);
 }
 
-std::shared_ptr<CollectionReusableView> CollectionView::supplementaryViewForElementKind(const std::string& kind, int section) {
+std::shared_ptr<CollectionReusableView> CollectionView::supplementaryViewForElementKind(const std::string& kind,
+                                                                                        int section) {
   layoutIfNeeded();
   auto it = supplementary_.find({kind, section});
   return it == supplementary_.end() ? nullptr : it->second;

@@ -131,13 +131,17 @@ class CollectionView : public ScrollView {
     });
   }
   // A parked or registered cell; throws std::logic_error when the identifier is unknown.
-  std::shared_ptr<CollectionViewCell> dequeueReusableCellWithReuseIdentifier(const std::string& identifier, IndexPath path);
+  std::shared_ptr<CollectionViewCell> dequeueReusableCellWithReuseIdentifier(const std::string& identifier,
+                                                                             IndexPath path);
   std::shared_ptr<CollectionReusableView> dequeueReusableSupplementaryViewOfKind(const std::string& kind,
                                                                                  const std::string& identifier,
                                                                                  IndexPath path);
 
   void reloadData();
-  void reloadSections(const std::vector<int>& sections) { (void)sections; reloadData(); }
+  void reloadSections(const std::vector<int>& sections) {
+    (void)sections;
+    reloadData();
+  }
   void reloadItemsAtIndexPaths(const std::vector<IndexPath>& paths);
   int numberOfSections();
   int numberOfItemsInSection(int section);
@@ -167,9 +171,41 @@ class CollectionView : public ScrollView {
     std::vector<Rect> items;
     std::optional<Rect> header, footer;
   };
+  // Spans along the scrolling axis, in layout order, and which of them can meet a range: a
+  // binary search over running bounds that stay sorted even where spans overlap (negative
+  // spacing or insets), so a pass looks only at what lies near the visible area.
+  class Spans {
+   public:
+    void clear();
+    void add(double lo, double hi);
+    // Completes the running bounds after the last add.
+    void seal();
+    // The spans [first, end) among which lie all that have hi > from and lo < to.
+    std::pair<std::size_t, std::size_t> meeting(double from, double to) const;
+    double lo(std::size_t i) const { return lo_[i]; }
+    double hi(std::size_t i) const { return hi_[i]; }
+
+   private:
+    std::vector<double> lo_, hi_;
+    std::vector<double> reach_;  // greatest hi up to each span
+    std::vector<double> floor_;  // least lo from each span on
+  };
+  // One line of items (a row when scrolling vertically, a column when horizontally).
+  struct Line {
+    int section;
+    std::size_t first, end;
+  };
+  // A section header or footer.
+  struct Supplementary {
+    int section;
+    bool footer;
+  };
   void ensureLayout();
   void computeLayout();
   void materialise();
+  void materialiseSupplementary(const Rect& vis);
+  double mainMin(const Rect& r) const { return vertical_ ? r.minY() : r.minX(); }
+  double mainMax(const Rect& r) const { return vertical_ ? r.maxY() : r.maxX(); }
   void park(std::shared_ptr<CollectionViewCell> cell, IndexPath path);
   void parkAll();
 
@@ -177,6 +213,11 @@ class CollectionView : public ScrollView {
   std::weak_ptr<CollectionViewDataSource> dataSource_;
   std::weak_ptr<CollectionViewDelegate> delegate_;
   std::vector<SectionLayout> sections_;
+  std::vector<Line> lines_;
+  Spans lineSpans_;
+  std::vector<Supplementary> supplementaryPlaces_;
+  Spans supplementarySpans_;
+  bool vertical_ = true;
   bool needsReload_ = true, loading_ = false;
   double laidOutWidth_ = -1, laidOutHeight_ = -1;
   OnScreen<CollectionViewCell> visible_;

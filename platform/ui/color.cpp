@@ -35,10 +35,10 @@ Color Color::hex(const std::string& text, double alpha) {
 
 std::optional<Color> Color::named(const std::string& name) {
   static const std::map<std::string, Color> table = {
-      {"black", blackColor()},   {"darkGray", darkGrayColor()}, {"lightGray", lightGrayColor()},
-      {"white", whiteColor()},   {"gray", grayColor()},         {"red", redColor()},
-      {"green", rgba(0, 1, 0)},  {"blue", rgba(0, 0, 1)},      {"cyan", rgba(0, 1, 1)},
-      {"yellow", rgba(1, 1, 0)}, {"magenta", rgba(1, 0, 1)},   {"orange", rgba(1, 0.5, 0)},
+      {"black", blackColor()},       {"darkGray", darkGrayColor()},  {"lightGray", lightGrayColor()},
+      {"white", whiteColor()},       {"gray", grayColor()},          {"red", redColor()},
+      {"green", rgba(0, 1, 0)},      {"blue", rgba(0, 0, 1)},        {"cyan", rgba(0, 1, 1)},
+      {"yellow", rgba(1, 1, 0)},     {"magenta", rgba(1, 0, 1)},     {"orange", rgba(1, 0.5, 0)},
       {"purple", rgba(0.5, 0, 0.5)}, {"brown", rgba(0.6, 0.4, 0.2)}, {"clear", clearColor()}};
   auto it = table.find(name);
   if (it == table.end()) return std::nullopt;
@@ -49,10 +49,8 @@ std::string Color::hexText() const {
   if (!patternImage.empty()) return "pattern(" + patternImage + ")";
   auto b = [](double v) { return static_cast<int>(std::lround(std::fmin(std::fmax(v, 0.0), 1.0) * 255)); };
   char buf[16];
-  if (alpha >= 1)
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", b(red), b(green), b(blue));
-  else
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", b(red), b(green), b(blue), b(alpha));
+  if (alpha >= 1) std::snprintf(buf, sizeof buf, "#%02x%02x%02x", b(red), b(green), b(blue));
+  else std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", b(red), b(green), b(blue), b(alpha));
   return buf;
 }
 

@@ -33,8 +33,14 @@ struct Color {
   static Color grayColor() { return white(0.5); }
   static Color darkGrayColor() { return white(1.0 / 3); }
   static Color redColor() { return rgba(1, 0, 0); }
+  // The background of grouped tables.
+  static Color groupTableViewBackgroundColor() { return rgb255(239, 239, 244); }
 
-  Color withAlpha(double a) const { Color c = *this; c.alpha = a; return c; }
+  Color withAlpha(double a) const {
+    Color c = *this;
+    c.alpha = a;
+    return c;
+  }
   bool isClear() const { return alpha <= 0 && patternImage.empty(); }
   // "#rrggbb" or "#rrggbbaa" when not opaque; "pattern(name)" for a pattern.
   std::string hexText() const;

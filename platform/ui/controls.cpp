@@ -297,17 +297,21 @@ void Button::layoutSubviews() {
   auto vy = [&](double h) {
     switch (contentVerticalAlignment) {
       case ContentVerticalAlignment::Top:
-      case ContentVerticalAlignment::Fill: return content.y();
-      case ContentVerticalAlignment::Bottom: return content.maxY() - h;
-      default: return content.y() + (content.height() - h) / 2;
+      case ContentVerticalAlignment::Fill:
+        return content.y();
+      case ContentVerticalAlignment::Bottom:
+        return content.maxY() - h;
+      default:
+        return content.y() + (content.height() - h) / 2;
     }
   };
   if (ha == ContentHorizontalAlignment::Fill) ts.width = std::max(0.0, content.width() - is.width);
   auto shift = [&](Rect r, const EdgeInsets& e) {
     double dx = ha == ContentHorizontalAlignment::Left || ha == ContentHorizontalAlignment::Fill ? e.left - e.right
                 : ha == ContentHorizontalAlignment::Right                                        ? -e.right + e.left
-                                                                                                 : (e.left - e.right) / 2;
-    double dy = contentVerticalAlignment == ContentVerticalAlignment::Center ? (e.top - e.bottom) / 2 : e.top - e.bottom;
+                                                          : (e.left - e.right) / 2;
+    double dy =
+        contentVerticalAlignment == ContentVerticalAlignment::Center ? (e.top - e.bottom) / 2 : e.top - e.bottom;
     return r.offsetBy(dx, dy);
   };
   image_->setFrame(shift(Rect(x0, vy(is.height), is.width, is.height), imageEdgeInsets()));
@@ -415,7 +419,9 @@ void TextField::layoutSubviews() {
 
 bool TextField::becomeFirstResponder() { return editing_ || (canBecomeFirstResponder() && beginEditing(*this)); }
 bool TextField::resignFirstResponder() { return askToEnd(*this); }
-bool TextField::replaceCharacters(Range range, const std::string& replacement) { return change(*this, range, replacement); }
+bool TextField::replaceCharacters(Range range, const std::string& replacement) {
+  return change(*this, range, replacement);
+}
 
 bool TextField::askBegin() {
   auto d = delegate();
@@ -494,7 +500,9 @@ Size TextView::sizeThatFits(Size limit) const {
 
 bool TextView::becomeFirstResponder() { return editing_ || (canBecomeFirstResponder() && beginEditing(*this)); }
 bool TextView::resignFirstResponder() { return askToEnd(*this); }
-bool TextView::replaceCharacters(Range range, const std::string& replacement) { return change(*this, range, replacement); }
+bool TextView::replaceCharacters(Range range, const std::string& replacement) {
+  return change(*this, range, replacement);
+}
 
 bool TextView::askBegin() {
   auto d = delegate();
@@ -557,7 +565,8 @@ std::optional<std::string> PageControl::renderText() const {
 }
 
 ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorStyle s)
-    : View(Rect(0, 0, s == ActivityIndicatorStyle::WhiteLarge ? 37 : 20, s == ActivityIndicatorStyle::WhiteLarge ? 37 : 20)),
+    : View(Rect(0, 0, s == ActivityIndicatorStyle::WhiteLarge ? 37 : 20,
+                s == ActivityIndicatorStyle::WhiteLarge ? 37 : 20)),
       style(s) {
   setHidden(true);
   setUserInteractionEnabled(false);

@@ -52,7 +52,10 @@ class Label : public View {
   // Sets the attributed text and the plain text to its characters.
   void setAttributedText(std::optional<AttributedString> text);
   const Font& font() const { return font_; }
-  void setFont(Font f) { font_ = std::move(f); setNeedsDisplay(); }
+  void setFont(Font f) {
+    font_ = std::move(f);
+    setNeedsDisplay();
+  }
   const Color& textColor() const { return textColor_; }
   void setTextColor(Color c) { textColor_ = std::move(c); }
   TextAlignment textAlignment() const { return alignment_; }
@@ -101,11 +104,20 @@ class Control : public View {
   void sendActionsForControlEvents(unsigned events);
 
   bool isEnabled() const { return enabled_; }
-  virtual void setEnabled(bool e) { enabled_ = e; setNeedsLayout(); }
+  virtual void setEnabled(bool e) {
+    enabled_ = e;
+    setNeedsLayout();
+  }
   bool isSelected() const { return selected_; }
-  virtual void setSelected(bool s) { selected_ = s; setNeedsLayout(); }
+  virtual void setSelected(bool s) {
+    selected_ = s;
+    setNeedsLayout();
+  }
   bool isHighlighted() const { return highlighted_; }
-  virtual void setHighlighted(bool h) { highlighted_ = h; setNeedsLayout(); }
+  virtual void setHighlighted(bool h) {
+    highlighted_ = h;
+    setNeedsLayout();
+  }
   bool isTracking() const { return tracking_; }
   // Normal, or the set of Highlighted, Disabled and Selected that hold.
   unsigned state() const;
@@ -147,7 +159,10 @@ class ImageView : public View {
   explicit ImageView(std::shared_ptr<Image> image);
 
   const std::shared_ptr<Image>& image() const { return image_; }
-  void setImage(std::shared_ptr<Image> image) { image_ = std::move(image); setNeedsDisplay(); }
+  void setImage(std::shared_ptr<Image> image) {
+    image_ = std::move(image);
+    setNeedsDisplay();
+  }
   void setImageNamed(const std::string& name) { setImage(Image::named(name)); }
   const std::shared_ptr<Image>& highlightedImage() const { return highlightedImage_; }
   void setHighlightedImage(std::shared_ptr<Image> image) { highlightedImage_ = std::move(image); }
@@ -200,11 +215,20 @@ class Button : public Control {
   const std::shared_ptr<ImageView>& imageViewPtr() const { return image_; }
 
   EdgeInsets contentEdgeInsets() const { return contentInsets_; }
-  void setContentEdgeInsets(EdgeInsets e) { contentInsets_ = e; setNeedsLayout(); }
+  void setContentEdgeInsets(EdgeInsets e) {
+    contentInsets_ = e;
+    setNeedsLayout();
+  }
   EdgeInsets imageEdgeInsets() const { return imageInsets_; }
-  void setImageEdgeInsets(EdgeInsets e) { imageInsets_ = e; setNeedsLayout(); }
+  void setImageEdgeInsets(EdgeInsets e) {
+    imageInsets_ = e;
+    setNeedsLayout();
+  }
   EdgeInsets titleEdgeInsets() const { return titleInsets_; }
-  void setTitleEdgeInsets(EdgeInsets e) { titleInsets_ = e; setNeedsLayout(); }
+  void setTitleEdgeInsets(EdgeInsets e) {
+    titleInsets_ = e;
+    setNeedsLayout();
+  }
   bool adjustsImageWhenHighlighted = true;
   bool showsTouchWhenHighlighted = false;
 
@@ -231,8 +255,19 @@ class Button : public Control {
 
 // --- Text editing shared by text fields and text views ---
 
-enum class KeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad,
-                          EmailAddress, DecimalPad, Twitter, WebSearch };
+enum class KeyboardType {
+  Default,
+  ASCIICapable,
+  NumbersAndPunctuation,
+  URL,
+  NumberPad,
+  PhonePad,
+  NamePhonePad,
+  EmailAddress,
+  DecimalPad,
+  Twitter,
+  WebSearch
+};
 enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall, Continue };
 
 // What a user does to a text input (the driver and the terminal call these). Every change
@@ -298,9 +333,15 @@ class TextField : public Control, public TextInput {
 
   const std::string& text() const override { return text_; }
   // Sets the text from code: no delegate question, no event.
-  void setText(std::string t) { text_ = std::move(t); setNeedsDisplay(); }
+  void setText(std::string t) {
+    text_ = std::move(t);
+    setNeedsDisplay();
+  }
   const std::string& placeholder() const { return placeholder_; }
-  void setPlaceholder(std::string p) { placeholder_ = std::move(p); attributedPlaceholder_.reset(); }
+  void setPlaceholder(std::string p) {
+    placeholder_ = std::move(p);
+    attributedPlaceholder_.reset();
+  }
   const std::optional<AttributedString>& attributedPlaceholder() const { return attributedPlaceholder_; }
   void setAttributedPlaceholder(std::optional<AttributedString> p);
   Font font = Font::systemFont(17);
@@ -311,7 +352,10 @@ class TextField : public Control, public TextInput {
   bool clearsOnBeginEditing = false;
   bool isSecureTextEntry() const { return secure_; }
   // May change while editing; the text stays.
-  void setSecureTextEntry(bool s) { secure_ = s; setNeedsDisplay(); }
+  void setSecureTextEntry(bool s) {
+    secure_ = s;
+    setNeedsDisplay();
+  }
   void setLeftView(std::shared_ptr<View> v);
   const std::shared_ptr<View>& leftView() const { return leftView_; }
   TextFieldViewMode leftViewMode = TextFieldViewMode::Never;
@@ -375,7 +419,10 @@ class TextView : public View, public TextInput {
   explicit TextView(Rect frame = {});
 
   const std::string& text() const override { return text_; }
-  virtual void setText(std::string t) { text_ = std::move(t); setNeedsDisplay(); }
+  virtual void setText(std::string t) {
+    text_ = std::move(t);
+    setNeedsDisplay();
+  }
   Font font = Font::systemFont(12);
   Color textColor = Color::blackColor();
   TextAlignment textAlignment = TextAlignment::Natural;

@@ -13,8 +13,8 @@ namespace ui {
 
 // Weights of the weighted system font, as the platform numbers them.
 namespace FontWeight {
-inline constexpr double UltraLight = -0.8, Thin = -0.6, Light = -0.4, Regular = 0, Medium = 0.23,
-                        Semibold = 0.3, Bold = 0.4, Heavy = 0.56, Black = 0.62;
+inline constexpr double UltraLight = -0.8, Thin = -0.6, Light = -0.4, Regular = 0, Medium = 0.23, Semibold = 0.3,
+                        Bold = 0.4, Heavy = 0.56, Black = 0.62;
 }
 
 struct Font {

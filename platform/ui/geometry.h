@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace ui {
 
@@ -79,8 +80,8 @@ struct AffineTransform {
   bool isIdentity() const { return *this == AffineTransform{}; }
   // this, then `t`.
   AffineTransform concat(const AffineTransform& t) const {
-    return {a * t.a + b * t.c, a * t.b + b * t.d, c * t.a + d * t.c, c * t.b + d * t.d,
-            tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+    return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+            c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
   }
   AffineTransform scaled(double sx, double sy) const { return scale(sx, sy).concat(*this); }
   AffineTransform translated(double dx, double dy) const { return translation(dx, dy).concat(*this); }
@@ -92,5 +93,11 @@ struct AffineTransform {
 };
 
 std::string describe(const Rect& r);
+
+// The platform's text form of a rectangle, "{{x, y}, {w, h}}", and its reading back: the first
+// four numbers of the text in that order, missing ones 0 (a text without numbers gives the
+// zero rectangle).
+std::string stringFromRect(const Rect& r);
+Rect rectFromString(std::string_view text);
 
 }  // namespace ui

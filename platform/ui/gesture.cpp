@@ -9,8 +9,8 @@
 namespace ui {
 
 namespace {
-constexpr double kTapSlop = 10;     // a finger that moves further is not a tap
-constexpr double kPanStart = 10;    // a pan begins after this much movement
+constexpr double kTapSlop = 10;   // a finger that moves further is not a tap
+constexpr double kPanStart = 10;  // a pan begins after this much movement
 constexpr double kSwipeMinimum = 30;
 
 double dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -46,8 +46,10 @@ bool TapGestureRecognizer::wouldRecognizeAtEnd(const Touch& t) {
 bool SwipeGestureRecognizer::wouldRecognizeAtEnd(const Touch& t) {
   double dx = t.windowLocation.x - start_.windowLocation.x, dy = t.windowLocation.y - start_.windowLocation.y;
   unsigned d = 0;
-  if (std::fabs(dx) >= kSwipeMinimum && std::fabs(dx) > std::fabs(dy)) d = dx > 0 ? SwipeDirection::Right : SwipeDirection::Left;
-  if (std::fabs(dy) >= kSwipeMinimum && std::fabs(dy) > std::fabs(dx)) d = dy > 0 ? SwipeDirection::Down : SwipeDirection::Up;
+  if (std::fabs(dx) >= kSwipeMinimum && std::fabs(dx) > std::fabs(dy))
+    d = dx > 0 ? SwipeDirection::Right : SwipeDirection::Left;
+  if (std::fabs(dy) >= kSwipeMinimum && std::fabs(dy) > std::fabs(dx))
+    d = dy > 0 ? SwipeDirection::Down : SwipeDirection::Up;
   return (d & direction) != 0;
 }
 
@@ -78,7 +80,8 @@ Point PanGestureRecognizer::velocityInView(const View* v) const { return vectorI
 void PanGestureRecognizer::moved(const Touch& t) {
   double dt = t.timestamp - last_.timestamp;
   if (dt > 0)
-    velocity_ = {(t.windowLocation.x - t.previousWindowLocation.x) / dt, (t.windowLocation.y - t.previousWindowLocation.y) / dt};
+    velocity_ = {(t.windowLocation.x - t.previousWindowLocation.x) / dt,
+                 (t.windowLocation.y - t.previousWindowLocation.y) / dt};
   if (state() == GestureState::Possible) {
     if (dist(t.windowLocation, start_.windowLocation) < kPanStart) return;
     // The delegate sees the translation and velocity so far when asked.
@@ -178,7 +181,8 @@ void TouchDriver::end() {
   for (auto* g : would) {
     bool blocked = false;
     for (auto& w : g->mustFail_)
-      if (auto other = w.lock(); other && std::find(would.begin(), would.end(), other.get()) != would.end()) blocked = true;
+      if (auto other = w.lock(); other && std::find(would.begin(), would.end(), other.get()) != would.end())
+        blocked = true;
     for (auto* winner : won) {
       auto d1 = g->delegate();
       auto d2 = winner->delegate();

@@ -37,7 +37,9 @@ class GestureRecognizer {
   explicit GestureRecognizer(Action action = {});
   virtual ~GestureRecognizer() = default;
 
-  void addTarget(Action action) { if (action) actions_.push_back(std::move(action)); }
+  void addTarget(Action action) {
+    if (action) actions_.push_back(std::move(action));
+  }
   void removeAllTargets() { actions_.clear(); }
   View* view() const { return view_; }
   GestureState state() const { return state_; }
@@ -124,7 +126,7 @@ class PanGestureRecognizer : public GestureRecognizer {
   void endedContinuous(const Touch& t) override;
 
  private:
-  Point base_;  // window location the translation counts from
+  Point base_;    // window location the translation counts from
   Point offset_;  // translation set by setTranslation, in window units
   Point velocity_;
 };

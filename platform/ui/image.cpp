@@ -199,16 +199,37 @@ std::shared_ptr<Image> Image::normalized() const {
       // Source pixel shown at (x, y) of the upright picture.
       int sx = x, sy = y;
       switch (orientation_) {
-        case ImageOrientation::Down: sx = w - 1 - x; sy = h - 1 - y; break;
-        case ImageOrientation::Left: sx = w - 1 - y; sy = x; break;
-        case ImageOrientation::Right: sx = y; sy = h - 1 - x; break;
-        case ImageOrientation::UpMirrored: sx = w - 1 - x; break;
-        case ImageOrientation::DownMirrored: sy = h - 1 - y; break;
-        case ImageOrientation::LeftMirrored: sx = w - 1 - y; sy = h - 1 - x; break;
-        case ImageOrientation::RightMirrored: sx = y; sy = x; break;
-        case ImageOrientation::Up: break;
+        case ImageOrientation::Down:
+          sx = w - 1 - x;
+          sy = h - 1 - y;
+          break;
+        case ImageOrientation::Left:
+          sx = w - 1 - y;
+          sy = x;
+          break;
+        case ImageOrientation::Right:
+          sx = y;
+          sy = h - 1 - x;
+          break;
+        case ImageOrientation::UpMirrored:
+          sx = w - 1 - x;
+          break;
+        case ImageOrientation::DownMirrored:
+          sy = h - 1 - y;
+          break;
+        case ImageOrientation::LeftMirrored:
+          sx = w - 1 - y;
+          sy = h - 1 - x;
+          break;
+        case ImageOrientation::RightMirrored:
+          sx = y;
+          sy = x;
+          break;
+        case ImageOrientation::Up:
+          break;
       }
-      std::copy_n(&src[(static_cast<std::size_t>(sy) * w + sx) * 4], 4, &out[(static_cast<std::size_t>(y) * ow + x) * 4]);
+      std::copy_n(&src[(static_cast<std::size_t>(sy) * w + sx) * 4], 4,
+                  &out[(static_cast<std::size_t>(y) * ow + x) * 4]);
     }
   }
   auto img = fromPixels(ow, oh, std::move(out), scale_);
@@ -247,8 +268,8 @@ std::shared_ptr<Image> Image::scaledTo(Size size) const {
 
 std::shared_ptr<Image> Image::cropped(Rect r) const {
   if (orientation_ != ImageOrientation::Up) return normalized()->cropped(r);
-  Rect c = Rect(0, 0, pixelWidth_, pixelHeight_).intersection(
-      Rect(std::floor(r.x()), std::floor(r.y()), std::round(r.width()), std::round(r.height())));
+  Rect c = Rect(0, 0, pixelWidth_, pixelHeight_)
+               .intersection(Rect(std::floor(r.x()), std::floor(r.y()), std::round(r.width()), std::round(r.height())));
   if (c.isEmpty()) return nullptr;
   int x0 = static_cast<int>(c.x()), y0 = static_cast<int>(c.y());
   int w = static_cast<int>(c.width()), h = static_cast<int>(c.height());
@@ -268,7 +289,8 @@ std::shared_ptr<Image> Image::blurred(double radius) const {
   const int pad = static_cast<int>(std::ceil(3 * radius));
   std::vector<double> kernel(static_cast<std::size_t>(2 * pad + 1));
   double sum = 0;
-  for (int i = -pad; i <= pad; ++i) sum += kernel[static_cast<std::size_t>(i + pad)] = std::exp(-(i * i) / (2 * radius * radius));
+  for (int i = -pad; i <= pad; ++i)
+    sum += kernel[static_cast<std::size_t>(i + pad)] = std::exp(-(i * i) / (2 * radius * radius));
   for (auto& k : kernel) k /= sum;
 
   const int w = pixelWidth_ + 2 * pad, h = pixelHeight_ + 2 * pad;

@@ -140,9 +140,12 @@ void NavigationBar::layoutSubviews() {
     if (!back_) {
       back_ = make<Button>(ButtonType::System);
       std::weak_ptr<View> weak = shared();
-      back_->addTarget(this, [weak](Control&) {
-        if (auto bar = weak.lock()) static_cast<NavigationBar&>(*bar).pressBack();
-      }, ControlEvent::TouchUpInside);
+      back_->addTarget(
+          this,
+          [weak](Control&) {
+            if (auto bar = weak.lock()) static_cast<NavigationBar&>(*bar).pressBack();
+          },
+          ControlEvent::TouchUpInside);
     }
     Size offset = Appearance::shared().barButtonItem.backButtonTitlePositionAdjustment;
     bool titleOffBar = std::fabs(offset.width) >= w / 2 || std::fabs(offset.height) >= height;
@@ -282,8 +285,7 @@ void NavigationController::refreshBar() {
   if (stack.size() > 1) {
     auto& below = *stack[stack.size() - 2];
     auto& bi = below.navigationItem();
-    backTitle = bi.backBarButtonItem ? bi.backBarButtonItem->title
-                                     : (bi.title().empty() ? below.title() : bi.title());
+    backTitle = bi.backBarButtonItem ? bi.backBarButtonItem->title : (bi.title().empty() ? below.title() : bi.title());
     if (backTitle->empty()) backTitle = "返回";
   }
   std::weak_ptr<NavigationController> weak = self<NavigationController>();
@@ -332,7 +334,7 @@ std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(
 }
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewController(const ViewController* vc,
-                                                                                      bool animated) {
+                                                                                       bool animated) {
   auto stack = childViewControllers();  // a copy: the list changes below
   auto it = std::find_if(stack.begin(), stack.end(), [&](auto& c) { return c.get() == vc; });
   if (it == stack.end() || it + 1 == stack.end()) return {};

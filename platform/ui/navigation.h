@@ -26,7 +26,10 @@ class NavigationBar : public View {
   TextAttributes titleTextAttributes;
   bool translucent = true;
   void setBackgroundImage(std::shared_ptr<Image> image, BarMetrics metrics = BarMetrics::Default);
-  std::shared_ptr<Image> backgroundImage(BarMetrics metrics = BarMetrics::Default) const { (void)metrics; return backgroundImage_; }
+  std::shared_ptr<Image> backgroundImage(BarMetrics metrics = BarMetrics::Default) const {
+    (void)metrics;
+    return backgroundImage_;
+  }
   void setShadowImage(std::shared_ptr<Image> image);
   const std::shared_ptr<Image>& shadowImage() const { return shadowImage_; }
   // The hairline under the bar: shown unless a background image and an empty shadow image are set,

@@ -115,7 +115,8 @@ void DatePicker::pick(double seconds) {
 std::optional<std::string> DatePicker::renderText() const {
   const char* pattern = "yyyy-MM-dd HH:mm";
   if (datePickerMode == DatePickerMode::Date) pattern = "yyyy-MM-dd";
-  else if (datePickerMode == DatePickerMode::Time || datePickerMode == DatePickerMode::CountDownTimer) pattern = "HH:mm";
+  else if (datePickerMode == DatePickerMode::Time || datePickerMode == DatePickerMode::CountDownTimer)
+    pattern = "HH:mm";
   return quotedText(fnd::formatDate(date_, pattern, {}, locale));
 }
 
@@ -149,8 +150,14 @@ void Toolbar::layoutSubviews() {
   double x = margin;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     auto& item = items_[i];
-    if (item->systemItem == BarButtonSystemItem::FlexibleSpace) { x += flex; continue; }
-    if (!views[i]) { x += item->width; continue; }
+    if (item->systemItem == BarButtonSystemItem::FlexibleSpace) {
+      x += flex;
+      continue;
+    }
+    if (!views[i]) {
+      x += item->width;
+      continue;
+    }
     Rect f = views[i]->frame();
     double h = std::min(f.height() > 0 ? f.height() : height, bounds().height());
     views[i]->setFrame({x, (bounds().height() - h) / 2, f.width(), h});

@@ -27,7 +27,8 @@ class PickerViewDelegate {
   virtual ~PickerViewDelegate() = default;
   virtual std::optional<std::string> titleForRow(PickerView&, int /*row*/, int /*component*/) { return std::nullopt; }
   // A view for the row (`reusing` is the view last shown there, if any); nullptr: use the title.
-  virtual std::shared_ptr<View> viewForRow(PickerView&, int /*row*/, int /*component*/, std::shared_ptr<View> /*reusing*/) {
+  virtual std::shared_ptr<View> viewForRow(PickerView&, int /*row*/, int /*component*/,
+                                           std::shared_ptr<View> /*reusing*/) {
     return nullptr;
   }
   virtual std::optional<double> rowHeightForComponent(PickerView&, int) { return std::nullopt; }
@@ -38,8 +39,14 @@ class PickerViewDelegate {
 class PickerView : public View {
  public:
   explicit PickerView(Rect frame = Rect(0, 0, 320, 216));
-  void setDataSource(std::weak_ptr<PickerViewDataSource> d) { dataSource_ = std::move(d); reloadAllComponents(); }
-  void setDelegate(std::weak_ptr<PickerViewDelegate> d) { delegate_ = std::move(d); reloadAllComponents(); }
+  void setDataSource(std::weak_ptr<PickerViewDataSource> d) {
+    dataSource_ = std::move(d);
+    reloadAllComponents();
+  }
+  void setDelegate(std::weak_ptr<PickerViewDelegate> d) {
+    delegate_ = std::move(d);
+    reloadAllComponents();
+  }
   bool showsSelectionIndicator = true;
 
   int numberOfComponents();
@@ -73,7 +80,7 @@ class DatePicker : public Control {
  public:
   explicit DatePicker(Rect frame = Rect(0, 0, 320, 216));
   DatePickerMode datePickerMode = DatePickerMode::DateAndTime;
-  std::string locale;                   // empty: the device's
+  std::string locale;                              // empty: the device's
   std::optional<double> minimumDate, maximumDate;  // seconds since 1970
   double date() const { return date_; }
   // From code: no event.

@@ -1,5 +1,8 @@
 #include "ui/render.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ui/application.h"
 
 namespace ui {
@@ -8,10 +11,10 @@ namespace {
 
 struct Node {
   View* view;
-  Rect visible;       // window rect after clipping
-  bool shown;         // prints a line
+  Rect visible;  // window rect after clipping
+  bool shown;    // prints a line
   bool tappable;
-  bool covers;        // opaque: hides what lies wholly under it
+  bool covers;  // opaque: hides what lies wholly under it
   int depth;
   std::size_t subtreeEnd;  // index past its last descendant
 };
@@ -42,6 +45,73 @@ void visit(View& v, const Rect& clip, double alpha, bool interactive, int depth,
   out[index].subtreeEnd = out.size();
 }
 
+// The opaque rects drawn so far, in a grid over the screen: each rect is filed under every cell it
+// touches, so the rects that may hold a given rect are those filed under the cell of its top-left
+// corner. A rect held by one already filed adds nothing and is dropped.
+class CoverGrid {
+ public:
+  CoverGrid(const Rect& screen, std::size_t expected)
+      : origin_(screen.origin),
+        side_(std::clamp<std::size_t>(static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(expected)))), 1,
+                                      128)),
+        cellW_(std::max(screen.width(), 1.0) / static_cast<double>(side_)),
+        cellH_(std::max(screen.height(), 1.0) / static_cast<double>(side_)),
+        cells_(side_ * side_) {}
+
+  void add(const Rect& r) {
+    if (holds(r)) return;
+    rects_.push_back(r);
+    const std::size_t x0 = column(r.minX()), x1 = column(r.maxX()), y0 = row(r.minY()), y1 = row(r.maxY());
+    for (std::size_t y = y0; y <= y1; ++y)
+      for (std::size_t x = x0; x <= x1; ++x) cells_[y * side_ + x].push_back(rects_.size() - 1);
+  }
+
+  bool holds(const Rect& r) const {
+    for (std::size_t i : cells_[row(r.minY()) * side_ + column(r.minX())])
+      if (contains(rects_[i], r)) return true;
+    return false;
+  }
+
+ private:
+  std::size_t index(double at, double cell) const {
+    const double i = std::floor(at / cell);
+    if (!(i > 0)) return 0;
+    return i >= static_cast<double>(side_ - 1) ? side_ - 1 : static_cast<std::size_t>(i);
+  }
+  std::size_t column(double x) const { return index(x - origin_.x, cellW_); }
+  std::size_t row(double y) const { return index(y - origin_.y, cellH_); }
+
+  Point origin_;
+  std::size_t side_;
+  double cellW_, cellH_;
+  std::vector<std::vector<std::size_t>> cells_;
+  std::vector<Rect> rects_;
+};
+
+// Marks the shown nodes that an opaque node drawn after them (not one of their own subviews)
+// wholly hides. Nodes are taken from the last drawn back, and each shown node is checked once
+// every node past its subtree has been filed.
+std::vector<bool> coveredNodes(const std::vector<Node>& nodes, const Rect& screen) {
+  std::vector<bool> covered(nodes.size(), false);
+  std::vector<std::size_t> shown;
+  std::size_t covers = 0;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].shown) shown.push_back(i);
+    if (nodes[i].covers) ++covers;
+  }
+  if (covers == 0) return covered;
+  std::stable_sort(shown.begin(), shown.end(),
+                   [&](std::size_t a, std::size_t b) { return nodes[a].subtreeEnd > nodes[b].subtreeEnd; });
+  CoverGrid grid(screen, covers);
+  std::size_t filed = nodes.size();
+  for (std::size_t i : shown) {
+    for (; filed > nodes[i].subtreeEnd; --filed)
+      if (nodes[filed - 1].covers) grid.add(nodes[filed - 1].visible);
+    covered[i] = grid.holds(nodes[i].visible);
+  }
+  return covered;
+}
+
 }  // namespace
 
 std::string quotedText(const std::string& s) {
@@ -65,13 +135,10 @@ RenderedScreen renderTree(View& root) {
     std::string title = w->rootViewController()->screenTitle();
     if (!title.empty()) out.text += "== " + title + " ==\n";
   }
+  const std::vector<bool> covered = coveredNodes(nodes, screen);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const Node& n = nodes[i];
-    if (!n.shown) continue;
-    bool covered = false;
-    for (std::size_t j = n.subtreeEnd; j < nodes.size() && !covered; ++j)
-      covered = nodes[j].covers && contains(nodes[j].visible, n.visible);
-    if (covered) continue;
+    if (!n.shown || covered[i]) continue;
     std::string line(static_cast<std::size_t>(n.depth) * 2, ' ');
     if (n.tappable) {
       out.tappable.push_back(n.view->shared());

@@ -13,10 +13,10 @@ namespace ui {
 class View;
 
 struct Touch {
-  Point windowLocation;       // where the finger is, in window coordinates
+  Point windowLocation;  // where the finger is, in window coordinates
   Point previousWindowLocation;
   int tapCount = 1;
-  std::weak_ptr<View> view;   // the view hit when the touch began
+  std::weak_ptr<View> view;  // the view hit when the touch began
   double timestamp = 0;
   // The location in `v`'s coordinates (window coordinates for nullptr).
   Point locationInView(const View* v) const;

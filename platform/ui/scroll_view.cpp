@@ -11,7 +11,8 @@ constexpr double kDecelerateSpeed = 250;  // points per second a release must ex
 
 ScrollView::ScrollView(Rect frame) : View(frame) {
   setClipsToBounds(true);
-  pan_ = std::make_shared<PanGestureRecognizer>([this](GestureRecognizer& g) { panned(static_cast<PanGestureRecognizer&>(g)); });
+  pan_ = std::make_shared<PanGestureRecognizer>(
+      [this](GestureRecognizer& g) { panned(static_cast<PanGestureRecognizer&>(g)); });
   pan_->setCancelsTouchesInView(true);
   addGestureRecognizer(pan_);
 }
@@ -135,7 +136,8 @@ void ScrollView::panned(PanGestureRecognizer& g) {
         double start = horizontalPaging() ? dragStart_.x : dragStart_.y;
         double speed = horizontalPaging() ? -v.x : -v.y;
         int page = side > 0 ? static_cast<int>(std::lround(at / side)) : 0;
-        if (fast && side > 0) page = static_cast<int>(speed > 0 ? std::floor(start / side) + 1 : std::ceil(start / side) - 1);
+        if (fast && side > 0)
+          page = static_cast<int>(speed > 0 ? std::floor(start / side) + 1 : std::ceil(start / side) - 1);
         target = pageOffset(std::max(0, page));
       } else if (fast) {
         // Coasts a third of a second's travel.

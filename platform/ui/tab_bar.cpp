@@ -77,9 +77,12 @@ void TabBarController::rebuildButtons() {
     auto b = make<TabBarButton>(&vcs[i]->tabBarItem(), static_cast<int>(i));
     std::weak_ptr<TabBarController> weak = self<TabBarController>();
     int index = static_cast<int>(i);
-    b->addTarget(this, [weak, index](Control&) {
-      if (auto tab = weak.lock()) tab->userSelect(index);
-    }, ControlEvent::TouchUpInside);
+    b->addTarget(
+        this,
+        [weak, index](Control&) {
+          if (auto tab = weak.lock()) tab->userSelect(index);
+        },
+        ControlEvent::TouchUpInside);
     std::weak_ptr<View> weakBar = bar_;
     vcs[i]->tabBarItem().onChange = [weakBar] {
       if (auto bar = weakBar.lock()) bar->setNeedsLayout();
@@ -108,7 +111,8 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
 
 std::shared_ptr<ViewController> TabBarController::selectedViewController() const {
   auto& vcs = viewControllers();
-  return selected_ >= 0 && selected_ < static_cast<int>(vcs.size()) ? vcs[static_cast<std::size_t>(selected_)] : nullptr;
+  return selected_ >= 0 && selected_ < static_cast<int>(vcs.size()) ? vcs[static_cast<std::size_t>(selected_)]
+                                                                    : nullptr;
 }
 
 void TabBarController::setSelectedIndex(int index) {

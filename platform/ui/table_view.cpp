@@ -117,11 +117,20 @@ bool TableViewCell::isTappable() const {
 std::optional<std::string> TableViewCell::renderText() const {
   std::string s;
   switch (accessoryType) {
-    case TableViewCellAccessoryType::DisclosureIndicator: s = ">"; break;
-    case TableViewCellAccessoryType::Checkmark: s = "\xE2\x9C\x93"; break;
-    case TableViewCellAccessoryType::DetailDisclosureButton: s = "(i) >"; break;
-    case TableViewCellAccessoryType::DetailButton: s = "(i)"; break;
-    case TableViewCellAccessoryType::None: break;
+    case TableViewCellAccessoryType::DisclosureIndicator:
+      s = ">";
+      break;
+    case TableViewCellAccessoryType::Checkmark:
+      s = "\xE2\x9C\x93";
+      break;
+    case TableViewCellAccessoryType::DetailDisclosureButton:
+      s = "(i) >";
+      break;
+    case TableViewCellAccessoryType::DetailButton:
+      s = "(i)";
+      break;
+    case TableViewCellAccessoryType::None:
+      break;
   }
   if (selected_) s += s.empty() ? "(selected)" : " (selected)";
   if (s.empty()) return std::nullopt;
@@ -208,7 +217,8 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(cons
   return cell;
 }
 
-std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier, IndexPath path) {
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier,
+                                                                            IndexPath path) {
   return cells_.dequeueForPath(identifier, path);
 }
 
@@ -216,7 +226,8 @@ void TableView::registerHeaderFooter(const std::string& identifier, HeaderFactor
   headerQueue_.registerFactory(identifier, std::move(factory));
 }
 
-std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterViewWithIdentifier(const std::string& identifier) {
+std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterViewWithIdentifier(
+    const std::string& identifier) {
   if (auto v = headerQueue_.take(identifier, std::nullopt)) {
     v->prepareForReuse();
     return v;
@@ -227,12 +238,14 @@ std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFoote
 // --- Data ---
 
 double TableView::defaultHeaderHeight(int, bool hasTitle) const {
-  if (style_ == TableViewStyle::Plain) return hasTitle ? (sectionHeaderHeight >= 0 ? sectionHeaderHeight : 22) : std::max(0.0, sectionHeaderHeight);
+  if (style_ == TableViewStyle::Plain)
+    return hasTitle ? (sectionHeaderHeight >= 0 ? sectionHeaderHeight : 22) : std::max(0.0, sectionHeaderHeight);
   return sectionHeaderHeight >= 0 ? sectionHeaderHeight : 18;
 }
 
 double TableView::defaultFooterHeight(bool hasTitle) const {
-  if (style_ == TableViewStyle::Plain) return hasTitle ? (sectionFooterHeight >= 0 ? sectionFooterHeight : 22) : std::max(0.0, sectionFooterHeight);
+  if (style_ == TableViewStyle::Plain)
+    return hasTitle ? (sectionFooterHeight >= 0 ? sectionFooterHeight : 22) : std::max(0.0, sectionFooterHeight);
   return sectionFooterHeight >= 0 ? sectionFooterHeight : 18;
 }
 
@@ -337,7 +350,9 @@ int TableView::numberOfSections() {
 
 int TableView::numberOfRowsInSection(int section) {
   ensureData();
-  return section >= 0 && section < static_cast<int>(sections_.size()) ? sections_[static_cast<std::size_t>(section)].rows : 0;
+  return section >= 0 && section < static_cast<int>(sections_.size())
+             ? sections_[static_cast<std::size_t>(section)].rows
+             : 0;
 }
 
 const std::vector<std::string>& TableView::sectionIndexTitles() {
@@ -445,8 +460,10 @@ void TableView::commit(Update u) {
   for (int ns = 0; ns < newN; ++ns) {
     if (sectionInserted(ns)) continue;
     int os = nthKept(rankKept(ns, sectionInserted), oldN, sectionDeleted);
-    int ins = static_cast<int>(std::count_if(u.insertedRows.begin(), u.insertedRows.end(), [&](auto& p) { return p.section == ns; }));
-    int del = static_cast<int>(std::count_if(u.deletedRows.begin(), u.deletedRows.end(), [&](auto& p) { return p.section == os; }));
+    int ins = static_cast<int>(
+        std::count_if(u.insertedRows.begin(), u.insertedRows.end(), [&](auto& p) { return p.section == ns; }));
+    int del = static_cast<int>(
+        std::count_if(u.deletedRows.begin(), u.deletedRows.end(), [&](auto& p) { return p.section == os; }));
     int before = old[static_cast<std::size_t>(os)].rows, now = sections_[static_cast<std::size_t>(ns)].rows;
     if (now != before + ins - del) fail(countError("rows", ns, now, before, ins, del));
   }
@@ -531,9 +548,15 @@ void TableView::scrollToRowAtIndexPath(IndexPath path, TableViewScrollPosition p
   const double h = bounds().height(), top = contentInset().top, bottom = contentInset().bottom;
   double y = contentOffset().y;
   switch (position) {
-    case TableViewScrollPosition::Top: y = r.y() - top; break;
-    case TableViewScrollPosition::Middle: y = r.midY() - h / 2; break;
-    case TableViewScrollPosition::Bottom: y = r.maxY() - h + bottom; break;
+    case TableViewScrollPosition::Top:
+      y = r.y() - top;
+      break;
+    case TableViewScrollPosition::Middle:
+      y = r.midY() - h / 2;
+      break;
+    case TableViewScrollPosition::Bottom:
+      y = r.maxY() - h + bottom;
+      break;
     case TableViewScrollPosition::None:
       if (r.y() < y + top) y = r.y() - top;
       else if (r.maxY() > y + h - bottom) y = r.maxY() - h + bottom;
@@ -563,7 +586,8 @@ void TableView::setTableFooterView(std::shared_ptr<View> v) {
 std::shared_ptr<View> TableView::makeHeaderFooter(int section, bool header) {
   auto d = delegate();
   auto ds = dataSource();
-  auto v = d ? (header ? d->viewForHeaderInSection(*this, section) : d->viewForFooterInSection(*this, section)) : nullptr;
+  auto v =
+      d ? (header ? d->viewForHeaderInSection(*this, section) : d->viewForFooterInSection(*this, section)) : nullptr;
   if (v) return v;
   auto& sec = sections_[static_cast<std::size_t>(section)];
   bool& asked = header ? sec.headerTitleAsked : sec.footerTitleAsked;
@@ -631,7 +655,8 @@ void TableView::materialise() {
       if (header) {
         double y = sec.top;
         if (style_ == TableViewStyle::Plain)
-          y = std::max(sec.top, std::min(vis.minY() + contentInset().top, sec.top + sec.height() - sec.footerHeight - h));
+          y = std::max(sec.top,
+                       std::min(vis.minY() + contentInset().top, sec.top + sec.height() - sec.footerHeight - h));
         rect = {0, y, w, h};
       } else {
         rect = {0, sec.top + sec.height() - h, w, h};
@@ -641,7 +666,8 @@ void TableView::materialise() {
       if (!wantedHere) {
         if (it != shown.end()) {
           it->second->removeFromSuperview();
-          if (auto hf = std::dynamic_pointer_cast<TableViewHeaderFooterView>(it->second); hf && !hf->reuseIdentifier().empty())
+          if (auto hf = std::dynamic_pointer_cast<TableViewHeaderFooterView>(it->second);
+              hf && !hf->reuseIdentifier().empty())
             headerQueue_.put(hf->reuseIdentifier(), hf, std::nullopt);
           shown.erase(it);
         }
@@ -720,7 +746,8 @@ void TableView::deselectRowAtIndexPath(IndexPath path, bool animated) {
 }
 
 bool TableView::userSelectRow(IndexPath path) {
-  if (path.section < 0 || path.section >= numberOfSections() || path.row < 0 || path.row >= numberOfRowsInSection(path.section))
+  if (path.section < 0 || path.section >= numberOfSections() || path.row < 0 ||
+      path.row >= numberOfRowsInSection(path.section))
     return false;
   if (!allowsSelection || (editing_ && !allowsSelectionDuringEditing)) return false;
   auto keep = shared();  // the delegate may close the screen

@@ -184,14 +184,18 @@ class TableView : public ScrollView {
   void registerHeaderFooterClass(const std::string& identifier) {
     registerHeaderFooter(identifier, [](const std::string& id) { return make<T>(id); });
   }
-  std::shared_ptr<TableViewHeaderFooterView> dequeueReusableHeaderFooterViewWithIdentifier(const std::string& identifier);
+  std::shared_ptr<TableViewHeaderFooterView> dequeueReusableHeaderFooterViewWithIdentifier(
+      const std::string& identifier);
 
   // --- Data ---
   void reloadData();
   void reloadSections(const std::vector<int>& sections, TableViewRowAnimation = TableViewRowAnimation::Automatic);
-  void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation = TableViewRowAnimation::Automatic);
-  void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation = TableViewRowAnimation::Automatic);
-  void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation = TableViewRowAnimation::Automatic);
+  void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths,
+                              TableViewRowAnimation = TableViewRowAnimation::Automatic);
+  void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths,
+                              TableViewRowAnimation = TableViewRowAnimation::Automatic);
+  void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths,
+                              TableViewRowAnimation = TableViewRowAnimation::Automatic);
   void insertSections(const std::vector<int>& sections, TableViewRowAnimation = TableViewRowAnimation::Automatic);
   void deleteSections(const std::vector<int>& sections, TableViewRowAnimation = TableViewRowAnimation::Automatic);
   // Updates between these are checked and applied together at endUpdates.

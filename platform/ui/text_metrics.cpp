@@ -5,32 +5,25 @@
 
 #include <unicode/unistr.h>
 
+#include "foundation/icu_text.h"
+
 namespace ui {
 
-// --- UTF-16 helpers (kept in one place so that a shared text module can take them over) ---
-
-namespace {
-icu::UnicodeString u16(const std::string& s) { return icu::UnicodeString::fromUTF8(s); }
-std::string u8(const icu::UnicodeString& s) {
-  std::string out;
-  s.toUTF8String(out);
-  return out;
-}
-}  // namespace
+using fnd::icu_text::toUnicode;
+using fnd::icu_text::toUtf8;
 
 bool replaceUtf16Range(std::string& utf8, Range range, const std::string& replacement) {
-  auto s = u16(utf8);
-  if (range.location > static_cast<std::size_t>(s.length()) || range.length > s.length() - range.location)
-    return false;
-  s.replace(static_cast<int32_t>(range.location), static_cast<int32_t>(range.length), u16(replacement));
-  utf8 = u8(s);
+  auto s = toUnicode(utf8);
+  if (range.location > static_cast<std::size_t>(s.length()) || range.length > s.length() - range.location) return false;
+  s.replace(static_cast<int32_t>(range.location), static_cast<int32_t>(range.length), toUnicode(replacement));
+  utf8 = toUtf8(s);
   return true;
 }
 
 std::string utf16Substring(const std::string& utf8, Range range) {
-  auto s = u16(utf8);
+  auto s = toUnicode(utf8);
   if (range.location >= static_cast<std::size_t>(s.length())) return {};
-  return u8(s.tempSubString(static_cast<int32_t>(range.location), static_cast<int32_t>(range.length)));
+  return toUtf8(s.tempSubString(static_cast<int32_t>(range.location), static_cast<int32_t>(range.length)));
 }
 
 // --- Attributed strings ---
@@ -61,16 +54,16 @@ TextAttributes AttributedString::attributesAt(std::size_t offset) const {
 
 namespace {
 // Thousandths of an em for ' ' (32) through '~' (126).
-constexpr short kAscii[95] = {
-    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  // ' '..'/'
-    556, 556, 556, 556, 556, 556, 556, 556, 556, 556,                                // 0..9
-    278, 278, 584, 584, 584, 556, 1015,                                              // ':'..'@'
-    667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833,                 // A..M
-    722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611,                 // N..Z
-    278, 278, 278, 469, 556, 333,                                                    // '['..'`'
-    556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833,                 // a..m
-    556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500,                 // n..z
-    334, 260, 334, 584};                                                             // '{'..'~'
+constexpr short kAscii[95] = {278, 278, 355, 556, 556, 889, 667,  191, 333, 333, 389, 584, 278,
+                              333, 278, 278,                                                     // ' '..'/'
+                              556, 556, 556, 556, 556, 556, 556,  556, 556, 556,                 // 0..9
+                              278, 278, 584, 584, 584, 556, 1015,                                // ':'..'@'
+                              667, 667, 722, 722, 667, 611, 778,  722, 278, 500, 667, 556, 833,  // A..M
+                              722, 778, 667, 778, 722, 667, 611,  722, 667, 944, 667, 667, 611,  // N..Z
+                              278, 278, 278, 469, 556, 333,                                      // '['..'`'
+                              556, 556, 500, 556, 556, 278, 556,  556, 222, 222, 500, 222, 833,  // a..m
+                              556, 556, 556, 556, 333, 500, 278,  556, 500, 722, 500, 500, 500,  // n..z
+                              334, 260, 334, 584};                                               // '{'..'~'
 
 bool isZeroWidth(char32_t c) {
   return c < 32 || c == 0x7F || (c >= 0x300 && c <= 0x36F) || c == 0x200B || c == 0x200C || c == 0x200D ||
@@ -154,7 +147,9 @@ TextLayout layoutGlyphs(const std::string& text, const std::vector<Glyph>& g, do
   const bool charWrap = params.lineBreak == LineBreakMode::CharWrapping;
   // Truncating and clipping modes keep one line per paragraph when they are the label's mode
   // with a line count of 1; bounding rects wrap by words as the platform does.
-  struct Line { std::size_t begin, end; };
+  struct Line {
+    std::size_t begin, end;
+  };
   std::vector<Line> lines;
 
   std::size_t i = 0, n = g.size();
@@ -167,9 +162,19 @@ TextLayout layoutGlyphs(const std::string& text, const std::vector<Glyph>& g, do
     std::size_t j = i;
     bool hardBreak = false;
     for (; j < n; ++j) {
-      if (g[j].cp == '\n') { hardBreak = true; break; }
-      if (!wrap) { w += g[j].width; continue; }
-      if (isSpace(g[j].cp)) { w += g[j].width; lastBreak = j + 1; continue; }
+      if (g[j].cp == '\n') {
+        hardBreak = true;
+        break;
+      }
+      if (!wrap) {
+        w += g[j].width;
+        continue;
+      }
+      if (isSpace(g[j].cp)) {
+        w += g[j].width;
+        lastBreak = j + 1;
+        continue;
+      }
       bool wideHere = isWide(g[j].cp);
       if (wideHere && j > begin) lastBreak = j;  // may break before a wide character
       if (w + g[j].width > maxW + 1e-9 && j > begin) {
@@ -182,15 +187,20 @@ TextLayout layoutGlyphs(const std::string& text, const std::vector<Glyph>& g, do
     lines.push_back({begin, j});
     if (j >= n) break;
     i = hardBreak ? j + 1 : j;
-    if (hardBreak && i == n) { lines.push_back({n, n}); break; }
+    if (hardBreak && i == n) {
+      lines.push_back({n, n});
+      break;
+    }
     // A soft break swallows the spaces that start the next line.
-    if (!hardBreak) while (i < n && isSpace(g[i].cp)) ++i;
+    if (!hardBreak)
+      while (i < n && isSpace(g[i].cp)) ++i;
     if (i >= n && !hardBreak) break;
   }
 
   auto widthOf = [&](const Line& l, bool trimTrailing) {
     std::size_t e = l.end;
-    if (trimTrailing) while (e > l.begin && isSpace(g[e - 1].cp)) --e;
+    if (trimTrailing)
+      while (e > l.begin && isSpace(g[e - 1].cp)) --e;
     double w = l.begin == 0 ? params.firstLineHeadIndent : 0;
     for (std::size_t k = l.begin; k < e; ++k) w += g[k].width;
     return w;
@@ -262,7 +272,8 @@ TextLayout layoutText(const std::string& text, const Font& font, const TextLayou
   auto d = decode(text);
   std::vector<Glyph> g;
   g.reserve(d.size());
-  for (auto& c : d) g.push_back({c.cp, c.byte, c.bytes, advance(c.cp, font.pointSize), font.lineHeight(), font.pointSize});
+  for (auto& c : d)
+    g.push_back({c.cp, c.byte, c.bytes, advance(c.cp, font.pointSize), font.lineHeight(), font.pointSize});
   return layoutGlyphs(text, g, font.lineHeight(), params);
 }
 
@@ -284,7 +295,7 @@ TextLayout layoutText(const AttributedString& text, const Font& baseFont, const 
 namespace ui {
 
 Range lastCharacterRange(const std::string& text) {
-  auto s = icu::UnicodeString::fromUTF8(text);
+  auto s = toUnicode(text);
   if (s.isEmpty()) return {0, 0};
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));

@@ -77,15 +77,15 @@ struct TextLayoutParams {
   Size limit{0, 0};  // ≤ 0 (or ≥ 1e6) in a dimension: no limit
   unsigned options = DrawingOptions::UsesLineFragmentOrigin;
   LineBreakMode lineBreak = LineBreakMode::WordWrapping;
-  int numberOfLines = 0;          // 0: as many as fit
+  int numberOfLines = 0;  // 0: as many as fit
   double firstLineHeadIndent = 0;
 };
 
 struct TextLayout {
   std::vector<std::string> lines;  // each as shown (a truncated one ends in "…")
   std::vector<double> lineWidths;
-  Size size;                       // widest line × total height
-  bool truncated = false;          // text was left out
+  Size size;               // widest line × total height
+  bool truncated = false;  // text was left out
 };
 
 double advance(char32_t codePoint, double pointSize);

@@ -36,12 +36,22 @@ bool Responder::resignFirstResponder() {
   return true;
 }
 
-void Responder::touchesBegan(const Touches& t) { if (auto* n = nextResponder()) n->touchesBegan(t); }
-void Responder::touchesMoved(const Touches& t) { if (auto* n = nextResponder()) n->touchesMoved(t); }
-void Responder::touchesEnded(const Touches& t) { if (auto* n = nextResponder()) n->touchesEnded(t); }
-void Responder::touchesCancelled(const Touches& t) { if (auto* n = nextResponder()) n->touchesCancelled(t); }
+void Responder::touchesBegan(const Touches& t) {
+  if (auto* n = nextResponder()) n->touchesBegan(t);
+}
+void Responder::touchesMoved(const Touches& t) {
+  if (auto* n = nextResponder()) n->touchesMoved(t);
+}
+void Responder::touchesEnded(const Touches& t) {
+  if (auto* n = nextResponder()) n->touchesEnded(t);
+}
+void Responder::touchesCancelled(const Touches& t) {
+  if (auto* n = nextResponder()) n->touchesCancelled(t);
+}
 
-Point Touch::locationInView(const View* v) const { return v ? v->convertPointFrom(windowLocation, nullptr) : windowLocation; }
+Point Touch::locationInView(const View* v) const {
+  return v ? v->convertPointFrom(windowLocation, nullptr) : windowLocation;
+}
 Point Touch::previousLocationInView(const View* v) const {
   return v ? v->convertPointFrom(previousWindowLocation, nullptr) : previousWindowLocation;
 }
@@ -73,10 +83,26 @@ void View::setBounds(const Rect& b) {
   bounds_ = b;
 }
 
-void View::setX(double v) { Rect f = frame(); f.origin.x = v; setFrame(f); }
-void View::setY(double v) { Rect f = frame(); f.origin.y = v; setFrame(f); }
-void View::setWidth(double v) { Rect f = frame(); f.size.width = v; setFrame(f); }
-void View::setHeight(double v) { Rect f = frame(); f.size.height = v; setFrame(f); }
+void View::setX(double v) {
+  Rect f = frame();
+  f.origin.x = v;
+  setFrame(f);
+}
+void View::setY(double v) {
+  Rect f = frame();
+  f.origin.y = v;
+  setFrame(f);
+}
+void View::setWidth(double v) {
+  Rect f = frame();
+  f.size.width = v;
+  setFrame(f);
+}
+void View::setHeight(double v) {
+  Rect f = frame();
+  f.size.height = v;
+  setFrame(f);
+}
 
 std::optional<Color> View::tintColor() const {
   for (const View* v = this; v; v = v->superview_)
@@ -159,7 +185,8 @@ void View::bringSubviewToFront(const View* v) {
   if (i == subviews_.size()) return;
   auto keep = subviews_[i];
   subviews_.erase(subviews_.begin() + static_cast<std::ptrdiff_t>(i));
-  subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(topInsertionIndex(), subviews_.size())), keep);
+  subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(topInsertionIndex(), subviews_.size())),
+                   keep);
 }
 
 void View::sendSubviewToBack(const View* v) {
@@ -320,8 +347,7 @@ void View::removeGestureRecognizer(const GestureRecognizer* g) {
 
 bool View::isTappable() const {
   for (auto& g : gestures_)
-    if (g->isEnabled() && dynamic_cast<TapGestureRecognizer*>(g.get()))
-      return true;
+    if (g->isEnabled() && dynamic_cast<TapGestureRecognizer*>(g.get())) return true;
   return false;
 }
 

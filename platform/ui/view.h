@@ -30,8 +30,19 @@ std::shared_ptr<T> make(A&&... args) {
 }
 
 enum class ContentMode {
-  ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right,
-  TopLeft, TopRight, BottomLeft, BottomRight
+  ScaleToFill,
+  ScaleAspectFit,
+  ScaleAspectFill,
+  Redraw,
+  Center,
+  Top,
+  Bottom,
+  Left,
+  Right,
+  TopLeft,
+  TopRight,
+  BottomLeft,
+  BottomRight
 };
 
 // A shape sublayer: a polyline path stroked with an optional dash pattern (the dashed lines of
@@ -133,7 +144,10 @@ class View : public Responder {
   bool isOpaque() const { return opaque_; }
   void setOpaque(bool o) { opaque_ = o; }
   ContentMode contentMode() const { return contentMode_; }
-  void setContentMode(ContentMode m) { contentMode_ = m; setNeedsDisplay(); }
+  void setContentMode(ContentMode m) {
+    contentMode_ = m;
+    setNeedsDisplay();
+  }
   std::optional<Color> tintColor() const;  // own, else the superview's
   void setTintColor(std::optional<Color> c) { tint_ = std::move(c); }
   Layer& layer() { return layer_; }

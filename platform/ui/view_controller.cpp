@@ -215,8 +215,10 @@ ViewController* ViewController::visibleController() {
   ViewController* c = this;
   for (;;) {
     if (c->presented_) c = c->presented_.get();
-    else if (auto* n = dynamic_cast<NavigationController*>(c); n && n->topViewController()) c = n->topViewController().get();
-    else if (auto* t = dynamic_cast<TabBarController*>(c); t && t->selectedViewController()) c = t->selectedViewController().get();
+    else if (auto* n = dynamic_cast<NavigationController*>(c); n && n->topViewController())
+      c = n->topViewController().get();
+    else if (auto* t = dynamic_cast<TabBarController*>(c); t && t->selectedViewController())
+      c = t->selectedViewController().get();
     else return c;
   }
 }

@@ -32,8 +32,15 @@ inline constexpr unsigned None = 0, Top = 1, Left = 2, Bottom = 4, Right = 8, Al
 }
 
 enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, PartialCurl };
-enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext, Custom, OverFullScreen,
-                                    OverCurrentContext };
+enum class ModalPresentationStyle {
+  FullScreen,
+  PageSheet,
+  FormSheet,
+  CurrentContext,
+  Custom,
+  OverFullScreen,
+  OverCurrentContext
+};
 
 class ViewController : public ViewControllerBase {
  public:
@@ -107,8 +114,7 @@ class ViewController : public ViewControllerBase {
   ModalTransitionStyle modalTransitionStyle = ModalTransitionStyle::CoverVertical;
   ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::FullScreen;
   // Shows `vc` over the whole window (over what this controller already presents, if any).
-  void presentViewController(std::shared_ptr<ViewController> vc, bool animated,
-                             std::function<void()> completion = {});
+  void presentViewController(std::shared_ptr<ViewController> vc, bool animated, std::function<void()> completion = {});
   // Dismisses what this controller presents, or, when it presents nothing, itself from its
   // presenter; nothing happens (the completion still runs) when there is nothing to dismiss.
   void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
@@ -120,6 +126,8 @@ class ViewController : public ViewControllerBase {
   // --- Observers and timers that end with the controller ---
   std::uint64_t observe(const std::string& name, fnd::NotificationCenter::Block block);
   void keepTimer(std::shared_ptr<fnd::Timer> timer) { timers_.push_back(std::move(timer)); }
+  // Anything that must end with the controller: observations, requests in flight.
+  void keep(fnd::Subscription subscription) { kept_.push_back(std::move(subscription)); }
 
   // --- Appearance (containers and windows call these) ---
   void beginAppearanceTransition(bool appearing, bool animated) override;
@@ -154,6 +162,7 @@ class ViewController : public ViewControllerBase {
   bool movingToParent_ = false, movingFromParent_ = false;
   std::vector<std::uint64_t> observers_;
   std::vector<std::shared_ptr<fnd::Timer>> timers_;
+  std::vector<fnd::Subscription> kept_;
 
   friend class NavigationController;
   friend class TabBarController;

@@ -5,7 +5,7 @@
 namespace mall {
 
 namespace {
-// Only a reply whose "success" is 1 replaces a cache: a failed one must not push out the last good data.
+// Only a header reply whose "success" is 1 replaces its cache: a failed one must not push out the last good header.
 bool succeeded(const fnd::Value& reply) {
   return reply.is_object() && fnd::intValue(reply.value("success", fnd::Value())) == 1;
 }
@@ -13,12 +13,13 @@ bool succeeded(const fnd::Value& reply) {
 
 bool HomeReplyCache::storeHomeReply(const fnd::Value& reply) {
   if (!succeeded(reply)) return false;
+  // Only a dictionary replaces the header: a null or a list would push out the last good one.
   auto data = reply.find("data");
-  return data != reply.end() && DDSaveDataToCache::writeDateForPath(*data, kHomeHeadCacheName);
+  return data != reply.end() && data->is_object() && DDSaveDataToCache::writeDateForPath(*data, kHomeHeadCacheName);
 }
 
 bool HomeReplyCache::storeGoodsReply(const fnd::Value& reply) {
-  return succeeded(reply) && DDSaveDataToCache::writeDateForPath(reply, kHomeGoodsCacheName);
+  return reply.is_object() && DDSaveDataToCache::writeDateForPath(reply, kHomeGoodsCacheName);
 }
 
 std::optional<fnd::Value> HomeReplyCache::homeData() { return DDSaveDataToCache::readFilePath(kHomeHeadCacheName); }

@@ -1,7 +1,8 @@
 #pragma once
 // The Home tab's two reply caches, kept through DDSaveDataToCache: "head" holds the "data"
 // dictionary of the last home-data reply whose "success" was 1, "youxuan" the whole last goods
-// reply whose "success" was 1. A failed request shows what they hold.
+// reply, whatever its "success" (an empty page ends the paging again when it comes back). A failed request shows what
+// they hold.
 
 #include <optional>
 
@@ -14,11 +15,11 @@ inline constexpr const char* kHomeGoodsCacheName = "youxuan";
 
 class HomeReplyCache {
  public:
-  // Stores the reply's "data" under "head" when the reply's "success" is 1; false otherwise or
-  // when the cache can't be written.
+  // Stores the reply's "data" under "head" when the reply's "success" is 1 and its "data" is a
+  // dictionary; false otherwise or when the cache can't be written.
   static bool storeHomeReply(const fnd::Value& reply);
-  // Stores the whole goods reply under "youxuan" when its "success" is 1; false otherwise or when
-  // the cache can't be written.
+  // Stores the whole goods reply (a dictionary) under "youxuan"; false otherwise or when the cache
+  // can't be written.
   static bool storeGoodsReply(const fnd::Value& reply);
   // What the caches hold; nothing when there is no usable cache.
   static std::optional<fnd::Value> homeData();

@@ -1,8 +1,7 @@
 #include "network/BaseData.h"
 
-#include "app/WSAlertCenter.h"
 #include "network/GetNetworkInfoModel.h"
-#include "storage/Tools.h"
+#include "network/MessagePresenter.h"
 
 namespace mall {
 
@@ -28,10 +27,10 @@ void BaseData::setResponseModelFromDic(const fnd::Value& dic) {
   if (!dic.is_object() || dic.empty()) {
     if (network) {
       responseStatusCode = ResponseStatusFailure;
-      if (isShowable(message)) WSAlertCenter::defaultCenter().postAlertWithMessage(message);
+      if (isShowable(message)) MessagePresenter::show(message);
     } else {
       responseStatusCode = ResponseStatusNoNetwork;
-      Tools::shareInstance().alertWithMessage("网络不给力呀", 2.0f);
+      MessagePresenter::show("网络不给力呀");
     }
     return;
   }
@@ -42,7 +41,7 @@ void BaseData::setResponseModelFromDic(const fnd::Value& dic) {
     responseStatusCode = ResponseStatusSuccess;
   } else if (network) {
     responseStatusCode = ResponseStatusFailure;
-    if (isShowable(message) && message != "暂无订单") WSAlertCenter::defaultCenter().postAlertWithMessage(message);
+    if (isShowable(message) && message != "暂无订单") MessagePresenter::show(message);
   } else {
     responseStatusCode = ResponseStatusNoNetwork;
   }

@@ -44,7 +44,7 @@ class BaseData {
   const fnd::Value& data() const;
 
   std::int32_t responseStatusCode = ResponseStatusSuccess;
-  std::string success;    // text forms of the envelope's members ("" when missing)
+  std::string success;  // text forms of the envelope's members ("" when missing)
   std::string errorCode;
   std::string message;
 

@@ -26,9 +26,12 @@ std::int32_t GetNetworkInfoModel::networkStatusForFlags(std::uint32_t flags) {
 
 std::int32_t GetNetworkInfoModel::networkTypeForFlags(std::uint32_t flags) {
   switch (networkStatusForFlags(flags)) {
-    case 2: return 1;
-    case 1: return (flags & 0x7) == 0x7 ? 2 : 3;
-    default: return 0;
+    case 2:
+      return 1;
+    case 1:
+      return (flags & 0x7) == 0x7 ? 2 : 3;
+    default:
+      return 0;
   }
 }
 

@@ -1,79 +1,53 @@
 #include "network/HttpServer.h"
 
-#include <algorithm>
-#include <array>
 #include <utility>
-#include <vector>
+#include <variant>
 
 #include "foundation/http_client.h"
 #include "foundation/run_loop.h"
-#include "network/JsonParseUtil.h"
 #include "network/ServerEnvironment.h"
+#include "network/SessionSerializer.h"
 
 namespace mall {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kAcceptedTypes = {"text/plain", "text/javascript", "application/json",
-                                                            "text/html"};
-
-// The standard form encoding of parameters: keys in ascending order, nested dictionaries as
-// "key[sub]", array elements as "key[]", scalars by their text form.
-void queryPairs(const std::string& key, const fnd::Value& value, fnd::HttpPairs& out) {
-  if (value.is_object()) {
-    std::vector<std::string> keys;
-    for (auto it = value.begin(); it != value.end(); ++it) keys.push_back(it.key());
-    std::sort(keys.begin(), keys.end());
-    for (const std::string& k : keys) queryPairs(key.empty() ? k : key + "[" + k + "]", value[k], out);
-  } else if (value.is_array()) {
-    for (const fnd::Value& e : value) queryPairs(key + "[]", e, out);
-  } else if (!key.empty()) {
-    out.emplace_back(key, fnd::textForm(value));
-  }
-}
-
 // The reply as the success or failure the caller sees.
 void deliver(const fnd::HttpResponse& response, const HttpServer::Success& success, const HttpServer::Fail& fail) {
-  if (response.error) return fail(*response.error);
-  if (!response.isSuccess())
-    return fail(fnd::Error::url(-1011, "Request failed: " + std::to_string(response.status)));
-  if (response.body.empty()) return success(fnd::Value());
-  if (std::find(kAcceptedTypes.begin(), kAcceptedTypes.end(), response.contentType) == kAcceptedTypes.end())
-    return fail(fnd::Error::url(-1016, "Request failed: unacceptable content-type: " + response.contentType));
-  fnd::Error error;
-  auto reply = JsonParseUtil::parseJSONData(response.text(), &error);
-  if (!reply) return fail(error);
-  success(*reply);
+  auto reply = readJsonReply(response);
+  if (auto* error = std::get_if<fnd::Error>(&reply)) return fail(*error);
+  success(std::get<fnd::Value>(reply));
 }
 
 }  // namespace
 
-void HttpServer::sendRequestWithMethod(std::string_view method, const std::string& path, const fnd::Value& parameters,
-                                       Success success, Fail fail) {
+fnd::HttpClient::Handle HttpServer::sendRequestWithMethod(std::string_view method, const std::string& path,
+                                                          const fnd::Value& parameters, Success success, Fail fail) {
   if (method != "get") {
     fnd::dispatch::main([fail = std::move(fail)] {
       if (fail) fail(fnd::Error::url(fnd::URLError::UnsupportedURL, "unsupported method"));
     });
-    return;
+    return 0;
   }
   fnd::HttpRequest request("GET", path);
   request.timeoutSeconds = kTimeoutSeconds;
-  queryPairs({}, parameters, request.query);
-  fnd::HttpClient::shared().send(std::move(request),
-                                 [success = std::move(success), fail = std::move(fail)](fnd::HttpResponse response) {
-                                   deliver(response, success ? success : [](const fnd::Value&) {},
-                                           fail ? fail : [](const fnd::Error&) {});
-                                 });
+  request.query = formPairs(parameters);
+  return fnd::HttpClient::shared().send(
+      std::move(request), [success = std::move(success), fail = std::move(fail)](fnd::HttpResponse response) {
+        deliver(
+            response, success ? success : [](const fnd::Value&) {}, fail ? fail : [](const fnd::Error&) {});
+      });
 }
 
-void HttpServer::apiFetchHomePageDataWithPara(const fnd::Value& para, Success success, Fail fail) {
-  sendRequestWithMethod("get", ServerEnvironment::communityUrl("/app/getHomeInfo.html"), para, std::move(success),
-                        std::move(fail));
+fnd::HttpClient::Handle HttpServer::apiFetchHomePageDataWithPara(const fnd::Value& para, Success success, Fail fail) {
+  return sendRequestWithMethod("get", ServerEnvironment::communityUrl("/app/getHomeInfo.html"), para,
+                               std::move(success), std::move(fail));
 }
 
-void HttpServer::apiFetchHomePageListDataWithPara(const fnd::Value& para, Success success, Fail fail) {
-  sendRequestWithMethod("get", ServerEnvironment::communityUrl("/app/getPreferentialGoodsList.html"), para,
-                        std::move(success), std::move(fail));
+fnd::HttpClient::Handle HttpServer::apiFetchHomePageListDataWithPara(const fnd::Value& para, Success success,
+                                                                     Fail fail) {
+  return sendRequestWithMethod("get", ServerEnvironment::communityUrl("/app/getPreferentialGoodsList.html"), para,
+                               std::move(success), std::move(fail));
 }
 
 }  // namespace mall

@@ -4,11 +4,16 @@ namespace mall {
 
 std::optional<std::string_view> requestMethodName(std::int32_t code) {
   switch (code) {
-    case RequestMethodGet: return "GET";
-    case RequestMethodPost: return "POST";
-    case RequestMethodPut: return "PUT";
-    case RequestMethodDelete: return "DELETE";
-    default: return std::nullopt;
+    case RequestMethodGet:
+      return "GET";
+    case RequestMethodPost:
+      return "POST";
+    case RequestMethodPut:
+      return "PUT";
+    case RequestMethodDelete:
+      return "DELETE";
+    default:
+      return std::nullopt;
   }
 }
 

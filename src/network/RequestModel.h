@@ -44,6 +44,7 @@ class RequestModel {
   std::int32_t requestMethod = RequestMethodPost;
   double timeoutSeconds = 0;  // 0: the main path's default
   std::int32_t tag = 0;       // free for callers
+  bool logAddress = true;     // false: the address carries a secret and stays out of the log
 };
 
 }  // namespace mall

@@ -4,7 +4,10 @@
 // The environment comes from the integer "SeverCodeKey" of Info.plist: 0 (or missing) test,
 // 1 production, 2 staging, any other value LAN development. Hosts are Info.plist settings too:
 // the dictionary "ServerHosts" maps each host role (see HostRole) to "scheme://host[:port]".
-// A non-loopback host is always reached over https.
+// Schemes compare without case; a host without one is https, and a non-loopback host is always
+// reached over https. A role whose setting is missing or unusable has no host: its addresses are
+// relative, which the HTTP client refuses as a bad URL (-1000), and one log line names the
+// setting.
 //
 // Families and how their addresses are formed:
 //   apiUrl("member/login.json")       ApiBaseUrl + "100/" + path   (the site segment "100")
@@ -38,11 +41,20 @@ class ServerEnvironment {
   };
   static constexpr std::string_view kSiteSegment = "100";
 
+  // "SeverCodeKey" of Info.plist by the platform's integer conversion of a number or a text;
+  // missing or not convertible -> 0.
+  static std::int32_t severCode();
   // The environment "SeverCodeKey" selects.
   static ServerEnvironmentKind current();
-  // The host of a role as configured ("" when not configured), with no trailing "/", upgraded to
-  // https unless it is on loopback.
+  // The host of a role as configured, with no trailing "/", https unless it is plain http on
+  // loopback; "" (and one log line per role) when the setting is missing or unusable.
   static std::string host(std::string_view role);
+
+  // A store address laid over the LAN development hosts (lanServer and lanPageSecond), so that
+  // the client reaches a store on another port without editing Info.plist; set at start-up from
+  // the terminal client's --store or TARVOMALL_STORE_URL and logged once. "http(s)://host[:port]"
+  // with no path; "" removes it. Anything else is refused (false) and changes nothing.
+  static bool setLanHostOverride(std::string_view address);
 
   // Bases of the five families in the current environment.
   static std::string ApiBaseUrl();          // ... "/api/app/"

@@ -4,7 +4,7 @@
 
 #include "foundation/plist.h"
 #include "foundation/sandbox.h"
-#include "storage/StringExtensions.h"
+#include "core/StringExtensions.h"
 
 namespace mall {
 

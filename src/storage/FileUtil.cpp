@@ -38,7 +38,9 @@ void copyResource(std::string_view name, std::string_view extension, const fs::p
 }
 }  // namespace
 
-std::string FileUtil::documentFilePath(std::string_view name) { return (Sandbox::documents() / fs::path(name)).string(); }
+std::string FileUtil::documentFilePath(std::string_view name) {
+  return (Sandbox::documents() / fs::path(name)).string();
+}
 std::string FileUtil::tmpFilePath(std::string_view name) { return (Sandbox::caches() / fs::path(name)).string(); }
 bool FileUtil::fileExistsAtPath(std::string_view path) { return Sandbox::exists(fs::path(path)); }
 

@@ -63,8 +63,7 @@ class LocalResourceModel {
   void put(std::string LocalResourceModel::*field, std::string v);
 
   mutable std::mutex mutex_;
-  std::string vtDataBaseFile_, userid_, useridPath_, commonPath_, regionsPath_, regionsFile_, userInfoFile_,
-      crashFile_;
+  std::string vtDataBaseFile_, userid_, useridPath_, commonPath_, regionsPath_, regionsFile_, userInfoFile_, crashFile_;
 };
 
 }  // namespace mall

@@ -12,14 +12,19 @@ namespace fs = std::filesystem;
 using fnd::Sandbox;
 
 namespace {
-std::string under(const fs::path& root, std::string_view a) { return (root / fs::path(a)).string(); }
+// root/name, or "" for a name that is absolute or climbs out with "..", as the bundle refuses.
+std::string under(const fs::path& root, std::string_view a) {
+  if (!Sandbox::staysInside(fs::path(a))) return {};
+  return (root / fs::path(a)).string();
+}
 std::string under(const fs::path& root, std::string_view dir, std::string_view name) {
+  if (!Sandbox::staysInside(fs::path(dir)) || !Sandbox::staysInside(fs::path(name))) return {};
   return (root / fs::path(dir) / fs::path(name)).string();
 }
 std::string createdUnder(const fs::path& root, std::string_view dir) {
-  fs::path folder = root / fs::path(dir);
-  Sandbox::createFolder(folder);
-  return folder.string();
+  std::string folder = under(root, dir);
+  if (!folder.empty()) Sandbox::createFolder(folder);
+  return folder;
 }
 bool writePlist(const fnd::Value& v, std::string_view path) {
   return fnd::plist::writeFile(fs::path(path), v, fnd::plist::Format::Xml);
@@ -32,15 +37,19 @@ std::string SandboxFile::GetCachePath() { return Sandbox::caches().string(); }
 std::string SandboxFile::GetLibraryPath() { return Sandbox::library().string(); }
 std::string SandboxFile::GetTmpPath() { return Sandbox::tmp().string(); }
 
-std::string SandboxFile::GetDirectoryForDocuments(std::string_view dir) { return createdUnder(Sandbox::documents(), dir); }
+std::string SandboxFile::GetDirectoryForDocuments(std::string_view dir) {
+  return createdUnder(Sandbox::documents(), dir);
+}
 std::string SandboxFile::GetDirectoryForCaches(std::string_view dir) { return createdUnder(Sandbox::caches(), dir); }
 
 std::string SandboxFile::GetPathForDocuments(std::string_view name) { return under(Sandbox::documents(), name); }
 std::string SandboxFile::GetPathForDocuments(std::string_view name, std::string_view dir) {
+  if (under(Sandbox::documents(), dir, name).empty()) return {};
   return under(fs::path(GetDirectoryForDocuments(dir)), name);
 }
 std::string SandboxFile::GetPathForCaches(std::string_view name) { return under(Sandbox::caches(), name); }
 std::string SandboxFile::GetPathForCaches(std::string_view name, std::string_view dir) {
+  if (under(Sandbox::caches(), dir, name).empty()) return {};
   return under(fs::path(GetDirectoryForCaches(dir)), name);
 }
 std::string SandboxFile::GetPathForResource(std::string_view name) {
@@ -50,12 +59,18 @@ std::string SandboxFile::GetPathForResource(std::string_view name, std::string_v
   return under(fnd::Bundle::mainBundle().resourcePath(), dir, name);
 }
 
-std::optional<std::string> SandboxFile::GetDataForPath(std::string_view path) { return Sandbox::readFile(fs::path(path)); }
+std::optional<std::string> SandboxFile::GetDataForPath(std::string_view path) {
+  return Sandbox::readFile(fs::path(path));
+}
 std::optional<std::string> SandboxFile::GetDataForResource(std::string_view name, std::string_view dir) {
-  return GetDataForPath(GetPathForResource(name, dir));
+  std::string path = GetPathForResource(name, dir);
+  if (path.empty()) return std::nullopt;
+  return GetDataForPath(path);
 }
 std::optional<std::string> SandboxFile::GetDataForDocuments(std::string_view name, std::string_view dir) {
-  return GetDataForPath(under(Sandbox::documents(), dir, name));
+  std::string path = under(Sandbox::documents(), dir, name);
+  if (path.empty()) return std::nullopt;
+  return GetDataForPath(path);
 }
 
 std::string SandboxFile::CreateList(std::string_view parent, std::string_view name) {
@@ -73,14 +88,18 @@ bool SandboxFile::WriteFileDictionary(const fnd::Value& dict, std::string_view p
   return dict.is_object() && writePlist(dict, path);
 }
 
-std::vector<std::string> SandboxFile::GetSubpathsAtPath(std::string_view path) { return Sandbox::subpaths(fs::path(path)); }
+std::vector<std::string> SandboxFile::GetSubpathsAtPath(std::string_view path) {
+  return Sandbox::subpaths(fs::path(path));
+}
 
 void SandboxFile::DeleteFile(std::string_view path) {
   if (IsFileExists(path)) Sandbox::remove(fs::path(path));
 }
 
 void SandboxFile::deleteAllForDocumentsDir(std::string_view dir) {
-  fs::path folder = Sandbox::documents() / fs::path(dir);
+  std::string inside = under(Sandbox::documents(), dir);
+  if (inside.empty()) return;
+  fs::path folder(inside);
   for (const std::string& entry : Sandbox::list(folder)) Sandbox::remove(folder / entry);
 }
 

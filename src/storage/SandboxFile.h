@@ -1,7 +1,8 @@
 #pragma once
 // Paths under the app's folders, folder creation, existence tests and property-list files.
 // Stateless; every path is a full path text. File-system errors are not reported except where a
-// result says so.
+// result says so. A name or folder name that is absolute or climbs out with ".." is refused as
+// the bundle refuses it: the path is "" (nothing created, read or removed).
 
 #include <optional>
 #include <string>

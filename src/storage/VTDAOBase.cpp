@@ -1,26 +1,21 @@
 #include "storage/VTDAOBase.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "cart/TZProductSelectStatus.h"
-#include "cart/TZShoppingCartProduct.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/sandbox.h"
 #include "foundation/text.h"
+#include "storage/RecordFiles.h"
 
 namespace mall {
 
@@ -64,64 +59,8 @@ fnd::Value valueForm(const fnd::Value& v) {
 }
 
 bool emptyText(const fnd::Value& v) {
-  return v.is_null() || (v.is_string() && (v.get_ref<const std::string&>().empty() || v.get_ref<const std::string&>() == "<null>"));
-}
-
-// Writes `bytes` to dir/name through a temporary file and a rename; mode 0600.
-bool writeFileAtomically(const fs::path& file, const std::string& bytes) {
-  const fs::path tmp = file.string() + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n <= 0) { ok = false; break; }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
-}
-
-std::optional<std::string> readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return std::move(s).str();
-}
-
-// File names come from our own writes; anything that could leave the folder is refused.
-bool isPlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
-// Stores the bytes of a picture ("dbImages", "img…") or data ("dbdata", "data…") field and gives
-// the file name: the prefix and the seconds since 1970 with six decimals, suffixed "_2", "_3", …
-// when that name is already taken (two fields of one record, or two records of one moment).
-std::string storeFile(const char* folder, const char* prefix, double moment, const std::string& bytes) {
-  const fs::path dir = fnd::Sandbox::documents() / folder;
-  if (!fs::is_directory(dir) && !fnd::Sandbox::createFolder(dir)) return "";
-  char base[64];
-  std::snprintf(base, sizeof base, "%s%f", prefix, moment);
-  std::string name = base;
-  std::error_code ec;
-  for (int n = 2; fs::exists(dir / name, ec); ++n) name = std::string(base) + "_" + std::to_string(n);
-  if (!writeFileAtomically(dir / name, bytes)) {
-    fnd::log("VTDAOBase: could not write " + (dir / name).string());
-    return "";
-  }
-  return name;
-}
-
-std::optional<std::string> loadFile(const char* folder, const std::string& name) {
-  if (!isPlainFileName(name)) return std::nullopt;
-  return readFile(fnd::Sandbox::documents() / folder / name);
+  return v.is_null() ||
+         (v.is_string() && (v.get_ref<const std::string&>().empty() || v.get_ref<const std::string&>() == "<null>"));
 }
 
 void bindValues(SQLite::Statement& st, const std::vector<fnd::Value>& values) {
@@ -144,8 +83,7 @@ struct Finish {
     try {
       st.reset();
       st.clearBindings();
-    } catch (...) {
-    }
+    } catch (...) {}
   }
 };
 
@@ -194,12 +132,45 @@ VTDAOBase::~VTDAOBase() {
 // ---------------------------------------------------------------------------------------------
 // Open, tables, upgrade
 
+namespace {
+struct TableRegistration {
+  std::string className;
+  std::function<std::unique_ptr<VTDaoModelBase>()> make;
+};
+std::mutex& tableRegistryMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<TableRegistration>& tableRegistry() {
+  static std::vector<TableRegistration> list;
+  return list;
+}
+}  // namespace
+
+void VTDAOBase::registerTableFactory(const std::string& className,
+                                     std::function<std::unique_ptr<VTDaoModelBase>()> make) {
+  std::lock_guard lock(tableRegistryMutex());
+  auto& list = tableRegistry();
+  for (const auto& r : list)
+    if (r.className == className) return;
+  list.push_back({className, std::move(make)});
+}
+
+std::vector<std::string> VTDAOBase::registeredTables() {
+  std::lock_guard lock(tableRegistryMutex());
+  std::vector<std::string> names;
+  for (const auto& r : tableRegistry()) names.push_back(r.className);
+  return names;
+}
+
 void VTDAOBase::create(const std::string& path) {
   CreateDataBase(path);
-  // The tables made at every open, in this order. The member record's table goes first once that
-  // record class is in place.
-  createTable(TZShoppingCartProduct());
-  createTable(TZProductSelectStatus());
+  std::vector<TableRegistration> tables;
+  {
+    std::lock_guard lock(tableRegistryMutex());
+    tables = tableRegistry();
+  }
+  for (const auto& t : tables) createTable(*t.make());
 }
 
 void VTDAOBase::CreateDataBase(const std::string& path) {
@@ -278,7 +249,8 @@ void VTDAOBase::createTable(const VTDaoModelBase& record) {
     // SQLite matches column names without regard to ASCII case, so a column whose name only
     // changed case is carried over too.
     const auto hasAnyCase = [](const std::vector<std::string>& v, const std::string& s) {
-      return std::any_of(v.begin(), v.end(), [&](const std::string& c) { return ::strcasecmp(c.c_str(), s.c_str()) == 0; });
+      return std::any_of(v.begin(), v.end(),
+                         [&](const std::string& c) { return ::strcasecmp(c.c_str(), s.c_str()) == 0; });
     };
     std::string shared;
     for (std::size_t i = 0; i < classColumns.size(); ++i) {
@@ -384,8 +356,7 @@ bool VTDAOBase::exec(const std::string& sql, const std::vector<fnd::Value>& valu
     SQLite::Statement& st = prepare(sql);
     Finish done{st};
     bindValues(st, values);
-    while (st.executeStep()) {
-    }
+    while (st.executeStep()) {}
     return true;
   } catch (const std::exception& e) {
     fnd::log(std::string("VTDAOBase: ") + e.what());
@@ -440,20 +411,26 @@ bool VTDAOBase::readRows(const VTDaoModelBase& proto, const std::string& sql, co
             if (text == "<null>") text.clear();
             break;
           }
-          case FieldKind::Int: case FieldKind::Float: case FieldKind::Double: case FieldKind::Long:
-          case FieldKind::Char: case FieldKind::Short: case FieldKind::Bool:
+          case FieldKind::Int:
+          case FieldKind::Float:
+          case FieldKind::Double:
+          case FieldKind::Long:
+          case FieldKind::Char:
+          case FieldKind::Short:
+          case FieldKind::Bool:
             info.set(self, col.getDouble());
             break;
           case FieldKind::Date:
             *static_cast<Date*>(info.address(self)) = dateWithString(col.getString());
             break;
           case FieldKind::Data:
-            static_cast<Bytes*>(info.address(self))->bytes = loadFile("dbdata", col.getString());
+            static_cast<Bytes*>(info.address(self))->bytes = loadRecordFile("dbdata", col.getString());
             break;
           case FieldKind::Picture:
-            static_cast<Picture*>(info.address(self))->encoded = loadFile("dbImages", col.getString());
+            static_cast<Picture*>(info.address(self))->encoded = loadRecordFile("dbImages", col.getString());
             break;
-          case FieldKind::Json: case FieldKind::Object:
+          case FieldKind::Json:
+          case FieldKind::Object:
             if (auto v = fnd::parseJson(col.getString())) info.set(self, *v);
             break;
           case FieldKind::Relation:
@@ -472,8 +449,7 @@ bool VTDAOBase::readRows(const VTDaoModelBase& proto, const std::string& sql, co
 // The stored values of a record's columns, converted with one moment for the whole record.
 void VTDAOBase::columnValues(const VTDaoModelBase& record, std::vector<std::string_view>& names,
                              std::vector<fnd::Value>& values) {
-  const double moment =
-      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const double moment = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   void* self = const_cast<void*>(record.fieldSelf());
   for (const FieldInfo& f : record.ownFields()) {
     if (!isStoredColumn(f)) continue;
@@ -489,12 +465,12 @@ void VTDAOBase::columnValues(const VTDaoModelBase& record, std::vector<std::stri
       }
       case FieldKind::Data: {
         const Bytes& b = *static_cast<const Bytes*>(f.address(self));
-        values.emplace_back(b.bytes ? storeFile("dbdata", "data", moment, *b.bytes) : std::string());
+        values.emplace_back(b.bytes ? storeRecordFile("dbdata", "data", moment, *b.bytes) : std::string());
         break;
       }
       case FieldKind::Picture: {
         const Picture& p = *static_cast<const Picture*>(f.address(self));
-        values.emplace_back(p.encoded ? storeFile("dbImages", "img", moment, *p.encoded) : std::string());
+        values.emplace_back(p.encoded ? storeRecordFile("dbImages", "img", moment, *p.encoded) : std::string());
         break;
       }
       case FieldKind::Object:
@@ -573,10 +549,14 @@ bool VTDAOBase::updateInsertStep(VTDaoModelBase& record) {
 
 bool VTDAOBase::runStep(Step step, VTDaoModelBase& record) {
   switch (step) {
-    case Step::Insert: return insertStep(record);
-    case Step::Update: return updateStep(record, nullptr);
-    case Step::UpdateInsert: return updateInsertStep(record);
-    case Step::Delete: return deleteStep(record);
+    case Step::Insert:
+      return insertStep(record);
+    case Step::Update:
+      return updateStep(record, nullptr);
+    case Step::UpdateInsert:
+      return updateInsertStep(record);
+    case Step::Delete:
+      return deleteStep(record);
   }
   return false;
 }
@@ -591,7 +571,8 @@ bool VTDAOBase::sqlString(std::string& sql, const std::string& orderBy, bool asc
     if (record ? !isColumnOf(*record, order) : !isIdentifier(order)) return false;
     sql.append(" order by ").append(order).append(asc ? " asc " : " desc ");
   }
-  if (count != -1) sql.append(" limit ").append(std::to_string(count)).append(" offset ").append(std::to_string(offset)).append(" ");
+  if (count != -1)
+    sql.append(" limit ").append(std::to_string(count)).append(" offset ").append(std::to_string(offset)).append(" ");
   return true;
 }
 
@@ -601,7 +582,11 @@ std::optional<Where> VTDAOBase::dictionaryToSqlWhere(const VTDaoModelBase& recor
   for (const auto& [key, value] : dic.items()) {
     if (!isColumnOf(record, key)) return std::nullopt;
     if (value.is_array()) {
-      if (value.empty()) continue;
+      // No alternatives match no row: an update or delete by this condition touches nothing.
+      if (value.empty()) {
+        w.text += w.text.empty() ? " (0) " : " and (0) ";
+        continue;
+      }
       w.text += w.text.empty() ? " (" : " and (";
       bool first = true;
       for (const fnd::Value& e : value) {
@@ -663,8 +648,8 @@ std::optional<VTDAOBase::Query> VTDAOBase::runPaged(const VTDaoModelBase& proto,
 }
 
 std::optional<VTDAOBase::Query> VTDAOBase::runInList(const VTDaoModelBase& proto, const std::string& column,
-                                                     const std::vector<fnd::Value>& values,
-                                                     const std::string& orderBy, bool asc) {
+                                                     const std::vector<fnd::Value>& values, const std::string& orderBy,
+                                                     bool asc) {
   std::string sql = whereSql(proto, Where(), false);
   std::vector<fnd::Value> bound;
   if (!values.empty() && !column.empty()) {
@@ -704,7 +689,9 @@ void VTDAOBase::search(const std::vector<std::string>& names, std::string& sql, 
             if (c.isNull()) row[names[i]] = nullptr;
             else if (c.isInteger()) row[names[i]] = c.getInt64();
             else if (c.isFloat()) row[names[i]] = c.getDouble();
-            else row[names[i]] = std::string(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
+            else
+              row[names[i]] =
+                  std::string(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes()));
           }
           rows.push_back(std::move(row));
         }
@@ -772,7 +759,7 @@ void VTDAOBase::single(Step kind, const std::shared_ptr<VTDaoModelBase>& record,
   }
   if (callback) callback(ok);
   if (!ok) return;
-  const char* type = kind == Step::Insert ? kOperationTypeInsert
+  const char* type = kind == Step::Insert   ? kOperationTypeInsert
                      : kind == Step::Update ? kOperationTypeUpdate
                                             : kOperationTypeDelete;
   setTableChangedBroadCast(record->ownClassName(), type, {record});
@@ -872,8 +859,7 @@ void VTDAOBase::updateColumns(const VTDaoModelBase& proto, const fnd::Value& val
   if (!live_) return;
   std::optional<Where> cond = conditionDic ? dictionaryToSqlWhere(proto, *conditionDic) : std::optional<Where>(where);
   bool ok = cond && values.is_object() && !values.empty();
-  for (const auto& item : values.items())
-    ok = ok && isColumnOf(proto, item.key());
+  for (const auto& item : values.items()) ok = ok && isColumnOf(proto, item.key());
   if (ok) {
     std::lock_guard step(mu_);
     ok = false;
@@ -904,14 +890,16 @@ void VTDAOBase::updateColumns(const VTDaoModelBase& proto, const fnd::Value& val
 
 void VTDAOBase::deleteToDBWithWhere(const VTDaoModelBase& record, const Where& where, const Done& callback) {
   if (!live_) return;
-  auto before = runQuery(record, whereSql(record, where, false), where.text.empty() ? std::vector<fnd::Value>() : where.values);
+  auto before =
+      runQuery(record, whereSql(record, where, false), where.text.empty() ? std::vector<fnd::Value>() : where.values);
   bool ok = false;
   {
     std::lock_guard step(mu_);
     if (db_) ok = exec("DELETE FROM " + std::string(record.ownClassName()) + " where " + where.text, where.values);
   }
   if (callback) callback(ok);
-  if (ok) setTableChangedBroadCast(record.ownClassName(), kOperationTypeDeleteArray, before ? before->rows : RecordArray());
+  if (ok)
+    setTableChangedBroadCast(record.ownClassName(), kOperationTypeDeleteArray, before ? before->rows : RecordArray());
 }
 
 void VTDAOBase::deleteToDBWithWhereDic(const VTDaoModelBase& record, const fnd::Value& dic, const Done& callback) {

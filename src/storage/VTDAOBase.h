@@ -85,15 +85,26 @@ class VTDAOBase {
   bool isOpen() const { return db_ != nullptr; }
 
   // ---- open, tables, upgrade ----
-  // Opens `path` and runs createTable for every record class with a table, in order.
+  // Opens `path` and runs createTable for every registered record class, in registration order.
   void create(const std::string& path);
+  // Registers a record class whose table is created or upgraded at every open. The client decides
+  // the order once, at start-up; registering a class twice keeps its first place.
+  template <class T>
+  static void registerTable() {
+    registerTableFactory(std::string(T::className), [] { return std::unique_ptr<VTDaoModelBase>(new T()); });
+  }
+  static void registerTableFactory(const std::string& className, std::function<std::unique_ptr<VTDaoModelBase>()> make);
+  // The registered record classes, in order.
+  static std::vector<std::string> registeredTables();
   void CreateDataBase(const std::string& path);
   // Creates the record class's table, or adds its new columns, or rebuilds it when columns went
   // away (shared columns copied by name in one transaction; the old table is dropped only after
   // the copy succeeded).
   void createTable(const VTDaoModelBase& record);
   template <class T>
-  void createTable() { createTable(T()); }
+  void createTable() {
+    createTable(T());
+  }
   // "id text,productId text,...,primary key(productId)"
   static std::string getParameterString(const VTDaoModelBase& record);
   std::vector<std::string> columnsInTableWithName(const std::string& table);
@@ -111,7 +122,9 @@ class VTDAOBase {
 
   // ---- queries ----
   template <class T>
-  void searchAll(Found<T> callback) { searchAll<T>(Where(), std::move(callback)); }
+  void searchAll(Found<T> callback) {
+    searchAll<T>(Where(), std::move(callback));
+  }
   // A where text of length 0 adds no where clause.
   template <class T>
   void searchAll(const Where& where, Found<T> callback) {
@@ -178,9 +191,13 @@ class VTDAOBase {
               const std::function<void(std::optional<std::vector<fnd::Value>>)>& callback);
 
   template <class T>
-  void getTotalRowsIn(Counted callback) { getTotalRowsIn<T>(Where(), std::move(callback)); }
+  void getTotalRowsIn(Counted callback) {
+    getTotalRowsIn<T>(Where(), std::move(callback));
+  }
   template <class T>
-  void getTotalRowsIn(const Where& where, Counted callback) { count(T(), &where, callback); }
+  void getTotalRowsIn(const Where& where, Counted callback) {
+    count(T(), &where, callback);
+  }
   template <class T>
   void getTotalRowsIn(const fnd::Value& dic, Counted callback) {
     T proto;
@@ -189,14 +206,17 @@ class VTDAOBase {
   }
   void isExistsModel(const VTDaoModelBase& record, const Done& callback);
   template <class T>
-  void isExistsWithWhere(const Where& where, const Done& callback) { exists(T(), where, callback); }
+  void isExistsWithWhere(const Where& where, const Done& callback) {
+    exists(T(), where, callback);
+  }
 
   // ---- shared pieces ----
   // Appends " order by C asc|desc " (column not blank) and " limit N offset M " (count not -1).
   // False when the order column is not a column name or "rowid" (nothing appended).
   static bool sqlString(std::string& sql, const std::string& orderBy, bool asc, int offset, int count,
                         const VTDaoModelBase* record = nullptr);
-  // " k = ? " / " and k = ? "; an array value matches any of its elements, bracketed.
+  // " k = ? " / " and k = ? "; an array value matches any of its elements, bracketed, and an
+  // empty array matches nothing.
   // Nothing when a key is not a column of the record's class.
   static std::optional<Where> dictionaryToSqlWhere(const VTDaoModelBase& record, const fnd::Value& dic);
   // "k1=? AND k2=?" over primaryArray with the record's values; empty for a record without keys.
@@ -248,13 +268,11 @@ class VTDAOBase {
   // ---- broadcasts ----
   static void setTableChangedBroadCast(std::string_view className, const std::string& operationType,
                                        const RecordArray& records);
+  // Observes the change broadcasts of T's table until the returned subscription ends (a screen
+  // keeps it, so the observation ends with the screen).
   template <class T>
-  static void addTableChangedBroadCast(const void* observer, fnd::NotificationCenter::Block block) {
-    fnd::NotificationCenter::defaultCenter().addObserver(observer, std::string(T::className), std::move(block));
-  }
-  template <class T>
-  static void removeObserver(const void* observer) {
-    fnd::NotificationCenter::defaultCenter().removeObserver(observer, std::string(T::className));
+  [[nodiscard]] static fnd::Subscription addTableChangedBroadCast(fnd::NotificationCenter::Block block) {
+    return fnd::subscribe(std::string(T::className), std::move(block));
   }
   // The records of a change broadcast.
   static RecordArray broadcastRecords(const fnd::Notification& note);
@@ -319,7 +337,7 @@ class VTDAOBase {
 
   std::atomic<bool> live_{false};  // false: inert, nothing runs and nothing is called
   std::unique_ptr<SQLite::Database> db_;
-  std::mutex mu_;      // the serial queue: held for one step, never while callbacks run
+  std::mutex mu_;  // the serial queue: held for one step, never while callbacks run
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
 };
 

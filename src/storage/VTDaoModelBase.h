@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/FieldTable.h"
+#include "core/FieldTable.h"
 
 namespace mall {
 
@@ -31,8 +31,8 @@ class VTDaoModelBase : public Fielded {
 using RecordArray = std::vector<std::shared_ptr<VTDaoModelBase>>;
 
 // MALL_FIELDS for a database record class: the field table plus newRecord().
-#define MALL_RECORD(Class, ...)                                                            \
-  MALL_FIELDS(Class, __VA_ARGS__)                                                          \
+#define MALL_RECORD(Class, ...)   \
+  MALL_FIELDS(Class, __VA_ARGS__) \
   std::shared_ptr<::mall::VTDaoModelBase> newRecord() const override { return std::make_shared<Class>(); }
 
 // Relation descriptors: a record may declare them to describe rows of other tables that belong to

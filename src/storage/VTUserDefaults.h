@@ -10,23 +10,23 @@ namespace mall {
 
 // Keys kept through VTUserDefaults.
 namespace UserDefaultsKey {
-inline constexpr std::string_view APITOKEN = "APITOKEN";                                  // text
-inline constexpr std::string_view Is_ThirdParty_Login = "Is_ThirdParty_Login";            // "1" social, "2" password
+inline constexpr std::string_view APITOKEN = "APITOKEN";                        // text
+inline constexpr std::string_view Is_ThirdParty_Login = "Is_ThirdParty_Login";  // "1" social, "2" password
 inline constexpr std::string_view ShoppingCartProductTotalKey = "ShoppingCartProductTotalKey";  // text
-inline constexpr std::string_view UPDATA_VERSION_ALERTVIEW = "UPDATA_VERSION_ALERTVIEW";  // whole seconds, text
-inline constexpr std::string_view LoadingPage_Info = "LoadingPage_Info";                  // array
-inline constexpr std::string_view userLocationKey = "userLocationKey";                    // region dictionary
-inline constexpr std::string_view kUserHistoryRegionsFirst = "kUserHistoryRegionsFirst";  // region dictionary
+inline constexpr std::string_view UPDATA_VERSION_ALERTVIEW = "UPDATA_VERSION_ALERTVIEW";        // whole seconds, text
+inline constexpr std::string_view LoadingPage_Info = "LoadingPage_Info";                        // array
+inline constexpr std::string_view userLocationKey = "userLocationKey";                          // region dictionary
+inline constexpr std::string_view kUserHistoryRegionsFirst = "kUserHistoryRegionsFirst";        // region dictionary
 inline constexpr std::string_view kUserHistoryRegionsSecond = "kUserHistoryRegionsSecond";
 
 // Keys written to fnd::UserDefaults directly. The login password is never stored.
-inline constexpr std::string_view FirLaunch = "FirLaunch";                    // boolean
-inline constexpr std::string_view firstRun = "firstRun";                      // "no"
+inline constexpr std::string_view FirLaunch = "FirLaunch";                      // boolean
+inline constexpr std::string_view firstRun = "firstRun";                        // "no"
 inline constexpr std::string_view key_login_user_info = "key_login_user_info";  // dictionary
 inline constexpr std::string_view key_login_user_name = "key_login_user_name";  // text
-inline constexpr std::string_view key_login_time = "key_login_time";          // date
-inline constexpr std::string_view key_token = "key_token";                    // text
-inline constexpr std::string_view key_address_area = "key_address_area";      // array of regions
+inline constexpr std::string_view key_login_time = "key_login_time";            // date
+inline constexpr std::string_view key_token = "key_token";                      // text
+inline constexpr std::string_view key_address_area = "key_address_area";        // array of regions
 }  // namespace UserDefaultsKey
 
 class VTUserDefaults {

@@ -6,8 +6,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/WSAlertCenter.h"
 #include "foundation/http_client.h"
+#include "foundation/lifetime.h"
 #include "foundation/reachability.h"
 #include "foundation/sandbox.h"
 #include "services/camera_authorization.h"
@@ -22,7 +22,7 @@ void AppTest::SetUp() {
   fnd::Sandbox::setHome(home_);
   loop().reset();
   loop().useVirtualClock();
-  mall::WSAlertCenter::defaultCenter().reset();
+  fnd::runTestResets();                    // singletons of the code under test go back to their first state
   ui::Application::shared().clearShown();  // toasts and alerts of an earlier test are not this one's
   console_ = std::make_unique<fnd::LogCapture>();
   notes_ = std::make_unique<fnd::NotificationRecorder>();

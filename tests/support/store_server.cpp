@@ -114,7 +114,8 @@ struct StoreServer::Impl {
     if (r.hasQueryMark) r.rawQuery = req.target.substr(q + 1);
     r.queryPairs = decodePairs(r.rawQuery);
     for (const auto& [k, v] : req.headers)
-      if (k != "REMOTE_ADDR" && k != "REMOTE_PORT" && k != "LOCAL_ADDR" && k != "LOCAL_PORT") r.headers.emplace_back(k, v);
+      if (k != "REMOTE_ADDR" && k != "REMOTE_PORT" && k != "LOCAL_ADDR" && k != "LOCAL_PORT")
+        r.headers.emplace_back(k, v);
     r.remotePort = req.remote_port;
     std::string contentType = req.get_header_value("Content-Type");
     if (reader) {

@@ -26,16 +26,16 @@ struct StorePart {
 
 struct StoreRequest {
   std::string method;
-  std::string path;      // without the query, as sent (still percent-encoded)
-  std::string rawQuery;  // everything after "?", as sent ("" when none)
+  std::string path;           // without the query, as sent (still percent-encoded)
+  std::string rawQuery;       // everything after "?", as sent ("" when none)
   bool hasQueryMark = false;  // the target carried a "?" (possibly bare)
   StorePairs queryPairs;      // decoded
   StorePairs headers;
-  std::string body;           // raw bytes (empty for multipart: see parts)
-  StorePairs formPairs;       // decoded form-urlencoded body
-  std::string boundary;       // multipart boundary from the content type
+  std::string body;      // raw bytes (empty for multipart: see parts)
+  StorePairs formPairs;  // decoded form-urlencoded body
+  std::string boundary;  // multipart boundary from the content type
   std::vector<StorePart> parts;
-  int remotePort = 0;         // the client's port: equal ports mean a reused connection
+  int remotePort = 0;  // the client's port: equal ports mean a reused connection
 
   // First value of a query pair / form field / header (case-insensitive), "" when missing.
   std::string query(std::string_view key) const;
@@ -52,7 +52,7 @@ struct StoreReply {
   std::string body;
   std::string contentType = "application/json;charset=UTF-8";
   StorePairs headers;
-  double delaySeconds = 0;     // real time before answering
+  double delaySeconds = 0;       // real time before answering
   bool closeConnection = false;  // send the headers, then drop the connection mid-reply
 };
 

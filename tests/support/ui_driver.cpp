@@ -232,7 +232,8 @@ void UiDriver::selectRow(TableView& table, IndexPath path) {
 
 void UiDriver::selectItem(CollectionView& collection, IndexPath path) {
   settle();
-  if (!collection.userSelectItem(path)) ADD_FAILURE() << "item " << path.section << "/" << path.row << " cannot be selected";
+  if (!collection.userSelectItem(path))
+    ADD_FAILURE() << "item " << path.section << "/" << path.row << " cannot be selected";
   settle();
 }
 

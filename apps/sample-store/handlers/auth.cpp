@@ -5,9 +5,11 @@ namespace sample {
 
 // A fresh API token for the app; the reply's shape comes from data/auth/token.json.
 SAMPLE_ROUTE("GET", "/api/app/100/auth/token.json", [](Store& store, const Request&) {
+  auto token = store.issueToken();
+  if (!token) return Reply::failure("系统繁忙，请稍后再试", 503);
   fnd::Value reply = store.data("auth/token.json");
   if (!reply.is_object()) reply = {{"success", 1}};
-  reply["data"] = store.issueToken();
+  reply["data"] = *token;
   return Reply::json(reply);
 });
 

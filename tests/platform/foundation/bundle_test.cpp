@@ -43,21 +43,12 @@ TEST_F(BundleTest, BuiltBundleSitsBesideTheExecutable) {
   EXPECT_TRUE(b.plistForResource("Info").has_value());
 }
 
-TEST_F(BundleTest, SeverCodeIsTheIntegerConversionOfANumberOrAText) {
-  const std::vector<std::pair<Value, int>> cases = {
-      {Value(), 0},   {1, 1},         {"1", 1},   {2, 2},       {"  2", 2},   {"-1", -1},
-      {"5x", 5},      {"abc", 0},     {"", 0},    {2.9, 2},     {true, 1},    {Value::array({1}), 0},
-  };
-  for (const auto& [stored, expected] : cases) {
-    Value info = {{"CFBundleShortVersionString", "2.3.1"}, {"CFBundleVersion", "45"}};
-    if (!stored.is_null()) info["SeverCodeKey"] = stored;
-    writeInfo(info);
-    EXPECT_EQ(Bundle::mainBundle().severCode(), expected) << stored.dump();
-  }
+TEST_F(BundleTest, VersionKeysAndOverlaidValues) {
+  writeInfo({{"CFBundleShortVersionString", "2.3.1"}, {"CFBundleVersion", "45"}, {"Key", 1}});
   EXPECT_EQ(Bundle::mainBundle().shortVersionString(), "2.3.1");
   EXPECT_EQ(Bundle::mainBundle().bundleVersion(), "45");
-  Bundle::mainBundle().setInfoValue("SeverCodeKey", "1");
-  EXPECT_EQ(Bundle::mainBundle().severCode(), 1);
+  Bundle::mainBundle().setInfoValue("Key", "1");
+  EXPECT_EQ(Bundle::mainBundle().objectForInfoDictionaryKey("Key"), "1");
   Bundle::mainBundle().setInfoValue("CFBundleVersion", Value());
   EXPECT_EQ(Bundle::mainBundle().bundleVersion(), "");
 }

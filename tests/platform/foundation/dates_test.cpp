@@ -47,9 +47,9 @@ TEST_F(DatesTest, PatternsWeekdaysAndLocales) {
     const char *pattern, *locale, *expected;
   };
   const std::vector<Case> cases = {
-      {"yyyy-MM-dd", "zh_CN", "2016-11-24"},       {"yyyy.MM.dd", "zh_CN", "2016.11.24"},
+      {"yyyy-MM-dd", "zh_CN", "2016-11-24"},         {"yyyy.MM.dd", "zh_CN", "2016.11.24"},
       {"yyyyMMddHHmmss", "zh_CN", "20161124232714"}, {"EEEE", "zh_CN", "星期四"},
-      {"MM月dd日 HH:mm", "zh_CN", "11月24日 23:27"},  {"EEEE", "en_US", "Thursday"},
+      {"MM月dd日 HH:mm", "zh_CN", "11月24日 23:27"}, {"EEEE", "en_US", "Thursday"},
       {"yyyy年MM月dd日", "zh_CN", "2016年11月24日"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatDate(t, c.pattern, kBeijingTimeZone, c.locale), c.expected) << c.pattern;

@@ -32,8 +32,13 @@ TEST(Digest, KnownVectors) {
 
 TEST(Base64, EncodeDecodeTable) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-      {"冰箱", "5Yaw566x"}, {std::string("\0\xff\xfe", 3), "AP/+"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"冰箱", "5Yaw566x"},
+      {std::string("\0\xff\xfe", 3), "AP/+"},
   };
   for (const auto& [plain, encoded] : cases) {
     EXPECT_EQ(base64Encode(plain), encoded);
@@ -95,8 +100,7 @@ struct KeyPair {
 
 TEST(RsaVerify, SignatureVerifiesAndAOneByteChangeDoesNot) {
   KeyPair pair;
-  const std::string content =
-      "partner=\"2088000000000000\"&out_trade_no=\"A1\"&total_fee=\"1999.50\"&success=\"true\"";
+  const std::string content = "partner=\"2088000000000000\"&out_trade_no=\"A1\"&total_fee=\"1999.50\"&success=\"true\"";
   const std::string sig1 = pair.sign(content, EVP_sha1());
   const std::string sig256 = pair.sign(content, EVP_sha256());
   std::string changed = content;

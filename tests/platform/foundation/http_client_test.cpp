@@ -37,10 +37,12 @@ TEST_F(HttpClientTest, EachMethodAndBodyKindReachesTheServerAsEncoded) {
                    "/list.json?a=1&b=%3D", "", ""});
   cases.back().request.addQuery("b", "=");
   cases.push_back({"POST form", HttpRequest("POST", store.url("/api/app/100/form.json")), "POST",
-                   "/api/app/100/form.json", "userName=bob&note=x%2By%20z%21", "application/x-www-form-urlencoded; charset=utf-8"});
+                   "/api/app/100/form.json", "userName=bob&note=x%2By%20z%21",
+                   "application/x-www-form-urlencoded; charset=utf-8"});
   cases.back().request.addForm("userName", "bob").addForm("note", "x+y z!");
-  cases.push_back({"PUT keeps the URL's own query", HttpRequest("PUT", store.url("/api/app/100/cart.json?productIds=1,2")),
-                   "PUT", "/api/app/100/cart.json?productIds=1,2", "number=3", "application/x-www-form-urlencoded; charset=utf-8"});
+  cases.push_back(
+      {"PUT keeps the URL's own query", HttpRequest("PUT", store.url("/api/app/100/cart.json?productIds=1,2")), "PUT",
+       "/api/app/100/cart.json?productIds=1,2", "number=3", "application/x-www-form-urlencoded; charset=utf-8"});
   cases.back().request.addForm("number", "3");
   cases.push_back({"DELETE without body", HttpRequest("DELETE", store.url("/api/app/100/item/7.json")), "DELETE",
                    "/api/app/100/item/7.json", "", ""});
@@ -87,7 +89,9 @@ TEST_F(HttpClientTest, MultipartSendsTextFieldsThenFilesWithTheBoundary) {
       "--TestBoundary42\r\nContent-Disposition: form-data; name=\"userName\"\r\n\r\nbob\r\n"
       "--TestBoundary42\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\na \"quoted\" text\r\n"
       "--TestBoundary42\r\nContent-Disposition: form-data; name=\"icon\"; filename=\"headImage.png\"\r\n"
-      "Content-Type: image/png\r\n\r\n" + std::string("\x89PNG\r\n\x1a\n\x00\x01", 10) + "\r\n"
+      "Content-Type: image/png\r\n\r\n" +
+      std::string("\x89PNG\r\n\x1a\n\x00\x01", 10) +
+      "\r\n"
       "--TestBoundary42\r\nContent-Disposition: form-data; name=\"files\"; filename=\"2026121408000001.jpeg\"\r\n"
       "Content-Type: image/jpeg\r\n\r\nJPEGDATA\r\n"
       "--TestBoundary42--\r\n";
@@ -167,7 +171,8 @@ TEST_F(HttpClientTest, TransportFailuresCarryThePlatformCodes) {
     long code;
   } cases[] = {
       {"time-out", store.url("/slow"), 0.3, fnd::URLError::TimedOut},
-      {"refused", "http://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/x", 0, fnd::URLError::CannotConnectToHost},
+      {"refused", "http://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/x", 0,
+       fnd::URLError::CannotConnectToHost},
       {"connection lost", store.url("/cut"), 0, fnd::URLError::NetworkConnectionLost},
       {"unknown host", "http://no-such-host.invalid/x", 5, fnd::URLError::CannotFindHost},
       {"bad URL", "http://", 0, fnd::URLError::BadURL},
@@ -281,6 +286,27 @@ TEST_F(HttpClientTest, TheLogNeverShowsSecrets) {
   for (const char* secret : {"api-secret", "member-secret", "654321", "hunter22", "8888", "tok-in-url"})
     EXPECT_FALSE(console().contains(secret)) << secret;
   EXPECT_EQ(store.last().header("Authorization"), "Bearer api-secret member-secret");
+
+  // An address marked as carrying a secret is not logged at all, encoded or not.
+  console().clear();
+  HttpRequest login("GET", store.url("/api/app/100/member/login.json?userName=bob&password=p%40ss%20word"));
+  login.logAddress = false;
+  ASSERT_TRUE(roundTrip(login).ok());
+  EXPECT_TRUE(console().contains("GET (address withheld) -> 404"));
+  EXPECT_FALSE(console().contains("login.json"));
+  EXPECT_FALSE(console().contains("p%40ss"));
+}
+
+TEST_F(HttpClientTest, EncodedSecretNamesAndSecretsInThePathAreMasked) {
+  HttpRequest r("GET", store.url("/api/app/100/member/tok%2Dpath/info.json?pass%77ord=enc-pass&TOKEN=tok-path"));
+  r.addQuery("pay Password", "pay 77").addQuery("page", "3");
+  r.addForm("smsCode", "sms-in-path").addForm("n", "1");
+  r.url += "&again=sms-in-path";
+  ASSERT_TRUE(roundTrip(r).ok());
+  EXPECT_TRUE(console().contains("page=3"));
+  for (const char* secret : {"enc-pass", "tok-path", "tok%2Dpath", "pay%2077", "pay 77", "sms-in-path"})
+    EXPECT_FALSE(console().contains(secret)) << secret;
+  EXPECT_TRUE(console().contains("/member/***/info.json?pass%77ord=***&TOKEN=***&again=***"));
 }
 
 // Either the loop's thread (while it waits) or the I/O thread (while the loop is busy) serves a

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "foundation/log.h"
 #include "support/app_test.h"
@@ -6,15 +7,21 @@
 class LogTest : public AppTest {};
 
 TEST_F(LogTest, SecretsAreMaskedWhereverTheyAppear) {
-  struct Case { const char* in; const char* out; } cases[] = {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
       {"GET /a?mobile=138&password=abc123&x=1", "GET /a?mobile=138&password=***&x=1"},
       {"POST form: smsCode=1234&payPassword=99", "POST form: smsCode=***&payPassword=***"},
+      {"POST form: mobileNum=13800138000&captcha=123456", "POST form: mobileNum=13800138000&captcha=***"},
       {"Authorization: Bearer abc def", "Authorization: ***"},
       {R"({"token":"t-1","name":"x","client_secret":"s"})", R"({"token":"***","name":"x","client_secret":"***"})"},
       {R"({"code":123456,"ok":1})", R"({"code":***,"ok":1})"},
       {"Content-Type: text/plain", "Content-Type: text/plain"},
       {"nothing secret here = fine", "nothing secret here = fine"},
       {R"({"token":"a\"b","n":1})", R"({"token":"***","n":1})"},
+      {"GET /a?pass%77ord=hunter2&x=1", "GET /a?pass%77ord=***&x=1"},
+      {"GET /a?%54oken=t1&PASS%57ORD=p2", "GET /a?%54oken=***&PASS%57ORD=***"},
   };
   for (auto& c : cases) EXPECT_EQ(fnd::maskSecrets(c.in), c.out) << c.in;
 }
@@ -25,4 +32,23 @@ TEST_F(LogTest, TheSinkReceivesMaskedLinesOnly) {
   EXPECT_FALSE(console().contains("hunter2"));
   EXPECT_EQ(fnd::maskedValue("Authorization", "Bearer x"), "***");
   EXPECT_EQ(fnd::maskedValue("mobile", "138"), "138");
+}
+
+TEST_F(LogTest, RequestTargetsHideSecretValuesWhereverTheyStand) {
+  struct Case {
+    const char* target;
+    std::vector<std::string> secrets;
+    const char* out;
+  } cases[] = {
+      {"/api/app/100/member/abc123/info.json?token=abc123&page=1",
+       {},
+       "/api/app/100/member/***/info.json?token=***&page=1"},
+      {"/a?pass%77ord=p%40ss&b=p@ss#p%40ss", {}, "/a?pass%77ord=***&b=***#***"},
+      {"/reset/s3cr3t/done?x=1", {"s3cr3t"}, "/reset/***/done?x=1"},
+      {"/x/a%20b%2Fc?y=a+b/c", {"a b/c"}, "/x/***?y=***"},
+      {"/plain?name=bob&code=", {}, "/plain?name=bob&code="},
+      {"/no-query", {""}, "/no-query"},
+      {"http://127.0.0.1:1/p?sign=xyz&&t=1", {}, "http://127.0.0.1:1/p?sign=***&&t=1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fnd::maskRequestTarget(c.target, c.secrets), c.out) << c.target;
 }

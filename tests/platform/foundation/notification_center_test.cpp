@@ -12,7 +12,8 @@ TEST(NotificationCenterTest, DeliversInRegistrationOrderToNameAndSenderFilters) 
   std::vector<std::string> calls;
   int a, b, senderX, senderY;
   c.addObserver(&a, "n", [&](const Notification&) { calls.push_back("a"); });
-  c.addObserver(&b, "n", [&](const Notification&) { calls.push_back("b-fromX"); }, &senderX);
+  c.addObserver(
+      &b, "n", [&](const Notification&) { calls.push_back("b-fromX"); }, &senderX);
   c.addObserver(&b, "", [&](const Notification& n) { calls.push_back("b-all:" + n.name); });
   c.addObserver(&a, "other", [&](const Notification&) { calls.push_back("a-other"); });
   c.post("n", {}, {}, &senderY);
@@ -58,4 +59,38 @@ TEST_F(NotificationRecorderTest, RecordsNameObjectAndUserInfoInOrder) {
   EXPECT_EQ(std::any_cast<std::string>(first.object), "insert");
   EXPECT_EQ(first.userInfo.get<int>("k"), 1);
   EXPECT_EQ(notes().all()[1].sender, rec.get());
+}
+
+// Removing by observer and name, by token, or from inside a post keeps the rest in the order
+// they were added, observers of every name among them.
+TEST(NotificationCenterTest, OrderSurvivesRemovalsByNameTokenAndDuringAPost) {
+  NotificationCenter c;
+  std::vector<std::string> calls;
+  int a, b, every, late;
+  auto note = [&](std::string what) { return [&calls, what](const Notification&) { calls.push_back(what); }; };
+  c.addObserver(&a, "n", note("a1"));
+  const auto everyToken = c.addObserver(&every, "", note("every"));
+  std::uint64_t lateToken = 0;
+  c.addObserver(&b, "n", [&](const Notification&) {
+    calls.push_back("b");
+    c.removeToken(lateToken);  // a later observer of this post, removed before its turn
+  });
+  c.addObserver(&a, "m", note("a-m"));
+  lateToken = c.addObserver(&late, "n", note("late"));
+  c.removeObserver(&a, "n");  // a keeps its observer of "m"
+  c.addObserver(&a, "n", note("a2"));
+
+  c.post("n");
+  EXPECT_EQ(calls, (std::vector<std::string>{"every", "b", "a2"}));
+  calls.clear();
+  c.post("m");
+  EXPECT_EQ(calls, (std::vector<std::string>{"every", "a-m"}));
+  c.removeToken(everyToken);
+  calls.clear();
+  c.post("n");
+  EXPECT_EQ(calls, (std::vector<std::string>{"b", "a2"}));
+  EXPECT_EQ(c.observerCount(), 3u);
+  c.removeObserver(&a);
+  c.removeObserver(&b);
+  EXPECT_EQ(c.observerCount(), 0u);
 }

@@ -11,11 +11,20 @@ TEST(DecimalStyle, GroupingSignificantDigitsAndLocales) {
     std::optional<std::string> expected;
   };
   const std::vector<Case> cases = {
-      {"1299.90", "en_US", "1,299.9"},   {"3999.00", "en_US", "3,999"},     {"1234.5", "zh_CN", "1,234.5"},
-      {"3999.00", "zh_CN", "3,999"},     {"1299,90", "de_DE", "1.299,9"},   {"0.5", "en_US", "0.5"},
-      {"1234567890", "en_US", "1,234,567,890"}, {"123456789.87", "en_US", "123,456,790"},
-      {"-12.50", "en_US", "-12.5"},      {"1,299.9", "en_US", "1,299.9"},   {"0", "zh_CN", "0"},
-      {"<null>", "en_US", std::nullopt}, {"12abc", "en_US", std::nullopt},  {"", "en_US", std::nullopt},
+      {"1299.90", "en_US", "1,299.9"},
+      {"3999.00", "en_US", "3,999"},
+      {"1234.5", "zh_CN", "1,234.5"},
+      {"3999.00", "zh_CN", "3,999"},
+      {"1299,90", "de_DE", "1.299,9"},
+      {"0.5", "en_US", "0.5"},
+      {"1234567890", "en_US", "1,234,567,890"},
+      {"123456789.87", "en_US", "123,456,790"},
+      {"-12.50", "en_US", "-12.5"},
+      {"1,299.9", "en_US", "1,299.9"},
+      {"0", "zh_CN", "0"},
+      {"<null>", "en_US", std::nullopt},
+      {"12abc", "en_US", std::nullopt},
+      {"", "en_US", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(decimalStyleString(c.text, c.locale), c.expected) << c.text << " " << c.locale;
   EXPECT_EQ(decimalStyleString(1234.5, "en_US"), "1,234.5");
@@ -31,10 +40,25 @@ TEST(Money, ParsesServerTextsExactly) {
     std::optional<std::int64_t> cents;
   };
   const std::vector<Case> cases = {
-      {"1999.50", 199950}, {"1999.5", 199950}, {"751.98", 75198}, {"3999", 399900}, {"0.01", 1},
-      {"-3.5", -350},      {" 12 ", 1200},     {".5", 50},        {"12.", 1200},   {"0.995", 100},
-      {"0.994", 99},       {"+7", 700},        {"", std::nullopt}, {"abc", std::nullopt}, {"1e5", std::nullopt},
-      {"1,299", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt}, {"99999999999999999999", std::nullopt},
+      {"1999.50", 199950},
+      {"1999.5", 199950},
+      {"751.98", 75198},
+      {"3999", 399900},
+      {"0.01", 1},
+      {"-3.5", -350},
+      {" 12 ", 1200},
+      {".5", 50},
+      {"12.", 1200},
+      {"0.995", 100},
+      {"0.994", 99},
+      {"+7", 700},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"1e5", std::nullopt},
+      {"1,299", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {"99999999999999999999", std::nullopt},
   };
   for (const auto& c : cases) {
     auto m = Money::parse(c.text);

@@ -11,7 +11,10 @@ namespace flags = fnd::ReachabilityFlags;
 class ReachabilityTest : public AppTest {};
 
 TEST_F(ReachabilityTest, StatusFollowsThePlatformRulesForFlags) {
-  struct Case { std::uint32_t flags; NetworkStatus status; } cases[] = {
+  struct Case {
+    std::uint32_t flags;
+    NetworkStatus status;
+  } cases[] = {
       {flags::NotReachable, NetworkStatus::NotReachable},
       {flags::ViaWiFi, NetworkStatus::ReachableViaWiFi},
       {flags::ViaWWAN, NetworkStatus::ReachableViaWWAN},

@@ -119,12 +119,15 @@ TEST_F(RunLoopTest, WaitUntilGivesUpAfterItsBound) {
 TEST(RealClockRunLoopTest, RunStopsWhenAskedAndFiresTimersInRealTime) {
   fnd::RunLoop loop;
   int fired = 0;
-  auto t = Timer::scheduled(0.01, true, [&](Timer& self) {
-    if (++fired == 3) {
-      self.invalidate();
-      loop.stop();
-    }
-  }, loop);
+  auto t = Timer::scheduled(
+      0.01, true,
+      [&](Timer& self) {
+        if (++fired == 3) {
+          self.invalidate();
+          loop.stop();
+        }
+      },
+      loop);
   loop.run();
   EXPECT_EQ(fired, 3);
 }

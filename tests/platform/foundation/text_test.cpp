@@ -5,8 +5,8 @@
 using namespace fnd;
 
 TEST(Text, Utf16LengthsAndRanges) {
-  const std::vector<std::pair<std::string, std::size_t>> lengths = {
-      {"", 0}, {"abc", 3}, {"冰箱", 2}, {"😀", 2}, {"a😀冰", 4}, {"\xff", 1}, {"é", 1}};
+  const std::vector<std::pair<std::string, std::size_t>> lengths = {{"", 0},     {"abc", 3},  {"冰箱", 2}, {"😀", 2},
+                                                                    {"a😀冰", 4}, {"\xff", 1}, {"é", 1}};
   for (const auto& [s, n] : lengths) EXPECT_EQ(utf16Length(s), n) << s;
 
   EXPECT_EQ(rangeOfString("a😀冰箱b", "冰箱"), (TextRange{3, 2}));

@@ -49,8 +49,11 @@ TEST(Url, Validity) {
 }
 
 TEST(Url, LoopbackHosts) {
-  struct Case { const char* host; bool loopback; } cases[] = {
-      {"localhost", true}, {"127.0.0.1", true}, {"127.1.2.3", true}, {"::1", true}, {"[::1]", true},
+  struct Case {
+    const char* host;
+    bool loopback;
+  } cases[] = {
+      {"localhost", true},         {"127.0.0.1", true},  {"127.1.2.3", true},    {"::1", true}, {"[::1]", true},
       {"127.shop.example", false}, {"128.0.0.1", false}, {"example.com", false}, {"", false},
   };
   for (auto& c : cases) EXPECT_EQ(fnd::isLoopbackHost(c.host), c.loopback) << c.host;
@@ -72,8 +75,8 @@ TEST(Url, DecodingAndQueries) {
   EXPECT_EQ(percentDecode("a+b"), "a+b");
   EXPECT_EQ(percentDecode("a+b%2B", true), "a b+");
   for (std::string bad : {"%", "%2", "%zz", "%E5%86"}) EXPECT_FALSE(percentDecode(bad)) << bad;
-  EXPECT_EQ(parseQuery("a=1&b&c=2=3&&a=4&d=%zz"),
-            (std::vector<std::pair<std::string, std::string>>{{"a", "1"}, {"b", ""}, {"c", "2=3"}, {"a", "4"}, {"d", "%zz"}}));
+  EXPECT_EQ(parseQuery("a=1&b&c=2=3&&a=4&d=%zz"), (std::vector<std::pair<std::string, std::string>>{
+                                                      {"a", "1"}, {"b", ""}, {"c", "2=3"}, {"a", "4"}, {"d", "%zz"}}));
   EXPECT_TRUE(parseQuery("").empty());
   const std::string value = "x y&z=冰/?";
   auto round = parseQuery("v=" + percentEncode(value, kURLUnreservedSet));

@@ -67,6 +67,22 @@ TEST_F(UserDefaultsTest, MissingRemovedAndWrongKindsReadAsNothing) {
   EXPECT_FALSE(UserDefaults(d.file()).objectForKey("n"));
 }
 
+TEST_F(UserDefaultsTest, ValuesBeyondXmlAreKeptAndAnOlderFileStaysWritable) {
+  auto file = fnd::Sandbox::preferences() / "old.plist";
+  // The earlier writer left control characters raw in its XML.
+  ASSERT_TRUE(fnd::Sandbox::writeFileAtomically(
+      file,
+      "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>note</key><string>a\x01b</string></dict></plist>"));
+  UserDefaults d(file);
+  EXPECT_EQ(d.stringForKey("note"), "a\x01b");
+  EXPECT_TRUE(d.setString("token", std::string("x\0y", 3)));
+  EXPECT_TRUE(d.setDate("far", 253402300800.0));  // year 10000
+  UserDefaults fresh(file);
+  EXPECT_EQ(fresh.stringForKey("note"), "a\x01b");
+  EXPECT_EQ(fresh.stringForKey("token"), std::string("x\0y", 3));
+  EXPECT_EQ(fresh.dateForKey("far"), 253402300800.0);
+}
+
 TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerButAreNeverWritten) {
   auto& d = UserDefaults::standardUserDefaults();
   d.registerDefaults({{"FirLaunch", false}, {"greeting", "你好"}});
@@ -102,4 +118,40 @@ TEST_F(UserDefaultsTest, ANewHomeStartsWithAFreshStore) {
   EXPECT_FALSE(UserDefaults::standardUserDefaults().objectForKey("r"));
   fnd::Sandbox::setHome(home());
   EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey("APITOKEN"), "old");
+}
+
+// Keys keep their order through overwrites, removals and a fresh read; registered keys come
+// first in the full dictionary, stored values in their place.
+TEST_F(UserDefaultsTest, KeysKeepTheirOrder) {
+  auto& d = UserDefaults::standardUserDefaults();
+  d.registerDefaults({{"r1", 1}, {"b", "registered"}, {"r2", 2}});
+  for (const char* key : {"a", "b", "c", "d"}) d.setString(key, key);
+  d.setString("b", "again");
+  d.removeObject("a");
+  d.setString("a", "last");
+  const auto keys = [](const Value& dict) {
+    std::vector<std::string> out;
+    for (const auto& [key, value] : dict.items()) out.push_back(key);
+    return out;
+  };
+  EXPECT_EQ(keys(UserDefaults(d.file()).dictionaryRepresentation()), (std::vector<std::string>{"b", "c", "d", "a"}));
+  const Value all = d.dictionaryRepresentation();
+  EXPECT_EQ(keys(all), (std::vector<std::string>{"r1", "b", "r2", "c", "d", "a"}));
+  EXPECT_EQ(all["b"], "again");
+  EXPECT_EQ(d.stringForKey("c"), "c");
+  EXPECT_EQ(d.integerForKey("r2"), 2);
+}
+
+// A set that can't be written stores nothing: a new key stays missing, an old one keeps its value.
+TEST_F(UserDefaultsTest, ASetThatCannotBeWrittenLeavesTheStoreAsItWas) {
+  const auto file = home() / "blocked.plist";
+  UserDefaults d(file);
+  ASSERT_TRUE(d.setString("kept", "old"));
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file / "in-the-way");  // the file can't be replaced now
+  EXPECT_FALSE(d.setString("kept", "new"));
+  EXPECT_FALSE(d.setString("fresh", "x"));
+  EXPECT_EQ(d.stringForKey("kept"), "old");
+  EXPECT_FALSE(d.objectForKey("fresh"));
+  EXPECT_EQ(d.dictionaryRepresentation().size(), 1u);
 }

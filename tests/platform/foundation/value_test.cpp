@@ -8,12 +8,24 @@
 using fnd::Value;
 
 TEST(ValueTest, TextFormFollowsThePlatformDescription) {
-  struct Case { Value v; const char* text; } cases[] = {
-      {Value(50), "50"},          {Value(12.5), "12.5"},   {Value(1.0), "1"},
-      {Value(1e21), "1e+21"},     {Value(-0.0), "-0"},     {Value(0.1), "0.1"},
-      {Value(true), "1"},         {Value(false), "0"},     {Value(nullptr), "<null>"},
-      {Value("abc"), "abc"},      {Value(""), ""},         {Value(-7), "-7"},
-      {Value(1234567890123.0), "1234567890123"},           {Value(std::uint64_t(18446744073709551615ull)), "18446744073709551615"},
+  struct Case {
+    Value v;
+    const char* text;
+  } cases[] = {
+      {Value(50), "50"},
+      {Value(12.5), "12.5"},
+      {Value(1.0), "1"},
+      {Value(1e21), "1e+21"},
+      {Value(-0.0), "-0"},
+      {Value(0.1), "0.1"},
+      {Value(true), "1"},
+      {Value(false), "0"},
+      {Value(nullptr), "<null>"},
+      {Value("abc"), "abc"},
+      {Value(""), ""},
+      {Value(-7), "-7"},
+      {Value(1234567890123.0), "1234567890123"},
+      {Value(std::uint64_t(18446744073709551615ull)), "18446744073709551615"},
       {Value::parse("[1,\"a\"]"), "[1,\"a\"]"},
   };
   for (auto& c : cases) EXPECT_EQ(fnd::textForm(c.v), c.text) << c.v.dump();
@@ -30,7 +42,13 @@ TEST(ValueTest, TextFormOfAKeyTellsMissingFromNull) {
 }
 
 TEST(ValueTest, TextReadingsFollowFoundation) {
-  struct Case { const char* text; std::int32_t i; std::int64_t ll; double d; bool b; } cases[] = {
+  struct Case {
+    const char* text;
+    std::int32_t i;
+    std::int64_t ll;
+    double d;
+    bool b;
+  } cases[] = {
       {" 42abc", 42, 42, 42, true},
       {"2017-08-01", 2017, 2017, 2017, true},
       {"-7", -7, -7, -7, false},
@@ -52,9 +70,12 @@ TEST(ValueTest, TextReadingsFollowFoundation) {
 }
 
 TEST(ValueTest, BoolValueOfTexts) {
-  struct Case { const char* text; bool b; } cases[] = {
-      {"YES", true}, {"no", false}, {"0", false}, {"01", true}, {"t", true}, {" 1", true},
-      {"true", true}, {"false", false}, {"y", true}, {"-0009", true}, {"", false}, {"00", false},
+  struct Case {
+    const char* text;
+    bool b;
+  } cases[] = {
+      {"YES", true},  {"no", false},    {"0", false}, {"01", true},    {"t", true}, {" 1", true},
+      {"true", true}, {"false", false}, {"y", true},  {"-0009", true}, {"", false}, {"00", false},
   };
   for (auto& c : cases) EXPECT_EQ(fnd::boolValue(std::string_view(c.text)), c.b) << c.text;
 }
@@ -89,7 +110,9 @@ TEST(ValueTest, JsonParsingIsStrictAndKeepsKeyOrder) {
 }
 
 TEST(ValueTest, AnyMapHoldsTypedObjects) {
-  struct Rec { int n; };
+  struct Rec {
+    int n;
+  };
   fnd::AnyMap m{{"count", 3}};
   m.set("rec", std::make_shared<Rec>(Rec{7}));
   EXPECT_EQ(m.get<int>("count"), 3);

@@ -9,10 +9,12 @@ using Animations = UiTest;
 TEST_F(Animations, ChangesApplyAtOnceAndCompletionWaitsForTheClock) {
   auto v = make<View>(Rect{0, 0, 10, 10});
   std::vector<std::string> done;
-  Animation::animate(0.3, [&] { v->setAlpha(0); }, [&](bool finished) { done.push_back(finished ? "fade" : "cut"); });
-  Animation::animate(0.2, 0.5, AnimationOptions::CurveEaseOut, [&] { v->setX(100); },
-                     [&](bool) { done.push_back("move"); });
-  Animation::animate(0, [] {}, [&](bool) { done.push_back("instant"); });
+  Animation::animate(
+      0.3, [&] { v->setAlpha(0); }, [&](bool finished) { done.push_back(finished ? "fade" : "cut"); });
+  Animation::animate(
+      0.2, 0.5, AnimationOptions::CurveEaseOut, [&] { v->setX(100); }, [&](bool) { done.push_back("move"); });
+  Animation::animate(
+      0, [] {}, [&](bool) { done.push_back("instant"); });
   EXPECT_EQ(v->alpha(), 0);
   EXPECT_EQ(v->x(), 100);
   EXPECT_TRUE(done.empty());  // never inside the call

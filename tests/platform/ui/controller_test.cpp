@@ -143,7 +143,8 @@ TEST_F(Controllers, TabSwitchAppearanceAndDelegateOnlyForUserTaps) {
 
   tab->setSelectedIndex(1);  // from code: no delegate
   EXPECT_TRUE(delegate->calls.empty());
-  EXPECT_EQ(take(), (Log{"Cart load", "Home will disappear", "Cart will appear", "Home did disappear", "Cart did appear"}));
+  EXPECT_EQ(take(),
+            (Log{"Cart load", "Home will disappear", "Cart will appear", "Home did disappear", "Cart did appear"}));
 
   delegate->allow = false;
   EXPECT_FALSE(ui_.selectTab(0));

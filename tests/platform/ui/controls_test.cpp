@@ -14,15 +14,24 @@ class VetoDelegate : public TextFieldDelegate, public TextViewDelegate {
   std::size_t maxUnits = 100;
   bool allowBegin = true, allowEnd = true;
   std::vector<std::string> calls;
-  bool textFieldShouldBeginEditing(TextField&) override { calls.push_back("shouldBegin"); return allowBegin; }
+  bool textFieldShouldBeginEditing(TextField&) override {
+    calls.push_back("shouldBegin");
+    return allowBegin;
+  }
   void textFieldDidBeginEditing(TextField&) override { calls.push_back("didBegin"); }
-  bool textFieldShouldEndEditing(TextField&) override { calls.push_back("shouldEnd"); return allowEnd; }
+  bool textFieldShouldEndEditing(TextField&) override {
+    calls.push_back("shouldEnd");
+    return allowEnd;
+  }
   void textFieldDidEndEditing(TextField&) override { calls.push_back("didEnd"); }
   bool shouldChangeCharactersInRange(TextField& f, Range r, const std::string& s) override {
     calls.push_back("change " + std::to_string(r.location) + "," + std::to_string(r.length) + " " + s);
     return utf16Length(f.text()) - r.length + utf16Length(s) <= maxUnits;
   }
-  bool textFieldShouldReturn(TextField&) override { calls.push_back("return"); return true; }
+  bool textFieldShouldReturn(TextField&) override {
+    calls.push_back("return");
+    return true;
+  }
   bool shouldChangeTextInRange(TextView& v, Range r, const std::string& s) override {
     return utf16Length(v.text()) - r.length + utf16Length(s) <= maxUnits;
   }
@@ -105,10 +114,13 @@ TEST_F(Controls, TargetActionsRunOnTouchesAndCanBeRemoved) {
   root->addSubview(b);
   std::vector<std::string> seen;
   int owner = 0, other = 0;
-  b->addTarget(&owner, [&](Control&) { seen.push_back("down"); }, ControlEvent::TouchDown);
-  b->addTarget(&owner, [&](Control&) { seen.push_back("up"); }, ControlEvent::TouchUpInside);
-  b->addTarget(&other, [&](Control& c) { seen.push_back(c.isHighlighted() ? "up hl" : "up other"); },
-               ControlEvent::TouchUpInside);
+  b->addTarget(
+      &owner, [&](Control&) { seen.push_back("down"); }, ControlEvent::TouchDown);
+  b->addTarget(
+      &owner, [&](Control&) { seen.push_back("up"); }, ControlEvent::TouchUpInside);
+  b->addTarget(
+      &other, [&](Control& c) { seen.push_back(c.isHighlighted() ? "up hl" : "up other"); },
+      ControlEvent::TouchUpInside);
   tap(*b);
   EXPECT_EQ(seen, (std::vector<std::string>{"down", "up", "up other"}));
 
@@ -128,7 +140,8 @@ TEST_F(Controls, TargetActionsRunOnTouchesAndCanBeRemoved) {
   EXPECT_EQ(b->actionCount(ControlEvent::AllEvents), 0u);
 
   // A disabled button takes no action; the touch goes up the chain.
-  b->addTarget(&owner, [&](Control&) { seen.push_back("never"); }, ControlEvent::AllEvents);
+  b->addTarget(
+      &owner, [&](Control&) { seen.push_back("never"); }, ControlEvent::AllEvents);
   b->setEnabled(false);
   seen.clear();
   tap(*b);
@@ -141,24 +154,27 @@ TEST_F(Controls, TextFieldDelegateVetoesWithUtf16Ranges) {
   d->maxUnits = 4;
   f->setDelegate(d);
   std::vector<std::string> events;
-  f->addTarget(nullptr, [&](Control& c) { events.push_back(static_cast<TextField&>(c).text()); },
-               ControlEvent::EditingChanged);
+  f->addTarget(
+      nullptr, [&](Control& c) { events.push_back(static_cast<TextField&>(c).text()); }, ControlEvent::EditingChanged);
 
-  EXPECT_TRUE(f->insertText("中"));                      // 1 unit
-  EXPECT_TRUE(f->insertText("\xF0\x9F\x98\x80"));        // an emoji: 2 units, at offset 1
-  EXPECT_FALSE(f->insertText("ab"));                     // 5 units: refused
+  EXPECT_TRUE(f->insertText("中"));                // 1 unit
+  EXPECT_TRUE(f->insertText("\xF0\x9F\x98\x80"));  // an emoji: 2 units, at offset 1
+  EXPECT_FALSE(f->insertText("ab"));               // 5 units: refused
   EXPECT_EQ(f->text(), "中\xF0\x9F\x98\x80");
   EXPECT_TRUE(f->insertText("a"));
-  EXPECT_TRUE(f->replaceCharacters({1, 2}, "xy"));       // the emoji replaced as a whole
+  EXPECT_TRUE(f->replaceCharacters({1, 2}, "xy"));  // the emoji replaced as a whole
   EXPECT_EQ(f->text(), "中xya");
-  EXPECT_FALSE(f->replaceCharacters({3, 5}, ""));        // past the end: never asked
+  EXPECT_FALSE(f->replaceCharacters({3, 5}, ""));  // past the end: never asked
   EXPECT_TRUE(f->deleteBackward());
   EXPECT_EQ(f->text(), "中xy");
 
-  EXPECT_EQ(d->calls, (std::vector<std::string>{
-                          "shouldBegin", "didBegin", "change 0,0 中", "change 1,0 \xF0\x9F\x98\x80",
-                          "change 3,0 ab", "change 3,0 a", "change 1,2 xy", "change 3,1 "}));
-  EXPECT_EQ(events, (std::vector<std::string>{"中", "中\xF0\x9F\x98\x80", "中\xF0\x9F\x98\x80" "a", "中xya", "中xy"}));
+  EXPECT_EQ(d->calls,
+            (std::vector<std::string>{"shouldBegin", "didBegin", "change 0,0 中", "change 1,0 \xF0\x9F\x98\x80",
+                                      "change 3,0 ab", "change 3,0 a", "change 1,2 xy", "change 3,1 "}));
+  EXPECT_EQ(events, (std::vector<std::string>{"中", "中\xF0\x9F\x98\x80",
+                                              "中\xF0\x9F\x98\x80"
+                                              "a",
+                                              "中xya", "中xy"}));
   EXPECT_EQ(notes().named(TextFieldTextDidChangeNotification).size(), 5u);
 
   // Deleting an emoji takes both of its units.
@@ -248,18 +264,19 @@ TEST_F(Controls, TextViewNotifiesBeginChangeAndEnd) {
   EXPECT_TRUE(v->resignFirstResponder());
   EXPECT_FALSE(v->insertText("x"));
   EXPECT_EQ(d->calls, (std::vector<std::string>{"tv changed 好的", "tv changed 好的\n"}));
-  EXPECT_EQ(notes().names(), (std::vector<std::string>{
-                                 TextViewTextDidBeginEditingNotification, KeyboardWillShowNotification,
-                                 KeyboardDidShowNotification, TextViewTextDidChangeNotification,
-                                 TextViewTextDidChangeNotification, TextViewTextDidEndEditingNotification,
-                                 KeyboardWillHideNotification, KeyboardDidHideNotification}));
+  EXPECT_EQ(notes().names(),
+            (std::vector<std::string>{TextViewTextDidBeginEditingNotification, KeyboardWillShowNotification,
+                                      KeyboardDidShowNotification, TextViewTextDidChangeNotification,
+                                      TextViewTextDidChangeNotification, TextViewTextDidEndEditingNotification,
+                                      KeyboardWillHideNotification, KeyboardDidHideNotification}));
 }
 
 TEST_F(Controls, SmallControls) {
   auto s = make<Switch>();
   EXPECT_EQ(s->frame().size, (Size{51, 31}));
   int changes = 0;
-  s->addTarget(nullptr, [&](Control&) { ++changes; }, ControlEvent::ValueChanged);
+  s->addTarget(
+      nullptr, [&](Control&) { ++changes; }, ControlEvent::ValueChanged);
   tap(*s);
   EXPECT_TRUE(s->isOn());
   s->setOn(false);

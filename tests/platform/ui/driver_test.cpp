@@ -34,7 +34,7 @@ TEST_F(Driver, FindsTypesAndReadsWhatWasShown) {
   EXPECT_EQ(ui_.byTag(42), field);
   EXPECT_EQ(ui_.byClass<TextField>(), field);
   EXPECT_EQ(ui_.byId("secret"), hidden);  // identity lookups see hidden views
-  EXPECT_FALSE(ui_.exists("看不见"));       // text lookups do not
+  EXPECT_FALSE(ui_.exists("看不见"));     // text lookups do not
 
   ui_.type(field, "1x3", true);  // one change per character; the delegate refuses "x"
   EXPECT_EQ(changes->seen, (std::vector<std::string>{"1", "x", "3"}));

@@ -86,9 +86,12 @@ TEST_F(Gestures, InnerTapWinsAndControlsKeepTheirTaps) {
   root->addSubview(inner);
   root->addSubview(button);
   std::vector<std::string> fired;
-  root->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { fired.push_back("outer"); }));
-  inner->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { fired.push_back("inner"); }));
-  button->addTarget(nullptr, [&](Control&) { fired.push_back("button"); }, ControlEvent::TouchUpInside);
+  root->addGestureRecognizer(
+      std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { fired.push_back("outer"); }));
+  inner->addGestureRecognizer(
+      std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { fired.push_back("inner"); }));
+  button->addTarget(
+      nullptr, [&](Control&) { fired.push_back("button"); }, ControlEvent::TouchUpInside);
   tap(*root, {50, 50});
   tap(*root, {150, 150});
   tap(*root, {225, 225});

@@ -15,7 +15,8 @@ std::shared_ptr<Image> halves(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       bool left = x < w / 2;
-      px.insert(px.end(), {static_cast<std::uint8_t>(left ? 255 : 0), 0, static_cast<std::uint8_t>(left ? 0 : 255), 255});
+      px.insert(px.end(),
+                {static_cast<std::uint8_t>(left ? 255 : 0), 0, static_cast<std::uint8_t>(left ? 0 : 255), 255});
     }
   return Image::fromPixels(w, h, std::move(px));
 }
@@ -51,7 +52,8 @@ TEST_F(Images, NamedImagesComeFromTheResourcesFolder) {
   write(home() / "outside.png", halves(2, 2)->pngData());
   Image::named("../outside.png");
   Image::named((home() / "outside.png").string());
-  EXPECT_EQ(Image::missingNames(), (std::vector<std::string>{"no_such_icon", "../outside.png", (home() / "outside.png").string()}));
+  EXPECT_EQ(Image::missingNames(),
+            (std::vector<std::string>{"no_such_icon", "../outside.png", (home() / "outside.png").string()}));
 
   Image::registerNamed("tab_home", {25, 25});
   EXPECT_EQ(Image::named("tab_home")->size(), (Size{25, 25}));
@@ -88,7 +90,7 @@ TEST_F(Images, ScalingCroppingAndOrientation) {
   auto img = halves(16, 8);
   auto small = img->scaledTo({4, 2});
   EXPECT_EQ(small->pixelWidth(), 4);
-  EXPECT_EQ(small->pixels().at(0), 255);       // left stays red
+  EXPECT_EQ(small->pixels().at(0), 255);          // left stays red
   EXPECT_EQ(small->pixels().at(3 * 4 + 2), 255);  // right stays blue
 
   auto right = img->cropped({8, 0, 100, 8});
@@ -104,8 +106,8 @@ TEST_F(Images, ScalingCroppingAndOrientation) {
   ASSERT_TRUE(upright);
   EXPECT_EQ(upright->pixelWidth(), 8);
   EXPECT_EQ(upright->pixelHeight(), 16);
-  EXPECT_EQ(upright->pixels().at(0), 255);                      // the top row is the red half
-  EXPECT_EQ(upright->pixels().at((15 * 8) * 4 + 2), 255);      // the bottom row is blue
+  EXPECT_EQ(upright->pixels().at(0), 255);                 // the top row is the red half
+  EXPECT_EQ(upright->pixels().at((15 * 8) * 4 + 2), 255);  // the bottom row is blue
 }
 
 TEST_F(Images, BlurSpreadsIntoAGrownPicture) {

@@ -13,16 +13,26 @@ std::shared_ptr<Label> label(const std::string& text, Rect frame) {
   return l;
 }
 
+// A key window showing a screen titled `title`; the screen's view is where a test builds.
+struct ShownScreen {
+  std::shared_ptr<Window> window = make<Window>();
+  std::shared_ptr<View> root;
+  explicit ShownScreen(const std::string& title) {
+    auto vc = std::make_shared<StubController>(title);
+    window->setRootViewController(vc);
+    window->makeKeyAndVisible();
+    root = vc->view();
+  }
+};
+
 }  // namespace
 
 using Rendering = UiTest;
 
 TEST_F(Rendering, SmallScreenRendersVisibleElementsWithTapNumbers) {
-  auto window = make<Window>();
-  auto vc = std::make_shared<StubController>("登录");
-  window->setRootViewController(vc);
-  window->makeKeyAndVisible();
-  auto root = vc->view();
+  ShownScreen screen("登录");
+  auto& window = screen.window;
+  auto& root = screen.root;
 
   auto form = make<View>(Rect{0, 64, 375, 300});
   root->addSubview(form);
@@ -83,4 +93,55 @@ TEST_F(Rendering, SmallScreenRendersVisibleElementsWithTapNumbers) {
   // Tapping what [1] names starts editing there.
   tap(*shown.tappable[0].lock());
   EXPECT_TRUE(phone->isEditing());
+}
+
+// Only an opaque view drawn later, outside the element's own subviews, hides it, and only when it
+// holds the whole element; a hidden element takes no number, so the numbers run on without gaps.
+TEST_F(Rendering, CoveredElementsTakeNoNumber) {
+  ShownScreen screen("遮挡");
+  auto& root = screen.root;
+  auto button = [&](const std::string& title, Rect frame) {
+    auto b = make<Button>(ButtonType::Custom, frame);
+    b->setTitle(title, ControlState::Normal);
+    root->addSubview(b);
+    return b;
+  };
+  auto opaque = [](Rect frame) {
+    auto v = make<View>(frame);
+    v->setBackgroundColor(Color::whiteColor());
+    return v;
+  };
+
+  // A card's own background does not hide what it holds.
+  auto card = opaque({0, 100, 375, 100});
+  card->addSubview(label("在卡片上", {10, 10, 100, 20}));
+  root->addSubview(card);
+  button("甲", {20, 150, 100, 40});
+  // Hidden by an opaque view deep inside a later sibling.
+  button("乙", {20, 300, 100, 40});
+  auto panel = make<View>(Rect{0, 250, 375, 150});
+  panel->addSubview(opaque({0, 30, 375, 100}));
+  root->addSubview(panel);
+  // Partly under a later opaque view: still shown.
+  button("丙", {20, 420, 100, 40});
+  root->addSubview(opaque({0, 430, 375, 20}));
+  // A label's own opaque subview, and an opaque view drawn before it, leave it shown.
+  auto under = label("底下", {0, 470, 100, 20});
+  under->addSubview(opaque({0, 0, 100, 20}));
+  root->addSubview(under);
+  root->addSubview(opaque({0, 500, 375, 60}));
+  root->addSubview(label("上面", {10, 510, 100, 20}));
+  auto last = button("丁", {20, 600, 100, 40});
+
+  auto shown = renderTree(*screen.window);
+  EXPECT_EQ(shown.text,
+            "== 遮挡 ==\n"
+            "Label \"在卡片上\"\n"
+            "[1] Button \"甲\"\n"
+            "[2] Button \"丙\"\n"
+            "Label \"底下\"\n"
+            "Label \"上面\"\n"
+            "[3] Button \"丁\"\n");
+  ASSERT_EQ(shown.tappable.size(), 3u);
+  EXPECT_EQ(shown.tappable[2].lock(), last);
 }

@@ -147,7 +147,9 @@ class Cities : public PickerViewDataSource, public PickerViewDelegate {
   std::optional<std::string> titleForRow(PickerView&, int row, int c) override {
     return (c == 0 ? "省" : "市") + std::to_string(row);
   }
-  void didSelectRow(PickerView&, int row, int c) override { picked.push_back(std::to_string(c) + ":" + std::to_string(row)); }
+  void didSelectRow(PickerView&, int row, int c) override {
+    picked.push_back(std::to_string(c) + ":" + std::to_string(row));
+  }
 };
 }  // namespace
 

@@ -4,6 +4,11 @@
 
 using namespace ui;
 
+namespace ui {
+// Index paths print as section.row in failure messages.
+inline void PrintTo(const IndexPath& p, std::ostream* os) { *os << p.section << "." << p.row; }
+}  // namespace ui
+
 namespace {
 
 // A data source and delegate that counts what it is asked.
@@ -229,4 +234,117 @@ TEST_F(Tables, FlowLayoutPlacesItemsInLinesWithInsetsAndHeaders) {
   c->setCollectionViewLayout(layout);
   // Columns of four (4 × 80 + 3 × 5 < 400), then the next column.
   EXPECT_EQ(*c->frameForItemAtIndexPath({0, 4}), Rect(105, 0, 100, 80));
+}
+
+namespace {
+
+// Sections of items, optionally of sizes that vary by item (small ones in section 1, whose lines
+// then step backwards under a negative line spacing), with headers and footers; records the cells
+// it is asked for.
+class Grid : public CollectionViewDataSource, public CollectionViewDelegate {
+ public:
+  std::vector<int> counts{120, 40, 120};
+  bool varied = false;
+  double lineSpacing = 10;
+  std::vector<IndexPath> cellsAsked;
+  int numberOfSectionsInCollectionView(CollectionView&) override { return static_cast<int>(counts.size()); }
+  int numberOfItemsInSection(CollectionView&, int s) override { return counts[static_cast<std::size_t>(s)]; }
+  std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& c, IndexPath p) override {
+    cellsAsked.push_back(p);
+    return c.dequeueReusableCellWithReuseIdentifier("item", p);
+  }
+  std::shared_ptr<CollectionReusableView> viewForSupplementaryElementOfKind(CollectionView& c, const std::string& kind,
+                                                                            IndexPath p) override {
+    return c.dequeueReusableSupplementaryViewOfKind(kind, "edge", p);
+  }
+  std::optional<Size> sizeForItemAtIndexPath(CollectionView&, IndexPath p) override {
+    if (!varied) return std::nullopt;
+    double side = p.section == 1 ? 20 + p.row % 10 : 30 + (p.row * 37) % 70;
+    return Size{side, side};
+  }
+  std::optional<double> minimumLineSpacingForSectionAtIndex(CollectionView&, int) override { return lineSpacing; }
+};
+
+struct GridCase {
+  const char* name;
+  ScrollDirection direction;
+  bool varied;
+  double lineSpacing;
+};
+
+}  // namespace
+
+// What scrolling materialises, and which item a point hits, agree with every item's frame tested
+// one by one: across whole grids, in both directions, with overlapping lines too.
+TEST_F(Tables, CollectionMaterialisesExactlyTheItemsInViewWhereverItIsScrolled) {
+  const GridCase cases[] = {{"vertical", ScrollDirection::Vertical, false, 10},
+                            {"horizontal", ScrollDirection::Horizontal, false, 10},
+                            {"varied sizes, overlapping lines", ScrollDirection::Vertical, true, -50}};
+  for (const auto& gc : cases) {
+    SCOPED_TRACE(gc.name);
+    const bool vertical = gc.direction == ScrollDirection::Vertical;
+    auto layout = std::make_shared<CollectionViewFlowLayout>();
+    layout->scrollDirection = gc.direction;
+    layout->itemSize = {100, 80};
+    layout->headerReferenceSize = {40, 40};
+    layout->footerReferenceSize = {20, 20};
+    layout->sectionInset = {5, 5, 5, 5};
+    auto grid = std::make_shared<Grid>();
+    grid->varied = gc.varied;
+    grid->lineSpacing = gc.lineSpacing;
+    const Rect frame(0, 0, 320, 400);
+    auto c = make<CollectionView>(frame, layout);
+    c->registerClass<CollectionViewCell>("item");
+    c->registerSupplementaryClass<CollectionReusableView>(CollectionElementKindSectionHeader, "edge");
+    c->registerSupplementaryClass<CollectionReusableView>(CollectionElementKindSectionFooter, "edge");
+    c->setDataSource(grid);
+    c->setDelegate(grid);
+    ui_.window()->addSubview(c);
+    c->layoutIfNeeded();
+    const double length = vertical ? c->contentSize().height : c->contentSize().width;
+    ASSERT_GT(length, 1500);
+
+    // Every header and footer where it lies, from a view long enough to show them all (the lines
+    // across the scrolling axis stay as they are).
+    std::map<std::pair<std::string, int>, Rect> edges;
+    c->setFrame(vertical ? Rect(0, 0, 320, length) : Rect(0, 0, length, 400));
+    for (int s = 0; s < 3; ++s)
+      for (const char* kind : {CollectionElementKindSectionHeader, CollectionElementKindSectionFooter})
+        if (auto v = c->supplementaryViewForElementKind(kind, s)) edges[{kind, s}] = v->frame();
+    ASSERT_EQ(edges.size(), 6u);
+    c->setFrame(frame);
+
+    std::vector<IndexPath> shown = c->indexPathsForVisibleItems();
+    for (double at = 0; at < length; at += 173) {
+      c->setContentOffset(vertical ? Point{0, at} : Point{at, 0});
+      grid->cellsAsked.clear();
+      c->layoutIfNeeded();
+      const Rect vis = c->bounds();
+      std::vector<IndexPath> expected, fresh;
+      for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < grid->counts[static_cast<std::size_t>(s)]; ++i)
+          if (c->frameForItemAtIndexPath({s, i})->intersects(vis)) {
+            expected.push_back({s, i});
+            if (!std::count(shown.begin(), shown.end(), IndexPath{s, i})) fresh.push_back({s, i});
+          }
+      ASSERT_EQ(c->indexPathsForVisibleItems(), expected) << "at " << at;
+      EXPECT_EQ(grid->cellsAsked, fresh) << "only the items that came into view are asked for, at " << at;
+      for (auto& [key, place] : edges)
+        EXPECT_EQ(c->supplementaryViewForElementKind(key.first, key.second) != nullptr, place.intersects(vis))
+            << key.first << " " << key.second << " at " << at;
+      shown = expected;
+
+      // A point hits the first item, in section and item order, whose frame holds it.
+      for (double dx = 0; dx < vis.width(); dx += 29)
+        for (double dy = 0; dy < vis.height(); dy += 31) {
+          const Point p{vis.minX() + dx, vis.minY() + dy};
+          std::optional<IndexPath> hit;
+          for (int s = 0; s < 3 && !hit; ++s)
+            for (int i = 0; i < grid->counts[static_cast<std::size_t>(s)] && !hit; ++i)
+              if (c->frameForItemAtIndexPath({s, i})->contains(p)) hit = IndexPath{s, i};
+          ASSERT_EQ(c->indexPathForItemAtPoint(p), hit) << p.x << "," << p.y;
+        }
+    }
+    c->removeFromSuperview();
+  }
 }

@@ -21,12 +21,12 @@ TEST(TextMetrics, OneLineSizesFollowTheAdvanceTable) {
       {"a", Font::named("Helvetica", 10), 5.56},
       {"iii", Font::named("Helvetica", 10), 6.66},
       {"Wm", Font::named("Helvetica-Bold", 10), 17.77},
-      {"12.50", P10, 25.02},           // four digits 5.56 and a period 2.78
-      {"购物车", P10, 30},               // CJK: one em each
-      {"￥99", P10, 21.12},             // full-width yen: one em
-      {"¥9", P10, 11.12},               // half-width yen: 0.556 em
-      {"\xF0\x9F\x98\x80", P10, 10},    // an emoji: one em
-      {"e\xCC\x81", P10, 5.56},          // a combining accent takes no room
+      {"12.50", P10, 25.02},          // four digits 5.56 and a period 2.78
+      {"购物车", P10, 30},            // CJK: one em each
+      {"￥99", P10, 21.12},           // full-width yen: one em
+      {"¥9", P10, 11.12},             // half-width yen: 0.556 em
+      {"\xF0\x9F\x98\x80", P10, 10},  // an emoji: one em
+      {"e\xCC\x81", P10, 5.56},       // a combining accent takes no room
       {"a b", Font::named("STHeitiSC-Light", 20), 27.8},
   };
   for (const auto& c : cases) {

@@ -16,16 +16,19 @@ TEST_F(HomeReplyCacheTest, HeadKeepsTheDataOfTheLastSuccessfulReply) {
       Value{{"success", 1}, {"data", {{"banner", Value::array({{{"id", 5}, {"img", "a.jpg"}}})}}}}));
   EXPECT_FALSE(HomeReplyCache::storeHomeReply(Value{{"success", 0}, {"data", {{"banner", Value::array()}}}}));
   EXPECT_FALSE(HomeReplyCache::storeHomeReply(Value{{"success", "1"}}));  // nothing to keep
+  // A success without a dictionary keeps the last good header.
+  EXPECT_FALSE(HomeReplyCache::storeHomeReply(Value{{"success", 1}, {"data", nullptr}}));
+  EXPECT_FALSE(HomeReplyCache::storeHomeReply(Value{{"success", 1}, {"data", Value::array({1})}}));
+  EXPECT_FALSE(HomeReplyCache::storeHomeReply(Value{{"success", 1}, {"data", "text"}}));
   EXPECT_EQ(HomeReplyCache::homeData(), (Value{{"banner", Value::array({{{"id", "5"}, {"img", "a.jpg"}}})}}));
   EXPECT_TRUE(fnd::Sandbox::isFile(fnd::Sandbox::documents() / "96e89a298e0a9f469b9ae458d6afae9f.txt"));
 }
 
-TEST_F(HomeReplyCacheTest, YouxuanKeepsTheWholeLastSuccessfulGoodsReply) {
+TEST_F(HomeReplyCacheTest, YouxuanKeepsTheWholeLastGoodsReplyWhateverItsSuccess) {
   EXPECT_EQ(HomeReplyCache::goodsReply(), std::nullopt);
+  EXPECT_TRUE(HomeReplyCache::storeGoodsReply(Value{{"success", 0}, {"data", Value::array()}}));
+  EXPECT_FALSE(HomeReplyCache::storeGoodsReply(Value::array({1})));
   ASSERT_TRUE(HomeReplyCache::storeGoodsReply(Value{{"success", 1}, {"data", Value::array({{{"productId", "9"}}})}}));
-  // A failed reply leaves the last good page in the cache, for the failure to fall back on.
-  EXPECT_FALSE(HomeReplyCache::storeGoodsReply(Value{{"success", 0}, {"message", "无数据"}}));
-  EXPECT_FALSE(HomeReplyCache::storeGoodsReply(Value{{"message", "无数据"}}));
   EXPECT_EQ(HomeReplyCache::goodsReply(), (Value{{"success", "1"}, {"data", Value::array({{{"productId", "9"}}})}}));
   EXPECT_TRUE(fnd::Sandbox::isFile(fnd::Sandbox::documents() / "cf06dcef567643d16a1d3f79a78e2d2e.txt"));
 }

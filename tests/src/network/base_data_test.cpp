@@ -3,29 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include "app/WSAlertCenter.h"
+#include "kit/WSAlertCenter.h"
 #include "foundation/reachability.h"
 #include "network/BaseData.h"
 #include "network/GetNetworkInfoModel.h"
 #include "network/NetWorkNotifier.h"
-#include "storage/NSObject_ABJsonConverter.h"
-#include "support/app_test.h"
+#include "core/NSObject_ABJsonConverter.h"
+#include "client_support/session_fixture.h"
 
 namespace {
 
 using mall::BaseData;
 
-class BaseDataTest : public AppTest {
- protected:
-  static void setNetwork(bool present) {
-    fnd::Reachability::setAnyRouteFlags(present ? fnd::ReachabilityFlags::ViaWiFi : fnd::ReachabilityFlags::NotReachable);
-  }
-  static std::vector<std::string> toasts() {
-    std::vector<std::string> out;
-    for (const auto& e : mall::WSAlertCenter::defaultCenter().alerts()) out.push_back(e.text);
-    return out;
-  }
-};
+using BaseDataTest = SessionTest;
 
 struct StockData : BaseData {
   std::string stockFlag;
@@ -70,8 +60,8 @@ TEST_F(BaseDataTest, StatusAndToastOfEveryReplyShape) {
 }
 
 TEST_F(BaseDataTest, KeepsTheReplyAndTakesTheEnvelope) {
-  fnd::Value reply = fnd::Value::parse(
-      R"({"success":1,"errorCode":500,"message":"ok","data":{"stockFlag":2},"keyResponseStatus":0})");
+  fnd::Value reply =
+      fnd::Value::parse(R"({"success":1,"errorCode":500,"message":"ok","data":{"stockFlag":2},"keyResponseStatus":0})");
   StockData model;
   model.takeResponseDic(fnd::Value(reply));
   EXPECT_EQ(model.returnDic(), reply);

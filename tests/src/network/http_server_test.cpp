@@ -4,33 +4,22 @@
 #include <gtest/gtest.h>
 
 #include "foundation/bundle.h"
+#include "foundation/lifetime.h"
+#include "foundation/log.h"
 #include "network/HttpServer.h"
-#include "support/app_test.h"
+#include "ui/view_controller.h"
+#include "client_support/session_fixture.h"
 
 namespace {
 
 using mall::HttpServer;
 
-class HttpServerTest : public AppTest {
+class HttpServerTest : public SessionTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    fnd::Bundle::mainBundle().setInfoValue("SeverCodeKey", 3);
-    fnd::Bundle::mainBundle().setInfoValue("ServerHosts", {{"lanServer", store.baseUrl()}});
-  }
-  void TearDown() override {
-    fnd::Bundle::mainBundle().resetForTesting();
-    AppTest::TearDown();
-  }
-
-  struct Outcome {
-    std::optional<fnd::Value> reply;
-    std::optional<fnd::Error> error;
-    bool done() const { return reply || error; }
-  };
   Outcome fetch(const std::function<void(HttpServer::Success, HttpServer::Fail)>& call) {
     auto outcome = std::make_shared<Outcome>();
-    call([outcome](const fnd::Value& v) { outcome->reply = v; }, [outcome](const fnd::Error& e) { outcome->error = e; });
+    call([outcome](const fnd::Value& v) { outcome->reply = v; },
+         [outcome](const fnd::Error& e) { outcome->error = e; });
     EXPECT_TRUE(waitFor([&] { return outcome->done(); }));
     return *outcome;
   }
@@ -74,6 +63,62 @@ TEST_F(HttpServerTest, FailuresReachTheFailureCallback) {
   });
   ASSERT_TRUE(refused.error);
   EXPECT_EQ(refused.error->code, fnd::URLError::CannotConnectToHost);
+}
+
+TEST_F(HttpServerTest, ARequestEndsWithTheScreenThatStartedIt) {
+  StoreReply slow;
+  slow.body = "{}";
+  slow.delaySeconds = 0.3;
+  store.reply("GET", "/community/app/getHomeInfo.html", slow);
+  int delivered = 0;
+  {
+    auto screen = ui::make<ui::ViewController>();
+    auto handle = HttpServer::apiFetchHomePageDataWithPara(
+        {}, fnd::weakly(screen, [&](const auto&, const fnd::Value&) { ++delivered; }),
+        [&](const fnd::Error&) { ++delivered; });
+    ASSERT_NE(handle, 0u);
+    screen->keep(fnd::cancelling(handle));
+    EXPECT_EQ(fnd::HttpClient::shared().inFlight(), 1u);
+  }
+  EXPECT_EQ(fnd::HttpClient::shared().inFlight(), 0u);
+  advance(1);
+  waitFor([] { return false; }, 0.5);
+  EXPECT_EQ(delivered, 0);
+
+  // A completion that holds its screen weakly does nothing once the screen is gone.
+  slow.delaySeconds = 0;
+  store.reply("GET", "/community/app/getHomeInfo.html", slow);
+  auto screen = ui::make<ui::ViewController>();
+  HttpServer::apiFetchHomePageDataWithPara(
+      {}, fnd::weakly(screen, [&](const auto&, const fnd::Value&) { ++delivered; }), nullptr);
+  screen.reset();
+  waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; });
+  waitFor([] { return false; }, 0.2);
+  EXPECT_EQ(delivered, 0);
+}
+
+TEST_F(HttpServerTest, AMissingHostFailsEveryRequestOfItsFamilyAsABadUrl) {
+  fnd::LogCapture log;
+  fnd::Bundle::mainBundle().setInfoValue("ServerHosts", {{"production", store.baseUrl()}});
+  for (int i = 0; i < 2; ++i) {
+    Outcome o = fetch([](auto ok, auto fail) { HttpServer::apiFetchHomePageDataWithPara({}, ok, fail); });
+    ASSERT_TRUE(o.error);
+    EXPECT_EQ(o.error->code, fnd::URLError::BadURL);
+  }
+  EXPECT_EQ(store.count(), 0u) << "nothing was sent anywhere";
+  std::size_t lines = 0;
+  for (std::size_t at = log.text().find("ServerHosts/lanServer is missing"); at != std::string::npos;
+       at = log.text().find("ServerHosts/lanServer is missing", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u);
+}
+
+TEST_F(HttpServerTest, AnUpperCaseSchemeOnLoopbackStillReachesTheServer) {
+  std::string base = store.baseUrl();
+  fnd::Bundle::mainBundle().setInfoValue("ServerHosts", {{"lanServer", "HTTP" + base.substr(4)}});
+  store.reply("GET", "/community/app/getHomeInfo.html", R"({"banner":[]})");
+  Outcome o = fetch([](auto ok, auto fail) { HttpServer::apiFetchHomePageDataWithPara({}, ok, fail); });
+  EXPECT_TRUE(o.reply);
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ TEST(NetworkInfoTest, StatusAndTypeFromFlags) {
     std::uint32_t flags;
     int status, type;
   };
-  const Case cases[] = {{0x2, 2, 1},     {0x40002, 1, 3}, {0x40007, 1, 2}, {0x7, 0, 0},     {0x6, 2, 1},
-                        {0x0, 0, 0},     {0x40005, 0, 0}, {0x30002, 2, 1}, {0x3, 2, 1},     {0x2000A, 0, 0}};
+  const Case cases[] = {{0x2, 2, 1}, {0x40002, 1, 3}, {0x40007, 1, 2}, {0x7, 0, 0}, {0x6, 2, 1},
+                        {0x0, 0, 0}, {0x40005, 0, 0}, {0x30002, 2, 1}, {0x3, 2, 1}, {0x2000A, 0, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(GetNetworkInfoModel::networkStatusForFlags(c.flags), c.status) << std::hex << c.flags;
     EXPECT_EQ(GetNetworkInfoModel::networkTypeForFlags(c.flags), c.type) << std::hex << c.flags;

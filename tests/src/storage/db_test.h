@@ -28,8 +28,9 @@ class DbTest : public AppTest {
   }
   mall::VTDAOBase& db() { return mall::VTDAOBase::shardVTDAOBase(); }
 
-  static std::shared_ptr<mall::TZShoppingCartProduct> cart(const std::string& productId, const std::string& number = "1",
-                                                         const std::string& name = "") {
+  static std::shared_ptr<mall::TZShoppingCartProduct> cart(const std::string& productId,
+                                                           const std::string& number = "1",
+                                                           const std::string& name = "") {
     auto p = std::make_shared<mall::TZShoppingCartProduct>();
     p->productId = productId;
     p->number = number;
@@ -43,7 +44,8 @@ class DbTest : public AppTest {
     db().insertToDBFromArray(rows, [&](bool r) { ok = r; });
     ASSERT_TRUE(ok);
   }
-  std::vector<std::string> productIds(const std::optional<std::vector<std::shared_ptr<mall::TZShoppingCartProduct>>>& rows) {
+  std::vector<std::string> productIds(
+      const std::optional<std::vector<std::shared_ptr<mall::TZShoppingCartProduct>>>& rows) {
     std::vector<std::string> ids;
     if (rows)
       for (const auto& r : *rows) ids.push_back(r->productId);

@@ -142,6 +142,31 @@ TEST_F(FilesTest, SandboxFilePathsAndDeletes) {
   EXPECT_FALSE(SandboxFile::IsFileExists((docs() / "d").string()));
 }
 
+TEST_F(FilesTest, SandboxFilePathsStayInsideTheirFolder) {
+  const std::vector<std::pair<std::string, std::string>> escapes = {
+      {"/etc/passwd", ""}, {"../outside.txt", ""}, {"a/../../outside.txt", ""},
+      {"x.txt", "/tmp"},   {"x.txt", ".."},        {"x.txt", "sub/../../up"}};
+  for (const auto& [name, dir] : escapes) {
+    SCOPED_TRACE(name + " in " + dir);
+    if (dir.empty()) {
+      EXPECT_EQ(SandboxFile::GetPathForDocuments(name), "");
+      EXPECT_EQ(SandboxFile::GetPathForCaches(name), "");
+      EXPECT_EQ(SandboxFile::GetPathForResource(name), "");
+    }
+    EXPECT_EQ(SandboxFile::GetPathForDocuments(name, dir.empty() ? "d" : dir), "");
+    EXPECT_EQ(SandboxFile::GetPathForCaches(name, dir.empty() ? "d" : dir), "");
+    EXPECT_EQ(SandboxFile::GetPathForResource(name, dir.empty() ? "d" : dir), "");
+    EXPECT_EQ(SandboxFile::GetDataForDocuments(name, dir.empty() ? "d" : dir), std::nullopt);
+  }
+  EXPECT_EQ(SandboxFile::GetDirectoryForDocuments("../up"), "");
+  EXPECT_EQ(SandboxFile::GetDirectoryForCaches("/tmp/abs"), "");
+  EXPECT_FALSE(Sandbox::exists(home() / "up"));
+  EXPECT_FALSE(Sandbox::exists(docs() / "up"));
+  // Names that only look alike stay allowed.
+  EXPECT_EQ(SandboxFile::GetPathForDocuments("..hidden", "d..d"), (docs() / "d..d" / "..hidden").string());
+  EXPECT_EQ(SandboxFile::GetPathForDocuments("a.txt", "x/y"), (docs() / "x" / "y" / "a.txt").string());
+}
+
 // ---- reply caches ----
 
 TEST_F(FilesTest, CacheFileIsNamedByTheMd5OfTheName) {
@@ -153,19 +178,41 @@ TEST_F(FilesTest, CacheFileIsNamedByTheMd5OfTheName) {
 }
 
 TEST_F(FilesTest, CacheReadsScalarsBackAsTextAndKeepsShape) {
-  Value reply = {{"count", 3}, {"flag", true}, {"name", "冰箱"}, {"none", nullptr}, {"price", 12.5},
-                 {"list", Value::array({1, "two", Value{{"x", false}}})}, {"empty", Value::object()}};
+  Value reply = {{"count", 3},
+                 {"flag", true},
+                 {"name", "冰箱"},
+                 {"none", nullptr},
+                 {"price", 12.5},
+                 {"list", Value::array({1, "two", Value{{"x", false}}})},
+                 {"empty", Value::object()}};
   ASSERT_TRUE(DDSaveDataToCache::writeDateForPath(reply, "youxuan"));
-  Value expected = {{"count", "3"}, {"flag", "1"}, {"name", "冰箱"}, {"none", "<null>"}, {"price", "12.5"},
-                    {"list", Value::array({"1", "two", Value{{"x", "0"}}})}, {"empty", Value::object()}};
+  Value expected = {{"count", "3"},
+                    {"flag", "1"},
+                    {"name", "冰箱"},
+                    {"none", "<null>"},
+                    {"price", "12.5"},
+                    {"list", Value::array({"1", "two", Value{{"x", "0"}}})},
+                    {"empty", Value::object()}};
   EXPECT_EQ(DDSaveDataToCache::readFilePath("youxuan"), expected);
 }
 
 TEST_F(FilesTest, HostileServerTextsCannotChangeTheCacheStructure) {
   const std::vector<std::string> hostile = {
-      "\"; injected = \"1",       "a = b; c = d;",  "}; evil = {",     ")(,;",        "line\nbreak\r\ttab",
-      "back\\slash\\\"",          "/* comment */",  "// comment",      "<null>",      "<0a0b>",
-      std::string("nul\0byte", 8), "\x01\x7f",      "",                "  padded  ",  "😀 emoji \xe2\x80\xa8",
+      "\"; injected = \"1",
+      "a = b; c = d;",
+      "}; evil = {",
+      ")(,;",
+      "line\nbreak\r\ttab",
+      "back\\slash\\\"",
+      "/* comment */",
+      "// comment",
+      "<null>",
+      "<0a0b>",
+      std::string("nul\0byte", 8),
+      "\x01\x7f",
+      "",
+      "  padded  ",
+      "😀 emoji \xe2\x80\xa8",
   };
   Value reply = Value::object();
   Value list = Value::array();
@@ -184,6 +231,37 @@ TEST_F(FilesTest, HostileServerTextsCannotChangeTheCacheStructure) {
     EXPECT_EQ((*back)[hostile[i] + "#key"], std::to_string(i)) << i;
   }
   EXPECT_EQ((*back)["list"], list);
+}
+
+TEST_F(FilesTest, WhatTheCacheWritesItReadsBack) {
+  std::string everyByte;
+  for (int c = 1; c < 128; ++c) everyByte.push_back(static_cast<char>(c));
+  const std::vector<std::pair<Value, std::string>> cases = {
+      {1.5e20, "1.5e+20"},
+      {-2.5e-7, "-2.5e-07"},
+      {1e300, "1e+300"},
+      {-3, "-3"},
+      {-0.5, "-0.5"},
+      {-9223372036854775807LL, "-9223372036854775807"},
+      {18446744073709551615ULL, "18446744073709551615"},
+      {0.1, "0.1"},
+      {-0.0, "-0"},
+      {std::string(100000, 'x') + "冰", std::string(100000, 'x') + "冰"},
+      {everyByte, everyByte},
+      {"\\U0041 \\101", "\\U0041 \\101"},
+      {"\"\\\"", "\"\\\""},
+  };
+  Value reply = Value::object(), expected = Value::object();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    reply["v" + std::to_string(i)] = cases[i].first;
+    expected["v" + std::to_string(i)] = cases[i].second;
+  }
+  reply["list"] = Value::array({1.5e20, -1});
+  expected["list"] = Value::array({"1.5e+20", "-1"});
+  ASSERT_TRUE(DDSaveDataToCache::writeDateForPath(reply, "roundtrip"));
+  auto back = DDSaveDataToCache::readFilePath("roundtrip");
+  ASSERT_TRUE(back) << "the whole cache reads back";
+  for (const auto& [key, value] : expected.items()) EXPECT_EQ((*back)[key], value) << key;
 }
 
 TEST_F(FilesTest, CacheThatIsNotADictionaryReadsAsNothing) {

@@ -33,7 +33,8 @@ TEST_F(QueryTest, WhereTextsDictionariesAndInLists) {
   Ids got;
   db().searchAll<Cart>(fnd::Value{{"productId", "b'1"}, {"number", "20"}}, [&](auto r) { got = productIds(r); });
   EXPECT_EQ(got, Ids{"b'1"});
-  db().searchAll<Cart>(fnd::Value{{"productId", {"a\"2", "c"}}, {"price", "19.90"}}, [&](auto r) { got = productIds(r); });
+  db().searchAll<Cart>(fnd::Value{{"productId", {"a\"2", "c"}}, {"price", "19.90"}},
+                       [&](auto r) { got = productIds(r); });
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (Ids{"a\"2", "c"}));
   // A key that is no column makes the statement fail: nothing is found.
@@ -58,7 +59,8 @@ TEST_F(QueryTest, OrderOffsetAndCount) {
       {Where(), "number", true, 0, -1, {"a\"2", "b'1", "c"}},
       {Where(), "number", false, 1, 1, {"b'1"}},
       {Where(" \t"), "  ", true, 5, -1, {"c", "b'1", "a\"2"}},  // blank where and order add nothing; -1 ignores offset
-      {Where("\u3000\t\u00a0"), "", true, 0, -1, {"c", "b'1", "a\"2"}},  // full-width and no-break spaces are blanks too
+      {Where("\u3000\t\u00a0"), "", true, 0, -1, {"c", "b'1", "a\"2"}},  // full-width and no-break spaces are blanks
+                                                                         // too
       {Where(), "number", true, 0, 0, {}},
       {Where("productId <> ?", {"c"}), "productName", false, 0, 15, {"name a\"2", "O'Brien"}},
       {Where(), "number; drop table TZShoppingCartProduct", true, 0, -1, {}},  // not a column: fails
@@ -74,7 +76,8 @@ TEST_F(QueryTest, OrderOffsetAndCount) {
   EXPECT_EQ(cartIds().size(), 3u);
 
   Ids got;
-  db().searchWhereDic<Cart>(fnd::Value{{"price", "19.90"}}, "number", false, 0, 2, [&](auto r) { got = productIds(r); });
+  db().searchWhereDic<Cart>(fnd::Value{{"price", "19.90"}}, "number", false, 0, 2,
+                            [&](auto r) { got = productIds(r); });
   EXPECT_EQ(got, (Ids{"c", "b'1"}));
 }
 
@@ -118,7 +121,8 @@ TEST_F(QueryTest, FreeSqlIntoRecordsAndDictionaries) {
   Ids got;
   db().searchSingleDaoBase<Cart>(sql, {"O'Brien"}, "number", false, 0, 5, [&](auto r) { got = productIds(r); });
   EXPECT_EQ(got, Ids{"b'1"});
-  EXPECT_EQ(sql, "select rowid,* from TZShoppingCartProduct where productName = ? order by number desc  limit 5 offset 0 ");
+  EXPECT_EQ(sql,
+            "select rowid,* from TZShoppingCartProduct where productName = ? order by number desc  limit 5 offset 0 ");
 
   std::string sql2 = "select productId, number, rowid, null from TZShoppingCartProduct";
   std::vector<fnd::Value> dicts;

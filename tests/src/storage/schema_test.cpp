@@ -61,8 +61,8 @@ std::vector<std::string> tableColumns(const std::string& path, const std::string
 
 TEST(RecordFields, ColumnsAreTheClassesOwnFieldsInOrder) {
   TZShoppingCartProduct p;
-  EXPECT_EQ(p.fetchColumeNames(),
-            (std::vector<std::string>{"id", "productId", "productName", "productTitle", "price", "number", "imageUrl"}));
+  EXPECT_EQ(p.fetchColumeNames(), (std::vector<std::string>{"id", "productId", "productName", "productTitle", "price",
+                                                            "number", "imageUrl"}));
   EXPECT_EQ(p.fetchColumeTypes(), std::vector<std::string>(7, "text"));
   EXPECT_EQ(p.primaryArray, std::vector<std::string>{"productId"});
   EXPECT_EQ(p.rowid, -1);
@@ -87,18 +87,28 @@ TEST(RecordFields, ColumnsAreTheClassesOwnFieldsInOrder) {
 }
 
 TEST(RecordFields, TypeNamesMapToSqlTypes) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"int", "integer"},  {"float", "float"},       {"double", "float"},        {"long", "float"},
-      {"char", "float"},   {"short", "float"},       {"NSData", "blob"},         {"UIImage", "blob"},
-      {"NSMutableData", "text"}, {"NSDate", "text"}, {"NSString", "text"},       {"NSNumber", "text"},
-      {"VTDaoManyToManyBase", "VTDaoManyToManyBase"}, {"Nested", "text"}};
+  const std::pair<const char*, const char*> cases[] = {{"int", "integer"},
+                                                       {"float", "float"},
+                                                       {"double", "float"},
+                                                       {"long", "float"},
+                                                       {"char", "float"},
+                                                       {"short", "float"},
+                                                       {"NSData", "blob"},
+                                                       {"UIImage", "blob"},
+                                                       {"NSMutableData", "text"},
+                                                       {"NSDate", "text"},
+                                                       {"NSString", "text"},
+                                                       {"NSNumber", "text"},
+                                                       {"VTDaoManyToManyBase", "VTDaoManyToManyBase"},
+                                                       {"Nested", "text"}};
   for (auto [type, sql] : cases) EXPECT_EQ(VTDAOBase::toDBType(type), sql) << type;
 }
 
 TEST(RecordFields, DictionaryFormAndFill) {
   TZShoppingCartProduct p;
   p.productId = "A";
-  EXPECT_EQ(p.outPutDic().dump(), R"({"id":"","productId":"A","productName":"","productTitle":"","price":"","number":"","imageUrl":""})");
+  EXPECT_EQ(p.outPutDic().dump(),
+            R"({"id":"","productId":"A","productName":"","productTitle":"","price":"","number":"","imageUrl":""})");
   fields_detail::fill(p.ownFields(), p.fieldSelf(), fnd::Value{{"productName", "<null>"}, {"number", 3}, {"other", 1}});
   EXPECT_EQ(p.productName, "");
   EXPECT_EQ(p.number, "3");
@@ -143,12 +153,15 @@ TEST_F(DbTest, FreshInstallCreatesTablesInOrder) {
   SQLite::Statement st(raw, "SELECT name, sql FROM sqlite_master WHERE type='table' ORDER BY rowid");
   std::vector<std::pair<std::string, std::string>> tables;
   while (st.executeStep()) tables.emplace_back(st.getColumn(0).getString(), st.getColumn(1).getString());
-  ASSERT_EQ(tables.size(), 2u);
-  EXPECT_EQ(tables[0].first, "TZShoppingCartProduct");
+  ASSERT_EQ(tables.size(), 3u);
   EXPECT_EQ(tables[0].second,
+            "CREATE TABLE TZLoginUser(mid text,email text,userName text,gender text,birthday text,mobile text,"
+            "rankName text,nickName text,token text,avatarImageFileId text,cartNumber text,primary key(mid))");
+  EXPECT_EQ(tables[1].first, "TZShoppingCartProduct");
+  EXPECT_EQ(tables[1].second,
             "CREATE TABLE TZShoppingCartProduct(id text,productId text,productName text,productTitle text,price "
             "text,number text,imageUrl text,primary key(productId))");
-  EXPECT_EQ(tables[1].second,
+  EXPECT_EQ(tables[2].second,
             "CREATE TABLE TZProductSelectStatus(isSelected text,number text,tempNumber text,productId text,primary "
             "key(productId))");
   EXPECT_EQ(fs::status(dbPath).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
@@ -160,9 +173,12 @@ TEST_F(DbTest, UpgradeAddsAndRebuildsKeepingEveryRow) {
     SQLite::Database raw(dbPath, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     // The cart table lost a column (legacy) and lacks imageUrl; the selection table only lacks tempNumber.
     // Its productName column is spelt in lower case (SQLite's names ignore case): its values carry over.
-    raw.exec("CREATE TABLE tzshoppingcartproduct(legacy text,id text,productId text,productname text,productTitle "
-             "text,price text,number text,primary key(productId))");
-    raw.exec("INSERT INTO tzshoppingcartproduct VALUES('x','1','p1','One','t','1.00','2'),('y','2','p''2','Two','t','2.00','5')");
+    raw.exec(
+        "CREATE TABLE tzshoppingcartproduct(legacy text,id text,productId text,productname text,productTitle "
+        "text,price text,number text,primary key(productId))");
+    raw.exec(
+        "INSERT INTO tzshoppingcartproduct "
+        "VALUES('x','1','p1','One','t','1.00','2'),('y','2','p''2','Two','t','2.00','5')");
     raw.exec("CREATE TABLE TZProductSelectStatus(isSelected text,number text,productId text,primary key(productId))");
     raw.exec("INSERT INTO TZProductSelectStatus VALUES('0','2','p1')");
   }
@@ -270,7 +286,9 @@ TEST_F(DbTest, StoredFormsOfEveryKind) {
   // Missing values are stored as empty text, never as SQL null.
   db().insertToDB(std::make_shared<KindsRecord>());
   EXPECT_EQ(raw.execAndGet("SELECT count(*) FROM KindsRecord WHERE name IS NULL OR stamp IS NULL OR tags IS NULL "
-                           "OR front IS NULL").getInt(), 0);
+                           "OR front IS NULL")
+                .getInt(),
+            0);
 }
 
 TEST(RecordFields, DateTextsUseTheDeviceZone) {

@@ -32,8 +32,7 @@ class WriteTest : public DbTest {
 
 TEST_F(WriteTest, StatementThenCompletionThenBroadcastWithReentrantObserver) {
   std::vector<std::string> events;
-  int observer = 0;
-  VTDAOBase::addTableChangedBroadCast<Cart>(&observer, [&](const fnd::Notification& n) {
+  auto observation = VTDAOBase::addTableChangedBroadCast<Cart>([&](const fnd::Notification& n) {
     // The observer reads the table again and writes to another one.
     events.push_back("broadcast " + std::any_cast<std::string>(n.object) + " rows=" + std::to_string(cartIds().size()));
     auto sel = std::make_shared<TZProductSelectStatus>();
@@ -44,8 +43,9 @@ TEST_F(WriteTest, StatementThenCompletionThenBroadcastWithReentrantObserver) {
     events.push_back(std::string("completion ") + (ok ? "yes" : "no") + " rows=" + std::to_string(cartIds().size()));
   });
   events.push_back("returned");
-  EXPECT_EQ(events, (std::vector<std::string>{"completion yes rows=1", "broadcast VTDAOBASE_OperationType_Insert rows=1",
-                                              "nested yes", "returned"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"completion yes rows=1", "broadcast VTDAOBASE_OperationType_Insert rows=1",
+                                      "nested yes", "returned"}));
   auto n = notes().named("TZShoppingCartProduct");
   ASSERT_EQ(n.size(), 1u);
   auto records = VTDAOBase::broadcastRecords(n[0]);
@@ -53,9 +53,18 @@ TEST_F(WriteTest, StatementThenCompletionThenBroadcastWithReentrantObserver) {
   EXPECT_EQ(std::static_pointer_cast<Cart>(records[0])->productId, "p'1");
   EXPECT_EQ(notes().named("TZProductSelectStatus").size(), 1u);
 
-  VTDAOBase::removeObserver<Cart>(&observer);
+  observation.end();
   db().deleteToDB(cart("p'1"));
   EXPECT_EQ(events.size(), 4u);
+  {
+    // An observation kept by an owner ends with it.
+    auto scoped =
+        VTDAOBase::addTableChangedBroadCast<Cart>([&](const fnd::Notification&) { events.push_back("scoped"); });
+    db().insertToDB(cart("q"));
+  }
+  db().deleteToDB(cart("q"));
+  EXPECT_EQ(events.back(), "scoped");
+  EXPECT_EQ(events.size(), 5u);
 }
 
 TEST_F(WriteTest, SingleWritesAndTheirBroadcasts) {
@@ -63,8 +72,8 @@ TEST_F(WriteTest, SingleWritesAndTheirBroadcasts) {
   db().insertToDB(a);
   EXPECT_EQ(a->rowid, 1);
   auto again = cart("a'1", "4");
-  db().updateInsertToDB(again);                 // stored: update
-  db().updateInsertToDB(cart("b", "2"));        // new: insert
+  db().updateInsertToDB(again);           // stored: update
+  db().updateInsertToDB(cart("b", "2"));  // new: insert
   bool dup = true;
   auto clash = cart("b");
   db().insertToDB(clash, [&](bool ok) { dup = ok; });  // key taken: fails, rowid unchanged, no broadcast
@@ -89,8 +98,9 @@ TEST_F(WriteTest, KeylessRecordsAreWrittenByRowId) {
   b->primaryArray.clear();
   SQLite::Database raw(dbPath, SQLite::OPEN_READWRITE);
   raw.exec("DROP TABLE TZShoppingCartProduct");
-  raw.exec("CREATE TABLE TZShoppingCartProduct(id text,productId text,productName text,productTitle text,price "
-           "text,number text,imageUrl text)");
+  raw.exec(
+      "CREATE TABLE TZShoppingCartProduct(id text,productId text,productName text,productTitle text,price "
+      "text,number text,imageUrl text)");
   db().insertToDBFromArray({a, b});
   b->number = "7";
   db().updateToDB(b);
@@ -129,10 +139,11 @@ TEST_F(WriteTest, ArraysRunInOneTransaction) {
   auto sel = std::make_shared<TZProductSelectStatus>();
   sel->productId = "1";
   db().insertToDBFromArray({cart("9"), sel});
-  EXPECT_EQ(broadcasts(), (std::vector<std::pair<std::string, Ids>>{{kOperationTypeUpdateInsertArray, {"1", "2"}},
-                                                                    {kOperationTypeUpdateArray, {"1", "2"}},
-                                                                    {kOperationTypeDeleteArray, {"2"}},
-                                                                    {kOperationTypeInsertArray, {"9", "TZProductSelectStatus"}}}));
+  EXPECT_EQ(broadcasts(),
+            (std::vector<std::pair<std::string, Ids>>{{kOperationTypeUpdateInsertArray, {"1", "2"}},
+                                                      {kOperationTypeUpdateArray, {"1", "2"}},
+                                                      {kOperationTypeDeleteArray, {"2"}},
+                                                      {kOperationTypeInsertArray, {"9", "TZProductSelectStatus"}}}));
   EXPECT_TRUE(notes().named("TZProductSelectStatus").empty());
 
   // With a transaction the caller opened, the run issues none of its own.
@@ -153,7 +164,8 @@ TEST_F(WriteTest, ConditionWrites) {
   EXPECT_FALSE(ok);
   db().updateToDB<Cart>(fnd::Value{{"price", "1'00"}}, fnd::Value{{"productId", "7"}}, [&](bool r) { ok = r; });
   EXPECT_TRUE(ok);
-  db().updateToDB<Cart>(fnd::Value{{"number=number+1 --", "1"}}, fnd::Value{{"productId", "7"}}, [&](bool r) { ok = r; });
+  db().updateToDB<Cart>(fnd::Value{{"number=number+1 --", "1"}}, fnd::Value{{"productId", "7"}},
+                        [&](bool r) { ok = r; });
   EXPECT_FALSE(ok);
   auto rec = cart("8", "6");
   db().updateInsertToDB(rec, Where("productId = ?", {"8"}), [&](bool r) { ok = r; });
@@ -181,4 +193,24 @@ TEST_F(WriteTest, ConditionWrites) {
   db().clearTableData(Cart());
   EXPECT_EQ(cartIds(), Ids{});
   EXPECT_TRUE(notes().all().empty());
+}
+
+TEST_F(WriteTest, AnEmptyListOfAlternativesMatchesNoRow) {
+  store({cart("1", "2"), cart("2", "5")});
+  notes().clear();
+  const fnd::Value none{{"productId", fnd::Value::array()}};
+  bool ok = true;
+  db().updateToDB<Cart>(fnd::Value{{"number", "0"}}, none, [&](bool r) { ok = r; });
+  EXPECT_FALSE(ok) << "nothing matched, nothing written";
+  db().updateToDB<Cart>(fnd::Value{{"number", "0"}}, fnd::Value{{"number", "2"}, {"productId", fnd::Value::array()}},
+                        [&](bool r) { ok = r; });
+  EXPECT_FALSE(ok);
+  db().deleteToDBWithWhereDic(Cart(), none, [&](bool r) { ok = r; });
+  EXPECT_TRUE(ok);
+  std::vector<std::string> numbers;
+  db().searchAll<Cart>([&](auto rows) {
+    for (const auto& r : *rows) numbers.push_back(r->productId + ":" + r->number);
+  });
+  EXPECT_EQ(numbers, (Ids{"1:2", "2:5"}));
+  EXPECT_EQ(broadcasts(), (std::vector<std::pair<std::string, Ids>>{{kOperationTypeDeleteArray, {}}}));
 }

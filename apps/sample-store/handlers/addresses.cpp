@@ -1,0 +1,101 @@
+// The member's delivery addresses, kept in the member database; every call needs the member's
+// token in "Authorization".
+#include <optional>
+#include <string>
+
+#include "foundation/text.h"
+#include "handlers/envelope.h"
+#include "member_store.h"
+
+namespace sample {
+
+namespace {
+
+std::optional<std::int64_t> signedInMember(Store& store, const Request& request) {
+  return MemberStore::of(store).memberForToken(memberToken(request));
+}
+
+Reply notSignedIn() { return Reply::failure("请先登录"); }
+
+// The address fields of a request, or the reason they can't be taken.
+std::optional<std::string> addressFromRequest(const Request& r, Address& a) {
+  a.consignee = fnd::trimBlanksAndTabs(r.param("consignee"));
+  a.mobile = r.param("mobileNum");
+  a.provinceId = r.param("provinceId");
+  a.cityId = r.param("cityId");
+  a.regionId = r.param("regionId");
+  a.regionName = r.param("regionName");
+  a.address = fnd::trimBlanksAndTabs(r.param("address"));
+  const std::size_t name = fnd::utf16Length(a.consignee), detail = fnd::utf16Length(a.address);
+  if (name == 0 || name > 15) return "请输入正确的联系人姓名";
+  if (a.mobile.size() != 11 || !isDigits(a.mobile) || a.mobile[0] != '1') return "请输入正确的手机号码";
+  if (!isDigits(a.provinceId) || !isDigits(a.cityId) || (!a.regionId.empty() && !isDigits(a.regionId)) ||
+      a.regionName.empty() || fnd::utf16Length(a.regionName) > 100)
+    return "请选择省市区";
+  if (detail < 5 || detail > 200) return "请输入正确的收货地址";
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> addressId(const Request& r) {
+  const std::string id = r.param("addrId");
+  return isDigits(id) ? std::optional<std::int64_t>(std::stoll(id)) : std::nullopt;
+}
+
+Reply done(fnd::Value data = nullptr) {
+  return Reply::json({{"success", 1}, {"message", ""}, {"data", std::move(data)}});
+}
+
+}  // namespace
+
+SAMPLE_ROUTE("GET", "/api/app/100/memberAddress/showAddrList.json", [](Store& store, const Request& r) {
+  return guarded("address list", [&] {
+    auto mid = signedInMember(store, r);
+    if (!mid) return notSignedIn();
+    fnd::Value list = fnd::Value::array();
+    for (const Address& a : MemberStore::of(store).addresses(*mid)) list.push_back(MemberStore::addressData(*mid, a));
+    return done(std::move(list));
+  });
+});
+
+SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/addAddr.json", [](Store& store, const Request& r) {
+  return guarded("add address", [&] {
+    auto mid = signedInMember(store, r);
+    if (!mid) return notSignedIn();
+    Address a;
+    if (auto problem = addressFromRequest(r, a)) return Reply::failure(*problem);
+    return done(MemberStore::of(store).addAddress(*mid, a));
+  });
+});
+
+SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/updateAddr.json", [](Store& store, const Request& r) {
+  return guarded("update address", [&] {
+    auto mid = signedInMember(store, r);
+    if (!mid) return notSignedIn();
+    Address a;
+    auto id = addressId(r);
+    if (!id) return Reply::failure("地址不存在");
+    a.id = *id;
+    if (auto problem = addressFromRequest(r, a)) return Reply::failure(*problem);
+    return MemberStore::of(store).updateAddress(*mid, a) ? done() : Reply::failure("地址不存在");
+  });
+});
+
+SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/setDefaultAddr.json", [](Store& store, const Request& r) {
+  return guarded("default address", [&] {
+    auto mid = signedInMember(store, r);
+    if (!mid) return notSignedIn();
+    auto id = addressId(r);
+    return id && MemberStore::of(store).setDefaultAddress(*mid, *id) ? done() : Reply::failure("地址不存在");
+  });
+});
+
+SAMPLE_ROUTE("DELETE", "/api/app/100/memberAddress/deleteAddr.json", [](Store& store, const Request& r) {
+  return guarded("delete address", [&] {
+    auto mid = signedInMember(store, r);
+    if (!mid) return notSignedIn();
+    auto id = addressId(r);
+    return id && MemberStore::of(store).deleteAddress(*mid, *id) ? done() : Reply::failure("地址不存在");
+  });
+});
+
+}  // namespace sample

@@ -1,0 +1,73 @@
+#pragma once
+// What the handlers of the community and platform interfaces share: their reply envelope
+// ("success", "totalCount", "message", "errorCode", "data"), addresses of this store's pictures
+// and the member token of the "Authorization" header.
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "sample_store.h"
+
+namespace sample {
+
+inline Reply envelope(fnd::Value data, std::int64_t totalCount = 0) {
+  return Reply::json(
+      {{"success", 1}, {"totalCount", totalCount}, {"message", ""}, {"errorCode", ""}, {"data", std::move(data)}});
+}
+
+inline Reply refusal(std::string_view errorCode, std::string_view message) {
+  return Reply::json(
+      {{"success", 0}, {"totalCount", 0}, {"message", message}, {"errorCode", errorCode}, {"data", nullptr}});
+}
+
+inline std::string headerOf(const Request& request, std::string_view name) {
+  for (const auto& [k, v] : request.headers)
+    if (fnd::lowercase(k) == fnd::lowercase(name)) return v;
+  return {};
+}
+
+// A path of this store ("/images/photo-1.png") as the address the client reached it by.
+inline std::string storeAddress(const Request& request, const std::string& path) {
+  if (path.empty() || path.front() != '/') return path;
+  std::string host = headerOf(request, "Host");
+  return host.empty() ? path : "http://" + host + path;
+}
+
+// "Bearer <application token> <member token>": the member token, "" when there is none.
+inline std::string memberToken(const Request& request) {
+  std::string value = headerOf(request, "Authorization");
+  if (value.rfind("Bearer", 0) != 0) return {};
+  std::string rest = value.substr(6);
+  if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+  auto blank = rest.find(' ');
+  return blank == std::string::npos ? std::string() : fnd::trimBlanksAndTabs(rest.substr(blank + 1));
+}
+
+// A handler whose store fails answers like a server in trouble, without details.
+template <class F>
+Reply guarded(const char* what, F f) {
+  try {
+    return f();
+  } catch (const std::exception& e) {
+    fnd::log(std::string("sample-store: ") + what + ": " + e.what());
+    return Reply::failure("服务器繁忙，请稍后再试", 500);
+  }
+}
+
+inline bool isDigits(std::string_view text) {
+  if (text.empty() || text.size() > 18) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// A whole-number parameter; `fallback` when it is missing or not a number.
+inline long numberParam(const Request& request, std::string_view key, long fallback) {
+  std::string v = request.param(key);
+  return isDigits(v) ? std::stol(v) : fallback;
+}
+
+}  // namespace sample

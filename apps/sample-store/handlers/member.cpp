@@ -1,0 +1,120 @@
+// Interfaces of the member session and account: password login, social-account login, logout,
+// registration, binding a mobile number and resetting a forgotten password.
+#include <cctype>
+#include <exception>
+#include <string>
+
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "handlers/captchas.h"
+#include "member_store.h"
+#include "handlers/envelope.h"
+
+namespace sample {
+
+namespace {
+
+// The member token: the third word of "Bearer <API token> <member token>".
+std::string memberTokenOf(const Request& request) {
+  for (const auto& [name, value] : request.headers) {
+    if (fnd::lowercase(name) != "authorization") continue;
+    const auto second = value.find(' ', value.find(' ') + 1);
+    return second == std::string::npos ? std::string() : value.substr(second + 1);
+  }
+  return {};
+}
+
+Reply loggedIn(MemberStore& members, const Member& member) {
+  return Reply::json(
+      {{"success", 1}, {"message", ""}, {"data", MemberStore::loginData(member, members.issueToken(member.mid))}});
+}
+
+// 6 to 20 letters, digits or "_".
+bool isAcceptedPassword(const std::string& password) {
+  if (password.size() < 6 || password.size() > 20) return false;
+  for (char c : password)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+constexpr const char* kBadCode = "验证码错误或已过期";
+constexpr const char* kBadPassword = "密码须为6-20位字母、数字或下划线";
+
+}  // namespace
+
+SAMPLE_ROUTE("GET", "/api/app/100/member/login.json", [](Store& store, const Request& r) {
+  return guarded("login", [&] {
+    const std::string account = r.param("userName"), password = r.param("password");
+    if (account.empty() || password.empty()) return Reply::failure("请输入账号和密码");
+    MemberStore& members = MemberStore::of(store);
+    auto member = members.authenticate(account, password);
+    if (!member) return Reply::failure("账号或密码错误");
+    return loggedIn(members, *member);
+  });
+});
+
+SAMPLE_ROUTE("POST", "/api/app/100/member/thirdLogin.json", [](Store& store, const Request& r) {
+  return guarded("social login", [&] {
+    const std::string loginType = r.param("loginType"), userId = r.param("userId");
+    if ((loginType != "4" && loginType != "6" && loginType != "7") || userId.empty())
+      return Reply::failure("不支持的登录方式");
+    MemberStore& members = MemberStore::of(store);
+    return loggedIn(members, members.socialMember(loginType, userId, r.param("userName"), r.param("icon")));
+  });
+});
+
+// Logging out always succeeds: an unknown or expired token has nothing left to end.
+SAMPLE_ROUTE("GET", "/api/app/100/member/logout.json", [](Store& store, const Request& r) {
+  return guarded("logout", [&] {
+    const std::string token = memberTokenOf(r);
+    if (!token.empty()) MemberStore::of(store).revokeToken(token);
+    return Reply::json({{"success", 1}, {"message", ""}});
+  });
+});
+
+// A new member with a mobile number, a password and the number's registration code; logged in
+// at once, like a login.
+SAMPLE_ROUTE("POST", "/api/app/100/member/register.json", [](Store& store, const Request& r) {
+  return guarded("register", [&] {
+    const std::string mobile = r.param("mobileNum"), password = r.param("password");
+    if (!isMobileNumber(mobile)) return Reply::failure("请输入正确的手机号");
+    if (!isAcceptedPassword(password)) return Reply::failure(kBadPassword);
+    MemberStore& members = MemberStore::of(store);
+    if (members.isMobileTaken(mobile)) return Reply::failure("该手机号已注册");
+    if (!Captchas::of(store).take(mobile, r.param("captcha"), Captchas::Purpose::Register, store.now()))
+      return Reply::failure(kBadCode);
+    auto member = members.registerMember(mobile, password);
+    if (!member) return Reply::failure("该手机号已注册");
+    return loggedIn(members, *member);
+  });
+});
+
+// The logged-in member (a social account without a number) takes a mobile number.
+SAMPLE_ROUTE("POST", "/api/app/100/member/bindMobile.json", [](Store& store, const Request& r) {
+  return guarded("bind mobile", [&] {
+    MemberStore& members = MemberStore::of(store);
+    auto mid = members.memberForToken(memberTokenOf(r));
+    if (!mid) return Reply::failure("请先登录");
+    const std::string mobile = r.param("mobileNum");
+    if (!isMobileNumber(mobile)) return Reply::failure("请输入正确的手机号");
+    if (!Captchas::of(store).take(mobile, r.param("captcha"), Captchas::Purpose::Register, store.now()))
+      return Reply::failure(kBadCode);
+    if (!members.bindMobile(*mid, mobile)) return Reply::failure("该手机号已被其他账号使用");
+    return Reply::json({{"success", 1}, {"message", "绑定成功"}});
+  });
+});
+
+// A new password for the member of a mobile number, with the number's recovery code. Nobody is
+// logged in by it.
+SAMPLE_ROUTE("POST", "/api/app/100/member/resetPassword.json", [](Store& store, const Request& r) {
+  return guarded("reset password", [&] {
+    const std::string mobile = r.param("mobileNum"), password = r.param("password");
+    if (!isAcceptedPassword(password)) return Reply::failure(kBadPassword);
+    if (!Captchas::of(store).take(mobile, r.param("captcha"), Captchas::Purpose::FindPassword, store.now()))
+      return Reply::failure(kBadCode);
+    if (!MemberStore::of(store).resetPassword(mobile, password)) return Reply::failure("该手机号未注册");
+    return Reply::json({{"success", 1}, {"message", "密码已重置"}});
+  });
+});
+
+}  // namespace sample

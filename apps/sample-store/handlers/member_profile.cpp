@@ -1,0 +1,140 @@
+// The member's own interfaces: password change, profile update, avatar upload (kept in the
+// member database and served back from this store), feedback and the logistics of an order.
+// Every one but the avatar picture itself needs a valid member token.
+#include <optional>
+#include <string>
+
+#include "foundation/text.h"
+#include "handlers/envelope.h"
+#include "member_store.h"
+
+namespace sample {
+
+namespace {
+
+constexpr std::size_t kMaxAvatarBytes = 2 * 1024 * 1024;
+
+Reply notLoggedIn() { return Reply::failure("请先登录"); }
+
+std::optional<std::int64_t> memberOf(Store& store, const Request& request) {
+  return MemberStore::of(store).memberForToken(memberToken(request));
+}
+
+bool isPassword(const std::string& text) {
+  const std::size_t n = fnd::utf16Length(text);
+  if (n < 6 || n > 20) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')) return false;
+  return true;
+}
+
+bool isBirthday(const std::string& text) {
+  if (text.empty() || text == "0000-00-00") return true;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+bool isPng(const std::string& bytes) { return bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
+
+}  // namespace
+
+SAMPLE_ROUTE("POST", "/api/app/100/member/updatePassword.json", [](Store& store, const Request& r) {
+  return guarded("password change", [&] {
+    auto mid = memberOf(store, r);
+    if (!mid) return notLoggedIn();
+    const std::string newPassword = r.param("password");
+    if (!isPassword(newPassword)) return Reply::failure("新密码须为6~20个数字、字母、下划线");
+    if (!MemberStore::of(store).changePassword(*mid, r.param("oldPassword"), newPassword))
+      return Reply::failure("旧密码错误");
+    return Reply::json({{"success", 1}, {"message", ""}});
+  });
+});
+
+SAMPLE_ROUTE("POST", "/api/app/100/member/updateMember.json", [](Store& store, const Request& r) {
+  return guarded("profile update", [&] {
+    auto mid = memberOf(store, r);
+    if (!mid) return notLoggedIn();
+    Member values;
+    values.nickName = fnd::trimWhitespaceAndNewlines(r.param("nickName"));
+    values.gender = r.param("gender");
+    values.birthday = r.param("birthday");
+    values.avatarImageFileId = r.param("avatarImageFileId");
+    if (fnd::utf16Length(values.nickName) > 20) return Reply::failure("昵称不能多于20字");
+    if (values.gender != "0" && values.gender != "1" && values.gender != "2" && !values.gender.empty())
+      return Reply::failure("性别不正确");
+    if (!isBirthday(values.birthday)) return Reply::failure("出生日期不正确");
+    if (values.avatarImageFileId.size() > 500) return Reply::failure("头像地址太长");
+    auto member = MemberStore::of(store).updateProfile(*mid, values);
+    if (!member) return notLoggedIn();
+    return Reply::json({{"success", 1}, {"message", ""}, {"data", MemberStore::loginData(*member, memberToken(r))}});
+  });
+});
+
+SAMPLE_ROUTE("POST", "/api/app/100/memberFile/uploadIcon.json", [](Store& store, const Request& r) {
+  return guarded("avatar upload", [&] {
+    auto mid = memberOf(store, r);
+    if (!mid) return notLoggedIn();
+    const Request::File* icon = nullptr;
+    for (const auto& file : r.files)
+      if (file.name == "icon") icon = &file;
+    if (!icon || !isPng(icon->content)) return Reply::failure("请上传PNG图片");
+    if (icon->content.size() > kMaxAvatarBytes) return Reply::failure("图片不能大于2MB");
+    MemberStore& members = MemberStore::of(store);
+    const std::int64_t version = members.saveAvatar(*mid, icon->content);
+    auto member = members.member(*mid);
+    if (!member) return notLoggedIn();
+    member->avatarImageFileId =
+        storeAddress(r, "/memberFile/avatar.png?mid=" + std::to_string(*mid) + "&v=" + std::to_string(version));
+    return Reply::json({{"success", 1}, {"message", ""}, {"data", MemberStore::loginData(*member, "")}});
+  });
+});
+
+// The picture of an uploaded avatar, by member id (the address the upload answered with).
+SAMPLE_ROUTE("GET", "/memberFile/avatar.png", [](Store& store, const Request& r) {
+  return guarded("avatar", [&] {
+    const std::string mid = r.param("mid");
+    std::optional<std::string> png;
+    if (isDigits(mid)) png = MemberStore::of(store).avatar(std::stoll(mid));
+    if (!png) return Reply::failure("图片不存在", 404);
+    Reply reply;
+    reply.body = *png;
+    reply.contentType = "image/png";
+    return reply;
+  });
+});
+
+SAMPLE_ROUTE("POST", "/api/app/100/member/feedback.json", [](Store& store, const Request& r) {
+  return guarded("feedback", [&] {
+    auto mid = memberOf(store, r);
+    if (!mid) return notLoggedIn();
+    const std::string content = r.param("content"), contact = r.param("contact");
+    if (content.empty() || fnd::utf16Length(content) > 500) return Reply::failure("内容须为1~500字");
+    if (contact.empty() || fnd::utf16Length(contact) > 30) return Reply::failure("请输入正确的手机号/邮箱");
+    MemberStore::of(store).addFeedback(*mid, contact, content);
+    return Reply::json({{"success", 1}, {"message", ""}});
+  });
+});
+
+SAMPLE_ROUTE("GET", "/api/app/100/order/getOrderWorkFlows.json", [](Store& store, const Request& r) {
+  return guarded("logistics", [&] {
+    if (!memberOf(store, r)) return notLoggedIn();
+    const std::string orderSn = r.param("orderSn");
+    if (orderSn.empty()) return Reply::failure("订单号不能为空");
+    fnd::Value flows = fnd::Value::array();
+    flows.push_back({{"time", "2026-12-10 09:12:00"}, {"content", "您的订单已提交，等待系统确认"}});
+    flows.push_back({{"time", "2026-12-10 15:40:00"}, {"content", "商品已出库，由塔沃物流配送"}});
+    flows.push_back({{"time", "2026-12-11 08:05:00"}, {"content", "配送员正在为您派件，请保持电话畅通"}});
+    return Reply::json({{"success", 1},
+                        {"message", ""},
+                        {"data",
+                         {{"orderSn", orderSn},
+                          {"cOrderSn", r.param("cOrderSn")},
+                          {"expressName", "塔沃物流"},
+                          {"expressNo", "TW" + std::string(orderSn.size() < 12 ? orderSn : orderSn.substr(0, 12))},
+                          {"workFlows", flows}}}});
+  });
+});
+
+}  // namespace sample

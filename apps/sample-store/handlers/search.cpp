@@ -1,0 +1,141 @@
+// Product search on the community site: keyword suggestions, the product lists by keyword and by
+// category with their filters and sorting, the filter attributes of a category and the brands.
+#include <algorithm>
+#include <vector>
+
+#include "handlers/envelope.h"
+
+namespace sample {
+
+namespace {
+
+// The list conditions both product lists understand.
+struct ProductFilter {
+  std::string searchKey, categoryId, brandId, stockState, price, otherFilter, sortColumn;
+};
+
+bool containsEveryWord(const std::string& text, const std::string& words) {
+  for (const std::string& word : fnd::componentsSeparatedBy(words, " "))
+    if (!word.empty() && text.find(word) == std::string::npos) return false;
+  return true;
+}
+
+bool matches(const fnd::Value& product, const ProductFilter& f) {
+  if (!f.searchKey.empty() && !containsEveryWord(product.value("productTitle", ""), f.searchKey)) return false;
+  if (!f.categoryId.empty() && product.value("categoryId", "") != f.categoryId) return false;
+  if (!f.brandId.empty() && f.brandId != "-1" && fnd::textForm(product["brandId"]) != f.brandId) return false;
+  if (f.stockState == "true" && product.value("has_stock", "") != "true") return false;
+  if (!f.price.empty() && f.price != "-1") {
+    // "1001 ~ 2000"
+    auto bounds = fnd::componentsSeparatedBy(f.price, "~");
+    if (bounds.size() == 2) {
+      const double price = product.value("price", 0.0);
+      if (price < fnd::doubleValue(std::string_view(bounds[0])) ||
+          price > fnd::doubleValue(std::string_view(bounds[1])))
+        return false;
+    }
+  }
+  // "11:112;12:-1": every attribute whose option is chosen must match.
+  for (const std::string& pair : fnd::componentsSeparatedBy(f.otherFilter, ";")) {
+    auto parts = fnd::componentsSeparatedBy(pair, ":");
+    if (parts.size() != 2 || parts[1] == "-1") continue;
+    const fnd::Value& attributes = product["attributes"];
+    if (!attributes.contains(parts[0]) || fnd::textForm(attributes[parts[0]]) != parts[1]) return false;
+  }
+  return true;
+}
+
+void sortProducts(std::vector<fnd::Value>& list, const std::string& column) {
+  auto by = [&](const char* key, bool descending) {
+    std::stable_sort(list.begin(), list.end(), [&](const fnd::Value& a, const fnd::Value& b) {
+      const double x = a.value(key, 0.0), y = b.value(key, 0.0);
+      return descending ? x > y : x < y;
+    });
+  };
+  if (column == "priceDesc") by("price", true);
+  else if (column == "priceAsc") by("price", false);
+  else if (column == "commentDesc") by("sales", true);  // the most bought are the most reviewed
+  else if (column == "newDesc") by("onShelf", true);
+  else if (column == "saleDesc") by("sales", true);
+}
+
+// The product as the lists send it: picture addresses of this store, no internal fields.
+fnd::Value listItem(const Request& request, fnd::Value product) {
+  for (const char* key : {"mobileImageUrl", "imageUrl"}) product[key] = storeAddress(request, product.value(key, ""));
+  for (const char* key : {"attributes", "sales", "onShelf"}) product.erase(key);
+  return product;
+}
+
+// One page of the products that pass the filter; pages count from `firstPage`.
+Reply productPage(Store& store, const Request& request, const ProductFilter& filter, long firstPage) {
+  std::vector<fnd::Value> found;
+  for (const fnd::Value& product : store.data("search/products.json"))
+    if (matches(product, filter)) found.push_back(product);
+  sortProducts(found, filter.sortColumn);
+  const long pageSize = std::clamp(numberParam(request, "pageSize", 10), 1L, 100L);
+  const long page = std::max(0L, numberParam(request, "pageIndex", firstPage) - firstPage);
+  fnd::Value data = fnd::Value::array();
+  for (std::size_t i = static_cast<std::size_t>(page * pageSize);
+       i < found.size() && data.size() < static_cast<std::size_t>(pageSize); ++i)
+    data.push_back(listItem(request, found[i]));
+  return envelope(std::move(data), static_cast<std::int64_t>(found.size()));
+}
+
+ProductFilter filterOf(const Request& r) {
+  return {r.param("searchKey"), r.param("categoryId"),  r.param("brandId"),   r.param("stockState"),
+          r.param("price"),     r.param("otherFilter"), r.param("sortColumn")};
+}
+
+}  // namespace
+
+// Suggestions for a typed text: the keywords that hold it, with how many products each finds.
+SAMPLE_ROUTE("GET", "/community/mobileApp/search/smart_json.html", [](Store& store, const Request& request) {
+  const std::string typed = fnd::trimBlanksAndTabs(request.param("searchKey"));
+  fnd::Value suggestions = fnd::Value::array();
+  if (!typed.empty()) {
+    for (const fnd::Value& word : store.data("search/keywords.json")) {
+      const std::string text = word.get<std::string>();
+      if (text.find(typed) == std::string::npos) continue;
+      ProductFilter filter;
+      filter.searchKey = text;
+      long count = 0;
+      for (const fnd::Value& product : store.data("search/products.json")) count += matches(product, filter) ? 1 : 0;
+      suggestions.push_back({{"mobileWord", text}, {"mobileCount", std::to_string(count)}});
+      if (suggestions.size() == 10) break;
+    }
+  }
+  const auto count = static_cast<std::int64_t>(suggestions.size());
+  return envelope(std::move(suggestions), count);
+});
+
+// Products by keyword; pages count from 0.
+SAMPLE_ROUTE("POST", "/community/mobileApp/searchJson.html",
+             [](Store& store, const Request& request) { return productPage(store, request, filterOf(request), 0); });
+
+// Products of a category; pages count from 1.
+SAMPLE_ROUTE("GET", "/community/mobile/getProductListByCategory", [](Store& store, const Request& request) {
+  ProductFilter filter = filterOf(request);
+  if (!isDigits(filter.categoryId)) return refusal("400", "分类不存在");
+  filter.searchKey.clear();
+  return productPage(store, request, filter, 1);
+});
+
+SAMPLE_ROUTE("GET", "/community/mobile/getFilterAttributesByCategory", [](Store& store, const Request& request) {
+  const std::string category = request.param("categoryId");
+  fnd::Value attributes = store.data("search/attributes.json");
+  fnd::Value list =
+      attributes.is_object() && attributes.contains(category) ? attributes[category] : fnd::Value::array();
+  return envelope({{"lstAttributes", list}});
+});
+
+SAMPLE_ROUTE("GET", "/community/mobileApp/data/getBrand", [](Store& store, const Request& request) {
+  fnd::Value brands = fnd::Value::array();
+  for (fnd::Value brand : store.data("search/brands.json")) {
+    brand["brandLogo"] = storeAddress(request, brand.value("brandLogo", ""));
+    brands.push_back(std::move(brand));
+  }
+  const auto count = static_cast<std::int64_t>(brands.size());
+  return envelope(std::move(brands), count);
+});
+
+}  // namespace sample

@@ -1,0 +1,474 @@
+#include "member_store.h"
+
+#include <array>
+#include <map>
+#include <stdexcept>
+#include <sys/stat.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include "foundation/log.h"
+#include "sample_store.h"
+
+namespace sample {
+
+namespace {
+
+constexpr std::size_t kSaltBytes = 16;
+constexpr std::size_t kHashBytes = 32;
+constexpr std::size_t kTokenBytes = 32;
+
+std::string randomBytes(std::size_t n) {
+  std::string out(n, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(n)) != 1)
+    throw std::runtime_error("no random bytes from the system");
+  return out;
+}
+
+std::string hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 0xF];
+  }
+  return out;
+}
+
+std::string passwordHash(const std::string& password, const std::string& salt, int iterations) {
+  std::string out(kHashBytes, '\0');
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), iterations,
+                        EVP_sha256(), static_cast<int>(out.size()), reinterpret_cast<unsigned char*>(out.data())) != 1)
+    throw std::runtime_error("PBKDF2 failed");
+  return out;
+}
+
+// Tokens are looked up by their digest, so the database never holds one.
+std::string tokenDigest(const std::string& token) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(token.data(), token.size(), md, &n, EVP_sha256(), nullptr);
+  return hex(std::string(reinterpret_cast<const char*>(md), n));
+}
+
+std::int64_t nowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string text(const fnd::Value& member, const char* key) {
+  auto it = member.find(key);
+  return it != member.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+constexpr const char* kMemberColumns =
+    "mid, email, userName, gender, birthday, mobile, rankName, nickName, avatarImageFileId, cartNumber";
+
+Member readMember(SQLite::Statement& q) {
+  Member m;
+  m.mid = q.getColumn(0).getInt64();
+  std::string* fields[] = {&m.email,    &m.userName,          &m.gender,    &m.birthday, &m.mobile, &m.rankName,
+                           &m.nickName, &m.avatarImageFileId, &m.cartNumber};
+  for (int i = 0; i < 9; ++i) *fields[i] = q.getColumn(i + 1).getString();
+  return m;
+}
+
+std::optional<Member> memberById(SQLite::Database& db, std::int64_t mid) {
+  SQLite::Statement q(db, std::string("select ") + kMemberColumns + " from members where mid = ?");
+  q.bind(1, mid);
+  if (!q.executeStep()) return std::nullopt;
+  return readMember(q);
+}
+
+}  // namespace
+
+MemberStore& MemberStore::of(Store& store) {
+  static std::mutex mu;
+  static std::map<std::filesystem::path, std::unique_ptr<MemberStore>> stores;
+  std::lock_guard lock(mu);
+  auto& slot = stores[store.dataDir()];
+  if (!slot) slot = std::make_unique<MemberStore>(store.dataDir() / "members.db", store.data("member/members.json"));
+  return *slot;
+}
+
+MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& seed) {
+  db_ = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  ::chmod(file.c_str(), 0600);
+  db_->setBusyTimeout(2000);
+  db_->exec(
+      "create table if not exists members (mid integer primary key, email text, userName text unique, gender text, "
+      "birthday text, mobile text, rankName text, nickName text, avatarImageFileId text, cartNumber text, "
+      "salt blob, hash blob, iterations integer);"
+      "create table if not exists socialAccounts (loginType text, userId text, mid integer, "
+      "primary key (loginType, userId));"
+      "create table if not exists memberTokens (digest text primary key, mid integer, expiresAt integer);"
+      "create table if not exists addresses (id integer primary key autoincrement, mid integer not null, "
+      "consignee text, mobile text, provinceId text, cityId text, regionId text, regionName text, address text, "
+      "isDefault integer not null default 0);"
+      "create table if not exists avatars (mid integer primary key, version integer not null, png blob not null);"
+      "create table if not exists feedback (id integer primary key autoincrement, mid integer, contact text, "
+      "content text, createdAt integer);");
+  SQLite::Statement count(*db_, "select count(*) from members");
+  count.executeStep();
+  if (count.getColumn(0).getInt64() == 0 && seed.is_array()) {
+    SQLite::Transaction t(*db_);
+    for (const fnd::Value& member : seed) addMember(member);
+    t.commit();
+  }
+}
+
+MemberStore::~MemberStore() = default;
+
+std::int64_t MemberStore::addMember(const fnd::Value& seed) {
+  const std::string salt = randomBytes(kSaltBytes);
+  const std::string hash = passwordHash(text(seed, "password"), salt, kPasswordIterations);
+  SQLite::Statement q(*db_,
+                      "insert into members (email, userName, gender, birthday, mobile, rankName, nickName, "
+                      "avatarImageFileId, cartNumber, salt, hash, iterations) values (?,?,?,?,?,?,?,?,?,?,?,?)");
+  int i = 1;
+  for (const char* key :
+       {"email", "userName", "gender", "birthday", "mobile", "rankName", "nickName", "avatarImageFileId", "cartNumber"})
+    q.bind(i++, text(seed, key));
+  q.bind(i++, salt.data(), static_cast<int>(salt.size()));
+  q.bind(i++, hash.data(), static_cast<int>(hash.size()));
+  q.bind(i, kPasswordIterations);
+  q.exec();
+  return db_->getLastInsertRowid();
+}
+
+bool MemberStore::isMobileTakenLocked(const std::string& mobile, std::int64_t exceptMid) {
+  SQLite::Statement q(*db_, "select 1 from members where (mobile = ?1 or userName = ?1) and mid <> ?2 limit 1");
+  q.bind(1, mobile);
+  q.bind(2, exceptMid);
+  return q.executeStep();
+}
+
+bool MemberStore::isMobileTaken(const std::string& mobile) {
+  std::lock_guard lock(mu_);
+  return isMobileTakenLocked(mobile, 0);
+}
+
+std::optional<Member> MemberStore::registerMember(const std::string& mobile, const std::string& password) {
+  const std::string tail = mobile.size() > 4 ? mobile.substr(mobile.size() - 4) : mobile;
+  const fnd::Value seed = {{"userName", mobile},     {"mobile", mobile},
+                           {"password", password},   {"nickName", "塔沃会员" + tail},
+                           {"rankName", "普通会员"}, {"cartNumber", "0"}};
+  std::lock_guard lock(mu_);
+  SQLite::Transaction t(*db_);
+  if (isMobileTakenLocked(mobile, 0)) return std::nullopt;
+  const std::int64_t mid = addMember(seed);
+  t.commit();
+  return memberById(*db_, mid);
+}
+
+bool MemberStore::bindMobile(std::int64_t mid, const std::string& mobile) {
+  std::lock_guard lock(mu_);
+  SQLite::Transaction t(*db_);
+  if (isMobileTakenLocked(mobile, mid)) return false;
+  SQLite::Statement q(*db_, "update members set mobile = ? where mid = ?");
+  q.bind(1, mobile);
+  q.bind(2, mid);
+  if (q.exec() != 1) return false;
+  t.commit();
+  return true;
+}
+
+bool MemberStore::resetPassword(const std::string& mobile, const std::string& password) {
+  const std::string salt = randomBytes(kSaltBytes);
+  const std::string hash = passwordHash(password, salt, kPasswordIterations);
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_,
+                      "update members set salt = ?, hash = ?, iterations = ? where mid = "
+                      "(select mid from members where mobile = ? order by mid limit 1)");
+  q.bind(1, salt.data(), static_cast<int>(salt.size()));
+  q.bind(2, hash.data(), static_cast<int>(hash.size()));
+  q.bind(3, kPasswordIterations);
+  q.bind(4, mobile);
+  return q.exec() == 1;
+}
+
+std::optional<Member> MemberStore::authenticate(const std::string& account, const std::string& password) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_,
+                      std::string("select ") + kMemberColumns +
+                          ", salt, hash, iterations from members where userName = ?1 or mobile = ?1 or email = ?1 "
+                          "order by mid limit 1");
+  q.bind(1, account);
+  if (!q.executeStep()) {
+    passwordHash(password, std::string(kSaltBytes, '\0'), kPasswordIterations);  // the same time as a wrong password
+    return std::nullopt;
+  }
+  Member member = readMember(q);
+  const std::string salt = q.getColumn(10).getString();
+  const std::string stored = q.getColumn(11).getString();
+  const std::string given = passwordHash(password, salt, q.getColumn(12).getInt());
+  if (stored.size() != given.size() || CRYPTO_memcmp(stored.data(), given.data(), given.size()) != 0)
+    return std::nullopt;
+  return member;
+}
+
+Member MemberStore::socialMember(const std::string& loginType, const std::string& userId, const std::string& nickName,
+                                 const std::string& icon) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement find(*db_, "select mid from socialAccounts where loginType = ? and userId = ?");
+  find.bind(1, loginType);
+  find.bind(2, userId);
+  if (find.executeStep())
+    if (auto member = memberById(*db_, find.getColumn(0).getInt64())) return *member;
+  SQLite::Transaction t(*db_);
+  // A social member has no password: its hash is empty and matches none.
+  SQLite::Statement add(*db_,
+                        "insert into members (userName, nickName, avatarImageFileId, mobile, email, gender, birthday, "
+                        "rankName, cartNumber, iterations) values (?, ?, ?, '', '', '', '', '普通会员', '0', 0)");
+  add.bind(1, "social_" + loginType + "_" + hex(randomBytes(6)));
+  add.bind(2, nickName);
+  add.bind(3, icon);
+  add.exec();
+  const std::int64_t mid = db_->getLastInsertRowid();
+  SQLite::Statement link(*db_, "insert into socialAccounts (loginType, userId, mid) values (?, ?, ?)");
+  link.bind(1, loginType);
+  link.bind(2, userId);
+  link.bind(3, mid);
+  link.exec();
+  t.commit();
+  return *memberById(*db_, mid);
+}
+
+std::string MemberStore::issueToken(std::int64_t mid) {
+  const std::string token = hex(randomBytes(kTokenBytes));
+  const std::int64_t now = nowSeconds();
+  std::lock_guard lock(mu_);
+  SQLite::Statement purge(*db_, "delete from memberTokens where expiresAt <= ?");
+  purge.bind(1, now);
+  purge.exec();
+  SQLite::Statement add(*db_, "insert into memberTokens (digest, mid, expiresAt) values (?, ?, ?)");
+  add.bind(1, tokenDigest(token));
+  add.bind(2, mid);
+  add.bind(3, now + static_cast<std::int64_t>(kTokenLifetime.count()));
+  add.exec();
+  return token;
+}
+
+std::optional<std::int64_t> MemberStore::memberForToken(const std::string& token) {
+  if (token.empty()) return std::nullopt;
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "select mid from memberTokens where digest = ? and expiresAt > ?");
+  q.bind(1, tokenDigest(token));
+  q.bind(2, nowSeconds());
+  if (!q.executeStep()) return std::nullopt;
+  return q.getColumn(0).getInt64();
+}
+
+void MemberStore::revokeToken(const std::string& token) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "delete from memberTokens where digest = ?");
+  q.bind(1, tokenDigest(token));
+  q.exec();
+}
+
+namespace {
+constexpr const char* kAddressColumns =
+    "id, consignee, mobile, provinceId, cityId, regionId, regionName, address, isDefault";
+
+Address readAddress(SQLite::Statement& q) {
+  Address a;
+  a.id = q.getColumn(0).getInt64();
+  a.consignee = q.getColumn(1).getString();
+  a.mobile = q.getColumn(2).getString();
+  a.provinceId = q.getColumn(3).getString();
+  a.cityId = q.getColumn(4).getString();
+  a.regionId = q.getColumn(5).getString();
+  a.regionName = q.getColumn(6).getString();
+  a.address = q.getColumn(7).getString();
+  a.isDefault = q.getColumn(8).getInt() != 0;
+  return a;
+}
+}  // namespace
+
+std::vector<Address> MemberStore::addresses(std::int64_t mid) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, std::string("select ") + kAddressColumns + " from addresses where mid = ? order by id");
+  q.bind(1, mid);
+  std::vector<Address> out;
+  while (q.executeStep()) out.push_back(readAddress(q));
+  return out;
+}
+
+std::int64_t MemberStore::addAddress(std::int64_t mid, const Address& a) {
+  std::lock_guard lock(mu_);
+  SQLite::Transaction t(*db_);
+  SQLite::Statement count(*db_, "select count(*) from addresses where mid = ?");
+  count.bind(1, mid);
+  count.executeStep();
+  const bool first = count.getColumn(0).getInt64() == 0;
+  SQLite::Statement q(*db_,
+                      "insert into addresses (mid, consignee, mobile, provinceId, cityId, regionId, regionName, "
+                      "address, isDefault) values (?,?,?,?,?,?,?,?,?)");
+  int i = 1;
+  q.bind(i++, mid);
+  for (const std::string* v :
+       {&a.consignee, &a.mobile, &a.provinceId, &a.cityId, &a.regionId, &a.regionName, &a.address})
+    q.bind(i++, *v);
+  q.bind(i, first ? 1 : 0);
+  q.exec();
+  const std::int64_t id = db_->getLastInsertRowid();
+  t.commit();
+  return id;
+}
+
+bool MemberStore::updateAddress(std::int64_t mid, const Address& a) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_,
+                      "update addresses set consignee = ?, mobile = ?, provinceId = ?, cityId = ?, regionId = ?, "
+                      "regionName = ?, address = ? where id = ? and mid = ?");
+  int i = 1;
+  for (const std::string* v :
+       {&a.consignee, &a.mobile, &a.provinceId, &a.cityId, &a.regionId, &a.regionName, &a.address})
+    q.bind(i++, *v);
+  q.bind(i++, a.id);
+  q.bind(i, mid);
+  return q.exec() == 1;
+}
+
+bool MemberStore::setDefaultAddress(std::int64_t mid, std::int64_t id) {
+  std::lock_guard lock(mu_);
+  SQLite::Transaction t(*db_);
+  SQLite::Statement mark(*db_, "update addresses set isDefault = (id = ?) where mid = ?");
+  mark.bind(1, id);
+  mark.bind(2, mid);
+  mark.exec();
+  SQLite::Statement check(*db_, "select count(*) from addresses where id = ? and mid = ?");
+  check.bind(1, id);
+  check.bind(2, mid);
+  check.executeStep();
+  if (check.getColumn(0).getInt64() == 0) return false;  // rolled back
+  t.commit();
+  return true;
+}
+
+bool MemberStore::deleteAddress(std::int64_t mid, std::int64_t id) {
+  std::lock_guard lock(mu_);
+  SQLite::Transaction t(*db_);
+  SQLite::Statement q(*db_, "delete from addresses where id = ? and mid = ?");
+  q.bind(1, id);
+  q.bind(2, mid);
+  if (q.exec() != 1) return false;
+  SQLite::Statement pass(*db_,
+                         "update addresses set isDefault = 1 where id = (select min(id) from addresses where mid = ?) "
+                         "and not exists (select 1 from addresses where mid = ? and isDefault = 1)");
+  pass.bind(1, mid);
+  pass.bind(2, mid);
+  pass.exec();
+  t.commit();
+  return true;
+}
+
+fnd::Value MemberStore::addressData(std::int64_t mid, const Address& a) {
+  return {{"id", a.id},
+          {"memberId", std::to_string(mid)},
+          {"consignee", a.consignee},
+          {"provinceId", a.provinceId},
+          {"cityId", a.cityId},
+          {"regionId", a.regionId},
+          {"streetId", ""},
+          {"regionName", a.regionName},
+          {"address", a.address},
+          {"mobile", a.mobile},
+          {"isDefault", a.isDefault ? "1" : "0"}};
+}
+
+std::optional<Member> MemberStore::member(std::int64_t mid) {
+  std::lock_guard lock(mu_);
+  return memberById(*db_, mid);
+}
+
+bool MemberStore::changePassword(std::int64_t mid, const std::string& oldPassword, const std::string& newPassword) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "select salt, hash, iterations from members where mid = ?");
+  q.bind(1, mid);
+  if (!q.executeStep()) return false;
+  const std::string salt = q.getColumn(0).getString();
+  const std::string stored = q.getColumn(1).getString();
+  const int iterations = q.getColumn(2).getInt();
+  if (iterations <= 0 || stored.size() != kHashBytes) return false;  // a social member has no password
+  const std::string given = passwordHash(oldPassword, salt, iterations);
+  if (CRYPTO_memcmp(stored.data(), given.data(), given.size()) != 0) return false;
+  const std::string newSalt = randomBytes(kSaltBytes);
+  const std::string hash = passwordHash(newPassword, newSalt, kPasswordIterations);
+  SQLite::Statement set(*db_, "update members set salt = ?, hash = ?, iterations = ? where mid = ?");
+  set.bind(1, newSalt.data(), static_cast<int>(newSalt.size()));
+  set.bind(2, hash.data(), static_cast<int>(hash.size()));
+  set.bind(3, kPasswordIterations);
+  set.bind(4, mid);
+  set.exec();
+  return true;
+}
+
+std::optional<Member> MemberStore::updateProfile(std::int64_t mid, const Member& v) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_,
+                      "update members set nickName = ?, gender = ?, birthday = ?, avatarImageFileId = ? where mid = ?");
+  q.bind(1, v.nickName);
+  q.bind(2, v.gender);
+  q.bind(3, v.birthday);
+  q.bind(4, v.avatarImageFileId);
+  q.bind(5, mid);
+  if (q.exec() != 1) return std::nullopt;
+  return memberById(*db_, mid);
+}
+
+std::int64_t MemberStore::saveAvatar(std::int64_t mid, const std::string& png) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_,
+                      "insert into avatars (mid, version, png) values (?1, 1, ?2) on conflict(mid) do update set "
+                      "version = version + 1, png = ?2 returning version");
+  q.bind(1, mid);
+  q.bind(2, png.data(), static_cast<int>(png.size()));
+  q.executeStep();
+  return q.getColumn(0).getInt64();
+}
+
+std::optional<std::string> MemberStore::avatar(std::int64_t mid) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "select png from avatars where mid = ?");
+  q.bind(1, mid);
+  if (!q.executeStep()) return std::nullopt;
+  return q.getColumn(0).getString();
+}
+
+void MemberStore::addFeedback(std::int64_t mid, const std::string& contact, const std::string& content) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "insert into feedback (mid, contact, content, createdAt) values (?, ?, ?, ?)");
+  q.bind(1, mid);
+  q.bind(2, contact);
+  q.bind(3, content);
+  q.bind(4, nowSeconds());
+  q.exec();
+}
+
+std::int64_t MemberStore::feedbackCount() {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "select count(*) from feedback");
+  q.executeStep();
+  return q.getColumn(0).getInt64();
+}
+
+fnd::Value MemberStore::loginData(const Member& m, const std::string& token) {
+  return {{"mid", std::to_string(m.mid)},
+          {"email", m.email},
+          {"userName", m.userName},
+          {"gender", m.gender},
+          {"birthday", m.birthday},
+          {"mobile", m.mobile},
+          {"rankName", m.rankName},
+          {"nickName", m.nickName},
+          {"token", token},
+          {"avatarImageFileId", m.avatarImageFileId},
+          {"cartNumber", m.cartNumber}};
+}
+
+}  // namespace sample

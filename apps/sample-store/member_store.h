@@ -1,0 +1,109 @@
+#pragma once
+// The sample store's members: its own SQLite database (members.db in the data folder), created
+// and seeded from member/members.json on first use. Passwords are kept only as salted PBKDF2
+// hashes; member tokens are random (the system's generator), kept only as their SHA-256, and
+// expire. Safe to use from the server's threads.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/value.h"
+
+namespace SQLite {
+class Database;
+}
+
+namespace sample {
+
+class Store;
+
+struct Member {
+  std::int64_t mid = 0;
+  std::string email, userName, gender, birthday, mobile, rankName, nickName, avatarImageFileId, cartNumber;
+};
+
+// One delivery address of a member.
+struct Address {
+  std::int64_t id = 0;
+  std::string consignee, mobile, provinceId, cityId, regionId, regionName, address;
+  bool isDefault = false;
+};
+
+class MemberStore {
+ public:
+  static constexpr int kPasswordIterations = 310000;
+  static constexpr std::chrono::seconds kTokenLifetime = std::chrono::hours(24 * 30);
+
+  // The member database of a store (opened on first use; one per data folder).
+  static MemberStore& of(Store& store);
+  // Opens (creating, mode 0600) the database file; a database without members gets the seed
+  // members (an array of member dictionaries, each with its "password"). Throws when the file
+  // can't be opened.
+  MemberStore(const std::filesystem::path& file, const fnd::Value& seed);
+  ~MemberStore();
+
+  // The member whose account name, mobile number or e-mail address is `account`, when the password
+  // matches.
+  std::optional<Member> authenticate(const std::string& account, const std::string& password);
+  // The member of a social account ("4" QQ, "6" Weibo, "7" WeChat), registered on its first login
+  // with the account's nickname and picture and no mobile number.
+  Member socialMember(const std::string& loginType, const std::string& userId, const std::string& nickName,
+                      const std::string& icon);
+  // A new member whose account name and mobile number are `mobile`; none when a member already
+  // has that number or account name.
+  std::optional<Member> registerMember(const std::string& mobile, const std::string& password);
+  // Whether a member has that mobile number or account name.
+  bool isMobileTaken(const std::string& mobile);
+  // Gives the member the mobile number; false when another member has it (or no such member).
+  bool bindMobile(std::int64_t mid, const std::string& mobile);
+  // A new password for the member of the mobile number; false when there is none.
+  bool resetPassword(const std::string& mobile, const std::string& password);
+
+  // A fresh member token (64 hexadecimal digits), valid for kTokenLifetime.
+  std::string issueToken(std::int64_t mid);
+  // The member of a token that was issued and has not expired or been revoked.
+  std::optional<std::int64_t> memberForToken(const std::string& token);
+  void revokeToken(const std::string& token);
+
+  // --- The members' delivery addresses (table "addresses"), oldest first ---
+  std::vector<Address> addresses(std::int64_t mid);
+  // Adds an address (a member's first becomes the default); returns its id.
+  std::int64_t addAddress(std::int64_t mid, const Address& address);
+  // Each is false when the member has no address with that id.
+  bool updateAddress(std::int64_t mid, const Address& address);
+  bool setDefaultAddress(std::int64_t mid, std::int64_t id);
+  // A deleted default passes the flag to the member's oldest remaining address.
+  bool deleteAddress(std::int64_t mid, std::int64_t id);
+  static fnd::Value addressData(std::int64_t mid, const Address& address);
+
+  // --- The member's own data ---
+  std::optional<Member> member(std::int64_t mid);
+  // Replaces the password when `oldPassword` matches the stored hash; false when it does not.
+  bool changePassword(std::int64_t mid, const std::string& oldPassword, const std::string& newPassword);
+  // Sets nickname, gender, birthday and avatar address; the member as stored afterwards.
+  std::optional<Member> updateProfile(std::int64_t mid, const Member& values);
+  // Keeps the member's avatar picture (PNG bytes, replacing the previous one) and returns its
+  // version, which the picture's address carries so that a new picture gets a new address.
+  std::int64_t saveAvatar(std::int64_t mid, const std::string& png);
+  std::optional<std::string> avatar(std::int64_t mid);
+  // Keeps one feedback message.
+  void addFeedback(std::int64_t mid, const std::string& contact, const std::string& content);
+  std::int64_t feedbackCount();
+
+  // The member as the login interfaces answer it, with its token.
+  static fnd::Value loginData(const Member& member, const std::string& token);
+
+ private:
+  // Inserts a member from a seed dictionary (with its "password"); returns its id.
+  std::int64_t addMember(const fnd::Value& seed);
+  bool isMobileTakenLocked(const std::string& mobile, std::int64_t exceptMid);
+  std::mutex mu_;
+  std::unique_ptr<SQLite::Database> db_;
+};
+
+}  // namespace sample

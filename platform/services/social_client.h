@@ -1,0 +1,168 @@
+#pragma once
+// Stand-in for the social login and sharing client, its share half (the login half and the
+// accounts it keeps are sdk::SocialLogin): its settings (its own toast
+// at the end of a share, the shared URL resource, a title and a link per target platform), the
+// shares posted and the authorisations it keeps per platform name ("wxsession", "wxtimeline",
+// "sina", "qq", "qzone", ...). Every call is recorded. A posted share stays open until a test
+// or the terminal answers it with a response code (200 is a success); nothing succeeds on its
+// own. Completions run on the main thread, from the answer. Main thread only.
+//
+// The QQ and WeChat clients' tests whether their apps are installed answer from the
+// application's installed URL schemes (ui::Application), which tests and the terminal set.
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/value.h"
+#include "services/social_login.h"
+#include "ui/image.h"
+#include "ui/view.h"
+
+namespace sdk {
+
+// A network resource a share carries ("image" with its address).
+struct SocialUrlResource {
+  std::string type;
+  std::string url;
+  bool operator==(const SocialUrlResource&) const = default;
+};
+
+// What one platform's card shows besides the text and the picture.
+struct SocialPlatformSettings {
+  std::string title;
+  std::string url;
+  bool operator==(const SocialPlatformSettings&) const = default;
+};
+
+class SocialClient {
+ public:
+  using Completion = std::function<void(const SocialResponse&)>;
+
+  struct Share {
+    std::vector<std::string> platforms;
+    std::string text;
+    std::shared_ptr<ui::Image> image;
+    std::optional<SocialUrlResource> urlResource;
+    std::weak_ptr<ui::ViewControllerBase> presenter;
+    // The per-platform settings in force when it was posted.
+    std::map<std::string, SocialPlatformSettings> settings;
+    std::optional<int> answer;  // the response code it was answered with
+  };
+
+  static SocialClient& shared();
+
+  // ---- settings ----
+  // Whether the client shows its own toast when a share ends.
+  bool showsShareResultToast = true;
+  // The URL resource that shares may carry.
+  SocialUrlResource urlResource;
+  void setTitle(const std::string& platform, std::string title);
+  void setUrl(const std::string& platform, std::string url);
+  const std::map<std::string, SocialPlatformSettings>& platformSettings() const { return settings_; }
+
+  // ---- sharing ----
+  // Posts a share (no location); the completion runs when it is answered.
+  void postShare(std::vector<std::string> platforms, std::string text, std::shared_ptr<ui::Image> image,
+                 std::optional<SocialUrlResource> resource, std::weak_ptr<ui::ViewControllerBase> presenter,
+                 Completion completion);
+  // Every share posted, oldest first.
+  const std::vector<Share>& shares() const { return shares_; }
+  std::size_t openShares() const;
+  // Answers the oldest open share with that response code; false when none is open.
+  bool answerShare(int responseCode);
+
+  // ---- authorisations ----
+  // Drops the platform's authorisation and runs the completion with code 200.
+  void deleteAuthorization(const std::string& platform, const Completion& completion);
+  // Platform names whose authorisation was asked to be dropped, in order.
+  const std::vector<std::string>& deletedAuthorizations() const { return deleted_; }
+
+  // ---- registration and return URLs ----
+  struct PlatformKeys {
+    std::string appKey, appSecret, redirectURL;
+    bool operator==(const PlatformKeys&) const = default;
+  };
+  void setAppKey(std::string key) { appKey_ = std::move(key); }
+  const std::string& appKey() const { return appKey_; }
+  // Registers a platform ("wechat", "qq", "sina") with its keys and the page shares link back to.
+  void setPlatform(const std::string& platform, std::string appKey, std::string appSecret, std::string redirectURL);
+  const std::map<std::string, PlatformKeys>& platforms() const { return platforms_; }
+  // Logs in through the platform's own app, which returns to `redirectURL`.
+  void openSingleSignOn(const std::string& platform, std::string redirectURL);
+  const std::map<std::string, std::string>& singleSignOn() const { return singleSignOn_; }
+  // A URL a platform's app opened to return to this app: true when its scheme belongs to a
+  // registered platform (WeChat: its application ID; QQ: "tencent" and its application ID).
+  // Recorded either way.
+  bool handleOpenURL(const std::string& url);
+  const std::vector<std::string>& handledURLs() const { return handled_; }
+  // The app became active again.
+  void applicationDidBecomeActive() { ++becameActive_; }
+  int becameActiveCount() const { return becameActive_; }
+
+  // Back to the first state: default settings, nothing posted, registered or kept.
+  void reset();
+
+ private:
+  SocialClient() = default;
+  std::string appKey_;
+  std::map<std::string, PlatformKeys> platforms_;
+  std::map<std::string, std::string> singleSignOn_;
+  std::vector<std::string> handled_;
+  int becameActive_ = 0;
+  std::map<std::string, SocialPlatformSettings> settings_;
+  std::vector<Share> shares_;
+  std::vector<Completion> completions_;  // one per share; emptied once answered
+  std::vector<std::string> deleted_;
+};
+
+// The QQ client's test whether the QQ app is installed.
+class QQClient {
+ public:
+  static constexpr const char* kScheme = "mqq";
+  static bool isQQInstalled();
+  static void setInstalled(bool installed);
+};
+
+// A response of the WeChat app, handed back through a return URL: to a sent message (a share)
+// or to a payment. Error code 0 is success, -2 the shopper cancelled, anything else a failure.
+struct WXResponse {
+  enum class Kind { SendMessage, Pay };
+  Kind kind = Kind::SendMessage;
+  int errCode = -1;
+};
+
+class WXApiDelegate {
+ public:
+  virtual ~WXApiDelegate() = default;
+  virtual void onResp(const WXResponse& /*response*/) {}
+};
+
+// The WeChat client: its test whether the WeChat app is installed, the app's registration and
+// the return URLs of the WeChat app.
+class WeChatClient {
+ public:
+  static constexpr const char* kScheme = "weixin";
+  static bool isWXAppInstalled();
+  static void setInstalled(bool installed);
+
+  // Registers the app under its WeChat application ID (false, and nothing kept, for an empty one).
+  static bool registerApp(const std::string& appId, const std::string& description);
+  static const std::string& registeredAppId();
+  static const std::string& registeredDescription();
+  // A URL the WeChat app opened to return to this app. One whose scheme is the registered
+  // application ID gives the delegate a response at once: host "pay" a payment response, any
+  // other host a sent-message response, each with the error code of the query item "ret"
+  // (missing or not a number: -1, a failure). Any other URL: false and no response.
+  static bool handleOpenURL(const std::string& url, WXApiDelegate& delegate);
+  // Every URL handed to handleOpenURL, oldest first.
+  static const std::vector<std::string>& handledURLs();
+  // No registration and no URLs (also run by the test resets).
+  static void resetClient();
+};
+
+}  // namespace sdk

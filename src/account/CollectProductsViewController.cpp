@@ -1,0 +1,191 @@
+#include "account/CollectProductsViewController.h"
+
+#include <algorithm>
+
+#include "kit/ScreenRegistry.h"
+#include "kit/TRPromptHUD.h"
+#include "kit/Tools.h"
+#include "kit/ViewControllerProgressHUD.h"
+#include "network/InterfaceManager.h"
+#include "network/LoginModel.h"
+#include "network/UserManager.h"
+#include "ui/application.h"
+#include "ui/bar_item.h"
+#include "ui/navigation.h"
+
+namespace mall {
+
+CollectProductTableViewCell::CollectProductTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)) {
+  const double w = ui::Screen::main().bounds().width();
+  productImageView = ui::make<ui::ImageView>(ui::Rect(10, 10, 80, 80));
+  nameLabel = Tools::labelWithFrame(ui::Rect(100, 12, w - 110, 40), std::string(), ui::Color::blackColor(),
+                                    ui::TextAlignment::Left, ui::Font::systemFont(14));
+  nameLabel->setNumberOfLines(2);
+  priceLabel = Tools::labelWithFrame(ui::Rect(100, 62, w - 110, 20), std::string(), ui::Color::redColor(),
+                                     ui::TextAlignment::Left, ui::Font::systemFont(15));
+  contentView().addSubview(productImageView);
+  contentView().addSubview(nameLabel);
+  contentView().addSubview(priceLabel);
+}
+
+void CollectProductTableViewCell::configWithData(const CollectProductModel& product) {
+  nameLabel->setText(product.productFullName);
+  priceLabel->setText("\u00a5" + product.price);
+  productImageView->setImageWithURL(product.imageUrl, ui::Image::named("square_default_img"));
+}
+
+std::string CollectProductsViewController::memberId() {
+  if (const auto& info = UserManager::shareManager().userInfo; info && !info->mid.empty()) return info->mid;
+  auto stored = LoginModel::getLoginUserInfoFromLocal();
+  return stored ? stored->mid : std::string();
+}
+
+void CollectProductsViewController::viewDidLoad() {
+  BaseTableViewController::viewDidLoad();
+  setTitle("我的收藏");
+  setupBackButton();
+  configTableView();
+}
+
+void CollectProductsViewController::viewWillAppear(bool animated) {
+  BaseTableViewController::viewWillAppear(animated);
+  refreshHeader->beginRefreshing();
+}
+
+void CollectProductsViewController::setupBackButton() {
+  auto* nav = navigationController();
+  if (!nav || nav->viewControllers().size() < 2) return;
+  auto button = Tools::buttonWithFrame(ui::Rect(0, 0, 44, 44), std::string(), std::nullopt, std::string("Back Chevron"),
+                                       std::nullopt);
+  button->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Left;
+  std::weak_ptr<CollectProductsViewController> weak = self<CollectProductsViewController>();
+  button->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto page = weak.lock()) page->backAction();
+      },
+      ui::ControlEvent::TouchUpInside);
+  navigationItem().setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(0), ui::BarButtonItem::withCustomView(button)});
+}
+
+void CollectProductsViewController::backAction() {
+  if (auto* nav = navigationController(); nav && nav->viewControllers().size() > 1)
+    nav->popViewControllerAnimated(true);
+}
+
+void CollectProductsViewController::configTableView() {
+  auto table = tableView();
+  std::weak_ptr<CollectProductsViewController> weak = self<CollectProductsViewController>();
+  refreshHeader = sdk::RefreshHeader::attach(*table, [weak] {
+    if (auto page = weak.lock()) page->reloadData();
+  });
+  refreshHeader->automaticallyChangeAlpha = true;
+  refreshHeader->stateLabelHidden = true;
+  refreshHeader->lastUpdatedTimeLabelHidden = true;
+  refreshFooter = sdk::RefreshAutoFooter::attach(*table, [weak] {
+    auto page = weak.lock();
+    if (!page) return;
+    // The refresh under way brings page 1 first.
+    if (page->refreshHeader->isRefreshing()) page->refreshFooter->endRefreshing();
+    else page->loadData();
+  });
+  refreshFooter->setTitle(kNoMoreDataTitle, sdk::RefreshFooterState::NoMoreData);
+  table->setTableFooterView(ui::make<ui::View>());
+}
+
+void CollectProductsViewController::reloadData() {
+  pageSize = kPageSize;
+  pageIndex = 1;
+  tempProductList.clear();
+  pageRequest_ = {};
+  refreshFooter->resetNoMoreData();
+  loadData();
+}
+
+void CollectProductsViewController::loadData() {
+  const std::string mid = memberId();
+  if (mid.empty()) {
+    // Nobody to ask for: nothing is requested, and the spinners do not wait for a reply.
+    refreshHeader->endRefreshing();
+    refreshFooter->endRefreshing();
+    return;
+  }
+  TRPromptHUD::hideAllHUDInView(*tableView(), false);
+  const std::int64_t requested = pageIndex;
+  auto handle = InterfaceManager::getUserCollectionProductList(
+      mid, pageSize, requested,
+      fnd::weakly(
+          self<CollectProductsViewController>(), [requested](auto page, bool success, const InterfaceData& data,
+                                                             const auto&, const std::optional<std::string>& message) {
+            page->refreshHeader->endRefreshing();
+            page->refreshFooter->endRefreshing();
+            if (!success) {
+              showTextPrompt(*page, message.value_or(""));
+              return;
+            }
+            const fnd::Value* json = data.json();
+            const bool noList = json && (json->is_null() || (json->is_string() && json->get<std::string>().empty()));
+            if (noList) {
+              if (requested > 1) page->refreshFooter->endRefreshingWithNoMoreData();
+            } else {
+              page->pageIndex += 1;
+              if (const auto* items = data.records<CollectProductModel>())
+                page->tempProductList.insert(page->tempProductList.end(), items->begin(), items->end());
+            }
+            page->tableView()->reloadData();
+          }));
+  pageRequest_ = fnd::cancelling(handle);
+}
+
+int CollectProductsViewController::numberOfRowsInSection(ui::TableView&, int) {
+  productList = tempProductList;
+  return static_cast<int>(productList.size());
+}
+
+std::shared_ptr<ui::TableViewCell> CollectProductsViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                        ui::IndexPath path) {
+  auto cell = std::dynamic_pointer_cast<CollectProductTableViewCell>(
+      table.dequeueReusableCellWithIdentifier("CollectProductTableViewCell"));
+  if (!cell)
+    cell = ui::make<CollectProductTableViewCell>(ui::TableViewCellStyle::Default, "CollectProductTableViewCell");
+  if (static_cast<std::size_t>(path.row) < productList.size()) cell->configWithData(*productList[path.row]);
+  return cell;
+}
+
+void CollectProductsViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath path) {
+  table.deselectRowAtIndexPath(path, true);
+  if (static_cast<std::size_t>(path.row) >= productList.size()) return;
+  auto goods = ScreenRegistry::make("SingleGoodsCtr", {{"goodsId", productList[path.row]->productId}});
+  if (auto* nav = navigationController(); goods && nav) {
+    goods->hidesBottomBarWhenPushed = true;
+    nav->pushViewController(goods, true);
+  }
+}
+
+void CollectProductsViewController::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle,
+                                                       ui::IndexPath path) {
+  if (static_cast<std::size_t>(path.row) >= tempProductList.size()) return;
+  auto product = tempProductList[path.row];
+  auto handle = InterfaceManager::cancelProductCollection(
+      product->productId, memberId(),
+      fnd::weakly(self<CollectProductsViewController>(),
+                  [product](auto page, bool success, const InterfaceData&, const auto&, const auto&) {
+                    if (!success) return;
+                    // The row may have moved while the request was out: remove the product itself.
+                    auto& list = page->tempProductList;
+                    auto it = std::find(list.begin(), list.end(), product);
+                    if (it == list.end()) return;
+                    const int row = static_cast<int>(it - list.begin());
+                    list.erase(it);
+                    page->productList = list;
+                    page->tableView()->deleteRowsAtIndexPaths({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::Left);
+                  }));
+  keep(fnd::cancelling(handle));
+}
+
+void CollectProductsViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+  if (refreshFooter) refreshFooter->scrollViewDidScroll(scrollView);
+}
+
+}  // namespace mall

@@ -1,0 +1,191 @@
+// The launch sequence and the application's life-cycle handlers.
+#include <utility>
+
+#include "app/AppDelegate.h"
+
+#include "app/OutsideServices.h"
+#include "foundation/bundle.h"
+#include "foundation/log.h"
+#include "foundation/run_loop.h"
+#include "foundation/sandbox.h"
+#include "foundation/url.h"
+#include "foundation/user_defaults.h"
+#include "kit/ScreenRegistry.h"
+#include "kit/SharePanelView.h"
+#include "kit/ShellSingletons.h"
+#include "kit/Tools.h"
+#include "kit/UMSharePublicClass.h"
+#include "kit/WSAlertCenter.h"
+#include "network/LoginModel.h"
+#include "network/RIAWebRequestLib.h"
+#include "network/ServerEnvironment.h"
+#include "region/HomePageModel.h"
+#include "services/analytics.h"
+#include "services/customer_service_chat.h"
+#include "services/web_image.h"
+#include "storage/LocalResourceModel.h"
+#include "storage/VTDAOBase.h"
+#include "storage/VTUserDefaults.h"
+
+namespace mall {
+
+namespace {
+// The share service's report policy for the page analytics: send at launch.
+constexpr int kReportPolicyAtLaunch = 1;
+constexpr const char* kWeChatDescription = "demo 2.0";
+constexpr const char* kNetworkLostText = "您的网络开小差了,请检查";
+}  // namespace
+
+std::shared_ptr<AppDelegate> AppDelegate::current() {
+  return std::dynamic_pointer_cast<AppDelegate>(ui::Application::shared().delegate);
+}
+
+std::shared_ptr<AppDelegate> AppDelegate::self() {
+  return std::static_pointer_cast<AppDelegate>(ui::Responder::shared_from_this());
+}
+
+bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, const fnd::AnyMap& launchOptions) {
+  fnd::log("根目录  " + fnd::Sandbox::home().string());
+  isMustUpdata = false;
+  application.statusBarStyle = ui::StatusBarStyle::LightContent;
+  const std::string idfa = application.advertisingIdentifier;
+  registerOutsideServices(launchOptions);
+
+  updateVersions();
+  detectionThirdPartyApp();
+  tagThirdPartyType = thirdPartyType;
+  // The share panel shows the QQ and WeChat boxes by the value last announced.
+  SharePanelView::setInstalledAppCodeSource([weak = std::weak_ptr<AppDelegate>(self())] {
+    auto delegate = weak.lock();
+    return delegate ? delegate->tagThirdPartyType : UMSharePublicClass::installedAppCode();
+  });
+
+  window = ui::make<ui::Window>(ui::Screen::main().bounds());
+  window->setBackgroundColor(ui::Color::whiteColor());
+  networkingStatus();
+  initLocalFile();
+  installUncaughtExceptionHandler();
+
+  // The token fetch holds the main thread (at most 15 s); its block runs before it returns.
+  isApiToken = true;
+  LoginModel::getApiToken([this](bool success, const fnd::Value&) {
+    isApiToken = success;
+    if (!success) return;
+    HomePageModel::getRegionInfo([](bool loaded, const std::optional<fnd::Value>&) {
+      if (!loaded) Tools::alertWithMessage("请求区域地址信息失败!");
+    });
+    HomePageModel::createDefaultRegions();
+  });
+  if (isApiToken) promotion(idfa);
+
+  auto& defaults = fnd::UserDefaults::standardUserDefaults();
+  if (defaults.boolForKey(UserDefaultsKey::FirLaunch)) {
+    loadFrame();
+  } else {
+    VTDAOBaseRun();
+    if (auto intro = ScreenRegistry::make("IntroPageViewController")) window->setRootViewController(intro);
+    else fnd::log("launch: no intro pages to show");
+    defaults.setBool(UserDefaultsKey::FirLaunch, true);
+  }
+  window->makeKeyAndVisible();
+  return true;
+}
+
+void AppDelegate::registerOutsideServices(const fnd::AnyMap& launchOptions) {
+  const OutsideServices keys = OutsideServices::fromInfoPlist();
+  const std::string version = fnd::Bundle::mainBundle().shortVersionString();
+
+  auto& share = sdk::SocialClient::shared();
+  share.setAppKey(keys.shareAppKey);
+  // The WeChat application secret stays with the store's server: the client is given none.
+  share.setPlatform("wechat", keys.weChatAppID, "", keys.shareHomePageURL);
+  share.openSingleSignOn("sina", keys.weiboRedirectURL);
+  share.setPlatform("qq", keys.qqAppID, keys.qqAppKey, keys.shareHomePageURL);
+
+  sdk::PageAnalytics::startWithAppkey(keys.shareAppKey, kReportPolicyAtLaunch, "");
+  sdk::PageAnalytics::setAppVersion(version);
+  sdk::EventAnalytics::startWithAccountId(keys.eventAnalyticsAccountID);
+  sdk::EventAnalytics::setLogEnabled(true);
+
+  sdk::CustomerServiceChat::setServerAddress(keys.chatServerURL);
+  sdk::CustomerServiceChat::initSDK(keys.chatSiteID, keys.chatSDKKey);
+  sdk::CustomerServiceChat::setLinkCardsEnabled(false);
+
+  sdk::WeChatClient::registerApp(keys.weChatAppID, kWeChatDescription);
+
+  sdk::PushClient::startWithAppkey(keys.shareAppKey, launchOptions);
+  sdk::PushClient::registerForRemoteNotifications();
+  auto& center = sdk::UserNotificationCenter::currentNotificationCenter();
+  center.delegate = self();
+  using namespace sdk::NotificationOption;
+  center.requestAuthorization(Badge | Sound | Alert, [](bool) {});
+  sdk::PushClient::setLogEnabled(true);
+}
+
+void AppDelegate::applicationDidBecomeActive(ui::Application&) {
+  sdk::SocialClient::shared().applicationDidBecomeActive();
+}
+
+void AppDelegate::applicationDidEnterBackground(ui::Application&) {
+  if (isMustUpdata) mustDialog.reset();
+}
+
+void AppDelegate::applicationWillEnterForeground(ui::Application&) {
+  detectionThirdPartyApp();
+  if (tagThirdPartyType == thirdPartyType) return;
+  tagThirdPartyType = thirdPartyType;
+  fnd::NotificationCenter::defaultCenter().postFrom(kDetectionThirdPartyApp, self());
+}
+
+void AppDelegate::networkingStatus() {
+  // A store on loopback (LAN development) is reachable without any other network.
+  if (const auto api = fnd::URL::parse(ServerEnvironment::ApiBaseUrl()))
+    fnd::Reachability::setInterfaceHost(api->host());
+  reachabilityObserver_ =
+      fnd::subscribe(fnd::kReachabilityChangedNotification,
+                     fnd::weakly(self(), [](const std::shared_ptr<AppDelegate>& delegate,
+                                            const fnd::Notification& note) { delegate->reachabilityChanged(note); }));
+  hostReach_ = fnd::Reachability::reachabilityWithHostname(OutsideServices::fromInfoPlist().reachabilityHost);
+  hostReach_->reachableBlock = [](fnd::Reachability&) { fnd::dispatch::main([] { fnd::log("Reachable"); }); };
+  hostReach_->unreachableBlock = [](fnd::Reachability&) { fnd::dispatch::main([] { fnd::log("Unreachable"); }); };
+  hostReach_->startNotifier();
+}
+
+void AppDelegate::reachabilityChanged(const fnd::Notification& note) {
+  const auto* monitor = std::any_cast<std::shared_ptr<fnd::Reachability>>(&note.object);
+  if (!monitor || !*monitor) return;
+  auto& overall = OverallModel::shareInstance();
+  if ((*monitor)->isReachable()) {
+    overall.offline = false;
+    return;
+  }
+  overall.offline = true;
+  WSAlertCenter::defaultCenter().postAlertWithMessage(kNetworkLostText);
+}
+
+void AppDelegate::initLocalFile() {
+  LocalResourceModel::sharedLocalResourceModel().initWithCommonFile();
+  sdk::WebImageManager::sharedManager().setDiskCacheFolder(fnd::Sandbox::caches() / "WebImageCache");
+}
+
+void AppDelegate::promotion(const std::string& idfa) {
+  const fnd::Value params = {
+      {"idfa", idfa}, {"appversion", fnd::Bundle::mainBundle().shortVersionString()}, {"imei", ""}};
+  // The main path hands this address's reply over unfilled: nothing is shown, whatever it was.
+  RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(
+      RequestModel(ServerEnvironment::activationUrl(), params, RequestMethodPost), nullptr);
+}
+
+void AppDelegate::VTDAOBaseRun() {
+  LocalResourceModel::sharedLocalResourceModel().initWithUserID(fnd::Value(""));
+  VTDAOBase::shardVTDAOBase();
+  if (auto member = LoginModel::getLoginUserInfoFromLocal())
+    sdk::CustomerServiceChat::loginMember(member->mid, member->nickName, "0");
+}
+
+void AppDelegate::loadFrame() {
+  VTDAOBaseRun();
+  initRootViewCtrlByTabBar();
+}
+
+}  // namespace mall

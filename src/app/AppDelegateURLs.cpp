@@ -1,0 +1,84 @@
+// Return URLs of outside apps, WeChat responses and push messages.
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "app/OutsideServices.h"
+#include "cart/XMPayManager.h"
+#include "foundation/log.h"
+#include "foundation/url.h"
+#include "services/analytics.h"
+#include "services/payment_client.h"
+
+namespace mall {
+
+namespace {
+bool hostCarriesEventAnalyticsMarker(const std::optional<fnd::URL>& url) {
+  return url && url->host().find(sdk::EventAnalytics::kUrlMarker) != std::string::npos;
+}
+}  // namespace
+
+bool AppDelegate::openURL(ui::Application&, const std::string& url, const fnd::AnyMap&) {
+  // The WeChat Pay return is recognised in the decoded text, however the URL was escaped.
+  const std::optional<std::string> decoded = fnd::percentDecode(url);
+  const std::optional<fnd::URL> parsed = fnd::URL::parse(url);
+  const std::string host = parsed ? parsed->host() : std::string();
+
+  if (host == "safepay") {
+    sdk::PaymentClient::processOrderWithPaymentResult(
+        url, [](const fnd::Value& result) { XMPayManager::parseResult(result); });
+    return true;
+  }
+  if (host == "platformapi") {
+    sdk::PaymentClient::processAuthResult(
+        url, [](const fnd::Value& result) { fnd::log("result = " + fnd::textForm(result)); });
+    return true;
+  }
+  const std::string weChatAppID = OutsideServices::fromInfoPlist().weChatAppID;
+  if (decoded && !weChatAppID.empty() && decoded->find(weChatAppID + "://pay/?returnKey") != std::string::npos)
+    return sdk::WeChatClient::handleOpenURL(url, *this);
+  if (hostCarriesEventAnalyticsMarker(parsed)) return sdk::EventAnalytics::handleUrl(url);
+  return sdk::SocialClient::shared().handleOpenURL(url);
+}
+
+bool AppDelegate::handleOpenURL(ui::Application&, const std::string& url) {
+  if (hostCarriesEventAnalyticsMarker(fnd::URL::parse(url))) return sdk::EventAnalytics::handleUrl(url);
+  return sdk::WeChatClient::handleOpenURL(url, *this);
+}
+
+void AppDelegate::onResp(const sdk::WXResponse& response) {
+  auto& center = fnd::NotificationCenter::defaultCenter();
+  if (response.kind == sdk::WXResponse::Kind::SendMessage) {
+    if (response.errCode != 0) return fnd::log("分享失败");
+    fnd::log("分享成功");
+    center.post(kShareCart);
+    return;
+  }
+  fnd::log("支付状态=" + std::to_string(response.errCode));
+  // The pages that observe these act only for a payment they started.
+  center.post(response.errCode == 0 ? kGotoSuccessPage : kGotoFaildPage);
+}
+
+void AppDelegate::didReceiveRemoteNotification(ui::Application&, const fnd::Value& payload) {
+  sdk::PushClient::setAutoAlert(false);
+  sdk::PushClient::didReceiveRemoteNotification(payload);
+}
+
+void AppDelegate::willPresentNotification(sdk::UserNotificationCenter&, const sdk::UserNotification& notification,
+                                          std::function<void(int)> completion) {
+  if (notification.pushTrigger) {
+    sdk::PushClient::setAutoAlert(false);
+    sdk::PushClient::didReceiveRemoteNotification(notification.userInfo);
+  }
+  // Shown by the system in every case, with badge, sound and alert.
+  using namespace sdk::NotificationOption;
+  completion(Badge | Sound | Alert);
+}
+
+void AppDelegate::didReceiveNotificationResponse(sdk::UserNotificationCenter&,
+                                                 const sdk::UserNotificationResponse& response,
+                                                 std::function<void()> completion) {
+  if (response.notification.pushTrigger) sdk::PushClient::didReceiveRemoteNotification(response.notification.userInfo);
+  completion();
+}
+
+}  // namespace mall

@@ -1,0 +1,18 @@
+#pragma once
+// Input checks of account fields; each pattern must match the whole text. The toolbox (Tools)
+// offers them to screens; the login facade uses them below the kit.
+#include <string_view>
+
+namespace mall {
+
+struct TextChecks {
+  // A mainland mobile number of one of the carriers' number ranges.
+  static bool validateMobile(std::string_view mobile);
+  static bool validateMail(std::string_view mail);
+  // One or more letters, digits or "_".
+  static bool validatePassWord(std::string_view password);
+  // Letters, digits and "-" only; the empty text too.
+  static bool isDigitalAll(std::string_view text);
+};
+
+}  // namespace mall

@@ -1,0 +1,85 @@
+#pragma once
+// The Home tab: a grid of goods loaded page by page under the header (banners, menu, flash sales,
+// "每日小荐", "红人秀"), both from the community site, with the last replies cached for a failed
+// request; a bar with the location label, the search box and the scan button that fades in blue
+// as the grid scrolls. Every tap opens another feature's screen by class name.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/value.h"
+#include "home/HomeModels.h"
+#include "home/LoopView.h"
+#include "services/refresh_footer.h"
+#include "services/refresh_header.h"
+#include "ui/alert.h"
+#include "ui/collection_view.h"
+#include "ui/controls.h"
+#include "ui/view_controller.h"
+
+namespace mall {
+
+class HomeViewController : public ui::ViewController,
+                           public ui::CollectionViewDataSource,
+                           public ui::CollectionViewDelegate,
+                           public ui::TextFieldDelegate,
+                           public ui::AlertViewDelegate {
+ public:
+  static constexpr const char* kNoMoreDataTitle = "--------没有更多数据--------";
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+  void fetchHeaderViewData();
+  void configInterfaceWithData(const fnd::Value& data);
+  void createDataSource();
+  void configNiceSelectedWithData(const fnd::Value* reply);
+  void refreshData();
+  void loadMoreData();
+  void locateCurrentCity();
+  void scan();
+  // A scanned text: web addresses are offered for opening, anything else is shown.
+  void scanned(const std::string& text);
+
+  int numberOfItemsInSection(ui::CollectionView&, int) override { return static_cast<int>(listDataArray.size()); }
+  std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView&, ui::IndexPath path) override;
+  std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView&,
+                                                                                const std::string& kind,
+                                                                                ui::IndexPath path) override;
+  void didSelectItemAtIndexPath(ui::CollectionView&, ui::IndexPath path) override;
+  void scrollViewDidScroll(ui::ScrollView& view) override;
+  bool textFieldShouldBeginEditing(ui::TextField&) override;
+  void clickedButtonAtIndex(ui::AlertView& alert, int index) override;
+
+  std::int64_t pageNum = 1;
+  HeaderItems bannerDataArray, menuDataArray, promotionsDataArray, recommendDataArray, hotshowDataArray;
+  std::vector<std::shared_ptr<YXListModel>> listDataArray;
+  std::shared_ptr<ui::CollectionView> mainCollectionView;
+  std::shared_ptr<LoopView> loopView;
+  std::shared_ptr<sdk::RefreshHeader> refreshHeader;
+  std::shared_ptr<sdk::RefreshAutoFooter> refreshFooter;
+  std::shared_ptr<ui::Label> locationLabel;
+  std::shared_ptr<ui::TextField> searchTextField;
+  std::shared_ptr<ui::View> barImageView;
+  double content_Y = 0;
+  bool isRecordY = false;
+
+ private:
+  void createCollectionView();
+  void setNavBarBtn();
+  void wireHeaderTaps();
+  void openHeaderItem(const HeaderModel& item, bool asBanner);
+  void pushScreen(const std::string& className, const fnd::AnyMap& parameters = {});
+  void presentLogin();
+  void goodsFailed(std::int64_t page);
+  void applyGoods(const fnd::Value* reply);
+  bool observing_ = false;
+};
+
+// Registers the Home screens by class name ("HomeViewController").
+void registerHomeScreens();
+
+}  // namespace mall

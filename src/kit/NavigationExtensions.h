@@ -1,0 +1,79 @@
+#pragma once
+// Navigation-bar helpers any screen can use, whatever its base: the search box in the bar, back
+// buttons, bar items from image items, the search-page entry; bar items with the 12-point gap
+// that custom-view items need; a colour layer behind the bar; the fade push and pop of the search
+// page.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ui/bar_item.h"
+#include "ui/navigation.h"
+
+namespace mall {
+
+// ---- Screens ----
+
+// A (screen width − 60) × 30 field in the system font of 14 with the placeholder "搜索家电产品", a
+// rounded border, white at 80 %, the grey "search_icon" on its left and a clear button while
+// editing; it becomes the screen's title view and is returned for the caller's delegate.
+std::shared_ptr<ui::TextField> showNavigationBarSearchBox(ui::ViewController& screen);
+// The left item: "Back Chevron" in its own colours (bordered) whose action is backAction.
+void showBackButton(ui::ViewController& screen);
+// The left item: "Back Chevron" (plain) with `action`, or backAction when none is given.
+void showBackButtonWithAction(ui::ViewController& screen, std::function<void()> action = {});
+// A fixed space of −30 and an empty plain item: neither the platform's back button nor a gap.
+void hideBackButton(ui::ViewController& screen);
+// Pops the top screen when the navigation stack holds more than one; otherwise dismisses the
+// screen when it was presented; otherwise nothing.
+void backAction(ui::ViewController& screen);
+// The items converted (convertIconBarItemToButtonBarItem) and set on that side with the gap.
+void addLeftBarButtonItems(ui::ViewController& screen, const ui::BarButtonItems& items);
+void addRightBarButtonItems(ui::ViewController& screen, const ui::BarButtonItems& items);
+// Two or more items: each image item becomes a custom button (image tinted with the item's tint,
+// else the bar's; bounds image width + 8 by 30; the item's action and tag). Fewer come back as given.
+ui::BarButtonItems convertIconBarItemToButtonBarItem(ui::ViewController& screen, const ui::BarButtonItems& items);
+// A 40 × 30 button with the image over the title (white system font of 10) whose tap runs
+// `action`, added on that side.
+void showLeftBarItemWithImage(ui::ViewController& screen, std::shared_ptr<ui::Image> image, const std::string& title,
+                              std::function<void()> action);
+void showRightBarItemWithImage(ui::ViewController& screen, std::shared_ptr<ui::Image> image, const std::string& title,
+                               std::function<void()> action);
+
+// The search page ("SearchPageViewController" of the screen registry) reports a chosen keyword
+// through the block given as its "searchBlock" parameter, after it has closed itself.
+using SearchBlock = std::function<void(const std::string& keyword)>;
+inline constexpr const char* kSearchPageClass = "SearchPageViewController";
+inline constexpr const char* kProductListClass = "ProductListViewController";
+// Opens the search page with the keyword as its "searchKey" (the bottom bar hidden) with the fade
+// push; a keyword it reports reaches `completion` on the main loop 0.1 s later.
+void showSearchView(ui::ViewController& screen, const std::optional<std::string>& keyword, SearchBlock completion);
+
+// ---- Navigation items ----
+
+// The side's items become a −12 fixed space and the item when the item has a custom view (system
+// 7.0 or later), else the item alone; earlier items of that side are replaced.
+void addLeftBarButtonItem(ui::NavigationItem& item, std::shared_ptr<ui::BarButtonItem> barItem, bool animated = false);
+void addRightBarButtonItem(ui::NavigationItem& item, std::shared_ptr<ui::BarButtonItem> barItem, bool animated = false);
+// Nothing for no items; else the side's items become the items, after a −12 fixed space when the
+// first has a custom view (system 7.0 or later).
+void addLeftBarButtonItems(ui::NavigationItem& item, const ui::BarButtonItems& items, bool animated = false);
+void addRightBarButtonItems(ui::NavigationItem& item, const ui::BarButtonItems& items, bool animated = false);
+
+// ---- Navigation bars ----
+
+std::shared_ptr<ui::View> alphaView(ui::NavigationBar& bar);
+void setAlphaView(ui::NavigationBar& bar, std::shared_ptr<ui::View> view);
+// On first use the bar's background image becomes an empty image and a (screen width × 64) view
+// goes behind all of the bar's subviews; every call gives that view the colour.
+void alphaNavigationBarView(ui::NavigationBar& bar, const ui::Color& color);
+
+// ---- Navigation controllers ----
+
+// A 0.25 s fade (ease in, ease out) on the navigation controller's view, then a push without the slide.
+void pushSearchPageViewController(ui::NavigationController& navigation, std::shared_ptr<ui::ViewController> screen);
+// A 0.1 s fade, then a pop without the slide.
+void popSearchPageViewController(ui::NavigationController& navigation);
+
+}  // namespace mall

@@ -1,0 +1,217 @@
+#include "network/LoginModel.h"
+
+#include <typeindex>
+#include <utility>
+
+#include "core/NSObject_ABJsonConverter.h"
+#include "core/TextChecks.h"
+#include "foundation/bundle.h"
+#include "foundation/http_client.h"
+#include "foundation/text.h"
+#include "foundation/notification_center.h"
+#include "network/MessagePresenter.h"
+#include "network/RequestModel.h"
+#include "network/ServerEnvironment.h"
+#include "network/UserManager.h"
+#include "storage/VTUserDefaults.h"
+
+namespace mall {
+
+namespace {
+
+bool isBlankText(const std::string& text) { return text.empty() || text == "<null>"; }
+
+std::string clientSecret() {
+  return textUnlessBlank(fnd::Bundle::mainBundle().objectForInfoDictionaryKey(LoginModel::kClientSecretKey));
+}
+
+// What both logins do last: the login type, the notification, the caller.
+void finishLogin(const char* loginType, const std::shared_ptr<TZLoginUser>& user, const LoginModel::LoginBlock& block) {
+  VTUserDefaults::setValue(fnd::Value(loginType), UserDefaultsKey::Is_ThirdParty_Login);
+  fnd::NotificationCenter::defaultCenter().post(BROADCAST_LGOIN_SUCCESS, std::type_index(typeid(LoginModel)));
+  if (block) block(true, user);
+}
+
+void failLogin(const LoginModel::LoginBlock& block) {
+  if (block) block(false, nullptr);
+}
+
+// Whether the reply logs a member in; otherwise the caller hears of the failure. A successful
+// reply without a member id logs nobody in ("登录失败"; the reply model base showed any other
+// failure).
+bool logsMemberIn(const LoginData& reply, const LoginModel::LoginBlock& block) {
+  if (reply.responseStatusCode != ResponseStatusSuccess) {
+    failLogin(block);
+    return false;
+  }
+  if (!reply.userInfo || isBlankText(reply.userInfo->mid)) {
+    MessagePresenter::show("登录失败");
+    failLogin(block);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string textUnlessBlank(const std::optional<fnd::Value>& value) {
+  if (!value || value->is_null()) return {};
+  std::string text = fnd::textForm(*value);
+  return text == "<null>" ? std::string() : text;
+}
+
+void LoginData::setResponseModelFromDic(const fnd::Value& dic) {
+  BaseData::setResponseModelFromDic(dic);
+  userInfo = customClassWithProperties<TZLoginUser>(data());
+}
+
+// ---- API token ----
+
+void LoginModel::getApiToken(const TokenBlock& block) {
+  auto done = [&block](bool ok, const fnd::Value& value) {
+    if (block) block(ok, value);
+  };
+  fnd::HttpRequest request(
+      "GET", ServerEnvironment::apiUrl("auth/token.json") + "?client_id=app&client_secret=" + clientSecret());
+  request.timeoutSeconds = kTokenTimeoutSeconds;
+  const fnd::HttpResponse response = fnd::HttpClient::shared().sendSync(std::move(request));
+  if (!response.isSuccess()) return done(false, "");
+  const auto reply = fnd::parseJson(response.text());
+  if (!reply || !reply->is_object()) return done(false, "");
+  if (fnd::intValue(reply->value("success", fnd::Value())) != 1)
+    return done(false, reply->value("message", fnd::Value("")));
+  const fnd::Value token = reply->value("data", fnd::Value());
+  // A success without a token is no token: the one stored stays in use.
+  if (textUnlessBlank(token).empty()) return done(false, "");
+  VTUserDefaults::setValue(token, UserDefaultsKey::APITOKEN);
+  done(true, token);
+}
+
+std::string LoginModel::getLocalApiToken() {
+  return textUnlessBlank(VTUserDefaults::getValueWithKey(UserDefaultsKey::APITOKEN));
+}
+
+void LoginModel::saveApiTokenToLocal(const std::string& token) {
+  VTUserDefaults::setValue(fnd::Value(isBlankText(token) ? std::string() : token), UserDefaultsKey::APITOKEN);
+}
+
+// ---- logins and logout ----
+
+bool LoginModel::validateAccountAndPsdisNotNull(const std::string& account, const std::string& psd) {
+  if (isBlankText(account)) {
+    MessagePresenter::show("请输入账号");
+    return false;
+  }
+  if (isBlankText(psd)) {
+    MessagePresenter::show("请输入密码");
+    return false;
+  }
+  return true;
+}
+
+bool LoginModel::checkAccountAndPsd(const std::string& account, const std::string& psd) {
+  if (!TextChecks::validateMobile(account) && !TextChecks::validateMail(account) &&
+      !TextChecks::isDigitalAll(account)) {
+    MessagePresenter::show("请输入正确的手机/邮箱");
+    return false;
+  }
+  const std::size_t length = fnd::utf16Length(psd);
+  if (length < 6 || length > 20 || !TextChecks::validatePassWord(psd)) {
+    MessagePresenter::show("请输入6~20个数字、字母、下划线、区分大小写");
+    return false;
+  }
+  return true;
+}
+
+RIAWebRequestLib::Handle LoginModel::loginTarvoMall(const std::string& account, const std::string& psd,
+                                                    LoginBlock block) {
+  if (!validateAccountAndPsdisNotNull(account, psd) || !checkAccountAndPsd(account, psd)) {
+    failLogin(block);
+    return 0;
+  }
+  // A GET: the server takes both values in the query, so the address is kept out of the log.
+  RequestModel request(ServerEnvironment::apiUrl("member/login.json"), {{"userName", account}, {"password", psd}},
+                       RequestMethodGet);
+  request.logAddress = false;
+  return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNetForJson<LoginData>(
+      request, [account, block = std::move(block)](std::shared_ptr<LoginData> reply) {
+        if (!logsMemberIn(*reply, block)) return;
+        auto& session = UserManager::shareManager();
+        session.saveUserInfo(customClassWithProperties<UserInfoModel>(reply->data()));
+        session.saveUserName(account);
+        writeLoginUserInfoToLocal(reply->userInfo);
+        saveCartNumber(reply->userInfo->cartNumber);
+        finishLogin("2", reply->userInfo, block);
+      });
+}
+
+RIAWebRequestLib::Handle LoginModel::thirdPartyLoginTarvoMall(const fnd::Value& loginInfo, LoginBlock block) {
+  const std::string plat = fnd::textForm(loginInfo, "plat");
+  const char* loginType = plat == "qq" ? "4" : plat == "sina" ? "6" : plat == "wxsession" ? "7" : "";
+  fnd::Value params = fnd::Value::object();
+  auto take = [&](const char* key, const char* source) {
+    if (auto text = fnd::textFormIfPresent(loginInfo, source)) params[key] = *text;
+  };
+  take("userId", "userId");
+  take("userName", "screen_name");
+  params["loginType"] = loginType;
+  take("token", "token");
+  if (loginInfo.is_object() && loginInfo.contains("profile_image_url")) params["icon"] = loginInfo["profile_image_url"];
+
+  RequestModel request(ServerEnvironment::apiUrl("member/thirdLogin.json"), params, RequestMethodPost);
+  return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<LoginData>(
+      request, [loginInfo, block = std::move(block)](std::shared_ptr<LoginData> reply) {
+        if (!logsMemberIn(*reply, block)) return;
+        UserManager::shareManager().saveUserInfo(customClassWithProperties<UserInfoModel>(reply->data()));
+        auto& user = *reply->userInfo;
+        if (isBlankText(user.avatarImageFileId)) user.avatarImageFileId = fnd::textForm(loginInfo, "profile_image_url");
+        if (isBlankText(user.nickName)) user.nickName = fnd::textForm(loginInfo, "screen_name");
+        writeLoginUserInfoToLocal(reply->userInfo);
+        saveCartNumber(user.cartNumber);
+        finishLogin("1", reply->userInfo, block);
+      });
+}
+
+RIAWebRequestLib::Handle LoginModel::logoutAccount(LogoutBlock block) {
+  RequestModel request(ServerEnvironment::apiUrl("member/logout.json"), fnd::Value::object(), RequestMethodGet);
+  return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNetForJson<BaseData>(
+      request, [block = std::move(block)](std::shared_ptr<BaseData> reply) {
+        const bool ok = reply->responseStatusCode == ResponseStatusSuccess;
+        if (ok) MessagePresenter::show("退出成功");
+        if (block) block(ok);
+      });
+}
+
+// ---- cart count ----
+
+void LoginModel::saveCartNumber(const fnd::Value& value) {
+  VTUserDefaults::setValue(fnd::Value(textUnlessBlank(value)), UserDefaultsKey::ShoppingCartProductTotalKey);
+}
+
+std::string LoginModel::getCartNumber() {
+  return textUnlessBlank(VTUserDefaults::getValueWithKey(UserDefaultsKey::ShoppingCartProductTotalKey));
+}
+
+// ---- login state ----
+
+bool LoginModel::isLogin() { return !getLoginUserID().empty(); }
+
+std::string LoginModel::getLoginUserID() {
+  auto user = getLoginUserInfoFromLocal();
+  return user && !isBlankText(user->token) ? user->token : std::string();
+}
+
+std::shared_ptr<TZLoginUser> LoginModel::getLoginUserInfoFromLocal() {
+  std::shared_ptr<TZLoginUser> found;
+  TZLoginUser::getUserInfo([&found](std::shared_ptr<TZLoginUser> user) { found = std::move(user); });
+  return found;
+}
+
+bool LoginModel::writeLoginUserInfoToLocal(const std::shared_ptr<TZLoginUser>& user) {
+  if (!user) return false;
+  bool written = false;
+  TZLoginUser::saveUserDataToVTDaoModelUser(user, [&written](bool ok) { written = ok; });
+  return written;
+}
+
+}  // namespace mall

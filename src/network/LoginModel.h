@@ -1,0 +1,90 @@
+#pragma once
+// The login facade: the API token every bearer header carries, the password and social-account
+// logins, the logout on the server, the member's cart count at login, and the login state read
+// from the stored member row. It keeps nothing itself: the API token and the small values live in
+// VTUserDefaults, the member in the TZLoginUser table and in the session mirror (UserManager).
+//
+// Login state: a member is logged in while the stored row's token is not blank. getLoginUserID
+// returns that token (not the member id): it is the second half of every bearer header.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/value.h"
+#include "network/BaseData.h"
+#include "network/RIAWebRequestLib.h"
+#include "network/TZLoginUser.h"
+
+namespace mall {
+
+// Posted after every successful login, with the LoginModel class (std::type_index) as object.
+inline constexpr const char* BROADCAST_LGOIN_SUCCESS = "BROADCAST_LGOIN_SUCCESS";
+
+// The text form of a value, or the empty text when it is blank: missing, null, "" or "<null>".
+std::string textUnlessBlank(const std::optional<fnd::Value>& value);
+
+// The reply model of both logins: the member row made from the reply's "data" dictionary (none
+// when "data" is not one).
+class LoginData : public BaseData {
+ public:
+  void setResponseModelFromDic(const fnd::Value& dic) override;
+  std::shared_ptr<TZLoginUser> userInfo;
+};
+
+class LoginModel {
+ public:
+  // (success, the token; or the server's message on a refusal; or the empty text).
+  using TokenBlock = std::function<void(bool success, const fnd::Value& value)>;
+  // (success, the member row on success, none on failure).
+  using LoginBlock = std::function<void(bool success, std::shared_ptr<TZLoginUser> user)>;
+  using LogoutBlock = std::function<void(bool success)>;
+
+  static constexpr double kTokenTimeoutSeconds = 15;
+  // The Info.plist setting holding the client secret of the token fetch.
+  static constexpr const char* kClientSecretKey = "TokenClientSecret";
+
+  // ---- API token ----
+  // Fetches the API token synchronously (15 s, no header) and stores it under "APITOKEN"; the
+  // block runs before this returns. Any failure keeps the stored token.
+  static void getApiToken(const TokenBlock& block);
+  // The text under "APITOKEN", "" when blank.
+  static std::string getLocalApiToken();
+  static void saveApiTokenToLocal(const std::string& token);
+
+  // ---- logins and logout (blocks run on the main loop; a failed input check runs it at once) ----
+  // Checks the input (toasts "请输入账号", "请输入密码", "请输入正确的手机/邮箱",
+  // "请输入6~20个数字、字母、下划线、区分大小写"), then logs in and stores the session: the mirror,
+  // the account name (never the password), the member row, the cart count, "Is_ThirdParty_Login"
+  // "2" and BROADCAST_LGOIN_SUCCESS. A reply without a member id is a failed login ("登录失败"),
+  // and nothing is stored. Returns the request's handle (0 when nothing was sent).
+  static RIAWebRequestLib::Handle loginTarvoMall(const std::string& account, const std::string& psd, LoginBlock block);
+  // The social-account login with the wrapper's login information ("plat", "userId",
+  // "screen_name", "token", "profile_image_url"); stores the session like the password login, with
+  // "Is_ThirdParty_Login" "1", the row's blank avatar and nickname taken from the login information.
+  static RIAWebRequestLib::Handle thirdPartyLoginTarvoMall(const fnd::Value& loginInfo, LoginBlock block);
+  // Tells the server the member logs out; on success shows "退出成功". Clears nothing locally.
+  static RIAWebRequestLib::Handle logoutAccount(LogoutBlock block);
+
+  // First check: a blank account or password shows its toast and gives false.
+  static bool validateAccountAndPsdisNotNull(const std::string& account, const std::string& psd);
+  // Second and third checks: a mobile number, e-mail address or letters-and-digits account; a
+  // password of 6 to 20 letters, digits or "_".
+  static bool checkAccountAndPsd(const std::string& account, const std::string& psd);
+
+  // ---- cart count ----
+  // Stores the value's text form under "ShoppingCartProductTotalKey" ("" when blank).
+  static void saveCartNumber(const fnd::Value& value);
+  static std::string getCartNumber();
+
+  // ---- login state ----
+  static bool isLogin();
+  // The stored member row's token; "" when there is no row or its token is blank.
+  static std::string getLoginUserID();
+  static std::shared_ptr<TZLoginUser> getLoginUserInfoFromLocal();
+  // Stores the row (and logs the member into the chat); false for none or a failed write.
+  static bool writeLoginUserInfoToLocal(const std::shared_ptr<TZLoginUser>& user);
+};
+
+}  // namespace mall

@@ -1,0 +1,87 @@
+#include "network/NetConnectManager.h"
+
+#include <utility>
+
+#include "foundation/lifetime.h"
+#include "foundation/run_loop.h"
+#include "network/JsonParseUtil.h"
+
+namespace mall {
+
+NetConnectManager& NetConnectManager::sharedInstance() {
+  static NetConnectManager* manager = [] {
+    auto* created = new NetConnectManager();
+    fnd::registerTestReset([created] { created->connItems_.clear(); });
+    return created;
+  }();
+  return *manager;
+}
+
+fnd::Value NetConnectManager::buildRiaRequestParams(const fnd::Value& params, std::int32_t) {
+  return params.is_object() ? params : fnd::Value::object();
+}
+
+NetConnectManager::Handle NetConnectManager::keep(const std::shared_ptr<ConnectItem>& item, MainBlock& block) {
+  if (!item->isStarted()) {
+    // Nothing was sent: the caller still hears back, and nothing is kept.
+    fnd::dispatch::main([block = std::move(block)] {
+      if (block) block(std::nullopt);
+    });
+    return 0;
+  }
+  connItems_[item->hash()] = item;
+  return item->hash();
+}
+
+NetConnectManager::Handle NetConnectManager::start(const RequestModel& request, bool json, MainBlock block) {
+  auto init = json ? &ConnectItem::initWithRequestMethodForJson : &ConnectItem::initWithRequestMethod;
+  auto item = init(
+      request.requestMethod, request.url, buildRiaRequestParams(request.params, request.requestMethod),
+      request.timeoutSeconds,
+      [this, block](std::optional<std::string> text) { setRequestFinishBlock(std::move(text), block); },
+      request.logAddress);
+  return keep(item, block);
+}
+
+NetConnectManager::Handle NetConnectManager::riaConURL(const RequestModel& request, MainBlock block) {
+  return start(request, false, std::move(block));
+}
+
+NetConnectManager::Handle NetConnectManager::riaConURLForJson(const RequestModel& request, MainBlock block) {
+  return start(request, true, std::move(block));
+}
+
+NetConnectManager::Handle NetConnectManager::riaPicPostRequest(const RequestModel& request, std::string pic,
+                                                               std::string picName, std::string key, MainBlock block) {
+  auto item = ConnectItem::initUploadPicRequestWith(
+      request.url, buildRiaRequestParams(request.params, request.requestMethod), std::move(pic), std::move(picName),
+      std::move(key),
+      [this, block](std::optional<std::string> text) { setRequestFinishBlock(std::move(text), block); });
+  return keep(item, block);
+}
+
+void NetConnectManager::setRequestFinishBlock(std::optional<std::string> text, const MainBlock& block) {
+  if (!block) return;
+  if (!text) return block(fnd::Value{{kResponseStatusKey, -1}});
+  std::optional<fnd::Value> reply = JsonParseUtil::parseJSONData(*text);
+  if (reply && reply->is_object()) {
+    const fnd::Value success = reply->value("success", fnd::Value());
+    (*reply)[kResponseStatusKey] = fnd::intValue(std::string_view(fnd::textForm(success))) == 1 ? 0 : -2;
+  }
+  block(std::move(reply));
+}
+
+void NetConnectManager::didFinishedWithItems(ConnectItem& item, const std::optional<fnd::Error>&) { removeItems(item); }
+
+void NetConnectManager::removeItems(ConnectItem& item) { cancelWithHashValue(item.hash()); }
+
+bool NetConnectManager::cancelWithHashValue(Handle handle) {
+  auto it = connItems_.find(handle);
+  if (it == connItems_.end()) return true;
+  std::shared_ptr<ConnectItem> item = std::move(it->second);
+  connItems_.erase(it);
+  item->cancel();
+  return true;
+}
+
+}  // namespace mall

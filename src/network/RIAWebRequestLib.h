@@ -1,0 +1,72 @@
+#pragma once
+// The facade of the main request path: a feature's request model hands it a descriptor, the
+// reply model class and a completion; the completion receives, on the main loop, a new reply
+// model with its status set (0 success, -1 no network, -2 failure) and its payload taken, before
+// the request leaves the connection manager. Failure messages are shown by the reply model base.
+//
+//   auto handle = RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<StockData>(
+//       RequestModel(ServerEnvironment::apiUrl("item/checkStock/7.json"), {}, RequestMethodGet),
+//       fnd::weakly(page, [](auto page, std::shared_ptr<StockData> reply) { ... }));
+//   page->keep(RIAWebRequestLib::cancelling(handle));  // cancelled with the page
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "foundation/lifetime.h"
+#include "network/BaseData.h"
+#include "network/NetConnectManager.h"
+#include "network/RequestModel.h"
+
+namespace mall {
+
+class RIAWebRequestLib {
+ public:
+  using Handle = NetConnectManager::Handle;
+  template <class Reply>
+  using Block = std::function<void(std::shared_ptr<Reply> reply)>;
+
+  static RIAWebRequestLib& riaWebRequestLib();
+  RIAWebRequestLib(const RIAWebRequestLib&) = delete;
+  RIAWebRequestLib& operator=(const RIAWebRequestLib&) = delete;
+
+  // The form variant. The activation report (ApiBaseUrl + "promotion/activate.json") always gets
+  // an unfilled model with status 0, whatever the reply.
+  template <class Reply>
+  Handle fetchDataFromNet(const RequestModel& request, Block<Reply> block) {
+    return fetch(request, false, makeReply<Reply>(), castBlock<Reply>(std::move(block)));
+  }
+  // The JSON variant: a POST carries the parameters as a JSON body and no "Authorization"; a GET is
+  // the form variant's GET.
+  template <class Reply>
+  Handle fetchDataFromNetForJson(const RequestModel& request, Block<Reply> block) {
+    return fetch(request, true, makeReply<Reply>(), castBlock<Reply>(std::move(block)));
+  }
+  // The picture upload: the completion gets the marked reply dictionary, not a reply model.
+  Handle riaPicPostRequest(const RequestModel& request, std::string pic, std::string picName, std::string key,
+                           NetConnectManager::MainBlock block);
+  bool cancelWithHashValue(Handle handle);
+  // A subscription that cancels the request when it ends (a screen keeps it).
+  [[nodiscard]] static fnd::Subscription cancelling(Handle handle);
+
+ private:
+  RIAWebRequestLib() = default;
+  using Make = std::shared_ptr<BaseData> (*)();
+  using Done = std::function<void(std::shared_ptr<BaseData>)>;
+
+  template <class Reply>
+  static Make makeReply() {
+    static_assert(std::is_base_of_v<BaseData, Reply>, "a reply model derives from BaseData");
+    return [] { return std::shared_ptr<BaseData>(std::make_shared<Reply>()); };
+  }
+  template <class Reply>
+  static Done castBlock(Block<Reply> block) {
+    return [block = std::move(block)](std::shared_ptr<BaseData> reply) {
+      if (block) block(std::static_pointer_cast<Reply>(std::move(reply)));
+    };
+  }
+  Handle fetch(const RequestModel& request, bool json, Make make, Done done);
+};
+
+}  // namespace mall

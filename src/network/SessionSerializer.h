@@ -1,0 +1,24 @@
+#pragma once
+// What the session-style clients share (the community home client, the session client and the
+// photo upload): the HTTP client's standard form encoding of parameters and its JSON reply
+// handling.
+#include <string>
+#include <variant>
+
+#include "foundation/error.h"
+#include "foundation/http_client.h"
+#include "foundation/value.h"
+
+namespace mall {
+
+// Parameters as form pairs: keys in ascending order, nested dictionaries as "key[sub]", array
+// elements as "key[]", scalars by their text form; none for anything that is not a dictionary.
+fnd::HttpPairs formPairs(const fnd::Value& parameters);
+
+// The reply as JSON: a 2xx status, then (for a body that is not empty) one of the accepted content
+// types "text/plain", "text/javascript", "application/json" and "text/html", and a body that parses
+// as a JSON object or array. An empty body gives null. Anything else gives an error: the transport
+// error, -1011 for the status, -1016 for the content type, the parse error.
+std::variant<fnd::Value, fnd::Error> readJsonReply(const fnd::HttpResponse& response);
+
+}  // namespace mall

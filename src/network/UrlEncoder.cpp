@@ -1,0 +1,11 @@
+#include "network/UrlEncoder.h"
+
+#include "foundation/url.h"
+
+namespace mall {
+
+std::string UrlEncoder::encodeToPercentEscapeString(std::string_view text) {
+  return fnd::percentEncode(text, fnd::kURLUnreservedSet);
+}
+
+}  // namespace mall

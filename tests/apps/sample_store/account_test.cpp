@@ -1,0 +1,114 @@
+// The sample store's SMS codes, registration, phone binding and password reset.
+#include <chrono>
+#include <regex>
+#include <string>
+
+#include "member_store.h"
+#include "store_fixture.h"
+
+namespace {
+
+class SampleAccountTest : public StoreCopyTest {
+ protected:
+  fnd::Value get(const std::string& path, std::initializer_list<std::pair<const char*, std::string>> query) {
+    fnd::HttpRequest r("GET", "/api/app/100/member/" + path);
+    for (const auto& [k, v] : query) r.addQuery(k, v);
+    return send(r);
+  }
+  fnd::Value post(const std::string& path, std::initializer_list<std::pair<const char*, std::string>> form,
+                  const std::string& memberToken = "") {
+    fnd::HttpRequest r("POST", "/api/app/100/member/" + path);
+    for (const auto& [k, v] : form) r.addForm(k, v);
+    if (!memberToken.empty()) r.headers.emplace_back("Authorization", "Bearer api " + memberToken);
+    return send(r);
+  }
+  // Asks for a code and reads it from the store's log, as a person would.
+  std::string code(const std::string& mobile, const char* path = "captcha.json") {
+    console().clear();
+    fnd::Value reply = get(path, {{"mobileNum", mobile}});
+    EXPECT_EQ(reply["success"], 1) << reply.dump();
+    std::smatch m;
+    const std::string log = console().text();
+    EXPECT_TRUE(std::regex_search(log, m, std::regex("短信发往 " + mobile + "，您的塔沃商城验证码是 ([0-9]{6})")))
+        << log;
+    return m.size() > 1 ? m[1].str() : std::string();
+  }
+  static std::string message(const fnd::Value& reply) { return reply.value("message", std::string()); }
+};
+
+TEST_F(SampleAccountTest, ANewcomerRegistersWithTheLoggedCodeAndLogsInWithThePassword) {
+  EXPECT_EQ(message(get("captcha.json", {{"mobileNum", "13800138000"}})), "该手机号已注册");
+  EXPECT_EQ(message(get("captcha.json", {{"mobileNum", "1391234"}})), "请输入正确的手机号");
+
+  const std::string sms = code("13912345678");
+  // The request lines of the log never show a code.
+  fnd::Value checked = get("verifyCaptcha.json", {{"mobileNum", "13912345678"}, {"captcha", sms}});
+  EXPECT_EQ(checked["success"], 1);
+  EXPECT_EQ(message(get("verifyCaptcha.json", {{"mobileNum", "13912345678"}, {"captcha", "000000"}})),
+            "验证码错误或已过期");
+  EXPECT_NE(console().text().find("captcha=***"), std::string::npos);
+
+  EXPECT_EQ(message(post("register.json", {{"mobileNum", "13912345678"}, {"password", "abc-12"}, {"captcha", sms}})),
+            "密码须为6-20位字母、数字或下划线");
+  fnd::Value registered =
+      post("register.json", {{"mobileNum", "13912345678"}, {"password", "new_member_1"}, {"captcha", sms}});
+  ASSERT_EQ(registered["success"], 1) << registered.dump();
+  EXPECT_EQ(registered["data"]["mobile"], "13912345678");
+  EXPECT_EQ(registered["data"]["nickName"], "塔沃会员5678");
+  EXPECT_EQ(registered["data"]["cartNumber"], "0");
+  EXPECT_EQ(registered["data"]["token"].get<std::string>().size(), 64u);
+  EXPECT_FALSE(console().contains("new_member_1"));
+
+  // The code did its one action; the number is a member now.
+  EXPECT_EQ(message(post("register.json", {{"mobileNum", "13912345678"}, {"password", "other_2"}, {"captcha", sms}})),
+            "该手机号已注册");
+  fnd::HttpRequest login("GET", "/api/app/100/member/login.json");
+  login.addQuery("userName", "13912345678").addQuery("password", "new_member_1");
+  EXPECT_EQ(send(login)["data"]["mobile"], "13912345678");
+}
+
+TEST_F(SampleAccountTest, ANumberWaitsAMinuteForANewCodeAndACodeLivesFiveMinutesAndOneUse) {
+  const std::string first = code("13912345678");
+  elapsed_ = std::chrono::seconds(20);
+  EXPECT_EQ(message(get("captcha.json", {{"mobileNum", "13912345678"}})), "验证码已发送，请40秒后再试");
+  elapsed_ = std::chrono::seconds(301);
+  EXPECT_EQ(message(get("verifyCaptcha.json", {{"mobileNum", "13912345678"}, {"captcha", first}})),
+            "验证码错误或已过期");
+
+  const std::string second = code("13912345678");
+  EXPECT_NE(get("verifyCaptcha.json", {{"mobileNum", "13912345678"}, {"captcha", first}})["success"], 1);
+  // A registration code does not reset a password.
+  EXPECT_EQ(
+      message(post("resetPassword.json", {{"mobileNum", "13912345678"}, {"password", "abc_123"}, {"captcha", second}})),
+      "验证码错误或已过期");
+}
+
+TEST_F(SampleAccountTest, APasswordIsResetWithARecoveryCodeOnce) {
+  EXPECT_EQ(message(get("captchaForFindPaw.json", {{"mobileNum", "13912345678"}})), "该手机号未注册");
+  const std::string sms = code("13800138000", "captchaForFindPaw.json");
+  fnd::Value reset =
+      post("resetPassword.json", {{"mobileNum", "13800138000"}, {"password", "fresh_pass_2"}, {"captcha", sms}});
+  EXPECT_EQ(reset["success"], 1) << reset.dump();
+  EXPECT_FALSE(reset.contains("data"));
+  EXPECT_EQ(
+      message(post("resetPassword.json", {{"mobileNum", "13800138000"}, {"password", "again_3"}, {"captcha", sms}})),
+      "验证码错误或已过期");
+  auto& members = sample::MemberStore::of(*store_);
+  EXPECT_FALSE(members.authenticate("13800138000", "abc_123"));
+  EXPECT_TRUE(members.authenticate("13800138000", "fresh_pass_2"));
+}
+
+TEST_F(SampleAccountTest, ASocialMemberBindsANumberWithItsToken) {
+  auto& members = sample::MemberStore::of(*store_);
+  const sample::Member social = members.socialMember("6", "W1", "微博用户", "");
+  const std::string token = members.issueToken(social.mid);
+  const std::string sms = code("13912345678");
+  EXPECT_EQ(message(post("bindMobile.json", {{"mobileNum", "13912345678"}, {"captcha", sms}})), "请先登录");
+  fnd::Value bound = post("bindMobile.json", {{"mobileNum", "13912345678"}, {"captcha", sms}}, token);
+  EXPECT_EQ(bound["success"], 1) << bound.dump();
+  EXPECT_TRUE(members.isMobileTaken("13912345678"));
+  // The number is this member's now: a registration code is refused for it.
+  EXPECT_EQ(message(get("captcha.json", {{"mobileNum", "13912345678"}})), "该手机号已注册");
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The favourites page against the loopback store: paging to the end with the load-more footer,
+// removal by swipe, the member taken from the stored row after a relaunch.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "account/CollectProductsViewController.h"
+#include "client_support/session_fixture.h"
+
+namespace {
+
+using mall::CollectProductsViewController;
+
+constexpr const char* kListPath = "/community/mobileApp/item/productCollectionList.html";
+
+// A page of `count` favourites numbered from `first`.
+std::string page(int first, int count) {
+  fnd::Value items = fnd::Value::array();
+  for (int i = first; i < first + count; ++i)
+    items.push_back({{"productId", std::to_string(i)},
+                     {"productTitle", "t"},
+                     {"productFullName", "冰箱" + std::to_string(i)},
+                     {"price", "1999.00"},
+                     {"imageUrl", ""},
+                     {"sku", "s"}});
+  return fnd::Value{{"success", 1}, {"message", ""}, {"data", items}}.dump();
+}
+
+class FavouritesTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    openDatabase();
+    storeMember("token-1", "501");  // the session mirror stays empty, as after a relaunch
+    ui_.push<ui::ViewController>();
+  }
+  int rows() { return screen->tableView()->numberOfRowsInSection(0); }
+  // Scrolls to the end of the list and waits for the page that loads.
+  void scrollToEnd() {
+    const auto before = store.count();
+    ui_.scroll(*screen->tableView(), 100000);
+    ASSERT_TRUE(waitFor([&] { return store.count() == before + 1 && !screen->refreshFooter->isRefreshing(); }));
+    ui_.settle();
+  }
+  std::shared_ptr<CollectProductsViewController> screen;
+};
+
+TEST_F(FavouritesTest, FortyFiveFavouritesPageToTheEnd) {
+  store.reply("POST", kListPath, page(1, 20));
+  screen = ui_.push<CollectProductsViewController>();
+  ASSERT_TRUE(waitFor([&] { return !screen->refreshHeader->isRefreshing(); }));
+  EXPECT_EQ(store.form("memberId"), "501");
+  EXPECT_EQ(store.form("pageIndex"), "1");
+  EXPECT_EQ(store.form("pageSize"), "20");
+  EXPECT_EQ(rows(), 20);
+  EXPECT_TRUE(ui_.exists("¥1999.00"));
+
+  store.reply("POST", kListPath, page(21, 20));
+  scrollToEnd();
+  EXPECT_EQ(store.form("pageIndex"), "2");
+  EXPECT_EQ(rows(), 40);
+
+  // Removing one keeps the page number reached.
+  store.reply("POST", "/community/mobileApp/item/cancelProductCollection.html",
+              R"({"success":1,"data":"UNCOLLECTED"})");
+  ASSERT_EQ(screen->tableView()->swipeToDelete({0, 0}), std::optional<std::string>("删除"));
+  ASSERT_TRUE(screen->tableView()->confirmDelete());
+  ASSERT_TRUE(waitFor([&] { return rows() == 39; }));
+  EXPECT_EQ(store.form("productId"), "1");
+  EXPECT_EQ(store.form("memberId"), "501");
+
+  store.reply("POST", kListPath, page(41, 5));
+  scrollToEnd();
+  EXPECT_EQ(store.form("pageIndex"), "3");
+  EXPECT_EQ(rows(), 44);
+
+  store.reply("POST", kListPath, R"({"success":1,"message":"","data":null})");
+  scrollToEnd();
+  EXPECT_EQ(screen->refreshFooter->state(), sdk::RefreshFooterState::NoMoreData);
+  EXPECT_EQ(screen->refreshFooter->stateLabel()->text(), "------没有更多数据------");
+  EXPECT_EQ(rows(), 44);
+}
+
+TEST_F(FavouritesTest, AnEmptyFirstPageShowsNothingMoreAndAFailureKeepsTheList) {
+  store.reply("POST", kListPath, R"({"success":1,"message":"","data":null})");
+  screen = ui_.push<CollectProductsViewController>();
+  ASSERT_TRUE(waitFor([&] { return !screen->refreshHeader->isRefreshing(); }));
+  EXPECT_EQ(rows(), 0);
+  EXPECT_NE(screen->refreshFooter->state(), sdk::RefreshFooterState::NoMoreData);
+
+  store.reply("POST", kListPath, R"({"success":0,"message":"服务繁忙"})");
+  screen->refreshHeader->beginRefreshing();
+  ASSERT_TRUE(waitFor([&] { return !screen->refreshHeader->isRefreshing(); }));
+  EXPECT_TRUE(ui_.exists("服务繁忙"));
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The profile page: the avatar flow over the picker and cropper stand-ins against the loopback
+// store, its 30 s guard, and the birthday panel's pinned cases.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "account/MemberModel.h"
+#include "account/PersonalChangeViewController.h"
+#include "foundation/dates.h"
+#include "client_support/session_fixture.h"
+#include "network/LoginModel.h"
+#include "services/image_cropper.h"
+#include "services/image_picker.h"
+#include "services/progress_hud.h"
+
+namespace {
+
+using mall::PersonalChangeViewController;
+
+class ProfileTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    openDatabase();
+    auto member = storeMember("token-1", "501");
+    member->birthday = "0000-00-00";
+    mall::LoginModel::writeLoginUserInfoToLocal(member);
+    ui_.push<ui::ViewController>();
+    page = ui_.push<PersonalChangeViewController>();
+  }
+  // Picks a picture from the album and crops it.
+  void pickAvatar() {
+    ui_.tap(ui_.find("头像:"));
+    ASSERT_TRUE(ui_.pressAlert("相册"));
+    ASSERT_FALSE(sdk::ImagePickerController::presented().empty());
+    sdk::ImagePickerController::presented().back().controller->finishPicking(
+        ui::Image::withColor(ui::Color::redColor(), {400, 400}));
+    ASSERT_FALSE(sdk::ImageCropper::presented().empty());
+    sdk::ImageCropper::presented().back().controller->finish();
+  }
+  std::size_t huds() { return sdk::ProgressHUD::HUDsForView(*page->view()).size(); }
+  std::shared_ptr<PersonalChangeViewController> page;
+};
+
+// Only the new address is taken from the upload; the member row keeps its token and nickname.
+TEST_F(ProfileTest, AnAvatarIsUploadedThenSavedIntoTheStoredMember) {
+  store.reply("POST", "/api/app/100/memberFile/uploadIcon.json",
+              R"({"success":1,"data":{"mid":"","token":"","nickName":"","avatarImageFileId":"http://a/1.png"}})");
+  store.reply("POST", "/api/app/100/member/updateMember.json", R"({"success":1})");
+  pickAvatar();
+  EXPECT_EQ(huds(), 1u);
+  ASSERT_TRUE(waitFor([&] { return store.count() == 2; }));
+  EXPECT_EQ(store.form("avatarImageFileId"), "http://a/1.png");
+  EXPECT_EQ(store.form("nickName"), "会员501");
+  ASSERT_TRUE(waitFor([&] { return huds() == 0; }));
+  auto row = mall::LoginModel::getLoginUserInfoFromLocal();
+  EXPECT_EQ(row->token, "token-1");
+  EXPECT_EQ(row->mid, "501");
+  EXPECT_EQ(page->loginUser->avatarImageFileId, "http://a/1.png");
+}
+
+TEST_F(ProfileTest, CancellingTheAvatarChoiceChangesNothing) {
+  ui_.tap(ui_.find("头像:"));
+  ASSERT_TRUE(ui_.pressAlert("相册"));
+  sdk::ImagePickerController::presented().back().controller->finishPicking(
+      ui::Image::withColor(ui::Color::redColor(), {400, 400}));
+  sdk::ImageCropper::presented().back().controller->cancel();
+  advance(0.5);
+  ui_.settle();
+  EXPECT_EQ(huds(), 0u);
+  EXPECT_EQ(store.count(), 0u);
+  EXPECT_FALSE(page->cameraImageVC);
+}
+
+// The guard ticks at once and then every second: the indicator goes at the thirtieth tick.
+TEST_F(ProfileTest, TheUploadIndicatorGoesWithinThirtySeconds) {
+  StoreReply slow;
+  slow.body = R"({"success":0,"message":"慢"})";
+  slow.delaySeconds = 2;
+  store.reply("POST", "/api/app/100/memberFile/uploadIcon.json", slow);
+  pickAvatar();
+  EXPECT_EQ(huds(), 1u);
+  advance(28.5);
+  EXPECT_EQ(huds(), 1u);
+  advance(1);
+  EXPECT_EQ(huds(), 0u);
+}
+
+TEST_F(ProfileTest, TheBirthdayPanelStartsAtTheDefaultAndSendsOnlyAChange) {
+  ui_.tap(ui_.find("出生日期"));
+  ASSERT_TRUE(page->birthDayView);
+  EXPECT_EQ(page->birthDayView->locatePicker->locale, "zh_CN");
+  EXPECT_EQ(fnd::formatDate(page->birthDayView->locatePicker->date(), "yyyy-MM-dd"), "1984-09-20");
+  page->birthDayView->toolBarDoneClick();
+  ui_.settle();
+  EXPECT_EQ(store.count(), 0u) << "the date shown was chosen again";
+
+  store.reply("POST", "/api/app/100/member/updateMember.json", R"({"success":1})");
+  ui_.tap(ui_.find("出生日期"));
+  page->birthDayView->locatePicker->pick(*fnd::parseDate("1990-05-06", "yyyy-MM-dd"));
+  page->birthDayView->toolBarDoneClick();
+  ASSERT_TRUE(waitFor([&] { return store.count() == 1; }));
+  EXPECT_EQ(store.form("birthday"), "1990-05-06");
+}
+
+}  // namespace

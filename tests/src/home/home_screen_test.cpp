@@ -1,0 +1,181 @@
+// The Home tab against the loopback store: both requests, the caches, paging, taps and scans.
+#include "client_support/session_fixture.h"
+#include "foundation/sandbox.h"
+#include "home/HomeReplyCache.h"
+#include "home/HomeViewController.h"
+#include "kit/ScreenRegistry.h"
+#include "kit/ShellSingletons.h"
+#include "services/qr_scanner.h"
+#include "ui/navigation.h"
+
+using fnd::Value;
+using namespace mall;
+
+namespace {
+
+// A screen that keeps the parameters it was opened with.
+class OpenedScreen : public ui::ViewController {
+ public:
+  std::string className;
+  fnd::AnyMap parameters;
+};
+
+class HomeScreenTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    for (const char* name : {"SingleGoodsCtr", "WebViewController", "CouponEventListController", "LoginViewController"})
+      ScreenRegistry::registerScreen(name, [name](const fnd::AnyMap& parameters) {
+        auto screen = ui::make<OpenedScreen>();
+        screen->className = name;
+        screen->parameters = parameters;
+        return screen;
+      });
+  }
+
+  static std::string header() {
+    return R"({"success":1,"data":{
+      "banner":[{"image":"http://p/b1.png","url":"http://s/b1","title":"大促"},{"image":"http://p/b2.png","url":"http://s/c/getCanUseCoupons.json","title":"领券"}],
+      "menu":[{"image":"http://p/m.png","url":"http://s/menu","title":"新品"}],
+      "promotions":[{"image":"http://p/p0.png","url":"http://s/p0","title":"p0","deadline":0},
+                    {"image":"http://p/p1.png","url":"http://s/p1","title":"p1"},
+                    {"image":"http://p/p2.png","url":"http://s/p2","title":"p2"}],
+      "recommend":[{"image":"http://p/r.png","url":"http://s/item/8865.html","title":"小荐"}],
+      "hotshow":[{"image":"http://p/h.png","url":"http://s/hot","title":"红人"}]}})";
+  }
+  static std::string goodsPage(int first, int count) {
+    Value data = Value::array();
+    for (int i = first; i < first + count; ++i)
+      data.push_back({{"productId", std::to_string(i)}, {"title", "商品" + std::to_string(i)}, {"price", "99"}});
+    return Value{{"success", 1}, {"data", data}}.dump();
+  }
+  std::shared_ptr<HomeViewController> open() {
+    auto home = ui_.push<HomeViewController>();
+    EXPECT_TRUE(waitFor([&] { return store.count() >= 2 && home->refreshFooter; }));
+    waitFor([] { return false; }, 0.2);  // the replies
+    return home;
+  }
+  OpenedScreen* top() { return dynamic_cast<OpenedScreen*>(ui_.top()); }
+};
+
+TEST_F(HomeScreenTest, LoadsHeaderAndGoodsWithoutTheBearerHeaderAndCachesThem) {
+  store.reply("GET", "/community/app/getHomeInfo.html", header());
+  store.reply("GET", "/community/app/getPreferentialGoodsList.html", goodsPage(1, 10));
+  auto home = open();
+  for (const auto& request : store.all()) EXPECT_FALSE(request.hasHeader("Authorization")) << request.path;
+  const auto goods = store.all().back().path == "/community/app/getPreferentialGoodsList.html" ? store.all().back()
+                                                                                               : store.all().front();
+  EXPECT_EQ(goods.query("pageIndex"), "1");
+  EXPECT_EQ(goods.query("pageSize"), "10");
+  EXPECT_EQ(home->listDataArray.size(), 10u);
+  EXPECT_EQ(home->bannerDataArray.size(), 2u);
+  EXPECT_EQ(home->loopView->three->leftURL(), "http://p/p0.png");
+  EXPECT_TRUE(HomeReplyCache::homeData().has_value());
+  EXPECT_TRUE(HomeReplyCache::goodsReply().has_value());
+}
+
+TEST_F(HomeScreenTest, FailedRequestsFallBackOnTheCachesOfTheLastLaunch) {
+  HomeReplyCache::storeHomeReply(Value::parse(header()));
+  HomeReplyCache::storeGoodsReply(Value::parse(goodsPage(1, 3)));
+  store.reply("GET", "/community/app/getHomeInfo.html", "", 500);  // not JSON: a failed request
+  store.reply("GET", "/community/app/getPreferentialGoodsList.html", "", 500);
+  auto home = open();
+  EXPECT_TRUE(waitFor([&] { return home->listDataArray.size() == 3; }));
+  EXPECT_EQ(home->menuDataArray.size(), 1u);
+  EXPECT_EQ(home->loopView->mCollectionView->dataArray().front()->title, "新品");
+}
+
+TEST_F(HomeScreenTest, PagesUntilAnEmptyPageShowsTheNoMoreDataTitle) {
+  store.reply("GET", "/community/app/getHomeInfo.html", header());
+  store.reply("GET", "/community/app/getPreferentialGoodsList.html", goodsPage(1, 10));
+  auto home = open();
+  ASSERT_EQ(home->listDataArray.size(), 10u);
+  store.reply("GET", "/community/app/getPreferentialGoodsList.html", R"({"success":0,"data":[]})");
+  home->refreshFooter->beginRefreshing();
+  EXPECT_TRUE(waitFor([&] { return home->refreshFooter->state() == sdk::RefreshFooterState::NoMoreData; }));
+  EXPECT_EQ(store.last().query("pageIndex"), "2");
+  EXPECT_EQ(home->refreshFooter->stateLabel()->text(), "--------没有更多数据--------");
+  EXPECT_EQ(HomeReplyCache::goodsReply(), (Value{{"success", "0"}, {"data", Value::array()}}));
+  // A later page that fails appends nothing and is asked for again.
+  home->refreshFooter->resetNoMoreData();
+  store.reply("GET", "/community/app/getPreferentialGoodsList.html", "", 500);
+  home->loadMoreData();
+  EXPECT_TRUE(waitFor([&] { return home->pageNum == 2; }));
+  EXPECT_EQ(home->listDataArray.size(), 10u);
+  // Offline, the pull loads nothing.
+  OverallModel::shareInstance().offline = true;
+  const auto sent = store.count();
+  home->refreshHeader->beginRefreshing();
+  EXPECT_FALSE(home->refreshHeader->isRefreshing());
+  EXPECT_EQ(store.count(), sent);
+  OverallModel::shareInstance().offline = false;
+}
+
+TEST_F(HomeScreenTest, TapsOpenTheirScreens) {
+  store.reply("GET", "/community/app/getHomeInfo.html", header());
+  store.reply("GET", "/community/app/getPreferentialGoodsList.html", goodsPage(1, 2));
+  auto home = open();
+  auto* navigation = home->navigationController();
+  auto back = [&] { navigation->popToRootViewControllerAnimated(false); };
+
+  ui_.selectItem(*home->mainCollectionView, ui::IndexPath::forRow(1, 0));
+  ASSERT_NE(top(), nullptr);
+  EXPECT_EQ(top()->className, "SingleGoodsCtr");
+  EXPECT_EQ(*top()->parameters.get<std::string>("goodsId"), "2");
+  back();
+
+  ui_.selectItem(*home->loopView->hCollectionView->collection, ui::IndexPath::forRow(0, 0));
+  EXPECT_EQ(*top()->parameters.get<std::string>("goodsId"), "8865");
+  back();
+
+  ui_.selectItem(*home->loopView->mCollectionView->collection, ui::IndexPath::forRow(0, 0));
+  EXPECT_EQ(top()->className, "WebViewController");
+  EXPECT_EQ(*top()->parameters.get<std::string>("originTitle"), "新品");
+  EXPECT_TRUE(*top()->parameters.get<bool>("showShare"));
+  back();
+
+  home->loopView->cycleScrollView(*home->loopView->cycleView, 0);
+  EXPECT_EQ(*top()->parameters.get<std::string>("title"), "大促");
+  back();
+
+  // The coupon link: the login page for a shopper who is not logged in.
+  home->loopView->cycleScrollView(*home->loopView->cycleView, 1);
+  ASSERT_NE(navigation->presentedViewController(), nullptr);
+  EXPECT_EQ(top()->className, "LoginViewController");
+  navigation->dismissViewControllerAnimated(false);
+
+  home->loopView->three->bottomBtn->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  EXPECT_EQ(*top()->parameters.get<std::string>("url"), "http://s/p2");
+  EXPECT_EQ(*top()->parameters.get<std::string>("title"), "p2");
+}
+
+TEST_F(HomeScreenTest, ScannedTextsOpenOnlyWebAddresses) {
+  store.reply("GET", "/community/app/getHomeInfo.html", header());
+  store.reply("GET", "/community/app/getPreferentialGoodsList.html", goodsPage(1, 2));
+  auto home = open();
+  const struct {
+    const char* text;
+    const char* title;
+  } cases[] = {{"https://shop.example/item/1.html", "是否打开此链接"},
+               {"HTTP://shop.example/", "是否打开此链接"},
+               {"6901234567890", "文本信息"},
+               {"javascript:alert(1)", "文本信息"},
+               {"tel:10086", "文本信息"}};
+  for (const auto& c : cases) {
+    home->scan();
+    ASSERT_NE(sdk::QRScannerViewController::latest(), nullptr);
+    sdk::QRScannerViewController::latest()->answer(c.text);
+    ui_.settle();
+    auto alert = ui_.visibleAlert();
+    ASSERT_NE(alert, nullptr) << c.text;
+    EXPECT_EQ(alert->alertTitle(), c.title) << c.text;
+    EXPECT_EQ(alert->alertMessage(), c.text);
+    ui_.pressAlert(std::string(c.title) == "文本信息" ? "确定" : "取消");
+  }
+  home->scanned("https://shop.example/item/1.html");
+  ui_.pressAlert("打开");
+  ASSERT_NE(top(), nullptr);
+  EXPECT_EQ(*top()->parameters.get<std::string>("url"), "https://shop.example/item/1.html");
+}
+
+}  // namespace

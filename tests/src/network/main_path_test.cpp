@@ -1,0 +1,250 @@
+// The main request path: requests as the server sees them, and replies as the caller sees them.
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "client_support/session_fixture.h"
+#include "network/ConnectItem.h"
+#include "network/NetConnectManager.h"
+#include "network/RIAWebRequestLib.h"
+#include "network/ServerEnvironment.h"
+
+namespace {
+
+using mall::BaseData;
+using mall::ConnectItem;
+using mall::NetConnectManager;
+using mall::RequestModel;
+using mall::RIAWebRequestLib;
+using mall::ServerEnvironment;
+
+using MainPathTest = SessionTest;
+
+TEST_F(MainPathTest, GetCarriesTheParametersInTheQueryInTheirOrder) {
+  store.reply("GET", "/api/app/100/region/list.json", R"({"success":1,"data":[]})");
+  fetch(RequestModel(ServerEnvironment::apiUrl("region/list.json"), fnd::Value::object(), mall::RequestMethodGet));
+  EXPECT_EQ(store.last().target(), "/api/app/100/region/list.json?");
+
+  store.reply("GET", "/api/app/100/item/list.json", R"({"success":1})");
+  fnd::Value params = fnd::Value::object();
+  params["pageSize"] = 10;
+  params["page"] = "2";
+  params["q"] = "a b&c/曲奇~";
+  fetch(RequestModel(ServerEnvironment::apiUrl("item/list.json"), params, mall::RequestMethodGet));
+  EXPECT_EQ(store.last().method, "GET");
+  EXPECT_EQ(store.last().rawQuery, "pageSize=10&page=2&q=a%20b%26c%2F%E6%9B%B2%E5%A5%87~");
+}
+
+TEST_F(MainPathTest, FormMethodsSendTheAddressAsItIsAndTheParametersAsABody) {
+  for (auto [code, method] : {std::pair{mall::RequestMethodPost, "POST"},
+                              {mall::RequestMethodPut, "PUT"},
+                              {mall::RequestMethodDelete, "DELETE"}}) {
+    SCOPED_TRACE(method);
+    store.reply(method, "/api/app/100/cart/update.json", R"({"success":1})");
+    auto reply = fetch(RequestModel(ServerEnvironment::apiUrl("cart/update.json?productIds=1,2&numbers=3,4"),
+                                    {{"siteId", "100"}, {"note", "两件 & 快递"}}, code));
+    EXPECT_EQ(reply->responseStatusCode, 0);
+    auto sent = store.last();
+    EXPECT_EQ(sent.method, method);
+    EXPECT_EQ(sent.target(), "/api/app/100/cart/update.json?productIds=1,2&numbers=3,4");
+    EXPECT_EQ(sent.form("note"), "两件 & 快递");
+    EXPECT_TRUE(sent.header("Content-Type").starts_with("application/x-www-form-urlencoded"));
+    EXPECT_TRUE(sent.hasHeader("Authorization"));
+  }
+}
+
+TEST_F(MainPathTest, JsonPostCarriesAPrettyJsonBodyAndNoAuthorization) {
+  setApiToken("api-1");
+  store.reply("POST", "/api/app/100/order/submit.json", R"({"success":1})");
+  fetch(RequestModel(ServerEnvironment::apiUrl("order/submit.json"), {{"addressId", "9"}, {"count", 2}},
+                     mall::RequestMethodPost),
+        true);
+  auto sent = store.last();
+  EXPECT_EQ(sent.header("Content-Type"), "application/json; encoding=utf-8");
+  EXPECT_EQ(sent.header("Accept"), "application/json");
+  EXPECT_FALSE(sent.hasHeader("Authorization"));
+  EXPECT_EQ(sent.body, "{\n  \"addressId\": \"9\",\n  \"count\": 2\n}");
+
+  // PUT and DELETE have no JSON form: nothing is sent and the caller hears a failure.
+  store.clearRequests();
+  auto reply = fetch(RequestModel(ServerEnvironment::apiUrl("order/submit.json"), {}, mall::RequestMethodPut), true);
+  EXPECT_EQ(reply->responseStatusCode, -2);
+  EXPECT_EQ(store.count(), 0u);
+}
+
+// A blank token leaves its place empty; both tokens are read afresh for every request. (The
+// trailing blank of a value is trimmed on the wire, so the built request is read.)
+TEST_F(MainPathTest, BearerHeaderCarriesBothTokensReadAfreshForEveryRequest) {
+  auto built = [] { return ConnectItem::buildGetRequest("http://127.0.0.1/x", {}, 0).header("Authorization"); };
+  EXPECT_EQ(built(), "Bearer  ");
+  setApiToken("api-1");
+  EXPECT_EQ(built(), "Bearer api-1 ");
+  openDatabase();
+  storeMember("member-9");
+  EXPECT_EQ(built(), "Bearer api-1 member-9");
+  store.reply("GET", "/api/app/100/ping.json", R"({"success":1})");
+  RequestModel ping(ServerEnvironment::apiUrl("ping.json"), {}, mall::RequestMethodGet);
+  fetch(ping);
+  EXPECT_EQ(store.header("Authorization"), "Bearer api-1 member-9");
+  setApiToken("<null>");
+  fetch(ping);
+  EXPECT_EQ(store.header("Authorization"), "Bearer  member-9");
+}
+
+TEST_F(MainPathTest, PictureUploadIsMultipartAndHandsBackTheMarkedReply) {
+  setApiToken("api-1");
+  store.reply("POST", "/api/app/100/member/uploadIcon.json", R"({"success":1,"data":"icon-7"})");
+  std::optional<fnd::Value> reply;
+  bool done = false;
+  RIAWebRequestLib::riaWebRequestLib().riaPicPostRequest(
+      RequestModel(ServerEnvironment::apiUrl("member/uploadIcon.json"), {{"mid", "501"}}, mall::RequestMethodPost),
+      "\x89PNG-bytes", "headImage.png", "icon", [&](std::optional<fnd::Value> r) {
+        reply = std::move(r);
+        done = true;
+      });
+  ASSERT_TRUE(waitFor([&] { return done; }));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ((*reply)["keyResponseStatus"], 0);
+  EXPECT_EQ((*reply)["data"], "icon-7");
+  auto sent = store.last();
+  EXPECT_TRUE(sent.header("Authorization").starts_with("Bearer api-1"));
+  const StorePart* icon = sent.part("icon");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->fileName, "headImage.png");
+  EXPECT_EQ(icon->contentType, "image/png");
+  EXPECT_EQ(icon->data, "\x89PNG-bytes");
+  EXPECT_EQ(sent.form("mid"), "501");
+}
+
+TEST_F(MainPathTest, TimeOutsDefaultToThirtySecondsAndTheUploadAlwaysTakesThirty) {
+  EXPECT_EQ(ConnectItem::buildGetRequest("http://127.0.0.1/x", {}, 0).timeoutSeconds, 30);
+  EXPECT_EQ(ConnectItem::buildGetRequest("http://127.0.0.1/x", {}, 12).timeoutSeconds, 12);
+  EXPECT_EQ(ConnectItem::buildPutRequest("http://127.0.0.1/x", {}, -1).timeoutSeconds, 30);
+  EXPECT_EQ(ConnectItem::buildPostRequestForJson("http://127.0.0.1/x", {}, 12).timeoutSeconds, 12);
+  EXPECT_EQ(ConnectItem::buildUploadPicRequest("http://127.0.0.1/x", {}, "p", "a.png", "icon").timeoutSeconds, 30);
+}
+
+// Status and toast of every kind of reply, as the caller's model reports them.
+TEST_F(MainPathTest, ReplyStatusAndToastTable) {
+  struct Case {
+    const char* name;
+    StoreReply reply;
+    bool network;
+    int status;
+    std::vector<std::string> toasts;
+  };
+  auto json = [](const char* body, int status = 200) {
+    StoreReply r;
+    r.body = body;
+    r.status = status;
+    return r;
+  };
+  StoreReply slow = json(R"({"success":1})");
+  slow.delaySeconds = 2;
+  StoreReply html = json("<html>维护中</html>");
+  html.contentType = "text/html";
+  const Case cases[] = {
+      {"success 1", json(R"({"success":1,"message":"好"})"), true, 0, {}},
+      {"success true", json(R"({"success":true})"), true, 0, {}},
+      {"success \"1\"", json(R"({"success":"1"})"), true, 0, {}},
+      {"success \"true\"", json(R"({"success":"true","message":"不行"})"), true, -2, {"不行"}},
+      {"failure with message", json(R"({"success":0,"message":"库存不足"})"), true, -2, {"库存不足"}},
+      {"no orders", json(R"({"success":0,"message":"暂无订单"})"), true, -2, {}},
+      {"null message", json(R"({"success":0,"message":null})"), true, -2, {}},
+      {"failure without network", json(R"({"success":0,"message":"库存不足"})"), false, -1, {}},
+      {"empty object without network", json("{}"), false, -1, {}},
+      {"not JSON", html, true, -2, {}},
+      {"not JSON without network", html, false, -2, {}},
+      {"JSON array", json("[1,2]"), true, -2, {}},
+      {"HTTP 500 with a JSON body", json(R"({"success":0,"message":"服务器错误"})", 500), true, -2, {}},
+      {"HTTP 500 without network", json(R"({"success":0,"message":"服务器错误"})", 500), false, -1, {}},
+      {"time-out", slow, true, -2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mall::WSAlertCenter::defaultCenter().reset();
+    setNetwork(c.network);
+    store.reply("GET", "/api/app/100/case.json", c.reply);
+    RequestModel request(ServerEnvironment::apiUrl("case.json"), {}, mall::RequestMethodGet);
+    request.timeoutSeconds = 0.3;
+    auto reply = fetch(request);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->responseStatusCode, c.status);
+    EXPECT_EQ(toasts(), c.toasts);
+  }
+  // No server at all.
+  mall::WSAlertCenter::defaultCenter().reset();
+  setNetwork(true);
+  fnd::Bundle::mainBundle().setInfoValue("ServerHosts",
+                                         {{"lanServer", "http://127.0.0.1:" + std::to_string(freeLoopbackPort())}});
+  auto refused = fetch(RequestModel(ServerEnvironment::apiUrl("case.json"), {}, mall::RequestMethodGet));
+  EXPECT_EQ(refused->responseStatusCode, -2);
+  EXPECT_TRUE(toasts().empty());
+}
+
+TEST_F(MainPathTest, TheCompletionRunsBeforeTheItemLeavesTheManager) {
+  store.reply("GET", "/api/app/100/ping.json", R"({"success":1,"data":{"n":1}})");
+  auto& manager = NetConnectManager::sharedInstance();
+  bool keptDuringCompletion = false, done = false;
+  RIAWebRequestLib::Handle handle = 0;
+  handle = RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(
+      RequestModel(ServerEnvironment::apiUrl("ping.json"), {}, mall::RequestMethodGet),
+      [&](std::shared_ptr<BaseData> r) {
+        keptDuringCompletion = manager.connItems().count(handle) == 1;
+        EXPECT_EQ(r->returnDic()["keyResponseStatus"], 0);
+        EXPECT_EQ(r->data()["n"], 1);
+        done = true;
+      });
+  EXPECT_NE(handle, 0u);
+  EXPECT_EQ(manager.connItems().count(handle), 1u);
+  ASSERT_TRUE(waitFor([&] { return done; }));
+  EXPECT_TRUE(keptDuringCompletion);
+  EXPECT_TRUE(manager.connItems().empty());
+}
+
+TEST_F(MainPathTest, ACancelledRequestCallsNoCompletion) {
+  StoreReply slow;
+  slow.body = R"({"success":1})";
+  slow.delaySeconds = 0.5;
+  store.reply("GET", "/api/app/100/slow.json", slow);
+  bool called = false;
+  auto handle = RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(
+      RequestModel(ServerEnvironment::apiUrl("slow.json"), {}, mall::RequestMethodGet),
+      [&](std::shared_ptr<BaseData>) { called = true; });
+  for (int i = 0; i < 200 && store.count() == 0; ++i)  // the loop is not run meanwhile
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(store.count(), 1u);
+  {
+    fnd::Subscription request = RIAWebRequestLib::cancelling(handle);  // a screen that goes away
+  }
+  EXPECT_TRUE(NetConnectManager::sharedInstance().connItems().empty());
+  waitFor([] { return false; }, 0.8);
+  EXPECT_FALSE(called);
+}
+
+TEST_F(MainPathTest, AnUnknownMethodCodeSendsNothingAndFailsAtOnce) {
+  bool called = false;
+  auto handle = RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(
+      RequestModel(ServerEnvironment::apiUrl("ping.json"), {}, 7), [&](std::shared_ptr<BaseData> r) {
+        EXPECT_EQ(r->responseStatusCode, -2);
+        called = true;
+      });
+  EXPECT_EQ(handle, 0u);
+  EXPECT_TRUE(NetConnectManager::sharedInstance().connItems().empty());
+  loop().runPending();
+  EXPECT_TRUE(called);
+  EXPECT_EQ(store.count(), 0u);
+}
+
+TEST_F(MainPathTest, TheActivationReportAlwaysReportsSuccessAndShowsNothing) {
+  store.reply("POST", "/api/app/promotion/activate.json", R"({"success":0,"message":"重复激活"})");
+  auto reply = fetch(RequestModel(ServerEnvironment::activationUrl(), {{"idfa", "X"}}, mall::RequestMethodPost));
+  EXPECT_EQ(reply->responseStatusCode, 0);
+  EXPECT_TRUE(reply->returnDic().is_null());
+  EXPECT_TRUE(toasts().empty());
+}
+
+}  // namespace

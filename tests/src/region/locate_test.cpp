@@ -1,0 +1,129 @@
+// The city chooser over the location stand-in: the letter index, a located city, picks and failures.
+#include "client_support/session_fixture.h"
+#include "core/NSObject_ABJsonConverter.h"
+#include "foundation/transliterate.h"
+#include "network/UserManager.h"
+#include "region/HomePageModel.h"
+#include "region/LocateViewController.h"
+#include "storage/LocalResourceModel.h"
+
+namespace {
+
+using namespace mall;
+
+const char* kTree = R"([
+  {"id":16,"regionName":"山东","parentId":0,"childs":[
+    {"id":173,"regionName":"青岛","parentId":16,"childs":[
+      {"id":2440,"regionName":"市南","parentId":173,"childs":[]},
+      {"id":2446,"regionName":"即墨","parentId":173,"childs":[]}]},
+    {"id":3705,"regionName":"东营","parentId":16,"childs":[]}]},
+  {"id":50,"regionName":"重庆","parentId":0,"childs":[
+    {"id":5001,"regionName":"重庆","parentId":50,"childs":[{"id":500101,"regionName":"渝中","parentId":5001,"childs":[]}]}]},
+  {"id":41,"regionName":"河南","parentId":0,"childs":[
+    {"id":4113,"regionName":"驻马店","parentId":41,"childs":[]},
+    {"id":4114,"regionName":"吕梁","parentId":41,"childs":[]},
+    {"id":4115,"regionName":"3号区","parentId":41,"childs":[]}]}
+])";
+
+class LocateTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    LocalResourceModel::sharedLocalResourceModel().initWithCommonFile();
+    ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kTree)));
+    auto list = arrayOfModelsFromDictionaries<AreaModel>(*fnd::parseJson(kTree));
+    UserManager::shareManager().saveAreaAddressData(*list);
+    ASSERT_TRUE(waitFor([] { return fnd::dispatch::pendingBackground() == 0; }));
+  }
+  void TearDown() override {
+    LocalResourceModel::attemptDealloc();
+    SessionTest::TearDown();
+  }
+  std::shared_ptr<LocateViewController> open() {
+    auto page = ui_.push<LocateViewController>();
+    page->setChooseCityBlock([this](const std::string& city) { picked.push_back(city); });
+    EXPECT_TRUE(waitFor([&] { return !page->indexCityDic().empty(); }));
+    return page;
+  }
+
+ public:
+  void wait(double seconds) { advance(seconds); }
+  std::vector<std::string> picked;
+};
+
+TEST_F(LocateTest, CitiesAreIndexedByTheirPinyinWithoutToneMarks) {
+  EXPECT_EQ(fnd::hanToLatin("吕梁"), "lv liang");
+  EXPECT_EQ(fnd::hanToLatin("青岛"), "qing dao");
+  auto page = open();
+  EXPECT_EQ(store.count(), 0u) << "the platform copy serves";
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"c", {"重庆"}}, {"d", {"东营"}}, {"l", {"吕梁"}}, {"q", {"青岛"}}, {"z", {"驻马店"}}};
+  EXPECT_EQ(page->indexCityDic(), expected);
+  auto table = page->tableView();
+  EXPECT_EQ(page->sectionIndexTitlesForTableView(*table),
+            (std::vector<std::string>{"当前", "热门", "C", "D", "L", "Q", "Z"}));
+  EXPECT_EQ(*page->heightForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 1)), 176);
+}
+
+TEST_F(LocateTest, ALocatedCityBecomesTheCurrentRegionWithItsDistrict) {
+  auto page = open();
+  ASSERT_TRUE(sdk::LocationManager::deliverLocation({36.07, 120.38}));
+  ASSERT_TRUE(sdk::Geocoder::answer({{std::string("青岛市"), std::string("即墨")}}));
+  EXPECT_EQ(page->currentCity(), "青岛");
+  ASSERT_EQ(notes().named("currentCityName").size(), 1u);
+  EXPECT_EQ(std::any_cast<std::string>(notes().named("currentCityName")[0].object), "青岛");
+  EXPECT_EQ(HomePageModel::getUserRegionsName(), "即墨");
+  EXPECT_TRUE(picked.empty()) << "locating does not pick";
+  // The located tag picks like a hot city.
+  page->selectedTag("青岛");
+  EXPECT_EQ(picked, (std::vector<std::string>{"青岛"}));
+}
+
+TEST_F(LocateTest, PickingAHotCityStoresItsFirstDistrict) {
+  auto page = open();
+  page->selectedTag("重庆");
+  EXPECT_EQ(picked, (std::vector<std::string>{"重庆"}));
+  EXPECT_EQ(HomePageModel::getUserCityName(), "重庆");
+  EXPECT_EQ(HomePageModel::getUserRegionsName(), "渝中");
+  // A city the tree does not know is still passed on, and nothing is stored.
+  open()->selectedTag("上海");
+  EXPECT_EQ(picked.back(), "上海");
+  EXPECT_EQ(HomePageModel::getUserCityName(), "重庆");
+}
+
+TEST_F(LocateTest, FailuresShowLocateFailedAndATapLocatesAgain) {
+  struct Case {
+    const char* what;
+    std::function<void(LocateTest&)> fail;
+  };
+  const Case cases[] = {
+      {"refused", [](LocateTest&) { sdk::LocationManager::deliverError(sdk::LocationError::Denied); }},
+      {"time-out", [](LocateTest& t) { t.wait(LocateManager::kTimeoutSeconds); }},
+      {"geocoding",
+       [](LocateTest&) {
+         sdk::LocationManager::deliverLocation({1, 2});
+         sdk::Geocoder::fail(sdk::LocationError::Network);
+       }},
+      {"no place",
+       [](LocateTest&) {
+         sdk::LocationManager::deliverLocation({1, 2});
+         sdk::Geocoder::answer({});
+       }},
+  };
+  for (const auto& c : cases) {
+    auto page = open();
+    EXPECT_EQ(page->currentCity(), "正在定位") << c.what;
+    c.fail(*this);
+    EXPECT_EQ(page->currentCity(), "定位失败") << c.what;
+    page->selectedTag("定位失败");
+    EXPECT_EQ(page->currentCity(), "正在定位") << c.what;
+    EXPECT_NE(sdk::LocationManager::active(), nullptr) << c.what;
+  }
+  // Services off: the toast, and the tag offers another try.
+  sdk::LocationManager::setLocationServicesEnabled(false);
+  auto page = open();
+  EXPECT_EQ(page->currentCity(), "定位失败");
+  EXPECT_TRUE(ui_.exists("定位失败,请检查定位服务是否开启"));
+}
+
+}  // namespace

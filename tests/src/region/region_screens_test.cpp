@@ -1,0 +1,356 @@
+// The region picker and the region alert, the address book and the address editor, driven as a
+// shopper would.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "client_support/session_fixture.h"
+#include "kit/Tools.h"
+#include "region/AddressBook.h"
+#include "region/EditAddressViewController.h"
+#include "region/RegionPickers.h"
+#include "services/keyboard_manager.h"
+#include "storage/LocalResourceModel.h"
+#include "ui/gesture.h"
+
+namespace {
+
+using namespace mall;
+
+const char* kTree = R"([
+  {"id":16,"regionName":"山东","parentId":0,"childs":[
+    {"id":173,"regionName":"青岛","parentId":16,"childs":[
+      {"id":2440,"regionName":"市南","parentId":173,"childs":[]},
+      {"id":2446,"regionName":"即墨","parentId":173,"childs":[]}]},
+    {"id":3705,"regionName":"东营","parentId":16,"childs":[]}]},
+  {"id":11,"regionName":"北京","parentId":0,"childs":[
+    {"id":1101,"regionName":"北京","parentId":11,"childs":[{"id":110101,"regionName":"东城","parentId":1101,"childs":[]}]}]},
+  {"id":71,"regionName":"台湾","parentId":0,"childs":[]}
+])";
+
+class RegionScreensTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    LocalResourceModel::sharedLocalResourceModel().initWithCommonFile();
+  }
+  void TearDown() override {
+    LocalResourceModel::attemptDealloc();
+    SessionTest::TearDown();
+  }
+  static void writeTree() { ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kTree))); }
+};
+
+struct Closing : CustomPickerVDelegate {
+  std::vector<int> indexes;
+  void actionSheet(CustomPickerV&, int index) override { indexes.push_back(index); }
+};
+
+TEST_F(RegionScreensTest, ThePickerCascadesFromItsPreset) {
+  writeTree();
+  auto delegate = std::make_shared<Closing>();
+  auto picker = CustomPickerV::initWithTitle("省市区选择", delegate, 0, fnd::Value::array(), "16", "173", "2446");
+  auto& wheel = *picker->locatePicker;
+  EXPECT_EQ(wheel.renderText(), R"("山东" | "青岛" | "即墨")");
+  EXPECT_EQ(picker->rName, "即墨");
+  EXPECT_EQ(picker->pID, "16") << "the preset id stays until a row is chosen";
+
+  std::vector<std::string> chosen;
+  picker->configureBlockPickerRegionBlock([&](const fnd::Value& p, const std::string& pn, const fnd::Value& c,
+                                              const std::string& cn, const fnd::Value& r, const std::string& rn) {
+    chosen = {fnd::textForm(p), pn, c.is_null() ? "-" : fnd::textForm(c), cn, r.is_null() ? "-" : fnd::textForm(r), rn};
+  });
+  ASSERT_TRUE(wheel.pick(1, 0));  // 北京: its first city and district
+  EXPECT_EQ(wheel.renderText(), R"("北京" | "北京" | "东城")");
+  ASSERT_TRUE(wheel.pick(0, 0));
+  ASSERT_TRUE(wheel.pick(1, 1));  // 东营 has no districts: the district is cleared
+  EXPECT_EQ(wheel.numberOfRowsInComponent(2), 0);
+  picker->toolBarCanelClick();
+  EXPECT_TRUE(chosen.empty()) << "取消 reports no choice";
+  picker->toolBarDoneClick();
+  EXPECT_EQ(chosen, (std::vector<std::string>{"16", "山东", "3705", "东营", "-", ""}));
+  ASSERT_TRUE(wheel.pick(2, 0));  // a province without cities clears both lower levels
+  picker->toolBarDoneClick();
+  EXPECT_EQ(chosen, (std::vector<std::string>{"71", "台湾", "-", "", "-", ""}));
+  EXPECT_EQ(delegate->indexes, (std::vector<int>{0, 1, 1}));
+
+  // Without a delegate nothing is reported.
+  auto lone = CustomPickerV::initWithTitle("省市区选择", {}, 0, fnd::Value::array(), "16", "173", "2446");
+  bool called = false;
+  lone->configureBlockPickerRegionBlock([&](auto&&...) { called = true; });
+  lone->toolBarDoneClick();
+  EXPECT_FALSE(called);
+}
+
+TEST_F(RegionScreensTest, TheAlertHandsOverAChangedRegionOnly) {
+  writeTree();
+  HomePageModel::createDefaultRegions();
+  auto page = ui_.push<ui::ViewController>();
+  std::vector<fnd::Value> handed;
+  auto open = [&] {
+    auto alert = AreaSelectedAlertView::tableAlertWithContent(*fnd::parseJson(kTree), page->view());
+    alert->configureSelectionBlock([&](const UserRegionInfo& r) { handed.push_back(r); });
+    alert->show();
+    advance(AreaSelectedAlertView::kDuration);
+    return alert;
+  };
+  auto alert = open();
+  EXPECT_TRUE(alert->isOpen);
+  EXPECT_TRUE(ui_.exists("山东 青岛 即墨"));
+  ui_.tap("确定");  // the preset is the current region: only closes
+  EXPECT_TRUE(handed.empty());
+  EXPECT_FALSE(alert->isOpen);
+  advance(AreaSelectedAlertView::kDuration);
+  EXPECT_EQ(alert->superview(), nullptr);
+
+  alert = open();
+  alert->screenTableView->pickerV->locatePicker->pick(1, 0);
+  ui_.tap("确定");
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_EQ(handed[0], (fnd::Value{{"province", "北京"},
+                                   {"city", "北京"},
+                                   {"area", "东城"},
+                                   {"provinceId", "11"},
+                                   {"cityId", "1101"},
+                                   {"areaId", "110101"}}));
+  HomePageModel::saveUserRegions(handed[0]);
+  alert = open();
+  alert->clickHistoryTwoButton();  // history 2 is the default region
+  EXPECT_EQ(handed.size(), 2u);
+  EXPECT_EQ(handed[1]["areaId"], "2446");
+}
+
+TEST_F(RegionScreensTest, WithoutARegionFileTheAlertOffersNothing) {
+  auto page = ui_.push<ui::ViewController>();
+  bool handed = false;
+  auto alert = AreaSelectedAlertView::tableAlertWithContent(fnd::Value::array(), page->view());
+  alert->configureSelectionBlock([&](const UserRegionInfo&) { handed = true; });
+  alert->show();
+  EXPECT_FALSE(alert->screenTableView->pickerV);
+  alert->clickFinishButton();
+  EXPECT_FALSE(handed);
+  EXPECT_TRUE(alert->isOpen);
+}
+
+// ---- The address book ----
+
+class AddressBookTest : public RegionScreensTest {
+ protected:
+  void SetUp() override {
+    RegionScreensTest::SetUp();
+    setApiToken("app");
+  }
+  void listReply(const std::string& data) {
+    store.reply("GET", "/api/app/100/memberAddress/showAddrList.json", R"({"success":1,"data":)" + data + "}");
+  }
+  std::shared_ptr<AddressInfoCtr> open() {
+    auto page = ui_.push<AddressInfoCtr>();
+    EXPECT_TRUE(waitFor([&] { return store.count() > 0; }));
+    EXPECT_TRUE(waitFor([&] {
+      advance(AddressInfoCtr::kReloadDelay);
+      return !page->refreshHeader->isRefreshing();
+    }));
+    ui_.settle();
+    return page;
+  }
+  std::shared_ptr<AddressInfoCell> row(AddressInfoCtr& page, int i) {
+    return std::dynamic_pointer_cast<AddressInfoCell>(page.tableView->cellForRowAtIndexPath({0, i}));
+  }
+  // A finger swipe along a row from x0 to x1 (window points) over `seconds`.
+  void swipe(AddressInfoCell& cell, double x0, double x1, double seconds) {
+    const double y = cell.frameInWindow().y() + 38;
+    ui::drag(*ui_.window(), {x0, y}, {x1, y}, 10, seconds);
+    ui_.settle();
+    advance(0.3);
+  }
+  static constexpr const char* kTwo =
+      R"([{"id":1,"consignee":"张三","mobile":"13800138000","address":"青岛路一号","isDefault":"1"},
+          {"id":2,"consignee":"李四","mobile":"13900139000","address":"济南路二号","isDefault":"0"}])";
+};
+
+TEST_F(AddressBookTest, TheListComesFromTheServerOrFromTheOpener) {
+  listReply("[]");
+  open();
+  EXPECT_TRUE(ui_.exists("您还没有收货地址"));
+  EXPECT_TRUE(ui_.exists("请添加新地址"));
+
+  listReply(kTwo);
+  auto page = open();
+  EXPECT_FALSE(ui_.exists("您还没有收货地址"));
+  EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 2);
+  EXPECT_EQ(row(*page, 0)->selectedImageView->image()->name(), "goods_selected");
+  EXPECT_EQ(row(*page, 1)->telLabel->text(), "13900139000");
+
+  // An empty list after a pull clears the rows under the empty state.
+  listReply("[]");
+  page->refreshHeader->beginRefreshing();
+  ASSERT_TRUE(waitFor([&] {
+    advance(AddressInfoCtr::kReloadDelay);
+    return !page->refreshHeader->isRefreshing();
+  }));
+  EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 0);
+  EXPECT_TRUE(ui_.exists("您还没有收货地址"));
+
+  // Handed-in records show at once; the first pull asks the server.
+  store.clearRequests();
+  auto handed = ui::make<AddressInfoCtr>();
+  handed->setAddressList(Tools::arrayToClass<AddressSingleData>(*fnd::parseJson(kTwo)));
+  handed->setDefaultID("");
+  ui_.pushController(handed);
+  advance(0.5);
+  EXPECT_EQ(handed->tableView->numberOfRowsInSection(0), 2);
+  EXPECT_EQ(store.count(), 0u);
+  EXPECT_FALSE(handed->refreshHeader->isRefreshing());
+}
+
+TEST_F(AddressBookTest, ATapMakesAnotherAddressTheDefault) {
+  listReply(kTwo);
+  auto page = open();
+  store.reply("POST", "/api/app/100/memberAddress/setDefaultAddr.json", R"({"success":1})");
+  store.clearRequests();
+  ui_.tap(row(*page, 0));
+  EXPECT_EQ(store.count(), 0u) << "already the default";
+  ui_.tap(row(*page, 1));
+  ASSERT_TRUE(waitFor([&] { return page->userAddressInfoArray[1]->isDefault == "1"; }));
+  EXPECT_EQ(store.form("addrId"), "2");
+  EXPECT_EQ(page->userAddressInfoArray[0]->isDefault, "0");
+  EXPECT_EQ(page->selectedObj, page->userAddressInfoArray[1]);
+  ui_.settle();
+  EXPECT_EQ(row(*page, 1)->selectedImageView->image()->name(), "goods_selected");
+  EXPECT_EQ(row(*page, 0)->selectedImageView->image()->name(), "goods_normal");
+}
+
+TEST_F(AddressBookTest, TheSwipeOpensPastItsThresholds) {
+  listReply(kTwo);
+  auto page = open();
+  auto cell = row(*page, 0);
+  struct Case {
+    double from, to, seconds;
+    bool open;
+    const char* what;
+  };
+  for (const Case& c :
+       {Case{300, 250, 2.0, true, "slowly past 37 points"}, Case{300, 270, 2.0, false, "slowly short of 37 points"},
+        Case{300, 280, 0.1, true, "a quick flick, however short"}}) {
+    swipe(*cell, c.from, c.to, c.seconds);
+    EXPECT_EQ(!cell->isContextMenuHidden(), c.open) << c.what;
+    EXPECT_EQ(cell->actualContentView->x(), c.open ? -74 : 0) << c.what;
+    page->hideMenuOptionsAnimated(false);
+    advance(0.1);
+  }
+  // The card never moves right of its rest nor more than 104 points left.
+  ui::TouchDriver finger(*ui_.window());
+  const double y = cell->frameInWindow().y() + 38;
+  finger.begin({300, y});
+  for (double x = 290; x >= 100; x -= 10) finger.move({x, y}, 0.05);
+  EXPECT_EQ(cell->actualContentView->x(), -104);
+  for (double x = 110; x <= 370; x += 10) finger.move({x, y}, 0.05);
+  EXPECT_EQ(cell->actualContentView->x(), 0);
+  finger.end();
+  advance(0.3);
+  EXPECT_TRUE(cell->isContextMenuHidden());
+}
+
+TEST_F(AddressBookTest, OneOpenRowAtATimeAndDelete) {
+  listReply(kTwo);
+  auto page = open();
+  auto first = row(*page, 0), second = row(*page, 1);
+  swipe(*first, 300, 200, 0.3);
+  ASSERT_FALSE(first->isContextMenuHidden());
+  EXPECT_FALSE(page->tableView->isScrollEnabled());
+  swipe(*second, 300, 200, 0.3);  // only closes the open row
+  EXPECT_TRUE(first->isContextMenuHidden());
+  EXPECT_TRUE(second->isContextMenuHidden());
+  EXPECT_TRUE(page->tableView->isScrollEnabled());
+
+  store.reply("DELETE", "/api/app/100/memberAddress/deleteAddr.json", R"({"success":1})");
+  auto remove = [&](AddressInfoCtr& on, std::size_t left) {
+    auto cell = row(on, 0);
+    swipe(*cell, 300, 200, 0.3);
+    ASSERT_FALSE(cell->isContextMenuHidden());
+    ui_.tap(cell->deleteButton);
+    ASSERT_TRUE(waitFor([&] { return on.userAddressInfoArray.size() == left; }));
+    advance(0.5);  // the row fades out
+    ui_.settle();
+  };
+  remove(*page, 1);
+  EXPECT_EQ(store.last().target(), "/api/app/100/memberAddress/deleteAddr.json?addrId=1");
+  EXPECT_FALSE(ui_.exists("您还没有收货地址"));
+  // Deleting the last address shows the empty state.
+  listReply(R"([{"id":2,"consignee":"李四","mobile":"13900139000","address":"济南路二号","isDefault":"1"}])");
+  auto last = open();
+  remove(*last, 0);
+  EXPECT_TRUE(ui_.exists("您还没有收货地址"));
+}
+
+TEST_F(AddressBookTest, AnAddressAddedInTheEditorJoinsTheList) {
+  writeTree();
+  listReply("[]");
+  auto page = open();
+  EXPECT_TRUE(sdk::KeyboardManager::sharedManager().enable);
+  ui_.tap("新建地址");
+  auto* editor = dynamic_cast<EditAddressViewController*>(ui_.top());
+  ASSERT_TRUE(editor);
+  EXPECT_FALSE(editor->isHaveAddress);
+  EXPECT_FALSE(sdk::KeyboardManager::sharedManager().enable);
+
+  auto table = editor->addressTableView;
+  auto field = [&](int row) {
+    return std::dynamic_pointer_cast<EditAddressCell>(table->cellForRowAtIndexPath({0, row}));
+  };
+  ui_.type(field(0)->inputTField, "王五");
+  ui_.type(field(1)->inputTField, "13700137000");
+  ui_.tap("完成");
+  EXPECT_EQ(ui_.toasts().back(), "请选择省市区");
+  ui_.selectRow(*table, {0, 2});
+  ASSERT_TRUE(editor->pickerV);
+  EXPECT_EQ(editor->pickerV->locatePicker->renderText(), R"("山东" | "青岛" | "即墨")");
+  editor->pickerV->locatePicker->pick(0, 2);
+  editor->pickerV->toolBarDoneClick();
+  ui_.settle();
+  EXPECT_TRUE(ui_.exists("山东 青岛 市南"));
+  EXPECT_EQ(field(0)->inputTField->text(), "王五") << "typed texts stay";
+  ui_.type(field(3)->addressTextView, "香港中路八号");
+
+  store.reply("POST", "/api/app/100/memberAddress/addAddr.json", R"({"success":1,"data":"88"})");
+  ui_.tap("完成");
+  ASSERT_TRUE(waitFor([&] { return page->userAddressInfoArray.size() == 1; }));
+  EXPECT_EQ(store.form("regionId"), "2440");
+  EXPECT_EQ(store.form("regionName"), "山东 青岛 市南");
+  ui_.settle();
+  EXPECT_EQ(ui_.top(), page.get()) << "the editor closed";
+  EXPECT_TRUE(sdk::KeyboardManager::sharedManager().enable) << "the keyboard manager is back on";
+  EXPECT_FALSE(ui_.exists("您还没有收货地址"));
+  EXPECT_EQ(page->userAddressInfoArray[0]->isDefault, "1");
+}
+
+TEST_F(AddressBookTest, TheEditorMovesOnSmallScreensAndDefaultsEmptyIds) {
+  writeTree();
+  ui::Screen::main().setSize({320, 480});
+  auto record = std::make_shared<AddressSingleData>();
+  record->id = "5";
+  record->provinceId = "16";
+  record->cityId = "0";
+  record->regionId = "";
+  auto editor = ui::make<EditAddressViewController>();
+  editor->setIsEditAddress(true);
+  editor->setAddressData(record);
+  ui_.pushController(editor);
+  EXPECT_EQ(editor->cityID, "173");
+  EXPECT_EQ(editor->regionID, "2446");
+  const double y = editor->view()->y();
+  auto address = std::dynamic_pointer_cast<EditAddressCell>(editor->addressTableView->cellForRowAtIndexPath({0, 3}));
+  ui_.tap(address->addressTextView);
+  advance(0.3);
+  EXPECT_EQ(editor->view()->y(), y - 120);
+  editor->viewTapped();
+  advance(0.3);
+  EXPECT_EQ(editor->view()->y(), y);
+  editor->viewTapped();
+  advance(0.3);
+  EXPECT_EQ(editor->view()->y(), y) << "a page that is not up stays";
+  ui::Screen::main().reset();
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The current delivery region with its history, the region file and the look-ups by ids and by
+// names.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "client_support/session_fixture.h"
+#include "core/AreaModel.h"
+#include "foundation/bundle.h"
+#include "foundation/plist.h"
+#include "foundation/run_loop.h"
+#include "foundation/sandbox.h"
+#include "foundation/user_defaults.h"
+#include "network/UserManager.h"
+#include "region/HomePageModel.h"
+#include "storage/LocalResourceModel.h"
+
+namespace {
+
+using mall::HomePageModel;
+namespace Key = mall::UserDefaultsKey;
+
+fnd::Value region(const std::string& province, const fnd::Value& areaId, const std::string& city,
+                  const std::string& area) {
+  return {{"province", province}, {"provinceId", "1"}, {"city", city},
+          {"cityId", "2"},        {"area", area},      {"areaId", areaId}};
+}
+
+// Two provinces; 青岛 has districts, 东营 none; the second 山东 repeats the first's id.
+const char* kTree = R"([
+  {"id":16,"regionName":"山东","parentId":0,"childs":[
+    {"id":3705,"regionName":"东营","parentId":16,"childs":[]},
+    {"id":173,"regionName":"青岛","parentId":16,"childs":[
+      {"id":2446,"regionName":"即墨","parentId":173,"childs":[]},
+      {"id":370281,"regionName":"胶州","parentId":173,"childs":[]}]}]},
+  {"id":"11","regionName":"北京","parentId":0,"childs":[
+    {"id":"1101","regionName":"北京","parentId":"11","childs":[{"id":"110101","regionName":"东城区","parentId":"1101","childs":[]}]}]}
+])";
+
+class RegionStoreTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    mall::LocalResourceModel::sharedLocalResourceModel().initWithCommonFile();
+  }
+  void TearDown() override {
+    mall::LocalResourceModel::attemptDealloc();
+    SessionTest::TearDown();
+  }
+  std::vector<std::string> changes() {
+    std::vector<std::string> cities;
+    for (const auto& n : notes().named(mall::kAddressChangeSuccess))
+      cities.push_back(std::any_cast<std::string>(n.object));
+    return cities;
+  }
+  static fnd::Value stored(std::string_view key) {
+    return mall::VTUserDefaults::getValueWithKey(key).value_or(fnd::Value());
+  }
+};
+
+TEST_F(RegionStoreTest, CurrentRegionAndHistoryFollowEachSave) {
+  HomePageModel::createDefaultRegions();
+  EXPECT_EQ(stored(Key::kUserHistoryRegionsFirst), HomePageModel::defaultRegion());
+  EXPECT_TRUE(stored(Key::kUserHistoryRegionsSecond).is_null());
+  EXPECT_EQ(HomePageModel::getUserSelectedRegionAllName(), "山东 青岛 即墨");
+
+  const fnd::Value beijing = region("北京", "110101", "北京", "东城区");
+  HomePageModel::saveUserRegions(beijing);
+  EXPECT_EQ(stored(Key::kUserHistoryRegionsSecond), HomePageModel::defaultRegion());
+  HomePageModel::createDefaultRegions();  // back: 北京 moves to second place
+  EXPECT_EQ(stored(Key::kUserHistoryRegionsSecond), beijing);
+  EXPECT_EQ(stored(Key::kUserHistoryRegionsFirst), HomePageModel::defaultRegion());
+
+  // The same district as a number, other names: current replaced, history kept, nothing posted.
+  const fnd::Value renamed = region("山东省", 2446, "青岛市", "即墨区");
+  HomePageModel::saveUserRegions(renamed);
+  EXPECT_EQ(stored(Key::userLocationKey), renamed);
+  EXPECT_EQ(stored(Key::kUserHistoryRegionsFirst), HomePageModel::defaultRegion());
+  EXPECT_EQ(changes(), (std::vector<std::string>{"青岛", "北京", "青岛"}));
+
+  // The getters give texts; a region without a district has no district entries.
+  EXPECT_EQ(HomePageModel::getUserRegionsID(), "2446");
+  EXPECT_EQ(HomePageModel::getUserProvinceID(), "1");
+  EXPECT_EQ(HomePageModel::getUserCityName(), "青岛市");
+  HomePageModel::saveUserRegions({{"province", "山东"}, {"provinceId", 16}, {"city", "东营"}, {"cityId", 3705}});
+  EXPECT_EQ(HomePageModel::getUserRegionsID(), std::nullopt);
+  EXPECT_EQ(HomePageModel::getUserSelectedRegionAllName(), "山东 东营");
+  EXPECT_EQ(HomePageModel::getUserFirstHistoryRegionAllName(), "山东 东营");
+  EXPECT_EQ(HomePageModel::getUserSecondHistoryRegionAllName(), "山东 青岛 即墨");
+}
+
+TEST_F(RegionStoreTest, ASaveOffTheMainLoopStoresThenPostsOnIt) {
+  std::atomic<bool> saved{false};
+  fnd::dispatch::global([&] {
+    HomePageModel::saveUserRegions(region("北京", "110101", "北京", "东城区"));
+    saved = true;
+  });
+  ASSERT_TRUE(waitFor([&] { return saved && !changes().empty(); }));
+  EXPECT_EQ(changes(), std::vector<std::string>{"北京"});
+  EXPECT_EQ(HomePageModel::getUserRegionsID(), "110101");
+}
+
+TEST_F(RegionStoreTest, RegionsFromIdsKeepTheFilesValues) {
+  EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 173), fnd::Value::object()) << "no file yet";
+  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kTree)));
+  const fnd::Value qingdao = HomePageModel::obtainAreaInfoWithProvince(16, 173);
+  EXPECT_EQ(qingdao, (fnd::Value{{"provinceId", 16},
+                                 {"province", "山东"},
+                                 {"cityId", 173},
+                                 {"city", "青岛"},
+                                 {"areaId", 2446},
+                                 {"area", "即墨"}}));
+  EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 3705).size(), 4u) << "a city without districts";
+  EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(11, 1101)["areaId"], "110101") << "ids as texts";
+  EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(99, 173), fnd::Value::object());
+
+  // Every call reads the file's current content.
+  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(fnd::Value::array({(*fnd::parseJson(kTree))[1]})));
+  EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 173), fnd::Value::object());
+  const auto file = mall::LocalResourceModel::getLocalRegionsFile();
+  ASSERT_TRUE(fnd::plist::writeFile(file, *fnd::parseJson(kTree)));  // written by someone else
+  EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 173)["area"], "即墨");
+  EXPECT_FALSE(HomePageModel::writeRegionsToLocal(fnd::Value()));
+}
+
+TEST_F(RegionStoreTest, TheFetchWritesOnlyANonEmptyList) {
+  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kTree)));
+  struct Case {
+    const char* reply;
+    bool success;
+  };
+  for (const Case& c : {Case{R"({"success":1,"data":[]})", true}, Case{R"({"success":1,"data":null})", false},
+                        Case{R"({"success":1})", true}}) {
+    store.reply("GET", "/api/app/100/region/list.json", c.reply);
+    std::optional<bool> ok;
+    HomePageModel::getRegionInfo([&](bool success, const std::optional<fnd::Value>&) { ok = success; });
+    ASSERT_TRUE(waitFor([&] { return ok.has_value(); }));
+    EXPECT_EQ(*ok, c.success) << c.reply;
+    EXPECT_EQ(HomePageModel::getRegionsFromLocal()->size(), 2u) << c.reply << ": the file stays";
+  }
+}
+
+TEST_F(RegionStoreTest, TheBundleSeedsAMissingOrEmptyRegionFile) {
+  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(fnd::Value::array()));
+  ASSERT_TRUE(HomePageModel::seedRegionsFromBundleIfNeeded());
+  auto national = HomePageModel::getRegionsFromLocal();
+  ASSERT_TRUE(national);
+  EXPECT_EQ(national->size(), 31u);
+  // The national tree keeps the default region's ids.
+  EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 173), (fnd::Value{{"provinceId", 16},
+                                                                            {"province", "山东"},
+                                                                            {"cityId", 173},
+                                                                            {"city", "青岛"},
+                                                                            {"areaId", 370202},
+                                                                            {"area", "市南"}}));
+  EXPECT_EQ((*national)[14]["childs"][1]["childs"][6],
+            (fnd::Value{{"id", 2446}, {"regionName", "即墨"}, {"parentId", 173}, {"childs", fnd::Value::array()}}));
+  EXPECT_FALSE(HomePageModel::seedRegionsFromBundleIfNeeded()) << "a file with regions stays";
+}
+
+// The platform copy: the tree of the platform interface, kept in the user defaults.
+class PlatformCopyTest : public RegionStoreTest {
+ protected:
+  void save(const char* json) {
+    auto list = mall::arrayOfModelsFromDictionaries<mall::AreaModel>(*fnd::parseJson(json));
+    ASSERT_TRUE(list);
+    mall::UserManager::shareManager().saveAreaAddressData(*list);
+    ASSERT_TRUE(waitFor([] { return fnd::dispatch::pendingBackground() == 0; }));
+  }
+  static std::vector<std::string> names(const std::shared_ptr<mall::AreaModel>& node) {
+    std::vector<std::string> out;
+    for (auto n = node; n; n = n->childs.size() == 1 ? n->childs[0] : nullptr) out.push_back(n->regionName);
+    return out;
+  }
+};
+
+TEST_F(PlatformCopyTest, LookUpsByCityNameAndByTheThreeNames) {
+  auto& user = mall::UserManager::shareManager();
+  EXPECT_TRUE(user.getAreaAddresses().empty());
+  EXPECT_FALSE(user.getAreaAddresInfoByCityName("青岛"));
+  user.saveAreaAddressData({});
+  save(R"([{"id":16,"regionName":"山东","parentId":0,"childs":[
+             {"id":173,"regionName":"青岛市","parentId":16,"childs":[
+               {"id":2446,"regionName":"即墨区","parentId":173,"childs":[]},
+               {"id":370281,"regionName":"胶州市","parentId":173,"childs":[]}]},
+             {"id":3705,"regionName":"东营市","parentId":16,"childs":[]}]},
+           {"id":32,"regionName":"江苏","parentId":0,"childs":[
+             {"id":3201,"regionName":"南京市","parentId":32,"childs":[]},
+             {"id":3299,"regionName":"青岛新区","parentId":32,"childs":[]}]}])");
+  EXPECT_EQ(user.getAreaAddresses().size(), 2u);
+
+  EXPECT_EQ(names(user.getAreaAddresInfoByCityName("青岛")), (std::vector<std::string>{"江苏", "青岛新区"}))
+      << "the last matching city wins";
+  auto jimo = user.getAreaAddresInfoByCityName("青岛市");
+  ASSERT_TRUE(jimo);
+  EXPECT_EQ(jimo->id, 16);
+  EXPECT_EQ(jimo->childs.at(0)->childs.size(), 2u) << "the city keeps its districts";
+
+  auto narrowed = user.getAreaAddressInfoByProvinceName("山东省", "青岛市", "");
+  ASSERT_TRUE(narrowed);
+  EXPECT_EQ(narrowed->childs.size(), 1u);
+  EXPECT_EQ(narrowed->childs[0]->childs.size(), 2u);
+  EXPECT_EQ(names(user.getAreaAddressInfoByProvinceName("山东省", "青岛市", "即墨区")),
+            (std::vector<std::string>{"山东", "青岛市", "即墨区"}));
+  EXPECT_EQ(user.getAreaAddressInfoByProvinceName("山东省", "烟台市", "")->childs.size(), 2u) << "no city matched";
+  EXPECT_FALSE(user.getAreaAddressInfoByProvinceName("河北省", "", ""));
+  EXPECT_FALSE(user.getAreaAddressInfoByProvinceName("", "青岛市", ""));
+
+  // A stored node the mapper rejects is skipped.
+  auto& defaults = fnd::UserDefaults::standardUserDefaults();
+  fnd::Value stored = *defaults.objectForKey(Key::key_address_area);
+  stored.push_back({{"id", "x"}, {"regionName", "坏数据"}});
+  defaults.setObject(Key::key_address_area, stored);
+  EXPECT_EQ(user.getAreaAddresses().size(), 2u);
+  EXPECT_TRUE(console().contains("从plist获取区域数据失败"));
+
+  // Results are copies: changing one changes nothing stored.
+  narrowed->childs[0]->regionName = "changed";
+  EXPECT_EQ(user.getAreaAddressInfoByProvinceName("山东省", "青岛市", "")->childs[0]->regionName, "青岛市");
+}
+
+}  // namespace

@@ -8,7 +8,7 @@
 #include "bench_main.h"
 #include "foundation/value.h"
 #include "network/JsonParseUtil.h"
-#include "storage/NSObject_ABJsonConverter.h"
+#include "core/NSObject_ABJsonConverter.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ struct ProductItem {
 // The record the field tables fill.
 struct ListedProduct : mall::Fielded, ProductItem {
   MALL_FIELDS(ListedProduct, productId, price, productTypeId, bookable, sku, productTitle, defaultImageFileId, title,
-              mobileImageUrl, stockFlag, commentNum, mobileProductFullName, mprice, productNameFirst,
-              productNameSecond, productName, imageUrl, has_stock, stock, goodCommentRate, totalCommentCount)
+              mobileImageUrl, stockFlag, commentNum, mobileProductFullName, mprice, productNameFirst, productNameSecond,
+              productName, imageUrl, has_stock, stock, goodCommentRate, totalCommentCount)
 };
 
 // About 1 MB of a product-list reply as a store server sends it: its own key order, numbers
@@ -78,8 +78,8 @@ std::string productListReply() {
     if (i) s += ',';
     s += R"({"productId":)" + id + R"(,"sku":"TV-)" + id + R"(","productName":"塔沃 )" + n +
          R"( 号变频空调","productNameFirst":"塔沃","productNameSecond":"变频空调 1.5 匹","productTitle":"新一级能效 )" +
-         R"(智能变频 冷暖两用 静音节能 )" + n + R"(","title":)" + (i % 5 ? R"("限时特惠")" : R"("")") +
-         R"(,"price":)" + std::to_string(1999 + i % 500) + R"(.5,"mprice":")" + std::to_string(2599 + i % 500) +
+         R"(智能变频 冷暖两用 静音节能 )" + n + R"(","title":)" + (i % 5 ? R"("限时特惠")" : R"("")") + R"(,"price":)" +
+         std::to_string(1999 + i % 500) + R"(.5,"mprice":")" + std::to_string(2599 + i % 500) +
          R"(.00","productTypeId":)" + std::to_string(i % 7) + R"(,"bookable":")" + std::to_string(i % 2) +
          R"(","defaultImageFileId":"f)" + id + R"(a9c","imageUrl":"https://img.tarvomall.test/p/)" + id +
          R"(/main_400x400.jpg","mobileImageUrl":"https://img.tarvomall.test/p/)" + id +
@@ -88,7 +88,8 @@ std::string productListReply() {
          R"(,"stock":)" + std::to_string(i % 41) + R"(,"commentNum":)" + std::to_string(i * 7 % 3000) +
          R"(,"totalCommentCount":")" + std::to_string(i * 13 % 9000) + R"(","goodCommentRate":)" +
          (i % 11 ? R"("98%")" : "null") + R"(,"brandId":12,"categoryId":"304","salesVolume":)" +
-         std::to_string(i * 31 % 20000) + R"(,"tags":["包邮","以旧换新"],"promotion":{"type":2,"text":"满3000减200"},)" +
+         std::to_string(i * 31 % 20000) +
+         R"(,"tags":["包邮","以旧换新"],"promotion":{"type":2,"text":"满3000减200"},)" +
          R"("isGift":false,"remark":null})";
   }
   s += "]}";
@@ -101,7 +102,8 @@ std::string productListReply() {
 using HandProduct = ProductItem;
 
 bool cleared(const fnd::Value& v) {
-  return v.is_null() || (v.is_string() && (v.get_ref<const std::string&>().empty() || v.get_ref<const std::string&>() == "<null>"));
+  return v.is_null() ||
+         (v.is_string() && (v.get_ref<const std::string&>().empty() || v.get_ref<const std::string&>() == "<null>"));
 }
 
 void handText(const fnd::Value& item, std::string_view key, std::string& out) {
@@ -125,7 +127,8 @@ std::vector<std::shared_ptr<HandProduct>> handProducts(const fnd::Value& list) {
     if (!item.is_object()) continue;
     auto p = std::make_shared<HandProduct>();
     handInt(item, "productId", p->productId);
-    if (auto it = item.find(std::string_view("price")); it != item.end()) p->price = cleared(*it) ? 0 : float(fnd::doubleValue(*it));
+    if (auto it = item.find(std::string_view("price")); it != item.end())
+      p->price = cleared(*it) ? 0 : float(fnd::doubleValue(*it));
     handInt(item, "productTypeId", p->productTypeId);
     handInt(item, "bookable", p->bookable);
     handText(item, "sku", p->sku);
@@ -155,16 +158,16 @@ std::vector<std::shared_ptr<ListedProduct>> tableProducts(const fnd::Value& list
 }
 
 // Both roads give the same records.
-bool sameRecords(const std::vector<std::shared_ptr<ListedProduct>>& a, const std::vector<std::shared_ptr<HandProduct>>& b) {
+bool sameRecords(const std::vector<std::shared_ptr<ListedProduct>>& a,
+                 const std::vector<std::shared_ptr<HandProduct>>& b) {
   auto key = [](const ProductItem& p) {
     return std::tie(p.productId, p.price, p.productTypeId, p.bookable, p.sku, p.productTitle, p.defaultImageFileId,
                     p.title, p.mobileImageUrl, p.stockFlag, p.commentNum, p.mobileProductFullName, p.mprice,
                     p.productNameFirst, p.productNameSecond, p.productName, p.imageUrl, p.has_stock, p.stock,
                     p.goodCommentRate, p.totalCommentCount);
   };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](const auto& x, const auto& y) {
-           return key(*x) == key(*y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](const auto& x, const auto& y) { return key(*x) == key(*y); });
 }
 
 const std::string& replyText() {

@@ -332,7 +332,9 @@ TEST_F(HttpClientTest, LargeBodiesSurviveTheLoopAlternatingBetweenWaitingAndBusy
       if (waitsBetween && i % 2) waitFor([&] { return got.has_value(); }, 0.002);
       else std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the loop is busy
     }
-    if (!waitsBetween) ASSERT_GT(loop().pendingTaskCount(), 0u);  // ended without the loop
+    if (!waitsBetween) {
+      ASSERT_GT(loop().pendingTaskCount(), 0u);  // ended without the loop
+    }
     ASSERT_TRUE(waitFor([&] { return got.has_value(); }, 0.1));
     ASSERT_TRUE(got->ok()) << got->error->localizedDescription;
     EXPECT_TRUE(got->body == down);

@@ -443,11 +443,12 @@ constexpr long kKeptConnections = 128;
 
 // The asynchronous side: libcurl's multi handle on its socket interface and the transfers it
 // runs. One thread at a time drives it (see drive()): the sending thread starts its own transfer
-// (connection reused or opened, request written); the loop's thread, while it blocks, waits on
-// libcurl's sockets too and reads a reply the moment it arrives, so that a reply wakes one
-// thread, as a blocking call would; the I/O thread serves the sockets while the loop's thread
-// is busy, and fires libcurl's timers (time-outs). No thread waits for another to start work:
-// work arriving while one thread drives is left to that thread.
+// (connection reused or opened, request written); while the loop runs (run, waitUntil), its
+// thread serves libcurl's sockets whenever it blocks and reads a reply the moment it arrives, so
+// that a reply wakes one thread, as a blocking call would; the I/O thread serves the sockets
+// while no wait of the loop runs (its thread in other work or a synchronous call), and fires
+// libcurl's timers (time-outs) at all times. No thread waits for another to start work: work
+// arriving while one thread drives is left to that thread.
 // Transfers that end are posted to the loop by the driving thread, so completions keep the order
 // in which transfers end. Completions hold the engine weakly and skip requests no longer live
 // (cancelled meanwhile, even when the completion was already queued).

@@ -6,8 +6,9 @@
 // client sends it asynchronously, keeping connections to a host open for reuse, and runs each
 // completion on its loop in the order the transfers end; or it sends it synchronously on the
 // calling thread. Asynchronous transfers are started by the sending thread, read by the loop's
-// thread while it waits and by the client's I/O thread otherwise (which also fires time-outs). Transport failures come back as fnd::Error with the
-// platform's URL error codes. TLS certificates and host names are always verified.
+// thread while the loop runs and by the client's I/O thread otherwise (which also fires
+// time-outs). Transport failures come back as fnd::Error with the platform's URL error codes.
+// TLS certificates and host names are always verified.
 
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,6 @@
 #include "foundation/run_loop.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -69,11 +70,7 @@ void RunLoop::block(std::chrono::steady_clock::time_point until, bool forRun) {
     blocked_ = true;
     for (const auto& [id, s] : sources_) sources.push_back(s);
   }
-  if (watchers_.empty()) {
-    watchers_ = sources;
-    for (const auto& s : watchers_)
-      if (s->watching) s->watching(true);
-  }
+  watch(sources);  // one added meanwhile
   std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}};
   for (const auto& s : sources) fds.push_back({s->fd, POLLIN, 0});
   timespec timeout{};
@@ -98,6 +95,23 @@ void RunLoop::block(std::chrono::steady_clock::time_point until, bool forRun) {
     for (std::size_t i = 1; i < fds.size(); ++i)
       if ((fds[i].revents & (POLLIN | POLLERR | POLLHUP)) && sources[i - 1]->readable) sources[i - 1]->readable();
   }
+}
+
+void RunLoop::watch(const std::vector<std::shared_ptr<const WaitSource>>& sources) {
+  for (const auto& s : sources) {
+    if (std::find(watchers_.begin(), watchers_.end(), s) != watchers_.end()) continue;
+    watchers_.push_back(s);
+    if (s->watching) s->watching(true);
+  }
+}
+
+void RunLoop::watchAll() {
+  std::vector<std::shared_ptr<const WaitSource>> sources;
+  {
+    std::lock_guard lock(mu_);
+    for (const auto& [id, s] : sources_) sources.push_back(s);
+  }
+  watch(sources);
 }
 
 void RunLoop::endWatching() {
@@ -246,7 +260,9 @@ void RunLoop::advance(double seconds) {
 
 bool RunLoop::waitUntil(const std::function<bool()>& pred, double realSeconds) {
   using Clock = std::chrono::steady_clock;
-  auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(realSeconds));
+  auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(realSeconds));
+  watchAll();
   for (;;) {
     runPending();
     if (pred()) {
@@ -263,7 +279,8 @@ bool RunLoop::waitUntil(const std::function<bool()>& pred, double realSeconds) {
       std::lock_guard lock(mu_);
       if (!virtual_ && !order_.empty()) {
         double dt = std::get<0>(*order_.begin()) - nowLocked();
-        auto t = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt > 0 ? dt : 0));
+        auto t =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt > 0 ? dt : 0));
         if (t < wake) wake = t;
       }
     }
@@ -277,6 +294,7 @@ void RunLoop::run() {
     std::lock_guard lock(mu_);
     stopped_ = false;
   }
+  watchAll();
   for (;;) {
     runPending();
     auto wake = Clock::time_point::max();

@@ -70,8 +70,9 @@ class RunLoop {
   struct WaitSource {
     int fd = -1;
     // Runs on the loop's thread, without the loop's lock: true when a wait (waitUntil, run)
-    // first blocks with `fd` in its wait set, false when that wait returns. Between the two
-    // the thread may run tasks that were posted or made ready.
+    // begins, or first blocks after the source was added, false when that wait returns. In
+    // between, the thread runs tasks and blocks with `fd` in its wait set whenever it has
+    // nothing to run.
     std::function<void(bool waiting)> watching;
     // `fd` is readable (or failed); runs on the loop's thread.
     std::function<void()> readable;
@@ -107,6 +108,9 @@ class RunLoop {
   std::map<std::uint64_t, std::shared_ptr<const WaitSource>> sources_;
   // The loop's thread only: the sources told watching(true) in the current wait.
   std::vector<std::shared_ptr<const WaitSource>> watchers_;
+  // Tells the sources not yet watched in the current wait that it watches them.
+  void watch(const std::vector<std::shared_ptr<const WaitSource>>& sources);
+  void watchAll();
   void endWatching();
   std::vector<Task> tasks_;
   std::set<std::tuple<double, std::uint64_t>> order_;

@@ -359,3 +359,36 @@ TEST_F(HttpClientTest, AClientDestroyedWithTransfersInFlightNeverCompletesThem) 
   waitFor([] { return false; }, 0.5);
   EXPECT_FALSE(done);
 }
+
+// A screen that closes cancels its requests while their replies are awaited: from a task on the
+// loop, while the loop's thread serves the sockets. The cancelled ones never complete and later
+// requests get their own replies (nothing left over from a dropped transfer).
+TEST_F(HttpClientTest, RequestsCancelledWhileAwaitingTheirRepliesNeverCompleteAndLeaveTheClientWorking) {
+  StoreReply slow;
+  slow.body = "slow";
+  slow.delaySeconds = 0.3;
+  store.reply("GET", "/slow", slow);
+  store.reply("GET", "/quick", "quick");
+  for (bool all : {false, true}) {
+    SCOPED_TRACE(all ? "cancelAll" : "cancel");
+    std::vector<std::string> done;
+    auto record = [&](HttpResponse res) { done.push_back(res.error ? "error" : res.body); };
+    auto a = client().send(HttpRequest("GET", store.url("/slow")), record);
+    auto b = client().send(HttpRequest("GET", store.url("/slow")), record);
+    client().send(HttpRequest("GET", store.url("/quick")), [&](HttpResponse res) {
+      record(res);
+      if (all) {
+        client().cancelAll();
+      } else {
+        client().cancel(a);
+        client().cancel(b);
+      }
+    });
+    ASSERT_TRUE(waitFor([&] { return !done.empty(); }));
+    waitFor([] { return false; }, 0.6);  // the slow replies have come and gone
+    EXPECT_EQ(done, std::vector<std::string>{"quick"});
+    EXPECT_EQ(client().inFlight(), 0u);
+    EXPECT_EQ(roundTrip(HttpRequest("GET", store.url("/quick"))).body, "quick");
+    EXPECT_EQ(roundTrip(HttpRequest("GET", store.url("/slow"))).body, "slow");
+  }
+}

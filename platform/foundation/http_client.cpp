@@ -427,8 +427,9 @@ CURL* takeEasy(std::vector<CURL*>& pool) {
   return e;
 }
 
-void releaseEasy(CURL* e, std::vector<CURL*>& pool) {
-  if (pool.size() < 8) pool.push_back(e);
+// Keeps up to `keep` handles for reuse (a handle made anew costs more than one reset).
+void releaseEasy(CURL* e, std::vector<CURL*>& pool, std::size_t keep) {
+  if (pool.size() < keep) pool.push_back(e);
   else curl_easy_cleanup(e);
 }
 
@@ -438,8 +439,10 @@ void cleanupEasy(std::vector<CURL*>& pool) {
 }
 
 // Connections kept open for reuse. libcurl's default follows the number of transfers added at
-// the time, which shrinks to a few as a burst of requests ends and closes the rest.
+// the time, which shrinks to a few as a burst of requests ends and closes the rest. As many
+// easy handles are kept, so that a burst as large finds its handles ready the next time.
 constexpr long kKeptConnections = 128;
+constexpr std::size_t kKeptSyncHandles = 8;
 
 // The asynchronous side: libcurl's multi handle on its socket interface and the transfers it
 // runs. One thread at a time drives it (see drive()): the sending thread starts its own transfer
@@ -708,7 +711,7 @@ struct Engine : std::enable_shared_from_this<Engine> {
 
   void remove(decltype(active)::iterator it) {
     curl_multi_remove_handle(multi, it->second.first);
-    releaseEasy(it->second.first, idle);
+    releaseEasy(it->second.first, idle, std::size_t(kKeptConnections));
     active.erase(it);
   }
 
@@ -853,7 +856,7 @@ HttpResponse HttpClient::sendSync(HttpRequest request) {
     CURLcode code = curl_easy_perform(e);
     finish(e, t, code);
     std::lock_guard lock(impl_->syncMu);
-    releaseEasy(e, impl_->syncIdle);
+    releaseEasy(e, impl_->syncIdle, kKeptSyncHandles);
   }
   if (impl_->engine->logging) log(outcomeLine(t));
   return std::move(t.response);

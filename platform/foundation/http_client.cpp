@@ -626,7 +626,14 @@ struct Engine : std::enable_shared_from_this<Engine> {
         if (events[i].data.fd == timerFd) {
           std::uint64_t expired;
           (void)!read(timerFd, &expired, sizeof expired);
-          drive([](Work& w) { w.timer = true; }, false);
+          // Replies that came in while the loop's thread was held up are read before libcurl
+          // judges time-outs.
+          drive(
+              [](Work& w) {
+                w.timer = true;
+                w.serve = true;
+              },
+              false);
         } else if (events[i].data.fd == sockets) {
           {
             std::lock_guard lock(watchMu);
@@ -654,10 +661,6 @@ struct Engine : std::enable_shared_from_this<Engine> {
     }
     for (auto h : w.stop)
       if (auto it = active.find(h); it != active.end()) remove(it);
-    if (!w.start.empty() || w.timer) {
-      if (w.timer) timerSet = Clock::time_point::max();
-      curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &left);
-    }
     if (w.serve) {
       epoll_event events[64];
       int n;
@@ -671,6 +674,10 @@ struct Engine : std::enable_shared_from_this<Engine> {
         }
       } while (n == 64);
       rearm();
+    }
+    if (!w.start.empty() || w.timer) {
+      if (w.timer) timerSet = Clock::time_point::max();
+      curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &left);
     }
     collect();
     setTimer();

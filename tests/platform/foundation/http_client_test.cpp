@@ -392,3 +392,20 @@ TEST_F(HttpClientTest, RequestsCancelledWhileAwaitingTheirRepliesNeverCompleteAn
     EXPECT_EQ(roundTrip(HttpRequest("GET", store.url("/slow"))).body, "slow");
   }
 }
+
+// A reply that came in time is delivered even when the loop's thread, which serves the sockets
+// during a wait, was held up by a task past the request's time-out.
+TEST_F(HttpClientTest, AReplyThatCameInTimeIsNotTimedOutWhileTheLoopIsHeldUp) {
+  store.reply("GET", "/quick", "quick");
+  ASSERT_EQ(roundTrip(HttpRequest("GET", store.url("/quick"))).body, "quick");  // the client is set up
+  std::optional<HttpResponse> got;
+  loop().post([&] {
+    HttpRequest r("GET", store.url("/quick"));
+    r.timeoutSeconds = 0.3;
+    client().send(r, [&](HttpResponse res) { got = std::move(res); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // a long task on the loop
+  });
+  ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
+  ASSERT_TRUE(got->ok()) << got->error->localizedDescription;
+  EXPECT_EQ(got->body, "quick");
+}

@@ -12,6 +12,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "bench_home.h"
+#include "bench_main.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "storage/VTDAOBase.h"
 
@@ -143,4 +144,4 @@ void BM_DirectSQLite(benchmark::State& state) {
 BENCHMARK(BM_DirectSQLite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

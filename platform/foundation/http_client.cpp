@@ -6,11 +6,16 @@
 #include <condition_variable>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <unordered_map>
 
 #include <curl/curl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unicode/unistr.h>
+#include <unistd.h>
 
 #include "foundation/log.h"
 #include "foundation/run_loop.h"
@@ -300,12 +305,12 @@ void finish(CURL* e, Transfer& t, CURLcode code) {
   res.elapsedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t.started).count();
 }
 
-void logOutcome(const Transfer& t) {
+std::string outcomeLine(const Transfer& t) {
   const HttpResponse& r = t.response;
   std::string line = "HTTP " + t.logLine + " -> ";
   line += r.error ? "error " + std::to_string(r.error->code) : std::to_string(r.status);
   line += " (" + std::to_string(long(r.elapsedSeconds * 1000)) + " ms)";
-  log(line);
+  return line;
 }
 
 }  // namespace
@@ -413,135 +418,365 @@ std::string HttpResponse::text() const {
 // --- HttpClient ----------------------------------------------------------------------------
 
 namespace {
-// What completions posted to the loop share with the client: the requests not yet completed.
-struct TransferRegistry {
-  std::mutex mu;
+
+CURL* takeEasy(std::vector<CURL*>& pool) {
+  if (pool.empty()) return curl_easy_init();
+  CURL* e = pool.back();
+  pool.pop_back();
+  curl_easy_reset(e);
+  return e;
+}
+
+// Keeps up to `keep` handles for reuse (a handle made anew costs more than one reset).
+void releaseEasy(CURL* e, std::vector<CURL*>& pool, std::size_t keep) {
+  if (pool.size() < keep) pool.push_back(e);
+  else curl_easy_cleanup(e);
+}
+
+void cleanupEasy(std::vector<CURL*>& pool) {
+  for (CURL* e : pool) curl_easy_cleanup(e);
+  pool.clear();
+}
+
+// Connections kept open for reuse. libcurl's default follows the number of transfers added at
+// the time, which shrinks to a few as a burst of requests ends and closes the rest. As many
+// easy handles are kept, so that a burst as large finds its handles ready the next time.
+constexpr long kKeptConnections = 128;
+constexpr std::size_t kKeptSyncHandles = 8;
+
+// The asynchronous side: libcurl's multi handle on its socket interface and the transfers it
+// runs. One thread at a time drives it (see drive()): the sending thread starts its own transfer
+// (connection reused or opened, request written); while the loop runs (run, waitUntil), its
+// thread serves libcurl's sockets whenever it blocks and reads a reply the moment it arrives, so
+// that a reply wakes one thread, as a blocking call would; the I/O thread serves the sockets
+// while no wait of the loop runs (its thread in other work or a synchronous call), and fires
+// libcurl's timers (time-outs) at all times. No thread waits for another to start work: work
+// arriving while one thread drives is left to that thread.
+// Transfers that end are posted to the loop by the driving thread, so completions keep the order
+// in which transfers end. Completions hold the engine weakly and skip requests no longer live
+// (cancelled meanwhile, even when the completion was already queued).
+struct Engine : std::enable_shared_from_this<Engine> {
+  using Clock = std::chrono::steady_clock;
+
+  explicit Engine(RunLoop& l)
+      : loop(l),
+        sockets(epoll_create1(EPOLL_CLOEXEC)),
+        ioWaits(epoll_create1(EPOLL_CLOEXEC)),
+        timerFd(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
+        stopFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (sockets < 0 || ioWaits < 0 || timerFd < 0 || stopFd < 0) throw std::runtime_error("HTTP client: no epoll");
+    for (int fd : {stopFd, timerFd, sockets}) {
+      epoll_event ev{};
+      ev.events = fd == sockets ? EPOLLIN | EPOLLONESHOT : EPOLLIN;
+      ev.data.fd = fd;
+      epoll_ctl(ioWaits, EPOLL_CTL_ADD, fd, &ev);
+    }
+    multi = newMulti();
+  }
+
+  ~Engine() {
+    if (multi) curl_multi_cleanup(multi);
+    for (int fd : {sockets, ioWaits, timerFd, stopFd}) close(fd);
+  }
+
+  RunLoop& loop;
+  std::atomic<bool> logging{true};
+
+  // Requests started and neither completed nor cancelled.
+  std::mutex liveMu;
   std::unordered_map<HttpClient::Handle, std::shared_ptr<Transfer>> live;
+
+  // Work for the driving thread, under queueMu.
+  struct Work {
+    std::vector<std::shared_ptr<Transfer>> start;
+    std::vector<HttpClient::Handle> stop;
+    bool serve = false;  // libcurl's sockets are ready
+    bool timer = false;  // libcurl's time-out is due
+    bool empty() const { return start.empty() && stop.empty() && !serve && !timer; }
+  };
+  std::mutex queueMu;
+  Work queued;
+  bool driving = false;  // a thread drives: only it touches what follows
+  std::condition_variable drivenCv;
+
+  CURLM* multi = nullptr;
+  std::unordered_map<HttpClient::Handle, std::pair<CURL*, std::shared_ptr<Transfer>>> active;
+  std::vector<CURL*> idle;
+  Clock::time_point timerSet = Clock::time_point::max();  // when timerFd fires next
+
+  const int sockets;  // epoll set of libcurl's sockets
+  const int ioWaits;  // what the I/O thread waits on: stopFd, timerFd and (one-shot) sockets
+  const int timerFd;  // libcurl's next time-out
+  const int stopFd;   // eventfd: the I/O thread ends
+  std::atomic<bool> stopping{false};
+  std::mutex watchMu;
+  bool ioArmed = true;       // under watchMu: the I/O thread is woken by the sockets
+  bool loopWatches = false;  // under watchMu: the loop's thread waits on the sockets
+  std::thread io;            // started by the first asynchronous send
+  std::once_flag started;
+  std::uint64_t sourceId = 0;
+
+  static int onSocket(CURL*, curl_socket_t s, int what, void* user, void*) {
+    int set = static_cast<Engine*>(user)->sockets;
+    if (what == CURL_POLL_REMOVE) {
+      epoll_ctl(set, EPOLL_CTL_DEL, s, nullptr);
+      return 0;
+    }
+    epoll_event ev{};
+    ev.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+    ev.data.fd = s;
+    if (epoll_ctl(set, EPOLL_CTL_MOD, s, &ev) != 0 && errno == ENOENT) epoll_ctl(set, EPOLL_CTL_ADD, s, &ev);
+    return 0;
+  }
+
+  CURLM* newMulti() {
+    CURLM* m = curl_multi_init();
+    curl_multi_setopt(m, CURLMOPT_SOCKETFUNCTION, &Engine::onSocket);
+    curl_multi_setopt(m, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, kKeptConnections);
+    return m;
+  }
+
+  void start() {
+    std::call_once(started, [this] {
+      io = std::thread([this] { serveIo(); });
+      std::weak_ptr<Engine> weak = weak_from_this();
+      RunLoop::WaitSource source;
+      source.fd = sockets;
+      source.watching = [weak](bool waiting) {
+        if (auto e = weak.lock()) e->setLoopWatches(waiting);
+      };
+      source.readable = [weak] {
+        if (auto e = weak.lock()) e->drive([](Work& w) { w.serve = true; }, true);
+      };
+      sourceId = loop.addWaitSource(std::move(source));
+    });
+  }
+
+  // Queues work and drives libcurl until no work is left, unless another thread drives: that
+  // one looks at the queue again before it stops. With `wait`, waits for that thread instead.
+  template <class Queue>
+  void drive(Queue&& queue, bool wait) {
+    std::unique_lock lock(queueMu);
+    queue(queued);
+    if (driving) {
+      if (!wait) return;
+      drivenCv.wait(lock, [&] { return !driving; });
+      if (queued.empty()) return;  // done by the other thread
+    }
+    driving = true;
+    performQueued(lock);
+  }
+
+  // Runs `f` as the driving thread, after the current one has finished.
+  template <class F>
+  void exclusively(F f) {
+    std::unique_lock lock(queueMu);
+    drivenCv.wait(lock, [&] { return !driving; });
+    driving = true;
+    lock.unlock();
+    f();
+    lock.lock();
+    performQueued(lock);
+  }
+
+  // As the driving thread, with queueMu held: performs the queued work, then stops driving.
+  void performQueued(std::unique_lock<std::mutex>& lock) {
+    while (!queued.empty()) {
+      Work w = std::move(queued);
+      queued = Work{};
+      lock.unlock();
+      perform(w);
+      lock.lock();
+    }
+    driving = false;
+    drivenCv.notify_all();
+  }
+
+  // While the loop's thread waits, it alone watches the sockets, so that a reply does not wake
+  // the I/O thread as well.
+  void setLoopWatches(bool waiting) {
+    std::lock_guard lock(watchMu);
+    loopWatches = waiting;
+    if (waiting == !ioArmed) return;
+    epoll_event ev{};
+    ev.events = waiting ? EPOLLONESHOT : EPOLLIN | EPOLLONESHOT;
+    ev.data.fd = sockets;
+    epoll_ctl(ioWaits, EPOLL_CTL_MOD, sockets, &ev);
+    ioArmed = !waiting;
+  }
+
+  // After the sockets were served: the I/O thread watches them again, unless the loop does.
+  void rearm() {
+    std::lock_guard lock(watchMu);
+    if (loopWatches || ioArmed) return;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLONESHOT;
+    ev.data.fd = sockets;
+    epoll_ctl(ioWaits, EPOLL_CTL_MOD, sockets, &ev);
+    ioArmed = true;
+  }
+
+  void serveIo() {
+    for (;;) {
+      epoll_event events[3];
+      int n = epoll_wait(ioWaits, events, 3, -1);
+      if (stopping.load()) return;
+      for (int i = 0; i < n; ++i) {
+        if (events[i].data.fd == timerFd) {
+          std::uint64_t expired;
+          (void)!read(timerFd, &expired, sizeof expired);
+          // Replies that came in while the loop's thread was held up are read before libcurl
+          // judges time-outs.
+          drive(
+              [](Work& w) {
+                w.timer = true;
+                w.serve = true;
+              },
+              false);
+        } else if (events[i].data.fd == sockets) {
+          {
+            std::lock_guard lock(watchMu);
+            ioArmed = false;  // one-shot
+          }
+          drive([](Work& w) { w.serve = true; }, false);
+        }
+      }
+    }
+  }
+
+  // As the driving thread.
+  void perform(Work& w) {
+    if (!multi) return;
+    int left = 0;
+    for (auto& t : w.start) {
+      {
+        std::lock_guard lock(liveMu);
+        if (!live.count(t->handle)) continue;  // cancelled before it started
+      }
+      CURL* e = takeEasy(idle);
+      configure(e, *t);
+      curl_multi_add_handle(multi, e);
+      active.emplace(t->handle, std::make_pair(e, t));
+    }
+    for (auto h : w.stop)
+      if (auto it = active.find(h); it != active.end()) remove(it);
+    if (w.serve) {
+      epoll_event events[64];
+      int n;
+      do {
+        n = epoll_wait(sockets, events, 64, 0);
+        for (int i = 0; i < n; ++i) {
+          std::uint32_t ev = events[i].events;
+          int mask = ((ev & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((ev & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
+                     ((ev & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0);
+          curl_multi_socket_action(multi, events[i].data.fd, mask, &left);
+        }
+      } while (n == 64);
+      rearm();
+    }
+    if (!w.start.empty() || w.timer) {
+      if (w.timer) timerSet = Clock::time_point::max();
+      curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &left);
+    }
+    collect();
+    setTimer();
+  }
+
+  // Posts the transfers that ended.
+  void collect() {
+    std::vector<std::shared_ptr<Transfer>> ended;
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      Transfer* raw = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+      auto it = active.find(raw->handle);
+      std::shared_ptr<Transfer> t = it->second.second;
+      finish(msg->easy_handle, *t, msg->data.result);
+      remove(it);
+      ended.push_back(std::move(t));
+    }
+    if (!ended.empty()) post(std::move(ended));
+  }
+
+  // Sets timerFd for libcurl's next time-out. It is only ever moved earlier: firing before a
+  // time-out is due does no harm, and most requests then cost no timer call.
+  void setTimer() {
+    long ms = -1;
+    curl_multi_timeout(multi, &ms);
+    if (ms < 0) return;
+    auto due = Clock::now() + std::chrono::milliseconds(ms);
+    if (due >= timerSet) return;
+    timerSet = due;
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count();
+    itimerspec when{};
+    when.it_value.tv_sec = ns / 1'000'000'000;
+    when.it_value.tv_nsec = std::max<long long>(ns % 1'000'000'000, 1);
+    timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &when, nullptr);
+  }
+
+  void remove(decltype(active)::iterator it) {
+    curl_multi_remove_handle(multi, it->second.first);
+    releaseEasy(it->second.first, idle, std::size_t(kKeptConnections));
+    active.erase(it);
+  }
+
+  // Posts the completions of transfers that ended together, in order, as one task.
+  void post(std::vector<std::shared_ptr<Transfer>> ended) {
+    std::vector<std::string> lines;
+    if (logging)
+      for (const auto& t : ended) lines.push_back(outcomeLine(*t));
+    std::weak_ptr<Engine> weak = weak_from_this();
+    loop.post([weak, ended = std::move(ended)] {
+      for (const auto& t : ended) {
+        auto e = weak.lock();
+        if (!e) return;
+        {
+          std::lock_guard lock(e->liveMu);
+          if (e->live.erase(t->handle) == 0) continue;  // cancelled meanwhile
+        }
+        t->done(std::move(t->response));
+      }
+    });
+    for (const auto& line : lines) log(line);
+  }
+
+  // As the driving thread: stops every transfer and closes the kept connections.
+  void dropAll(bool reopen) {
+    while (!active.empty()) remove(active.begin());
+    cleanupEasy(idle);
+    if (multi) curl_multi_cleanup(multi);
+    multi = reopen ? newMulti() : nullptr;
+  }
+
+  // The I/O thread ends; transfers stop; no completion runs any more.
+  void shutDown() {
+    if (sourceId) loop.removeWaitSource(sourceId);
+    stopping = true;
+    std::uint64_t one = 1;
+    (void)!write(stopFd, &one, sizeof one);
+    if (io.joinable()) io.join();
+    {
+      std::lock_guard lock(liveMu);
+      live.clear();
+    }
+    exclusively([this] { dropAll(false); });
+  }
 };
+
 }  // namespace
 
 struct HttpClient::Impl {
-  RunLoop& loop;
-  std::shared_ptr<TransferRegistry> registry = std::make_shared<TransferRegistry>();
+  std::shared_ptr<Engine> engine;
   std::atomic<Handle> next{1};
   std::atomic<double> defaultTimeout{60};
-  std::atomic<bool> logging{true};
-
-  // Commands for the I/O thread, under registry->mu.
-  std::vector<std::shared_ptr<Transfer>> toAdd;
-  std::vector<Handle> toCancel;
-  std::uint64_t dropRequested = 0, dropDone = 0;
-  bool stopping = false;
-  std::condition_variable dropCv;
-  CURLM* multi = nullptr;  // replaced only under registry->mu
-  std::thread io;
-
-  // I/O thread only.
-  std::unordered_map<Handle, std::pair<CURL*, std::shared_ptr<Transfer>>> active;
-  std::vector<CURL*> idle;
 
   // Synchronous sends: handles kept for their connections.
   std::mutex syncMu;
   std::vector<CURL*> syncIdle;
 
-  explicit Impl(RunLoop& l) : loop(l) {}
-
-  void wake() {
-    if (multi) curl_multi_wakeup(multi);
-  }
-
-  CURL* takeEasy(std::vector<CURL*>& pool) {
-    if (pool.empty()) return curl_easy_init();
-    CURL* e = pool.back();
-    pool.pop_back();
-    curl_easy_reset(e);
-    return e;
-  }
-
-  void release(CURL* e, std::vector<CURL*>& pool) {
-    if (pool.size() < 8) pool.push_back(e);
-    else curl_easy_cleanup(e);
-  }
-
-  void startThread() {
-    // Called with registry->mu held.
-    if (io.joinable()) return;
-    multi = curl_multi_init();
-    io = std::thread([this] { run(); });
-  }
-
-  void complete(const std::shared_ptr<Transfer>& t) {
-    if (logging) logOutcome(*t);
-    std::weak_ptr<TransferRegistry> weak = registry;
-    loop.post([weak, t] {
-      auto reg = weak.lock();
-      if (!reg) return;
-      {
-        std::lock_guard lock(reg->mu);
-        if (reg->live.erase(t->handle) == 0) return;  // cancelled meanwhile
-      }
-      t->done(std::move(t->response));
-    });
-  }
-
-  void removeActive(Handle h) {
-    auto it = active.find(h);
-    if (it == active.end()) return;
-    curl_multi_remove_handle(multi, it->second.first);
-    release(it->second.first, idle);
-    active.erase(it);
-  }
-
-  void run() {
-    for (;;) {
-      std::vector<std::shared_ptr<Transfer>> adds;
-      std::vector<Handle> cancels;
-      bool drop = false, stop = false;
-      std::uint64_t dropGen = 0;
-      {
-        std::lock_guard lock(registry->mu);
-        adds.swap(toAdd);
-        cancels.swap(toCancel);
-        drop = dropRequested != dropDone;
-        dropGen = dropRequested;
-        stop = stopping;
-      }
-      for (Handle h : cancels) removeActive(h);
-      for (auto& t : adds) {
-        CURL* e = takeEasy(idle);
-        configure(e, *t);
-        curl_multi_add_handle(multi, e);
-        active.emplace(t->handle, std::make_pair(e, t));
-      }
-      if (drop || stop) {
-        std::vector<Handle> all;
-        for (auto& [h, _] : active) all.push_back(h);
-        for (Handle h : all) removeActive(h);
-        for (CURL* e : idle) curl_easy_cleanup(e);
-        idle.clear();
-        std::lock_guard lock(registry->mu);
-        curl_multi_cleanup(multi);  // closes the kept connections
-        multi = stop ? nullptr : curl_multi_init();
-        dropDone = dropGen;
-        dropCv.notify_all();
-        if (stop) return;
-      }
-      int running = 0;
-      curl_multi_perform(multi, &running);
-      int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        Transfer* raw = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
-        auto it = active.find(raw->handle);
-        std::shared_ptr<Transfer> t = it->second.second;
-        finish(msg->easy_handle, *t, msg->data.result);
-        removeActive(t->handle);
-        complete(t);
-      }
-      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-    }
-  }
+  explicit Impl(RunLoop& loop) : engine(std::make_shared<Engine>(loop)) {}
 };
 
 HttpClient& HttpClient::shared() {
@@ -549,65 +784,61 @@ HttpClient& HttpClient::shared() {
   return *client;
 }
 
-HttpClient::HttpClient(RunLoop& loop) : impl_(std::make_unique<Impl>(loop)) { globalInit(); }
+HttpClient::HttpClient(RunLoop& loop) {
+  globalInit();
+  impl_ = std::make_unique<Impl>(loop);
+}
 
 HttpClient::~HttpClient() {
-  {
-    std::lock_guard lock(impl_->registry->mu);
-    impl_->stopping = true;
-    impl_->registry->live.clear();
-    impl_->wake();
-  }
-  if (impl_->io.joinable()) impl_->io.join();
-  for (CURL* e : impl_->syncIdle) curl_easy_cleanup(e);
+  impl_->engine->shutDown();
+  cleanupEasy(impl_->syncIdle);
 }
 
 HttpClient::Handle HttpClient::send(HttpRequest request, Completion done) {
+  Engine& engine = *impl_->engine;
   auto t = std::make_shared<Transfer>();
   t->handle = impl_->next++;
   t->request = std::move(request);
   t->done = std::move(done);
   prepare(*t, defaultTimeout());
-  if (impl_->logging) t->logLine = logText(t->request);
-  std::lock_guard lock(impl_->registry->mu);
-  impl_->registry->live.emplace(t->handle, t);
+  if (engine.logging) t->logLine = logText(t->request);
+  {
+    std::lock_guard lock(engine.liveMu);
+    engine.live.emplace(t->handle, t);
+  }
   if (t->setupError) {
     t->response.error = t->setupError;
-    impl_->complete(t);
-    return t->handle;
+    engine.post({t});
+  } else {
+    engine.start();
+    engine.drive([&](Engine::Work& w) { w.start.push_back(t); }, false);
   }
-  impl_->startThread();
-  impl_->toAdd.push_back(t);
-  impl_->wake();
   return t->handle;
 }
 
 void HttpClient::cancel(Handle handle) {
-  std::lock_guard lock(impl_->registry->mu);
-  if (impl_->registry->live.erase(handle) == 0) return;
-  std::erase_if(impl_->toAdd, [&](const auto& t) { return t->handle == handle; });
-  impl_->toCancel.push_back(handle);
-  impl_->wake();
+  Engine& engine = *impl_->engine;
+  {
+    std::lock_guard lock(engine.liveMu);
+    if (engine.live.erase(handle) == 0) return;
+  }
+  engine.drive([&](Engine::Work& w) { w.stop.push_back(handle); }, false);
 }
 
 void HttpClient::cancelAll() {
-  std::unique_lock lock(impl_->registry->mu);
-  impl_->registry->live.clear();
-  impl_->toAdd.clear();
-  if (impl_->io.joinable()) {
-    std::uint64_t gen = ++impl_->dropRequested;
-    impl_->wake();
-    impl_->dropCv.wait(lock, [&] { return impl_->dropDone >= gen; });
+  Engine& engine = *impl_->engine;
+  {
+    std::lock_guard lock(engine.liveMu);
+    engine.live.clear();
   }
-  lock.unlock();
+  engine.exclusively([&] { engine.dropAll(true); });
   std::lock_guard syncLock(impl_->syncMu);
-  for (CURL* e : impl_->syncIdle) curl_easy_cleanup(e);
-  impl_->syncIdle.clear();
+  cleanupEasy(impl_->syncIdle);
 }
 
 std::size_t HttpClient::inFlight() const {
-  std::lock_guard lock(impl_->registry->mu);
-  return impl_->registry->live.size();
+  std::lock_guard lock(impl_->engine->liveMu);
+  return impl_->engine->live.size();
 }
 
 void HttpClient::setCertificateAuthorities(std::string pemFile) {
@@ -619,27 +850,27 @@ HttpResponse HttpClient::sendSync(HttpRequest request) {
   Transfer t;
   t.request = std::move(request);
   prepare(t, defaultTimeout());
-  if (impl_->logging) t.logLine = logText(t.request);
+  if (impl_->engine->logging) t.logLine = logText(t.request);
   if (t.setupError) {
     t.response.error = t.setupError;
   } else {
     CURL* e;
     {
       std::lock_guard lock(impl_->syncMu);
-      e = impl_->takeEasy(impl_->syncIdle);
+      e = takeEasy(impl_->syncIdle);
     }
     configure(e, t);
     CURLcode code = curl_easy_perform(e);
     finish(e, t, code);
     std::lock_guard lock(impl_->syncMu);
-    impl_->release(e, impl_->syncIdle);
+    releaseEasy(e, impl_->syncIdle, kKeptSyncHandles);
   }
-  if (impl_->logging) logOutcome(t);
+  if (impl_->engine->logging) log(outcomeLine(t));
   return std::move(t.response);
 }
 
 void HttpClient::setDefaultTimeout(double seconds) { impl_->defaultTimeout = seconds > 0 ? seconds : 60; }
 double HttpClient::defaultTimeout() const { return impl_->defaultTimeout; }
-void HttpClient::setLogging(bool on) { impl_->logging = on; }
+void HttpClient::setLogging(bool on) { impl_->engine->logging = on; }
 
 }  // namespace fnd

@@ -3,10 +3,12 @@
 //
 // An HttpRequest describes one call: method, URL, headers, query pairs and one body kind (form
 // pairs, raw bytes, JSON, or multipart: the form pairs as text fields, then the file parts). The
-// client sends it asynchronously on one I/O thread that keeps connections to a host open for
-// reuse, and runs each completion on the main loop in the order the transfers end; or it sends it
-// synchronously on the calling thread. Transport failures come back as fnd::Error with the
-// platform's URL error codes. TLS certificates and host names are always verified.
+// client sends it asynchronously, keeping connections to a host open for reuse, and runs each
+// completion on its loop in the order the transfers end; or it sends it synchronously on the
+// calling thread. Asynchronous transfers are started by the sending thread, read by the loop's
+// thread while the loop runs and by the client's I/O thread otherwise (which also fires
+// time-outs). Transport failures come back as fnd::Error with the platform's URL error codes.
+// TLS certificates and host names are always verified.
 
 #include <cstdint>
 #include <functional>

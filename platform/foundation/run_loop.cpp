@@ -1,9 +1,16 @@
 #include "foundation/run_loop.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <stdexcept>
 #include <thread>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace fnd {
 
@@ -23,14 +30,95 @@ RunLoop& RunLoop::main() {
   return *loop;
 }
 
-RunLoop::RunLoop() : realOrigin_(steadySeconds()) {}
+RunLoop::RunLoop() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), realOrigin_(steadySeconds()) {
+  if (wakeFd_ < 0) throw std::runtime_error("run loop: no eventfd");
+}
+
+RunLoop::~RunLoop() { close(wakeFd_); }
+
+void RunLoop::wakeLocked() {
+  if (!blocked_) return;
+  blocked_ = false;  // one signal is enough until the thread blocks again
+  std::uint64_t one = 1;
+  (void)!write(wakeFd_, &one, sizeof one);
+}
 
 void RunLoop::post(Task task) {
+  std::lock_guard lock(mu_);
+  tasks_.push_back(std::move(task));
+  wakeLocked();
+}
+
+std::uint64_t RunLoop::addWaitSource(WaitSource source) {
+  std::lock_guard lock(mu_);
+  std::uint64_t id = nextId_++;
+  sources_.emplace(id, std::make_shared<const WaitSource>(std::move(source)));
+  wakeLocked();  // a blocked thread starts watching it
+  return id;
+}
+
+void RunLoop::removeWaitSource(std::uint64_t id) {
+  std::lock_guard lock(mu_);
+  sources_.erase(id);
+}
+
+void RunLoop::block(std::chrono::steady_clock::time_point until, bool forRun) {
+  std::vector<std::shared_ptr<const WaitSource>> sources;
   {
     std::lock_guard lock(mu_);
-    tasks_.push_back(std::move(task));
+    if (!tasks_.empty() || (forRun && stopped_)) return;
+    blocked_ = true;
+    for (const auto& [id, s] : sources_) sources.push_back(s);
   }
-  cv_.notify_all();
+  watch(sources);  // one added meanwhile
+  std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}};
+  for (const auto& s : sources) fds.push_back({s->fd, POLLIN, 0});
+  timespec timeout{};
+  timespec* limit = nullptr;
+  if (until != std::chrono::steady_clock::time_point::max()) {
+    auto left = std::max(until - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+    auto secs = std::chrono::duration_cast<std::chrono::seconds>(left);
+    timeout.tv_sec = secs.count();
+    timeout.tv_nsec = std::chrono::duration_cast<std::chrono::nanoseconds>(left - secs).count();
+    limit = &timeout;
+  }
+  int ready = ppoll(fds.data(), fds.size(), limit, nullptr);
+  {
+    std::lock_guard lock(mu_);
+    blocked_ = false;
+  }
+  if (ready > 0) {
+    if (fds[0].revents) {
+      std::uint64_t count;
+      (void)!read(wakeFd_, &count, sizeof count);
+    }
+    for (std::size_t i = 1; i < fds.size(); ++i)
+      if ((fds[i].revents & (POLLIN | POLLERR | POLLHUP)) && sources[i - 1]->readable) sources[i - 1]->readable();
+  }
+}
+
+void RunLoop::watch(const std::vector<std::shared_ptr<const WaitSource>>& sources) {
+  for (const auto& s : sources) {
+    if (std::find(watchers_.begin(), watchers_.end(), s) != watchers_.end()) continue;
+    watchers_.push_back(s);
+    if (s->watching) s->watching(true);
+  }
+}
+
+void RunLoop::watchAll() {
+  std::vector<std::shared_ptr<const WaitSource>> sources;
+  {
+    std::lock_guard lock(mu_);
+    for (const auto& [id, s] : sources_) sources.push_back(s);
+  }
+  watch(sources);
+}
+
+void RunLoop::endWatching() {
+  auto watchers = std::move(watchers_);
+  watchers_.clear();
+  for (const auto& s : watchers)
+    if (s->watching) s->watching(false);
 }
 
 double RunLoop::nowLocked() const { return virtual_ ? virtualNow_ : steadySeconds() - realOrigin_; }
@@ -72,12 +160,9 @@ std::uint64_t RunLoop::insertLocked(double when, Entry entry) {
 }
 
 std::uint64_t RunLoop::scheduleAt(double when, Task task) {
-  std::uint64_t id;
-  {
-    std::lock_guard lock(mu_);
-    id = insertLocked(when, Entry{when, std::move(task), {}});
-  }
-  cv_.notify_all();
+  std::lock_guard lock(mu_);
+  std::uint64_t id = insertLocked(when, Entry{when, std::move(task), {}});
+  wakeLocked();
   return id;
 }
 
@@ -90,22 +175,20 @@ void RunLoop::cancel(std::uint64_t id) {
 }
 
 void RunLoop::reschedule(Timer& timer, double when) {
-  {
-    std::lock_guard lock(mu_);
-    auto it = entries_.find(timer.entryId_);
-    if (it != entries_.end()) {
-      order_.erase({it->second.when, timer.entryId_});
-      entries_.erase(it);
-    }
-    timer.entryId_ = 0;
-    if (timer.valid_) {
-      Entry e{when, nullptr, timer.weak_from_this()};
-      // The loop keeps the timer alive while it is scheduled.
-      e.task = [keep = timer.shared_from_this()]() { keep->fired(); };
-      timer.entryId_ = insertLocked(when, std::move(e));
-    }
+  std::lock_guard lock(mu_);
+  auto it = entries_.find(timer.entryId_);
+  if (it != entries_.end()) {
+    order_.erase({it->second.when, timer.entryId_});
+    entries_.erase(it);
   }
-  cv_.notify_all();
+  timer.entryId_ = 0;
+  if (timer.valid_) {
+    Entry e{when, nullptr, timer.weak_from_this()};
+    // The loop keeps the timer alive while it is scheduled.
+    e.task = [keep = timer.shared_from_this()]() { keep->fired(); };
+    timer.entryId_ = insertLocked(when, std::move(e));
+  }
+  wakeLocked();
 }
 
 bool RunLoop::takeDue(double limit, Entry& out, double& when) {
@@ -176,53 +259,67 @@ void RunLoop::advance(double seconds) {
 }
 
 bool RunLoop::waitUntil(const std::function<bool()>& pred, double realSeconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+  using Clock = std::chrono::steady_clock;
+  auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(realSeconds));
+  watchAll();
   for (;;) {
     runPending();
-    if (pred()) return true;
-    std::unique_lock lock(mu_);
-    if (!tasks_.empty()) continue;
-    auto wake = deadline;
-    if (!virtual_ && !order_.empty()) {
-      double dt = std::get<0>(*order_.begin()) - nowLocked();
-      auto t = std::chrono::steady_clock::now() + std::chrono::duration<double>(dt > 0 ? dt : 0);
-      if (t < wake) wake = std::chrono::time_point_cast<std::chrono::steady_clock::duration>(t);
+    if (pred()) {
+      endWatching();
+      return true;
     }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      lock.unlock();
+    if (Clock::now() >= deadline) {
+      endWatching();
       runPending();
       return pred();
     }
-    cv_.wait_until(lock, wake, [&] { return !tasks_.empty(); });
+    auto wake = deadline;
+    {
+      std::lock_guard lock(mu_);
+      if (!virtual_ && !order_.empty()) {
+        double dt = std::get<0>(*order_.begin()) - nowLocked();
+        auto t =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt > 0 ? dt : 0));
+        if (t < wake) wake = t;
+      }
+    }
+    block(wake, false);
   }
 }
 
 void RunLoop::run() {
+  using Clock = std::chrono::steady_clock;
   {
     std::lock_guard lock(mu_);
     stopped_ = false;
   }
+  watchAll();
   for (;;) {
     runPending();
-    std::unique_lock lock(mu_);
-    if (stopped_) return;
-    if (!tasks_.empty()) continue;
-    if (!virtual_ && !order_.empty()) {
-      double dt = std::get<0>(*order_.begin()) - nowLocked();
-      if (dt <= 0) continue;
-      cv_.wait_for(lock, std::chrono::duration<double>(dt), [&] { return stopped_ || !tasks_.empty(); });
-    } else {
-      cv_.wait(lock, [&] { return stopped_ || !tasks_.empty() || (!virtual_ && !order_.empty()); });
+    auto wake = Clock::time_point::max();
+    {
+      std::unique_lock lock(mu_);
+      if (stopped_) {
+        lock.unlock();
+        endWatching();
+        return;
+      }
+      if (!tasks_.empty()) continue;
+      if (!virtual_ && !order_.empty()) {
+        double dt = std::get<0>(*order_.begin()) - nowLocked();
+        if (dt <= 0) continue;
+        wake = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
+      }
     }
+    block(wake, true);
   }
 }
 
 void RunLoop::stop() {
-  {
-    std::lock_guard lock(mu_);
-    stopped_ = true;
-  }
-  cv_.notify_all();
+  std::lock_guard lock(mu_);
+  stopped_ = true;
+  wakeLocked();
 }
 
 void RunLoop::reset() {

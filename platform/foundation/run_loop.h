@@ -1,8 +1,10 @@
 #pragma once
 // The main run loop: a thread-safe task queue and timers on a clock the loop owns. The app
 // runs on the real clock; tests switch to a virtual clock and move it with advance().
+// While it has nothing to run, the loop's thread blocks on an eventfd that posts and new timers
+// signal, and on the descriptors of its wait sources.
 
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,6 +24,7 @@ class RunLoop {
 
   static RunLoop& main();
   RunLoop();
+  ~RunLoop();
   RunLoop(const RunLoop&) = delete;
   RunLoop& operator=(const RunLoop&) = delete;
 
@@ -62,6 +65,22 @@ class RunLoop {
   std::size_t pendingTaskCount() const;
   std::size_t scheduledCount() const;
 
+  // A descriptor the loop's thread also waits on while it blocks, so that I/O another thread
+  // would otherwise serve and post back can be served here directly (one wake-up, not two).
+  struct WaitSource {
+    int fd = -1;
+    // Runs on the loop's thread, without the loop's lock: true when a wait (waitUntil, run)
+    // begins, or first blocks after the source was added, false when that wait returns. In
+    // between, the thread runs tasks and blocks with `fd` in its wait set whenever it has
+    // nothing to run.
+    std::function<void(bool waiting)> watching;
+    // `fd` is readable (or failed); runs on the loop's thread.
+    std::function<void()> readable;
+  };
+  // Callable from any thread; a source may be called once more after its removal.
+  std::uint64_t addWaitSource(WaitSource source);
+  void removeWaitSource(std::uint64_t id);
+
  private:
   friend class Timer;
   struct Entry {
@@ -76,9 +95,23 @@ class RunLoop {
   bool takeDue(double limit, Entry& out, double& when);
   double nowLocked() const;
   void fire(Entry& entry, double when);
+  // Under mu_: wakes the thread blocked in block(), if any.
+  void wakeLocked();
+  // Blocks until a task is posted, a timer is scheduled, `until` passes or a wait source is
+  // readable (its handler runs here). Returns at once when tasks are queued, or when stopped
+  // and `forRun`.
+  void block(std::chrono::steady_clock::time_point until, bool forRun);
 
   mutable std::mutex mu_;
-  std::condition_variable cv_;
+  int wakeFd_ = -1;       // eventfd
+  bool blocked_ = false;  // a thread waits in block() for wakeFd_
+  std::map<std::uint64_t, std::shared_ptr<const WaitSource>> sources_;
+  // The loop's thread only: the sources told watching(true) in the current wait.
+  std::vector<std::shared_ptr<const WaitSource>> watchers_;
+  // Tells the sources not yet watched in the current wait that it watches them.
+  void watch(const std::vector<std::shared_ptr<const WaitSource>>& sources);
+  void watchAll();
+  void endWatching();
   std::vector<Task> tasks_;
   std::set<std::tuple<double, std::uint64_t>> order_;
   std::map<std::uint64_t, Entry> entries_;

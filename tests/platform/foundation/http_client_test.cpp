@@ -308,3 +308,104 @@ TEST_F(HttpClientTest, EncodedSecretNamesAndSecretsInThePathAreMasked) {
     EXPECT_FALSE(console().contains(secret)) << secret;
   EXPECT_TRUE(console().contains("/member/***/info.json?pass%77ord=***&TOKEN=***&again=***"));
 }
+
+// Either the loop's thread (while it waits) or the I/O thread (while the loop is busy) serves a
+// transfer: large bodies cross the hand-overs intact, and once a wait has ended the I/O thread
+// alone carries a transfer through.
+TEST_F(HttpClientTest, LargeBodiesSurviveTheLoopAlternatingBetweenWaitingAndBusy) {
+  std::string up(2 << 20, '\0'), down(3 << 20, '\0');
+  for (std::size_t i = 0; i < up.size(); ++i) up[i] = char('a' + i % 23);
+  for (std::size_t i = 0; i < down.size(); ++i) down[i] = char('A' + i % 19);
+  StoreReply reply;
+  reply.body = down;
+  reply.contentType = "application/octet-stream";
+  store.reply("POST", "/big", reply);
+  HttpRequest r("POST", store.url("/big"));
+  r.setBody(up, "application/octet-stream");
+
+  for (bool waitsBetween : {true, false}) {
+    SCOPED_TRACE(waitsBetween ? "alternating" : "busy loop only");
+    store.clearRequests();
+    std::optional<HttpResponse> got;
+    client().send(r, [&](HttpResponse res) { got = std::move(res); });
+    for (int i = 0; i < 2000 && !got && loop().pendingTaskCount() == 0; ++i) {
+      if (waitsBetween && i % 2) waitFor([&] { return got.has_value(); }, 0.002);
+      else std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the loop is busy
+    }
+    if (!waitsBetween) {
+      ASSERT_GT(loop().pendingTaskCount(), 0u);  // ended without the loop
+    }
+    ASSERT_TRUE(waitFor([&] { return got.has_value(); }, 0.1));
+    ASSERT_TRUE(got->ok()) << got->error->localizedDescription;
+    EXPECT_TRUE(got->body == down);
+    EXPECT_TRUE(store.last().body == up);
+  }
+}
+
+TEST_F(HttpClientTest, AClientDestroyedWithTransfersInFlightNeverCompletesThem) {
+  StoreReply slow;
+  slow.delaySeconds = 0.3;
+  store.reply("GET", "/slow", slow);
+  bool done = false;
+  {
+    HttpClient own(loop());
+    own.setLogging(false);
+    own.send(HttpRequest("GET", store.url("/slow")), [&](HttpResponse) { done = true; });
+    own.send(HttpRequest("GET", store.url("/fast")), [&](HttpResponse) { done = true; });
+    for (int i = 0; i < 500 && loop().pendingTaskCount() == 0; ++i)  // the fast one ends; the loop is not run
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(loop().pendingTaskCount(), 0u);
+  }
+  waitFor([] { return false; }, 0.5);
+  EXPECT_FALSE(done);
+}
+
+// A screen that closes cancels its requests while their replies are awaited: from a task on the
+// loop, while the loop's thread serves the sockets. The cancelled ones never complete and later
+// requests get their own replies (nothing left over from a dropped transfer).
+TEST_F(HttpClientTest, RequestsCancelledWhileAwaitingTheirRepliesNeverCompleteAndLeaveTheClientWorking) {
+  StoreReply slow;
+  slow.body = "slow";
+  slow.delaySeconds = 0.3;
+  store.reply("GET", "/slow", slow);
+  store.reply("GET", "/quick", "quick");
+  for (bool all : {false, true}) {
+    SCOPED_TRACE(all ? "cancelAll" : "cancel");
+    std::vector<std::string> done;
+    auto record = [&](HttpResponse res) { done.push_back(res.error ? "error" : res.body); };
+    auto a = client().send(HttpRequest("GET", store.url("/slow")), record);
+    auto b = client().send(HttpRequest("GET", store.url("/slow")), record);
+    client().send(HttpRequest("GET", store.url("/quick")), [&](HttpResponse res) {
+      record(res);
+      if (all) {
+        client().cancelAll();
+      } else {
+        client().cancel(a);
+        client().cancel(b);
+      }
+    });
+    ASSERT_TRUE(waitFor([&] { return !done.empty(); }));
+    waitFor([] { return false; }, 0.6);  // the slow replies have come and gone
+    EXPECT_EQ(done, std::vector<std::string>{"quick"});
+    EXPECT_EQ(client().inFlight(), 0u);
+    EXPECT_EQ(roundTrip(HttpRequest("GET", store.url("/quick"))).body, "quick");
+    EXPECT_EQ(roundTrip(HttpRequest("GET", store.url("/slow"))).body, "slow");
+  }
+}
+
+// A reply that came in time is delivered even when the loop's thread, which serves the sockets
+// during a wait, was held up by a task past the request's time-out.
+TEST_F(HttpClientTest, AReplyThatCameInTimeIsNotTimedOutWhileTheLoopIsHeldUp) {
+  store.reply("GET", "/quick", "quick");
+  ASSERT_EQ(roundTrip(HttpRequest("GET", store.url("/quick"))).body, "quick");  // the client is set up
+  std::optional<HttpResponse> got;
+  loop().post([&] {
+    HttpRequest r("GET", store.url("/quick"));
+    r.timeoutSeconds = 0.3;
+    client().send(r, [&](HttpResponse res) { got = std::move(res); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // a long task on the loop
+  });
+  ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
+  ASSERT_TRUE(got->ok()) << got->error->localizedDescription;
+  EXPECT_EQ(got->body, "quick");
+}

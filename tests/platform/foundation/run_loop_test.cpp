@@ -3,6 +3,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "foundation/run_loop.h"
 #include "support/app_test.h"
 
@@ -128,4 +130,38 @@ TEST(RealClockRunLoopTest, RunStopsWhenAskedAndFiresTimersInRealTime) {
       loop);
   loop.run();
   EXPECT_EQ(fired, 3);
+}
+
+TEST_F(RunLoopTest, AWaitSourceIsServedOnTheWaitingThreadAndToldWhenTheWaitEnds) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  auto mainId = std::this_thread::get_id();
+  std::vector<std::string> seen;
+  fnd::RunLoop::WaitSource source;
+  source.fd = fds[0];
+  source.watching = [&](bool waiting) { seen.push_back(waiting ? "waiting" : "done"); };
+  source.readable = [&] {
+    char c;
+    ASSERT_EQ(read(fds[0], &c, 1), 1);
+    EXPECT_EQ(std::this_thread::get_id(), mainId);
+    seen.push_back(std::string("read ") + c);
+  };
+  auto id = loop().addWaitSource(source);
+  std::thread writer([&] {
+    for (char c : {'a', 'b'}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_EQ(write(fds[1], &c, 1), 1);
+    }
+  });
+  EXPECT_TRUE(waitFor([&] { return seen.size() == 3; }));
+  writer.join();
+  EXPECT_EQ(seen, (std::vector<std::string>{"waiting", "read a", "read b", "done"}));
+
+  loop().removeWaitSource(id);
+  char c = 'c';
+  ASSERT_EQ(write(fds[1], &c, 1), 1);
+  waitFor([] { return false; }, 0.05);
+  EXPECT_EQ(seen.size(), 4u);
+  close(fds[0]);
+  close(fds[1]);
 }

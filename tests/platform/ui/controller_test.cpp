@@ -231,7 +231,9 @@ TEST_F(Controllers, ABarOutlivingItsControllersShowsNoItems) {
   bar->setNeedsLayout();
   bar->layoutIfNeeded();
   for (auto& v : bar->subviews())
-    if (auto* b = dynamic_cast<Button*>(v.get())) EXPECT_NE(b->currentTitle(), "保存");
+    if (auto* b = dynamic_cast<Button*>(v.get())) {
+      EXPECT_NE(b->currentTitle(), "保存");
+    }
 }
 
 TEST_F(Controllers, StoryboardAndNibFactories) {

@@ -516,17 +516,64 @@ struct Engine : std::enable_shared_from_this<Engine> {
   std::once_flag started;
   std::uint64_t sourceId = 0;
 
+  // What the sockets set holds for each socket, by descriptor (only the driving thread uses it).
+  // A connection's socket (opened by openSocket) stays in the set while libcurl keeps the
+  // connection between transfers, so that its reuse costs no epoll call; one that reports
+  // readiness meanwhile (the server closed it) leaves the set then. Other sockets leave it as
+  // libcurl asks, as nothing tells when they are closed.
+  struct Watched {
+    std::uint32_t events = 0;  // as registered in the set
+    bool inSet = false;
+    bool wanted = false;  // libcurl watches it
+    bool connection = false;
+  };
+  std::vector<Watched> watched;
+
+  Watched& watchedFor(curl_socket_t s) {
+    if (std::size_t(s) >= watched.size()) watched.resize(std::size_t(s) + 1);
+    return watched[std::size_t(s)];
+  }
+
+  void unwatch(curl_socket_t s, Watched& w) {
+    if (w.inSet) epoll_ctl(sockets, EPOLL_CTL_DEL, s, nullptr);
+    w.inSet = false;
+    w.wanted = false;
+  }
+
   static int onSocket(CURL*, curl_socket_t s, int what, void* user, void*) {
-    int set = static_cast<Engine*>(user)->sockets;
+    auto* engine = static_cast<Engine*>(user);
+    Watched& w = engine->watchedFor(s);
     if (what == CURL_POLL_REMOVE) {
-      epoll_ctl(set, EPOLL_CTL_DEL, s, nullptr);
+      if (w.connection) w.wanted = false;
+      else engine->unwatch(s, w);
       return 0;
     }
+    std::uint32_t events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+    w.wanted = true;
+    if (w.inSet && w.events == events) return 0;
     epoll_event ev{};
-    ev.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+    ev.events = events;
     ev.data.fd = s;
-    if (epoll_ctl(set, EPOLL_CTL_MOD, s, &ev) != 0 && errno == ENOENT) epoll_ctl(set, EPOLL_CTL_ADD, s, &ev);
+    if (!w.inSet || (epoll_ctl(engine->sockets, EPOLL_CTL_MOD, s, &ev) != 0 && errno == ENOENT))
+      epoll_ctl(engine->sockets, EPOLL_CTL_ADD, s, &ev);
+    w.inSet = true;
+    w.events = events;
     return 0;
+  }
+
+  static curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    curl_socket_t s = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (s < 0) return CURL_SOCKET_BAD;
+    auto* engine = static_cast<Engine*>(user);
+    engine->watchedFor(s) = Watched{.connection = true};
+    return s;
+  }
+
+  static int closeSocket(void* user, curl_socket_t s) {
+    auto* engine = static_cast<Engine*>(user);
+    engine->unwatch(s, engine->watchedFor(s));  // closing would leave the set, but not our record
+    engine->watchedFor(s).connection = false;
+    return close(s);
   }
 
   CURLM* newMulti() {
@@ -656,6 +703,10 @@ struct Engine : std::enable_shared_from_this<Engine> {
       }
       CURL* e = takeEasy(idle);
       configure(e, *t);
+      curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &Engine::openSocket);
+      curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
+      curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Engine::closeSocket);
+      curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
       curl_multi_add_handle(multi, e);
       active.emplace(t->handle, std::make_pair(e, t));
     }
@@ -667,10 +718,15 @@ struct Engine : std::enable_shared_from_this<Engine> {
       do {
         n = epoll_wait(sockets, events, 64, 0);
         for (int i = 0; i < n; ++i) {
+          int fd = events[i].data.fd;
+          if (Watched& watch = watchedFor(fd); !watch.wanted) {
+            unwatch(fd, watch);  // a kept connection's socket, ready while no transfer uses it
+            continue;
+          }
           std::uint32_t ev = events[i].events;
           int mask = ((ev & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((ev & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
                      ((ev & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0);
-          curl_multi_socket_action(multi, events[i].data.fd, mask, &left);
+          curl_multi_socket_action(multi, fd, mask, &left);
         }
       } while (n == 64);
       rearm();

@@ -153,7 +153,8 @@ struct Transfer {
   std::string url;
   std::string body;
   bool hasBody = false;
-  curl_slist* headers = nullptr;
+  curl_slist* headers = nullptr;           // the request's own header lines, if any
+  const curl_slist* headerList = nullptr;  // what is sent: `headers` or the shared default
   HttpResponse response;
   HttpClient::Completion done;
   std::string logLine;
@@ -181,12 +182,38 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {
   return size * n;
 }
 
+// True for "scheme://name" or "scheme://name:port", followed by the end, "/", "?" or "#", where the
+// name has only letters, digits, "." and "-": what a parse finds there is a scheme and a host.
+bool hasPlainSchemeAndHost(std::string_view url) {
+  auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0;
+  if (url.empty() || !alpha(url[0])) return false;
+  while (i < url.size() && (alpha(url[i]) || digit(url[i]) || url[i] == '+' || url[i] == '-' || url[i] == '.')) ++i;
+  if (url.substr(i, 3) != "://") return false;
+  i += 3;
+  const std::size_t host = i;
+  while (i < url.size() && (alpha(url[i]) || digit(url[i]) || url[i] == '.' || url[i] == '-')) ++i;
+  if (i == host) return false;
+  if (i < url.size() && url[i] == ':')
+    for (++i; i < url.size() && digit(url[i]);) ++i;
+  return i == url.size() || url[i] == '/' || url[i] == '?' || url[i] == '#';
+}
+
 // Only a URL with a scheme and a host is sent: libcurl would guess a scheme (plain http) and a
 // host for anything else. A text that doesn't parse is left to libcurl to judge.
 bool isAbsoluteWithHost(const std::string& url) {
+  if (hasPlainSchemeAndHost(url)) return true;  // whether it parses or not
   auto parsed = URL::parse(url);
   if (!parsed) return url.find("://") != std::string::npos;
   return !parsed->scheme().empty() && !parsed->host().empty();
+}
+
+// The header lines of a request without a body or headers of its own: no type libcurl would
+// guess, no "Expect: 100-continue". Built once; libcurl only reads it.
+const curl_slist* defaultHeaders() {
+  static curl_slist* const list = curl_slist_append(curl_slist_append(nullptr, "Content-Type:"), "Expect:");
+  return list;
 }
 
 // Builds the wire form of the request into `t` (URL, body, header list).
@@ -218,8 +245,14 @@ void prepare(Transfer& t, double defaultTimeout) {
   }
   if (!contentType.empty() && (!callerType || multipart))
     t.headers = curl_slist_append(t.headers, ("Content-Type: " + contentType).c_str());
-  else if (!callerType) t.headers = curl_slist_append(t.headers, "Content-Type:");  // no type libcurl would guess
-  t.headers = curl_slist_append(t.headers, "Expect:");
+  else if (!callerType && t.headers)
+    t.headers = curl_slist_append(t.headers, "Content-Type:");  // no type libcurl would guess
+  if (t.headers) {
+    t.headers = curl_slist_append(t.headers, "Expect:");
+    t.headerList = t.headers;
+  } else {
+    t.headerList = defaultHeaders();
+  }
   t.started = std::chrono::steady_clock::now();
 }
 
@@ -227,38 +260,61 @@ void prepare(Transfer& t, double defaultTimeout) {
 struct Authorities {
   std::mutex mu;
   std::string file;
+  std::uint64_t generation = 1;  // counts the changes of `file`
 };
 Authorities& authorities() {
   static Authorities a;
   return a;
 }
 
-void configure(CURL* e, Transfer& t) {
+// An easy handle kept for reuse, and what it was last set up for.
+struct Easy {
+  CURL* curl = nullptr;
+  // The certificate authorities' generation a plain GET (no body) last set it up with; 0 for any
+  // other set-up. A plain GET on such a handle only sets the options that differ per request.
+  std::uint64_t plainGet = 0;
+};
+
+// Sets up `easy` for `t`. Returns false for a set-up (a fresh handle's or a reset one's) that
+// leaves the caller's own options to be set again.
+bool configure(Easy& easy, Transfer& t) {
   const HttpRequest& r = t.request;
+  CURL* e = easy.curl;
+  const std::string& m = r.method;
+  const bool plainGet = m == "GET" && !t.hasBody;
+  std::uint64_t generation;
+  std::string caFile;
+  {
+    std::lock_guard lock(authorities().mu);
+    generation = authorities().generation;
+    if (!plainGet || easy.plainGet != generation) caFile = authorities().file;
+  }
+  const bool kept = plainGet && easy.plainGet == generation;
+  if (!kept) {
+    curl_easy_reset(e);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+  }
+  easy.plainGet = plainGet ? generation : 0;
   curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   // A redirect never leaves https.
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
                    sameName(std::string_view(t.url).substr(0, 6), "https:") ? "https" : "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  {
-    std::lock_guard lock(authorities().mu);
-    if (!authorities().file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, authorities().file.c_str());
-  }
-  curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(r.timeoutSeconds * 1000));
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, const_cast<curl_slist*>(t.headerList));
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-  const std::string& m = r.method;
+  if (kept) return true;
   bool bodyMethod = m == "POST" || m == "PUT" || m == "PATCH";
   if (m == "HEAD") {
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
@@ -271,6 +327,7 @@ void configure(CURL* e, Transfer& t) {
   } else {
     curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str());
   }
+  return false;
 }
 
 // Fills the response from the finished transfer.
@@ -419,22 +476,21 @@ std::string HttpResponse::text() const {
 
 namespace {
 
-CURL* takeEasy(std::vector<CURL*>& pool) {
-  if (pool.empty()) return curl_easy_init();
-  CURL* e = pool.back();
+Easy takeEasy(std::vector<Easy>& pool) {
+  if (pool.empty()) return Easy{curl_easy_init()};
+  Easy e = pool.back();
   pool.pop_back();
-  curl_easy_reset(e);
   return e;
 }
 
 // Keeps up to `keep` handles for reuse (a handle made anew costs more than one reset).
-void releaseEasy(CURL* e, std::vector<CURL*>& pool, std::size_t keep) {
+void releaseEasy(Easy e, std::vector<Easy>& pool, std::size_t keep) {
   if (pool.size() < keep) pool.push_back(e);
-  else curl_easy_cleanup(e);
+  else curl_easy_cleanup(e.curl);
 }
 
-void cleanupEasy(std::vector<CURL*>& pool) {
-  for (CURL* e : pool) curl_easy_cleanup(e);
+void cleanupEasy(std::vector<Easy>& pool) {
+  for (const Easy& e : pool) curl_easy_cleanup(e.curl);
   pool.clear();
 }
 
@@ -500,8 +556,8 @@ struct Engine : std::enable_shared_from_this<Engine> {
   std::condition_variable drivenCv;
 
   CURLM* multi = nullptr;
-  std::unordered_map<HttpClient::Handle, std::pair<CURL*, std::shared_ptr<Transfer>>> active;
-  std::vector<CURL*> idle;
+  std::unordered_map<HttpClient::Handle, std::pair<Easy, std::shared_ptr<Transfer>>> active;
+  std::vector<Easy> idle;
   Clock::time_point timerSet = Clock::time_point::max();  // when timerFd fires next
 
   const int sockets;  // epoll set of libcurl's sockets
@@ -701,13 +757,14 @@ struct Engine : std::enable_shared_from_this<Engine> {
         std::lock_guard lock(liveMu);
         if (!live.count(t->handle)) continue;  // cancelled before it started
       }
-      CURL* e = takeEasy(idle);
-      configure(e, *t);
-      curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &Engine::openSocket);
-      curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
-      curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Engine::closeSocket);
-      curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
-      curl_multi_add_handle(multi, e);
+      Easy e = takeEasy(idle);
+      if (!configure(e, *t)) {
+        curl_easy_setopt(e.curl, CURLOPT_OPENSOCKETFUNCTION, &Engine::openSocket);
+        curl_easy_setopt(e.curl, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(e.curl, CURLOPT_CLOSESOCKETFUNCTION, &Engine::closeSocket);
+        curl_easy_setopt(e.curl, CURLOPT_CLOSESOCKETDATA, this);
+      }
+      curl_multi_add_handle(multi, e.curl);
       active.emplace(t->handle, std::make_pair(e, t));
     }
     for (auto h : w.stop)
@@ -773,7 +830,7 @@ struct Engine : std::enable_shared_from_this<Engine> {
   }
 
   void remove(decltype(active)::iterator it) {
-    curl_multi_remove_handle(multi, it->second.first);
+    curl_multi_remove_handle(multi, it->second.first.curl);
     releaseEasy(it->second.first, idle, std::size_t(kKeptConnections));
     active.erase(it);
   }
@@ -830,7 +887,7 @@ struct HttpClient::Impl {
 
   // Synchronous sends: handles kept for their connections.
   std::mutex syncMu;
-  std::vector<CURL*> syncIdle;
+  std::vector<Easy> syncIdle;
 
   explicit Impl(RunLoop& loop) : engine(std::make_shared<Engine>(loop)) {}
 };
@@ -900,6 +957,7 @@ std::size_t HttpClient::inFlight() const {
 void HttpClient::setCertificateAuthorities(std::string pemFile) {
   std::lock_guard lock(authorities().mu);
   authorities().file = std::move(pemFile);
+  ++authorities().generation;
 }
 
 HttpResponse HttpClient::sendSync(HttpRequest request) {
@@ -910,14 +968,14 @@ HttpResponse HttpClient::sendSync(HttpRequest request) {
   if (t.setupError) {
     t.response.error = t.setupError;
   } else {
-    CURL* e;
+    Easy e;
     {
       std::lock_guard lock(impl_->syncMu);
       e = takeEasy(impl_->syncIdle);
     }
     configure(e, t);
-    CURLcode code = curl_easy_perform(e);
-    finish(e, t, code);
+    CURLcode code = curl_easy_perform(e.curl);
+    finish(e.curl, t, code);
     std::lock_guard lock(impl_->syncMu);
     releaseEasy(e, impl_->syncIdle, kKeptSyncHandles);
   }

@@ -797,6 +797,8 @@ struct Engine : std::enable_shared_from_this<Engine> {
   }
 
   // Posts the transfers that ended.
+  // All messages are read before any handle is removed: libcurl looks through the unread ones
+  // for the removed handle's.
   void collect() {
     std::vector<std::shared_ptr<Transfer>> ended;
     int left = 0;
@@ -804,13 +806,13 @@ struct Engine : std::enable_shared_from_this<Engine> {
       if (msg->msg != CURLMSG_DONE) continue;
       Transfer* raw = nullptr;
       curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
-      auto it = active.find(raw->handle);
-      std::shared_ptr<Transfer> t = it->second.second;
+      std::shared_ptr<Transfer> t = active.find(raw->handle)->second.second;
       finish(msg->easy_handle, *t, msg->data.result);
-      remove(it);
       ended.push_back(std::move(t));
     }
-    if (!ended.empty()) post(std::move(ended));
+    if (ended.empty()) return;
+    for (const auto& t : ended) remove(active.find(t->handle));
+    post(std::move(ended));
   }
 
   // Sets timerFd for libcurl's next time-out. It is only ever moved earlier: firing before a

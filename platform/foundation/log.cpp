@@ -1,6 +1,7 @@
 #include "foundation/log.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <mutex>
 
@@ -25,6 +26,32 @@ bool keyChar(char c) {
          c == '.' || c == '[' || c == ']' || c == '%';
 }
 
+// The words whose presence in a key (decoded, case ignored) makes its value a secret.
+constexpr std::string_view kSecretWords[] = {"authorization", "password", "passwd", "pwd",     "token",  "secret",
+                                             "code",          "cookie",   "sign",   "paypass", "captcha"};
+
+// False only where no key in `text` can be secret: nothing in it that a server would decode
+// ('%', '+') and no secret word in it, case ignored. Most lines pass with one look at each byte.
+bool mayHoldSecretKey(std::string_view text) {
+  static const auto startsWord = [] {
+    std::array<bool, 256> starts{};
+    for (std::string_view w : kSecretWords) starts[static_cast<unsigned char>(w[0])] = true;
+    return starts;
+  }();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = asciiLower(text[i]);
+    if (c == '%' || c == '+') return true;
+    if (!startsWord[static_cast<unsigned char>(c)]) continue;
+    for (std::string_view w : kSecretWords) {
+      if (w[0] != c || text.size() - i < w.size()) continue;
+      std::size_t k = 1;
+      while (k < w.size() && asciiLower(text[i + k]) == w[k]) ++k;
+      if (k == w.size()) return true;
+    }
+  }
+  return false;
+}
+
 int hexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   c = asciiLower(c);
@@ -46,9 +73,7 @@ bool isSecretKey(std::string_view key) {
       k.push_back(key[i] == '+' ? ' ' : asciiLower(key[i]));
     }
   }
-  static const char* const words[] = {"authorization", "password", "passwd", "pwd",     "token",  "secret",
-                                      "code",          "cookie",   "sign",   "paypass", "captcha"};
-  for (const char* w : words)
+  for (std::string_view w : kSecretWords)
     if (k.find(w) != std::string::npos) return true;
   return false;
 }
@@ -58,6 +83,7 @@ std::string maskedValue(std::string_view key, std::string_view value) {
 }
 
 std::string maskSecrets(std::string_view t) {
+  if (!mayHoldSecretKey(t)) return std::string(t);
   std::string out;
   out.reserve(t.size());
   std::size_t i = 0;

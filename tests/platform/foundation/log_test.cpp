@@ -22,6 +22,7 @@ TEST_F(LogTest, SecretsAreMaskedWhereverTheyAppear) {
       {R"({"token":"a\"b","n":1})", R"({"token":"***","n":1})"},
       {"GET /a?pass%77ord=hunter2&x=1", "GET /a?pass%77ord=***&x=1"},
       {"GET /a?%54oken=t1&PASS%57ORD=p2", "GET /a?%54oken=***&PASS%57ORD=***"},
+      {"GET /a?AccessTOKEN=t1&x=SIGN", "GET /a?AccessTOKEN=***&x=SIGN"},
   };
   for (auto& c : cases) EXPECT_EQ(fnd::maskSecrets(c.in), c.out) << c.in;
 }

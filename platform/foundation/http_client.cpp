@@ -83,23 +83,41 @@ std::string freshBoundary() {
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-// The log form of a request: the target with the values of secret names masked wherever they
-// stand in it, and the form fields; only the method for a request whose address is withheld.
-std::string logText(const HttpRequest& r) {
-  if (!r.logAddress) return r.method + " (address withheld)";
+// The log form of a request sent to `url` (its full URL): the target with the values of secret
+// names masked wherever they stand in it, and the form fields; only the method for a request
+// whose address is withheld. Built into one string, as it is made for every request.
+std::string logText(const HttpRequest& r, std::string_view url) {
+  std::string line;
+  line.reserve(r.method.size() + url.size() + 16);
+  line += r.method;
+  if (!r.logAddress) return line += " (address withheld)";
   std::vector<std::string> secrets;
   for (const HttpPairs* pairs : {&r.query, &r.form})
     for (const auto& [k, v] : *pairs)
       if (isSecretKey(k)) secrets.push_back(v);
-  std::string line = r.method + " " + maskRequestTarget(r.fullUrl(), secrets);
+  line += ' ';
+  line += maskRequestTarget(url, secrets);
   if (!r.body) {
-    std::string fields;
-    for (const auto& [k, v] : r.form) fields += (fields.empty() ? "" : "&") + k + "=" + maskedValue(k, v);
-    if (!fields.empty()) line += " form: " + fields;
-    for (const auto& f : r.files)
-      line += " file: " + f.name + "=" + f.fileName + " (" + std::to_string(f.data.size()) + " bytes)";
+    for (std::size_t i = 0; i < r.form.size(); ++i) {
+      const auto& [k, v] = r.form[i];
+      line += i == 0 ? " form: " : "&";
+      line += k;
+      line += '=';
+      line += maskedValue(k, v);
+    }
+    for (const auto& f : r.files) {
+      line += " file: ";
+      line += f.name;
+      line += '=';
+      line += f.fileName;
+      line += " (";
+      line += std::to_string(f.data.size());
+      line += " bytes)";
+    }
   } else {
-    line += " body: " + std::to_string(r.body->size()) + " bytes";
+    line += " body: ";
+    line += std::to_string(r.body->size());
+    line += " bytes";
   }
   return line;
 }
@@ -174,7 +192,8 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   std::string_view line(data, size * n);
   if (line.substr(0, 5) == "HTTP/") {
-    t->response.headers.clear();  // a new response (after a redirect or an interim reply)
+    t->response.headers.clear();      // a new response (after a redirect or an interim reply)
+    t->response.headers.reserve(16);  // room for a usual reply's headers in one allocation
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
     t->response.headers.emplace_back(std::string(trim(line.substr(0, colon))),
                                      std::string(trim(line.substr(colon + 1))));
@@ -364,9 +383,16 @@ void finish(CURL* e, Transfer& t, CURLcode code) {
 
 std::string outcomeLine(const Transfer& t) {
   const HttpResponse& r = t.response;
-  std::string line = "HTTP " + t.logLine + " -> ";
-  line += r.error ? "error " + std::to_string(r.error->code) : std::to_string(r.status);
-  line += " (" + std::to_string(long(r.elapsedSeconds * 1000)) + " ms)";
+  std::string line;
+  line.reserve(t.logLine.size() + 40);
+  line += "HTTP ";
+  line += t.logLine;
+  line += " -> ";
+  if (r.error) line += "error ";
+  line += std::to_string(r.error ? r.error->code : r.status);
+  line += " (";
+  line += std::to_string(long(r.elapsedSeconds * 1000));
+  line += " ms)";
   return line;
 }
 
@@ -916,7 +942,7 @@ HttpClient::Handle HttpClient::send(HttpRequest request, Completion done) {
   t->request = std::move(request);
   t->done = std::move(done);
   prepare(*t, defaultTimeout());
-  if (engine.logging) t->logLine = logText(t->request);
+  if (engine.logging) t->logLine = logText(t->request, t->url);
   {
     std::lock_guard lock(engine.liveMu);
     engine.live.emplace(t->handle, t);
@@ -966,7 +992,7 @@ HttpResponse HttpClient::sendSync(HttpRequest request) {
   Transfer t;
   t.request = std::move(request);
   prepare(t, defaultTimeout());
-  if (impl_->engine->logging) t.logLine = logText(t.request);
+  if (impl_->engine->logging) t.logLine = logText(t.request, t.url);
   if (t.setupError) {
     t.response.error = t.setupError;
   } else {

@@ -579,6 +579,7 @@ struct Engine : std::enable_shared_from_this<Engine> {
   std::mutex queueMu;
   Work queued;
   bool driving = false;  // a thread drives: only it touches what follows
+  Work running;          // the work being performed
   std::condition_variable drivenCv;
 
   CURLM* multi = nullptr;
@@ -712,10 +713,12 @@ struct Engine : std::enable_shared_from_this<Engine> {
   // As the driving thread, with queueMu held: performs the queued work, then stops driving.
   void performQueued(std::unique_lock<std::mutex>& lock) {
     while (!queued.empty()) {
-      Work w = std::move(queued);
-      queued = Work{};
+      std::swap(running, queued);  // the queue keeps the emptied lists' storage
       lock.unlock();
-      perform(w);
+      perform(running);
+      running.start.clear();
+      running.stop.clear();
+      running.serve = running.timer = false;
       lock.lock();
     }
     driving = false;

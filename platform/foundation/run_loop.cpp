@@ -63,15 +63,19 @@ void RunLoop::removeWaitSource(std::uint64_t id) {
 }
 
 void RunLoop::block(std::chrono::steady_clock::time_point until, bool forRun) {
+  // The lists reuse the storage of the last wait (a nested wait makes its own).
   std::vector<std::shared_ptr<const WaitSource>> sources;
+  std::vector<pollfd> fds;
   {
     std::lock_guard lock(mu_);
     if (!tasks_.empty() || (forRun && stopped_)) return;
     blocked_ = true;
+    sources.swap(spareSources_);
+    fds.swap(spareFds_);
     for (const auto& [id, s] : sources_) sources.push_back(s);
   }
   watch(sources);  // one added meanwhile
-  std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}};
+  fds.push_back({wakeFd_, POLLIN, 0});
   for (const auto& s : sources) fds.push_back({s->fd, POLLIN, 0});
   timespec timeout{};
   timespec* limit = nullptr;
@@ -95,6 +99,11 @@ void RunLoop::block(std::chrono::steady_clock::time_point until, bool forRun) {
     for (std::size_t i = 1; i < fds.size(); ++i)
       if ((fds[i].revents & (POLLIN | POLLERR | POLLHUP)) && sources[i - 1]->readable) sources[i - 1]->readable();
   }
+  sources.clear();
+  fds.clear();
+  std::lock_guard lock(mu_);
+  if (spareSources_.capacity() < sources.capacity()) spareSources_.swap(sources);
+  if (spareFds_.capacity() < fds.capacity()) spareFds_.swap(fds);
 }
 
 void RunLoop::watch(const std::vector<std::shared_ptr<const WaitSource>>& sources) {
@@ -215,12 +224,18 @@ std::size_t RunLoop::runPending() {
   std::vector<Task> batch;
   {
     std::lock_guard lock(mu_);
+    batch.swap(spareTasks_);  // the queue takes the spare's storage
     batch.swap(tasks_);
   }
   std::size_t ran = 0;
   for (auto& t : batch) {
     t();
     ++ran;
+  }
+  batch.clear();  // the tasks end outside the lock
+  {
+    std::lock_guard lock(mu_);
+    if (spareTasks_.capacity() < batch.capacity()) spareTasks_.swap(batch);
   }
   if (!isVirtual()) {
     Entry e;

@@ -14,6 +14,8 @@
 #include <tuple>
 #include <vector>
 
+struct pollfd;
+
 namespace fnd {
 
 class Timer;
@@ -113,6 +115,10 @@ class RunLoop {
   void watchAll();
   void endWatching();
   std::vector<Task> tasks_;
+  // Emptied storage kept for the next batch of tasks and the next wait's lists.
+  std::vector<Task> spareTasks_;
+  std::vector<std::shared_ptr<const WaitSource>> spareSources_;
+  std::vector<pollfd> spareFds_;
   std::set<std::tuple<double, std::uint64_t>> order_;
   std::map<std::uint64_t, Entry> entries_;
   std::uint64_t nextId_ = 1;

@@ -366,7 +366,9 @@ void finish(CURL* e, Transfer& t, CURLcode code) {
   if (auto ct = res.header("Content-Type")) {
     std::string_view v = *ct;
     auto semi = v.find(';');
-    for (char c : trim(v.substr(0, semi))) res.contentType += asciiLower(c);
+    std::string_view type = trim(v.substr(0, semi));
+    res.contentType.reserve(type.size());
+    for (char c : type) res.contentType += asciiLower(c);
     while (semi != std::string_view::npos) {
       v = v.substr(semi + 1);
       semi = v.find(';');
@@ -868,7 +870,10 @@ struct Engine : std::enable_shared_from_this<Engine> {
 
   // Posts the completions of transfers that ended together, in order, as one task.
   void post(std::vector<std::shared_ptr<Transfer>> ended) {
+    // The lines reuse the storage of the thread's last call (a nested call makes its own).
+    thread_local std::vector<std::string> spareLines;
     std::vector<std::string> lines;
+    lines.swap(spareLines);
     if (logging)
       for (const auto& t : ended) lines.push_back(outcomeLine(*t));
     std::weak_ptr<Engine> weak = weak_from_this();
@@ -884,6 +889,8 @@ struct Engine : std::enable_shared_from_this<Engine> {
       }
     });
     for (const auto& line : lines) log(line);
+    lines.clear();
+    if (spareLines.capacity() < lines.capacity()) spareLines.swap(lines);
   }
 
   // As the driving thread: stops every transfer and closes the kept connections.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "home/HomeModels.h"
-#include "home/ThreePieceView.h"
+#include "home/FlashSaleBlock.h"
 #include "services/cycle_scroll_view.h"
 #include "ui/collection_view.h"
 

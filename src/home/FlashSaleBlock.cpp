@@ -1,4 +1,4 @@
-#include "home/ThreePieceView.h"
+#include "home/FlashSaleBlock.h"
 
 #include <cmath>
 

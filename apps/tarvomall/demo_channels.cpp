@@ -1,5 +1,7 @@
 #include "demo_channels.h"
 
+#include "demo_widgets.h"
+
 #include <span>
 #include <string>
 #include <utility>
@@ -40,34 +42,6 @@ std::shared_ptr<mall::GoodsBaseCtr> makeChannelPage(const mall::ChannelInfo& cha
   return page;
 }
 
-class ChannelGoodsDemoList : public ViewController, public TableViewDataSource, public TableViewDelegate {
- public:
-  ChannelGoodsDemoList() { setTitle("频道商品"); }
-  void viewDidLoad() override {
-    auto table = make<TableView>(view()->bounds());
-    table->setDataSource(self<ChannelGoodsDemoList>());
-    table->setDelegate(self<ChannelGoodsDemoList>());
-    view()->addSubview(table);
-  }
-  int numberOfRowsInSection(TableView&, int) override { return static_cast<int>(categoryChannels().size()); }
-  std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& t, IndexPath p) override {
-    auto cell = t.dequeueReusableCellWithIdentifier("channel");
-    if (!cell) cell = make<TableViewCell>(TableViewCellStyle::Value1, "channel");
-    const mall::ChannelInfo& channel = categoryChannels()[static_cast<std::size_t>(p.row)];
-    cell->textLabel()->setText(channel.title);
-    cell->detailTextLabel()->setText(channel.className);
-    cell->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
-    return cell;
-  }
-  void didSelectRowAtIndexPath(TableView& t, IndexPath p) override {
-    t.deselectRowAtIndexPath(p, true);
-    auto page = makeChannelPage(categoryChannels()[static_cast<std::size_t>(p.row)]);
-    if (!page || !navigationController()) return;
-    navigationController()->pushViewController(page, true);
-    page->loadGoods(false);
-  }
-};
-
 // The home views' picture strip with five pictures of the sample store; the tag of a tapped
 // picture shows under it.
 class PictureStripDemo : public ViewController, public mall::HorizontalSlideViewDelegate {
@@ -97,7 +71,17 @@ class PictureStripDemo : public ViewController, public mall::HorizontalSlideView
 
 }  // namespace
 
-std::shared_ptr<ViewController> makeChannelGoodsDemoList() { return make<ChannelGoodsDemoList>(); }
+std::shared_ptr<ViewController> makeChannelGoodsDemoList() {
+  std::vector<DemoMenuRow> rows;
+  for (const mall::ChannelInfo& channel : categoryChannels())
+    rows.push_back({channel.title, channel.className, [&channel](NavigationController& nav) {
+                      auto page = makeChannelPage(channel);
+                      if (!page) return;
+                      nav.pushViewController(page, true);
+                      page->loadGoods(false);
+                    }});
+  return makeDemoMenu("频道商品", std::move(rows));
+}
 
 std::shared_ptr<ViewController> makePictureStripDemo() { return make<PictureStripDemo>(); }
 

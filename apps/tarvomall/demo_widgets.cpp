@@ -259,39 +259,32 @@ class DemoCamera : public ViewController {
   std::shared_ptr<Label> result_;
 };
 
-class DemoWidgetList : public ViewController, public TableViewDataSource, public TableViewDelegate {
+class DemoMenu : public ViewController, public TableViewDataSource, public TableViewDelegate {
  public:
-  DemoWidgetList() { setTitle("组件示例"); }
+  DemoMenu(std::string title, std::vector<DemoMenuRow> rows) : rows_(std::move(rows)) { setTitle(std::move(title)); }
   void viewDidLoad() override {
     auto table = make<TableView>(view()->bounds());
-    table->setDataSource(self<DemoWidgetList>());
-    table->setDelegate(self<DemoWidgetList>());
+    table->setDataSource(self<DemoMenu>());
+    table->setDelegate(self<DemoMenu>());
     view()->addSubview(table);
   }
-  int numberOfRowsInSection(TableView&, int) override { return static_cast<int>(rows().size()); }
+  int numberOfRowsInSection(TableView&, int) override { return static_cast<int>(rows_.size()); }
   std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& t, IndexPath p) override {
     auto cell = t.dequeueReusableCellWithIdentifier("row");
-    if (!cell) cell = make<TableViewCell>(TableViewCellStyle::Default, "row");
-    cell->textLabel()->setText(rows()[static_cast<std::size_t>(p.row)].first);
+    if (!cell) cell = make<TableViewCell>(TableViewCellStyle::Value1, "row");
+    const DemoMenuRow& row = rows_[static_cast<std::size_t>(p.row)];
+    cell->textLabel()->setText(row.text);
+    cell->detailTextLabel()->setText(row.detail);
     cell->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
     return cell;
   }
   void didSelectRowAtIndexPath(TableView& t, IndexPath p) override {
     t.deselectRowAtIndexPath(p, true);
-    if (auto* nav = navigationController())
-      nav->pushViewController(rows()[static_cast<std::size_t>(p.row)].second(), true);
+    if (auto* nav = navigationController()) rows_[static_cast<std::size_t>(p.row)].open(*nav);
   }
 
  private:
-  using Row = std::pair<std::string, std::function<std::shared_ptr<ViewController>()>>;
-  static const std::vector<Row>& rows() {
-    static const std::vector<Row> list{
-        {"输入框", [] { return make<DemoTextInputs>(); }}, {"星级与图片条", [] { return make<DemoStars>(); }},
-        {"分享", [] { return make<DemoShare>(); }},        {"邀请好友", [] { return make<DemoInvite>(); }},
-        {"拍照与裁剪", [] { return make<DemoCamera>(); }}, {"滑动图片条", [] { return makePictureStripDemo(); }},
-    };
-    return list;
-  }
+  std::vector<DemoMenuRow> rows_;
 };
 
 // A line whose text is read afresh each time the screen is shown (the stand-ins change without
@@ -311,6 +304,23 @@ void addLiveLine(View& root, double y, std::function<std::string()> text) {
   root.addSubview(make<LiveLabel>(Rect(15, y, 345, 24), std::move(text)));
 }
 
-std::shared_ptr<ViewController> makeWidgetDemoList() { return make<DemoWidgetList>(); }
+std::shared_ptr<ViewController> makeDemoMenu(std::string title, std::vector<DemoMenuRow> rows) {
+  return make<DemoMenu>(std::move(title), std::move(rows));
+}
+
+DemoMenuRow pushRow(std::string text, std::function<std::shared_ptr<ViewController>()> makeScreen) {
+  return {std::move(text), "", [makeScreen = std::move(makeScreen)](NavigationController& nav) {
+            if (auto page = makeScreen()) nav.pushViewController(page, true);
+          }};
+}
+
+std::shared_ptr<ViewController> makeWidgetDemoList() {
+  return makeDemoMenu(
+      "组件示例",
+      {pushRow("输入框", [] { return make<DemoTextInputs>(); }),
+       pushRow("星级与图片条", [] { return make<DemoStars>(); }), pushRow("分享", [] { return make<DemoShare>(); }),
+       pushRow("邀请好友", [] { return make<DemoInvite>(); }), pushRow("拍照与裁剪", [] { return make<DemoCamera>(); }),
+       pushRow("滑动图片条", makePictureStripDemo)});
+}
 
 }  // namespace tarvomall

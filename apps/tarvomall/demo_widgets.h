@@ -6,10 +6,23 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ui/navigation.h"
 #include "ui/view_controller.h"
 
 namespace tarvomall {
+
+// One row of a demo menu: its text, a detail on the right (may be empty) and what a tap does
+// with the menu's navigation controller.
+struct DemoMenuRow {
+  std::string text, detail;
+  std::function<void(ui::NavigationController&)> open;
+};
+// A titled list of rows, each opening something.
+std::shared_ptr<ui::ViewController> makeDemoMenu(std::string title, std::vector<DemoMenuRow> rows);
+// A menu row that pushes the screen `makeScreen` gives.
+DemoMenuRow pushRow(std::string text, std::function<std::shared_ptr<ui::ViewController>()> makeScreen);
 
 // The list of widget pages, one row each.
 std::shared_ptr<ui::ViewController> makeWidgetDemoList();

@@ -34,12 +34,18 @@ void globalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Percent-encodes every byte except ASCII letters, digits and "-_.~" (query and form components).
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (asciiLower(a[i]) != asciiLower(b[i])) return false;
   return true;
+}
+
+// The first value of a header name (case ignored), or null.
+const std::string* findHeader(const HttpPairs& headers, std::string_view name) {
+  for (const auto& [k, v] : headers)
+    if (sameName(k, name)) return &v;
+  return nullptr;
 }
 
 std::string_view trim(std::string_view s) {
@@ -49,6 +55,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+// Percent-encodes every byte except ASCII letters, digits and "-_.~" (query and form components).
 std::string encodePairs(const HttpPairs& pairs) {
   std::string out;
   for (const auto& [k, v] : pairs) {
@@ -81,14 +88,19 @@ std::string freshBoundary() {
   return b;
 }
 
+// Methods that carry a body even when it is empty.
+bool isBodyMethod(std::string_view m) { return m == "POST" || m == "PUT" || m == "PATCH"; }
+
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-// The log form of a request sent to `url` (its full URL): the target with the values of secret
-// names masked wherever they stand in it, and the form fields; only the method for a request
-// whose address is withheld. Built into one string, as it is made for every request.
+// The start of the log line of a request sent to `url` (its full URL): "HTTP", the method, the
+// target with the values of secret names masked wherever they stand in it, and the form fields;
+// only the method for a request whose address is withheld. Built into one string with room for
+// the outcome that ends the line, as it is made for every request.
 std::string logText(const HttpRequest& r, std::string_view url) {
   std::string line;
-  line.reserve(r.method.size() + url.size() + 16);
+  line.reserve(r.method.size() + url.size() + 64);
+  line += "HTTP ";
   line += r.method;
   if (!r.logAddress) return line += " (address withheld)";
   std::vector<std::string> secrets;
@@ -96,7 +108,8 @@ std::string logText(const HttpRequest& r, std::string_view url) {
     for (const auto& [k, v] : *pairs)
       if (isSecretKey(k)) secrets.push_back(v);
   line += ' ';
-  line += maskRequestTarget(url, secrets);
+  if (secrets.empty() && url.find('?') == std::string_view::npos) line += url;  // nothing to mask
+  else line += maskRequestTarget(url, secrets);
   if (!r.body) {
     for (std::size_t i = 0; i < r.form.size(); ++i) {
       const auto& [k, v] = r.form[i];
@@ -164,10 +177,13 @@ std::optional<Error> errorFor(CURLcode code, long osErrno, const char* detail) {
   return Error::url(c, text);
 }
 
-// Everything one transfer needs while libcurl runs it.
+// Everything one transfer needs while libcurl runs it: the request in its wire form. (Kept small
+// enough for the allocator's fast path: one is made for every request.)
 struct Transfer {
   HttpClient::Handle handle = 0;
-  HttpRequest request;
+  std::string method;
+  double timeoutSeconds = 0;
+  bool followRedirects = false;
   std::string url;
   std::string body;
   bool hasBody = false;
@@ -176,9 +192,11 @@ struct Transfer {
   HttpResponse response;
   HttpClient::Completion done;
   std::string logLine;
-  std::optional<Error> setupError;
   char errorText[CURL_ERROR_SIZE] = {0};
   std::chrono::steady_clock::time_point started;
+  std::size_t slot = kNoSlot;  // place in the engine's running transfers, while libcurl runs it
+
+  static constexpr std::size_t kNoSlot = std::size_t(-1);
 
   ~Transfer() { curl_slist_free_all(headers); }
 };
@@ -192,8 +210,8 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   std::string_view line(data, size * n);
   if (line.substr(0, 5) == "HTTP/") {
-    t->response.headers.clear();      // a new response (after a redirect or an interim reply)
-    t->response.headers.reserve(16);  // room for a usual reply's headers in one allocation
+    t->response.headers.clear();     // a new response (after a redirect or an interim reply)
+    t->response.headers.reserve(8);  // room for a usual reply's headers in one small allocation
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
     t->response.headers.emplace_back(std::string(trim(line.substr(0, colon))),
                                      std::string(trim(line.substr(colon + 1))));
@@ -228,32 +246,37 @@ bool isAbsoluteWithHost(const std::string& url) {
   return !parsed->scheme().empty() && !parsed->host().empty();
 }
 
-// The header lines of a request without a body or headers of its own: no type libcurl would
-// guess, no "Expect: 100-continue". Built once; libcurl only reads it.
+// The header lines of a request that has (or whose method has) a body, but no headers of its
+// own: no type libcurl would guess, no "Expect: 100-continue". Built once; libcurl only reads
+// it. A request without a body needs neither line and sends no list.
 const curl_slist* defaultHeaders() {
   static curl_slist* const list = curl_slist_append(curl_slist_append(nullptr, "Content-Type:"), "Expect:");
   return list;
 }
 
-// Builds the wire form of the request into `t` (URL, body, header list).
-void prepare(Transfer& t, double defaultTimeout) {
-  HttpRequest& r = t.request;
+// Builds the wire form of `r` into `t` (method, URL, body, header list); its URL moves there.
+// False, with the error in the transfer's response, for a request that cannot be sent.
+bool prepare(Transfer& t, HttpRequest& r, double defaultTimeout) {
   if (r.isMultipart() && r.multipartBoundary.empty()) r.multipartBoundary = freshBoundary();
-  if (r.timeoutSeconds <= 0) r.timeoutSeconds = defaultTimeout;
-  t.url = r.fullUrl();
+  t.method = r.method;
+  t.timeoutSeconds = r.timeoutSeconds > 0 ? r.timeoutSeconds : defaultTimeout;
+  t.followRedirects = r.followRedirects;
+  if (r.query.empty()) t.url = std::move(r.url);
+  else t.url = r.fullUrl();
   if (!isAbsoluteWithHost(t.url)) {
-    t.setupError = Error::url(URLError::BadURL, "not an absolute URL with a host");
-    return;
+    t.response.error = Error::url(URLError::BadURL, "not an absolute URL with a host");
+    return false;
   }
   auto [body, contentType] = r.encodedBody();
   t.body = std::move(body);
   bool multipart = r.isMultipart();
   t.hasBody = r.body || multipart || !r.form.empty();
+  const bool bodyMethod = isBodyMethod(r.method);
   bool callerType = false;
   for (const auto& [k, v] : r.headers) {
     if (k.empty() || k.find(':') != std::string::npos || hasLineBreak(k) || hasLineBreak(v)) {
-      t.setupError = Error::url(URLError::BadURL, "invalid header " + k);
-      return;
+      t.response.error = Error::url(URLError::BadURL, "invalid header " + k);
+      return false;
     }
     if (sameName(k, "Content-Type")) {
       callerType = true;
@@ -269,17 +292,18 @@ void prepare(Transfer& t, double defaultTimeout) {
   if (t.headers) {
     t.headers = curl_slist_append(t.headers, "Expect:");
     t.headerList = t.headers;
-  } else {
+  } else if (t.hasBody || bodyMethod) {
     t.headerList = defaultHeaders();
   }
   t.started = std::chrono::steady_clock::now();
+  return true;
 }
 
 // The PEM file set with setCertificateAuthorities ("" for the system's).
 struct Authorities {
   std::mutex mu;
   std::string file;
-  std::uint64_t generation = 1;  // counts the changes of `file`
+  std::atomic<std::uint64_t> generation{1};  // counts the changes of `file`; written under mu
 };
 Authorities& authorities() {
   static Authorities a;
@@ -290,25 +314,33 @@ Authorities& authorities() {
 struct Easy {
   CURL* curl = nullptr;
   // The certificate authorities' generation a plain GET (no body) last set it up with; 0 for any
-  // other set-up. A plain GET on such a handle only sets the options that differ per request.
+  // other set-up. A plain GET on such a handle only sets the options that differ per request,
+  // and of those only the ones whose value changed since (as remembered below).
   std::uint64_t plainGet = 0;
+  const curl_slist* headerList = nullptr;
+  long timeoutMs = 0;
+  bool follow = false;
+  bool httpsOnly = false;
 };
 
 // Sets up `easy` for `t`. Returns false for a set-up (a fresh handle's or a reset one's) that
 // leaves the caller's own options to be set again.
 bool configure(Easy& easy, Transfer& t) {
-  const HttpRequest& r = t.request;
   CURL* e = easy.curl;
-  const std::string& m = r.method;
+  const std::string& m = t.method;
   const bool plainGet = m == "GET" && !t.hasBody;
-  std::uint64_t generation;
+  // The generation is read first: a handle set up with the current one needs no lock.
+  std::uint64_t generation = authorities().generation.load();
   std::string caFile;
-  {
+  if (!plainGet || easy.plainGet != generation) {
     std::lock_guard lock(authorities().mu);
-    generation = authorities().generation;
-    if (!plainGet || easy.plainGet != generation) caFile = authorities().file;
+    generation = authorities().generation.load();
+    caFile = authorities().file;
   }
   const bool kept = plainGet && easy.plainGet == generation;
+  // A redirect never leaves https.
+  const bool httpsOnly = sameName(std::string_view(t.url).substr(0, 6), "https:");
+  const long timeoutMs = long(t.timeoutSeconds * 1000);
   if (!kept) {
     curl_easy_reset(e);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -321,20 +353,25 @@ bool configure(Easy& easy, Transfer& t) {
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
   }
+  if (!kept || easy.httpsOnly != httpsOnly)
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, httpsOnly ? "https" : "http,https");
+  if (!kept || easy.follow != t.followRedirects)
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t.followRedirects ? 1L : 0L);
+  if (!kept || easy.timeoutMs != timeoutMs) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
+  if (!kept || easy.headerList != t.headerList)
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, const_cast<curl_slist*>(t.headerList));
   easy.plainGet = plainGet ? generation : 0;
+  easy.httpsOnly = httpsOnly;
+  easy.follow = t.followRedirects;
+  easy.timeoutMs = timeoutMs;
+  easy.headerList = t.headerList;
   curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
-  // A redirect never leaves https.
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
-                   sameName(std::string_view(t.url).substr(0, 6), "https:") ? "https" : "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(r.timeoutSeconds * 1000));
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, const_cast<curl_slist*>(t.headerList));
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
   if (kept) return true;
-  bool bodyMethod = m == "POST" || m == "PUT" || m == "PATCH";
+  bool bodyMethod = isBodyMethod(m);
   if (m == "HEAD") {
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
   } else if (t.hasBody || bodyMethod) {
@@ -358,17 +395,17 @@ void finish(CURL* e, Transfer& t, CURLcode code) {
   if (!res.error) curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &res.status);
   char* effective = nullptr;
   curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &effective);
-  res.url = effective ? effective : t.url;
+  if (!effective || t.url == effective) res.url = std::move(t.url);  // no redirect: the request's
+  else res.url = effective;
   if (res.error) {
     res.headers.clear();
     res.body.clear();
   }
-  if (auto ct = res.header("Content-Type")) {
+  if (const std::string* ct = findHeader(res.headers, "Content-Type")) {
     std::string_view v = *ct;
     auto semi = v.find(';');
-    std::string_view type = trim(v.substr(0, semi));
-    res.contentType.reserve(type.size());
-    for (char c : type) res.contentType += asciiLower(c);
+    res.contentType = trim(v.substr(0, semi));
+    for (char& c : res.contentType) c = asciiLower(c);
     while (semi != std::string_view::npos) {
       v = v.substr(semi + 1);
       semi = v.find(';');
@@ -377,18 +414,19 @@ void finish(CURL* e, Transfer& t, CURLcode code) {
       if (eq == std::string_view::npos || !sameName(trim(param.substr(0, eq)), "charset")) continue;
       std::string_view cs = trim(param.substr(eq + 1));
       if (cs.size() >= 2 && cs.front() == '"' && cs.back() == '"') cs = cs.substr(1, cs.size() - 2);
-      for (char c : cs) res.charset += asciiLower(c);
+      res.charset = cs;
+      for (char& c : res.charset) c = asciiLower(c);
+      break;
     }
   }
   res.elapsedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t.started).count();
 }
 
-std::string outcomeLine(const Transfer& t) {
+// The request's log line completed with its outcome (it takes the line from `t`).
+std::string outcomeLine(Transfer& t) {
   const HttpResponse& r = t.response;
-  std::string line;
-  line.reserve(t.logLine.size() + 40);
-  line += "HTTP ";
-  line += t.logLine;
+  std::string line = std::move(t.logLine);
+  if (line.empty()) line = "HTTP (logging was off when it started)";
   line += " -> ";
   if (r.error) line += "error ";
   line += std::to_string(r.error ? r.error->code : r.status);
@@ -401,8 +439,7 @@ std::string outcomeLine(const Transfer& t) {
 }  // namespace
 
 std::optional<std::string> headerValue(const HttpPairs& headers, std::string_view name) {
-  for (const auto& [k, v] : headers)
-    if (sameName(k, name)) return v;
+  if (const std::string* v = findHeader(headers, name)) return *v;
   return std::nullopt;
 }
 
@@ -530,15 +567,16 @@ constexpr std::size_t kKeptSyncHandles = 8;
 
 // The asynchronous side: libcurl's multi handle on its socket interface and the transfers it
 // runs. One thread at a time drives it (see drive()): the sending thread starts its own transfer
-// (connection reused or opened, request written); while the loop runs (run, waitUntil), its
-// thread serves libcurl's sockets whenever it blocks and reads a reply the moment it arrives, so
-// that a reply wakes one thread, as a blocking call would; the I/O thread serves the sockets
-// while no wait of the loop runs (its thread in other work or a synchronous call), and fires
-// libcurl's timers (time-outs) at all times. No thread waits for another to start work: work
-// arriving while one thread drives is left to that thread.
-// Transfers that end are posted to the loop by the driving thread, so completions keep the order
-// in which transfers end. Completions hold the engine weakly and skip requests no longer live
-// (cancelled meanwhile, even when the completion was already queued).
+// (connection reused or opened, request written), the loop's thread once the batch of tasks that
+// sent it has run, so that requests sent together start together; while the loop runs (run,
+// waitUntil), its thread serves libcurl's sockets whenever it blocks and reads a reply the moment
+// it arrives, so that a reply wakes one thread, as a blocking call would; the I/O thread serves
+// the sockets while no wait of the loop runs (its thread in other work or a synchronous call),
+// and fires libcurl's timers (time-outs) at all times. No thread waits for another to start
+// work: work arriving while one thread drives is left to that thread.
+// Transfers that end are queued for the loop by the driving thread, so completions keep the
+// order in which transfers end; one task at a time runs those queued. It holds the engine weakly
+// and skips requests no longer live (cancelled meanwhile, even when already queued).
 struct Engine : std::enable_shared_from_this<Engine> {
   using Clock = std::chrono::steady_clock;
 
@@ -570,22 +608,32 @@ struct Engine : std::enable_shared_from_this<Engine> {
   std::mutex liveMu;
   std::unordered_map<HttpClient::Handle, std::shared_ptr<Transfer>> live;
 
+  bool flushAtBatchEnd = false;  // the loop's thread only: startAtBatchEnd's flush is set
+
   // Work for the driving thread, under queueMu.
   struct Work {
     std::vector<std::shared_ptr<Transfer>> start;
-    std::vector<HttpClient::Handle> stop;
+    std::vector<std::shared_ptr<Transfer>> stop;
     bool serve = false;  // libcurl's sockets are ready
     bool timer = false;  // libcurl's time-out is due
     bool empty() const { return start.empty() && stop.empty() && !serve && !timer; }
   };
   std::mutex queueMu;
   Work queued;
-  bool driving = false;  // a thread drives: only it touches what follows
-  Work running;          // the work being performed
+  int waitingToDrive = 0;  // threads waiting in drivenCv for the driving one to stop
+  bool driving = false;    // a thread drives: only it touches what follows
+  Work running;            // the work being performed
   std::condition_variable drivenCv;
 
+  // Completions waiting for the loop, in the order their transfers ended; one queued task at a
+  // time runs them (drain).
+  std::mutex doneMu;
+  std::vector<std::shared_ptr<Transfer>> doneQueue;
+  bool drainPosted = false;  // under doneMu
+
   CURLM* multi = nullptr;
-  std::unordered_map<HttpClient::Handle, std::pair<Easy, std::shared_ptr<Transfer>>> active;
+  // The transfers libcurl runs, each with its handle; a transfer knows its slot here.
+  std::vector<std::pair<std::shared_ptr<Transfer>, Easy>> active;
   std::vector<Easy> idle;
   Clock::time_point timerSet = Clock::time_point::max();  // when timerFd fires next
 
@@ -693,7 +741,9 @@ struct Engine : std::enable_shared_from_this<Engine> {
     queue(queued);
     if (driving) {
       if (!wait) return;
+      ++waitingToDrive;
       drivenCv.wait(lock, [&] { return !driving; });
+      --waitingToDrive;
       if (queued.empty()) return;  // done by the other thread
     }
     driving = true;
@@ -704,7 +754,9 @@ struct Engine : std::enable_shared_from_this<Engine> {
   template <class F>
   void exclusively(F f) {
     std::unique_lock lock(queueMu);
+    ++waitingToDrive;
     drivenCv.wait(lock, [&] { return !driving; });
+    --waitingToDrive;
     driving = true;
     lock.unlock();
     f();
@@ -724,7 +776,7 @@ struct Engine : std::enable_shared_from_this<Engine> {
       lock.lock();
     }
     driving = false;
-    drivenCv.notify_all();
+    if (waitingToDrive > 0) drivenCv.notify_all();
   }
 
   // While the loop's thread waits, it alone watches the sockets, so that a reply does not wake
@@ -796,10 +848,11 @@ struct Engine : std::enable_shared_from_this<Engine> {
         curl_easy_setopt(e.curl, CURLOPT_CLOSESOCKETDATA, this);
       }
       curl_multi_add_handle(multi, e.curl);
-      active.emplace(t->handle, std::make_pair(e, t));
+      t->slot = active.size();
+      active.emplace_back(t, e);
     }
-    for (auto h : w.stop)
-      if (auto it = active.find(h); it != active.end()) remove(it);
+    for (const auto& t : w.stop)
+      if (t->slot != Transfer::kNoSlot) remove(*t);
     if (w.serve) {
       epoll_event events[64];
       int n;
@@ -837,12 +890,11 @@ struct Engine : std::enable_shared_from_this<Engine> {
       if (msg->msg != CURLMSG_DONE) continue;
       Transfer* raw = nullptr;
       curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
-      std::shared_ptr<Transfer> t = active.find(raw->handle)->second.second;
-      finish(msg->easy_handle, *t, msg->data.result);
-      ended.push_back(std::move(t));
+      finish(msg->easy_handle, *raw, msg->data.result);
+      ended.push_back(active[raw->slot].first);
     }
     if (ended.empty()) return;
-    for (const auto& t : ended) remove(active.find(t->handle));
+    for (const auto& t : ended) remove(*t);
     post(std::move(ended));
   }
 
@@ -862,10 +914,18 @@ struct Engine : std::enable_shared_from_this<Engine> {
     timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &when, nullptr);
   }
 
-  void remove(decltype(active)::iterator it) {
-    curl_multi_remove_handle(multi, it->second.first.curl);
-    releaseEasy(it->second.first, idle, std::size_t(kKeptConnections));
-    active.erase(it);
+  // Takes a running transfer out of libcurl; the last one moves into its slot.
+  void remove(Transfer& t) {
+    const std::size_t slot = t.slot;
+    std::shared_ptr<Transfer> keep = std::move(active[slot].first);  // `t` lives to the end here
+    curl_multi_remove_handle(multi, active[slot].second.curl);
+    releaseEasy(active[slot].second, idle, std::size_t(kKeptConnections));
+    t.slot = Transfer::kNoSlot;
+    if (slot != active.size() - 1) {
+      active[slot] = std::move(active.back());
+      active[slot].first->slot = slot;
+    }
+    active.pop_back();
   }
 
   // Posts the completions of transfers that ended together, in order, as one task.
@@ -876,26 +936,59 @@ struct Engine : std::enable_shared_from_this<Engine> {
     lines.swap(spareLines);
     if (logging)
       for (const auto& t : ended) lines.push_back(outcomeLine(*t));
-    std::weak_ptr<Engine> weak = weak_from_this();
-    loop.post([weak, ended = std::move(ended)] {
-      for (const auto& t : ended) {
-        auto e = weak.lock();
-        if (!e) return;
-        {
-          std::lock_guard lock(e->liveMu);
-          if (e->live.erase(t->handle) == 0) continue;  // cancelled meanwhile
-        }
-        t->done(std::move(t->response));
-      }
-    });
+    bool postDrain;
+    {
+      std::lock_guard lock(doneMu);
+      if (doneQueue.empty()) doneQueue.swap(ended);
+      else
+        doneQueue.insert(doneQueue.end(), std::make_move_iterator(ended.begin()), std::make_move_iterator(ended.end()));
+      postDrain = !std::exchange(drainPosted, true);
+    }
+    if (postDrain)
+      loop.post([weak = weak_from_this()] {
+        if (auto e = weak.lock()) e->drain();
+      });
     for (const auto& line : lines) log(line);
     lines.clear();
     if (spareLines.capacity() < lines.capacity()) spareLines.swap(lines);
   }
 
+  // On the loop: runs the completions queued so far, skipping requests no longer live.
+  void drain() {
+    std::vector<std::shared_ptr<Transfer>> batch;
+    {
+      std::lock_guard lock(doneMu);
+      batch.swap(doneQueue);
+      drainPosted = false;
+    }
+    for (const auto& t : batch) {
+      {
+        std::lock_guard lock(liveMu);
+        if (live.erase(t->handle) == 0) continue;  // cancelled meanwhile
+      }
+      t->done(std::move(t->response));
+    }
+  }
+
+  // On the loop's thread, inside a batch of its tasks: the transfer starts once the batch has
+  // run, with whatever else its tasks started (or earlier, should a thread drive meanwhile).
+  void startAtBatchEnd(std::shared_ptr<Transfer> t) {
+    {
+      std::lock_guard lock(queueMu);
+      queued.start.push_back(std::move(t));
+    }
+    if (std::exchange(flushAtBatchEnd, true)) return;
+    loop.atBatchEnd([weak = weak_from_this()] {
+      auto e = weak.lock();
+      if (!e) return;
+      e->flushAtBatchEnd = false;
+      e->drive([](Work&) {}, false);
+    });
+  }
+
   // As the driving thread: stops every transfer and closes the kept connections.
   void dropAll(bool reopen) {
-    while (!active.empty()) remove(active.begin());
+    while (!active.empty()) remove(*active.back().first);
     cleanupEasy(idle);
     if (multi) curl_multi_cleanup(multi);
     multi = reopen ? newMulti() : nullptr;
@@ -949,31 +1042,35 @@ HttpClient::Handle HttpClient::send(HttpRequest request, Completion done) {
   Engine& engine = *impl_->engine;
   auto t = std::make_shared<Transfer>();
   t->handle = impl_->next++;
-  t->request = std::move(request);
   t->done = std::move(done);
-  prepare(*t, defaultTimeout());
-  if (engine.logging) t->logLine = logText(t->request, t->url);
+  const bool sendable = prepare(*t, request, defaultTimeout());
+  if (engine.logging) t->logLine = logText(request, t->url);
   {
     std::lock_guard lock(engine.liveMu);
     engine.live.emplace(t->handle, t);
   }
-  if (t->setupError) {
-    t->response.error = t->setupError;
+  if (!sendable) {
     engine.post({t});
-  } else {
-    engine.start();
-    engine.drive([&](Engine::Work& w) { w.start.push_back(t); }, false);
+    return t->handle;
   }
-  return t->handle;
+  engine.start();
+  const Handle handle = t->handle;
+  if (engine.loop.inBatch()) engine.startAtBatchEnd(std::move(t));
+  else engine.drive([&](Engine::Work& w) { w.start.push_back(std::move(t)); }, false);
+  return handle;
 }
 
 void HttpClient::cancel(Handle handle) {
   Engine& engine = *impl_->engine;
+  std::shared_ptr<Transfer> t;
   {
     std::lock_guard lock(engine.liveMu);
-    if (engine.live.erase(handle) == 0) return;
+    auto it = engine.live.find(handle);
+    if (it == engine.live.end()) return;
+    t = std::move(it->second);
+    engine.live.erase(it);
   }
-  engine.drive([&](Engine::Work& w) { w.stop.push_back(handle); }, false);
+  engine.drive([&](Engine::Work& w) { w.stop.push_back(std::move(t)); }, false);
 }
 
 void HttpClient::cancelAll() {
@@ -995,17 +1092,14 @@ std::size_t HttpClient::inFlight() const {
 void HttpClient::setCertificateAuthorities(std::string pemFile) {
   std::lock_guard lock(authorities().mu);
   authorities().file = std::move(pemFile);
-  ++authorities().generation;
+  authorities().generation.fetch_add(1);
 }
 
 HttpResponse HttpClient::sendSync(HttpRequest request) {
   Transfer t;
-  t.request = std::move(request);
-  prepare(t, defaultTimeout());
-  if (impl_->engine->logging) t.logLine = logText(t.request, t.url);
-  if (t.setupError) {
-    t.response.error = t.setupError;
-  } else {
+  const bool sendable = prepare(t, request, defaultTimeout());
+  if (impl_->engine->logging) t.logLine = logText(request, t.url);
+  if (sendable) {
     Easy e;
     {
       std::lock_guard lock(impl_->syncMu);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 
@@ -30,20 +32,36 @@ bool keyChar(char c) {
 constexpr std::string_view kSecretWords[] = {"authorization", "password", "passwd", "pwd",     "token",  "secret",
                                              "code",          "cookie",   "sign",   "paypass", "captcha"};
 
+static_assert(std::size(kSecretWords) <= 15, "one bit per word in a 16-bit mask, and one more");
+
+// For each byte: the secret words that start with it (either case), one bit per word, or
+// kDecodedByte for a byte a server would decode.
+constexpr std::uint16_t kDecodedByte = 0x8000;
+const std::array<std::uint16_t, 256>& byteClasses() {
+  static const auto table = [] {
+    std::array<std::uint16_t, 256> t{};
+    for (std::size_t w = 0; w < std::size(kSecretWords); ++w) {
+      const char first = kSecretWords[w][0];
+      t[static_cast<unsigned char>(first)] |= std::uint16_t(1u << w);
+      t[static_cast<unsigned char>(first - 'a' + 'A')] |= std::uint16_t(1u << w);
+    }
+    t['%'] = t['+'] = kDecodedByte;
+    return t;
+  }();
+  return table;
+}
+
 // False only where no key in `text` can be secret: nothing in it that a server would decode
 // ('%', '+') and no secret word in it, case ignored. Most lines pass with one look at each byte.
 bool mayHoldSecretKey(std::string_view text) {
-  static const auto startsWord = [] {
-    std::array<bool, 256> starts{};
-    for (std::string_view w : kSecretWords) starts[static_cast<unsigned char>(w[0])] = true;
-    return starts;
-  }();
+  const auto& classes = byteClasses();
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = asciiLower(text[i]);
-    if (c == '%' || c == '+') return true;
-    if (!startsWord[static_cast<unsigned char>(c)]) continue;
-    for (std::string_view w : kSecretWords) {
-      if (w[0] != c || text.size() - i < w.size()) continue;
+    unsigned words = classes[static_cast<unsigned char>(text[i])];
+    if (words == 0) continue;
+    if (words == kDecodedByte) return true;
+    for (; words != 0; words &= words - 1) {
+      std::string_view w = kSecretWords[std::countr_zero(words)];
+      if (text.size() - i < w.size()) continue;
       std::size_t k = 1;
       while (k < w.size() && asciiLower(text[i + k]) == w[k]) ++k;
       if (k == w.size()) return true;
@@ -198,12 +216,14 @@ std::string maskRequestTarget(std::string_view target, const std::vector<std::st
 }
 
 void log(std::string_view line) {
-  std::string masked = maskSecrets(line);
+  // A line with nothing to mask goes out as it is, without a copy.
+  std::string masked;
+  if (mayHoldSecretKey(line)) line = masked = maskSecrets(line);
   std::lock_guard lock(sinkMutex());
   if (currentSink()) {
-    currentSink()(masked);
+    currentSink()(line);
   } else {
-    std::fwrite(masked.data(), 1, masked.size(), stderr);
+    std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
   }
 }

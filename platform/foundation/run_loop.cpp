@@ -220,31 +220,54 @@ void RunLoop::fire(Entry& entry, double when) {
   if (entry.task) entry.task();
 }
 
+namespace {
+// The loop whose runPending() runs on this thread, if any.
+thread_local const RunLoop* batchLoop = nullptr;
+}  // namespace
+
+bool RunLoop::inBatch() const { return batchLoop == this; }
+
+void RunLoop::atBatchEnd(Task task) { batchEnd_.push_back(std::move(task)); }
+
 std::size_t RunLoop::runPending() {
-  std::vector<Task> batch;
-  {
-    std::lock_guard lock(mu_);
-    batch.swap(spareTasks_);  // the queue takes the spare's storage
-    batch.swap(tasks_);
-  }
+  struct Batch {
+    const RunLoop* outer = batchLoop;
+    explicit Batch(const RunLoop* loop) { batchLoop = loop; }
+    ~Batch() { batchLoop = outer; }
+  };
   std::size_t ran = 0;
-  for (auto& t : batch) {
-    t();
-    ++ran;
-  }
-  batch.clear();  // the tasks end outside the lock
   {
-    std::lock_guard lock(mu_);
-    if (spareTasks_.capacity() < batch.capacity()) spareTasks_.swap(batch);
-  }
-  if (!isVirtual()) {
-    Entry e;
-    double when;
-    double limit = now();
-    while (takeDue(limit, e, when)) {
-      fire(e, when);
+    Batch inBatch(this);
+    std::vector<Task> batch;
+    {
+      std::lock_guard lock(mu_);
+      batch.swap(spareTasks_);  // the queue takes the spare's storage
+      batch.swap(tasks_);
+    }
+    for (auto& t : batch) {
+      t();
       ++ran;
     }
+    batch.clear();  // the tasks end outside the lock
+    {
+      std::lock_guard lock(mu_);
+      if (spareTasks_.capacity() < batch.capacity()) spareTasks_.swap(batch);
+    }
+    if (!isVirtual()) {
+      Entry e;
+      double when;
+      double limit = now();
+      while (takeDue(limit, e, when)) {
+        fire(e, when);
+        ++ran;
+      }
+    }
+  }
+  // The work left for the end of the batch, which may leave more.
+  while (!batchEnd_.empty()) {
+    std::vector<Task> work = std::move(batchEnd_);
+    batchEnd_.clear();
+    for (auto& w : work) w();
   }
   return ran;
 }

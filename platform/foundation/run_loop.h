@@ -47,8 +47,15 @@ class RunLoop {
   // span in time order, including those that the fired work schedules inside the span.
   void advance(double seconds);
 
-  // Runs the tasks queued so far, and on the real clock the timers already due. Returns how many ran.
+  // Runs the tasks queued so far, and on the real clock the timers already due, then the work
+  // they left for the end of the batch (atBatchEnd). Returns how many tasks and timers ran.
   std::size_t runPending();
+  // True on this thread while runPending() of this loop runs its tasks and timers.
+  bool inBatch() const;
+  // Runs `task` once the tasks and timers of the current batch have run, before runPending()
+  // returns: work that several tasks start (requests, say) is then done at once. Only inside a
+  // batch (inBatch()).
+  void atBatchEnd(Task task);
   // Runs queued work as it arrives until pred() holds or `realSeconds` of real time pass.
   // On the virtual clock no timer fires while waiting. Returns pred()'s last value.
   bool waitUntil(const std::function<bool()>& pred, double realSeconds);
@@ -115,6 +122,7 @@ class RunLoop {
   void watchAll();
   void endWatching();
   std::vector<Task> tasks_;
+  std::vector<Task> batchEnd_;  // the loop's thread only
   // Emptied storage kept for the next batch of tasks and the next wait's lists.
   std::vector<Task> spareTasks_;
   std::vector<std::shared_ptr<const WaitSource>> spareSources_;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -399,13 +400,43 @@ TEST_F(HttpClientTest, AReplyThatCameInTimeIsNotTimedOutWhileTheLoopIsHeldUp) {
   store.reply("GET", "/quick", "quick");
   ASSERT_EQ(roundTrip(HttpRequest("GET", store.url("/quick"))).body, "quick");  // the client is set up
   std::optional<HttpResponse> got;
-  loop().post([&] {
-    HttpRequest r("GET", store.url("/quick"));
-    r.timeoutSeconds = 0.3;
-    client().send(r, [&](HttpResponse res) { got = std::move(res); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // a long task on the loop
-  });
+  HttpRequest r("GET", store.url("/quick"));
+  r.timeoutSeconds = 0.3;
+  client().send(r, [&](HttpResponse res) { got = std::move(res); });
+  loop().post([&] { std::this_thread::sleep_for(std::chrono::milliseconds(700)); });  // a long task on the loop
   ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
   ASSERT_TRUE(got->ok()) << got->error->localizedDescription;
   EXPECT_EQ(got->body, "quick");
+}
+
+TEST_F(HttpClientTest, RequestsSentFromLoopTasksGoOutOnceTheBatchHasRun) {
+  store.reply("GET", "/one", "one");
+  store.reply("GET", "/two", "two");
+  std::vector<std::string> done;
+  loop().post(
+      [&] { client().send(HttpRequest("GET", store.url("/one")), [&](HttpResponse r) { done.push_back(r.body); }); });
+  loop().post(
+      [&] { client().send(HttpRequest("GET", store.url("/two")), [&](HttpResponse r) { done.push_back(r.body); }); });
+  loop().runPending();
+  // Both were written before runPending returned: the store gets them while the loop stands still.
+  for (int i = 0; i < 500 && store.all().size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(store.all().size(), 2u);
+  ASSERT_TRUE(waitFor([&] { return done.size() == 2; }));
+  std::sort(done.begin(), done.end());
+  EXPECT_EQ(done, (std::vector<std::string>{"one", "two"}));
+
+  // One cancelled in the task that sent it never goes out and never completes.
+  store.clearRequests();
+  done.clear();
+  loop().post([&] {
+    client().send(HttpRequest("GET", store.url("/one")), [&](HttpResponse r) { done.push_back(r.body); });
+    client().cancel(
+        client().send(HttpRequest("GET", store.url("/two")), [&](HttpResponse r) { done.push_back(r.body); }));
+  });
+  ASSERT_TRUE(waitFor([&] { return done.size() == 1; }));
+  waitFor([] { return false; }, 0.3);
+  EXPECT_EQ(done, (std::vector<std::string>{"one"}));
+  ASSERT_EQ(store.all().size(), 1u);
+  EXPECT_EQ(store.all()[0].target(), "/one");
+  EXPECT_EQ(client().inFlight(), 0u);
 }

@@ -165,3 +165,29 @@ TEST_F(RunLoopTest, AWaitSourceIsServedOnTheWaitingThreadAndToldWhenTheWaitEnds)
   close(fds[0]);
   close(fds[1]);
 }
+
+TEST_F(RunLoopTest, WorkLeftForTheEndOfABatchRunsOnceItsTasksHaveRunBeforeRunPendingReturns) {
+  std::vector<std::string> log;
+  EXPECT_FALSE(loop().inBatch());
+  loop().post([&] {
+    EXPECT_TRUE(loop().inBatch());
+    log.push_back("a");
+    loop().atBatchEnd([&] {
+      EXPECT_FALSE(loop().inBatch());  // work done at the end is not deferred again
+      log.push_back("end of a");
+      loop().post([&] { log.push_back("next batch"); });
+    });
+  });
+  loop().post([&] { log.push_back("b"); });
+  loop().runPending();
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "end of a"}));
+  EXPECT_FALSE(loop().inBatch());
+  loop().runPending();
+  EXPECT_EQ(log.back(), "next batch");
+
+  // Another thread is never inside the loop's batch.
+  bool elsewhere = true;
+  loop().post([&] { std::thread([&] { elsewhere = loop().inBatch(); }).join(); });
+  loop().runPending();
+  EXPECT_FALSE(elsewhere);
+}

@@ -26,9 +26,10 @@ struct Comparison {
   std::string subject, baseline;
 };
 
-class RatioReporter : public benchmark::ConsoleReporter {
+// The console reporter without the library's "built as DEBUG" line (see above).
+class QuietConsoleReporter : public benchmark::ConsoleReporter {
  public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+  QuietConsoleReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
 
   bool ReportContext(const Context& context) override {
     std::ostream& out = GetOutputStream();
@@ -44,7 +45,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (line.find("Library was built as DEBUG") == std::string::npos) err << line << '\n';
     return ok;
   }
+};
 
+class RatioReporter : public QuietConsoleReporter {
+ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       Figures& f = figures_[r.run_name.function_name];
@@ -63,13 +67,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const Figures& b = figures_[c.baseline];
       std::printf("ratio %s / %s: ", c.subject.c_str(), c.baseline.c_str());
       if (!s.error.empty() || !b.error.empty()) {
-        std::printf("no figure (%s)\n", (!s.error.empty() ? c.subject + ": " + s.error : c.baseline + ": " + b.error).c_str());
+        std::printf("no figure (%s)\n",
+                    (!s.error.empty() ? c.subject + ": " + s.error : c.baseline + ": " + b.error).c_str());
       } else if (s.median() <= 0 || b.median() <= 0) {
         std::printf("no figure (not run)\n");
       } else {
         std::printf("%.3fx (medians %.3g %s / %.3g %s over %zu / %zu repetitions; ranges %s / %s)\n",
-                    s.median() / b.median(), s.median(), s.unit.c_str(), b.median(), b.unit.c_str(),
-                    s.count(), b.count(), s.range().c_str(), b.range().c_str());
+                    s.median() / b.median(), s.median(), s.unit.c_str(), b.median(), b.unit.c_str(), s.count(),
+                    b.count(), s.range().c_str(), b.range().c_str());
       }
     }
     std::fflush(stdout);

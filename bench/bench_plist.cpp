@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include "foundation/plist.h"
 
 namespace {
@@ -35,4 +37,4 @@ BENCHMARK(BM_PlistReadTextDict)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchma
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include "core/AreaModel.h"
 #include "foundation/bundle.h"
 #include "foundation/plist.h"
@@ -78,4 +80,4 @@ BENCHMARK(BM_RegionLookupsInMemory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }

@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_home.h"
+#include "bench_main.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "foundation/notification_center.h"
 #include "foundation/plist.h"
@@ -267,7 +268,7 @@ std::string timeText(double seconds) {
 }
 
 // The console report, keeping each run's time by family and N (medians when repeated).
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::QuietConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);

@@ -8,7 +8,6 @@
 #include <random>
 #include <stdexcept>
 #include <thread>
-#include <unordered_map>
 
 #include <curl/curl.h>
 #include <sys/epoll.h>
@@ -193,7 +192,6 @@ struct Transfer {
   HttpClient::Completion done;
   std::string logLine;
   char errorText[CURL_ERROR_SIZE] = {0};
-  std::chrono::steady_clock::time_point started;
   std::size_t slot = kNoSlot;  // place in the engine's running transfers, while libcurl runs it
 
   static constexpr std::size_t kNoSlot = std::size_t(-1);
@@ -295,7 +293,6 @@ bool prepare(Transfer& t, HttpRequest& r, double defaultTimeout) {
   } else if (t.hasBody || bodyMethod) {
     t.headerList = defaultHeaders();
   }
-  t.started = std::chrono::steady_clock::now();
   return true;
 }
 
@@ -390,12 +387,13 @@ bool configure(Easy& easy, Transfer& t) {
 void finish(CURL* e, Transfer& t, CURLcode code) {
   HttpResponse& res = t.response;
   long osErrno = 0;
-  curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osErrno);
+  if (code != CURLE_OK) curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osErrno);
   res.error = errorFor(code, osErrno, t.errorText);
   if (!res.error) curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &res.status);
+  // Only a redirect followed moves the reply away from the request's URL.
   char* effective = nullptr;
-  curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &effective);
-  if (!effective || t.url == effective) res.url = std::move(t.url);  // no redirect: the request's
+  if (t.followRedirects) curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &effective);
+  if (!effective || t.url == effective) res.url = std::move(t.url);
   else res.url = effective;
   if (res.error) {
     res.headers.clear();
@@ -419,7 +417,9 @@ void finish(CURL* e, Transfer& t, CURLcode code) {
       break;
     }
   }
-  res.elapsedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t.started).count();
+  curl_off_t micros = 0;  // libcurl times the transfer anyway
+  curl_easy_getinfo(e, CURLINFO_TOTAL_TIME_T, &micros);
+  res.elapsedSeconds = double(micros) / 1e6;
 }
 
 // The request's log line completed with its outcome (it takes the line from `t`).
@@ -435,6 +435,61 @@ std::string outcomeLine(Transfer& t) {
   line += " ms)";
   return line;
 }
+
+// The requests started and neither completed nor cancelled, by handle. A handle names a slot
+// and the slot's generation, so that a slot is used again without an old handle reaching the
+// transfer that holds it now; once the slots exist, a request costs no allocation here.
+class LiveTransfers {
+ public:
+  // Adds the transfer and gives it its handle.
+  void add(const std::shared_ptr<Transfer>& t) {
+    std::uint32_t index;
+    if (free_.empty()) {
+      index = std::uint32_t(slots_.size());
+      slots_.emplace_back();
+    } else {
+      index = free_.back();
+      free_.pop_back();
+    }
+    Slot& slot = slots_[index];
+    slot.transfer = t;
+    t->handle = (HttpClient::Handle(slot.generation) << 32) | (HttpClient::Handle(index) + 1);
+    ++count_;
+  }
+  bool contains(HttpClient::Handle h) const { return find(h) != kNone; }
+  // Removes the transfer of `h` and returns it; null for a handle not live.
+  std::shared_ptr<Transfer> take(HttpClient::Handle h) {
+    const std::size_t index = find(h);
+    if (index == kNone) return nullptr;
+    Slot& slot = slots_[index];
+    ++slot.generation;
+    free_.push_back(std::uint32_t(index));
+    --count_;
+    return std::move(slot.transfer);
+  }
+  void clear() {
+    for (Slot& slot : slots_)
+      if (slot.transfer) take(slot.transfer->handle);
+  }
+  std::size_t size() const { return count_; }
+
+ private:
+  struct Slot {
+    std::uint32_t generation = 1;
+    std::shared_ptr<Transfer> transfer;
+  };
+  static constexpr std::size_t kNone = std::size_t(-1);
+  // The index of the slot `h` names, if its transfer is live.
+  std::size_t find(HttpClient::Handle h) const {
+    const std::uint64_t number = h & 0xffffffffu;  // the slot's index + 1
+    if (number == 0 || number > slots_.size()) return kNone;
+    const Slot& slot = slots_[number - 1];
+    return slot.transfer && slot.generation == std::uint32_t(h >> 32) ? std::size_t(number - 1) : kNone;
+  }
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> free_;
+  std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -606,7 +661,7 @@ struct Engine : std::enable_shared_from_this<Engine> {
 
   // Requests started and neither completed nor cancelled.
   std::mutex liveMu;
-  std::unordered_map<HttpClient::Handle, std::shared_ptr<Transfer>> live;
+  LiveTransfers live;
 
   bool flushAtBatchEnd = false;  // the loop's thread only: startAtBatchEnd's flush is set
 
@@ -838,7 +893,7 @@ struct Engine : std::enable_shared_from_this<Engine> {
     for (auto& t : w.start) {
       {
         std::lock_guard lock(liveMu);
-        if (!live.count(t->handle)) continue;  // cancelled before it started
+        if (!live.contains(t->handle)) continue;  // cancelled before it started
       }
       Easy e = takeEasy(idle);
       if (!configure(e, *t)) {
@@ -964,7 +1019,7 @@ struct Engine : std::enable_shared_from_this<Engine> {
     for (const auto& t : batch) {
       {
         std::lock_guard lock(liveMu);
-        if (live.erase(t->handle) == 0) continue;  // cancelled meanwhile
+        if (!live.take(t->handle)) continue;  // cancelled meanwhile
       }
       t->done(std::move(t->response));
     }
@@ -1013,7 +1068,6 @@ struct Engine : std::enable_shared_from_this<Engine> {
 
 struct HttpClient::Impl {
   std::shared_ptr<Engine> engine;
-  std::atomic<Handle> next{1};
   std::atomic<double> defaultTimeout{60};
 
   // Synchronous sends: handles kept for their connections.
@@ -1041,13 +1095,12 @@ HttpClient::~HttpClient() {
 HttpClient::Handle HttpClient::send(HttpRequest request, Completion done) {
   Engine& engine = *impl_->engine;
   auto t = std::make_shared<Transfer>();
-  t->handle = impl_->next++;
   t->done = std::move(done);
   const bool sendable = prepare(*t, request, defaultTimeout());
   if (engine.logging) t->logLine = logText(request, t->url);
   {
     std::lock_guard lock(engine.liveMu);
-    engine.live.emplace(t->handle, t);
+    engine.live.add(t);
   }
   if (!sendable) {
     engine.post({t});
@@ -1065,10 +1118,8 @@ void HttpClient::cancel(Handle handle) {
   std::shared_ptr<Transfer> t;
   {
     std::lock_guard lock(engine.liveMu);
-    auto it = engine.live.find(handle);
-    if (it == engine.live.end()) return;
-    t = std::move(it->second);
-    engine.live.erase(it);
+    t = engine.live.take(handle);
+    if (!t) return;
   }
   engine.drive([&](Engine::Work& w) { w.stop.push_back(std::move(t)); }, false);
 }

@@ -237,7 +237,7 @@ std::size_t RunLoop::runPending() {
   };
   std::size_t ran = 0;
   {
-    Batch inBatch(this);
+    Batch scope(this);
     std::vector<Task> batch;
     {
       std::lock_guard lock(mu_);

@@ -440,3 +440,17 @@ TEST_F(HttpClientTest, RequestsSentFromLoopTasksGoOutOnceTheBatchHasRun) {
   EXPECT_EQ(store.all()[0].target(), "/one");
   EXPECT_EQ(client().inFlight(), 0u);
 }
+
+TEST_F(HttpClientTest, TheHandleOfAnEndedRequestNeverReachesALaterOne) {
+  std::optional<HttpResponse> first;
+  const auto ended = client().send(HttpRequest("GET", store.url("/a")), [&](HttpResponse r) { first = r; });
+  ASSERT_TRUE(waitFor([&] { return first.has_value(); }));
+  StoreReply slow;
+  slow.delaySeconds = 0.2;
+  store.reply("GET", "/b", slow);
+  bool later = false;
+  const auto next = client().send(HttpRequest("GET", store.url("/b")), [&](HttpResponse) { later = true; });
+  EXPECT_NE(next, ended);
+  client().cancel(ended);  // a stale handle (a subscription ending late, say)
+  EXPECT_TRUE(waitFor([&] { return later; }));
+}

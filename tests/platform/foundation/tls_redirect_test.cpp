@@ -160,6 +160,7 @@ TEST_F(TlsRedirectTest, ARedirectMayNotLeaveHttps) {
   auto ok = HttpClient::shared().sendSync(stays);
   ASSERT_TRUE(ok.isSuccess()) << (ok.error ? ok.error->localizedDescription : std::to_string(ok.status));
   EXPECT_EQ(ok.body, "ok");
+  EXPECT_EQ(ok.url, server.url("/final"));  // the address the reply came from
 
   HttpRequest leaves("GET", server.url("/to-http"));
   leaves.followRedirects = true;
@@ -173,6 +174,7 @@ TEST_F(TlsRedirectTest, ARedirectMayNotLeaveHttps) {
   auto reply = HttpClient::shared().sendSync(notFollowed);
   EXPECT_EQ(reply.status, 302);
   EXPECT_EQ(reply.header("Location"), store.url("/landed"));
+  EXPECT_EQ(reply.url, server.url("/to-http"));
 }
 
 }  // namespace

@@ -73,7 +73,10 @@ std::span<const Shell::Command> Shell::commands() {
       {"help", "", "lists these commands", &Shell::help, false},
       {"tap", "N", "taps element [N] of the screen shown", &Shell::tap, true},
       {"type", "N TEXT", "types TEXT into element [N] (a field or text view)", &Shell::type, true},
-      {"back", "", "presses the back button of the navigation bar shown", &Shell::back, true},
+      {"back", "",
+       "presses the back button of the navigation bar shown, or the page's own back item on its left (the chevron "
+       "or \"返回\")",
+       &Shell::back, true},
       {"tab", "N", "selects tab N (1 is the first)", &Shell::tab, true},
       {"scroll", "N DY", "scrolls the scroll view holding element [N] (0: the first one) by DY points", &Shell::scroll,
        true},
@@ -218,10 +221,29 @@ Shell::Result Shell::type(const std::string& argument) {
   return Result::Ok;
 }
 
+namespace {
+// The app's pages put their own back item on the left of the bar: the back chevron or "返回".
+bool isBackItem(ui::BarButtonItem& item) {
+  auto backLooking = [](const std::shared_ptr<ui::Image>& image, const std::string& title) {
+    return (image && image->name() == "Back Chevron") || title == "返回";
+  };
+  if (auto* button = dynamic_cast<ui::Button*>(item.customView().get()))
+    return backLooking(button->currentImage(), button->currentTitle());
+  return !item.customView() && !item.isSpace() && backLooking(item.image, item.title);
+}
+}  // namespace
+
 Shell::Result Shell::back(const std::string&) {
   auto* nav = ui::showingNavigationController(ui::keyRootController());
-  if (!nav || !nav->navigationBar().pressBack()) return fail("there is no back button");
-  return Result::Ok;
+  if (!nav) return fail("there is no back button");
+  if (nav->navigationBar().pressBack()) return Result::Ok;
+  if (auto top = nav->topViewController())
+    for (const auto& item : top->navigationItem().leftBarButtonItems())
+      if (isBackItem(*item)) {
+        ui::tapReachable(*item->barView());
+        return Result::Ok;
+      }
+  return fail("there is no back button");
 }
 
 Shell::Result Shell::tab(const std::string& argument) {

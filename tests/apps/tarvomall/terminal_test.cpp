@@ -351,7 +351,8 @@ expect == 地址与区域 ==
 tap 2
 expect 我的地址
 expect [1] Button "返回"
-tap 1
+back
+expect == 地址与区域 ==
 tap 3
 expect == 区域树 ==
 expect 已选：山东 青岛 即墨

@@ -684,7 +684,8 @@ struct Engine : std::enable_shared_from_this<Engine> {
   // time runs them (drain).
   std::mutex doneMu;
   std::vector<std::shared_ptr<Transfer>> doneQueue;
-  bool drainPosted = false;  // under doneMu
+  std::vector<std::shared_ptr<Transfer>> spareEnded;  // the driving thread's: collect()'s list
+  bool drainPosted = false;                           // under doneMu
 
   CURLM* multi = nullptr;
   // The transfers libcurl runs, each with its handle; a transfer knows its slot here.
@@ -940,6 +941,7 @@ struct Engine : std::enable_shared_from_this<Engine> {
   // for the removed handle's.
   void collect() {
     std::vector<std::shared_ptr<Transfer>> ended;
+    ended.swap(spareEnded);
     int left = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
@@ -948,9 +950,11 @@ struct Engine : std::enable_shared_from_this<Engine> {
       finish(msg->easy_handle, *raw, msg->data.result);
       ended.push_back(active[raw->slot].first);
     }
-    if (ended.empty()) return;
-    for (const auto& t : ended) remove(*t);
-    post(std::move(ended));
+    if (!ended.empty()) {
+      for (const auto& t : ended) remove(*t);
+      post(ended);
+    }
+    spareEnded.swap(ended);
   }
 
   // Sets timerFd for libcurl's next time-out. It is only ever moved earlier: firing before a
@@ -984,7 +988,9 @@ struct Engine : std::enable_shared_from_this<Engine> {
   }
 
   // Posts the completions of transfers that ended together, in order, as one task.
-  void post(std::vector<std::shared_ptr<Transfer>> ended) {
+  // `ended` is left empty, possibly with storage of the queue's: lists of a hundred transfers
+  // would otherwise be allocated anew for every burst, each a large block.
+  void post(std::vector<std::shared_ptr<Transfer>>& ended) {
     // The lines reuse the storage of the thread's last call (a nested call makes its own).
     thread_local std::vector<std::string> spareLines;
     std::vector<std::string> lines;
@@ -997,6 +1003,7 @@ struct Engine : std::enable_shared_from_this<Engine> {
       if (doneQueue.empty()) doneQueue.swap(ended);
       else
         doneQueue.insert(doneQueue.end(), std::make_move_iterator(ended.begin()), std::make_move_iterator(ended.end()));
+      ended.clear();
       postDrain = !std::exchange(drainPosted, true);
     }
     if (postDrain)
@@ -1023,6 +1030,9 @@ struct Engine : std::enable_shared_from_this<Engine> {
       }
       t->done(std::move(t->response));
     }
+    batch.clear();
+    std::lock_guard lock(doneMu);  // the storage serves the next burst
+    if (doneQueue.empty() && doneQueue.capacity() < batch.capacity()) doneQueue.swap(batch);
   }
 
   // On the loop's thread, inside a batch of its tasks: the transfer starts once the batch has
@@ -1103,7 +1113,8 @@ HttpClient::Handle HttpClient::send(HttpRequest request, Completion done) {
     engine.live.add(t);
   }
   if (!sendable) {
-    engine.post({t});
+    std::vector<std::shared_ptr<Transfer>> failed{t};
+    engine.post(failed);
     return t->handle;
   }
   engine.start();

@@ -191,6 +191,7 @@ struct Transfer {
   HttpResponse response;
   HttpClient::Completion done;
   std::string logLine;
+  std::string rawHeaders;  // the reply's header lines as they came
   char errorText[CURL_ERROR_SIZE] = {0};
   std::size_t slot = kNoSlot;  // place in the engine's running transfers, while libcurl runs it
 
@@ -204,17 +205,27 @@ std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) {
   return size * n;
 }
 
+// The header lines are only gathered here, while libcurl reads; finish() makes them pairs.
 std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   std::string_view line(data, size * n);
-  if (line.substr(0, 5) == "HTTP/") {
-    t->response.headers.clear();     // a new response (after a redirect or an interim reply)
-    t->response.headers.reserve(8);  // room for a usual reply's headers in one small allocation
-  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    t->response.headers.emplace_back(std::string(trim(line.substr(0, colon))),
-                                     std::string(trim(line.substr(colon + 1))));
-  }
+  if (line.substr(0, 5) == "HTTP/") t->rawHeaders.clear();  // a new response (after a redirect or an interim reply)
+  t->rawHeaders.append(line);
   return size * n;
+}
+
+// The header lines of the final response as name/value pairs, in order.
+void parseHeaders(std::string_view raw, HttpPairs& out) {
+  out.clear();
+  out.reserve(8);  // room for a usual reply's headers in one small allocation
+  while (!raw.empty()) {
+    const std::size_t end = raw.find('\n');
+    std::string_view line = raw.substr(0, end);
+    raw.remove_prefix(end == std::string_view::npos ? raw.size() : end + 1);
+    if (line.substr(0, 5) == "HTTP/") continue;
+    if (auto colon = line.find(':'); colon != std::string_view::npos)
+      out.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+  }
 }
 
 // True for "scheme://name" or "scheme://name:port", followed by the end, "/", "?" or "#", where the
@@ -398,6 +409,8 @@ void finish(CURL* e, Transfer& t, CURLcode code) {
   if (res.error) {
     res.headers.clear();
     res.body.clear();
+  } else {
+    parseHeaders(t.rawHeaders, res.headers);
   }
   if (const std::string* ct = findHeader(res.headers, "Content-Type")) {
     std::string_view v = *ct;

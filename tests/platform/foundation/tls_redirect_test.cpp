@@ -161,6 +161,7 @@ TEST_F(TlsRedirectTest, ARedirectMayNotLeaveHttps) {
   ASSERT_TRUE(ok.isSuccess()) << (ok.error ? ok.error->localizedDescription : std::to_string(ok.status));
   EXPECT_EQ(ok.body, "ok");
   EXPECT_EQ(ok.url, server.url("/final"));  // the address the reply came from
+  EXPECT_FALSE(ok.header("Location"));      // the headers are the final reply's alone
 
   HttpRequest leaves("GET", server.url("/to-http"));
   leaves.followRedirects = true;

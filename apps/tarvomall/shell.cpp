@@ -17,6 +17,7 @@
 #include "ui/navigation.h"
 #include "ui/scroll_view.h"
 #include "ui/tab_bar.h"
+#include "kit/NavigationExtensions.h"
 
 namespace tarvomall {
 
@@ -225,7 +226,7 @@ namespace {
 // The app's pages put their own back item on the left of the bar: the back chevron or "返回".
 bool isBackItem(ui::BarButtonItem& item) {
   auto backLooking = [](const std::shared_ptr<ui::Image>& image, const std::string& title) {
-    return (image && image->name() == "Back Chevron") || title == "返回";
+    return (image && image->name() == mall::kBackChevron) || title == "返回";
   };
   if (auto* button = dynamic_cast<ui::Button*>(item.customView().get()))
     return backLooking(button->currentImage(), button->currentTitle());

@@ -467,7 +467,6 @@ class LiveTransfers {
     Slot& slot = slots_[index];
     slot.transfer = t;
     t->handle = (HttpClient::Handle(slot.generation) << 32) | (HttpClient::Handle(index) + 1);
-    ++count_;
   }
   bool contains(HttpClient::Handle h) const { return find(h) != kNone; }
   // Removes the transfer of `h` and returns it; null for a handle not live.
@@ -477,14 +476,13 @@ class LiveTransfers {
     Slot& slot = slots_[index];
     ++slot.generation;
     free_.push_back(std::uint32_t(index));
-    --count_;
     return std::move(slot.transfer);
   }
   void clear() {
     for (Slot& slot : slots_)
       if (slot.transfer) take(slot.transfer->handle);
   }
-  std::size_t size() const { return count_; }
+  std::size_t size() const { return slots_.size() - free_.size(); }  // every other slot is free
 
  private:
   struct Slot {
@@ -501,7 +499,6 @@ class LiveTransfers {
   }
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
-  std::size_t count_ = 0;
 };
 
 }  // namespace

@@ -263,12 +263,12 @@ std::size_t RunLoop::runPending() {
       }
     }
   }
-  // The work left for the end of the batch, which may leave more.
-  while (!batchEnd_.empty()) {
-    std::vector<Task> work = std::move(batchEnd_);
-    batchEnd_.clear();
-    for (auto& w : work) w();
+  // The work left for the end of the batch, which may leave more (the list keeps its storage).
+  for (std::size_t i = 0; i < batchEnd_.size(); ++i) {
+    Task work = std::move(batchEnd_[i]);
+    if (work) work();  // a nested runPending may have run it already
   }
+  batchEnd_.clear();
   return ran;
 }
 

@@ -12,6 +12,7 @@
 #include "ui/application.h"
 #include "ui/bar_item.h"
 #include "ui/navigation.h"
+#include "kit/NavigationExtensions.h"
 
 namespace mall {
 
@@ -56,7 +57,7 @@ void CollectProductsViewController::viewWillAppear(bool animated) {
 void CollectProductsViewController::setupBackButton() {
   auto* nav = navigationController();
   if (!nav || nav->viewControllers().size() < 2) return;
-  auto button = Tools::buttonWithFrame(ui::Rect(0, 0, 44, 44), std::string(), std::nullopt, std::string("Back Chevron"),
+  auto button = Tools::buttonWithFrame(ui::Rect(0, 0, 44, 44), std::string(), std::nullopt, std::string(kBackChevron),
                                        std::nullopt);
   button->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Left;
   std::weak_ptr<CollectProductsViewController> weak = self<CollectProductsViewController>();

@@ -11,6 +11,7 @@
 #include "network/LoginModel.h"
 #include "network/UserManager.h"
 #include "ui/navigation.h"
+#include "kit/NavigationExtensions.h"
 
 namespace mall {
 
@@ -27,7 +28,7 @@ void LoginViewController::viewDidLoad() {
         ui::TextAttributes{ui::Font::boldSystemFont(18), ui::Color::hex("2e3033")};
   }
   Tools::customNavTitle(navigationItem(), "登录", 18, ui::Color::hex("2e3033"), ui::Color::clearColor());
-  auto back = Tools::customNavButton(navigationItem(), "left", "", "Back Chevron", ui::Color::whiteColor(),
+  auto back = Tools::customNavButton(navigationItem(), "left", "", kBackChevron, ui::Color::whiteColor(),
                                      ui::Color::clearColor());
   back->addTarget(
       this, [this](ui::Control& sender) { backAction(&sender); }, ui::ControlEvent::TouchUpInside);

@@ -8,6 +8,7 @@
 #include "services/web_view.h"
 #include "ui/application.h"
 #include "ui/navigation.h"
+#include "kit/NavigationExtensions.h"
 
 namespace mall {
 
@@ -33,8 +34,7 @@ void closeRegistration(ui::ViewController& page) {
 void RegisterView::viewDidLoad() {
   PhoneCheckStep::viewDidLoad();
   if (isMember) {
-    Tools::customNavButton(navigationItem(), "left", "", "Back Chevron", ui::Color::blackColor(),
-                           ui::Color::clearColor())
+    Tools::customNavButton(navigationItem(), "left", "", kBackChevron, ui::Color::blackColor(), ui::Color::clearColor())
         ->addTarget(
             this, [this](ui::Control& sender) { backAction(&sender); }, ui::ControlEvent::TouchUpInside);
   }

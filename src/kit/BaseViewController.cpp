@@ -14,6 +14,7 @@
 #include "ui/application.h"
 #include "ui/navigation.h"
 #include "ui/scene.h"
+#include "kit/NavigationExtensions.h"
 
 namespace mall {
 
@@ -42,7 +43,7 @@ void BaseViewController::setupBackButton() {
   const double screenWidth = ui::Screen::main().bounds().width();
   auto button = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(0, 0, 44, 44));
   button->setBackgroundColor(ui::Color::clearColor());
-  button->setImage(ui::Image::named("Back Chevron"), ui::ControlState::Normal);
+  button->setImage(ui::Image::named(kBackChevron), ui::ControlState::Normal);
   button->setTitle("返回", ui::ControlState::Normal);
   button->setTitleColor(kBackTitleColor, ui::ControlState::Normal);
   button->titleLabel().setFont(ui::Font::named("PingFangSC-Regular", 17 * (screenWidth / 375)));

@@ -13,7 +13,6 @@ namespace mall {
 namespace {
 
 constexpr const char* kAlphaViewKey = "mall.alphaView";
-constexpr const char* kBackChevron = "Back Chevron";
 constexpr double kCustomViewGap = -12;
 constexpr double kSearchKeywordDelay = 0.1;
 

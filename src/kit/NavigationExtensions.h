@@ -13,6 +13,9 @@
 
 namespace mall {
 
+// The image of the pages' back items.
+inline constexpr const char* kBackChevron = "Back Chevron";
+
 // ---- Screens ----
 
 // A (screen width − 60) × 30 field in the system font of 14 with the placeholder "搜索家电产品", a

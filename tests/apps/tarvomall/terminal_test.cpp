@@ -295,7 +295,8 @@ expect == 我的 ==
 expect [10] Button image ic-settings
 tap 7
 wait 20 您还没有收货地址
-tap 2
+back
+expect == 我的 ==
 tap 6
 expect Label "个人资料"
 expect member@tarvomall.example

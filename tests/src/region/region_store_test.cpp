@@ -28,7 +28,7 @@ fnd::Value region(const std::string& province, const fnd::Value& areaId, const s
 }
 
 // Two provinces; 青岛 has districts, 东营 none; the second 山东 repeats the first's id.
-const char* kTree = R"([
+const char* kStoredTree = R"([
   {"id":16,"regionName":"山东","parentId":0,"childs":[
     {"id":3705,"regionName":"东营","parentId":16,"childs":[]},
     {"id":173,"regionName":"青岛","parentId":16,"childs":[
@@ -103,7 +103,7 @@ TEST_F(RegionStoreTest, ASaveOffTheMainLoopStoresThenPostsOnIt) {
 
 TEST_F(RegionStoreTest, RegionsFromIdsKeepTheFilesValues) {
   EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 173), fnd::Value::object()) << "no file yet";
-  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kTree)));
+  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kStoredTree)));
   const fnd::Value qingdao = HomePageModel::obtainAreaInfoWithProvince(16, 173);
   EXPECT_EQ(qingdao, (fnd::Value{{"provinceId", 16},
                                  {"province", "山东"},
@@ -116,16 +116,16 @@ TEST_F(RegionStoreTest, RegionsFromIdsKeepTheFilesValues) {
   EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(99, 173), fnd::Value::object());
 
   // Every call reads the file's current content.
-  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(fnd::Value::array({(*fnd::parseJson(kTree))[1]})));
+  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(fnd::Value::array({(*fnd::parseJson(kStoredTree))[1]})));
   EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 173), fnd::Value::object());
   const auto file = mall::LocalResourceModel::getLocalRegionsFile();
-  ASSERT_TRUE(fnd::plist::writeFile(file, *fnd::parseJson(kTree)));  // written by someone else
+  ASSERT_TRUE(fnd::plist::writeFile(file, *fnd::parseJson(kStoredTree)));  // written by someone else
   EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 173)["area"], "即墨");
   EXPECT_FALSE(HomePageModel::writeRegionsToLocal(fnd::Value()));
 }
 
 TEST_F(RegionStoreTest, TheFetchWritesOnlyANonEmptyList) {
-  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kTree)));
+  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kStoredTree)));
   struct Case {
     const char* reply;
     bool success;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "foundation/log.h"
+#include "member_store.h"
 
 namespace sample {
 
@@ -114,8 +115,18 @@ Route::Route(const char* method, const char* path, Handler handler) {
   registry()[std::string(method) + " " + path] = std::move(handler);
 }
 
-Store::Store(std::filesystem::path dataDir, TokenLimits limits)
-    : dataDir_(std::move(dataDir)), limits_(std::move(limits)) {}
+Store::Store(std::filesystem::path dataDir, TokenLimits limits, int hashCost)
+    : dataDir_(std::move(dataDir)), limits_(std::move(limits)), hashCost_(hashCost) {}
+
+Store::~Store() = default;
+
+MemberStore& Store::members() {
+  std::call_once(membersOpened_, [this] {
+    members_ = std::make_unique<MemberStore>(dataDir_ / "members.db", data("member/members.json"),
+                                             data("search/products.json"), hashCost_);
+  });
+  return *members_;
+}
 
 Reply Store::handle(const Request& request) {
   auto it = registry().find(request.method + " " + request.path);
@@ -123,28 +134,36 @@ Reply Store::handle(const Request& request) {
   return it->second(*this, request);
 }
 
+// The file is read and parsed, and the value copied, outside the lock: the lock is shared with
+// the tokens of every request. Two first readers of a file may both parse it; one value is kept.
 fnd::Value Store::data(const std::string& name) {
-  std::lock_guard lock(mu_);
-  if (auto it = cache_.find(name); it != cache_.end()) return it->second;
-  fnd::Value v;  // null
-  // Only files inside the data folder are read: the check compares the paths with every symbolic
-  // link resolved, and the resolved path is the one opened.
-  std::error_code ec, fileEc;
-  auto root = std::filesystem::canonical(dataDir_, ec);
-  auto file = std::filesystem::weakly_canonical(dataDir_ / name, fileEc);
-  auto rel = file.lexically_relative(root);
-  if (!ec && !fileEc && !rel.empty() && rel != "." && *rel.begin() != "..") {
-    std::ifstream in(file, std::ios::binary);
-    if (in) {
-      std::stringstream ss;
-      ss << in.rdbuf();
-      std::string error;
-      if (auto parsed = fnd::parseJson(ss.str(), &error)) v = std::move(*parsed);
-      else fnd::log("sample-store: " + name + " is not valid JSON: " + error);
-    }
+  std::shared_ptr<const fnd::Value> cached;
+  {
+    std::lock_guard lock(mu_);
+    if (auto it = cache_.find(name); it != cache_.end()) cached = it->second;
   }
-  cache_[name] = v;
-  return v;
+  if (!cached) {
+    auto v = std::make_shared<fnd::Value>();  // null
+    // Only files inside the data folder are read: the check compares the paths with every symbolic
+    // link resolved, and the resolved path is the one opened.
+    std::error_code ec, fileEc;
+    auto root = std::filesystem::canonical(dataDir_, ec);
+    auto file = std::filesystem::weakly_canonical(dataDir_ / name, fileEc);
+    auto rel = file.lexically_relative(root);
+    if (!ec && !fileEc && !rel.empty() && rel != "." && *rel.begin() != "..") {
+      std::ifstream in(file, std::ios::binary);
+      if (in) {
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string error;
+        if (auto parsed = fnd::parseJson(ss.str(), &error)) *v = std::move(*parsed);
+        else fnd::log("sample-store: " + name + " is not valid JSON: " + error);
+      }
+    }
+    std::lock_guard lock(mu_);
+    cached = cache_.try_emplace(name, std::move(v)).first->second;
+  }
+  return *cached;
 }
 
 std::optional<std::string> Store::issueToken() {

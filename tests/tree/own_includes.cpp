@@ -67,7 +67,8 @@ std::string codeOnly(const std::string& text) {
 }
 
 struct Declared {
-  std::set<std::string> names;  // complete declarations at namespace scope, and macros
+  std::set<std::string> names;     // declarations at namespace scope, and macros
+  std::set<std::string> forwards;  // class names declared ahead (class X;)
 };
 
 // Types, aliases, constants and macros a header declares at namespace scope: unindented lines in
@@ -97,7 +98,8 @@ Declared declaredIn(const std::string& code) {
                       line.find("using") == std::string::npos;
       if (constant && !(name.size() > 1 && name[0] == 'k' && std::isupper(static_cast<unsigned char>(name[1]))))
         continue;
-      if (name != "operator") d.names.insert(name);
+      if (name == "operator") continue;
+      (m.str().back() == ';' && line.find("using") != 0 ? d.forwards : d.names).insert(name);
     }
   }
   return d;
@@ -222,7 +224,9 @@ class Tree {
     }
     for (const auto& [path, source] : files_) {
       if (path.extension() != ".h") continue;
-      for (const auto& name : declaredIn(source.code).names) declarers_[name].insert(path);
+      auto declared = declaredIn(source.code);
+      for (const auto& name : declared.names) declarers_[name].insert(path);
+      for (const auto& name : declared.forwards) forwarders_[name].insert(path);
     }
   }
 
@@ -233,7 +237,9 @@ class Tree {
       std::set<fs::path> reached;
       std::set<std::string> standard;
       follow(path, reached, standard);
-      const auto own = declaredIn(source.code).names;
+      auto declaredHere = declaredIn(source.code);
+      auto own = declaredHere.names;
+      own.insert(declaredHere.forwards.begin(), declaredHere.forwards.end());
       std::set<std::string> reported;
       auto report = [&](const std::string& name, const std::string& where) {
         if (reported.insert(name).second)
@@ -264,7 +270,12 @@ class Tree {
           continue;
         }
         if (auto d = declarers_.find(name); d != declarers_.end()) {
-          bool has = std::any_of(d->second.begin(), d->second.end(), [&](const fs::path& h) { return reached.count(h); });
+          // A class declared ahead in a reached header may be all a source needs of it.
+          auto reachedOne = [&](const std::set<fs::path>& headers) {
+            return std::any_of(headers.begin(), headers.end(), [&](const fs::path& h) { return reached.count(h); });
+          };
+          auto f = forwarders_.find(name);
+          bool has = reachedOne(d->second) || (f != forwarders_.end() && reachedOne(f->second));
           if (!has) report(name, fs::relative(*d->second.begin(), root_).generic_string());
           continue;
         }
@@ -309,6 +320,7 @@ class Tree {
   fs::path root_;
   std::map<fs::path, Source> files_;
   std::map<std::string, std::set<fs::path>> declarers_;
+  std::map<std::string, std::set<fs::path>> forwarders_;
 };
 
 }  // namespace own_includes

@@ -79,6 +79,11 @@ TEST_F(LocateTest, ALocatedCityBecomesTheCurrentRegionWithItsDistrict) {
   // The located tag picks like a hot city.
   page->selectedTag("青岛");
   EXPECT_EQ(picked, (std::vector<std::string>{"青岛"}));
+  // A district the city does not have: the city's first one.
+  open();
+  ASSERT_TRUE(sdk::LocationManager::deliverLocation({36.1, 120.47}));
+  ASSERT_TRUE(sdk::Geocoder::answer({{std::string("青岛市"), std::string("崂山区")}}));
+  EXPECT_EQ(HomePageModel::getUserSelectedRegionAllName(), "山东 青岛 市南");
 }
 
 TEST_F(LocateTest, PickingAHotCityStoresItsFirstDistrict) {

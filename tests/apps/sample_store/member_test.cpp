@@ -213,7 +213,7 @@ TEST_F(SampleMemberTest, FavouritesNeedTheTokenOfTheMemberTheyName) {
 // under way while other requests come in.
 class SampleSlowHashTest : public SampleMemberTest {
  protected:
-  int hashCost() const override { return 1000000; }
+  int hashCost() const override { return 500000; }
 };
 
 // Logins hash without holding the member database: while two logins hash, the member's address
@@ -246,7 +246,7 @@ TEST_F(SampleSlowHashTest, TheMemberDatabaseAnswersWhileLoginsHash) {
 // has checked it.
 class SampleRacingHashTest : public SampleMemberTest {
  protected:
-  int hashCost() const override { return 200000; }
+  int hashCost() const override { return 100000; }
 };
 
 // Two changes from the same old password at once: the hashes run side by side, and only the one

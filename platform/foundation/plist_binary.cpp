@@ -64,10 +64,11 @@ class BinaryWriter {
     return false;
   }
 
-  // Numbers the objects depth first; equal texts are stored once.
+  // Numbers the objects depth first; equal texts are stored once. `depth`: the arrays and
+  // dictionaries around `v`.
   std::optional<std::uint64_t> flatten(const Value& v, int depth) {
-    if (depth > kMaxPlistDepth) {
-      fail("nested too deeply");
+    if (v.is_structured() && !mayOpenContainer(depth)) {
+      fail(kTooDeep);
       return std::nullopt;
     }
     if (v.is_string()) return text(v.get_ref<const std::string&>());
@@ -300,9 +301,9 @@ class BinaryReader {
     return Value(std::move(out));
   }
 
+  // `depth`: the arrays and dictionaries around the object.
   std::optional<Value> object(std::uint64_t ref, int depth) {
     if (ref >= objectCount_) return fail("object reference out of range");
-    if (depth > kMaxPlistDepth) return fail("nested too deeply");
     auto offset = bigEndian(table_ + static_cast<std::size_t>(ref) * offsetWidth_, offsetWidth_);
     if (offset < kBinaryMagic.size() || offset >= table_) return fail("object offset out of range");
     auto at = static_cast<std::size_t>(offset);
@@ -354,6 +355,7 @@ class BinaryReader {
       case 0xA:
       case 0xD: {
         bool isDict = marker >> 4 == 0xD;
+        if (!mayOpenContainer(depth)) return fail(kTooDeep);
         auto n = count(at, low);
         if (!n) return std::nullopt;
         if (*n > table_ || !has(at, *n * refWidth_ * (isDict ? 2 : 1))) return fail("truncated object");

@@ -12,7 +12,10 @@
 
 namespace fnd::plist::detail {
 
-inline constexpr int kMaxPlistDepth = 512;
+// Arrays and dictionaries open at most fnd::kMaxNestingDepth deep, in every form and both ways.
+inline constexpr const char* kTooDeep = "arrays and dictionaries nested too deeply";
+// Whether a container may open inside `enclosing` others.
+inline bool mayOpenContainer(int enclosing) { return enclosing < kMaxNestingDepth; }
 // Stored dates count seconds from 2001-01-01 00:00:00 UTC.
 inline constexpr double kReferenceDate = 978307200.0;
 

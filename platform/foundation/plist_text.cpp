@@ -7,7 +7,8 @@
 namespace fnd::plist {
 
 namespace {
-using detail::kMaxPlistDepth;
+using detail::kTooDeep;
+using detail::mayOpenContainer;
 
 bool isPlainChar(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
@@ -79,8 +80,9 @@ std::optional<std::string> dateDescription(double seconds) {
   return buf;
 }
 
+// `depth`: the arrays and dictionaries around `v`.
 bool writeValue(std::string& out, const Value& v, int depth) {
-  if (depth > kMaxPlistDepth) return false;
+  if (v.is_structured() && !mayOpenContainer(depth)) return false;
   const std::string indent(static_cast<std::size_t>(depth) * 4, ' ');
   switch (v.type()) {
     case Value::value_t::object:
@@ -178,10 +180,11 @@ class Parser {
     }
   }
 
+  // `depth`: the arrays and dictionaries around the value.
   std::optional<Value> parseValue(int depth) {
-    if (depth > kMaxPlistDepth) return fail("nested too deeply");
     if (pos_ >= s_.size()) return fail("value expected");
     char c = s_[pos_];
+    if ((c == '{' || c == '(') && !mayOpenContainer(depth)) return fail(kTooDeep);
     if (c == '{') return parseDict(depth);
     if (c == '(') return parseArray(depth);
     if (c == '<') return parseData();

@@ -79,8 +79,9 @@ class XmlWriter {
     return true;
   }
 
+  // `depth`: the arrays and dictionaries around `v`.
   bool value(const Value& v, int depth) {
-    if (depth > kMaxPlistDepth) return fail("nested too deeply");
+    if (v.is_structured() && !mayOpenContainer(depth)) return fail(kTooDeep);
     out_.append(static_cast<std::size_t>(depth), '\t');
     switch (v.type()) {
       case Value::value_t::string:
@@ -496,10 +497,11 @@ class XmlReader {
     }
   }
 
+  // `depth`: the arrays and dictionaries around the value.
   std::optional<Value> value(const Tag& open, int depth) {
-    if (depth > kMaxPlistDepth) return fail("nested too deeply");
     std::string_view n = open.name;
     if (open.closing) return fail("unexpected </" + std::string(n) + ">");
+    if ((n == "dict" || n == "array") && !mayOpenContainer(depth)) return fail(kTooDeep);
     if (n == "dict") return dict(open, depth);
     if (n == "array") return array(open, depth);
     if (n != "string" && n != "integer" && n != "real" && n != "date" && n != "data" && n != "true" && n != "false")

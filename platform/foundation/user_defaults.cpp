@@ -1,7 +1,10 @@
 #include "foundation/user_defaults.h"
 
 #include "foundation/bundle.h"
+#include "foundation/dates.h"
+#include "foundation/log.h"
 #include "foundation/plist.h"
+#include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
 
 namespace fnd {
@@ -69,7 +72,23 @@ UserDefaults& UserDefaults::standardUserDefaults() {
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { loadLocked(); }
 
 void UserDefaults::loadLocked() {
-  auto v = plist::readFile(file_);
+  auto bytes = Sandbox::readFile(file_);
+  std::optional<Value> v;
+  std::string why = "not a dictionary";
+  if (bytes) v = plist::read(*bytes, &why);
+  if (bytes && (!v || !v->is_object())) {
+    // A damaged file is read as an empty store and kept beside it, time in its name, for a look.
+    const std::string stamp = formatDate(RunLoop::main().wallNow(), "yyyyMMdd-HHmmss", "UTC", "en_US_POSIX");
+    std::filesystem::path aside;
+    bool kept = false;
+    for (int n = 1; !kept && n < 100 && Sandbox::exists(file_); ++n) {
+      aside = file_.string() + ".damaged-" + stamp + (n > 1 ? "-" + std::to_string(n) : "");
+      kept = Sandbox::move(file_, aside);
+    }
+    log("user defaults: " + file_.filename().string() + " is damaged (" + why + "), " +
+        (kept ? "kept aside as " + aside.filename().string() : std::string("could not be moved aside")));
+    v.reset();
+  }
   stored_.assign(v ? std::move(*v) : Value::object());
 }
 

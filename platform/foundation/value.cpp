@@ -7,14 +7,90 @@
 
 namespace fnd {
 
-std::optional<Value> parseJson(std::string_view text, std::string* error) {
+namespace {
+
+// Builds a value from the library's reading events like its own parser does, and refuses an array
+// or dictionary that would open deeper than kMaxNestingDepth: the readers stop there, before they
+// go (or recurse) any deeper.
+class DepthLimitedBuilder {
+ public:
+  explicit DepthLimitedBuilder(Value& root) : dom_(root, /*allow_exceptions=*/false) {}
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool b) { return dom_.boolean(b); }
+  bool number_integer(Value::number_integer_t n) { return dom_.number_integer(n); }
+  bool number_unsigned(Value::number_unsigned_t n) { return dom_.number_unsigned(n); }
+  bool number_float(Value::number_float_t n, const Value::string_t& text) { return dom_.number_float(n, text); }
+  bool string(Value::string_t& s) { return dom_.string(s); }
+  bool binary(Value::binary_t& b) { return dom_.binary(b); }
+  bool key(Value::string_t& k) { return dom_.key(k); }
+  bool start_object(std::size_t n) { return open() && dom_.start_object(n); }
+  bool start_array(std::size_t n) { return open() && dom_.start_array(n); }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return dom_.end_array();
+  }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    error_ = e.what();
+    return false;
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  bool open() {
+    if (depth_ == kMaxNestingDepth) {
+      error_ = "arrays and objects nested deeper than " + std::to_string(kMaxNestingDepth) + " levels";
+      return false;
+    }
+    ++depth_;
+    return true;
+  }
+
+  nlohmann::detail::json_sax_dom_parser<Value> dom_;
+  int depth_ = 0;
+  std::string error_;
+};
+
+// The value `read` builds through a DepthLimitedBuilder, or nothing with the reason in `error`.
+template <class Read>
+std::optional<Value> readLimited(std::string* error, Read&& read) {
+  Value root;
+  DepthLimitedBuilder builder(root);
+  bool ok = false;
   try {
-    return Value::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true,
-                        /*ignore_comments=*/false);
-  } catch (const Value::exception& e) {
+    ok = read(builder);
+  } catch (const Value::exception& e) {  // a size beyond what a container can hold
     if (error) *error = e.what();
     return std::nullopt;
   }
+  if (ok) return root;
+  if (error) *error = builder.error().empty() ? "malformed input" : builder.error();
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Value> parseJson(std::string_view text, std::string* error) {
+  return readLimited(error, [text](DepthLimitedBuilder& builder) {
+    return Value::sax_parse(text.begin(), text.end(), &builder, Value::input_format_t::json,
+                            /*strict=*/true, /*ignore_comments=*/false);
+  });
+}
+
+std::optional<Value> parseCbor(std::string_view bytes, std::string* error) {
+  return readLimited(error, [bytes](DepthLimitedBuilder& builder) {
+    // The library's reader, told to keep the tag of a binary value as its subtype.
+    auto input = nlohmann::detail::input_adapter(bytes.begin(), bytes.end());
+    using Reader = nlohmann::detail::binary_reader<Value, decltype(input), DepthLimitedBuilder>;
+    return Reader(std::move(input), Value::input_format_t::cbor)
+        .sax_parse(Value::input_format_t::cbor, &builder, /*strict=*/true, Value::cbor_tag_handler_t::store);
+  });
 }
 
 std::string toJson(const Value& v, bool pretty) {

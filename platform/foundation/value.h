@@ -16,8 +16,19 @@ namespace fnd {
 // Keys keep their insertion order, as the server sent them.
 using Value = nlohmann::ordered_json;
 
-// Strict JSON. Returns nothing on malformed text; `error` receives the parser's reason.
+// The deepest nesting of arrays and dictionaries that any reader of outside input accepts: JSON
+// replies, property lists, the archives kept in user defaults, and the web engine's HTML and script
+// values. `[[1]]` nests 2 deep (scalars don't count). Deeper input is a parse error, refused while
+// it is read, so a value that came from outside can be copied, compared, printed and destroyed
+// (the value type does these one call per level) on any thread's stack.
+inline constexpr int kMaxNestingDepth = 512;
+
+// Strict JSON. Returns nothing on malformed text or nesting deeper than kMaxNestingDepth; `error`
+// receives the reason.
 std::optional<Value> parseJson(std::string_view text, std::string* error = nullptr);
+// CBOR as the value type writes it (binary values keep their subtype as a tag), with the same
+// rules as parseJson.
+std::optional<Value> parseCbor(std::string_view bytes, std::string* error = nullptr);
 // Compact ("{"a":1}") or pretty (two-space indent) JSON text; invalid UTF-8 is replaced, never thrown.
 std::string toJson(const Value& v, bool pretty = false);
 

@@ -24,9 +24,7 @@ std::string archive(const fnd::Value& array) {
 std::optional<fnd::Value> unarchive(std::string_view bytes) {
   if (!bytes.starts_with(kArchiveMarker)) return std::nullopt;
   bytes.remove_prefix(kArchiveMarker.size());
-  fnd::Value v = fnd::Value::from_cbor(bytes.begin(), bytes.end(), true, false);
-  if (v.is_discarded()) return std::nullopt;
-  return v;
+  return fnd::parseCbor(bytes);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -6,6 +7,7 @@
 #include "foundation/plist.h"
 #include "foundation/sandbox.h"
 #include "support/app_test.h"
+#include "support/nesting.h"
 
 namespace plist = fnd::plist;
 using fnd::Value;
@@ -187,6 +189,78 @@ std::string bplist(const std::vector<std::string>& objects) {
   return out;
 }
 }  // namespace
+
+namespace {
+// A binary property list of `depth` one-element arrays around true, with four-byte references.
+std::string nestedArraysBplist(std::size_t depth) {
+  std::string out = "bplist00";
+  auto bigEndian = [&](std::uint64_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  for (std::size_t i = 0; i < depth; ++i) {
+    out += '\xa1';
+    bigEndian(i + 1, 4);
+  }
+  out += '\x09';
+  const std::size_t table = out.size();
+  for (std::size_t i = 0; i <= depth; ++i) bigEndian(8 + 5 * i, 4);
+  out.append(6, '\0');
+  out += "\4\4";
+  bigEndian(depth + 1, 8);
+  bigEndian(0, 8);
+  bigEndian(table, 8);
+  return out;
+}
+}  // namespace
+
+// Arrays and dictionaries nested to the limit are read and written in every form; one level more
+// and a million levels are refused by every reader and writer.
+TEST(PlistNesting, EveryFormTakesTheLimitAndRefusesDeeper) {
+  using nesting::wrapped;
+  for (std::size_t depth : {nesting::kLimit, nesting::kLimit + 1, nesting::kMillion}) {
+    SCOPED_TRACE(depth);
+    const bool fits = depth <= nesting::kLimit;
+    // For the writers: one level over the limit shows they refuse without going deeper.
+    const Value arrays = nesting::deepValue(std::min(depth, nesting::kLimit + 1));
+    auto when = [fits](auto make) { return fits ? make() : Value(); };
+    struct Form {
+      std::string name, bytes;
+      Value expected;  // what a reader gives when the form fits
+    };
+    const Form forms[] = {
+        {"XML arrays", wrapped("<array>", "<true/>", "</array>", depth), when([&] { return arrays; })},
+        {"XML dictionaries", wrapped("<dict><key>k</key>", "<true/>", "</dict>", depth),
+         when([&] { return nesting::deepValue(depth, true, "k"); })},
+        {"binary arrays", nestedArraysBplist(depth), when([&] { return arrays; })},
+        {"text arrays", wrapped("(", "x", ")", depth), when([&] { return nesting::deepValue(depth, "x"); })},
+        {"text dictionaries", wrapped("{k=", "x", ";}", depth), when([&] { return nesting::deepValue(depth, "x", "k"); })},
+    };
+    for (const Form& form : forms) {
+      std::string error;
+      const bool text = form.name.starts_with("text");
+      auto v = text ? plist::readText(form.bytes, &error) : plist::read(form.bytes, &error);
+      EXPECT_EQ(v.has_value(), fits) << form.name;
+      if (v) {
+        EXPECT_EQ(*v, form.expected) << form.name;
+      } else {
+        EXPECT_NE(error.find("nested too deeply"), std::string::npos) << form.name << ": " << error;
+      }
+    }
+    // The writers take what the readers take.
+    for (auto format : {plist::Format::Xml, plist::Format::Binary}) {
+      auto bytes = plist::write(arrays, format);
+      EXPECT_EQ(bytes.has_value(), fits);
+      if (bytes) {
+        EXPECT_EQ(plist::read(*bytes), arrays);
+      }
+    }
+    auto written = plist::writeText(arrays);
+    EXPECT_EQ(written.has_value(), fits);
+    if (written) {
+      EXPECT_EQ(plist::readText(*written), nesting::deepValue(depth, "1"));  // scalars come back as text
+    }
+  }
+}
 
 // Each row failed before: a changed sign, a date outside 1933..2069, a text cut at U+0000, XML
 // that no XML reader accepts, a lost carriage return or sign of zero.

@@ -6,6 +6,7 @@
 #include "foundation/sandbox.h"
 #include "foundation/user_defaults.h"
 #include "support/app_test.h"
+#include "support/nesting.h"
 
 using fnd::UserDefaults;
 using fnd::Value;
@@ -154,4 +155,33 @@ TEST_F(UserDefaultsTest, ASetThatCannotBeWrittenLeavesTheStoreAsItWas) {
   EXPECT_EQ(d.stringForKey("kept"), "old");
   EXPECT_FALSE(d.objectForKey("fresh"));
   EXPECT_EQ(d.dictionaryRepresentation().size(), 1u);
+}
+
+// A file nested deeper than the readers take is damaged: the store loads empty, and the file stays
+// beside it with the time in its name until someone looks at it. The deepest file they take loads.
+TEST_F(UserDefaultsTest, ADamagedFileLoadsEmptyAndIsKeptAside) {
+  for (std::size_t depth : {nesting::kLimit, nesting::kLimit + 1, nesting::kMillion}) {
+    SCOPED_TRACE(depth);
+    const auto folder = home() / ("depth-" + std::to_string(depth));
+    const auto file = folder / "defaults.plist";
+    // The top dictionary and depth - 1 arrays.
+    const std::string bytes = "<plist><dict><key>x</key><string>y</string><key>deep</key>" +
+                              nesting::wrapped("<array>", "<true/>", "</array>", depth - 1) + "</dict></plist>";
+    ASSERT_TRUE(fnd::Sandbox::writeFileAtomically(file, bytes));
+    UserDefaults d(file);
+    if (depth <= nesting::kLimit) {
+      EXPECT_EQ(d.stringForKey("x"), "y");
+      EXPECT_EQ(d.arrayForKey("deep"), nesting::deepValue(depth - 1));
+      continue;
+    }
+    EXPECT_TRUE(d.dictionaryRepresentation().empty());
+    EXPECT_TRUE(console().contains("user defaults: defaults.plist is damaged"));
+    ASSERT_TRUE(d.setString("x", "fresh"));
+    std::vector<std::string> files = fnd::Sandbox::list(folder);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], "defaults.plist");
+    EXPECT_TRUE(files[1].starts_with("defaults.plist.damaged-20")) << files[1];
+    EXPECT_EQ(fnd::Sandbox::readFile(folder / files[1]), bytes);
+    EXPECT_EQ(UserDefaults(file).stringForKey("x"), "fresh");
+  }
 }

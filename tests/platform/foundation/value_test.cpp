@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/value.h"
+#include "support/nesting.h"
 
 using fnd::Value;
 
@@ -107,6 +108,37 @@ TEST(ValueTest, JsonParsingIsStrictAndKeepsKeyOrder) {
   EXPECT_FALSE(err.empty());
   // Invalid UTF-8 in a value is replaced when written, not thrown.
   EXPECT_NO_THROW(fnd::toJson(Value(std::string("\xff"))));
+}
+
+// Arrays and objects nest at most kMaxNestingDepth deep in JSON and CBOR; deeper input, a million
+// levels included, is a parse error found before the reader goes deeper.
+TEST(ValueTest, JsonAndCborRefuseNestingDeeperThanTheLimit) {
+  using nesting::wrapped;
+  for (std::size_t depth : {nesting::kLimit, nesting::kLimit + 1, nesting::kMillion}) {
+    SCOPED_TRACE(depth);
+    const bool fits = depth <= nesting::kLimit;
+    const std::string forms[] = {
+        wrapped("[", "1", "]", depth),
+        wrapped(R"({"a":)", "1", "}", depth),
+        (depth % 2 ? "[" : "") + wrapped(R"([{"a":)", "1", "}]", depth / 2) + (depth % 2 ? "]" : ""),
+        std::string(depth, '\x81') + '\x01',       // CBOR: one-element arrays
+        nesting::repeated("\xa1\x61\x61", depth) + '\x01',  // CBOR: {"a": ...}
+    };
+    for (std::size_t i = 0; i < std::size(forms); ++i) {
+      std::string error;
+      const auto v = i < 3 ? fnd::parseJson(forms[i], &error) : fnd::parseCbor(forms[i], &error);
+      EXPECT_EQ(v.has_value(), fits) << "form " << i;
+      if (v) {
+        const Value copy = *v;  // copies, compares and prints one call per level
+        EXPECT_EQ(copy, *v);
+        if (i < 3) {
+          EXPECT_EQ(fnd::toJson(copy), forms[i]);
+        }
+      } else {
+        EXPECT_NE(error.find("nested deeper than"), std::string::npos) << error;
+      }
+    }
+  }
 }
 
 TEST(ValueTest, AnyMapHoldsTypedObjects) {

@@ -9,6 +9,7 @@
 #include "network/HttpServer.h"
 #include "ui/view_controller.h"
 #include "client_support/session_fixture.h"
+#include "support/nesting.h"
 
 namespace {
 
@@ -52,7 +53,9 @@ TEST_F(HttpServerTest, FailuresReachTheFailureCallback) {
   store.reply("GET", "/picture", picture);
   store.reply("GET", "/broken", "{\"a\":");
   store.reply("GET", "/error", R"({"success":0})", 500);
-  for (const char* path : {"/picture", "/broken", "/error", "/missing"}) {
+  store.reply("GET", "/too-deep", nesting::deepReply(nesting::kLimit + 1));
+  store.reply("GET", "/million-deep", nesting::deepReply(nesting::kMillion));
+  for (const char* path : {"/picture", "/broken", "/error", "/missing", "/too-deep", "/million-deep"}) {
     SCOPED_TRACE(path);
     Outcome o = fetch([&](auto s, auto f) { HttpServer::sendRequestWithMethod("get", store.url(path), {}, s, f); });
     EXPECT_FALSE(o.reply);

@@ -16,6 +16,7 @@
 #include "network/InterfaceManager.h"
 #include "network/WebService.h"
 #include "support/app_test.h"
+#include "support/nesting.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ TEST_F(InterfaceClientTest, EnvelopeOutcomesAndTheirTexts) {
       {"dictionary the mapper rejects", std::string(R"({"success":1,"data":)") + kBrandWithoutName + "}", 200, true,
        false, kJSONModelErrorInvalidData, kJSONModelErrorDomain, "服务器请求出错"},
       {"not JSON", "<html>busy</html>", 200, false, false, 0, "", "服务器请求出错"},
+      {"nested too deeply", nesting::deepReply(nesting::kLimit + 1), 200, false, false, 0, "", "服务器请求出错"},
+      {"nested a million deep", nesting::deepReply(nesting::kMillion), 200, true, false, 0, "", "服务器请求出错"},
       {"HTTP 500", R"({"success":1})", 500, false, false, -1011, fnd::kURLErrorDomain, "服务器请求出错"},
   };
   for (const Case& c : cases) {

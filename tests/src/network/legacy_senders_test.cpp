@@ -6,6 +6,7 @@
 #include "foundation/reachability.h"
 #include "network/HttpRequest.h"
 #include "support/app_test.h"
+#include "support/nesting.h"
 
 using namespace mall;
 
@@ -54,4 +55,6 @@ TEST_F(LegacySenders, RequestsCarryTheParametersAsJsonAndRepliesAreMarked) {
   EXPECT_EQ(store.count(), 3u) << "nothing is sent without a network";
 
   EXPECT_EQ(HttpRequest::markedReply(std::string("<html>")), (fnd::Value{{"riaStatus", -2}}));
+  for (std::size_t depth : {nesting::kLimit + 1, nesting::kMillion})
+    EXPECT_EQ(HttpRequest::markedReply(nesting::deepReply(depth)), (fnd::Value{{"riaStatus", -2}})) << depth;
 }

@@ -11,6 +11,7 @@
 #include "network/NetConnectManager.h"
 #include "network/RIAWebRequestLib.h"
 #include "network/ServerEnvironment.h"
+#include "support/nesting.h"
 
 namespace {
 
@@ -136,9 +137,9 @@ TEST_F(MainPathTest, ReplyStatusAndToastTable) {
     int status;
     std::vector<std::string> toasts;
   };
-  auto json = [](const char* body, int status = 200) {
+  auto json = [](std::string body, int status = 200) {
     StoreReply r;
-    r.body = body;
+    r.body = std::move(body);
     r.status = status;
     return r;
   };
@@ -159,6 +160,9 @@ TEST_F(MainPathTest, ReplyStatusAndToastTable) {
       {"not JSON", html, true, -2, {}},
       {"not JSON without network", html, false, -2, {}},
       {"JSON array", json("[1,2]"), true, -2, {}},
+      {"nested to the limit", json(nesting::deepReply(nesting::kLimit)), true, 0, {}},
+      {"nested too deeply", json(nesting::deepReply(nesting::kLimit + 1)), true, -2, {}},
+      {"nested a million deep", json(nesting::deepReply(nesting::kMillion)), true, -2, {}},
       {"HTTP 500 with a JSON body", json(R"({"success":0,"message":"服务器错误"})", 500), true, -2, {}},
       {"HTTP 500 without network", json(R"({"success":0,"message":"服务器错误"})", 500), false, -1, {}},
       {"time-out", slow, true, -2, {}},

@@ -14,6 +14,7 @@
 #include "network/UploadImageTools.h"
 #include "network/UserManager.h"
 #include "ui/image.h"
+#include "support/nesting.h"
 
 namespace {
 
@@ -109,6 +110,10 @@ TEST_F(SessionClientTest, RepliesAreJsonOfTheAcceptedTypesOrAnError) {
   EXPECT_EQ(request(1, "/xml.json", {}).error->code, -1016);
   store.reply("GET", "/broken.json", R"({"success":)");
   EXPECT_EQ(request(1, "/broken.json", {}).error->code, 200);
+  for (std::size_t depth : {nesting::kLimit + 1, nesting::kMillion}) {  // nested deeper than the readers take
+    store.reply("GET", "/deep.json", nesting::deepReply(depth));
+    EXPECT_EQ(request(1, "/deep.json", {}).error->code, 200) << depth;
+  }
   store.reply("GET", "/failed.json", R"({"success":0})", 500);
   EXPECT_EQ(request(1, "/failed.json", {}).error->code, -1011);
   EXPECT_TRUE(toasts().empty());

@@ -17,6 +17,7 @@
 #include "network/ServerEnvironment.h"
 #include "network/UserManager.h"
 #include "services/customer_service_chat.h"
+#include "support/nesting.h"
 
 namespace {
 
@@ -145,11 +146,14 @@ TEST_F(MemberSessionTest, TheApiTokenIsFetchedOnceAndKeptOnEveryFailure) {
     fnd::Value value;
     const char* stored;
   };
+  const std::string tooDeep = nesting::deepReply(nesting::kLimit + 1), millionDeep = nesting::deepReply(nesting::kMillion);
   const Case cases[] = {
       {"token", 200, R"({"success":1,"data":"api-new"})", true, "api-new", "api-new"},
       {"refused", 200, R"({"success":0,"message":"客户端无效","data":"x"})", false, "客户端无效", "api-old"},
       {"no token in a success", 200, R"({"success":1,"data":null})", false, "", "api-old"},
       {"not JSON", 200, "maintenance", false, "", "api-old"},
+      {"nested too deeply", 200, tooDeep.c_str(), false, "", "api-old"},
+      {"nested a million deep", 200, millionDeep.c_str(), false, "", "api-old"},
       {"not an object", 200, "[1]", false, "", "api-old"},
       {"not found", 404, R"({"success":1,"data":"api-404"})", false, "", "api-old"},
       {"server error", 500, R"({"success":1,"data":"api-500"})", false, "", "api-old"},

@@ -7,6 +7,7 @@
 #include "foundation/plist.h"
 #include "region/HomePageModel.h"
 #include "storage/LocalResourceModel.h"
+#include "support/nesting.h"
 
 namespace {
 
@@ -94,6 +95,8 @@ TEST_F(RegionTest, TheGuidePicturesAreFetchedAtOnceAndKeptOnlyWhenAListCame) {
   const fnd::Value pictures = fnd::Value::array({{{"bannerImageUrl", "http://127.0.0.1/1.png"}}});
   for (const Case& c :
        {Case{R"({"success":0,"data":[]})", 200, false, false}, Case{"<html>", 200, false, false},
+        Case{nesting::deepReply(nesting::kLimit + 1), 200, false, false},
+        Case{nesting::deepReply(nesting::kMillion), 200, false, false},
         Case{R"({"success":1,"data":[]})", 500, false, false}, Case{R"({"success":1})", 200, true, false},
         Case{R"({"success":1,"data":)" + pictures.dump() + "}", 200, true, true}}) {
     store.reply("GET", path, c.body, c.status);
@@ -103,9 +106,9 @@ TEST_F(RegionTest, TheGuidePicturesAreFetchedAtOnceAndKeptOnlyWhenAListCame) {
       success = ok;
       got = list;
     });
-    ASSERT_TRUE(success) << "completes before returning: " << c.body;
-    EXPECT_EQ(*success, c.success) << c.body;
-    EXPECT_EQ(got.has_value(), c.list) << c.body;
+    ASSERT_TRUE(success) << "completes before returning: " << c.body.substr(0, 80);
+    EXPECT_EQ(*success, c.success) << c.body.substr(0, 80);
+    EXPECT_EQ(got.has_value(), c.list) << c.body.substr(0, 80);
   }
   EXPECT_EQ(store.last().header("Authorization"), "Bearer api-7 member-7");
   EXPECT_EQ(mall::VTUserDefaults::getMutArrayWithKey(Key::LoadingPage_Info), pictures);

@@ -14,6 +14,7 @@
 #include "storage/SandboxFile.h"
 #include "storage/VTDAOBase.h"
 #include "support/app_test.h"
+#include "support/nesting.h"
 
 namespace fs = std::filesystem;
 using fnd::Sandbox;
@@ -274,6 +275,21 @@ TEST_F(FilesTest, CacheThatIsNotADictionaryReadsAsNothing) {
   EXPECT_EQ(DDSaveDataToCache::readFilePath("empty"), std::nullopt);
   Sandbox::createFolder(DDSaveDataToCache::cacheFilePath("folder"));
   EXPECT_EQ(DDSaveDataToCache::readFilePath("folder"), std::nullopt);
+}
+
+// A reply nested as deep as the readers take is cached and read back; a cache file nested deeper
+// (a million levels included) reads as no cache.
+TEST_F(FilesTest, CacheNestedTooDeeplyReadsAsNothing) {
+  const auto reply = fnd::parseJson(nesting::deepReply(nesting::kLimit));
+  ASSERT_TRUE(reply);
+  ASSERT_TRUE(DDSaveDataToCache::writeDateForPath(*reply, "deep"));
+  const auto back = DDSaveDataToCache::readFilePath("deep");
+  ASSERT_TRUE(back);
+  EXPECT_EQ((*back)["data"], nesting::deepValue(nesting::kLimit - 1, "1"));
+  for (std::size_t depth : {nesting::kLimit + 1, nesting::kMillion}) {
+    writeRaw(DDSaveDataToCache::cacheFilePath("deep"), "{data=" + nesting::wrapped("(", "1", ")", depth - 1) + ";}");
+    EXPECT_EQ(DDSaveDataToCache::readFilePath("deep"), std::nullopt) << depth;
+  }
 }
 
 TEST_F(FilesTest, FailedCacheWriteKeepsTheEarlierCache) {

@@ -4,6 +4,7 @@
 #include "foundation/user_defaults.h"
 #include "storage/VTUserDefaults.h"
 #include "support/app_test.h"
+#include "support/nesting.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ TEST_F(VTUserDefaultsTest, ValuesAndRemoval) {
 
 TEST_F(VTUserDefaultsTest, ArraysGoThroughTheArchive) {
   fnd::Value pages = fnd::Value::parse(R"([{"img":"a.png","link":null},"b",3,[true]])");
+  pages.push_back(fnd::plist::makeDate(1480001234.0));
+  pages.push_back(fnd::plist::makeData("\x01\x02"));
   VTUserDefaults::setValue(pages, Key::LoadingPage_Info);
   auto stored = VTUserDefaults::getValueWithKey(Key::LoadingPage_Info);
   ASSERT_TRUE(stored);
@@ -43,6 +46,19 @@ TEST_F(VTUserDefaultsTest, ArraysGoThroughTheArchive) {
   VTUserDefaults::setValue(fnd::Value("not an archive"), Key::LoadingPage_Info);
   EXPECT_EQ(VTUserDefaults::getMutArrayWithKey(Key::LoadingPage_Info), fnd::Value::array());
   EXPECT_EQ(VTUserDefaults::getMutArrayWithKey("never set"), std::nullopt);
+}
+
+// The archive's bytes are read from a file: arrays nested deeper than the readers take (a million
+// levels included) read as no array; the deepest they take reads back.
+TEST_F(VTUserDefaultsTest, AnArchiveNestedTooDeeplyReadsAsAnEmptyArray) {
+  for (std::size_t depth : {nesting::kLimit, nesting::kLimit + 1, nesting::kMillion}) {
+    SCOPED_TRACE(depth);
+    // CBOR: `depth` one-element arrays around 1.
+    const std::string archive = "VTArchive1:" + std::string(depth, '\x81') + '\x01';
+    ASSERT_TRUE(fnd::UserDefaults::standardUserDefaults().setObject(Key::LoadingPage_Info, fnd::plist::makeData(archive)));
+    const fnd::Value expected = depth <= nesting::kLimit ? nesting::deepValue(depth, 1) : fnd::Value::array();
+    EXPECT_EQ(VTUserDefaults::getMutArrayWithKey(Key::LoadingPage_Info), expected);
+  }
 }
 
 }  // namespace

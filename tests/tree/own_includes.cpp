@@ -237,7 +237,12 @@ class Tree {
       std::set<fs::path> reached;
       std::set<std::string> standard;
       follow(path, reached, standard);
-      auto declaredHere = declaredIn(source.code);
+      // What the source declares itself, at any depth (a function's own constant or class).
+      std::string trimmed;
+      std::istringstream lines(source.code);
+      for (std::string line; std::getline(lines, line);)
+        trimmed += line.substr(std::min(line.find_first_not_of(" \t"), line.size())) + "\n";
+      auto declaredHere = declaredIn(trimmed);
       auto own = declaredHere.names;
       own.insert(declaredHere.forwards.begin(), declaredHere.forwards.end());
       std::set<std::string> reported;

@@ -144,4 +144,4 @@ void BM_DirectSQLite(benchmark::State& state) {
 BENCHMARK(BM_DirectSQLite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return bench::runBenchmarks(argc, argv, {{"BM_Facade", "BM_DirectSQLite"}}); }

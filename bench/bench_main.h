@@ -3,6 +3,9 @@
 // prints one line per comparison the program names: the ratio of a benchmark's median real time
 // to its baseline's, with both medians and the spread of their repetitions. A comparison whose
 // benchmark failed (a time-out, a failed transfer) prints the error instead of a ratio.
+// A benchmark that reports an error (SkipWithError) or no time ends the program with status 1
+// after one "failed NAME: reason" line each, so that scripts/bench and the test suite's smoke run
+// notice it.
 //
 // Debian's libbenchmark is compiled without NDEBUG, so its context header warns that the library
 // "was built as DEBUG". That only keeps the library's own argument checks; the timed loops are
@@ -26,7 +29,8 @@ struct Comparison {
   std::string subject, baseline;
 };
 
-// The console reporter without the library's "built as DEBUG" line (see above).
+// The console reporter without the library's "built as DEBUG" line (see above), keeping which
+// benchmarks failed.
 class QuietConsoleReporter : public benchmark::ConsoleReporter {
  public:
   QuietConsoleReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
@@ -45,6 +49,25 @@ class QuietConsoleReporter : public benchmark::ConsoleReporter {
       if (line.find("Library was built as DEBUG") == std::string::npos) err << line << '\n';
     return ok;
   }
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.error_occurred) failures_.emplace(r.benchmark_name(), r.error_message);
+      else if (r.run_type == Run::RT_Iteration && !(r.iterations > 0 && r.GetAdjustedRealTime() > 0))
+        failures_.emplace(r.benchmark_name(), "no figure");
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Prints a line for each failed benchmark; the program's exit status.
+  int finish() const {
+    for (const auto& [name, reason] : failures_) std::printf("failed %s: %s\n", name.c_str(), reason.c_str());
+    std::fflush(stdout);
+    return failures_.empty() ? 0 : 1;
+  }
+
+ private:
+  std::map<std::string, std::string> failures_;
 };
 
 class RatioReporter : public QuietConsoleReporter {
@@ -57,9 +80,8 @@ class RatioReporter : public QuietConsoleReporter {
       else if (r.aggregate_name == "median") f.reportedMedian = r.GetAdjustedRealTime();
       f.unit = benchmark::GetTimeUnitString(r.time_unit);
     }
-    ConsoleReporter::ReportRuns(runs);
+    QuietConsoleReporter::ReportRuns(runs);
   }
-
   void printRatios(const std::vector<Comparison>& comparisons) {
     for (const auto& c : comparisons) {
       if (!figures_.count(c.subject) && !figures_.count(c.baseline)) continue;  // filtered out
@@ -111,7 +133,7 @@ inline int runBenchmarks(int argc, char** argv, const std::vector<Comparison>& c
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   reporter.printRatios(comparisons);
-  return 0;
+  return reporter.finish();
 }
 
 }  // namespace bench

@@ -9,9 +9,12 @@
 
 namespace {
 
+// Appended in place: the ordered object's operator[] searches its keys, which would make building
+// the dictionary quadratic.
 fnd::Value bigDict(std::int64_t keys) {
   fnd::Value dict = fnd::Value::object();
-  for (std::int64_t i = 0; i < keys; ++i) dict["goods_" + std::to_string(100000 + i)] = i;
+  auto& entries = dict.get_ref<fnd::Value::object_t&>();
+  for (std::int64_t i = 0; i < keys; ++i) entries.emplace_back("goods_" + std::to_string(100000 + i), i);
   return dict;
 }
 

@@ -3,21 +3,18 @@
 // Reading the files' current content must cost little next to the same walks over a tree in
 // memory.
 #include <array>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
+#include "bench_home.h"
 #include "bench_main.h"
 
 #include "core/AreaModel.h"
 #include "foundation/bundle.h"
 #include "foundation/plist.h"
 #include "foundation/run_loop.h"
-#include "foundation/sandbox.h"
 #include "network/UserManager.h"
 #include "region/HomePageModel.h"
 #include "region/RegionLookups.h"
@@ -36,8 +33,7 @@ struct Lookups {
 const Lookups& setUp() {
   static const Lookups lookups = [] {
     Lookups l;
-    const auto home = std::filesystem::temp_directory_path() / ("bench_regions_" + std::to_string(::getpid()));
-    fnd::Sandbox::setHome(home);
+    makeBenchHome("bench_regions");
     mall::LocalResourceModel::sharedLocalResourceModel().initWithCommonFile();
     if (!mall::HomePageModel::seedRegionsFromBundleIfNeeded()) std::abort();
     l.tree = *mall::HomePageModel::getRegionsFromLocal();

@@ -7,6 +7,7 @@
 // limit: past it, a benchmark reports an error instead of a figure.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -45,9 +46,11 @@ class StoreProcess {
     folder_ = folder;
     std::error_code ec;
     fs::copy(bin / "sample-store-data", folder_ / "data", fs::copy_options::recursive, ec);
-    if (!ec)
-      program_ = std::make_unique<sample::StoreProgram>(
-          bin / "sample-store", std::vector<std::string>{"--data", (folder_ / "data").string()});
+    std::vector<std::string> args{"--data", (folder_ / "data").string()};
+    // BENCH_STORE_HASH_COST lowers the password hash's cost (the suite's smoke run sets it).
+    if (const char* cost = std::getenv("BENCH_STORE_HASH_COST"); cost && *cost)
+      args.insert(args.end(), {"--hash-cost", cost});
+    if (!ec) program_ = std::make_unique<sample::StoreProgram>(bin / "sample-store", args);
   }
   ~StoreProcess() {
     program_.reset();

@@ -271,7 +271,7 @@ std::string timeText(double seconds) {
 class RatioReporter : public bench::QuietConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    QuietConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
       auto& into = run.run_type == Run::RT_Iteration ? singles_ : run.aggregate_name == "median" ? medians_ : other_;
@@ -317,5 +317,5 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatios();
   benchmark::Shutdown();
-  return 0;
+  return reporter.finish();
 }

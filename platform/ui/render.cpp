@@ -50,8 +50,9 @@ void visit(View& v, const Rect& clip, double alpha, bool interactive, int depth,
 // corner. A rect held by one already filed adds nothing and is dropped.
 class CoverGrid {
  public:
-  CoverGrid(const Rect& screen, std::size_t expected)
-      : origin_(screen.origin),
+  CoverGrid(const Rect& screen, std::size_t expected, RenderWork& work)
+      : work_(work),
+        origin_(screen.origin),
         side_(std::clamp<std::size_t>(static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(expected)))), 1,
                                       128)),
         cellW_(std::max(screen.width(), 1.0) / static_cast<double>(side_)),
@@ -67,8 +68,10 @@ class CoverGrid {
   }
 
   bool holds(const Rect& r) const {
-    for (std::size_t i : cells_[row(r.minY()) * side_ + column(r.minX())])
+    for (std::size_t i : cells_[row(r.minY()) * side_ + column(r.minX())]) {
+      ++work_.rectsCompared;
       if (contains(rects_[i], r)) return true;
+    }
     return false;
   }
 
@@ -81,6 +84,7 @@ class CoverGrid {
   std::size_t column(double x) const { return index(x - origin_.x, cellW_); }
   std::size_t row(double y) const { return index(y - origin_.y, cellH_); }
 
+  RenderWork& work_;
   Point origin_;
   std::size_t side_;
   double cellW_, cellH_;
@@ -89,28 +93,34 @@ class CoverGrid {
 };
 
 // Marks the shown nodes that an opaque node drawn after them (not one of their own subviews)
-// wholly hides. Nodes are taken from the last drawn back, and each shown node is checked once
-// every node past its subtree has been filed.
-std::vector<bool> coveredNodes(const std::vector<Node>& nodes, const Rect& screen) {
+// wholly hides. Nodes are filed from the last drawn back, and each shown node is checked once
+// every node past its subtree has been filed: the shown nodes are listed by where their subtree
+// ends (one list per end, threaded through `next`), so that ordering them costs one pass.
+std::vector<bool> coveredNodes(const std::vector<Node>& nodes, const Rect& screen, RenderWork& work) {
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::vector<bool> covered(nodes.size(), false);
-  std::vector<std::size_t> shown;
   std::size_t covers = 0;
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (nodes[i].shown) shown.push_back(i);
-    if (nodes[i].covers) ++covers;
-  }
+  for (const Node& n : nodes) covers += n.covers ? 1 : 0;
   if (covers == 0) return covered;
-  std::stable_sort(shown.begin(), shown.end(),
-                   [&](std::size_t a, std::size_t b) { return nodes[a].subtreeEnd > nodes[b].subtreeEnd; });
-  CoverGrid grid(screen, covers);
-  std::size_t filed = nodes.size();
-  for (std::size_t i : shown) {
-    for (; filed > nodes[i].subtreeEnd; --filed)
-      if (nodes[filed - 1].covers) grid.add(nodes[filed - 1].visible);
-    covered[i] = grid.holds(nodes[i].visible);
+  std::vector<std::size_t> endingAt(nodes.size() + 1, kNone), next(nodes.size(), kNone);
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].shown) {
+      next[i] = endingAt[nodes[i].subtreeEnd];
+      endingAt[nodes[i].subtreeEnd] = i;
+    }
+  CoverGrid grid(screen, covers, work);
+  for (std::size_t end = nodes.size(); end > 0; --end) {
+    for (std::size_t i = endingAt[end]; i != kNone; i = next[i]) {
+      ++work.orderingSteps;
+      covered[i] = grid.holds(nodes[i].visible);
+    }
+    ++work.orderingSteps;
+    if (nodes[end - 1].covers) grid.add(nodes[end - 1].visible);
   }
   return covered;
 }
+
+RenderWork lastWork;
 
 }  // namespace
 
@@ -135,7 +145,8 @@ RenderedScreen renderTree(View& root) {
     std::string title = w->rootViewController()->screenTitle();
     if (!title.empty()) out.text += "== " + title + " ==\n";
   }
-  const std::vector<bool> covered = coveredNodes(nodes, screen);
+  lastWork = {nodes.size(), 0, 0};
+  const std::vector<bool> covered = coveredNodes(nodes, screen, lastWork);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const Node& n = nodes[i];
     if (!n.shown || covered[i]) continue;
@@ -150,6 +161,8 @@ RenderedScreen renderTree(View& root) {
   }
   return out;
 }
+
+const RenderWork& lastRenderWork() { return lastWork; }
 
 std::string render(View& root) { return renderTree(root).text; }
 

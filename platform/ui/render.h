@@ -28,6 +28,13 @@ struct RenderedScreen {
 // A text in double quotes as a rendered line shows it (line breaks as \n, quotes escaped).
 std::string quotedText(const std::string& s);
 
+// The work of the last renderTree's check for covered elements, counted so that tests can hold
+// its growth to the screen's size: steps ordering the elements, opaque rects compared.
+struct RenderWork {
+  std::size_t elements = 0, orderingSteps = 0, rectsCompared = 0;
+};
+const RenderWork& lastRenderWork();
+
 // Lays out `root` (layoutIfNeeded) and renders it.
 RenderedScreen renderTree(View& root);
 std::string render(View& root);

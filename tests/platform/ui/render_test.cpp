@@ -1,5 +1,7 @@
 #include "ui/render.h"
 
+#include <cmath>
+
 #include "ui/gesture.h"
 #include "ui_fixture.h"
 
@@ -144,4 +146,43 @@ TEST_F(Rendering, CoveredElementsTakeNoNumber) {
             "[3] Button \"丁\"\n");
   ASSERT_EQ(shown.tappable.size(), 3u);
   EXPECT_EQ(shown.tappable[2].lock(), last);
+}
+
+// The covered check's work grows with the screen, not faster: a screen of ten times the elements
+// (white cards holding a label and a button, labels between them, a white sheet over the bottom)
+// takes about ten times the steps. Ordering the shown elements by a sort grew as n log n.
+TEST_F(Rendering, CoveredCheckWorkGrowsWithTheScreen) {
+  auto workFor = [](std::size_t places) {
+    ShownScreen screen("网格");
+    const auto side = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(places))));
+    const double w = 375.0 / static_cast<double>(side), h = 600.0 / static_cast<double>(side);
+    for (std::size_t i = 0; i < places; ++i) {
+      const Rect place(static_cast<double>(i % side) * w, static_cast<double>(i / side) * h, w * 0.9, h * 0.9);
+      if (i % 2) {
+        screen.root->addSubview(label("说明", place));
+        continue;
+      }
+      auto card = make<View>(place);
+      card->setBackgroundColor(Color::whiteColor());
+      card->addSubview(label("商品", {0, 0, place.width(), place.height() / 2}));
+      auto buy = make<Button>(ButtonType::Custom, Rect(0, place.height() / 2, place.width(), place.height() / 2));
+      buy->setTitle("购买", ControlState::Normal);
+      card->addSubview(buy);
+      screen.root->addSubview(card);
+    }
+    auto sheet = make<View>(Rect(0, 480, 375, 187));
+    sheet->setBackgroundColor(Color::whiteColor());
+    screen.root->addSubview(sheet);
+    renderTree(*screen.window);
+    return lastRenderWork();
+  };
+  const RenderWork small = workFor(300), large = workFor(3000);
+  const double scale = static_cast<double>(large.elements) / static_cast<double>(small.elements);
+  ASSERT_GT(scale, 9.0);
+  // Ordering is one step per element; the rects compared depend a little on where the cards fall
+  // in the grid's cells, hence the wider margin.
+  EXPECT_LE(static_cast<double>(large.orderingSteps), 1.1 * scale * static_cast<double>(small.orderingSteps))
+      << small.orderingSteps << " steps for " << small.elements << " elements";
+  EXPECT_LE(static_cast<double>(large.rectsCompared), 1.5 * scale * static_cast<double>(small.rectsCompared))
+      << small.rectsCompared << " rects compared for " << small.elements << " elements";
 }

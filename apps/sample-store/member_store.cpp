@@ -86,19 +86,24 @@ std::optional<Member> memberById(SQLite::Database& db, std::int64_t mid) {
 
 }  // namespace
 
+std::unique_ptr<SQLite::Database> openStoreDatabase(const std::filesystem::path& file, int busyMs) {
+  auto db = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  ::chmod(file.c_str(), 0600);
+  db->setBusyTimeout(busyMs);
+  return db;
+}
+
 MemberStore& MemberStore::of(Store& store) {
   static std::mutex mu;
   static std::map<std::filesystem::path, std::unique_ptr<MemberStore>> stores;
   std::lock_guard lock(mu);
   auto& slot = stores[store.dataDir()];
-  if (!slot) slot = std::make_unique<MemberStore>(store.dataDir() / "members.db", store.data("member/members.json"));
+  if (!slot) slot = std::make_unique<MemberStore>(store.dataDir() / kStoreDatabaseName, store.data("member/members.json"));
   return *slot;
 }
 
 MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& seed) {
-  db_ = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-  ::chmod(file.c_str(), 0600);
-  db_->setBusyTimeout(2000);
+  db_ = openStoreDatabase(file, 2000);
   db_->exec(
       "create table if not exists members (mid integer primary key, email text, userName text unique, gender text, "
       "birthday text, mobile text, rankName text, nickName text, avatarImageFileId text, cartNumber text, "

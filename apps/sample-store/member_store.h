@@ -22,6 +22,12 @@ namespace sample {
 
 class Store;
 
+// The store's database file in its data folder (members.db): the members, and the catalogue with
+// the members' carts (CatalogueStore).
+inline constexpr const char* kStoreDatabaseName = "members.db";
+// Opens the database file (creating it, mode 0600), waiting up to `busyMs` for other writers.
+std::unique_ptr<SQLite::Database> openStoreDatabase(const std::filesystem::path& file, int busyMs);
+
 struct Member {
   std::int64_t mid = 0;
   std::string email, userName, gender, birthday, mobile, rankName, nickName, avatarImageFileId, cartNumber;

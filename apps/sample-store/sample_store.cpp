@@ -119,13 +119,24 @@ Store::Store(std::filesystem::path dataDir, TokenLimits limits)
 
 Reply Store::handle(const Request& request) {
   auto it = registry().find(request.method + " " + request.path);
+  // A path that ends in an id: the route of its folder ("/api/app/100/item/*").
+  if (it == registry().end())
+    it = registry().find(request.method + " " + request.path.substr(0, request.path.rfind('/') + 1) + "*");
   if (it == registry().end()) return Reply::failure("未知接口", 404);
   return it->second(*this, request);
 }
 
 fnd::Value Store::data(const std::string& name) {
+  {
+    std::lock_guard lock(mu_);
+    if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+  }
+  fnd::Value v = readData(name);
   std::lock_guard lock(mu_);
-  if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+  return cache_.emplace(name, std::move(v)).first->second;
+}
+
+fnd::Value Store::readData(const std::string& name) const {
   fnd::Value v;  // null
   // Only files inside the data folder are read: the check compares the paths with every symbolic
   // link resolved, and the resolved path is the one opened.
@@ -143,7 +154,6 @@ fnd::Value Store::data(const std::string& name) {
       else fnd::log("sample-store: " + name + " is not valid JSON: " + error);
     }
   }
-  cache_[name] = v;
   return v;
 }
 

@@ -60,6 +60,8 @@ struct Route {
 #define SAMPLE_ROUTE_CAT2(a, b) a##b
 #define SAMPLE_ROUTE_CAT(a, b) SAMPLE_ROUTE_CAT2(a, b)
 // SAMPLE_ROUTE("GET", "/api/app/100/x.json", [](sample::Store& s, const sample::Request& r) { ... });
+// A path ending in "/*" serves every path of that folder that no route names exactly
+// ("/api/app/100/item/*" serves "/api/app/100/item/1001.json"); the handler reads the last segment.
 #define SAMPLE_ROUTE(method, path, ...) \
   static const ::sample::Route SAMPLE_ROUTE_CAT(sampleRoute_, __COUNTER__)(method, path, __VA_ARGS__)
 
@@ -80,6 +82,8 @@ class Store {
   // A sample data file parsed as JSON (read once, then kept); null when missing or malformed, or
   // when the name leads outside the data folder (symbolic links are followed before the check).
   fnd::Value data(const std::string& name);
+  // The same, read and parsed anew and not kept (a large file read once, such as a seed).
+  fnd::Value readData(const std::string& name) const;
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
   // A fresh API token (32 hex digits from the system's cryptographic generator), remembered until

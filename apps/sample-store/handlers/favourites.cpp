@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "catalogue_store.h"
 #include "handlers/envelope.h"
 #include "member_store.h"
 
@@ -27,7 +28,7 @@ void seedFavourites(Store& store, Favourites& f) {
   if (f.seeded) return;
   f.seeded = true;
   auto& list = f.byMember["1"];
-  for (const fnd::Value& product : store.data("search/products.json"))
+  for (const fnd::Value& product : CatalogueStore::of(store).listItems())
     list.push_back(fnd::textForm(product["productId"]));
 }
 
@@ -54,7 +55,7 @@ FavouriteRequest favouriteRequest(Store& store, const Request& request, bool nee
     bool known = isDigits(f.productId);
     if (known) {
       known = false;
-      for (const fnd::Value& product : store.data("search/products.json"))
+      for (const fnd::Value& product : CatalogueStore::of(store).listItems())
         if (fnd::textForm(product["productId"]) == f.productId) known = true;
     }
     if (!known) f.refused = refusal("404", "商品不存在");
@@ -63,7 +64,7 @@ FavouriteRequest favouriteRequest(Store& store, const Request& request, bool nee
 }
 
 fnd::Value favouriteItem(Store& store, const Request& request, const std::string& productId) {
-  for (const fnd::Value& product : store.data("search/products.json")) {
+  for (const fnd::Value& product : CatalogueStore::of(store).listItems()) {
     if (fnd::textForm(product["productId"]) != productId) continue;
     return {{"productId", productId},
             {"productTitle", product.value("productTitle", "")},

@@ -39,7 +39,21 @@ function(tm_test name)
   target_link_libraries(${name} PRIVATE test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_precompile_headers(${name} REUSE_FROM test_support)
   add_dependencies(${name} bundle)
-  include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  tm_register_suites(${name})
+endfunction()
+
+# tm_register_suites(TARGET): CTest lists the program's tests when it reads the tests (again only
+# after the program was rebuilt) and runs one process per suite, or per share of a large suite.
+function(tm_register_suites name)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  string(REGEX REPLACE "^test_" "" short ${name})
+  file(GENERATE OUTPUT ${base}_suites_include.cmake CONTENT
+"if(NOT EXISTS \"${base}_suites.cmake\" OR NOT \"${base}_suites.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\")
+  execute_process(COMMAND \"${CMAKE_COMMAND}\" -D \"TM_EXE=$<TARGET_FILE:${name}>\" -D TM_NAME=${short}
+    -D \"TM_WORKDIR=${CMAKE_BINARY_DIR}/bin\" -D \"TM_TESTS_FILE=${base}_suites.cmake\" -D TM_PER_PROCESS=8
+    -D TM_TIMEOUT=600 -P \"${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake\")
+endif()
+include(\"${base}_suites.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_suites_include.cmake)
 endfunction()

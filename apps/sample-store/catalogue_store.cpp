@@ -8,7 +8,6 @@
 
 #include "foundation/text.h"
 #include "member_store.h"
-#include "sample_store.h"
 
 namespace sample {
 
@@ -132,16 +131,6 @@ fnd::Value listItemOf(const fnd::Value& p) {
 
 }  // namespace
 
-CatalogueStore& CatalogueStore::of(Store& store) {
-  static std::mutex mu;
-  static std::map<std::filesystem::path, std::unique_ptr<CatalogueStore>> stores;
-  std::lock_guard lock(mu);
-  auto& slot = stores[store.dataDir()];
-  if (!slot) slot = std::make_unique<CatalogueStore>(store.dataDir() / kStoreDatabaseName,
-                                            [&store] { return store.readData("catalogue/products.json"); });
-  return *slot;
-}
-
 CatalogueStore::CatalogueStore(const std::filesystem::path& file, const std::function<fnd::Value()>& seed) {
   // Seeding takes a moment; another program opening the same database waits for it.
   db_ = openStoreDatabase(file, 5000);
@@ -197,13 +186,24 @@ void CatalogueStore::loadLocked() {
   loaded_ = true;
 }
 
-const fnd::Value* CatalogueStore::product(std::int64_t productId) {
-  const auto& all = products();
-  // Ids are in order: a binary search.
+namespace {
+
+// The entry of an id in a list in id order (the products, the list items), or none.
+const fnd::Value* catalogueEntryById(const std::vector<fnd::Value>& all, std::int64_t productId) {
   auto it = std::lower_bound(all.begin(), all.end(), productId, [](const fnd::Value& p, std::int64_t id) {
     return p.value("productId", std::int64_t(0)) < id;
   });
   return it != all.end() && it->value("productId", std::int64_t(0)) == productId ? &*it : nullptr;
+}
+
+}  // namespace
+
+const fnd::Value* CatalogueStore::product(std::int64_t productId) {
+  return catalogueEntryById(products(), productId);
+}
+
+const fnd::Value* CatalogueStore::listItem(std::int64_t productId) {
+  return catalogueEntryById(listItems(), productId);
 }
 
 std::optional<std::int64_t> CatalogueStore::stock(std::int64_t productId, const std::string& regionId) {

@@ -22,8 +22,6 @@ class Database;
 
 namespace sample {
 
-class Store;
-
 // The review kinds of the list: 0 all, 1 good (4 and 5 stars), 2 medium (3), 3 bad (1 and 2).
 enum ReviewKind { ReviewAll = 0, ReviewGood = 1, ReviewMedium = 2, ReviewBad = 3 };
 
@@ -40,8 +38,6 @@ class CatalogueStore {
  public:
   static constexpr std::int64_t kMaxCartNumber = 999;
 
-  // The catalogue of a store (opened on first use; one per data folder).
-  static CatalogueStore& of(Store& store);
   // Opens (creating, mode 0600) the database file; an empty catalogue gets the seed products
   // (`seed` is asked only then). Throws when the file can't be opened.
   CatalogueStore(const std::filesystem::path& file, const std::function<fnd::Value()>& seed);
@@ -56,6 +52,8 @@ class CatalogueStore {
   const std::vector<fnd::Value>& listItems();
   // The product of an id, or none.
   const fnd::Value* product(std::int64_t productId);
+  // The list item of a product on sale, or none.
+  const fnd::Value* listItem(std::int64_t productId);
 
   // The quantity in stock in a district (the product's own figure for a district it lists, else
   // its general stock); none for an unknown product.

@@ -1,4 +1,4 @@
-// The sample store server: `sample-store [--port 8080] [--host 127.0.0.1] [--data DIR]`.
+// The sample store server: `sample-store [--port 8080] [--host 127.0.0.1] [--data DIR] [--hash-cost N]`.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: sample-store [--port 8080] [--host 127.0.0.1] [--data DIR]\n";
+constexpr const char* kUsage = "usage: sample-store [--port 8080] [--host 127.0.0.1] [--data DIR] [--hash-cost N]\n";
 
-// A port number 0..65535 written in digits only (0: any free port).
-bool parsePort(const char* text, int& port) {
-  if (!*text || std::strlen(text) > 5 || std::strspn(text, "0123456789") != std::strlen(text)) return false;
-  long p = std::strtol(text, nullptr, 10);
-  if (p > 65535) return false;
-  port = int(p);
+// A whole number from `least` to `most` written in digits only.
+bool parseNumber(const char* text, long least, long most, int& out) {
+  if (!*text || std::strlen(text) > 9 || std::strspn(text, "0123456789") != std::strlen(text)) return false;
+  long n = std::strtol(text, nullptr, 10);
+  if (n < least || n > most) return false;
+  out = int(n);
   return true;
 }
 
@@ -34,6 +34,7 @@ int usageError(const std::string& message) {
 int main(int argc, char** argv) {
   int port = 8080;
   std::string host = "127.0.0.1";
+  int hashCost = sample::Store::kDefaultHashCost;
   std::filesystem::path data = sample::Store::defaultDataDir();
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -43,15 +44,22 @@ int main(int argc, char** argv) {
           "  --port N     port to listen on (0: any free port); a busy port is an error\n"
           "  --host ADDR  address to listen on\n"
           "  --data DIR   folder of the sample data (default: %s)\n"
+          "  --hash-cost N  PBKDF2 iterations of a new password hash (default %d, 1 to %d); stored hashes\n"
+          "               keep the cost they were made with\n"
           "Stops on Ctrl-C or SIGTERM. One line per request goes to standard error.\n",
-          kUsage, sample::Store::defaultDataDir().c_str());
+          kUsage, sample::Store::defaultDataDir().c_str(), sample::Store::kDefaultHashCost,
+          sample::Store::kMaxHashCost);
       return 0;
     }
-    if (a != "--port" && a != "--host" && a != "--data") return usageError("unknown option " + a);
+    if (a != "--port" && a != "--host" && a != "--data" && a != "--hash-cost") return usageError("unknown option " + a);
     if (i + 1 >= argc) return usageError(a + " needs a value");
     const char* value = argv[++i];
     if (a == "--port") {
-      if (!parsePort(value, port)) return usageError(std::string("bad port ") + value + " (0 to 65535)");
+      if (!parseNumber(value, 0, 65535, port)) return usageError(std::string("bad port ") + value + " (0 to 65535)");
+    } else if (a == "--hash-cost") {
+      if (!parseNumber(value, 1, sample::Store::kMaxHashCost, hashCost))
+        return usageError(std::string("bad hash cost ") + value + " (1 to " +
+                          std::to_string(sample::Store::kMaxHashCost) + ")");
     } else if (a == "--host") {
       host = value;
     } else {
@@ -70,7 +78,7 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  sample::Store store(data);
+  sample::Store store(data, {}, hashCost);
   sample::Server server(store);
   int bound = server.bind(host, port);
   if (bound < 0) {

@@ -1,7 +1,9 @@
 #include "member_store.h"
 
+#include <algorithm>
 #include <array>
-#include <map>
+#include <semaphore>
+#include <thread>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -11,7 +13,6 @@
 #include <openssl/rand.h>
 
 #include "foundation/log.h"
-#include "sample_store.h"
 
 namespace sample {
 
@@ -39,8 +40,21 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
+// Hashes run side by side on all cores but one (at least two at a time); more wait here, among
+// themselves only. More at once would only share the cores more finely and leave no core free
+// for the requests that do not hash.
+std::counting_semaphore<>& hashingCores() {
+  static std::counting_semaphore<> cores(
+      std::max<std::ptrdiff_t>(2, std::ptrdiff_t(std::thread::hardware_concurrency()) - 1));
+  return cores;
+}
+
 std::string passwordHash(const std::string& password, const std::string& salt, int iterations) {
   std::string out(kHashBytes, '\0');
+  hashingCores().acquire();
+  struct Release {
+    ~Release() { hashingCores().release(); }
+  } release;
   if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
                         reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), iterations,
                         EVP_sha256(), static_cast<int>(out.size()), reinterpret_cast<unsigned char*>(out.data())) != 1)
@@ -84,25 +98,27 @@ std::optional<Member> memberById(SQLite::Database& db, std::int64_t mid) {
   return readMember(q);
 }
 
+bool hasFavourites(SQLite::Database& db) {
+  SQLite::Statement q(db, "select 1 from favourites limit 1");
+  return q.executeStep();
+}
+
 }  // namespace
 
 std::unique_ptr<SQLite::Database> openStoreDatabase(const std::filesystem::path& file, int busyMs) {
   auto db = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   ::chmod(file.c_str(), 0600);
   db->setBusyTimeout(busyMs);
+  // Write-ahead log, synced at checkpoints: a commit (a token at every login) does not wait for the
+  // disk while it holds the lock, and readers do not wait for writers; a crash of the machine may
+  // lose the last commits, not the file.
+  db->exec("pragma journal_mode = wal; pragma synchronous = normal");
   return db;
 }
 
-MemberStore& MemberStore::of(Store& store) {
-  static std::mutex mu;
-  static std::map<std::filesystem::path, std::unique_ptr<MemberStore>> stores;
-  std::lock_guard lock(mu);
-  auto& slot = stores[store.dataDir()];
-  if (!slot) slot = std::make_unique<MemberStore>(store.dataDir() / kStoreDatabaseName, store.data("member/members.json"));
-  return *slot;
-}
-
-MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& seed) {
+MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& seed,
+                         const std::function<fnd::Value()>& products, int hashCost)
+    : hashCost_(hashCost) {
   db_ = openStoreDatabase(file, 2000);
   db_->exec(
       "create table if not exists members (mid integer primary key, email text, userName text unique, gender text, "
@@ -117,20 +133,54 @@ MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& se
       "create table if not exists avatars (mid integer primary key, version integer not null, png blob not null);"
       "create table if not exists feedback (id integer primary key autoincrement, mid integer, contact text, "
       "content text, createdAt integer);");
+  // Nothing else uses the database while it is seeded, so the seed passwords are hashed here.
   SQLite::Statement count(*db_, "select count(*) from members");
   count.executeStep();
   if (count.getColumn(0).getInt64() == 0 && seed.is_array()) {
     SQLite::Transaction t(*db_);
-    for (const fnd::Value& member : seed) addMember(member);
+    for (const fnd::Value& member : seed) addMember(member, hashPassword(text(member, "password")));
+    t.commit();
+  }
+  // The favourites table is seeded once, when it is made: the first member starts with every
+  // sample product (the catalogue's first product newest), so that the list has several pages.
+  if (!db_->tableExists("favourites")) {
+    // The products are asked for before the transaction: the catalogue may seed itself through
+    // its own connection to this file.
+    const fnd::Value seedProducts = products ? products() : fnd::Value();
+    // Another program on the same folder may make the table at the same time: the write lock is
+    // taken first and the table looked for again under it.
+    SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+    db_->exec(
+        "create table if not exists favourites (id integer primary key autoincrement, mid integer not null, "
+        "productId text not null, unique (mid, productId))");
+    if (seedProducts.is_array() && memberById(*db_, 1) && !hasFavourites(*db_)) {
+      SQLite::Statement add(*db_, "insert or ignore into favourites (mid, productId) values (1, ?)");
+      for (auto it = seedProducts.rbegin(); it != seedProducts.rend(); ++it) {
+        add.bind(1, fnd::textForm((*it)["productId"]));
+        add.exec();
+        add.reset();
+      }
+    }
     t.commit();
   }
 }
 
 MemberStore::~MemberStore() = default;
 
-std::int64_t MemberStore::addMember(const fnd::Value& seed) {
-  const std::string salt = randomBytes(kSaltBytes);
-  const std::string hash = passwordHash(text(seed, "password"), salt, kPasswordIterations);
+MemberStore::PasswordHash MemberStore::hashPassword(const std::string& password) const {
+  PasswordHash h{randomBytes(kSaltBytes), {}, hashCost_};
+  h.hash = passwordHash(password, h.salt, h.cost);
+  return h;
+}
+
+bool MemberStore::matches(const PasswordHash& stored, const std::string& password) {
+  // A social member has no password: no cost and no hash, which nothing matches.
+  if (stored.cost <= 0 || stored.hash.size() != kHashBytes) return false;
+  const std::string given = passwordHash(password, stored.salt, stored.cost);
+  return CRYPTO_memcmp(stored.hash.data(), given.data(), given.size()) == 0;
+}
+
+std::int64_t MemberStore::addMember(const fnd::Value& seed, const PasswordHash& password) {
   SQLite::Statement q(*db_,
                       "insert into members (email, userName, gender, birthday, mobile, rankName, nickName, "
                       "avatarImageFileId, cartNumber, salt, hash, iterations) values (?,?,?,?,?,?,?,?,?,?,?,?)");
@@ -138,9 +188,9 @@ std::int64_t MemberStore::addMember(const fnd::Value& seed) {
   for (const char* key :
        {"email", "userName", "gender", "birthday", "mobile", "rankName", "nickName", "avatarImageFileId", "cartNumber"})
     q.bind(i++, text(seed, key));
-  q.bind(i++, salt.data(), static_cast<int>(salt.size()));
-  q.bind(i++, hash.data(), static_cast<int>(hash.size()));
-  q.bind(i, kPasswordIterations);
+  q.bind(i++, password.salt.data(), static_cast<int>(password.salt.size()));
+  q.bind(i++, password.hash.data(), static_cast<int>(password.hash.size()));
+  q.bind(i, password.cost);
   q.exec();
   return db_->getLastInsertRowid();
 }
@@ -162,10 +212,12 @@ std::optional<Member> MemberStore::registerMember(const std::string& mobile, con
   const fnd::Value seed = {{"userName", mobile},     {"mobile", mobile},
                            {"password", password},   {"nickName", "塔沃会员" + tail},
                            {"rankName", "普通会员"}, {"cartNumber", "0"}};
+  if (isMobileTaken(mobile)) return std::nullopt;  // no hash for a number already taken
+  const PasswordHash hash = hashPassword(password);
   std::lock_guard lock(mu_);
   SQLite::Transaction t(*db_);
-  if (isMobileTakenLocked(mobile, 0)) return std::nullopt;
-  const std::int64_t mid = addMember(seed);
+  if (isMobileTakenLocked(mobile, 0)) return std::nullopt;  // taken while the hash was made
+  const std::int64_t mid = addMember(seed, hash);
   t.commit();
   return memberById(*db_, mid);
 }
@@ -183,36 +235,40 @@ bool MemberStore::bindMobile(std::int64_t mid, const std::string& mobile) {
 }
 
 bool MemberStore::resetPassword(const std::string& mobile, const std::string& password) {
-  const std::string salt = randomBytes(kSaltBytes);
-  const std::string hash = passwordHash(password, salt, kPasswordIterations);
+  const PasswordHash h = hashPassword(password);
   std::lock_guard lock(mu_);
   SQLite::Statement q(*db_,
                       "update members set salt = ?, hash = ?, iterations = ? where mid = "
                       "(select mid from members where mobile = ? order by mid limit 1)");
-  q.bind(1, salt.data(), static_cast<int>(salt.size()));
-  q.bind(2, hash.data(), static_cast<int>(hash.size()));
-  q.bind(3, kPasswordIterations);
+  q.bind(1, h.salt.data(), static_cast<int>(h.salt.size()));
+  q.bind(2, h.hash.data(), static_cast<int>(h.hash.size()));
+  q.bind(3, h.cost);
   q.bind(4, mobile);
   return q.exec() == 1;
 }
 
+// The member and its stored hash are read under the lock; the hash of the given password is made
+// without it.
 std::optional<Member> MemberStore::authenticate(const std::string& account, const std::string& password) {
-  std::lock_guard lock(mu_);
-  SQLite::Statement q(*db_,
-                      std::string("select ") + kMemberColumns +
-                          ", salt, hash, iterations from members where userName = ?1 or mobile = ?1 or email = ?1 "
-                          "order by mid limit 1");
-  q.bind(1, account);
-  if (!q.executeStep()) {
-    passwordHash(password, std::string(kSaltBytes, '\0'), kPasswordIterations);  // the same time as a wrong password
+  std::optional<Member> member;
+  PasswordHash stored;
+  {
+    std::lock_guard lock(mu_);
+    SQLite::Statement q(*db_,
+                        std::string("select ") + kMemberColumns +
+                            ", salt, hash, iterations from members where userName = ?1 or mobile = ?1 or email = ?1 "
+                            "order by mid limit 1");
+    q.bind(1, account);
+    if (q.executeStep()) {
+      member = readMember(q);
+      stored = {q.getColumn(10).getString(), q.getColumn(11).getString(), q.getColumn(12).getInt()};
+    }
+  }
+  if (!member) {
+    passwordHash(password, std::string(kSaltBytes, '\0'), hashCost_);  // the same time as a wrong password
     return std::nullopt;
   }
-  Member member = readMember(q);
-  const std::string salt = q.getColumn(10).getString();
-  const std::string stored = q.getColumn(11).getString();
-  const std::string given = passwordHash(password, salt, q.getColumn(12).getInt());
-  if (stored.size() != given.size() || CRYPTO_memcmp(stored.data(), given.data(), given.size()) != 0)
-    return std::nullopt;
+  if (!matches(stored, password)) return std::nullopt;
   return member;
 }
 
@@ -246,15 +302,18 @@ Member MemberStore::socialMember(const std::string& loginType, const std::string
 std::string MemberStore::issueToken(std::int64_t mid) {
   const std::string token = hex(randomBytes(kTokenBytes));
   const std::int64_t now = nowSeconds();
+  const std::string digest = tokenDigest(token);
   std::lock_guard lock(mu_);
+  SQLite::Transaction t(*db_);
   SQLite::Statement purge(*db_, "delete from memberTokens where expiresAt <= ?");
   purge.bind(1, now);
   purge.exec();
   SQLite::Statement add(*db_, "insert into memberTokens (digest, mid, expiresAt) values (?, ?, ?)");
-  add.bind(1, tokenDigest(token));
+  add.bind(1, digest);
   add.bind(2, mid);
   add.bind(3, now + static_cast<std::int64_t>(kTokenLifetime.count()));
   add.exec();
+  t.commit();
   return token;
 }
 
@@ -391,26 +450,27 @@ std::optional<Member> MemberStore::member(std::int64_t mid) {
   return memberById(*db_, mid);
 }
 
+// Both hashes are made without the lock; the new one is stored only while the hash that the old
+// password was checked against is still the stored one (a change or reset in between wins).
 bool MemberStore::changePassword(std::int64_t mid, const std::string& oldPassword, const std::string& newPassword) {
+  PasswordHash stored;
+  {
+    std::lock_guard lock(mu_);
+    SQLite::Statement q(*db_, "select salt, hash, iterations from members where mid = ?");
+    q.bind(1, mid);
+    if (!q.executeStep()) return false;
+    stored = {q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getInt()};
+  }
+  if (!matches(stored, oldPassword)) return false;
+  const PasswordHash h = hashPassword(newPassword);
   std::lock_guard lock(mu_);
-  SQLite::Statement q(*db_, "select salt, hash, iterations from members where mid = ?");
-  q.bind(1, mid);
-  if (!q.executeStep()) return false;
-  const std::string salt = q.getColumn(0).getString();
-  const std::string stored = q.getColumn(1).getString();
-  const int iterations = q.getColumn(2).getInt();
-  if (iterations <= 0 || stored.size() != kHashBytes) return false;  // a social member has no password
-  const std::string given = passwordHash(oldPassword, salt, iterations);
-  if (CRYPTO_memcmp(stored.data(), given.data(), given.size()) != 0) return false;
-  const std::string newSalt = randomBytes(kSaltBytes);
-  const std::string hash = passwordHash(newPassword, newSalt, kPasswordIterations);
-  SQLite::Statement set(*db_, "update members set salt = ?, hash = ?, iterations = ? where mid = ?");
-  set.bind(1, newSalt.data(), static_cast<int>(newSalt.size()));
-  set.bind(2, hash.data(), static_cast<int>(hash.size()));
-  set.bind(3, kPasswordIterations);
+  SQLite::Statement set(*db_, "update members set salt = ?, hash = ?, iterations = ? where mid = ? and hash = ?");
+  set.bind(1, h.salt.data(), static_cast<int>(h.salt.size()));
+  set.bind(2, h.hash.data(), static_cast<int>(h.hash.size()));
+  set.bind(3, h.cost);
   set.bind(4, mid);
-  set.exec();
-  return true;
+  set.bind(5, stored.hash.data(), static_cast<int>(stored.hash.size()));
+  return set.exec() == 1;
 }
 
 std::optional<Member> MemberStore::updateProfile(std::int64_t mid, const Member& v) {
@@ -443,6 +503,38 @@ std::optional<std::string> MemberStore::avatar(std::int64_t mid) {
   q.bind(1, mid);
   if (!q.executeStep()) return std::nullopt;
   return q.getColumn(0).getString();
+}
+
+MemberStore::FavouritePage MemberStore::favourites(std::int64_t mid, std::int64_t offset, std::int64_t count) {
+  FavouritePage page;
+  std::lock_guard lock(mu_);
+  SQLite::Statement total(*db_, "select count(*) from favourites where mid = ?");
+  total.bind(1, mid);
+  total.executeStep();
+  page.total = total.getColumn(0).getInt64();
+  SQLite::Statement q(*db_, "select productId from favourites where mid = ? order by id desc limit ? offset ?");
+  q.bind(1, mid);
+  q.bind(2, count);
+  q.bind(3, offset);
+  while (q.executeStep()) page.productIds.push_back(q.getColumn(0).getString());
+  return page;
+}
+
+void MemberStore::setFavourite(std::int64_t mid, const std::string& productId, bool favourite) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, favourite ? "insert or ignore into favourites (mid, productId) values (?, ?)"
+                                      : "delete from favourites where mid = ? and productId = ?");
+  q.bind(1, mid);
+  q.bind(2, productId);
+  q.exec();
+}
+
+bool MemberStore::isFavourite(std::int64_t mid, const std::string& productId) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "select 1 from favourites where mid = ? and productId = ?");
+  q.bind(1, mid);
+  q.bind(2, productId);
+  return q.executeStep();
 }
 
 void MemberStore::addFeedback(std::int64_t mid, const std::string& contact, const std::string& content) {

@@ -1,11 +1,14 @@
 #pragma once
 // The sample store's members: its own SQLite database (members.db in the data folder), created
 // and seeded from member/members.json on first use. Passwords are kept only as salted PBKDF2
-// hashes; member tokens are random (the system's generator), kept only as their SHA-256, and
-// expire. Safe to use from the server's threads.
+// hashes, each with its cost; member tokens are random (the system's generator), kept only as
+// their SHA-256, and expire. Safe to use from the server's threads: one connection behind one
+// lock, held for statements only. A password hash (tenths of a second at the default cost) is
+// computed outside the lock, so logins run side by side and other requests never wait for them.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,12 +23,11 @@ class Database;
 
 namespace sample {
 
-class Store;
-
-// The store's database file in its data folder (members.db): the members, and the catalogue with
-// the members' carts (CatalogueStore).
+// The store's database file in its data folder (members.db): the members with their favourites,
+// and the catalogue with the members' carts (CatalogueStore), each through its own connection.
 inline constexpr const char* kStoreDatabaseName = "members.db";
-// Opens the database file (creating it, mode 0600), waiting up to `busyMs` for other writers.
+// Opens the database file (creating it, mode 0600) on a write-ahead log, waiting up to `busyMs`
+// for other writers. Throws when the file can't be opened.
 std::unique_ptr<SQLite::Database> openStoreDatabase(const std::filesystem::path& file, int busyMs);
 
 struct Member {
@@ -42,15 +44,15 @@ struct Address {
 
 class MemberStore {
  public:
-  static constexpr int kPasswordIterations = 310000;
   static constexpr std::chrono::seconds kTokenLifetime = std::chrono::hours(24 * 30);
 
-  // The member database of a store (opened on first use; one per data folder).
-  static MemberStore& of(Store& store);
   // Opens (creating, mode 0600) the database file; a database without members gets the seed
-  // members (an array of member dictionaries, each with its "password"). Throws when the file
-  // can't be opened.
-  MemberStore(const std::filesystem::path& file, const fnd::Value& seed);
+  // members (an array of member dictionaries, each with its "password"), and a database without
+  // favourites gives the first member every product that `products` lists (the catalogue's products
+  // on sale, each with its "productId"; asked for only then). New password hashes cost `hashCost`
+  // PBKDF2 iterations. Throws when the file can't be opened.
+  MemberStore(const std::filesystem::path& file, const fnd::Value& seed, const std::function<fnd::Value()>& products,
+              int hashCost);
   ~MemberStore();
 
   // The member whose account name, mobile number or e-mail address is `account`, when the password
@@ -97,6 +99,16 @@ class MemberStore {
   // version, which the picture's address carries so that a new picture gets a new address.
   std::int64_t saveAvatar(std::int64_t mid, const std::string& png);
   std::optional<std::string> avatar(std::int64_t mid);
+  // --- The members' favourite products (table "favourites"), newest first ---
+  struct FavouritePage {
+    std::vector<std::string> productIds;
+    std::int64_t total = 0;
+  };
+  FavouritePage favourites(std::int64_t mid, std::int64_t offset, std::int64_t count);
+  // Adds (a product already there stays where it is) or removes a favourite.
+  void setFavourite(std::int64_t mid, const std::string& productId, bool favourite);
+  bool isFavourite(std::int64_t mid, const std::string& productId);
+
   // Keeps one feedback message.
   void addFeedback(std::int64_t mid, const std::string& contact, const std::string& content);
   std::int64_t feedbackCount();
@@ -105,9 +117,19 @@ class MemberStore {
   static fnd::Value loginData(const Member& member, const std::string& token);
 
  private:
-  // Inserts a member from a seed dictionary (with its "password"); returns its id.
-  std::int64_t addMember(const fnd::Value& seed);
+  struct PasswordHash {
+    std::string salt, hash;
+    int cost = 0;
+  };
+  // A new salt and the password's hash at this store's cost (slow: never call with mu_ held).
+  PasswordHash hashPassword(const std::string& password) const;
+  // Whether the password gives the stored hash (slow: never call with mu_ held).
+  static bool matches(const PasswordHash& stored, const std::string& password);
+  // Inserts a member from a seed dictionary with its password's hash; returns its id. Call with
+  // mu_ held (or before the store is shared).
+  std::int64_t addMember(const fnd::Value& seed, const PasswordHash& password);
   bool isMobileTakenLocked(const std::string& mobile, std::int64_t exceptMid);
+  const int hashCost_;
   std::mutex mu_;
   std::unique_ptr<SQLite::Database> db_;
 };

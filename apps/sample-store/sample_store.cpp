@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include "foundation/log.h"
+#include "catalogue_store.h"
+#include "member_store.h"
 
 namespace sample {
 
@@ -114,8 +116,27 @@ Route::Route(const char* method, const char* path, Handler handler) {
   registry()[std::string(method) + " " + path] = std::move(handler);
 }
 
-Store::Store(std::filesystem::path dataDir, TokenLimits limits)
-    : dataDir_(std::move(dataDir)), limits_(std::move(limits)) {}
+Store::Store(std::filesystem::path dataDir, TokenLimits limits, int hashCost)
+    : dataDir_(std::move(dataDir)), limits_(std::move(limits)), hashCost_(hashCost) {}
+
+Store::~Store() = default;
+
+MemberStore& Store::members() {
+  std::call_once(membersOpened_, [this] {
+    members_ = std::make_unique<MemberStore>(
+        dataDir_ / kStoreDatabaseName, data("member/members.json"),
+        [this] { return fnd::Value(catalogue().listItems()); }, hashCost_);
+  });
+  return *members_;
+}
+
+CatalogueStore& Store::catalogue() {
+  std::call_once(catalogueOpened_, [this] {
+    catalogue_ = std::make_unique<CatalogueStore>(dataDir_ / kStoreDatabaseName,
+                                                  [this] { return readData("catalogue/products.json"); });
+  });
+  return *catalogue_;
+}
 
 Reply Store::handle(const Request& request) {
   auto it = registry().find(request.method + " " + request.path);
@@ -126,14 +147,20 @@ Reply Store::handle(const Request& request) {
   return it->second(*this, request);
 }
 
+// The file is read and parsed, and the value copied, outside the lock: the lock is shared with
+// the tokens of every request. Two first readers of a file may both parse it; one value is kept.
 fnd::Value Store::data(const std::string& name) {
+  std::shared_ptr<const fnd::Value> cached;
   {
     std::lock_guard lock(mu_);
-    if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+    if (auto it = cache_.find(name); it != cache_.end()) cached = it->second;
   }
-  fnd::Value v = readData(name);
-  std::lock_guard lock(mu_);
-  return cache_.emplace(name, std::move(v)).first->second;
+  if (!cached) {
+    auto v = std::make_shared<const fnd::Value>(readData(name));
+    std::lock_guard lock(mu_);
+    cached = cache_.try_emplace(name, std::move(v)).first->second;
+  }
+  return *cached;
 }
 
 fnd::Value Store::readData(const std::string& name) const {

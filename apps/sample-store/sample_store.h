@@ -72,9 +72,18 @@ struct TokenLimits {
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };
 
+class CatalogueStore;
+class MemberStore;
+
 class Store {
  public:
-  explicit Store(std::filesystem::path dataDir, TokenLimits limits = {});
+  // The cost of a new password hash (PBKDF2-SHA256 iterations). A stored hash keeps the cost it
+  // was made with, so a store started with another cost still checks it.
+  static constexpr int kDefaultHashCost = 310000;
+  static constexpr int kMaxHashCost = 10000000;
+
+  explicit Store(std::filesystem::path dataDir, TokenLimits limits = {}, int hashCost = kDefaultHashCost);
+  ~Store();
 
   // Answers one request: its route's handler, else 404 {"success":0,"message":"未知接口"}.
   Reply handle(const Request& request);
@@ -85,6 +94,14 @@ class Store {
   // The same, read and parsed anew and not kept (a large file read once, such as a seed).
   fnd::Value readData(const std::string& name) const;
   const std::filesystem::path& dataDir() const { return dataDir_; }
+  int hashCost() const { return hashCost_; }
+
+  // The member database, members.db in the data folder (opened, and seeded when new, on first
+  // use; an open that fails is tried again by the next call).
+  MemberStore& members();
+  // The catalogue with the members' carts, in the same file through a connection of its own
+  // (opened, and seeded from catalogue/products.json when new, on first use; likewise tried again).
+  CatalogueStore& catalogue();
 
   // A fresh API token (32 hex digits from the system's cryptographic generator), remembered until
   // it expires or the table is full; nothing when the generator fails.
@@ -103,9 +120,14 @@ class Store {
 
  private:
   std::filesystem::path dataDir_;
-  mutable std::mutex mu_;
-  std::map<std::string, fnd::Value> cache_;
+  mutable std::mutex mu_;  // the data cache and the tokens; held only for look-ups, never for a file or a copy
+  std::map<std::string, std::shared_ptr<const fnd::Value>> cache_;
   TokenLimits limits_;
+  int hashCost_;
+  std::once_flag membersOpened_;
+  std::unique_ptr<MemberStore> members_;
+  std::once_flag catalogueOpened_;
+  std::unique_ptr<CatalogueStore> catalogue_;
   std::unordered_map<std::string, std::chrono::steady_clock::time_point> tokens_;  // token -> expiry
   std::deque<std::string> tokenOrder_;  // oldest first, which is also the order of expiry
 };

@@ -1017,12 +1017,40 @@ struct Engine : std::enable_shared_from_this<Engine> {
       postDrain = !std::exchange(drainPosted, true);
     }
     if (postDrain)
-      loop.post([weak = weak_from_this()] {
-        if (auto e = weak.lock()) e->drain();
+      loop.post([ticket = std::make_shared<DrainTicket>(weak_from_this())] {
+        ticket->ran = true;
+        if (auto e = ticket->engine.lock()) e->drain();
       });
     for (const auto& line : lines) log(line);
     lines.clear();
     if (spareLines.capacity() < lines.capacity()) spareLines.swap(lines);
+  }
+
+  // The queued drain task's hold on the engine. When the loop drops that task unrun (a reset
+  // between tests), the completions it would have run are dropped with it and the next burst
+  // posts a drain of its own, instead of waiting for one that never comes.
+  struct DrainTicket {
+    explicit DrainTicket(std::weak_ptr<Engine> e) : engine(std::move(e)) {}
+    DrainTicket(const DrainTicket&) = delete;
+    DrainTicket& operator=(const DrainTicket&) = delete;
+    ~DrainTicket() {
+      if (ran) return;
+      if (auto e = engine.lock()) e->dropQueued();
+    }
+    std::weak_ptr<Engine> engine;
+    bool ran = false;
+  };
+
+  // The queued completions' requests end without completing.
+  void dropQueued() {
+    std::vector<std::shared_ptr<Transfer>> dropped;
+    {
+      std::lock_guard lock(doneMu);
+      dropped.swap(doneQueue);
+      drainPosted = false;
+    }
+    std::lock_guard lock(liveMu);
+    for (const auto& t : dropped) live.take(t->handle);
   }
 
   // On the loop: runs the completions queued so far, skipping requests no longer live.

@@ -22,11 +22,11 @@ std::optional<std::string> productIdQuery(const std::vector<std::string>& produc
 }
 
 // Sends one cart request whose values are all in the address, with an empty parameter dictionary.
-template <class Reply>
+template <class ReplyModel>
 RIAWebRequestLib::Handle sendCartRequest(std::string_view path, const std::string& query, std::int32_t method,
-                                         std::function<void(std::shared_ptr<Reply>)> done) {
+                                         std::function<void(std::shared_ptr<ReplyModel>)> done) {
   RequestModel request(ServerEnvironment::apiUrl(path) + query, fnd::Value::object(), method);
-  return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<Reply>(request, std::move(done));
+  return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<ReplyModel>(request, std::move(done));
 }
 
 // The completion of the requests whose block gets the reply model in both cases.

@@ -47,8 +47,6 @@ std::shared_ptr<ui::Button> barTextButton(HomePageViewController& page, ui::Rect
       ui::ControlEvent::TouchUpInside);
   return button;
 }
-
-bool isUsableRegion(const fnd::Value& region) { return region.is_object() && !region.empty(); }
 }  // namespace
 
 std::span<const ChannelInfo> channelHomeChannels() { return kChannels; }
@@ -86,7 +84,7 @@ void HomePageViewController::loadingRegionsSelected() {
   guide->modalTransitionStyle = ui::ModalTransitionStyle::CrossDissolve;
   std::weak_ptr<HomePageViewController> weak = self<HomePageViewController>();
   guide->configureSelectionBlock([weak](const fnd::Value& region, bool closed) {
-    if (isUsableRegion(region)) HomePageModel::saveUserRegions(region);
+    if (HomePageModel::isCompleteRegion(region)) HomePageModel::saveUserRegions(region);
     if (!closed) return;
     if (auto page = weak.lock()) page->showHomePage();
   });
@@ -198,7 +196,7 @@ void HomePageViewController::clickSelectRegionBtn() {
   std::weak_ptr<HomePageViewController> weak = self<HomePageViewController>();
   areaAltV->configureSelectionBlock([weak](const UserRegionInfo& region) {
     auto page = weak.lock();
-    if (!page || !isUsableRegion(region)) return;
+    if (!page || !HomePageModel::isCompleteRegion(region)) return;
     page->selectRegionBtn->setTitle(fnd::textForm(region.value(RegionKey::area, fnd::Value(""))),
                                     ui::ControlState::Normal);
     HomePageModel::saveUserRegions(region);

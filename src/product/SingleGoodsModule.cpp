@@ -11,11 +11,11 @@ namespace {
 
 // Sends one GET of the product detail and hands the block its model: on failure the model itself
 // when `keepFailed`, else none.
-template <class Reply, class Block>
+template <class ReplyModel, class Block>
 RIAWebRequestLib::Handle fetchProductPart(const std::string& url, fnd::Value params, bool keepFailed, Block block) {
   RequestModel request(url, params, RequestMethodGet);
-  return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<Reply>(
-      request, [block = std::move(block), keepFailed](std::shared_ptr<Reply> reply) {
+  return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<ReplyModel>(
+      request, [block = std::move(block), keepFailed](std::shared_ptr<ReplyModel> reply) {
         if (!block) return;
         const bool ok = reply->responseStatusCode == ResponseStatusSuccess;
         if (!ok && !keepFailed) reply = nullptr;

@@ -120,19 +120,34 @@ bool HomePageModel::seedRegionsFromBundleIfNeeded() {
   return fnd::Sandbox::writeFileAtomically(file, *bytes);
 }
 
-void HomePageModel::saveUserRegions(const UserRegionInfo& region) {
+bool HomePageModel::isCompleteRegion(const UserRegionInfo& region) {
+  if (!region.is_object()) return false;
+  for (const char* key : {RegionKey::provinceId, RegionKey::cityId, RegionKey::areaId}) {
+    auto id = region.find(key);
+    if (id == region.end() || !(id->is_number() || (id->is_string() && !id->get_ref<const std::string&>().empty())))
+      return false;
+  }
+  return true;
+}
+
+bool HomePageModel::saveUserRegions(const UserRegionInfo& region) {
+  if (!isCompleteRegion(region)) {
+    fnd::log("regions: a region without its province, city and district ids is not saved");
+    return false;
+  }
   if (fnd::dispatch::isBackgroundThread()) {
     fnd::dispatch::main([region] { saveUserRegions(region); });
-    return;
+    return true;
   }
   VTUserDefaults::setValue(region, UserDefaultsKey::userLocationKey);
   const auto first = storedRegion(UserDefaultsKey::kUserHistoryRegionsFirst);
   if (first) {
-    if (sameDistrict(*first, region)) return;
+    if (sameDistrict(*first, region)) return true;
     VTUserDefaults::setValue(*first, UserDefaultsKey::kUserHistoryRegionsSecond);
   }
   VTUserDefaults::setValue(region, UserDefaultsKey::kUserHistoryRegionsFirst);
   fnd::NotificationCenter::defaultCenter().post(kAddressChangeSuccess, fnd::textForm(region, RegionKey::city));
+  return true;
 }
 
 UserRegionInfo HomePageModel::defaultRegion() {

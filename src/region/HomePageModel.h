@@ -60,10 +60,14 @@ class HomePageModel {
   static bool seedRegionsFromBundleIfNeeded();
 
   // --- The current region and its history ---
+  // Whether the region carries its province, city and district ids (each a number or a non-empty
+  // text); no other region is ever saved.
+  static bool isCompleteRegion(const UserRegionInfo& region);
   // Makes `region` current; when its district differs from the first history entry's, that entry
   // moves to second place, `region` becomes the first and AddressChangeSuccess is posted with its
-  // city. Called on a background thread, it runs on the main loop instead.
-  static void saveUserRegions(const UserRegionInfo& region);
+  // city. Called on a background thread, it runs on the main loop instead. A region that is not
+  // complete is refused: false, and the current region and its history stay.
+  static bool saveUserRegions(const UserRegionInfo& region);
   // saveUserRegions with 山东 青岛 即墨 (16, 173, 2446; all texts).
   static void createDefaultRegions();
   static UserRegionInfo defaultRegion();

@@ -1,6 +1,7 @@
 #include "region/LocateViewController.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "foundation/log.h"
 #include "foundation/notification_center.h"
@@ -213,54 +214,89 @@ void LocateViewController::locateCurrentCity() {
     currentCity_ = kLocating;
     tableView()->reloadData();
   }
+  // Opening the chooser is enough to change the current region: the place found is stored even
+  // after the chooser closed; only the page's own tag goes with the page.
+  std::weak_ptr<LocateViewController> weak = self;
   LocateManager::shareInstance().locateWithSuccessBlock(
-      fnd::weakly(self, [](const std::shared_ptr<LocateViewController>& page, const std::string& locality,
-                           const std::string& subLocality) { page->located(locality, subLocality); }),
+      [weak](const std::string& locality, const std::string& subLocality) {
+        const std::string city = storeLocatedPlace(locality, subLocality);
+        if (auto page = weak.lock()) page->showCurrentCity(city.empty() ? kLocateFailed : city);
+      },
       fnd::weakly(self, [](const std::shared_ptr<LocateViewController>& page, sdk::LocationError) {
-        page->currentCity_ = kLocateFailed;
-        page->tableView()->reloadData();
+        page->showCurrentCity(kLocateFailed);
       }));
 }
 
-void LocateViewController::located(const std::string& locality, const std::string& subLocality) {
-  const std::string city = fnd::replaceOccurrences(locality, "市", "");
-  if (city.empty()) {
-    currentCity_ = kLocateFailed;
-    tableView()->reloadData();
-    return;
-  }
-  fnd::NotificationCenter::defaultCenter().post("currentCityName", city, {{"subLocality", subLocality}});
-  obtainRelateInfoWith(city, subLocality);
+void LocateViewController::showCurrentCity(const std::string& city) {
   currentCity_ = city;
   tableView()->reloadData();
 }
 
-void LocateViewController::obtainRelateInfoWith(const std::string& cityName, const std::string& area) {
+namespace {
+// A city resolved through the platform copy of the region tree: the complete region and the
+// province node (narrowed to the city).
+struct ResolvedCity {
+  UserRegionInfo region;
+  std::shared_ptr<AreaModel> province;
+};
+
+std::optional<ResolvedCity> resolveCity(const std::string& cityName, const std::string& area) {
   auto province = UserManager::shareManager().getAreaAddresInfoByCityName(cityName);
-  if (!province || province->childs.empty() || !province->childs.front()) return;
+  if (!province || province->childs.empty() || !province->childs.front()) return std::nullopt;
   const auto& city = province->childs.front();
   UserRegionInfo region;
   if (area.empty()) {
     region = HomePageModel::obtainAreaInfoWithProvince(province->id, city->id);
   } else {
+    std::shared_ptr<AreaModel> chosen;
+    for (const auto& district : city->childs) {
+      if (district && GlobalUtil::isContainString(area, district->regionName)) {
+        chosen = district;
+        break;
+      }
+    }
+    if (!chosen && !city->childs.empty()) chosen = city->childs.front();
     region = {{"provinceId", std::to_string(province->id)},
               {"province", province->regionName},
               {"cityId", std::to_string(city->id)},
               {"city", city->regionName}};
-    for (const auto& district : city->childs) {
-      if (district && GlobalUtil::isContainString(area, district->regionName)) {
-        region["areaId"] = std::to_string(district->id);
-        region["area"] = district->regionName;
-        break;
-      }
+    if (chosen) {
+      region["areaId"] = std::to_string(chosen->id);
+      region["area"] = chosen->regionName;
     }
   }
-  HomePageModel::saveUserRegions(region);
-  UserManager::shareManager().currentPosition = province;
+  if (!HomePageModel::isCompleteRegion(region)) return std::nullopt;
+  return ResolvedCity{std::move(region), std::move(province)};
+}
+
+void storeResolvedCity(const ResolvedCity& resolved) {
+  HomePageModel::saveUserRegions(resolved.region);
+  UserManager::shareManager().currentPosition = resolved.province;
+}
+}  // namespace
+
+std::string LocateViewController::storeLocatedPlace(const std::string& locality, const std::string& subLocality) {
+  std::string city = fnd::replaceOccurrences(locality, "市", "");
+  if (city.empty()) return city;
+  // A city that is not stored is not announced either: the Home tab's label keeps the current
+  // region's city.
+  auto resolved = resolveCity(city, subLocality);
+  if (!resolved) return city;
+  fnd::NotificationCenter::defaultCenter().post("currentCityName", city, {{"subLocality", subLocality}});
+  storeResolvedCity(*resolved);
+  return city;
+}
+
+bool LocateViewController::obtainRelateInfoWith(const std::string& cityName, const std::string& area) {
+  auto resolved = resolveCity(cityName, area);
+  if (!resolved) return false;
+  storeResolvedCity(*resolved);
+  return true;
 }
 
 void LocateViewController::pick(const std::string& city) {
-  obtainRelateInfoWith(city, "");
+  // A city without a complete region keeps the current one; the chooser stays for another pick.
+  if (!obtainRelateInfoWith(city, "")) return showTextPrompt(*this, kNoRegionForCity);
   if (chooseCityBlock_) chooseCityBlock_(city);
   backAction(*this);
 }

@@ -45,6 +45,7 @@ class LocateViewController : public ui::TableViewController {
  public:
   static constexpr const char* kLocating = "正在定位";
   static constexpr const char* kLocateFailed = "定位失败";
+  static constexpr const char* kNoRegionForCity = "未找到该城市的区域信息,当前区域未改变";
   static const std::vector<std::string>& hotCities();
 
   LocateViewController() : ui::TableViewController(ui::TableViewStyle::Plain) {}
@@ -54,8 +55,15 @@ class LocateViewController : public ui::TableViewController {
   // Letters a to z to the cities whose pinyin starts with them, in tree order.
   static std::map<std::string, std::vector<std::string>> getCityIndexData(
       const std::vector<std::shared_ptr<AreaModel>>& provinces);
-  // Makes the city (with the district whose name holds `area`, when given) the current region.
-  static void obtainRelateInfoWith(const std::string& city, const std::string& area);
+  // Makes the city the current region: with the region file's first district of the city when
+  // `area` is empty, else with the district whose name holds `area` (the city's first one when
+  // none does). False, storing nothing, when the city does not resolve into a province, city and
+  // district.
+  static bool obtainRelateInfoWith(const std::string& city, const std::string& area);
+  // A place found by the location: its city name ("市" removed) is announced ("currentCityName")
+  // and stored as the current region when it resolves into one. Runs whether or not a chooser is
+  // still open. Returns the city name ("" for a place without a locality).
+  static std::string storeLocatedPlace(const std::string& locality, const std::string& subLocality);
   void locateCurrentCity();
   void selectedTag(const std::string& tag);
 
@@ -73,7 +81,7 @@ class LocateViewController : public ui::TableViewController {
 
  private:
   void getCityAddressData();
-  void located(const std::string& locality, const std::string& subLocality);
+  void showCurrentCity(const std::string& city);
   void pick(const std::string& city);
   const std::vector<std::string>* letterCities(int section) const;
   std::function<void(const std::string&)> chooseCityBlock_;

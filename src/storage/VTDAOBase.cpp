@@ -10,9 +10,11 @@
 #include <set>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include "foundation/dates.h"
 #include "foundation/log.h"
+#include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
 #include "foundation/text.h"
 #include "storage/RecordFiles.h"
@@ -173,6 +175,39 @@ void VTDAOBase::create(const std::string& path) {
   for (const auto& t : tables) createTable(*t.make());
 }
 
+namespace {
+
+// Opens the file and reads its schema: SQLite reads nothing on open, and the first read is where
+// it finds a file that is not a database or whose header or schema is damaged. Reading the schema
+// costs a page or two; damage deeper in a table shows on the statements that meet it (a full
+// check would read the whole file at every start). Null, with SQLite's message in `damage`, for
+// such a file.
+std::unique_ptr<SQLite::Database> openReadable(const std::string& path, std::string& damage) {
+  auto db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  try {
+    db->execAndGet("SELECT count(*) FROM sqlite_master");
+  } catch (const SQLite::Exception& e) {
+    const int code = e.getErrorCode() & 0xff;
+    if (code != SQLITE_NOTADB && code != SQLITE_CORRUPT) return db;  // busy or the like: not the file's fault
+    damage = e.what();
+    return nullptr;
+  }
+  return db;
+}
+
+// Moves a damaged database file to a name with the time ("TarvoMall.db.damaged-20251206-134640",
+// "-2" and so on after it when taken). The new name, or "" when the file could not be moved.
+std::string moveAside(const std::string& path) {
+  const std::string stem = path + ".damaged-" + fnd::formatDate(fnd::RunLoop::main().wallNow(), "yyyyMMdd-HHmmss");
+  std::string aside = stem;
+  std::error_code ec;
+  for (int n = 2; fs::exists(aside, ec); ++n) aside = stem + "-" + std::to_string(n);
+  fs::rename(path, aside, ec);
+  return ec ? "" : aside;
+}
+
+}  // namespace
+
 void VTDAOBase::CreateDataBase(const std::string& path) {
   std::lock_guard step(mu_);
   statements_.clear();
@@ -180,7 +215,21 @@ void VTDAOBase::CreateDataBase(const std::string& path) {
   try {
     const fs::path file(path);
     if (file.has_parent_path() && !fs::is_directory(file.parent_path())) fnd::Sandbox::createFolder(file.parent_path());
-    db_ = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    std::string damage;
+    db_ = openReadable(path, damage);
+    if (!db_) {
+      // The client never runs on without its database: the damaged file is kept aside for a look
+      // and a fresh one takes its place.
+      const std::string aside = moveAside(path);
+      if (aside.empty()) {
+        fnd::log("VTDAOBase: the database file is damaged (" + damage + ") and cannot be moved aside");
+        return;
+      }
+      fnd::log("VTDAOBase: the database file was damaged (" + damage + "); moved aside to " + aside +
+               ", a fresh database is created");
+      db_ = openReadable(path, damage);
+      if (!db_) return;
+    }
     ::chmod(path.c_str(), 0600);
   } catch (const std::exception& e) {
     fnd::log(std::string("VTDAOBase: cannot open the database: ") + e.what());

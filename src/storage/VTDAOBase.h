@@ -6,8 +6,9 @@
 //
 // Before the database path is set the shared facade is inert: every call does nothing and calls
 // no completion. Once the path is set, the first shardVTDAOBase() opens the file and creates or
-// upgrades the tables. If the file cannot be opened, writes complete with false, record queries
-// with no list (std::nullopt), counts with 0 and existence tests with false.
+// upgrades the tables. A file that is not a database, or whose header or schema is damaged, is
+// moved aside (the time in its new name; one log line) and a fresh database takes its place. If the file cannot be opened, writes complete with false, record
+// queries with no list (std::nullopt), counts with 0 and existence tests with false.
 //
 // Values are always bound. Conditions are a Where: SQL text with "?" placeholders and the values
 // bound to them. Table and column names come only from field tables; a dictionary key, order

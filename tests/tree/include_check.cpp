@@ -229,12 +229,15 @@ std::set<std::string> privateNames(const fs::path& file) {
 
 std::vector<std::string> checkPrivateNames(const fs::path& root) {
   std::vector<std::string> problems;
+  // One folder per library or test program: each compiles in unity batches.
   std::vector<fs::path> folders;
-  for (const char* top : {"platform", "src", "apps"}) {
+  for (const char* top : {"platform", "src", "apps", "tests/platform", "tests/src", "tests/apps"}) {
     if (!fs::is_directory(root / top)) continue;
     for (const auto& e : fs::directory_iterator(root / top))
       if (e.is_directory()) folders.push_back(e.path());
   }
+  for (const char* single : {"tests/support", "tests/tree", "tests/fuzz"})
+    if (fs::is_directory(root / single)) folders.push_back(root / single);
   std::sort(folders.begin(), folders.end());
   for (const auto& folder : folders) {
     std::vector<fs::path> files;

@@ -12,3 +12,9 @@ std::vector<std::string> checkIncludes(const std::filesystem::path& root, const 
 // sources of one library folder both define: in a unity batch they would clash. Reported as
 // "folder: name in a.cpp and b.cpp".
 std::vector<std::string> checkPrivateNames(const std::filesystem::path& root);
+
+// Names a source uses without reaching their declaration through its own includes (project
+// headers followed transitively, standard headers outside the shared precompiled header, C
+// library APIs): compiled in a unity batch such a source may still build, on its own it would not.
+// Reported as "path: uses NAME from HEADER without including it".
+std::vector<std::string> checkOwnIncludes(const std::filesystem::path& root);

@@ -98,9 +98,51 @@ TEST(PrivateNames, ReportsTheClashesAUnityBatchWouldHit) {
         "namespace\n"
         "int shared() { return 1; }\n");
   write(root / "platform/ui/c.cpp", "namespace {\nstruct Impl {};\n}  // namespace\n");
+  // Test programs are batched too: one program per folder, the support library on its own.
+  write(root / "tests/src/cart/a_test.cpp", "namespace {\nstruct Fixture {};\n}  // namespace\n");
+  write(root / "tests/src/cart/b_test.cpp", "namespace {\nstruct Fixture {};\n}  // namespace\n");
+  write(root / "tests/src/home/c_test.cpp", "namespace {\nstruct Fixture {};\n}  // namespace\n");
+  write(root / "tests/support/d.cpp", "namespace {\nstruct Impl {};\n}  // namespace\n");
   auto problems = checkPrivateNames(root);
   fs::remove_all(root);
   EXPECT_EQ(problems, (std::vector<std::string>{"platform/foundation: kMaxDepth in a.cpp and b.cpp",
-                                                "platform/foundation: u16 in a.cpp and b.cpp"}))
+                                                "platform/foundation: u16 in a.cpp and b.cpp",
+                                                "tests/src/cart: Fixture in a_test.cpp and b_test.cpp"}))
+      << listed(problems);
+}
+
+TEST(OwnIncludes, EverySourceReachesWhatItUsesThroughItsOwnIncludes) {
+  const char* other = std::getenv("TARVOMALL_CHECK_ROOT");
+  auto problems = checkOwnIncludes(other && *other ? other : TARVOMALL_SOURCE_DIR);
+  EXPECT_TRUE(problems.empty()) << listed(problems);
+}
+
+TEST(OwnIncludes, ReportsWhatOnlyAnEarlierSourceOfItsBatchWouldGive) {
+  const fs::path root = fs::temp_directory_path() / ("own-includes-" + std::to_string(std::rand()));
+  fs::remove_all(root);
+  write(root / "platform/ui/view.h",
+        "#pragma once\n#include <mutex>\nnamespace ui {\nclass Window;\nclass View {\n public:\n  int tag = 0;\n};\n"
+        "inline constexpr int kViewTag = 1;\nusing ViewPtr = View*;\n#define UI_VIEW_TAG 7\n}  // namespace ui\n");
+  write(root / "platform/ui/window.h", "#pragma once\n#include \"ui/view.h\"\nnamespace ui {\nclass Window {};\n}\n");
+  // Reaches view.h through window.h: every name is there.
+  write(root / "platform/ui/a.cpp",
+        "#include \"ui/window.h\"\nint a() { ui::View v; std::mutex m; return v.tag + ui::kViewTag + UI_VIEW_TAG; }\n");
+  // Includes nothing of it: each use is reported once, a member or a library's own name is not.
+  write(root / "platform/ui/b.cpp",
+        "#include <SQLiteCpp/SQLiteCpp.h>\n#include <curl/curl.h>\n"
+        "// View in a comment, \"View\" in a text\n"
+        "int b(ui::View& v, ui::View& w) {\n  std::set<int> s;\n  std::mutex m;\n  SQLite::Window* x = nullptr;\n"
+        "  curl_easy_init();\n  sqlite3_open(0, 0);\n  return v.tag + w.View + ui::kViewTag + UI_VIEW_TAG;\n}\n");
+  auto problems = checkOwnIncludes(root);
+  fs::remove_all(root);
+  std::sort(problems.begin(), problems.end());
+  EXPECT_EQ(problems, (std::vector<std::string>{
+                          "platform/ui/b.cpp: uses UI_VIEW_TAG from platform/ui/view.h without including it",
+                          "platform/ui/b.cpp: uses View from platform/ui/view.h without including it",
+                          "platform/ui/b.cpp: uses kViewTag from platform/ui/view.h without including it",
+                          "platform/ui/b.cpp: uses sqlite3_open from <sqlite3...> without including it",
+                          "platform/ui/b.cpp: uses std::mutex from <mutex> without including it",
+                          "platform/ui/b.cpp: uses std::set from <set> without including it",
+                      }))
       << listed(problems);
 }

@@ -12,7 +12,7 @@ namespace sample {
 namespace {
 
 std::optional<std::int64_t> signedInMember(Store& store, const Request& request) {
-  return MemberStore::of(store).memberForToken(memberToken(request));
+  return store.members().memberForToken(memberToken(request));
 }
 
 Reply notSignedIn() { return Reply::failure("请先登录"); }
@@ -52,7 +52,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberAddress/showAddrList.json", [](Store& st
     auto mid = signedInMember(store, r);
     if (!mid) return notSignedIn();
     fnd::Value list = fnd::Value::array();
-    for (const Address& a : MemberStore::of(store).addresses(*mid)) list.push_back(MemberStore::addressData(*mid, a));
+    for (const Address& a : store.members().addresses(*mid)) list.push_back(MemberStore::addressData(*mid, a));
     return done(std::move(list));
   });
 });
@@ -63,7 +63,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/addAddr.json", [](Store& store,
     if (!mid) return notSignedIn();
     Address a;
     if (auto problem = addressFromRequest(r, a)) return Reply::failure(*problem);
-    return done(MemberStore::of(store).addAddress(*mid, a));
+    return done(store.members().addAddress(*mid, a));
   });
 });
 
@@ -76,7 +76,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/updateAddr.json", [](Store& sto
     if (!id) return Reply::failure("地址不存在");
     a.id = *id;
     if (auto problem = addressFromRequest(r, a)) return Reply::failure(*problem);
-    return MemberStore::of(store).updateAddress(*mid, a) ? done() : Reply::failure("地址不存在");
+    return store.members().updateAddress(*mid, a) ? done() : Reply::failure("地址不存在");
   });
 });
 
@@ -85,7 +85,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/setDefaultAddr.json", [](Store&
     auto mid = signedInMember(store, r);
     if (!mid) return notSignedIn();
     auto id = addressId(r);
-    return id && MemberStore::of(store).setDefaultAddress(*mid, *id) ? done() : Reply::failure("地址不存在");
+    return id && store.members().setDefaultAddress(*mid, *id) ? done() : Reply::failure("地址不存在");
   });
 });
 
@@ -94,7 +94,7 @@ SAMPLE_ROUTE("DELETE", "/api/app/100/memberAddress/deleteAddr.json", [](Store& s
     auto mid = signedInMember(store, r);
     if (!mid) return notSignedIn();
     auto id = addressId(r);
-    return id && MemberStore::of(store).deleteAddress(*mid, *id) ? done() : Reply::failure("地址不存在");
+    return id && store.members().deleteAddress(*mid, *id) ? done() : Reply::failure("地址不存在");
   });
 });
 

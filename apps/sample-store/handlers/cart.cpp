@@ -12,7 +12,7 @@ namespace {
 std::optional<std::int64_t> cartMember(Store& store, const Request& request) {
   const std::string token = memberToken(request);
   if (token.empty()) return std::nullopt;
-  return MemberStore::of(store).memberForToken(token);
+  return store.members().memberForToken(token);
 }
 
 // The ids of "productIds", or none when one is not digits.
@@ -37,7 +37,7 @@ SAMPLE_ROUTE("PUT", "/api/app/100/cart/update.json", [](Store& store, const Requ
     const auto ids = productIdsOf(request);
     const std::vector<std::string> numbers = paramValues(request, "numbers");
     if (!ids || ids->empty() || ids->size() != numbers.size()) return refusal("400", "参数错误");
-    auto& catalogue = CatalogueStore::of(store);
+    auto& catalogue = store.catalogue();
     std::vector<std::pair<std::int64_t, std::int64_t>> changes;
     for (std::size_t i = 0; i < ids->size(); ++i) {
       if (!onSale(catalogue.product((*ids)[i]))) return refusal("1201", "该商品已下架");
@@ -54,7 +54,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/cart/list.json", [](Store& store, const Reques
   return guarded("cart list", [&] {
     const auto mid = cartMember(store, request);
     if (!mid) return refusal("401", "请先登录");
-    auto& catalogue = CatalogueStore::of(store);
+    auto& catalogue = store.catalogue();
     fnd::Value lines = fnd::Value::array();
     for (const CartLine& line : catalogue.cart(*mid)) {
       const fnd::Value* p = catalogue.product(line.productId);
@@ -79,7 +79,7 @@ SAMPLE_ROUTE("DELETE", "/api/app/100/cart/delete.json", [](Store& store, const R
     if (!mid) return refusal("401", "请先登录");
     const auto ids = productIdsOf(request);
     if (!ids) return refusal("400", "参数错误");
-    CatalogueStore::of(store).removeFromCart(*mid, *ids);
+    store.catalogue().removeFromCart(*mid, *ids);
     return envelope(nullptr);
   });
 });
@@ -90,7 +90,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/cart/onsale.json", [](Store& store, const Req
     if (!cartMember(store, request)) return refusal("401", "请先登录");
     const auto ids = productIdsOf(request);
     if (!ids) return refusal("400", "参数错误");
-    auto& catalogue = CatalogueStore::of(store);
+    auto& catalogue = store.catalogue();
     fnd::Value offShelf = fnd::Value::array();
     for (std::int64_t id : *ids) {
       const fnd::Value* p = catalogue.product(id);

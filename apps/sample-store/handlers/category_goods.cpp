@@ -14,7 +14,7 @@ Reply categoryGoods(Store& store, const Request& request, const std::string& cat
     const std::string id = request.param(key);
     if (!id.empty() && !isDigits(id)) return Reply::failure("地区不存在");
   }
-  auto& catalogue = CatalogueStore::of(store);
+  auto& catalogue = store.catalogue();
   const std::string regionId = request.param("regionId");
   fnd::Value goods = fnd::Value::array();
   for (const fnd::Value& p : catalogue.products()) {

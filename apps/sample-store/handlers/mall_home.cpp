@@ -13,7 +13,7 @@ constexpr int kRecommended = 8;
 SAMPLE_ROUTE("GET", "/api/app/100/item/homePage.json", [](Store& store, const Request& request) {
   const fnd::Value page = store.data("item/homePage.json");
   if (!page.is_object()) return Reply::failure("暂无数据");
-  const std::vector<fnd::Value>& products = CatalogueStore::of(store).listItems();
+  const std::vector<fnd::Value>& products = store.catalogue().listItems();
   auto addressed = [&request](fnd::Value items) {
     for (auto& item : items)
       if (item.contains("bannerImageUrl")) {

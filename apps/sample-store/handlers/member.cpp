@@ -46,7 +46,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/member/login.json", [](Store& store, const Req
   return guarded("login", [&] {
     const std::string account = r.param("userName"), password = r.param("password");
     if (account.empty() || password.empty()) return Reply::failure("请输入账号和密码");
-    MemberStore& members = MemberStore::of(store);
+    MemberStore& members = store.members();
     auto member = members.authenticate(account, password);
     if (!member) return Reply::failure("账号或密码错误");
     return loggedIn(members, *member);
@@ -58,7 +58,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/thirdLogin.json", [](Store& store, con
     const std::string loginType = r.param("loginType"), userId = r.param("userId");
     if ((loginType != "4" && loginType != "6" && loginType != "7") || userId.empty())
       return Reply::failure("不支持的登录方式");
-    MemberStore& members = MemberStore::of(store);
+    MemberStore& members = store.members();
     return loggedIn(members, members.socialMember(loginType, userId, r.param("userName"), r.param("icon")));
   });
 });
@@ -67,7 +67,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/thirdLogin.json", [](Store& store, con
 SAMPLE_ROUTE("GET", "/api/app/100/member/logout.json", [](Store& store, const Request& r) {
   return guarded("logout", [&] {
     const std::string token = memberTokenOf(r);
-    if (!token.empty()) MemberStore::of(store).revokeToken(token);
+    if (!token.empty()) store.members().revokeToken(token);
     return Reply::json({{"success", 1}, {"message", ""}});
   });
 });
@@ -79,7 +79,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/register.json", [](Store& store, const
     const std::string mobile = r.param("mobileNum"), password = r.param("password");
     if (!isMobileNumber(mobile)) return Reply::failure("请输入正确的手机号");
     if (!isAcceptedPassword(password)) return Reply::failure(kBadPassword);
-    MemberStore& members = MemberStore::of(store);
+    MemberStore& members = store.members();
     if (members.isMobileTaken(mobile)) return Reply::failure("该手机号已注册");
     if (!Captchas::of(store).take(mobile, r.param("captcha"), Captchas::Purpose::Register, store.now()))
       return Reply::failure(kBadCode);
@@ -92,7 +92,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/register.json", [](Store& store, const
 // The logged-in member (a social account without a number) takes a mobile number.
 SAMPLE_ROUTE("POST", "/api/app/100/member/bindMobile.json", [](Store& store, const Request& r) {
   return guarded("bind mobile", [&] {
-    MemberStore& members = MemberStore::of(store);
+    MemberStore& members = store.members();
     auto mid = members.memberForToken(memberTokenOf(r));
     if (!mid) return Reply::failure("请先登录");
     const std::string mobile = r.param("mobileNum");
@@ -112,7 +112,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/resetPassword.json", [](Store& store, 
     if (!isAcceptedPassword(password)) return Reply::failure(kBadPassword);
     if (!Captchas::of(store).take(mobile, r.param("captcha"), Captchas::Purpose::FindPassword, store.now()))
       return Reply::failure(kBadCode);
-    if (!MemberStore::of(store).resetPassword(mobile, password)) return Reply::failure("该手机号未注册");
+    if (!store.members().resetPassword(mobile, password)) return Reply::failure("该手机号未注册");
     return Reply::json({{"success", 1}, {"message", "密码已重置"}});
   });
 });

@@ -17,7 +17,7 @@ constexpr std::size_t kMaxAvatarBytes = 2 * 1024 * 1024;
 Reply notLoggedIn() { return Reply::failure("请先登录"); }
 
 std::optional<std::int64_t> memberOf(Store& store, const Request& request) {
-  return MemberStore::of(store).memberForToken(memberToken(request));
+  return store.members().memberForToken(memberToken(request));
 }
 
 bool isPassword(const std::string& text) {
@@ -46,8 +46,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/updatePassword.json", [](Store& store,
     if (!mid) return notLoggedIn();
     const std::string newPassword = r.param("password");
     if (!isPassword(newPassword)) return Reply::failure("新密码须为6~20个数字、字母、下划线");
-    if (!MemberStore::of(store).changePassword(*mid, r.param("oldPassword"), newPassword))
-      return Reply::failure("旧密码错误");
+    if (!store.members().changePassword(*mid, r.param("oldPassword"), newPassword)) return Reply::failure("旧密码错误");
     return Reply::json({{"success", 1}, {"message", ""}});
   });
 });
@@ -66,7 +65,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/updateMember.json", [](Store& store, c
       return Reply::failure("性别不正确");
     if (!isBirthday(values.birthday)) return Reply::failure("出生日期不正确");
     if (values.avatarImageFileId.size() > 500) return Reply::failure("头像地址太长");
-    auto member = MemberStore::of(store).updateProfile(*mid, values);
+    auto member = store.members().updateProfile(*mid, values);
     if (!member) return notLoggedIn();
     return Reply::json({{"success", 1}, {"message", ""}, {"data", MemberStore::loginData(*member, memberToken(r))}});
   });
@@ -81,7 +80,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberFile/uploadIcon.json", [](Store& store,
       if (file.name == "icon") icon = &file;
     if (!icon || !isPng(icon->content)) return Reply::failure("请上传PNG图片");
     if (icon->content.size() > kMaxAvatarBytes) return Reply::failure("图片不能大于2MB");
-    MemberStore& members = MemberStore::of(store);
+    MemberStore& members = store.members();
     const std::int64_t version = members.saveAvatar(*mid, icon->content);
     auto member = members.member(*mid);
     if (!member) return notLoggedIn();
@@ -96,7 +95,7 @@ SAMPLE_ROUTE("GET", "/memberFile/avatar.png", [](Store& store, const Request& r)
   return guarded("avatar", [&] {
     const std::string mid = r.param("mid");
     std::optional<std::string> png;
-    if (isDigits(mid)) png = MemberStore::of(store).avatar(std::stoll(mid));
+    if (isDigits(mid)) png = store.members().avatar(std::stoll(mid));
     if (!png) return Reply::failure("图片不存在", 404);
     Reply reply;
     reply.body = *png;
@@ -112,7 +111,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/feedback.json", [](Store& store, const
     const std::string content = r.param("content"), contact = r.param("contact");
     if (content.empty() || fnd::utf16Length(content) > 500) return Reply::failure("内容须为1~500字");
     if (contact.empty() || fnd::utf16Length(contact) > 30) return Reply::failure("请输入正确的手机号/邮箱");
-    MemberStore::of(store).addFeedback(*mid, contact, content);
+    store.members().addFeedback(*mid, contact, content);
     return Reply::json({{"success", 1}, {"message", ""}});
   });
 });

@@ -17,7 +17,7 @@ constexpr std::int64_t kReviewsOnProductPage = 3;
 // The product of the path's id, or the reply that refuses it ("1201": no such product on sale).
 const fnd::Value* productOf(Store& store, const Request& request, std::optional<Reply>& refused) {
   const auto id = pathId(request);
-  const fnd::Value* product = id ? CatalogueStore::of(store).product(*id) : nullptr;
+  const fnd::Value* product = id ? store.catalogue().product(*id) : nullptr;
   if (!product || product->value("onSale", 1) == 0) refused = refusal("1201", "该商品已下架");
   return refused ? nullptr : product;
 }
@@ -59,7 +59,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/*", [](Store& store, const Request& reque
   std::optional<Reply> refused;
   const fnd::Value* p = productOf(store, request, refused);
   if (!p) return *refused;
-  auto& catalogue = CatalogueStore::of(store);
+  auto& catalogue = store.catalogue();
   const std::int64_t id = p->value("productId", std::int64_t(0));
   const ReviewCounts counts = catalogue.reviewCounts(id);
   fnd::Value attrs = fnd::Value::array();
@@ -119,7 +119,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/checkStock/*", [](Store& store, const Req
   const std::string regionId = request.param("regionId");
   if (!regionId.empty() && !isDigits(regionId)) return refusal("400", "地区不存在");
   const std::int64_t quantity =
-      CatalogueStore::of(store).stock(p->value("productId", std::int64_t(0)), regionId).value_or(0);
+      store.catalogue().stock(p->value("productId", std::int64_t(0)), regionId).value_or(0);
   const bool inStock = quantity > 0;
   return envelope({{"expectTime", inStock ? dayAhead(2) : ""},
                    {"hasStock", inStock ? "1" : "0"},
@@ -131,7 +131,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/checkStock/*", [](Store& store, const Req
 // The product's web page, which the client shares.
 SAMPLE_ROUTE("GET", "/mobile/item/*", [](Store& store, const Request& request) {
   const auto id = pathId(request, ".html");
-  const fnd::Value* p = id ? CatalogueStore::of(store).product(*id) : nullptr;
+  const fnd::Value* p = id ? store.catalogue().product(*id) : nullptr;
   Reply reply;
   reply.contentType = "text/html;charset=UTF-8";
   if (!p) {

@@ -20,7 +20,7 @@ std::string rate(std::int64_t part, std::int64_t whole) {
 }
 
 bool knownProduct(Store& store, std::optional<std::int64_t> id) {
-  return id && CatalogueStore::of(store).product(*id) != nullptr;
+  return id && store.catalogue().product(*id) != nullptr;
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ bool knownProduct(Store& store, std::optional<std::int64_t> id) {
 SAMPLE_ROUTE("GET", "/api/app/100/item/comments/*", [](Store& store, const Request& request) {
   const auto id = pathId(request);
   if (!knownProduct(store, id)) return refusal("1201", "该商品已下架");
-  const ReviewCounts c = CatalogueStore::of(store).reviewCounts(*id);
+  const ReviewCounts c = store.catalogue().reviewCounts(*id);
   const double average = c.total() ? std::round(10.0 * double(c.stars) / double(c.total())) / 10 : 5.0;
   return envelope({{"goodCount", std::to_string(c.good)},
                    {"goodRate", rate(c.good, c.total())},
@@ -47,7 +47,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/comments/list/*", [](Store& store, const 
   if (type < ReviewAll || type > ReviewBad) return refusal("400", "评价类型不正确");
   const long page = std::max(1L, numberParam(request, "page", 1));
   fnd::Value reviews =
-      CatalogueStore::of(store).reviews(*id, static_cast<int>(type), (page - 1) * kReviewPageSize, kReviewPageSize);
+      store.catalogue().reviews(*id, static_cast<int>(type), (page - 1) * kReviewPageSize, kReviewPageSize);
   for (auto& r : reviews) {
     r["memberImage"] = storeAddress(request, r.value("memberImage", ""));
     for (auto& picture : r["shareImages"]) picture = storeAddress(request, picture.get<std::string>());
@@ -58,7 +58,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/comments/list/*", [](Store& store, const 
 // A logged-in member's reply ("commentReply"), shown under the review with the member's nickname.
 SAMPLE_ROUTE("POST", "/api/app/100/item/comments/commentReply/*", [](Store& store, const Request& request) {
   return guarded("comment reply", [&] {
-    auto& members = MemberStore::of(store);
+    auto& members = store.members();
     const std::string token = memberToken(request);
     const auto mid = token.empty() ? std::nullopt : members.memberForToken(token);
     if (!mid) return refusal("401", "请先登录");
@@ -71,7 +71,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/item/comments/commentReply/*", [](Store& stor
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     if (!commentId ||
-        !CatalogueStore::of(store).addReply(*commentId, member ? member->nickName : "会员", content, now))
+        !store.catalogue().addReply(*commentId, member ? member->nickName : "会员", content, now))
       return refusal("404", "评价不存在");
     return envelope(nullptr);
   });

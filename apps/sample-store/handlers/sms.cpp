@@ -32,7 +32,7 @@ Reply sendCode(Store& store, const Request& r, Captchas::Purpose purpose) {
   const std::string mobile = r.param("mobileNum");
   if (!isMobileNumber(mobile)) return Reply::failure("请输入正确的手机号");
   try {
-    const bool taken = MemberStore::of(store).isMobileTaken(mobile);
+    const bool taken = store.members().isMobileTaken(mobile);
     if (purpose == Captchas::Purpose::Register && taken) return Reply::failure("该手机号已注册");
     if (purpose == Captchas::Purpose::FindPassword && !taken) return Reply::failure("该手机号未注册");
     auto issued = Captchas::of(store).issue(mobile, purpose, store.now());

@@ -93,13 +93,13 @@ TEST_F(SampleAccountTest, APasswordIsResetWithARecoveryCodeOnce) {
   EXPECT_EQ(
       message(post("resetPassword.json", {{"mobileNum", "13800138000"}, {"password", "again_3"}, {"captcha", sms}})),
       "验证码错误或已过期");
-  auto& members = sample::MemberStore::of(*store_);
+  auto& members = store_->members();
   EXPECT_FALSE(members.authenticate("13800138000", "abc_123"));
   EXPECT_TRUE(members.authenticate("13800138000", "fresh_pass_2"));
 }
 
 TEST_F(SampleAccountTest, ASocialMemberBindsANumberWithItsToken) {
-  auto& members = sample::MemberStore::of(*store_);
+  auto& members = store_->members();
   const sample::Member social = members.socialMember("6", "W1", "微博用户", "");
   const std::string token = members.issueToken(social.mid);
   const std::string sms = code("13912345678");

@@ -24,7 +24,7 @@ class CatalogueTest : public StoreCopyTest {
     return send(r);
   }
   std::string url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  sample::CatalogueStore& catalogue() { return sample::CatalogueStore::of(*store_); }
+  sample::CatalogueStore& catalogue() { return store_->catalogue(); }
 
   // The first product matching `keep`.
   template <class F>
@@ -136,7 +136,7 @@ TEST_F(CatalogueTest, ReviewsByKindWithScoresAndMemberReplies) {
   const fnd::Value& replies = again["data"][0]["replies"];
   ASSERT_FALSE(replies.empty());
   EXPECT_EQ(replies.back()["replyContent"], "同款很好用");
-  EXPECT_EQ(replies.back()["replyName"], sample::MemberStore::of(*store_).member(1)->nickName);
+  EXPECT_EQ(replies.back()["replyName"], store_->members().member(1)->nickName);
 }
 
 TEST_F(CatalogueTest, EachMemberHasItsOwnServerCart) {
@@ -169,7 +169,7 @@ TEST_F(CatalogueTest, EachMemberHasItsOwnServerCart) {
   ASSERT_EQ(list["data"].size(), 1u);
   EXPECT_EQ(list["data"][0]["productId"], "5001");
   // Another member's cart is its own.
-  EXPECT_TRUE(sample::CatalogueStore::of(*store_).cart(2).empty());
+  EXPECT_TRUE(store_->catalogue().cart(2).empty());
 }
 
 TEST_F(CatalogueTest, ChannelListsAndSearchReadTheSameCatalogue) {

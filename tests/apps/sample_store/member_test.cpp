@@ -1,13 +1,19 @@
 // The sample store's member interfaces and its member database.
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <latch>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "member_store.h"
 #include "store_fixture.h"
+#include "store_program.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +34,17 @@ class SampleMemberTest : public StoreCopyTest {
         .addForm("icon", "http://i/a.png");
     return send(r);
   }
-  sample::MemberStore& members() { return sample::MemberStore::of(*store_); }
+  sample::MemberStore& members() { return store_->members(); }
+  // A request of the member with that token.
+  static fnd::HttpRequest asMember(fnd::HttpRequest r, const std::string& token) {
+    r.addHeader("Authorization", "Bearer api-token " + token);
+    return r;
+  }
+  fnd::Value favourite(const std::string& path, const std::string& productId, const std::string& token) {
+    fnd::HttpRequest r("POST", "/community/mobileApp/item/" + path);
+    r.addForm("memberId", "1").addForm("productId", productId).addForm("pageIndex", "1").addForm("pageSize", "100");
+    return send(asMember(r, token));
+  }
 };
 
 TEST_F(SampleMemberTest, TheSampleMemberLogsInWithItsAccountMobileOrMail) {
@@ -62,9 +78,9 @@ TEST_F(SampleMemberTest, TheDatabaseKeepsNeitherPasswordsNorTokens) {
   const fs::path file = dataDir_ / "members.db";
   ASSERT_TRUE(fs::exists(file));
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
+  std::stringstream bytes;  // the database and its write-ahead log
+  for (const fs::path& part : {file, fs::path(file.string() + "-wal")})
+    if (std::ifstream in(part, std::ios::binary); in) bytes << in.rdbuf();
   EXPECT_EQ(bytes.str().find("abc_123"), std::string::npos);
   EXPECT_EQ(bytes.str().find(token), std::string::npos);
   SQLite::Database raw(file.string());
@@ -72,7 +88,7 @@ TEST_F(SampleMemberTest, TheDatabaseKeepsNeitherPasswordsNorTokens) {
   ASSERT_TRUE(q.executeStep());
   EXPECT_EQ(q.getColumn(0).getInt(), 16);
   EXPECT_EQ(q.getColumn(1).getInt(), 32);
-  EXPECT_GE(q.getColumn(2).getInt(), 100000);
+  EXPECT_EQ(q.getColumn(2).getInt(), kTestHashCost);  // each hash keeps its cost
 }
 
 TEST_F(SampleMemberTest, TokensEndAtLogoutOrWhenTheyExpire) {
@@ -191,6 +207,145 @@ TEST_F(SampleMemberTest, FavouritesNeedTheTokenOfTheMemberTheyName) {
   fnd::Value list = post("productCollectionList.html", "1", "", token);
   ASSERT_FALSE(list["data"].empty());
   EXPECT_EQ(list["data"][0]["productId"], "5003") << "newest first";
+}
+
+// A store whose password hash takes a good part of a second or more, so that a login is plainly
+// under way while other requests come in.
+class SampleSlowHashTest : public SampleMemberTest {
+ protected:
+  int hashCost() const override { return 500000; }
+};
+
+// Logins hash without holding the member database: while two logins hash, the member's address
+// list is answered again and again before either login ends.
+TEST_F(SampleSlowHashTest, TheMemberDatabaseAnswersWhileLoginsHash) {
+  const std::string token = members().issueToken(1);
+  fnd::HttpRequest addresses("GET", "/api/app/100/memberAddress/showAddrList.json");
+  ASSERT_EQ(send(asMember(addresses, token))["success"], 1);
+  constexpr int kLogins = 2, kAnswers = 20;
+  std::latch sending(kLogins);
+  std::atomic<int> loginsEnded{0};
+  std::vector<std::thread> logins;
+  for (int i = 0; i < kLogins; ++i)
+    logins.emplace_back([&] {
+      sending.count_down();
+      EXPECT_EQ(login("13800138000", "abc_123")["success"], 1);
+      ++loginsEnded;
+    });
+  sending.wait();
+  int answeredDuringLogins = 0;
+  while (loginsEnded == 0 && answeredDuringLogins < kAnswers) {
+    ASSERT_EQ(send(asMember(addresses, token))["success"], 1);
+    if (loginsEnded == 0) ++answeredDuringLogins;
+  }
+  for (auto& t : logins) t.join();
+  EXPECT_EQ(answeredDuringLogins, kAnswers);
+}
+
+// A hash slow enough that two requests sent together both read the stored hash before either
+// has checked it.
+class SampleRacingHashTest : public SampleMemberTest {
+ protected:
+  int hashCost() const override { return 100000; }
+};
+
+// Two changes from the same old password at once: the hashes run side by side, and only the one
+// that finds the hash it checked still stored wins; the other is refused as a wrong old password.
+TEST_F(SampleRacingHashTest, OfTwoPasswordChangesAtOnceOneWins) {
+  const std::string token = members().issueToken(1);
+  const std::string passwords[] = {"first_pass", "second_pass"};
+  bool changed[2] = {false, false};
+  std::vector<std::thread> changes;
+  for (int i : {0, 1})
+    changes.emplace_back([&, i] {
+      fnd::HttpRequest r("POST", "/api/app/100/member/updatePassword.json");
+      r.addForm("oldPassword", "abc_123").addForm("password", passwords[i]);
+      changed[i] = send(asMember(r, token))["success"] == 1;
+    });
+  for (auto& t : changes) t.join();
+  ASSERT_NE(changed[0], changed[1]);
+  const int winner = changed[0] ? 0 : 1;
+  EXPECT_TRUE(members().authenticate("13800138000", passwords[winner]));
+  EXPECT_FALSE(members().authenticate("13800138000", passwords[1 - winner]));
+}
+
+// The store program itself on the test's data folder, stopped and started again between steps.
+class SampleProgramTest : public SampleMemberTest {
+ protected:
+  void TearDown() override {
+    stopProgram();
+    SampleMemberTest::TearDown();
+  }
+  // Stops the program (once the connections kept open to it are closed: the store lets an idle
+  // connection linger for its keep-alive time before it ends) and returns its exit code.
+  int stopProgram() {
+    if (!program_) return -1;
+    fnd::HttpClient::shared().cancelAll();
+    const int code = program_->stop();
+    program_.reset();
+    return code;
+  }
+  // (Re)starts the program; the requests of send() go to it.
+  void startProgram(int hashCost) {
+    stopProgram();
+    program_ = std::make_unique<sample::StoreProgram>(
+        sampleStoreProgram(),
+        std::vector<std::string>{"--data", dataDir_.string(), "--hash-cost", std::to_string(hashCost)},
+        home() / "store.log");
+    EXPECT_FALSE(program_->url().empty()) << "the store did not start";
+    storeUrl_ = program_->url();
+  }
+  std::string loginToken(const std::string& password) {
+    fnd::Value reply = login("13800138000", password);
+    EXPECT_EQ(reply["success"], 1) << reply.dump();
+    return reply["success"] == 1 ? reply["data"]["token"].get<std::string>() : std::string();
+  }
+  int storedHashCost() {
+    SQLite::Database raw((dataDir_ / "members.db").string());
+    SQLite::Statement q(raw, "select iterations from members where mid = 1");
+    return q.executeStep() ? q.getColumn(0).getInt() : 0;
+  }
+  std::unique_ptr<sample::StoreProgram> program_;
+};
+
+// A hash keeps the cost it was made with: after a restart with another cost the old password
+// still logs in, and a new password is hashed at the new cost.
+TEST_F(SampleProgramTest, AStoredHashStillVerifiesAfterARestartWithAnotherCost) {
+  startProgram(1000);
+  loginToken("abc_123");
+  EXPECT_EQ(storedHashCost(), 1000);
+  EXPECT_EQ(stopProgram(), 0);
+
+  startProgram(3000);
+  const std::string token = loginToken("abc_123");
+  fnd::HttpRequest change("POST", "/api/app/100/member/updatePassword.json");
+  change.addForm("oldPassword", "abc_123").addForm("password", "new_pass_9");
+  EXPECT_EQ(send(asMember(change, token))["success"], 1);
+  EXPECT_EQ(storedHashCost(), 3000);
+
+  startProgram(1000);
+  loginToken("new_pass_9");
+}
+
+// The favourites are kept in the member database: a favourite removed stays removed, and the
+// sample member's other favourites stay, after the store restarts on the same data folder.
+TEST_F(SampleProgramTest, FavouritesOutliveARestart) {
+  startProgram(1000);
+  std::string token = loginToken("abc_123");
+  const std::int64_t seeded = favourite("productCollectionList.html", "", token)["totalCount"].get<std::int64_t>();
+  ASSERT_GT(seeded, 2);
+  EXPECT_EQ(favourite("isCollection.html", "5003", token)["data"], "COLLECTED");
+  EXPECT_EQ(favourite("cancelProductCollection.html", "5003", token)["success"], 1);
+  EXPECT_EQ(favourite("cancelProductCollection.html", "5001", token)["success"], 1);
+  EXPECT_EQ(favourite("productCollection.html", "5001", token)["success"], 1);  // now the newest
+
+  startProgram(1000);
+  token = loginToken("abc_123");
+  EXPECT_EQ(favourite("isCollection.html", "5003", token)["data"], "UNCOLLECTED");
+  fnd::Value list = favourite("productCollectionList.html", "", token);
+  EXPECT_EQ(list["totalCount"], seeded - 1);
+  ASSERT_FALSE(list["data"].empty()) << list.dump();
+  EXPECT_EQ(list["data"][0]["productId"], "5001");
 }
 
 }  // namespace

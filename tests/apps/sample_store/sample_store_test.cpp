@@ -18,6 +18,7 @@
 
 #include "foundation/http_client.h"
 #include "sample_store.h"
+#include "store_fixture.h"
 #include "support/app_test.h"
 #include "support/program.h"
 
@@ -64,10 +65,6 @@ class RawConnection {
   int fd_;
   bool connected_ = false;
 };
-
-std::filesystem::path sampleStoreProgram() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sample-store";
-}
 
 }  // namespace
 
@@ -258,7 +255,8 @@ TEST_F(SampleStoreTest, ABusyPortCannotBeShared) {
   EXPECT_EQ(second.bind("127.0.0.1", port_), -1);
 }
 
-TEST_F(SampleStoreTest, TheProgramRefusesBadPortsAndBusyOnes) {
+// The usage names every option; bad values and busy ports are refused.
+TEST_F(SampleStoreTest, TheProgramRefusesBadOptionsAndBusyPorts) {
   struct Case {
     std::string arguments;
     int exitCode;
@@ -271,6 +269,10 @@ TEST_F(SampleStoreTest, TheProgramRefusesBadPortsAndBusyOnes) {
       {"--port ''", 2, "sample-store: bad port  "},
       {"--port", 2, "sample-store: --port needs a value"},
       {"--bogus", 2, "sample-store: unknown option --bogus"},
+      {"--hash-cost 0", 2, "sample-store: bad hash cost 0 (1 to 10000000)\nusage: "},
+      {"--hash-cost 10000001", 2, "sample-store: bad hash cost 10000001"},
+      {"--hash-cost", 2, "sample-store: --hash-cost needs a value"},
+      {"--help", 0, "usage: sample-store [--port 8080] [--host 127.0.0.1] [--data DIR] [--hash-cost N]\n"},
       {"--port " + std::to_string(port_), 1, "sample-store: cannot listen on 127.0.0.1:" + std::to_string(port_)},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #pragma once
 // A sample store on a copy of the sample data (so that its member database is the test's own),
-// on a clock the test moves (elapsed_), served on a loopback port.
+// on a clock the test moves (elapsed_), served on a loopback port. Its password hashes are cheap
+// (hashCost(), kTestHashCost unless a test asks for more).
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -10,28 +11,38 @@
 #include "sample_store.h"
 #include "support/app_test.h"
 
+// The sample store program beside the test program.
+inline std::filesystem::path sampleStoreProgram() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sample-store";
+}
+
 class StoreCopyTest : public AppTest {
+ public:
+  static constexpr int kTestHashCost = 1000;
+
  protected:
+  virtual int hashCost() const { return kTestHashCost; }
   void SetUp() override {
     AppTest::SetUp();
     dataDir_ = home() / "store-data";
     std::filesystem::copy(sample::Store::defaultDataDir(), dataDir_, std::filesystem::copy_options::recursive);
     sample::TokenLimits limits;
     limits.now = [this] { return start_ + elapsed_; };
-    store_ = std::make_unique<sample::Store>(dataDir_, limits);
+    store_ = std::make_unique<sample::Store>(dataDir_, limits, hashCost());
     server_ = std::make_unique<sample::Server>(*store_);
     port_ = server_->bind("127.0.0.1", 0);
     ASSERT_GT(port_, 0);
     server_->start();
+    storeUrl_ = "http://127.0.0.1:" + std::to_string(port_);
   }
   void TearDown() override {
     fnd::HttpClient::shared().cancelAll();
     server_->stop();
     AppTest::TearDown();
   }
-  // Sends the request to the store (its URL a path) and parses the reply.
+  // Sends the request to the store at storeUrl_ (its URL a path) and parses the reply.
   fnd::Value send(fnd::HttpRequest request) {
-    request.url = "http://127.0.0.1:" + std::to_string(port_) + request.url;
+    request.url = storeUrl_ + request.url;
     auto res = fnd::HttpClient::shared().sendSync(std::move(request));
     auto v = fnd::parseJson(res.text());
     EXPECT_TRUE(v) << res.text();
@@ -44,4 +55,5 @@ class StoreCopyTest : public AppTest {
   std::unique_ptr<sample::Store> store_;
   std::unique_ptr<sample::Server> server_;
   int port_ = 0;
+  std::string storeUrl_;  // the in-process store's address unless a test points elsewhere
 };

@@ -20,7 +20,9 @@ class Terminal : public AppTest {
   }
   // The client (with `arguments`; the app, not the demo, without them) against a sample store of
   // its own on a free port, running `script`; the store is stopped afterwards. Its data folder is
-  // made on the first run and kept for the next; its log is storeLog().
+  // made on the first run and kept for the next; its log is storeLog(). The store's password hash
+  // is cheap, and the scripts wait up to kReplySeconds for what a reply shows (a wait ends as soon
+  // as the text is there), which holds on a busy machine.
   ProgramRun withStore(const std::string& script, const std::string& arguments = "") {
     const std::filesystem::path bin = std::filesystem::path(TARVOMALL_BIN).parent_path();
     const std::filesystem::path data = home() / "store-data";
@@ -28,9 +30,9 @@ class Terminal : public AppTest {
     if (!std::filesystem::exists(data))
       std::filesystem::copy(bin / "sample-store-data", data, std::filesystem::copy_options::recursive);
     const std::string q = shellQuoted(storeLogPath().string());
-    return runProgram(shellQuoted((bin / "sample-store").string()) + " --port 0 --data " + shellQuoted(data.string()) +
-                      " >" + q +
-                      " 2>&1 & pid=$!; port=; for i in $(seq 200); do "
+    return runProgram(shellQuoted((bin / "sample-store").string()) + " --port 0 --hash-cost 1000 --data " +
+                      shellQuoted(data.string()) + " >" + q +
+                      " 2>&1 & pid=$!; port=; for i in $(seq 1200); do "
                       "port=$(sed -n 's|.*listening on http://127\\.0\\.0\\.1:\\([0-9]*\\).*|\\1|p' " +
                       q +
                       "); "
@@ -250,7 +252,7 @@ quit
 // The app as a newcomer starts it against the sample store: the intro pages, then the tab root
 // with its five tabs; the next start goes straight to the tab root.
 TEST_F(Terminal, TheAppStartsAgainstTheSampleStoreAndReachesTheTabRoot) {
-  ProgramRun run = withStore(R"(expect Button "跳过"
+  ProgramRun run = withStore(R"(wait 60 Button "跳过"
 tap 2
 expect Tab "首页" (selected)
 expect Tab "我的"
@@ -272,7 +274,7 @@ quit
                               "GET /api/app/100/region/list.json", "POST /api/app/promotion/activate.json"})
     EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
 
-  run = withStore("expect Tab \"首页\" (selected)\nquit\n");
+  run = withStore("wait 60 Tab \"首页\" (selected)\nquit\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
@@ -290,11 +292,11 @@ expect == 登录 ==
 type 2 13800138000
 type 4 abc_123
 tap 5
-wait 20 Label "塔沃会员"
+wait 60 Label "塔沃会员"
 expect == 我的 ==
 expect [10] Button image ic-settings
 tap 7
-wait 20 您还没有收货地址
+wait 60 您还没有收货地址
 back
 expect == 我的 ==
 tap 6
@@ -306,7 +308,7 @@ expect Label "确认新密码:"
 tap 8
 tap 5
 expect == 我的收藏 ==
-wait 20 澜川 冰箱 BCD-216
+wait 60 澜川 冰箱 BCD-216
 tap 8
 tap 10
 expect == 设置 ==
@@ -314,8 +316,8 @@ expect Label "清理缓存"
 tap 2
 expect Opened https://itunes.apple.com/cn/app/tarvomall/id1234567890
 tap 5
-wait 20 退出成功
-wait 20 == 我的 ==
+wait 60 退出成功
+wait 60 == 我的 ==
 expect Button "注册"
 quit
 )");
@@ -372,7 +374,7 @@ TEST_F(Terminal, AChannelPageShowsTheSampleStoresGoodsOfItsCategory) {
   ProgramRun run = withStore(R"(tap 14
 expect == 频道商品 ==
 tap 3
-wait 20 人评价
+wait 60 人评价
 expect == 空调 ==
 expect %好评
 expect 有货
@@ -403,7 +405,7 @@ quit
 // category's price ranges.
 TEST_F(Terminal, TheChannelHomeShowsTheMallHomeAndFiltersACategoryChannel) {
   ProgramRun run = withStore(R"(tap 15
-wait 20 Label "新品首发"
+wait 60 Label "新品首发"
 expect Button "即墨"
 scroll 7 5000
 expect Label "继续拖动-"
@@ -411,12 +413,12 @@ drag 60
 wait 1
 expect Image home_backgroundImg
 drag -60
-wait 10 Label "-给您惊喜!"
+wait 60 Label "-给您惊喜!"
 tap 2
-wait 20 人评价
+wait 60 人评价
 expect Button "筛选"
 tap 16
-wait 20 Label "价格区间"
+wait 60 Label "价格区间"
 expect Button "6000以上"
 expect Button "确定"
 quit

@@ -454,3 +454,20 @@ TEST_F(HttpClientTest, TheHandleOfAnEndedRequestNeverReachesALaterOne) {
   client().cancel(ended);  // a stale handle (a subscription ending late, say)
   EXPECT_TRUE(waitFor([&] { return later; }));
 }
+
+// Tests reset the loop between them. A reset that drops a queued completion drops that request's
+// reply, and later requests are still answered (the next test's, say).
+TEST_F(HttpClientTest, ALoopResetDroppingAQueuedCompletionLeavesLaterRequestsAnswered) {
+  store.reply("GET", "/second", "second");
+  ASSERT_EQ(roundTrip(HttpRequest("GET", store.url("/second"))).body, "second");  // the client is set up
+  ASSERT_EQ(loop().pendingTaskCount(), 0u);
+  bool dropped = false;
+  client().send(HttpRequest("GET", store.url("/first")), [&](HttpResponse) { dropped = true; });
+  for (int i = 0; i < 500 && loop().pendingTaskCount() == 0; ++i)  // it ends; the loop is not run
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GT(loop().pendingTaskCount(), 0u);
+  loop().reset();
+  EXPECT_EQ(client().inFlight(), 0u);
+  EXPECT_EQ(roundTrip(HttpRequest("GET", store.url("/second"))).body, "second");
+  EXPECT_FALSE(dropped);
+}

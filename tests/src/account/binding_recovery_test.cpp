@@ -14,7 +14,7 @@ namespace {
 
 using mall::BindingPhoneViewController;
 
-constexpr const char* kCaptcha = "/api/app/100/member/captcha.json";
+constexpr const char* kCaptchaPath = "/api/app/100/member/captcha.json";
 constexpr const char* kBind = "/api/app/100/member/bindMobile.json";
 
 class BindingTest : public AccountPageTest {
@@ -45,7 +45,7 @@ TEST_F(BindingTest, TheCodeButtonChecksTheNumberThenCountsDownFromTheTap) {
   EXPECT_EQ(store.count(), 0u);
   EXPECT_FALSE(page->timer());
 
-  store.reply("GET", kCaptcha, R"({"success":1,"message":"验证码已发送"})");
+  store.reply("GET", kCaptchaPath, R"({"success":1,"message":"验证码已发送"})");
   clearToasts();
   ui_.clear(page->inputPhoneTextField);
   ui_.type(page->inputPhoneTextField, "13912345678");
@@ -66,7 +66,7 @@ TEST_F(BindingTest, TheCodeButtonChecksTheNumberThenCountsDownFromTheTap) {
   StoreReply refused;
   refused.body = R"({"success":0,"message":"验证码已发送，请60秒后再试"})";
   refused.delaySeconds = 0.2;  // the button is looked at before the reply is in
-  store.reply("GET", kCaptcha, refused);
+  store.reply("GET", kCaptchaPath, refused);
   clearToasts();
   ui_.tap("重新获取");
   EXPECT_FALSE(page->codeButton->isEnabled());

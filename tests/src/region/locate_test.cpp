@@ -1,11 +1,13 @@
 // The city chooser over the location stand-in: the letter index, a located city, picks and failures.
 #include "client_support/session_fixture.h"
 #include "core/NSObject_ABJsonConverter.h"
+#include "foundation/sandbox.h"
 #include "foundation/transliterate.h"
 #include "network/UserManager.h"
 #include "region/HomePageModel.h"
 #include "region/LocateViewController.h"
 #include "storage/LocalResourceModel.h"
+#include "ui/navigation.h"
 
 namespace {
 
@@ -77,6 +79,11 @@ TEST_F(LocateTest, ALocatedCityBecomesTheCurrentRegionWithItsDistrict) {
   // The located tag picks like a hot city.
   page->selectedTag("青岛");
   EXPECT_EQ(picked, (std::vector<std::string>{"青岛"}));
+  // A district the city does not have: the city's first one.
+  open();
+  ASSERT_TRUE(sdk::LocationManager::deliverLocation({36.1, 120.47}));
+  ASSERT_TRUE(sdk::Geocoder::answer({{std::string("青岛市"), std::string("崂山区")}}));
+  EXPECT_EQ(HomePageModel::getUserSelectedRegionAllName(), "山东 青岛 市南");
 }
 
 TEST_F(LocateTest, PickingAHotCityStoresItsFirstDistrict) {
@@ -85,10 +92,66 @@ TEST_F(LocateTest, PickingAHotCityStoresItsFirstDistrict) {
   EXPECT_EQ(picked, (std::vector<std::string>{"重庆"}));
   EXPECT_EQ(HomePageModel::getUserCityName(), "重庆");
   EXPECT_EQ(HomePageModel::getUserRegionsName(), "渝中");
-  // A city the tree does not know is still passed on, and nothing is stored.
-  open()->selectedTag("上海");
-  EXPECT_EQ(picked.back(), "上海");
-  EXPECT_EQ(HomePageModel::getUserCityName(), "重庆");
+}
+
+// Opening the chooser is enough: a place found after "关闭" still becomes the current region.
+TEST_F(LocateTest, APlaceFoundAfterTheChooserClosedStillBecomesTheCurrentRegion) {
+  HomePageModel::createDefaultRegions();
+  std::weak_ptr<LocateViewController> closed;
+  {
+    auto home = ui_.push<ui::ViewController>();
+    auto page = ui::make<LocateViewController>();
+    closed = page;
+    home->presentViewController(ui::make<ui::NavigationController>(page), false);
+    ui_.tap("关闭");
+  }
+  advance(1);
+  ASSERT_TRUE(waitFor([&] { return closed.expired(); }));
+  notes().clear();
+  ASSERT_TRUE(sdk::LocationManager::deliverLocation({29.56, 106.55}));
+  ASSERT_TRUE(sdk::Geocoder::answer({{std::string("重庆市"), std::string("渝中")}}));
+  ASSERT_EQ(notes().named("currentCityName").size(), 1u);
+  EXPECT_EQ(std::any_cast<std::string>(notes().named("currentCityName")[0].object), "重庆");
+  EXPECT_EQ(HomePageModel::getUserSelectedRegionAllName(), "重庆 重庆 渝中");
+  EXPECT_EQ(notes().named(kAddressChangeSuccess).size(), 1u);
+}
+
+// A city that does not resolve into a province, city and district keeps the current region: the
+// chooser says so and stays open for another pick; a located one is shown but neither announced
+// nor stored.
+TEST_F(LocateTest, ACityWithoutARegionKeepsTheCurrentRegion) {
+  struct Case {
+    const char* what;
+    const char* city;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"no region file", "青岛", [] { fnd::Sandbox::remove(LocalResourceModel::getLocalRegionsFile()); }},
+      {"the region file lacks the city", "青岛",
+       [] { HomePageModel::writeRegionsToLocal(fnd::Value::array({(*fnd::parseJson(kTree))[2]})); }},
+      {"a city nobody knows", "上海", [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HomePageModel::createDefaultRegions();
+    c.arrange();
+    auto page = open();
+    notes().clear();
+    page->selectedTag(c.city);
+    EXPECT_EQ(HomePageModel::getUserSelectedRegionAllName(), "山东 青岛 即墨");
+    EXPECT_TRUE(notes().named(kAddressChangeSuccess).empty());
+    EXPECT_TRUE(picked.empty());
+    EXPECT_TRUE(ui_.exists("未找到该城市的区域信息,当前区域未改变"));
+    EXPECT_EQ(ui_.top(), page.get());
+  }
+  auto page = open();
+  notes().clear();
+  ASSERT_TRUE(sdk::LocationManager::deliverLocation({31.23, 121.47}));
+  ASSERT_TRUE(sdk::Geocoder::answer({{std::string("上海市"), std::string("黄浦区")}}));
+  EXPECT_EQ(page->currentCity(), "上海");
+  EXPECT_TRUE(notes().named("currentCityName").empty());
+  EXPECT_TRUE(notes().named(kAddressChangeSuccess).empty());
+  EXPECT_EQ(HomePageModel::getUserSelectedRegionAllName(), "山东 青岛 即墨");
 }
 
 TEST_F(LocateTest, FailuresShowLocateFailedAndATapLocatesAgain) {

@@ -1,5 +1,6 @@
 // The current delivery region with its history, the region file and the look-ups by ids and by
 // names.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ fnd::Value region(const std::string& province, const fnd::Value& areaId, const s
 }
 
 // Two provinces; 青岛 has districts, 东营 none; the second 山东 repeats the first's id.
-const char* kTree = R"([
+const char* kStoredTree = R"([
   {"id":16,"regionName":"山东","parentId":0,"childs":[
     {"id":3705,"regionName":"东营","parentId":16,"childs":[]},
     {"id":173,"regionName":"青岛","parentId":16,"childs":[
@@ -79,15 +80,50 @@ TEST_F(RegionStoreTest, CurrentRegionAndHistoryFollowEachSave) {
   EXPECT_EQ(stored(Key::kUserHistoryRegionsFirst), HomePageModel::defaultRegion());
   EXPECT_EQ(changes(), (std::vector<std::string>{"青岛", "北京", "青岛"}));
 
-  // The getters give texts; a region without a district has no district entries.
+  // The getters give texts, numbers included.
   EXPECT_EQ(HomePageModel::getUserRegionsID(), "2446");
   EXPECT_EQ(HomePageModel::getUserProvinceID(), "1");
   EXPECT_EQ(HomePageModel::getUserCityName(), "青岛市");
-  HomePageModel::saveUserRegions({{"province", "山东"}, {"provinceId", 16}, {"city", "东营"}, {"cityId", 3705}});
-  EXPECT_EQ(HomePageModel::getUserRegionsID(), std::nullopt);
-  EXPECT_EQ(HomePageModel::getUserSelectedRegionAllName(), "山东 东营");
-  EXPECT_EQ(HomePageModel::getUserFirstHistoryRegionAllName(), "山东 东营");
+  HomePageModel::saveUserRegions({{"province", "山东"},
+                                  {"provinceId", 16},
+                                  {"city", "东营"},
+                                  {"cityId", 3705},
+                                  {"area", "东营区"},
+                                  {"areaId", 370502}});
+  EXPECT_EQ(HomePageModel::getUserRegionsID(), "370502");
+  EXPECT_EQ(HomePageModel::getUserSelectedRegionAllName(), "山东 东营 东营区");
+  EXPECT_EQ(HomePageModel::getUserFirstHistoryRegionAllName(), "山东 东营 东营区");
   EXPECT_EQ(HomePageModel::getUserSecondHistoryRegionAllName(), "山东 青岛 即墨");
+}
+
+// A region lacking its province, city or district id is refused, on the main loop or off it: the
+// current region and its history stay and nothing is posted.
+TEST_F(RegionStoreTest, ARegionWithoutItsThreeIdsIsNeverSaved) {
+  HomePageModel::createDefaultRegions();
+  const fnd::Value full = region("北京", "110101", "北京", "东城区");
+  std::vector<fnd::Value> refused = {fnd::Value::object(), fnd::Value(), fnd::Value("北京")};
+  for (const char* key : {"provinceId", "cityId", "areaId"}) {
+    for (const fnd::Value& bad : {fnd::Value(), fnd::Value(""), fnd::Value::object()}) {
+      fnd::Value r = full;
+      r[key] = bad;
+      refused.push_back(r);
+    }
+    fnd::Value r = full;
+    r.erase(key);
+    refused.push_back(r);
+  }
+  for (const fnd::Value& r : refused) HomePageModel::saveUserRegions(r);
+  std::atomic<bool> tried{false};
+  fnd::dispatch::global([&] {
+    HomePageModel::saveUserRegions(fnd::Value::object());
+    tried = true;
+  });
+  ASSERT_TRUE(waitFor([&] { return tried.load(); }));
+  loop().runPending();
+  EXPECT_EQ(stored(Key::userLocationKey), HomePageModel::defaultRegion());
+  EXPECT_EQ(stored(Key::kUserHistoryRegionsFirst), HomePageModel::defaultRegion());
+  EXPECT_TRUE(stored(Key::kUserHistoryRegionsSecond).is_null());
+  EXPECT_EQ(changes(), std::vector<std::string>{"青岛"});
 }
 
 TEST_F(RegionStoreTest, ASaveOffTheMainLoopStoresThenPostsOnIt) {
@@ -103,7 +139,7 @@ TEST_F(RegionStoreTest, ASaveOffTheMainLoopStoresThenPostsOnIt) {
 
 TEST_F(RegionStoreTest, RegionsFromIdsKeepTheFilesValues) {
   EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 173), fnd::Value::object()) << "no file yet";
-  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kTree)));
+  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kStoredTree)));
   const fnd::Value qingdao = HomePageModel::obtainAreaInfoWithProvince(16, 173);
   EXPECT_EQ(qingdao, (fnd::Value{{"provinceId", 16},
                                  {"province", "山东"},
@@ -116,16 +152,16 @@ TEST_F(RegionStoreTest, RegionsFromIdsKeepTheFilesValues) {
   EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(99, 173), fnd::Value::object());
 
   // Every call reads the file's current content.
-  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(fnd::Value::array({(*fnd::parseJson(kTree))[1]})));
+  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(fnd::Value::array({(*fnd::parseJson(kStoredTree))[1]})));
   EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 173), fnd::Value::object());
   const auto file = mall::LocalResourceModel::getLocalRegionsFile();
-  ASSERT_TRUE(fnd::plist::writeFile(file, *fnd::parseJson(kTree)));  // written by someone else
+  ASSERT_TRUE(fnd::plist::writeFile(file, *fnd::parseJson(kStoredTree)));  // written by someone else
   EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 173)["area"], "即墨");
   EXPECT_FALSE(HomePageModel::writeRegionsToLocal(fnd::Value()));
 }
 
 TEST_F(RegionStoreTest, TheFetchWritesOnlyANonEmptyList) {
-  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kTree)));
+  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kStoredTree)));
   struct Case {
     const char* reply;
     bool success;

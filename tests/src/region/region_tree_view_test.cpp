@@ -95,7 +95,7 @@ TEST_F(AreaTreeTest, ALaterFillTakesTheCurrentRegionAndReportsItOnce) {
 // A level of the current region that the tree lacks keeps its column, and the levels below are
 // sought in that column.
 TEST_F(AreaTreeTest, APresetLevelNotInTheTreeKeepsItsColumnForTheLevelsBelow) {
-  HomePageModel::saveUserRegions(sixValues("99", "外省", "3705", "东营", "", ""));
+  HomePageModel::saveUserRegions(sixValues("99", "外省", "3705", "东营", "999", "外区"));
   auto view = show(fnd::Value::array());
   view->updateDataForRegions(tree());
   view->refreshDataForUI();

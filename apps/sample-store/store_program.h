@@ -1,0 +1,35 @@
+#pragma once
+// The sample store program run as a child process, for the tests and benchmarks that need a real
+// store (a restart, the Release build under load): started on a free loopback port (--port 0),
+// its address read from the first line it prints, stopped with SIGTERM when the object goes.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace sample {
+
+class StoreProgram {
+ public:
+  // Starts `program` with `--port 0` and `arguments` (e.g. --data DIR, --hash-cost N); its standard
+  // error (the request log) goes to `logFile`, or nowhere when it is empty. Waits at most
+  // `seconds` for the address line.
+  StoreProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+               const std::filesystem::path& logFile = {}, double seconds = 60);
+  ~StoreProgram();
+  StoreProgram(const StoreProgram&) = delete;
+  StoreProgram& operator=(const StoreProgram&) = delete;
+
+  // "http://127.0.0.1:PORT"; empty when the program did not start or did not name its address.
+  const std::string& url() const { return url_; }
+  // Sends SIGTERM and waits for the end (SIGKILL after 10 s); the exit code, -1 when it did not
+  // exit on its own (or was not running).
+  int stop();
+
+ private:
+  pid_t pid_ = -1;
+  std::string url_;
+};
+
+}  // namespace sample

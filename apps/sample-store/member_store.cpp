@@ -98,17 +98,28 @@ std::optional<Member> memberById(SQLite::Database& db, std::int64_t mid) {
   return readMember(q);
 }
 
+bool hasFavourites(SQLite::Database& db) {
+  SQLite::Statement q(db, "select 1 from favourites limit 1");
+  return q.executeStep();
+}
+
 }  // namespace
 
-MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& seed, const fnd::Value& products,
-                         int hashCost)
-    : hashCost_(hashCost) {
-  db_ = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+std::unique_ptr<SQLite::Database> openStoreDatabase(const std::filesystem::path& file, int busyMs) {
+  auto db = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   ::chmod(file.c_str(), 0600);
-  db_->setBusyTimeout(2000);
+  db->setBusyTimeout(busyMs);
   // Write-ahead log, synced at checkpoints: a commit (a token at every login) does not wait for the
-  // disk while it holds the lock; a crash of the machine may lose the last commits, not the file.
-  db_->exec("pragma journal_mode = wal; pragma synchronous = normal");
+  // disk while it holds the lock, and readers do not wait for writers; a crash of the machine may
+  // lose the last commits, not the file.
+  db->exec("pragma journal_mode = wal; pragma synchronous = normal");
+  return db;
+}
+
+MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& seed,
+                         const std::function<fnd::Value()>& products, int hashCost)
+    : hashCost_(hashCost) {
+  db_ = openStoreDatabase(file, 2000);
   db_->exec(
       "create table if not exists members (mid integer primary key, email text, userName text unique, gender text, "
       "birthday text, mobile text, rankName text, nickName text, avatarImageFileId text, cartNumber text, "
@@ -133,13 +144,18 @@ MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& se
   // The favourites table is seeded once, when it is made: the first member starts with every
   // sample product (the catalogue's first product newest), so that the list has several pages.
   if (!db_->tableExists("favourites")) {
-    SQLite::Transaction t(*db_);
+    // The products are asked for before the transaction: the catalogue may seed itself through
+    // its own connection to this file.
+    const fnd::Value seedProducts = products ? products() : fnd::Value();
+    // Another program on the same folder may make the table at the same time: the write lock is
+    // taken first and the table looked for again under it.
+    SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
     db_->exec(
-        "create table favourites (id integer primary key autoincrement, mid integer not null, "
+        "create table if not exists favourites (id integer primary key autoincrement, mid integer not null, "
         "productId text not null, unique (mid, productId))");
-    if (products.is_array() && memberById(*db_, 1)) {
+    if (seedProducts.is_array() && memberById(*db_, 1) && !hasFavourites(*db_)) {
       SQLite::Statement add(*db_, "insert or ignore into favourites (mid, productId) values (1, ?)");
-      for (auto it = products.rbegin(); it != products.rend(); ++it) {
+      for (auto it = seedProducts.rbegin(); it != seedProducts.rend(); ++it) {
         add.bind(1, fnd::textForm((*it)["productId"]));
         add.exec();
         add.reset();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,13 @@ class Database;
 }
 
 namespace sample {
+
+// The store's database file in its data folder (members.db): the members with their favourites,
+// and the catalogue with the members' carts (CatalogueStore), each through its own connection.
+inline constexpr const char* kStoreDatabaseName = "members.db";
+// Opens the database file (creating it, mode 0600) on a write-ahead log, waiting up to `busyMs`
+// for other writers. Throws when the file can't be opened.
+std::unique_ptr<SQLite::Database> openStoreDatabase(const std::filesystem::path& file, int busyMs);
 
 struct Member {
   std::int64_t mid = 0;
@@ -40,9 +48,11 @@ class MemberStore {
 
   // Opens (creating, mode 0600) the database file; a database without members gets the seed
   // members (an array of member dictionaries, each with its "password"), and a database without
-  // favourites gives the first member every product of `products` (the sample catalogue). New
-  // password hashes cost `hashCost` PBKDF2 iterations. Throws when the file can't be opened.
-  MemberStore(const std::filesystem::path& file, const fnd::Value& seed, const fnd::Value& products, int hashCost);
+  // favourites gives the first member every product that `products` lists (the catalogue's products
+  // on sale, each with its "productId"; asked for only then). New password hashes cost `hashCost`
+  // PBKDF2 iterations. Throws when the file can't be opened.
+  MemberStore(const std::filesystem::path& file, const fnd::Value& seed, const std::function<fnd::Value()>& products,
+              int hashCost);
   ~MemberStore();
 
   // The member whose account name, mobile number or e-mail address is `account`, when the password

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "foundation/log.h"
+#include "catalogue_store.h"
 #include "member_store.h"
 
 namespace sample {
@@ -122,14 +123,26 @@ Store::~Store() = default;
 
 MemberStore& Store::members() {
   std::call_once(membersOpened_, [this] {
-    members_ = std::make_unique<MemberStore>(dataDir_ / "members.db", data("member/members.json"),
-                                             data("search/products.json"), hashCost_);
+    members_ = std::make_unique<MemberStore>(
+        dataDir_ / kStoreDatabaseName, data("member/members.json"),
+        [this] { return fnd::Value(catalogue().listItems()); }, hashCost_);
   });
   return *members_;
 }
 
+CatalogueStore& Store::catalogue() {
+  std::call_once(catalogueOpened_, [this] {
+    catalogue_ = std::make_unique<CatalogueStore>(dataDir_ / kStoreDatabaseName,
+                                                  [this] { return readData("catalogue/products.json"); });
+  });
+  return *catalogue_;
+}
+
 Reply Store::handle(const Request& request) {
   auto it = registry().find(request.method + " " + request.path);
+  // A path that ends in an id: the route of its folder ("/api/app/100/item/*").
+  if (it == registry().end())
+    it = registry().find(request.method + " " + request.path.substr(0, request.path.rfind('/') + 1) + "*");
   if (it == registry().end()) return Reply::failure("未知接口", 404);
   return it->second(*this, request);
 }
@@ -143,27 +156,32 @@ fnd::Value Store::data(const std::string& name) {
     if (auto it = cache_.find(name); it != cache_.end()) cached = it->second;
   }
   if (!cached) {
-    auto v = std::make_shared<fnd::Value>();  // null
-    // Only files inside the data folder are read: the check compares the paths with every symbolic
-    // link resolved, and the resolved path is the one opened.
-    std::error_code ec, fileEc;
-    auto root = std::filesystem::canonical(dataDir_, ec);
-    auto file = std::filesystem::weakly_canonical(dataDir_ / name, fileEc);
-    auto rel = file.lexically_relative(root);
-    if (!ec && !fileEc && !rel.empty() && rel != "." && *rel.begin() != "..") {
-      std::ifstream in(file, std::ios::binary);
-      if (in) {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string error;
-        if (auto parsed = fnd::parseJson(ss.str(), &error)) *v = std::move(*parsed);
-        else fnd::log("sample-store: " + name + " is not valid JSON: " + error);
-      }
-    }
+    auto v = std::make_shared<const fnd::Value>(readData(name));
     std::lock_guard lock(mu_);
     cached = cache_.try_emplace(name, std::move(v)).first->second;
   }
   return *cached;
+}
+
+fnd::Value Store::readData(const std::string& name) const {
+  fnd::Value v;  // null
+  // Only files inside the data folder are read: the check compares the paths with every symbolic
+  // link resolved, and the resolved path is the one opened.
+  std::error_code ec, fileEc;
+  auto root = std::filesystem::canonical(dataDir_, ec);
+  auto file = std::filesystem::weakly_canonical(dataDir_ / name, fileEc);
+  auto rel = file.lexically_relative(root);
+  if (!ec && !fileEc && !rel.empty() && rel != "." && *rel.begin() != "..") {
+    std::ifstream in(file, std::ios::binary);
+    if (in) {
+      std::stringstream ss;
+      ss << in.rdbuf();
+      std::string error;
+      if (auto parsed = fnd::parseJson(ss.str(), &error)) v = std::move(*parsed);
+      else fnd::log("sample-store: " + name + " is not valid JSON: " + error);
+    }
+  }
+  return v;
 }
 
 std::optional<std::string> Store::issueToken() {

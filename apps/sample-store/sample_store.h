@@ -60,6 +60,8 @@ struct Route {
 #define SAMPLE_ROUTE_CAT2(a, b) a##b
 #define SAMPLE_ROUTE_CAT(a, b) SAMPLE_ROUTE_CAT2(a, b)
 // SAMPLE_ROUTE("GET", "/api/app/100/x.json", [](sample::Store& s, const sample::Request& r) { ... });
+// A path ending in "/*" serves every path of that folder that no route names exactly
+// ("/api/app/100/item/*" serves "/api/app/100/item/1001.json"); the handler reads the last segment.
 #define SAMPLE_ROUTE(method, path, ...) \
   static const ::sample::Route SAMPLE_ROUTE_CAT(sampleRoute_, __COUNTER__)(method, path, __VA_ARGS__)
 
@@ -70,6 +72,7 @@ struct TokenLimits {
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };
 
+class CatalogueStore;
 class MemberStore;
 
 class Store {
@@ -88,12 +91,17 @@ class Store {
   // A sample data file parsed as JSON (read once, then kept); null when missing or malformed, or
   // when the name leads outside the data folder (symbolic links are followed before the check).
   fnd::Value data(const std::string& name);
+  // The same, read and parsed anew and not kept (a large file read once, such as a seed).
+  fnd::Value readData(const std::string& name) const;
   const std::filesystem::path& dataDir() const { return dataDir_; }
   int hashCost() const { return hashCost_; }
 
   // The member database, members.db in the data folder (opened, and seeded when new, on first
   // use; an open that fails is tried again by the next call).
   MemberStore& members();
+  // The catalogue with the members' carts, in the same file through a connection of its own
+  // (opened, and seeded from catalogue/products.json when new, on first use; likewise tried again).
+  CatalogueStore& catalogue();
 
   // A fresh API token (32 hex digits from the system's cryptographic generator), remembered until
   // it expires or the table is full; nothing when the generator fails.
@@ -118,6 +126,8 @@ class Store {
   int hashCost_;
   std::once_flag membersOpened_;
   std::unique_ptr<MemberStore> members_;
+  std::once_flag catalogueOpened_;
+  std::unique_ptr<CatalogueStore> catalogue_;
   std::unordered_map<std::string, std::chrono::steady_clock::time_point> tokens_;  // token -> expiry
   std::deque<std::string> tokenOrder_;  // oldest first, which is also the order of expiry
 };

@@ -14,6 +14,9 @@ struct TZProductSelectStatus : VTDaoModelBase {
 
   // Deletes every selection state (logout); no change broadcast. Defined with the cart rows.
   static void removeProductSelectedInfoFromDataBase();
+  // Deletes the selection state of one product (change broadcast on success). Defined with the
+  // cart rows.
+  static void removeProductFromProductSelectStatus(const std::string& productId);
 
   MALL_RECORD(TZProductSelectStatus, isSelected, number, tempNumber, productId)
 };

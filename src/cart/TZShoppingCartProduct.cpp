@@ -17,6 +17,54 @@ void TZShoppingCartProduct::getShoppingCartProductTotal(const std::function<void
   });
 }
 
+namespace {
+Where productWhere(const std::string& productId) { return Where("productId=?", {fnd::Value(productId)}); }
+}  // namespace
+
+void TZShoppingCartProduct::saveCartProductInArray(const Rows& rows, const std::function<void(bool)>& block) {
+  VTDAOBase::shardVTDAOBase().updateInsertToDBFromArray(RecordArray(rows.begin(), rows.end()), block);
+}
+
+void TZShoppingCartProduct::getShoppingCartInfo(
+    const std::string& productId, const std::function<void(std::shared_ptr<TZShoppingCartProduct>)>& block) {
+  VTDAOBase::shardVTDAOBase().searchAll<TZShoppingCartProduct>(productWhere(productId), [&](auto rows) {
+    if (block) block(rows && !rows->empty() ? rows->front() : nullptr);
+  });
+}
+
+void TZShoppingCartProduct::getAllShoppingCartInfo(const std::function<void(std::optional<Rows>)>& block) {
+  VTDAOBase::shardVTDAOBase().searchAll<TZShoppingCartProduct>([&](auto rows) {
+    if (!block) return;
+    if (rows && !rows->empty()) block(std::move(*rows));
+    else block(std::nullopt);
+  });
+}
+
+void TZShoppingCartProduct::updateinsertUpdateNumber(const std::string& productId, const std::string& number,
+                                                     const std::function<void(bool)>& block) {
+  VTDAOBase::shardVTDAOBase().updateToDB<TZShoppingCartProduct>(fnd::Value{{"number", number}},
+                                                                productWhere(productId), block);
+}
+
+void TZShoppingCartProduct::removeProductFromShoppingCart(const std::string& productId,
+                                                          const std::function<void(bool)>& block) {
+  VTDAOBase::shardVTDAOBase().deleteToDBWithWhere(TZShoppingCartProduct(), productWhere(productId), block);
+  TZProductSelectStatus::removeProductFromProductSelectStatus(productId);
+}
+
+void TZShoppingCartProduct::removeProductIDArray(const std::vector<std::string>& productIds,
+                                                 const std::function<void(bool)>& block) {
+  if (!VTDAOBase::shardVTDAOBase().isLive()) return;
+  bool all = true;
+  for (const std::string& productId : productIds)
+    removeProductFromShoppingCart(productId, [&all](bool ok) { all = all && ok; });
+  if (block) block(all);
+}
+
+void TZProductSelectStatus::removeProductFromProductSelectStatus(const std::string& productId) {
+  VTDAOBase::shardVTDAOBase().deleteToDBWithWhere(TZProductSelectStatus(), productWhere(productId));
+}
+
 void TZShoppingCartProduct::removeShoppingCartInfoFromDataBase() {
   VTDAOBase::shardVTDAOBase().clearTableData(TZShoppingCartProduct());
 }

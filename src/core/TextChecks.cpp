@@ -30,4 +30,11 @@ bool TextChecks::validatePassWord(std::string_view password) {
 
 bool TextChecks::isDigitalAll(std::string_view text) { return fnd::matchesPattern("^[A-Za-z0-9-]*$", text); }
 
+bool TextChecks::isIdDigits(std::string_view text) {
+  if (text.empty() || text.size() > 18) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 }  // namespace mall

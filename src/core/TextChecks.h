@@ -13,6 +13,9 @@ struct TextChecks {
   static bool validatePassWord(std::string_view password);
   // Letters, digits and "-" only; the empty text too.
   static bool isDigitalAll(std::string_view text);
+  // An id as the store issues them: 1 to 18 ASCII digits, nothing else. Ids that come from
+  // outside (links, replies) are checked with it before they go into an address.
+  static bool isIdDigits(std::string_view text);
 };
 
 }  // namespace mall

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/TextChecks.h"
 #include "foundation/run_loop.h"
 #include "foundation/text.h"
 #include "kit/Tools.h"
@@ -12,11 +13,6 @@
 namespace mall {
 
 namespace {
-
-bool isCategoryDigits(const std::string& text) {
-  return !text.empty() && text.size() <= 18 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // A text that is a decimal number as a whole: an optional sign, digits, an optional fraction.
 bool isDecimalText(const std::string& text) {
@@ -154,7 +150,7 @@ RIAWebRequestLib::Handle OtherGoodsModule::getOtherGoodsListWithCategoryId(const
                                                                            const std::optional<std::string>& cityId,
                                                                            const std::optional<std::string>& regionId,
                                                                            Block block) {
-  if (!isCategoryDigits(categoryId)) {
+  if (!TextChecks::isIdDigits(categoryId)) {
     fnd::dispatch::main([block = std::move(block)] {
       if (block) block(false, nullptr, std::nullopt);
     });

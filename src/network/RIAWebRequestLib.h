@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "foundation/lifetime.h"
+#include "foundation/run_loop.h"
 #include "network/BaseData.h"
 #include "network/NetConnectManager.h"
 #include "network/RequestModel.h"
@@ -46,6 +47,16 @@ class RIAWebRequestLib {
   // The picture upload: the completion gets the marked reply dictionary, not a reply model.
   Handle riaPicPostRequest(const RequestModel& request, std::string pic, std::string picName, std::string key,
                            NetConnectManager::MainBlock block);
+  // The completion of a request a model refused to send (an id that is not digits): runs
+  // block(args...) on the main loop, as a reply would arrive; no handle.
+  template <class Block, class... Args>
+  static Handle notSent(Block block, Args... args) {
+    fnd::dispatch::main([block = std::move(block), ... args = std::move(args)] {
+      if (block) block(args...);
+    });
+    return 0;
+  }
+
   bool cancelWithHashValue(Handle handle);
   // A subscription that cancels the request when it ends (a screen keeps it).
   [[nodiscard]] static fnd::Subscription cancelling(Handle handle);

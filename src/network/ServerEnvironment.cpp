@@ -10,6 +10,7 @@
 #include "foundation/text.h"
 #include "foundation/url.h"
 #include "foundation/value.h"
+#include "network/UrlEncoder.h"
 
 namespace mall {
 
@@ -191,6 +192,12 @@ std::string ServerEnvironment::apiUrl(std::string_view path) {
   std::string url = ApiBaseUrl();
   url.append(kSiteSegment).append("/").append(path);
   return url;
+}
+
+std::string ServerEnvironment::apiUrlWithId(std::string_view prefix, std::string_view id, std::string_view suffix) {
+  std::string path(prefix);
+  path.append(UrlEncoder::encodeToPercentEscapeString(id)).append(suffix);
+  return apiUrl(path);
 }
 
 std::string ServerEnvironment::upgradeCheckUrl() { return ApiBaseUrl() + "systools/upgradeParams"; }

@@ -64,6 +64,8 @@ class ServerEnvironment {
   static std::string SurveyPageUrl();       // ... "/mobile/question/getQuestionSurvey.html"
 
   static std::string apiUrl(std::string_view path);
+  // apiUrl(prefix + the percent-encoded id + suffix): an interface whose path carries an id.
+  static std::string apiUrlWithId(std::string_view prefix, std::string_view id, std::string_view suffix = ".json");
   static std::string upgradeCheckUrl();
   static std::string activationUrl();
   static std::string platformUrl(std::string_view path);

@@ -84,6 +84,8 @@ class VTDAOBase {
   static void attemptDealloc();
 
   bool isOpen() const { return db_ != nullptr; }
+  // False while inert (no database path yet): calls do nothing and call nothing.
+  bool isLive() const { return live_; }
 
   // ---- open, tables, upgrade ----
   // Opens `path` and runs createTable for every registered record class, in registration order.

@@ -1,5 +1,7 @@
-// The goods of the product categories the category channels list (data/item/category_goods.json,
-// keyed by category id): one list for a city and a district, with the pictures of this store.
+// The goods of the product categories the category channels list: the catalogue's products of
+// one channel category, with the stock of the district asked for ("regionId") and the pictures of
+// this store.
+#include "catalogue_store.h"
 #include "handlers/envelope.h"
 
 namespace sample {
@@ -12,13 +14,30 @@ Reply categoryGoods(Store& store, const Request& request, const std::string& cat
     const std::string id = request.param(key);
     if (!id.empty() && !isDigits(id)) return Reply::failure("地区不存在");
   }
-  const fnd::Value stored = store.data("item/category_goods.json");
+  auto& catalogue = store.catalogue();
+  const std::string regionId = request.param("regionId");
   fnd::Value goods = fnd::Value::array();
-  if (stored.is_object() && stored.contains(categoryId))
-    for (fnd::Value item : stored[categoryId]) {
-      item["imageUrl"] = storeAddress(request, item.value("imageUrl", ""));
-      goods.push_back(std::move(item));
-    }
+  for (const fnd::Value& p : catalogue.products()) {
+    if (p.value("channelId", "") != categoryId || p.value("onSale", 1) != 1) continue;
+    const std::int64_t id = p.value("productId", std::int64_t(0));
+    const std::int64_t comments = p.value("commentCount", std::int64_t(0));
+    const std::int64_t good = p.value("goodCount", std::int64_t(0));
+    const fnd::Value images = p.value("images", fnd::Value::array());
+    const std::string variant = p.value("variant", "");
+    goods.push_back({{"productNameFirst", p.value("brandName", "")},
+                     {"productNameSecond", " " + p.value("model", "") + (variant.empty() ? "" : " " + variant)},
+                     {"productTitle", p.value("productTitle", "")},
+                     {"imageUrl", images.empty() ? "" : storeAddress(request, images[0].get<std::string>())},
+                     {"totalCommentCount", comments},
+                     {"goodCommentRate", comments ? (100 * good + comments / 2) / comments : 100},
+                     {"sku", p.value("sku", "")},
+                     {"productId", id},
+                     {"id", id},
+                     {"price", p.value("price", "")},
+                     {"stock", catalogue.stock(id, regionId).value_or(0) > 0 ? "1" : "0"},
+                     {"saleNumber", p.value("sales", 0)},
+                     {"addTime", p.value("addTime", std::int64_t(0))}});
+  }
   return Reply::json({{"success", 1}, {"message", ""}, {"errorCode", ""}, {"data", std::move(goods)}});
 }
 

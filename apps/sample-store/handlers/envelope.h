@@ -4,8 +4,10 @@
 // and the member token of the "Authorization" header.
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/log.h"
 #include "foundation/text.h"
@@ -62,6 +64,25 @@ inline bool isDigits(std::string_view text) {
   for (char c : text)
     if (c < '0' || c > '9') return false;
   return true;
+}
+
+// The id of a path whose last segment is "<id><suffix>" ("/api/app/100/item/1001.json"); none
+// when that segment is not digits followed by the suffix.
+inline std::optional<std::int64_t> pathId(const Request& request, std::string_view suffix = ".json") {
+  std::string_view last(request.path);
+  last.remove_prefix(last.rfind('/') + 1);
+  if (last.size() <= suffix.size() || last.substr(last.size() - suffix.size()) != suffix) return std::nullopt;
+  last.remove_suffix(suffix.size());
+  if (!isDigits(last)) return std::nullopt;
+  return std::stoll(std::string(last));
+}
+
+// Every value of a parameter that may repeat ("productIds=1&productIds=2"), in order.
+inline std::vector<std::string> paramValues(const Request& request, std::string_view key) {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : request.params)
+    if (k == key) out.push_back(v);
+  return out;
 }
 
 // A whole-number parameter; `fallback` when it is missing or not a number.

@@ -1,10 +1,12 @@
 // The member's favourite products: add, remove, ask whether one is among them, list them a page
 // at a time. Every request must carry the token of the member it names in its "Authorization"
 // header. The favourites are kept in the member database, newest first (the sample member starts
-// with every sample product).
+// with every product of the catalogue on sale); their details come from the catalogue.
 #include <algorithm>
 #include <optional>
+#include <string>
 
+#include "catalogue_store.h"
 #include "handlers/envelope.h"
 #include "member_store.h"
 
@@ -12,12 +14,10 @@ namespace sample {
 
 namespace {
 
-// The sample product with that id; null when there is none.
-const fnd::Value* sampleProduct(const fnd::Value& products, const std::string& productId) {
-  if (!products.is_array()) return nullptr;
-  for (const fnd::Value& product : products)
-    if (fnd::textForm(product["productId"]) == productId) return &product;
-  return nullptr;
+// The list item of the catalogue product on sale with that id; null when there is none.
+const fnd::Value* favouriteProduct(Store& store, const std::string& productId) {
+  if (!isDigits(productId)) return nullptr;  // at most 18 digits: a 64-bit id
+  return store.catalogue().listItem(std::stoll(productId));
 }
 
 // The member and product of a request, or the refusal.
@@ -36,8 +36,13 @@ FavouriteRequest favouriteRequest(Store& store, const Request& request, bool nee
   else if (!isDigits(memberId)) f.refused = refusal("400", "会员不存在");
   // A member reaches only its own favourites.
   else if (memberId != std::to_string(*member)) f.refused = refusal("403", "无权访问");
-  else if (needsProduct && !(isDigits(f.productId) && sampleProduct(store.data("search/products.json"), f.productId)))
-    f.refused = refusal("404", "商品不存在");
+  else if (needsProduct) {
+    // The product id as the catalogue writes it ("0501" is "501").
+    if (const fnd::Value* product = favouriteProduct(store, f.productId))
+      f.productId = fnd::textForm((*product)["productId"]);
+    else
+      f.refused = refusal("404", "商品不存在");
+  }
   f.mid = member.value_or(0);
   return f;
 }
@@ -88,10 +93,9 @@ SAMPLE_ROUTE("POST", "/community/mobileApp/item/productCollectionList.html", [](
     const long pageSize = std::clamp(numberParam(request, "pageSize", 20), 1L, 100L);
     const long page = std::clamp(numberParam(request, "pageIndex", 1), 1L, 1000000L);
     const auto favourites = store.members().favourites(f.mid, (page - 1) * pageSize, pageSize);
-    const fnd::Value products = store.data("search/products.json");
     fnd::Value items = fnd::Value::array();
     for (const std::string& id : favourites.productIds)
-      if (const fnd::Value* product = sampleProduct(products, id)) items.push_back(favouriteItem(request, *product));
+      if (const fnd::Value* product = favouriteProduct(store, id)) items.push_back(favouriteItem(request, *product));
     // A page past the end has no list at all (null), which tells the client the list has ended.
     if (items.empty()) return envelope(nullptr, favourites.total);
     return envelope(std::move(items), favourites.total);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "catalogue_store.h"
 #include "handlers/envelope.h"
 
 namespace sample {
@@ -33,7 +34,7 @@ SAMPLE_ROUTE("GET", "/community/app/getHomeInfo.html", [](Store& store, const Re
 });
 
 SAMPLE_ROUTE("GET", "/community/app/getPreferentialGoodsList.html", [](Store& store, const Request& request) {
-  const fnd::Value products = store.data("search/products.json");
+  const std::vector<fnd::Value>& products = store.catalogue().listItems();
   const long pageSize = std::clamp(numberParam(request, "pageSize", 10), 1L, 100L);
   const long page = std::max(1L, numberParam(request, "pageIndex", 1));
   fnd::Value data = fnd::Value::array();

@@ -1,14 +1,19 @@
 // The mall home channel (data/item/homePage.json): banners, new-goods pictures and the recommended
-// products of a few categories of the catalogue. Each category's head (product id "0", its banner
+// products of a few categories of the catalogue (its first kRecommended of each). Each category's head (product id "0", its banner
 // picture) follows its first product, as the store lists them; the client puts it in front.
+#include "catalogue_store.h"
 #include "handlers/envelope.h"
 
 namespace sample {
 
+namespace {
+constexpr int kRecommended = 8;
+}  // namespace
+
 SAMPLE_ROUTE("GET", "/api/app/100/item/homePage.json", [](Store& store, const Request& request) {
   const fnd::Value page = store.data("item/homePage.json");
-  const fnd::Value products = store.data("search/products.json");
-  if (!page.is_object() || !products.is_array()) return Reply::failure("暂无数据");
+  if (!page.is_object()) return Reply::failure("暂无数据");
+  const std::vector<fnd::Value>& products = store.catalogue().listItems();
   auto addressed = [&request](fnd::Value items) {
     for (auto& item : items)
       if (item.contains("bannerImageUrl")) {
@@ -21,8 +26,10 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/homePage.json", [](Store& store, const Re
   for (const auto& group : page.value("groups", fnd::Value::array())) {
     const std::string type = group.value("categoryId", "");
     bool headListed = false;
+    int listed = 0;
     for (const auto& p : products) {
-      if (p.value("categoryId", "") != type) continue;
+      if (p.value("categoryId", "") != type || listed == kRecommended) continue;
+      ++listed;
       productList.push_back({{"productId", p["productId"]},
                              {"productType", p.value("title", "")},
                              {"brandAndCateName", p.value("productNameFirst", "")},

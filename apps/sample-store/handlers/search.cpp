@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "catalogue_store.h"
 #include "handlers/envelope.h"
 
 namespace sample {
@@ -69,7 +70,7 @@ fnd::Value listItem(const Request& request, fnd::Value product) {
 // One page of the products that pass the filter; pages count from `firstPage`.
 Reply productPage(Store& store, const Request& request, const ProductFilter& filter, long firstPage) {
   std::vector<fnd::Value> found;
-  for (const fnd::Value& product : store.data("search/products.json"))
+  for (const fnd::Value& product : store.catalogue().listItems())
     if (matches(product, filter)) found.push_back(product);
   sortProducts(found, filter.sortColumn);
   const long pageSize = std::clamp(numberParam(request, "pageSize", 10), 1L, 100L);
@@ -99,7 +100,7 @@ SAMPLE_ROUTE("GET", "/community/mobileApp/search/smart_json.html", [](Store& sto
       ProductFilter filter;
       filter.searchKey = text;
       long count = 0;
-      for (const fnd::Value& product : store.data("search/products.json")) count += matches(product, filter) ? 1 : 0;
+      for (const fnd::Value& product : store.catalogue().listItems()) count += matches(product, filter) ? 1 : 0;
       suggestions.push_back({{"mobileWord", text}, {"mobileCount", std::to_string(count)}});
       if (suggestions.size() == 10) break;
     }

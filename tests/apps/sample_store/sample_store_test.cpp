@@ -370,14 +370,18 @@ TEST_F(CommunityInterfacesTest, RegionsSuggestionsFiltersAndBrands) {
 
   fnd::Value words = getJson("/community/mobileApp/search/smart_json.html?searchKey=%E5%86%B0%E7%AE%B1");
   ASSERT_FALSE(words["data"].empty());
-  EXPECT_EQ(words["data"][0], (fnd::Value{{"mobileWord", "冰箱"}, {"mobileCount", "5"}}));
+  EXPECT_EQ(words["data"][0]["mobileWord"], "冰箱");
+  // As many as the keyword's search finds.
+  const fnd::Value fridges = post("/community/mobileApp/searchJson.html", {{"searchKey", "冰箱"}, {"pageSize", "1"}});
+  EXPECT_EQ(words["data"][0]["mobileCount"], fnd::textForm(fridges["totalCount"]));
+  EXPECT_GE(fridges["totalCount"].get<int>(), 30);
 
   fnd::Value filters = getJson("/community/mobile/getFilterAttributesByCategory?categoryId=1");
   EXPECT_EQ(filters["data"]["lstAttributes"][0]["attrName"], "容量");
   EXPECT_TRUE(
       getJson("/community/mobile/getFilterAttributesByCategory?categoryId=99")["data"]["lstAttributes"].empty());
   fnd::Value brands = getJson("/community/mobileApp/data/getBrand");
-  EXPECT_EQ(brands["data"].size(), 5u);
+  EXPECT_EQ(brands["data"].size(), 8u);
   EXPECT_EQ(brands["data"][0]["brandLogo"], url("/images/photo-1.png"));
 }
 
@@ -392,7 +396,7 @@ TEST_F(CommunityInterfacesTest, ProductListsFilterSortAndPage) {
   fnd::Value page = post("/community/mobileApp/searchJson.html",
                          {{"searchKey", "冰箱"}, {"pageIndex", "0"}, {"pageSize", "2"}, {"sortColumn", "priceAsc"}});
   ASSERT_EQ(page["success"], 1);
-  EXPECT_EQ(page["totalCount"], 5);
+  EXPECT_GE(page["totalCount"].get<int>(), 30);
   ASSERT_EQ(page["data"].size(), 2u);
   EXPECT_LE(page["data"][0]["price"].get<double>(), page["data"][1]["price"].get<double>());
   EXPECT_EQ(page["data"][0]["mobileImageUrl"].get<std::string>().rfind(url("/images/"), 0), 0u);
@@ -400,8 +404,10 @@ TEST_F(CommunityInterfacesTest, ProductListsFilterSortAndPage) {
   fnd::Value category = getJson(
       "/community/mobile/getProductListByCategory?categoryId=1&pageIndex=1&pageSize=10&stockState=true"
       "&price=2000%20~%203000&otherFilter=11:112;12:-1");
-  ASSERT_EQ(category["data"].size(), 2u);
+  ASSERT_FALSE(category["data"].empty());
   for (const auto& product : category["data"]) {
+    EXPECT_NE(product["productTitle"].get<std::string>().find("冰箱"), std::string::npos);
+    EXPECT_LE(product["price"].get<double>(), 3000);
     EXPECT_EQ(product["has_stock"], "true");
     EXPECT_GE(product["price"].get<double>(), 2000);
   }

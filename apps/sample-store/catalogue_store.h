@@ -1,0 +1,83 @@
+#pragma once
+// The sample store's catalogue and the state that goes with it, in the store's SQLite database
+// (members.db in the data folder, beside the members): the products of the seven channel
+// categories with their per-district stock, their reviews with replies, and each member's server
+// cart. Created and seeded from catalogue/products.json on first use (see
+// tools/make_catalogue.js). Safe to use from the server's threads.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/value.h"
+
+namespace SQLite {
+class Database;
+}
+
+namespace sample {
+
+// The review kinds of the list: 0 all, 1 good (4 and 5 stars), 2 medium (3), 3 bad (1 and 2).
+enum ReviewKind { ReviewAll = 0, ReviewGood = 1, ReviewMedium = 2, ReviewBad = 3 };
+
+struct ReviewCounts {
+  std::int64_t good = 0, medium = 0, bad = 0, stars = 0;
+  std::int64_t total() const { return good + medium + bad; }
+};
+
+struct CartLine {
+  std::int64_t id = 0, productId = 0, number = 0;
+};
+
+class CatalogueStore {
+ public:
+  static constexpr std::int64_t kMaxCartNumber = 999;
+
+  // Opens (creating, mode 0600) the database file; an empty catalogue gets the seed products
+  // (`seed` is asked only then). Throws when the file can't be opened.
+  CatalogueStore(const std::filesystem::path& file, const std::function<fnd::Value()>& seed);
+  ~CatalogueStore();
+
+  // Every product in id order, each as seeded plus "commentCount" and "goodCount" (its reviews
+  // are left out). Read from the database once, then kept: products do not change while the
+  // store runs.
+  const std::vector<fnd::Value>& products();
+  // The products on sale as the community site's lists send them (productId, price as a number,
+  // title, pictures as store paths, brand, filter "attributes", "sales", "onShelf", ...), in id order.
+  const std::vector<fnd::Value>& listItems();
+  // The product of an id, or none.
+  const fnd::Value* product(std::int64_t productId);
+  // The list item of a product on sale, or none.
+  const fnd::Value* listItem(std::int64_t productId);
+
+  // The quantity in stock in a district (the product's own figure for a district it lists, else
+  // its general stock); none for an unknown product.
+  std::optional<std::int64_t> stock(std::int64_t productId, const std::string& regionId);
+
+  ReviewCounts reviewCounts(std::int64_t productId);
+  // One page of a product's reviews of a kind, newest first, each with its replies (oldest first).
+  fnd::Value reviews(std::int64_t productId, int kind, std::int64_t offset, std::int64_t count);
+  // Adds a reply to a review; false when there is no such review.
+  bool addReply(std::int64_t commentId, const std::string& name, const std::string& content, std::int64_t timeMs);
+
+  // The member's cart lines, in the order the products were first added.
+  std::vector<CartLine> cart(std::int64_t mid);
+  // Sets the quantities of products in the member's cart (adding lines as needed), all or nothing.
+  void setCartNumbers(std::int64_t mid, const std::vector<std::pair<std::int64_t, std::int64_t>>& numbers);
+  void removeFromCart(std::int64_t mid, const std::vector<std::int64_t>& productIds);
+
+ private:
+  std::mutex mu_;
+  std::unique_ptr<SQLite::Database> db_;
+  void loadLocked();
+  std::vector<fnd::Value> products_;  // loaded on first use
+  std::vector<fnd::Value> listItems_;
+  bool loaded_ = false;
+};
+
+}  // namespace sample

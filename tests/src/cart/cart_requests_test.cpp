@@ -1,0 +1,125 @@
+// The server cart requests against the loopback store: the repeated query keys, the refused ids,
+// and the cart list saved into the local rows before the caller's block runs.
+#include "cart/ShoppingModel.h"
+#include "client_support/session_fixture.h"
+
+using fnd::Value;
+using namespace mall;
+
+namespace cart_requests_test {
+
+class CartRequestsTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    openDatabase();
+  }
+  static std::string okReply(const Value& data = nullptr) { return Value{{"success", 1}, {"data", data}}.dump(); }
+};
+
+TEST_F(CartRequestsTest, RequestShapes) {
+  StoreReply anything;
+  anything.body = okReply(Value::array());
+  store.replyDefault(anything);
+  struct Case {
+    std::function<void(std::function<void()>)> send;
+    std::string method, target;
+  };
+  auto plain = [](std::function<void()> done) { return [done](bool, auto) { done(); }; };
+  const std::vector<Case> cases = {
+      {[&](auto done) { ShoppingModel::addGoodsToShoppingCarWithGoodsId("123", 3, plain(done)); }, "PUT",
+       "/api/app/100/cart/update.json?productIds=123&numbers=3"},
+      {[&](auto done) {
+         ShoppingModel::changeProductNumbersAtCart(Value{{"9", "2"}, {"4", 5}, {"7", "1 0"}}, plain(done));
+       },
+       "PUT", "/api/app/100/cart/update.json?productIds=9&numbers=2&productIds=4&numbers=5&productIds=7&numbers=1%200"},
+      {[&](auto done) { ShoppingModel::changeProductNumbersAtCart(Value::object(), plain(done)); }, "PUT",
+       "/api/app/100/cart/update.json?"},
+      {[&](auto done) { ShoppingModel::deleteProductAtShoppingCart({"1", "2"}, plain(done)); }, "DELETE",
+       "/api/app/100/cart/delete.json?productIds=1&productIds=2"},
+      {[&](auto done) { ShoppingModel::deleteProductAtShoppingCart({}, plain(done)); }, "DELETE",
+       "/api/app/100/cart/delete.json?"},
+      {[&](auto done) { ShoppingModel::onsaleProduct({"7", "8"}, plain(done)); }, "POST",
+       "/api/app/100/cart/onsale.json?productIds=7&productIds=8"},
+      {[&](auto done) { ShoppingModel::getShoppingCartList(plain(done)); }, "GET", "/api/app/100/cart/list.json?"},  // the main path's GET always has its query mark
+  };
+  for (const Case& c : cases) {
+    bool done = false;
+    c.send([&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; })) << c.target;
+    EXPECT_EQ(store.last().method, c.method);
+    EXPECT_EQ(store.last().target(), c.target);
+    EXPECT_TRUE(store.last().body.empty()) << c.target;
+  }
+}
+
+TEST_F(CartRequestsTest, IdsThatAreNotDigitsAreRefusedBeforeSending) {
+  int failures = 0;
+  auto failed = [&](bool ok, auto) { failures += !ok; };
+  ShoppingModel::addGoodsToShoppingCarWithGoodsId("12&numbers=99", 1, failed);
+  ShoppingModel::changeProductNumbersAtCart(Value{{"1", "2"}, {"x", "1"}}, failed);
+  ShoppingModel::deleteProductAtShoppingCart({"1", "2 "}, failed);
+  ShoppingModel::onsaleProduct({""}, failed);
+  ASSERT_TRUE(waitFor([&] { return failures == 4; }));
+  EXPECT_EQ(store.count(), 0u);
+}
+
+TEST_F(CartRequestsTest, ListSavesTheServedRowsBeforeTheBlockAndKeepsOthers) {
+  auto stale = std::make_shared<TZShoppingCartProduct>();
+  stale->productId = "900";
+  stale->number = "1";
+  TZShoppingCartProduct::saveCartProductInArray({stale}, {});
+  store.reply("GET", "/api/app/100/cart/list.json", okReply(Value::parse(R"([
+    {"id":501,"productId":6101,"productName":"青禾 冰箱","productTitle":null,"price":"2199.00","number":2,
+     "imageUrl":"/images/photo-2.png","extra":"x"},
+    {"id":"502","productId":"6102","number":"1"}])")));
+  std::vector<std::string> seenInBlock;
+  bool done = false;
+  ShoppingModel::getShoppingCartList([&](bool ok, std::optional<TZShoppingCartProduct::Rows> rows) {
+    EXPECT_TRUE(ok);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->size(), 2u);
+    TZShoppingCartProduct::getAllShoppingCartInfo([&](auto stored) {
+      for (const auto& r : *stored) seenInBlock.push_back(r->productId + ":" + r->number + ":" + r->id);
+    });
+    done = true;
+  });
+  ASSERT_TRUE(waitFor([&] { return done; }));
+  EXPECT_EQ(seenInBlock, (std::vector<std::string>{"900:1:", "6101:2:501", "6102:1:502"}));
+
+  // An empty list writes nothing.
+  store.reply("GET", "/api/app/100/cart/list.json", okReply(Value::array()));
+  notes().clear();
+  done = false;
+  ShoppingModel::getShoppingCartList([&](bool ok, auto rows) {
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(!rows || rows->empty());
+    done = true;
+  });
+  ASSERT_TRUE(waitFor([&] { return done; }));
+  EXPECT_TRUE(notes().named("TZShoppingCartProduct").empty());
+}
+
+TEST_F(CartRequestsTest, OffShelfReplyIsHandedOnAsServedAndFailuresGetNothing) {
+  const Value offShelf = Value::parse(R"([{"productId":"7","productNme":"X"}])");
+  store.reply("POST", "/api/app/100/cart/onsale.json", okReply(offShelf));
+  std::optional<Value> got;
+  ShoppingModel::onsaleProduct({"7"}, [&](bool ok, std::optional<Value> data) {
+    EXPECT_TRUE(ok);
+    got = data;
+  });
+  ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
+  EXPECT_EQ(*got, offShelf);
+
+  store.reply("GET", "/api/app/100/cart/list.json", Value{{"success", 0}, {"message", "请先登录"}}.dump());
+  bool done = false;
+  ShoppingModel::getShoppingCartList([&](bool ok, auto rows) {
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(rows);
+    done = true;
+  });
+  ASSERT_TRUE(waitFor([&] { return done; }));
+  EXPECT_EQ(toasts(), std::vector<std::string>{"请先登录"});
+}
+
+}  // namespace cart_requests_test

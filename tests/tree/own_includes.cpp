@@ -245,6 +245,10 @@ class Tree {
       auto declaredHere = declaredIn(trimmed);
       auto own = declaredHere.names;
       own.insert(declaredHere.forwards.begin(), declaredHere.forwards.end());
+      // Template parameters are the source's own names too.
+      static const std::regex parameter(R"re(\b(?:class|typename)\s+(\w+)\s*(?:[,>=]|\.\.\.))re");
+      for (auto p = std::sregex_iterator(trimmed.begin(), trimmed.end(), parameter); p != std::sregex_iterator(); ++p)
+        own.insert((*p)[1].str());
       std::set<std::string> reported;
       auto report = [&](const std::string& name, const std::string& where) {
         if (reported.insert(name).second)

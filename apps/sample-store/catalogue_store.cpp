@@ -133,7 +133,7 @@ fnd::Value listItemOf(const fnd::Value& p) {
 
 CatalogueStore::CatalogueStore(const std::filesystem::path& file, const std::function<fnd::Value()>& seed) {
   // Seeding takes a moment; another program opening the same database waits for it.
-  db_ = openStoreDatabase(file, 5000);
+  db_ = openStoreDatabase(file, kStoreBusyMs);
   db_->exec(
       "create table if not exists products (productId integer primary key, channelId text not null, "
       "categoryId text not null, doc text not null);"

@@ -119,7 +119,7 @@ std::unique_ptr<SQLite::Database> openStoreDatabase(const std::filesystem::path&
 MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& seed,
                          const std::function<fnd::Value()>& products, int hashCost)
     : hashCost_(hashCost) {
-  db_ = openStoreDatabase(file, 2000);
+  db_ = openStoreDatabase(file, kStoreBusyMs);
   db_->exec(
       "create table if not exists members (mid integer primary key, email text, userName text unique, gender text, "
       "birthday text, mobile text, rankName text, nickName text, avatarImageFileId text, cartNumber text, "

@@ -26,6 +26,9 @@ namespace sample {
 // The store's database file in its data folder (members.db): the members with their favourites,
 // and the catalogue with the members' carts (CatalogueStore), each through its own connection.
 inline constexpr const char* kStoreDatabaseName = "members.db";
+// How long a connection waits for another writer: the catalogue's first seeding holds the write
+// lock for seconds on a slow or busy machine, and a request arriving then waits rather than fails.
+inline constexpr int kStoreBusyMs = 30000;
 // Opens the database file (creating it, mode 0600) on a write-ahead log, waiting up to `busyMs`
 // for other writers. Throws when the file can't be opened.
 std::unique_ptr<SQLite::Database> openStoreDatabase(const std::filesystem::path& file, int busyMs);

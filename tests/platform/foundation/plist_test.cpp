@@ -233,7 +233,8 @@ TEST(PlistNesting, EveryFormTakesTheLimitAndRefusesDeeper) {
          when([&] { return nesting::deepValue(depth, true, "k"); })},
         {"binary arrays", nestedArraysBplist(depth), when([&] { return arrays; })},
         {"text arrays", wrapped("(", "x", ")", depth), when([&] { return nesting::deepValue(depth, "x"); })},
-        {"text dictionaries", wrapped("{k=", "x", ";}", depth), when([&] { return nesting::deepValue(depth, "x", "k"); })},
+        {"text dictionaries", wrapped("{k=", "x", ";}", depth),
+         when([&] { return nesting::deepValue(depth, "x", "k"); })},
     };
     for (const Form& form : forms) {
       std::string error;

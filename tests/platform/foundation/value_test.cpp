@@ -121,7 +121,7 @@ TEST(ValueTest, JsonAndCborRefuseNestingDeeperThanTheLimit) {
         wrapped("[", "1", "]", depth),
         wrapped(R"({"a":)", "1", "}", depth),
         (depth % 2 ? "[" : "") + wrapped(R"([{"a":)", "1", "}]", depth / 2) + (depth % 2 ? "]" : ""),
-        std::string(depth, '\x81') + '\x01',       // CBOR: one-element arrays
+        std::string(depth, '\x81') + '\x01',                // CBOR: one-element arrays
         nesting::repeated("\xa1\x61\x61", depth) + '\x01',  // CBOR: {"a": ...}
     };
     for (std::size_t i = 0; i < std::size(forms); ++i) {

@@ -146,7 +146,8 @@ TEST_F(MemberSessionTest, TheApiTokenIsFetchedOnceAndKeptOnEveryFailure) {
     fnd::Value value;
     const char* stored;
   };
-  const std::string tooDeep = nesting::deepReply(nesting::kLimit + 1), millionDeep = nesting::deepReply(nesting::kMillion);
+  const std::string tooDeep = nesting::deepReply(nesting::kLimit + 1),
+                    millionDeep = nesting::deepReply(nesting::kMillion);
   const Case cases[] = {
       {"token", 200, R"({"success":1,"data":"api-new"})", true, "api-new", "api-new"},
       {"refused", 200, R"({"success":0,"message":"客户端无效","data":"x"})", false, "客户端无效", "api-old"},

@@ -55,7 +55,8 @@ TEST_F(VTUserDefaultsTest, AnArchiveNestedTooDeeplyReadsAsAnEmptyArray) {
     SCOPED_TRACE(depth);
     // CBOR: `depth` one-element arrays around 1.
     const std::string archive = "VTArchive1:" + std::string(depth, '\x81') + '\x01';
-    ASSERT_TRUE(fnd::UserDefaults::standardUserDefaults().setObject(Key::LoadingPage_Info, fnd::plist::makeData(archive)));
+    ASSERT_TRUE(
+        fnd::UserDefaults::standardUserDefaults().setObject(Key::LoadingPage_Info, fnd::plist::makeData(archive)));
     const fnd::Value expected = depth <= nesting::kLimit ? nesting::deepValue(depth, 1) : fnd::Value::array();
     EXPECT_EQ(VTUserDefaults::getMutArrayWithKey(Key::LoadingPage_Info), expected);
   }

@@ -1,6 +1,6 @@
 #pragma once
 // The product detail's requests on the main request path and their reply models: the base
-// information, the picture-and-text pictures, the specification parameters and the stock in one
+// information, the picture-and-text pictures, the product parameters and the stock in one
 // delivery district. Product ids go into the address only when they are digits (they arrive from
 // links and replies): another id sends nothing and the block runs on the main loop with a failure.
 #include <cstdint>
@@ -20,7 +20,7 @@ namespace mall {
 enum GoodsInfoType : std::int32_t {
   GoodsInfoTypeBase = 0,     // the base information, SingleGoodsData
   GoodsInfoTypeImgText = 1,  // the picture-and-text pictures, GoodsImgAndTexInfo
-  GoodsInfoTypeStanders = 2, // the specification parameters, GoodsStanders
+  GoodsInfoTypeStanders = 2, // the product parameters, GoodsStanders
 };
 
 // The base information, taken from the reply's "data" object (none: every field stays empty).
@@ -48,14 +48,14 @@ class GoodsImgAndTexInfo : public BaseData {
   std::vector<std::string> data;
 };
 
-// One specification parameter.
+// One product parameter.
 class GoodsStanderItem : public Fielded {
  public:
   std::string attrName, attrValue;
   MALL_FIELDS(GoodsStanderItem, attrName, attrValue)
 };
 
-// The specification parameters in display order (the reply's "data").
+// The product parameters in display order (the reply's "data").
 class GoodsStanders : public BaseData {
  public:
   void setResponseModelFromDic(const fnd::Value& dic) override;

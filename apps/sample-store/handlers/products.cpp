@@ -1,5 +1,5 @@
 // The product detail's interfaces over the catalogue: base information with the first reviews,
-// the picture-and-text pictures, the specification parameters, the stock in a delivery district,
+// the picture-and-text pictures, the product parameters, the stock in a delivery district,
 // and the product's web page (its details as HTML).
 #include <chrono>
 #include <cmath>

@@ -64,17 +64,10 @@ std::set<std::string> reach(const std::map<std::string, Folder>& folders, const 
   return seen;
 }
 
-std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A header that declares a screen: a class derived from a view controller.
 bool declaresScreen(const fs::path& header) {
   static const std::regex screen(R"(class\s+\w+\s*(final\s*)?:[^{;]*\b\w*(ViewController|Controller|Ctr)\b)");
-  return std::regex_search(readText(header), screen);
+  return std::regex_search(readSourceText(header), screen);
 }
 
 struct Include {
@@ -85,7 +78,7 @@ struct Include {
 std::vector<Include> includesOf(const fs::path& file) {
   static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
   std::vector<Include> out;
-  std::istringstream in(readText(file));
+  std::istringstream in(readSourceText(file));
   int n = 0;
   for (std::string line; std::getline(in, line);) {
     ++n;
@@ -109,6 +102,13 @@ std::string joined(const std::set<std::string>& items) {
 bool isSource(const fs::path& p) { return p.extension() == ".h" || p.extension() == ".cpp"; }
 
 }  // namespace
+
+std::string readSourceText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 std::vector<std::string> checkIncludes(const fs::path& root, const std::string& layersText) {
   const auto folders = parseLayers(layersText);
@@ -201,7 +201,7 @@ std::set<std::string> privateNames(const fs::path& file) {
       R"re(^(?:static\s+|inline\s+)*(?:constexpr|const)\b[^=({]*?\b(\w+)\s*(?:=|\{|\[))re");
   static const std::regex function(R"re(^(?:static\s+|inline\s+)*[A-Za-z_][\w:<>,\s\*&]*?[\s\*&](\w+)\s*\()re");
   std::set<std::string> names;
-  std::istringstream in(readText(file));
+  std::istringstream in(readSourceText(file));
   int depth = 0;  // anonymous namespaces open
   bool inside = false;
   for (std::string line; std::getline(in, line);) {

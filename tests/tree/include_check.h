@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// The whole text of a source file.
+std::string readSourceText(const std::filesystem::path& p);
+
 std::vector<std::string> checkIncludes(const std::filesystem::path& root, const std::string& layersText);
 
 // Names defined at the top of an anonymous namespace (functions, constants, types) that two

@@ -5,7 +5,6 @@
 // a project header, a standard-library name from a header outside the shared precompiled header,
 // or a C library's API.
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -16,13 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace own_includes {
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The text with comments, string and character literals blanked out (line breaks kept).
 std::string codeOnly(const std::string& text) {
@@ -203,7 +195,7 @@ struct Source {
 Source readSource(const fs::path& p) {
   static const std::regex include(R"re(^\s*#\s*include\s*([<"])([^>"]+)[>"])re");
   Source s{p, {}, {}, {}};
-  const std::string text = readAll(p);
+  const std::string text = readSourceText(p);
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
     std::smatch m;

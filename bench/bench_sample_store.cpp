@@ -45,7 +45,7 @@ class StoreProcess {
     if (!::mkdtemp(folder)) return;
     folder_ = folder;
     std::error_code ec;
-    fs::copy(bin / "sample-store-data", folder_ / "data", fs::copy_options::recursive, ec);
+    sample::copyStoreData(bin / "sample-store-data", folder_ / "data", ec);
     std::vector<std::string> args{"--data", (folder_ / "data").string()};
     // BENCH_STORE_HASH_COST lowers the password hash's cost (the suite's smoke run sets it).
     if (const char* cost = std::getenv("BENCH_STORE_HASH_COST"); cost && *cost)

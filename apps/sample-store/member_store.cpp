@@ -98,6 +98,15 @@ std::optional<Member> memberById(SQLite::Database& db, std::int64_t mid) {
   return readMember(q);
 }
 
+// A function of its own, so that the statement (and the read it holds open) ends before any write:
+// a connection still reading its snapshot cannot write once another connection (the catalogue's
+// seeding) has committed since.
+std::int64_t memberCount(SQLite::Database& db) {
+  SQLite::Statement q(db, "select count(*) from members");
+  q.executeStep();
+  return q.getColumn(0).getInt64();
+}
+
 bool hasFavourites(SQLite::Database& db) {
   SQLite::Statement q(db, "select 1 from favourites limit 1");
   return q.executeStep();
@@ -134,9 +143,7 @@ MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& se
       "create table if not exists feedback (id integer primary key autoincrement, mid integer, contact text, "
       "content text, createdAt integer);");
   // Nothing else uses the database while it is seeded, so the seed passwords are hashed here.
-  SQLite::Statement count(*db_, "select count(*) from members");
-  count.executeStep();
-  if (count.getColumn(0).getInt64() == 0 && seed.is_array()) {
+  if (memberCount(*db_) == 0 && seed.is_array()) {
     SQLite::Transaction t(*db_);
     for (const fnd::Value& member : seed) addMember(member, hashPassword(text(member, "password")));
     t.commit();

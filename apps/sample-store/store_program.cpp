@@ -14,6 +14,16 @@ extern char** environ;
 
 namespace sample {
 
+void copyStoreData(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) {
+  namespace fs = std::filesystem;
+  fs::create_directories(to, ec);
+  for (auto it = fs::directory_iterator(from, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with("members.db")) continue;  // the database, its -wal, -shm and -journal
+    fs::copy(it->path(), to / name, fs::copy_options::recursive, ec);
+  }
+}
+
 StoreProgram::StoreProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                            const std::filesystem::path& logFile, double seconds) {
   int out[2];

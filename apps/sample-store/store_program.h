@@ -4,11 +4,17 @@
 // its address read from the first line it prints, stopped with SIGTERM when the object goes.
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <sys/types.h>
 
 namespace sample {
+
+// Copies the data folder `from` to `to` for a store of its own, leaving out the member database and
+// its journal files (the copy's store makes a fresh one): a store running on `from` may be writing
+// them, and a copy taken mid-write is a damaged database.
+void copyStoreData(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
 
 class StoreProgram {
  public:

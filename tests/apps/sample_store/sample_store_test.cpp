@@ -68,27 +68,13 @@ class RawConnection {
 
 }  // namespace
 
-class SampleStoreTest : public AppTest {
+// The store on a copy of the shipped data, on a loopback port.
+class SampleStoreTest : public StoreCopyTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    port_ = server_.bind("127.0.0.1", 0);
-    ASSERT_GT(port_, 0);
-    server_.start();
-  }
-  void TearDown() override {
-    fnd::HttpClient::shared().cancelAll();
-    server_.stop();
-    AppTest::TearDown();
-  }
   fnd::HttpResponse get(const std::string& target) {
     return fnd::HttpClient::shared().sendSync(fnd::HttpRequest("GET", url(target)));
   }
-  std::string url(const std::string& target) const { return "http://127.0.0.1:" + std::to_string(port_) + target; }
-
-  sample::Store store_{sample::Store::defaultDataDir()};
-  sample::Server server_{store_};
-  int port_ = 0;
+  std::string url(const std::string& target) const { return storeUrl_ + target; }
 };
 
 TEST_F(SampleStoreTest, TheTokenInterfaceIssuesAFreshTokenEachTime) {
@@ -101,7 +87,7 @@ TEST_F(SampleStoreTest, TheTokenInterfaceIssuesAFreshTokenEachTime) {
   ASSERT_TRUE((*a)["data"].is_string());
   EXPECT_EQ((*a)["data"].get<std::string>().size(), 32u);
   EXPECT_NE((*a)["data"], (*b)["data"]);
-  EXPECT_TRUE(store_.isIssuedToken((*a)["data"].get<std::string>()));
+  EXPECT_TRUE(store_->isIssuedToken((*a)["data"].get<std::string>()));
   EXPECT_EQ(first.contentType, "application/json");
   // One line per request, the secret masked.
   EXPECT_TRUE(console().contains("GET /api/app/100/auth/token.json?client_id=app&client_secret=*** -> 200"));
@@ -134,15 +120,15 @@ TEST_F(SampleStoreTest, UnknownInterfacesAnswer404WithTheStoreMessage) {
 }
 
 TEST_F(SampleStoreTest, DataFilesAreReadFromTheDataFolderOnly) {
-  EXPECT_TRUE(store_.data("auth/token.json").is_object());
-  EXPECT_TRUE(store_.data("missing.json").is_null());
+  EXPECT_TRUE(store_->data("auth/token.json").is_object());
+  EXPECT_TRUE(store_->data("missing.json").is_null());
   auto outside = home() / "outside.json";
   std::FILE* f = std::fopen(outside.c_str(), "w");
   ASSERT_TRUE(f);
   std::fputs(R"({"a":1})", f);
   std::fclose(f);
-  EXPECT_TRUE(store_.data(outside.string()).is_null());
-  EXPECT_TRUE(store_.data(std::filesystem::relative(outside, store_.dataDir()).string()).is_null());
+  EXPECT_TRUE(store_->data(outside.string()).is_null());
+  EXPECT_TRUE(store_->data(std::filesystem::relative(outside, store_->dataDir()).string()).is_null());
 
   // Symbolic links inside a data folder: followed where they stay inside, refused where they lead out.
   auto dir = home() / "data";
@@ -250,7 +236,7 @@ TEST_F(SampleStoreTest, BodiesAreCappedAndMustStateTheirLength) {
 
 // A port another program listens on is busy: no second server shares it.
 TEST_F(SampleStoreTest, ABusyPortCannotBeShared) {
-  sample::Store other(sample::Store::defaultDataDir());
+  sample::Store other(dataDir_);
   sample::Server second(other);
   EXPECT_EQ(second.bind("127.0.0.1", port_), -1);
 }

@@ -9,6 +9,7 @@
 
 #include "foundation/http_client.h"
 #include "sample_store.h"
+#include "store_program.h"
 #include "support/app_test.h"
 
 // The sample store program beside the test program.
@@ -25,7 +26,9 @@ class StoreCopyTest : public AppTest {
   void SetUp() override {
     AppTest::SetUp();
     dataDir_ = home() / "store-data";
-    std::filesystem::copy(sample::Store::defaultDataDir(), dataDir_, std::filesystem::copy_options::recursive);
+    std::error_code ec;
+    sample::copyStoreData(sample::Store::defaultDataDir(), dataDir_, ec);
+    ASSERT_FALSE(ec) << ec.message();
     sample::TokenLimits limits;
     limits.now = [this] { return start_ + elapsed_; };
     store_ = std::make_unique<sample::Store>(dataDir_, limits, hashCost());

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "store_program.h"
 #include "support/app_test.h"
 #include "support/program.h"
 
@@ -27,8 +28,7 @@ class Terminal : public AppTest {
     const std::filesystem::path bin = std::filesystem::path(TARVOMALL_BIN).parent_path();
     const std::filesystem::path data = home() / "store-data";
     std::filesystem::create_directories(home());
-    if (!std::filesystem::exists(data))
-      std::filesystem::copy(bin / "sample-store-data", data, std::filesystem::copy_options::recursive);
+    if (std::error_code ec; !std::filesystem::exists(data)) sample::copyStoreData(bin / "sample-store-data", data, ec);
     const std::string q = shellQuoted(storeLogPath().string());
     return runProgram(shellQuoted((bin / "sample-store").string()) + " --port 0 --hash-cost 1000 --data " +
                       shellQuoted(data.string()) + " >" + q +

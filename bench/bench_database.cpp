@@ -1,7 +1,9 @@
 // 1,000 cart rows inserted in one array call, updated, read back by key and deleted: through the
 // database facade and through SQLiteCpp prepared statements directly, on the same kind of file.
 // GCC 12 at -O2 reports a bogus overlap in inlined std::string copies here (a known false positive).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 
 #include <filesystem>
 #include <memory>

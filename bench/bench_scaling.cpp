@@ -8,7 +8,9 @@
 //   database facade: N rows inserted one call each, against one array call
 // Runs three repetitions and compares medians unless other flags are given.
 // GCC 12 at -O2 reports a bogus overlap in inlined std::string copies here (a known false positive).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 
 #include <cmath>
 #include <cstdio>

@@ -8,13 +8,19 @@
 
 namespace ui {
 
+// Point, Size and EdgeInsets have constructors (not only member-wise initialisation) so that
+// Point(x, y) compiles with every compiler the project builds with.
 struct Point {
   double x = 0, y = 0;
+  constexpr Point() = default;
+  constexpr Point(double px, double py) : x(px), y(py) {}
   bool operator==(const Point&) const = default;
 };
 
 struct Size {
   double width = 0, height = 0;
+  constexpr Size() = default;
+  constexpr Size(double w, double h) : width(w), height(h) {}
   bool operator==(const Size&) const = default;
   bool isEmpty() const { return width <= 0 || height <= 0; }
 };
@@ -54,6 +60,8 @@ struct Rect {
 
 struct EdgeInsets {
   double top = 0, left = 0, bottom = 0, right = 0;
+  constexpr EdgeInsets() = default;
+  constexpr EdgeInsets(double t, double l, double b, double r) : top(t), left(l), bottom(b), right(r) {}
   bool operator==(const EdgeInsets&) const = default;
 };
 inline Rect insetRect(const Rect& r, const EdgeInsets& e) {

@@ -127,7 +127,9 @@ std::vector<std::string> checkIncludes(const fs::path& root, const std::string& 
   auto isClientFolder = [&](const std::string& part) { return folders.count(part) != 0; };
 
   // The platform: each library sees itself and what lies under it, never the store client.
-  for (const auto& [lib, allowed] : kPlatformAllowed) {
+  for (const auto& entry : kPlatformAllowed) {
+    const auto& lib = entry.first;
+    const auto& allowed = entry.second;
     walk(root / "platform" / lib, [&](const fs::path& file) {
       for (const auto& inc : includesOf(file)) {
         auto part = firstPart(inc.path);

@@ -224,7 +224,9 @@ class Tree {
 
   std::vector<std::string> check() const {
     std::vector<std::string> problems;
-    for (const auto& [path, source] : files_) {
+    for (const auto& file : files_) {
+      const fs::path& path = file.first;
+      const auto& source = file.second;
       if (path.extension() != ".cpp") continue;
       std::set<fs::path> reached;
       std::set<std::string> standard;
@@ -280,7 +282,9 @@ class Tree {
           if (!has) report(name, fs::relative(*d->second.begin(), root_).generic_string());
           continue;
         }
-        for (const auto& [prefix, header] : libraryPrefixes()) {
+        for (const auto& library : libraryPrefixes()) {
+          const std::string& prefix = library.first;
+          const std::string& header = library.second;
           if (!name.starts_with(prefix)) continue;
           bool has = std::any_of(standard.begin(), standard.end(),
                                  [&](const std::string& h) { return h.starts_with(header); });

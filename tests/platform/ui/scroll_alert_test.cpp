@@ -24,6 +24,8 @@ class ScrollLog : public ScrollViewDelegate {
 class AlertLog : public AlertViewDelegate, public ActionSheetDelegate {
  public:
   std::vector<std::string> calls;
+  using ActionSheetDelegate::didDismissWithButtonIndex;
+  using ActionSheetDelegate::willDismissWithButtonIndex;
   void clickedButtonAtIndex(AlertView& a, int i) override { calls.push_back("clicked " + a.buttonTitleAtIndex(i)); }
   void willDismissWithButtonIndex(AlertView&, int i) override { calls.push_back("will " + std::to_string(i)); }
   void didDismissWithButtonIndex(AlertView&, int i) override { calls.push_back("did " + std::to_string(i)); }

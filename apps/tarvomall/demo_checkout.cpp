@@ -48,7 +48,10 @@ mall::CouponList sampleCoupons(const std::vector<std::pair<std::string, std::str
 // or the VAT form with its confirm row; "发票规则" opens the rules page.
 class DemoInvoiceViews : public ViewController, public mall::InvoiceVatConfirming {
  public:
-  DemoInvoiceViews() { setTitle("发票"); }
+  DemoInvoiceViews() {
+    setTitle("发票");
+    hidesBottomBarWhenPushed = true;
+  }
   void viewDidLoad() override {
     view()->setBackgroundColor(Color::groupTableViewBackgroundColor());
     auto views = mall::loadInvoiceViews();
@@ -87,7 +90,16 @@ class DemoInvoiceViews : public ViewController, public mall::InvoiceVatConfirmin
   }
   // The VAT form's fields as the invoice page would read them.
   void addVatInfoConfirm() override {
-    make<AlertView>("增值税发票", vatForm_->vatInfoDict().dump(), std::weak_ptr<AlertViewDelegate>(), "好的")->show();
+    const fnd::Value fields = vatForm_->vatInfoDict();
+    std::string lines;
+    for (const char* key : {"invoiceTitle", "taxPayerNumber", "registerAddress", "registerPhone", "bankName",
+                            "bankCardNumber", "labContent"}) {
+      if (!lines.empty()) lines += '\n';
+      lines += key;
+      lines += ": ";
+      lines += fnd::textForm(fields, key);
+    }
+    make<AlertView>("增值税发票", lines, std::weak_ptr<AlertViewDelegate>(), "好的")->show();
   }
 
  private:

@@ -121,7 +121,10 @@ ShoppingOrderCell_10::ShoppingOrderCell_10(ui::TableViewCellStyle, std::string r
 
 void ShoppingOrderCell_10::setAvailableCouponNum(long number) {
   availableCouponNum = number;
-  couponNum->setText("(" + std::to_string(number) + "张)");
+  std::string text = "(";
+  text += std::to_string(number);
+  text += "张)";
+  couponNum->setText(std::move(text));
   setNeedsLayout();
 }
 

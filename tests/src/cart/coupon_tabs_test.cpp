@@ -6,6 +6,7 @@
 
 #include "cart/CouponTabs.h"
 #include "coupon/CouponCell.h"
+#include "kit/Tools.h"
 #include "support/app_test.h"
 #include "ui/navigation.h"
 
@@ -118,6 +119,21 @@ TEST_F(CouponTabsTest, UnusableTabShowsTheReasonAndIgnoresTaps) {
   EXPECT_EQ(ui_.top(), tab.get());
   EXPECT_TRUE(ui_.toasts().empty());
   EXPECT_FALSE(coupons[1]->isSelected);
+}
+
+TEST_F(CouponTabsTest, CouponsFromTheServedMapAreUnchosenCardsOfNoList) {
+  const fnd::Value available = fnd::Value::parse(
+      R"([{"couponSn":"C-9","couponLogId":77,"couponValue":20,"minOrderAmount":"500.5","category":"限品类",
+          "startTime":"2026-12-01 00:00:00","endTime":null}])");
+  auto coupons = Tools::arrayToClass<CouponModel>(available);
+  ASSERT_EQ(coupons.size(), 1u);
+  EXPECT_EQ(coupons[0]->couponSn, "C-9");
+  EXPECT_EQ(coupons[0]->couponLogId, "77");
+  EXPECT_EQ(coupons[0]->couponValue, "20");
+  EXPECT_EQ(coupons[0]->minOrderAmount, "500.5");
+  EXPECT_EQ(coupons[0]->endTime, "");
+  EXPECT_EQ(coupons[0]->cellType, CouponCellUnused);
+  EXPECT_FALSE(coupons[0]->isSelected);
 }
 
 TEST_F(CouponTabsTest, SectionGapsScrollAwayWithTheCards) {

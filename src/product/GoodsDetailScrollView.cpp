@@ -104,9 +104,11 @@ void DragScrollView::scrollViewDidEndDragging(ui::ScrollView& dragged, bool) {
         self->scrollView->setContentInset({-c, 0, 0, 0});
         self->scrollView->setContentOffset({0, c});
       },
-      [weak](bool) {
+      [weak, c](bool) {
         auto self = weak.lock();
         if (!self) return;
+        // A drag that decelerates comes to rest where it would have without the new inset.
+        self->scrollView->setContentOffset({0, c});
         self->state = 1;
         self->downStateMethod();
       });

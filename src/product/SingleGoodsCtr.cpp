@@ -6,6 +6,7 @@
 #include "cart/TZShoppingCartProduct.h"
 #include "foundation/log.h"
 #include "foundation/run_loop.h"
+#include "kit/AppShell.h"
 #include "kit/PPHudView.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
@@ -281,7 +282,10 @@ void SingleGoodsCtr::addGoodsToShoppingCarWithAlert(bool showMessage, std::funct
           }
         }
         TZShoppingCartProduct::saveCartProductInArray({saved}, [&page](bool ok) {
-          if (ok) page->UpdateShoppingBarGoodsNumber();
+          if (!ok) return;
+          page->UpdateShoppingBarGoodsNumber();
+          // The cart tab's page recounts the badge on table changes only once it has been shown.
+          if (auto shell = AppShell::current()) shell->showShoppingCartTotal();
         });
         if (showMessage) Tools::alertWithMessage("恭喜，成功添加到购物车！");
         if (block) block(true);

@@ -213,6 +213,23 @@ TEST_F(ProductViewsTest, TheDistrictChooserTakesTheTitleAndBackClosesIt) {
   EXPECT_EQ(backButton->titleForState(ui::ControlState::Normal), "返回");
   EXPECT_FALSE(ui_.byClass<AreaSelectedAlertView>());
   EXPECT_EQ(ui_.navigation()->viewControllers().back(), page);
+  // A district picked becomes the current one; its stock is asked and shown.
+  district->tapMethod();
+  auto& info = *page->dragView->baseInfoView;
+  ASSERT_TRUE(info.areaAltV);
+  replyStock(stock("0", "0"));
+  const std::size_t before = store.count();
+  info.areaAltV->callBackRegion(Value{{"provinceId", "16"}, {"province", "山东"}, {"cityId", "173"},
+                                      {"city", "青岛"}, {"areaId", "1805"}, {"area", "城阳"}});
+  waitUntil([&] { return district->lab_stock->text() == "无货"; });
+  EXPECT_EQ(store.count(), before + 1);
+  EXPECT_EQ(store.last().query("regionId"), "1805");
+  EXPECT_EQ(HomePageModel::getUserRegionsID(), "1805");
+  EXPECT_EQ(district->lab_address->text(), "山东>青岛>城阳");
+  EXPECT_EQ(page->title(), "商品详情");
+  EXPECT_FALSE(page->chooseAddressState);
+  EXPECT_EQ(page->shoppingBarView->buyNow->titleForState(ui::ControlState::Normal), "到货通知");
+  advance(1);
   ui_.tap(backButton);
   EXPECT_NE(ui_.navigation()->viewControllers().back(), page);
 }
@@ -231,10 +248,12 @@ TEST_F(ProductViewsTest, TheLowerPartOpensOnlyPastTheThresholdAndLoadsItsPageOnc
   EXPECT_EQ(pager.state, 0);
   EXPECT_TRUE(pager.barView->isHidden());
   const std::size_t before = store.count();
-  pager.scrollView->dragToOffset({0, limit + 1});
+  pager.scrollView->dragToOffset({0, limit + 1}, true);
   advance(0.5);
   EXPECT_EQ(pager.state, 1);
   EXPECT_FALSE(pager.barView->isHidden());
+  // The lower part fills the pager.
+  EXPECT_EQ(pager.scrollView->contentOffset().y, pager.scrollView->contentSize().height);
   waitUntil([&] { return store.count() > before; });
   EXPECT_EQ(store.last().path, "/api/app/100/item/details/1001.json");
   // Swiping to the second page selects its tab and loads the parameters.
@@ -247,6 +266,12 @@ TEST_F(ProductViewsTest, TheLowerPartOpensOnlyPastTheThresholdAndLoadsItsPageOnc
   ASSERT_TRUE(first);
   EXPECT_EQ(first->standerLab->text(), "216");
   EXPECT_EQ(first->line->frame().height(), parameters->categoryTable->rectForRowAtIndexPath({0, 0}).height());
+  // The tab strip takes taps where it shows.
+  ui_.tap(pager.segmentView->segmentButArray()[0]);
+  EXPECT_EQ(pager.segmentView->index(), 0);
+  EXPECT_EQ(pager.goodDetailScroll->contentOffset().x, 0);
+  ui_.tap(pager.segmentView->segmentButArray()[1]);
+  EXPECT_EQ(pager.goodDetailScroll->contentOffset().x, 375);
   // Back on the first page no request is sent again; a pull of more than 60 points returns up.
   const std::size_t loaded = store.count();
   pager.goodDetailScroll->dragToOffset({0, 0});

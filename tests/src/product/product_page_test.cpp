@@ -3,6 +3,7 @@
 // login checks and the stale stock reply.
 #include "account/LoginViewController.h"
 #include "network/UserManager.h"
+#include "services/social_client.h"
 #include "product_page_fixture.h"
 
 using fnd::Value;
@@ -248,6 +249,46 @@ TEST_F(ProductPageTest, TheFavouriteButtonFollowsTheMembersFavourites) {
   ui_.tap(page->but_collection);
   waitUntil([&] { return store.count() > before; });
   EXPECT_FALSE(waitFor([&] { return page->isCollection; }, 0.3));
+}
+
+TEST_F(ProductPageTest, ShareCarriesTheProductsLinkAndPictureOrTheAppIcon) {
+  struct Case {
+    Value fields;
+    const char* text;
+    bool picture;  // the first picture as the share's resource, else the image "icon"
+  };
+  const Case cases[] = {
+      {{{"productActivityInfo", "满999减100"}}, "满999减100", true},
+      {{{"subImages", Value::array()}}, "三门风冷", false},
+  };
+  replyStock(stock("1", "0"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    sdk::SocialClient::shared().reset();
+    replyGoods(goods(c.fields));
+    auto page = openProduct();
+    ui_.tap(page->but_share);  // no login needed
+    const auto& shares = sdk::SocialClient::shared().shares();
+    ASSERT_EQ(shares.size(), 1u);
+    const auto& share = shares.front();
+    EXPECT_EQ(share.platforms, (std::vector<std::string>{"sina", "wxsession", "wxtimeline", "qq"}));
+    EXPECT_EQ(share.text, c.text);
+    const auto& settings = share.settings;
+    ASSERT_TRUE(settings.count("wxsession"));
+    EXPECT_EQ(settings.at("wxsession").title, "澜川 冰箱BCD-216");
+    const std::string& link = settings.at("wxsession").url;
+    EXPECT_TRUE(link.ends_with("/mobile/item/1001.html")) << link;
+    EXPECT_EQ(settings.at("sina").title, "澜川 冰箱BCD-216 " + settings.at("wxsession").url);
+    EXPECT_EQ(share.urlResource.has_value(), c.picture);
+    if (c.picture) {
+      EXPECT_EQ(share.urlResource->url, "/p/1.png");
+    }
+    EXPECT_EQ(share.image != nullptr, !c.picture);
+    // Leaving the page drops the picture from later shares.
+    ui_.navigation()->popViewControllerAnimated(false);
+    ui_.settle();
+    EXPECT_EQ(sdk::SocialClient::shared().urlResource.url, "");
+  }
 }
 
 }  // namespace product_page_test

@@ -67,6 +67,14 @@ ui::ScrollView* firstScrollView(ui::View& v) {
   return nullptr;
 }
 
+// The scroll view a finger on `v` moves: the nearest one holding it that scrolls (one whose
+// scrolling is off leaves the finger to the one around it).
+ui::ScrollView* holdingScrollView(ui::View* v) {
+  for (ui::View* p = v; p; p = p->superview())
+    if (auto* s = dynamic_cast<ui::ScrollView*>(p); s && s->isScrollEnabled()) return s;
+  return nullptr;
+}
+
 }  // namespace
 
 std::span<const Shell::Command> Shell::commands() {
@@ -267,7 +275,7 @@ Shell::Result Shell::scroll(const std::string& argument) {
   if (number == "0") {
     if (auto w = ui::Application::shared().keyWindow()) scroll = firstScrollView(*w);
   } else if (auto v = element(number)) {
-    for (ui::View* p = v.get(); p && !scroll; p = p->superview()) scroll = dynamic_cast<ui::ScrollView*>(p);
+    scroll = holdingScrollView(v.get());
   }
   if (!scroll) return fail("no scroll view at [" + number + "]");
   scroll->scrollBy(*dy);
@@ -285,9 +293,7 @@ Shell::Result Shell::drag(const std::string& argument) {
   fnd::RunLoop::main().runPending();
   w->layoutIfNeeded();
   const ui::Rect b = w->bounds();
-  ui::ScrollView* scroll = nullptr;
-  auto hit = w->hitTest({b.midX(), b.midY()});
-  for (ui::View* p = hit.get(); p && !scroll; p = p->superview()) scroll = dynamic_cast<ui::ScrollView*>(p);
+  ui::ScrollView* scroll = holdingScrollView(w->hitTest({b.midX(), b.midY()}).get());
   if (!scroll) return fail("nothing in the middle of the screen scrolls");
   scroll->dragToOffset({scroll->contentOffset().x, scroll->contentOffset().y + *dy}, true);
   return Result::Ok;

@@ -5,6 +5,7 @@
 
 #include "account/AccountScreens.h"
 #include "account/MemberPages.h"
+#include "cart/OrderPagePlaceholder.h"
 #include "cart/ShoppingCartViewController.h"
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
@@ -13,6 +14,7 @@
 #include "home/HomeViewController.h"
 #include "kit/KitHooks.h"
 #include "network/TZLoginUser.h"
+#include "product/SingleGoodsCtr.h"
 #include "search/SearchPageViewController.h"
 #include "region/RegionScreens.h"
 #include "storage/VTDAOBase.h"
@@ -37,11 +39,14 @@ void setUpClient() {
   registerSearchScreens();
   registerWebScreens();
   registerRegionScreens();
+  registerProductScreens();
   // Pages of the Mine tab whose features come later: titled empty pages until then.
   ScreenRegistry::registerPendingScreen("OrderListCtr", "我的订单");
   ScreenRegistry::registerPendingStoryboardPage("PayAboutStoryboard", "ServiceViewCon", "售后服务");
   ScreenRegistry::registerPendingScreen("CouponViewController", "我的优惠券");
   ScreenRegistry::registerPendingScreen("GiftCardController", "我的礼品卡");
+  // The order page that buying opens, until checkout is built.
+  registerOrderPagePlaceholder();
 }
 
 }  // namespace mall

@@ -66,6 +66,14 @@ class SessionTest : public AppTest {
     fnd::Reachability::setAnyRouteFlags(present ? fnd::ReachabilityFlags::ViaWiFi
                                                 : fnd::ReachabilityFlags::NotReachable);
   }
+  // Every toast posted so far, shown or waiting, in order.
+  static std::vector<std::string> posted() {
+    auto& centre = mall::WSAlertCenter::defaultCenter();
+    std::vector<std::string> out = centre.shownMessages();
+    const auto& queue = centre.alerts();
+    for (std::size_t i = centre.active() ? 1 : 0; i < queue.size(); ++i) out.push_back(queue[i].text);
+    return out;
+  }
   // The toasts waiting or on screen, in order.
   static std::vector<std::string> toasts() {
     std::vector<std::string> out;

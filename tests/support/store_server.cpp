@@ -15,6 +15,7 @@
 #include <httplib.h>
 
 #include "foundation/http_client.h"
+#include "ui/image.h"
 
 namespace {
 
@@ -218,6 +219,14 @@ void StoreServer::reply(std::string method, std::string path, StoreReply reply) 
   Impl& s = started();
   std::lock_guard lock(s.mu);
   s.replies[method + " " + path] = std::move(reply);
+}
+
+void StoreServer::replyPicture(std::string path, ui::Size size) {
+  auto png = ui::Image::withColor(ui::Color::grayColor(), size)->pngData();
+  StoreReply picture;
+  picture.body.assign(png.begin(), png.end());
+  picture.contentType = "image/png";
+  reply("GET", std::move(path), std::move(picture));
 }
 
 void StoreServer::replyDefault(StoreReply reply) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/geometry.h"
+
 // A loopback port nobody listens on right now (a refused connection, or a port to start a program on).
 int freeLoopbackPort();
 
@@ -66,6 +68,8 @@ class StoreServer {
   // Scripts the reply for a method ("GET", "POST", ... or "*" for any) and a path (no query).
   void reply(std::string method, std::string path, std::string body, int status = 200);
   void reply(std::string method, std::string path, StoreReply reply);
+  // Serves a grey PNG picture of `size` points at GET `path`.
+  void replyPicture(std::string path, ui::Size size);
   // The reply for unscripted paths (default: 404 with an empty JSON object).
   void replyDefault(StoreReply reply);
 

@@ -47,14 +47,6 @@ class PhotoBrowserTest : public AppTest {
     for (int i = first; i <= last; ++i) out.push_back(i);
     return out;
   }
-  // Serves a picture of `size` points.
-  void servePicture(const std::string& path, ui::Size size) {
-    auto png = ui::Image::withColor(ui::Color::grayColor(), size)->pngData();
-    StoreReply reply;
-    reply.body.assign(png.begin(), png.end());
-    reply.contentType = "image/png";
-    store.reply("GET", path, reply);
-  }
   void swipeTo(PhotoBrowser& browser, double x) {
     browser.scrollView->dragToOffset({x, 0});
     loop().runPending();  // the window moves after the scroll event
@@ -97,8 +89,8 @@ TEST_F(PhotoBrowserTest, ThePhotoChangesPastHalfAPage) {
 }
 
 TEST_F(PhotoBrowserTest, PhotosArriveFittedAndZoom) {
-  servePicture("/p/portrait.png", {300, 600});
-  servePicture("/p/wide.png", {800, 400});
+  store.replyPicture("/p/portrait.png", {300, 600});
+  store.replyPicture("/p/wide.png", {800, 400});
   fnd::Value photos = fnd::Value::array({{{"url", store.url("/p/portrait.png")}},
                                          {{"url", store.url("/p/wide.png")}},
                                          {{"url", store.url("/p/missing.png")}}});

@@ -1,0 +1,294 @@
+// The product page against the loopback store: the load with its deposit and activity decisions,
+// the bottom bar by stock state, a refused product, adding to the cart, buying and booking, the
+// login checks and the stale stock reply.
+#include "account/LoginViewController.h"
+#include "network/UserManager.h"
+#include "services/social_client.h"
+#include "product_page_fixture.h"
+
+using fnd::Value;
+using namespace mall;
+
+namespace product_page_test {
+
+TEST_F(ProductPageTest, TheBarFollowsTheStockStateAndTheProductKind) {
+  struct Case {
+    const char* name;
+    Value fields;
+    const char* hasStock;
+    const char* canBook;
+    const char* buyTitle;
+    bool addShown, addActive;
+    bool deposit;
+    std::int32_t activity;
+  };
+  const Case cases[] = {
+      {"in stock", Value::object(), "1", "1", "立即购买", true, true, false, 0},
+      {"bookable", Value::object(), "0", "1", "我要预订", true, false, false, 0},
+      {"none", Value::object(), "0", "0", "到货通知", true, false, false, 0},
+      {"deposit", {{"advance", "200"}, {"activityType", "1"}}, "1", "0", "立即购买", false, true, true, 0},
+      {"activity 1", {{"activityType", "1"}}, "1", "0", "立即购买", false, true, false, 1},
+      {"activity 2", {{"activityType", "2"}}, "1", "0", "立即购买", true, true, false, 2},
+      {"activity below 0", {{"activityType", "-3"}}, "1", "0", "立即购买", true, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    replyGoods(goods(c.fields));
+    replyStock(stock(c.hasStock, c.canBook));
+    store.clearRequests();
+    auto page = openProduct();
+    EXPECT_EQ(store.last().path, "/api/app/100/item/checkStock/1001.json");
+    EXPECT_EQ(store.last().query("regionId"), "1803");
+    EXPECT_EQ(page->isDeposit, c.deposit);
+    EXPECT_EQ(page->activityType, c.activity);
+    auto& bar = *page->shoppingBarView;
+    EXPECT_EQ(bar.buyNow->titleForState(ui::ControlState::Normal).value_or(""), c.buyTitle);
+    EXPECT_EQ(!bar.addToCar->isHidden(), c.addShown);
+    EXPECT_EQ(bar.addToCar->isUserInteractionEnabled(), c.addActive);
+    EXPECT_EQ(bar.buyNow->frame().width(), c.addShown ? 150 : 375);
+    EXPECT_TRUE(bar.lab_goodsNumber->isHidden());  // nobody is logged in
+  }
+}
+
+TEST_F(ProductPageTest, ARefusedProductShowsTheMessageAndClosesThePage) {
+  replyGoods(Value{{"success", 0}, {"errorCode", "1201"}, {"message", "该商品已下架"}}.dump());
+  auto page = openProduct(false);
+  waitUntil([&] { return !posted().empty(); });
+  EXPECT_EQ(posted(), std::vector<std::string>{"该商品已下架"});
+  EXPECT_FALSE(ui_.window()->isUserInteractionEnabled());
+  EXPECT_EQ(page->dragView, nullptr);
+  advance(1.8);
+  EXPECT_EQ(ui_.navigation()->viewControllers().back(), page);
+  advance(0.1);
+  ui_.settle();
+  EXPECT_NE(ui_.navigation()->viewControllers().back(), page);
+  EXPECT_TRUE(ui_.window()->isUserInteractionEnabled());
+}
+
+TEST_F(ProductPageTest, AddingSendsTheNextQuantityAndSavesTheRowOnlyWhenTheStoreAgrees) {
+  struct Case {
+    const char* name;
+    const char* held;  // the local row's quantity, nullptr for no row
+    bool storeAgrees;
+    const char* sent;  // nullptr: nothing is sent
+    const char* kept;  // the row's quantity afterwards
+    std::vector<std::string> toasts;
+  };
+  const Case cases[] = {
+      {"no row", nullptr, true, "1", "1", {"恭喜，成功添加到购物车！"}},
+      {"5 becomes 6", "5", true, "6", "6", {"恭喜，成功添加到购物车！"}},
+      {"99 becomes 100", "99", true, "100", "100", {"恭喜，成功添加到购物车！"}},
+      {"100 is the limit", "100", true, nullptr, "100", {"单件商品数量不能大于100件！"}},
+      {"refused keeps the row", "5", false, "6", "5", {"加入失败"}},
+  };
+  logIn();
+  replyGoods(goods());
+  replyStock(stock("1", "0"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZShoppingCartProduct::removeShoppingCartInfoFromDataBase();
+    if (c.held) saveCartRow("1001", c.held);
+    replyCart(c.storeAgrees);
+    auto page = openProduct();
+    WSAlertCenter::defaultCenter().reset();
+    ui::Application::shared().clearShown();
+    const std::size_t before = store.count();
+    ui_.tap(page->shoppingBarView->addToCar);
+    if (c.sent) {
+      waitForRequests(before + 1, *page);
+      EXPECT_EQ(store.last().method, "PUT");
+      EXPECT_EQ(store.last().query("numbers"), c.sent);
+    } else {
+      ui_.settle();
+      EXPECT_EQ(store.count(), before);
+    }
+    auto row = cartRow("1001");
+    ASSERT_TRUE(row || !c.held) << "row lost";
+    EXPECT_EQ(row ? row->number : std::string("none"), c.storeAgrees || c.held ? c.kept : "none");
+    EXPECT_EQ(posted(), c.toasts);
+    EXPECT_TRUE(page->shoppingBarView->addToCar->isUserInteractionEnabled());
+    EXPECT_EQ(page->shoppingBarView->lab_goodsNumber->text(), row ? row->number : "0");
+  }
+  // A new row carries the product's name, price and picture.
+  auto row = cartRow("1001");
+  ASSERT_TRUE(row);
+}
+
+TEST_F(ProductPageTest, ANewRowCarriesTheProductsNamePriceAndPicture) {
+  logIn();
+  replyGoods(goods());
+  replyStock(stock("1", "0"));
+  replyCart(true);
+  auto page = openProduct();
+  EXPECT_EQ(page->shoppingBarView->lab_goodsNumber->text(), "0");
+  ui_.tap(page->shoppingBarView->addToCar);
+  waitUntil([&] { return cartRow("1001") != nullptr; });
+  auto row = cartRow("1001");
+  EXPECT_EQ(row->productName, "澜川 冰箱 BCD-216");
+  EXPECT_EQ(row->productTitle, "三门风冷");
+  EXPECT_EQ(row->price, "12999");
+  EXPECT_EQ(row->imageUrl, "/p/1.png");
+  EXPECT_EQ(row->number, "1");
+  EXPECT_EQ(page->shoppingBarView->lab_goodsNumber->text(), "1");
+}
+
+TEST_F(ProductPageTest, BuyingGoesToTheOrderPageByTheProductsRoute) {
+  struct Case {
+    const char* name;
+    Value fields;
+    const char* hasStock;
+    const char* canBook;
+    bool storeAgrees;
+    bool addsFirst;       // the cart request comes before the order page
+    bool opensOrder;
+    std::int32_t isBook;
+  };
+  const Case cases[] = {
+      {"plain", Value::object(), "1", "0", true, true, true, 0},
+      {"plain, cart refused", Value::object(), "1", "0", false, true, false, 0},
+      {"deposit", {{"advance", "500"}}, "1", "0", true, false, true, 0},
+      {"activity 1", {{"activityType", "1"}}, "1", "0", true, false, true, 0},
+      {"activity 3", {{"activityType", "3"}}, "1", "0", true, true, true, 0},
+      {"booking", Value::object(), "0", "1", true, false, true, 1},
+  };
+  logIn();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    replyGoods(goods(c.fields));
+    replyStock(stock(c.hasStock, c.canBook));
+    replyCart(c.storeAgrees);
+    auto page = openProduct();
+    const std::size_t before = store.count();
+    ui_.tap(page->shoppingBarView->buyNow);
+    if (c.addsFirst) waitForRequests(before + 1, *page);
+    else ui_.settle();
+    EXPECT_EQ(store.count(), before + (c.addsFirst ? 1 : 0));
+    auto* opened = openedPage();
+    ASSERT_EQ(opened != nullptr, c.opensOrder);
+    if (!opened) continue;
+    EXPECT_EQ(opened->className, "ShoppingOrderCtr");
+    EXPECT_EQ(opened->parameters.get<std::vector<std::string>>("id_numArray"),
+              (std::vector<std::string>{"1001", "1"}));
+    EXPECT_EQ(opened->parameters.get<std::string>("regionId"), "1803");
+    EXPECT_EQ(opened->parameters.get<bool>("isGoodsDetails"), true);
+    EXPECT_EQ(opened->parameters.get<std::int32_t>("isBook"), c.isBook);
+  }
+}
+
+TEST_F(ProductPageTest, LoggedOutTapsPresentTheLoginPageAndSendNothing) {
+  replyGoods(goods());
+  for (const char* state : {"1", "0"}) {
+    replyStock(stock(state, "1"));
+    auto page = openProduct();
+    std::vector<std::shared_ptr<ui::View>> buttons{page->shoppingBarView->shopCarBut, page->shoppingBarView->buyNow,
+                                                   page->but_collection};
+    if (std::string(state) == "1") buttons.push_back(page->shoppingBarView->addToCar);
+    for (const auto& button : buttons) {
+      const std::size_t before = store.count();
+      ui_.tap(button);
+      auto presented = std::dynamic_pointer_cast<ui::NavigationController>(page->navigationController()
+                                                                               ? page->navigationController()->presentedViewController()
+                                                                               : page->presentedViewController());
+      ASSERT_TRUE(presented) << ui_.screen();
+      EXPECT_TRUE(std::dynamic_pointer_cast<LoginViewController>(presented->viewControllers().front()));
+      presented->dismissViewControllerAnimated(false);
+      ui_.settle();
+      EXPECT_EQ(store.count(), before);
+    }
+  }
+}
+
+TEST_F(ProductPageTest, TheCartButtonAndTheArrivalNoticeOpenTheirPages) {
+  logIn();
+  replyGoods(goods());
+  replyStock(stock("0", "0"));
+  auto page = openProduct();
+  ui_.tap(page->shoppingBarView->buyNow);
+  ASSERT_TRUE(openedPage());
+  EXPECT_EQ(openedPage()->className, "HaveGoodsNoticeViewController");
+  EXPECT_EQ(openedPage()->parameters.get<std::string>("productId"), "1001");
+  ui_.navigation()->popViewControllerAnimated(false);
+  ui_.tap(page->shoppingBarView->shopCarBut);
+  ASSERT_TRUE(openedPage());
+  EXPECT_EQ(openedPage()->className, "ShoppingCartViewController");
+  EXPECT_EQ(openedPage()->parameters.get<std::int32_t>("fromItem"), 1);
+}
+
+TEST_F(ProductPageTest, AStockReplyForAnEarlierDistrictIsIgnored) {
+  replyGoods(goods());
+  replyStock(stock("0", "0"));
+  auto page = openProduct();
+  // Two districts asked one after the other: only the later one's reply counts.
+  replyStock(stock("1", "0"));
+  std::vector<std::string> answered;
+  page->getGoodsStockWithRegion("1801", [&](bool, auto) { answered.push_back("1801"); });
+  page->getGoodsStockWithRegion("1802", [&](bool, auto) { answered.push_back("1802"); });
+  waitUntil([&] { return !answered.empty(); });
+  EXPECT_FALSE(waitFor([&] { return answered.size() > 1; }, 0.5));
+  EXPECT_EQ(answered, std::vector<std::string>{"1802"});
+  EXPECT_EQ(page->shoppingBarView->buyNow->titleForState(ui::ControlState::Normal), "立即购买");
+}
+
+TEST_F(ProductPageTest, TheFavouriteButtonFollowsTheMembersFavourites) {
+  logIn();
+  UserManager::shareManager().userInfo = std::make_shared<UserInfoModel>();
+  UserManager::shareManager().userInfo->mid = "501";
+  store.reply("POST", "/community/mobileApp/item/isCollection.html", ok("COLLECTED"));
+  replyGoods(goods());
+  replyStock(stock("1", "0"));
+  auto page = openProduct();
+  waitUntil([&] { return page->isCollection; });
+  EXPECT_EQ(page->userID, "501");
+  // A tap removes it; a refused add keeps the state.
+  store.reply("POST", "/community/mobileApp/item/cancelProductCollection.html", ok(Value()));
+  ui_.tap(page->but_collection);
+  waitUntil([&] { return !page->isCollection; });
+  EXPECT_EQ(store.last().form("productId"), "1001");
+  store.reply("POST", "/community/mobileApp/item/productCollection.html", Value{{"success", 0}, {"message", "失败"}}.dump());
+  const std::size_t before = store.count();
+  ui_.tap(page->but_collection);
+  waitUntil([&] { return store.count() > before; });
+  EXPECT_FALSE(waitFor([&] { return page->isCollection; }, 0.3));
+}
+
+TEST_F(ProductPageTest, ShareCarriesTheProductsLinkAndPictureOrTheAppIcon) {
+  struct Case {
+    Value fields;
+    const char* text;
+    bool picture;  // the first picture as the share's resource, else the image "icon"
+  };
+  const Case cases[] = {
+      {{{"productActivityInfo", "满999减100"}}, "满999减100", true},
+      {{{"subImages", Value::array()}}, "三门风冷", false},
+  };
+  replyStock(stock("1", "0"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    sdk::SocialClient::shared().reset();
+    replyGoods(goods(c.fields));
+    auto page = openProduct();
+    ui_.tap(page->but_share);  // no login needed
+    const auto& shares = sdk::SocialClient::shared().shares();
+    ASSERT_EQ(shares.size(), 1u);
+    const auto& share = shares.front();
+    EXPECT_EQ(share.platforms, (std::vector<std::string>{"sina", "wxsession", "wxtimeline", "qq"}));
+    EXPECT_EQ(share.text, c.text);
+    const auto& settings = share.settings;
+    ASSERT_TRUE(settings.count("wxsession"));
+    EXPECT_EQ(settings.at("wxsession").title, "澜川 冰箱BCD-216");
+    const std::string& link = settings.at("wxsession").url;
+    EXPECT_TRUE(link.ends_with("/mobile/item/1001.html")) << link;
+    EXPECT_EQ(settings.at("sina").title, "澜川 冰箱BCD-216 " + settings.at("wxsession").url);
+    EXPECT_EQ(share.urlResource.has_value(), c.picture);
+    if (c.picture) {
+      EXPECT_EQ(share.urlResource->url, "/p/1.png");
+    }
+    EXPECT_EQ(share.image != nullptr, !c.picture);
+    // Leaving the page drops the picture from later shares.
+    ui_.navigation()->popViewControllerAnimated(false);
+    ui_.settle();
+    EXPECT_EQ(sdk::SocialClient::shared().urlResource.url, "");
+  }
+}
+
+}  // namespace product_page_test

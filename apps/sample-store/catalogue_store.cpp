@@ -142,7 +142,7 @@ fnd::Value listItemOf(const fnd::Value& p) {
           {"defaultImageFileId", "img-" + fnd::textForm(p["productId"])},
           {"title", p.value("productName", "")},
           {"mobileImageUrl", picture},
-          {"stockFlag", stock > 0 ? "1" : "0"},
+          {"stockFlag", stock > 0 ? "有货" : "无货"},
           {"commentNum", std::to_string(comments)},
           {"mobileProductFullName", p.value("productName", "") + " " + p.value("categoryName", "")},
           {"mprice", p.value("mprice", "")},

@@ -72,8 +72,8 @@ void FilterViewController::viewDidLoad() {
   auto failed = [](auto panel, const std::optional<std::string>& message) {
     showTextPrompt(*panel, message.value_or(""));
   };
+  startLoading(*this);
   if (needTree) {
-    startLoading(*this);
     keep(fnd::cancelling(InterfaceManager::getAllAreaData(fnd::weakly(
         self<FilterViewController>(),
         [failed](auto panel, bool success, const InterfaceData& data, const auto&, const auto& message) {
@@ -82,7 +82,6 @@ void FilterViewController::viewDidLoad() {
           panel->requestDone();
         }))));
   }
-  startLoading(*this);
   keep(fnd::cancelling(InterfaceManager::getAllBrand(fnd::weakly(
       self<FilterViewController>(),
       [failed](auto panel, bool success, const InterfaceData& data, const auto&, const auto& message) {
@@ -91,7 +90,6 @@ void FilterViewController::viewDidLoad() {
         panel->requestDone();
       }))));
   if (type == 1) {
-    startLoading(*this);
     keep(fnd::cancelling(InterfaceManager::getFilterAttributesByCategory(
         filterSearchKey ? filterSearchKey->categoryId : std::string(),
         fnd::weakly(self<FilterViewController>(),

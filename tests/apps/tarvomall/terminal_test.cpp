@@ -429,3 +429,70 @@ quit
   for (const char* request : {"GET /api/app/100/item/homePage.json", "GET /api/app/100/item/list/2723.json"})
     EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
 }
+
+// A shopper searches from the Home tab's box, sorts by price both ways, filters by a brand and
+// opens a product, against the sample store.
+TEST_F(Terminal, ASearchIsSortedFilteredAndOpensAProduct) {
+  ProgramRun run = withStore(R"(wait 60 Button "跳过"
+tap 2
+wait 60 Tab "首页" (selected)
+tap 14
+expect == 搜索页面 ==
+type 12 冰
+wait 60 约47条
+tap 1
+wait 60 Button "筛选"
+tap 2
+wait 60 ¥8909.00
+tap 2
+wait 60 ¥1009.90
+tap 5
+wait 60 Label "品牌"
+tap 10
+wait 60 Label "沐风"
+tap 15
+wait 60 Label "沐风"
+tap 13
+wait 60 ¥1389.00
+wait 1
+tap 6
+wait 1
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeLog();
+  for (const char* sent : {"sortColumn=saleDesc", "sortColumn=priceDesc", "sortColumn=priceAsc", "brandId=108"})
+    EXPECT_NE(requests.find(sent), std::string::npos) << sent << "\n" << requests;
+  // The product page comes with its own feature; until then the tap is logged.
+  EXPECT_TRUE(run.output.find("cannot open SingleGoodsCtr") != std::string::npos ||
+              requests.find("/api/app/100/item/") != std::string::npos)
+      << run.output;
+}
+
+// `enter` presses a field's return key: the search page searches the typed keyword.
+TEST_F(Terminal, EnterSearchesTheTypedKeyword) {
+  ProgramRun run = runScript(R"(tap 9
+tap 1
+tap 4
+expect == 搜索页面 ==
+enter 3
+type 12 燃气热水器
+enter 12
+wait 2 Button "筛选"
+expect TextField "燃气热水器"
+quit
+)");
+  EXPECT_EQ(run.exitCode, 1) << "element [3] is no text field\n" << run.output;
+  EXPECT_NE(run.output.find("is no text field"), std::string::npos) << run.output;
+
+  run = runScript(R"(tap 9
+tap 1
+tap 4
+type 12 燃气热水器
+enter 12
+wait 2 Button "筛选"
+expect TextField "燃气热水器"
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}

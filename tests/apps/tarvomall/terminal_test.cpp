@@ -469,30 +469,14 @@ quit
       << run.output;
 }
 
-// `enter` presses a field's return key: the search page searches the typed keyword.
+// `enter` presses a field's return key: the search page searches the typed keyword; an element
+// that is no text field is refused.
 TEST_F(Terminal, EnterSearchesTheTypedKeyword) {
-  ProgramRun run = runScript(R"(tap 9
-tap 1
-tap 4
-expect == 搜索页面 ==
-enter 3
-type 12 燃气热水器
-enter 12
-wait 2 Button "筛选"
-expect TextField "燃气热水器"
-quit
-)");
-  EXPECT_EQ(run.exitCode, 1) << "element [3] is no text field\n" << run.output;
-  EXPECT_NE(run.output.find("is no text field"), std::string::npos) << run.output;
-
-  run = runScript(R"(tap 9
-tap 1
-tap 4
-type 12 燃气热水器
-enter 12
-wait 2 Button "筛选"
-expect TextField "燃气热水器"
-quit
-)");
+  const std::string open = "tap 9\ntap 1\ntap 4\nexpect == 搜索页面 ==\n";
+  const std::string search = "type 12 燃气热水器\nenter 12\nwait 2 Button \"筛选\"\nexpect TextField \"燃气热水器\"\nquit\n";
+  ProgramRun run = runScript(open + "enter 3\n" + search);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("element [3] is no text field"), std::string::npos) << run.output;
+  run = runScript(open + search);
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }

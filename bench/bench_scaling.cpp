@@ -284,8 +284,11 @@ void BM_ProductListLoadAndScroll(benchmark::State& state) {
     auto list = ui::make<mall::ProductListViewController>();
     list->searchKey = "冰箱";
     list->view()->layoutIfNeeded();
-    for (const auto& page : pages)
+    // Each reply is laid out before the next arrives, as on the main loop.
+    for (const auto& page : pages) {
       list->listPageArrived(list->currentGeneration(), true, mall::InterfaceData::records(page), std::nullopt);
+      list->tableView->layoutIfNeeded();
+    }
     if (list->tableView->numberOfRowsInSection(0) != state.range(0)) {
       state.SkipWithError("the list did not load every page");
       return;

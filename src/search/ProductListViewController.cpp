@@ -353,7 +353,8 @@ void ProductListViewController::scrollViewDidScroll(ui::ScrollView& scrollView) 
 void ProductListViewController::showScrollToTopButton() {
   if (!topButton) {
     auto image = ui::Image::named("top_icon");
-    const auto size = image ? image->size() : ui::Size{40, 40};
+    // The picture's own size; a picture the bundle lacks still leaves a button to tap.
+    const auto size = image && image->size().width > 0 ? image->size() : ui::Size{40, 40};
     const auto screen = view()->bounds();
     topButton = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(screen.width() - 10 - size.width,
                                                                       screen.height() - 23 - size.height, size.width,

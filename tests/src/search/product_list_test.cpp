@@ -211,3 +211,26 @@ TEST_F(ProductListTest, AKeywordFromTheSearchBoxRestartsACategoryListAsAKeywordL
 }
 
 }  // namespace product_list_test
+
+namespace product_list_top_test {
+
+using product_list_test::ProductListTest;
+using search_fixture::keywordPage;
+using search_fixture::kKeywordPath;
+
+TEST_F(ProductListTest, TheTopButtonShowsBeyondOneScreenAndScrollsBack) {
+  store.reply("POST", kKeywordPath, keywordPage(1, 10));
+  auto page = openList(0, "冰箱");
+  ui_.scroll(*page->tableView, 600);
+  EXPECT_FALSE(page->topButton && page->topButton->superview()) << "within one screen height";
+  ui_.scroll(*page->tableView, 100);
+  ASSERT_TRUE(page->topButton && page->topButton->superview());
+  EXPECT_EQ(page->topButton->frame().maxX(), 375 - 10);
+  ui_.tap(page->topButton);
+  advance(1);
+  ui_.settle();
+  EXPECT_LE(page->tableView->contentOffset().y, 0);
+  EXPECT_FALSE(page->topButton->superview());
+}
+
+}  // namespace product_list_top_test

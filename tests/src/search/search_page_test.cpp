@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "client_support/session_fixture.h"
+#include "foundation/http_client.h"
 #include "foundation/user_defaults.h"
 #include "kit/NavigationExtensions.h"
 #include "search/SearchPageViewController.h"
@@ -99,6 +100,22 @@ TEST_F(SearchPageTest, SuggestionsAreAskedOnceTheTypingPausesForAQuarterSecond) 
   ui_.selectRow(*page->tableView(), {0, 0});
   advance(0.11);
   EXPECT_EQ(handed, (std::vector<std::string>{"冰箱"}));
+}
+
+TEST_F(SearchPageTest, AReplyForATextTheBoxNoLongerHoldsIsIgnored) {
+  StoreReply late;
+  late.body = R"({"success":1,"data":[{"mobileWord":"洗衣机","mobileCount":"40"}]})";
+  late.delaySeconds = 0.3;
+  store.reply("GET", kSuggestPath, late);
+  auto page = open();
+  ui_.type(page->searchTextField, "洗");
+  advance(0.25);
+  ui_.type(page->searchTextField, "碗");  // while the reply for 洗 is out
+  ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
+  ui_.settle();
+  EXPECT_EQ(store.count(), 1u);
+  EXPECT_FALSE(ui_.exists("约40条"));
+  EXPECT_TRUE(ui_.exists("热门搜索"));
 }
 
 TEST_F(SearchPageTest, EmptyingTheBoxBringsBackHotWordsAndHistoryWithoutARequest) {

@@ -6,6 +6,8 @@
 //   user defaults: load a file of N keys; one get among N keys
 //   screen renderer: render a screen of N elements
 //   database facade: N rows inserted one call each, against one array call
+//   product list: a keyword list loaded page by page (ten rows a reply) up to N rows, then
+//     scrolled from top to bottom with its product rows laid out
 // Runs three repetitions and compares medians unless other flags are given.
 // GCC 12 at -O2 reports a bogus overlap in inlined std::string copies here (a known false positive).
 #if defined(__GNUC__) && !defined(__clang__)
@@ -29,6 +31,8 @@
 #include "foundation/notification_center.h"
 #include "foundation/plist.h"
 #include "foundation/user_defaults.h"
+#include "network/ResponseModel.h"
+#include "search/ProductListViewController.h"
 #include "storage/VTDAOBase.h"
 #include "ui/application.h"
 #include "ui/collection_view.h"
@@ -256,6 +260,46 @@ void BM_DatabaseSingleInserts(benchmark::State& state) { insertRows(state, true)
 BENCHMARK(BM_DatabaseSingleInserts)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_DatabaseArrayInsert(benchmark::State& state) { insertRows(state, false); }
 BENCHMARK(BM_DatabaseArrayInsert)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// --- Product list ---
+
+// Pages of ten keyword-list products, as the list's replies bring them.
+std::vector<std::vector<std::shared_ptr<mall::ProductInfoModel>>> productPages(long count) {
+  std::vector<std::vector<std::shared_ptr<mall::ProductInfoModel>>> pages;
+  for (long i = 0; i < count; ++i) {
+    if (i % 10 == 0) pages.emplace_back();
+    auto item = std::make_shared<mall::ProductInfoModel>();
+    item->productId = static_cast<int>(i);
+    item->price = 1999;
+    item->title = "澜川 冰箱 BCD-216 三门 " + std::to_string(i);
+    item->stockFlag = "有货";
+    item->totalCommentCount = "12";
+    pages.back().push_back(std::move(item));
+  }
+  return pages;
+}
+
+void BM_ProductListLoadAndScroll(benchmark::State& state) {
+  benchHome();
+  const auto pages = productPages(state.range(0));
+  for (auto _ : state) {
+    auto list = ui::make<mall::ProductListViewController>();
+    list->searchKey = "冰箱";
+    list->view()->layoutIfNeeded();
+    // Each reply is laid out before the next arrives, as on the main loop.
+    for (const auto& page : pages) {
+      list->listPageArrived(list->currentGeneration(), true, mall::InterfaceData::records(page), std::nullopt);
+      list->tableView->layoutIfNeeded();
+    }
+    if (list->tableView->numberOfRowsInSection(0) != state.range(0)) {
+      state.SkipWithError("the list did not load every page");
+      return;
+    }
+    scrollThrough(*list->tableView, [&](ui::Point p) { return list->tableView->indexPathForRowAtPoint(p); });
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ProductListLoadAndScroll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // --- Ratios ---
 

@@ -90,6 +90,38 @@ void seedProducts(SQLite::Database& db, const std::function<fnd::Value()>& load)
   t.commit();
 }
 
+// The full-text index of the product titles and category names (rowid = productId), filled once
+// from the products; another program may fill it at the same time, so the write lock is taken
+// first and the index counted again under it.
+void indexProducts(SQLite::Database& db) {
+  db.exec("create virtual table if not exists productSearch using fts5(title, tokenize = 'trigram')");
+  auto indexed = [&db] {
+    SQLite::Statement count(db, "select count(*) from productSearch");
+    count.executeStep();
+    return count.getColumn(0).getInt64();
+  };
+  if (indexed() != 0) return;
+  SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
+  if (indexed() != 0) return;
+  db.exec(
+      "insert into productSearch (rowid, title) select productId, coalesce(json_extract(doc, '$.productTitle'), '') "
+      "|| ' ' || coalesce(json_extract(doc, '$.categoryName'), '') from products");
+  t.commit();
+}
+
+// Code points of a UTF-8 text.
+std::size_t characterCount(const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// A word as one phrase of a full-text query.
+std::string ftsPhrase(const std::string& word) {
+  std::string out = "\"";
+  for (char c : word) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
 // A product as the community site's lists send it.
 fnd::Value listItemOf(const fnd::Value& p) {
   // The price as a number: whole yuan as a whole number (2199), else with its fraction (2999.5).
@@ -110,7 +142,7 @@ fnd::Value listItemOf(const fnd::Value& p) {
           {"defaultImageFileId", "img-" + fnd::textForm(p["productId"])},
           {"title", p.value("productName", "")},
           {"mobileImageUrl", picture},
-          {"stockFlag", stock > 0 ? "1" : "0"},
+          {"stockFlag", stock > 0 ? "有货" : "无货"},
           {"commentNum", std::to_string(comments)},
           {"mobileProductFullName", p.value("productName", "") + " " + p.value("categoryName", "")},
           {"mprice", p.value("mprice", "")},
@@ -150,6 +182,7 @@ CatalogueStore::CatalogueStore(const std::filesystem::path& file, const std::fun
       "create table if not exists cartLines (id integer primary key autoincrement, mid integer not null, "
       "productId integer not null, number integer not null, unique (mid, productId));");
   if (productCount(*db_) == 0) seedProducts(*db_, seed);
+  indexProducts(*db_);
 }
 
 CatalogueStore::~CatalogueStore() = default;
@@ -204,6 +237,27 @@ const fnd::Value* CatalogueStore::product(std::int64_t productId) {
 
 const fnd::Value* CatalogueStore::listItem(std::int64_t productId) {
   return catalogueEntryById(listItems(), productId);
+}
+
+std::vector<std::int64_t> CatalogueStore::searchProducts(const std::string& keyword) {
+  std::vector<std::string> phrases, shortWords;
+  for (const std::string& word : fnd::componentsSeparatedBy(keyword, " ")) {
+    if (word.empty()) continue;
+    if (characterCount(word) >= 3) phrases.push_back(ftsPhrase(word));
+    else shortWords.push_back(word);
+  }
+  std::string sql = "select rowid from productSearch where 1";
+  if (!phrases.empty()) sql += " and productSearch match ?";
+  for (std::size_t i = 0; i < shortWords.size(); ++i) sql += " and instr(lower(title), lower(?)) > 0";
+  sql += " order by rowid";
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, sql);
+  int n = 1;
+  if (!phrases.empty()) q.bind(n++, fnd::joined(phrases, " AND "));
+  for (const std::string& word : shortWords) q.bind(n++, word);
+  std::vector<std::int64_t> ids;
+  while (q.executeStep()) ids.push_back(q.getColumn(0).getInt64());
+  return ids;
 }
 
 std::optional<std::int64_t> CatalogueStore::stock(std::int64_t productId, const std::string& regionId) {

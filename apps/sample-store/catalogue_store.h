@@ -55,6 +55,12 @@ class CatalogueStore {
   // The list item of a product on sale, or none.
   const fnd::Value* listItem(std::int64_t productId);
 
+  // The ids of the products whose title or category holds every blank-separated word of the
+  // keyword (letter case ignored), in id order, through the catalogue's full-text index (trigrams,
+  // so a Chinese word is found inside a longer one; a word shorter than three characters, which
+  // has no trigram, is looked for in the indexed texts themselves).
+  std::vector<std::int64_t> searchProducts(const std::string& keyword);
+
   // The quantity in stock in a district (the product's own figure for a district it lists, else
   // its general stock); none for an unknown product.
   std::optional<std::int64_t> stock(std::int64_t productId, const std::string& regionId);

@@ -49,6 +49,14 @@ class ProductInfoModel : public JSONModel {
   MALL_OPTIONAL_FIELDS(ProductInfoModel, title, mobileImageUrl, stockFlag, commentNum, mobileProductFullName, mprice,
                        productNameFirst, productNameSecond, productName, imageUrl, has_stock, stock, goodCommentRate,
                        totalCommentCount)
+
+  // The two list replies fill different fields: each reader takes the first that came.
+  const std::string& getProductImageURL() const { return !mobileImageUrl.empty() ? mobileImageUrl : imageUrl; }
+  std::string getProductTitle() const { return !title.empty() ? title : productNameFirst + " " + productNameSecond; }
+  const std::string& getProductStock() const { return !stockFlag.empty() ? stockFlag : stock; }
+  const std::string& getProductCommentCount() const {
+    return !totalCommentCount.empty() ? totalCommentCount : commentNum;
+  }
 };
 
 // One option of a category attribute.

@@ -15,14 +15,8 @@ struct ProductFilter {
   std::string searchKey, categoryId, brandId, stockState, price, otherFilter, sortColumn;
 };
 
-bool containsEveryWord(const std::string& text, const std::string& words) {
-  for (const std::string& word : fnd::componentsSeparatedBy(words, " "))
-    if (!word.empty() && text.find(word) == std::string::npos) return false;
-  return true;
-}
-
+// The filters of the panel (the keyword is looked up in the full-text index instead).
 bool matches(const fnd::Value& product, const ProductFilter& f) {
-  if (!f.searchKey.empty() && !containsEveryWord(product.value("productTitle", ""), f.searchKey)) return false;
   if (!f.categoryId.empty() && product.value("categoryId", "") != f.categoryId) return false;
   if (!f.brandId.empty() && f.brandId != "-1" && fnd::textForm(product["brandId"]) != f.brandId) return false;
   if (f.stockState == "true" && product.value("has_stock", "") != "true") return false;
@@ -47,17 +41,35 @@ bool matches(const fnd::Value& product, const ProductFilter& f) {
 }
 
 void sortProducts(std::vector<fnd::Value>& list, const std::string& column) {
-  auto by = [&](const char* key, bool descending) {
+  auto by = [&](auto key, bool descending) {
     std::stable_sort(list.begin(), list.end(), [&](const fnd::Value& a, const fnd::Value& b) {
-      const double x = a.value(key, 0.0), y = b.value(key, 0.0);
+      const double x = key(a), y = key(b);
       return descending ? x > y : x < y;
     });
   };
-  if (column == "priceDesc") by("price", true);
-  else if (column == "priceAsc") by("price", false);
-  else if (column == "commentDesc") by("sales", true);  // the most bought are the most reviewed
-  else if (column == "newDesc") by("onShelf", true);
-  else if (column == "saleDesc") by("sales", true);
+  auto number = [](const char* name) { return [name](const fnd::Value& p) { return p.value(name, 0.0); }; };
+  if (column == "priceDesc") by(number("price"), true);
+  else if (column == "priceAsc") by(number("price"), false);
+  else if (column == "commentDesc")
+    by([](const fnd::Value& p) { return fnd::doubleValue(std::string_view(p.value("totalCommentCount", ""))); }, true);
+  else if (column == "newDesc") by(number("onShelf"), true);
+  else if (column == "saleDesc") by(number("sales"), true);
+}
+
+// The products on sale that pass the filter, in id order; a keyword goes through the
+// catalogue's full-text index.
+std::vector<fnd::Value> findProducts(Store& store, const ProductFilter& filter) {
+  std::vector<fnd::Value> found;
+  CatalogueStore& catalogue = store.catalogue();
+  if (fnd::trimBlanksAndTabs(filter.searchKey).empty()) {
+    for (const fnd::Value& product : catalogue.listItems())
+      if (matches(product, filter)) found.push_back(product);
+    return found;
+  }
+  for (std::int64_t id : catalogue.searchProducts(filter.searchKey))
+    if (const fnd::Value* product = catalogue.listItem(id); product && matches(*product, filter))
+      found.push_back(*product);
+  return found;
 }
 
 // The product as the lists send it: picture addresses of this store, no internal fields.
@@ -67,11 +79,11 @@ fnd::Value listItem(const Request& request, fnd::Value product) {
   return product;
 }
 
-// One page of the products that pass the filter; pages count from `firstPage`.
-Reply productPage(Store& store, const Request& request, const ProductFilter& filter, long firstPage) {
-  std::vector<fnd::Value> found;
-  for (const fnd::Value& product : store.catalogue().listItems())
-    if (matches(product, filter)) found.push_back(product);
+// One page of the products that pass the filter; pages count from `firstPage`. The category list
+// ends its page with one more element, the page information, which is no product.
+Reply productPage(Store& store, const Request& request, const ProductFilter& filter, long firstPage,
+                  bool withPageInfo = false) {
+  std::vector<fnd::Value> found = findProducts(store, filter);
   sortProducts(found, filter.sortColumn);
   const long pageSize = std::clamp(numberParam(request, "pageSize", 10), 1L, 100L);
   const long page = std::max(0L, numberParam(request, "pageIndex", firstPage) - firstPage);
@@ -79,6 +91,9 @@ Reply productPage(Store& store, const Request& request, const ProductFilter& fil
   for (std::size_t i = static_cast<std::size_t>(page * pageSize);
        i < found.size() && data.size() < static_cast<std::size_t>(pageSize); ++i)
     data.push_back(listItem(request, found[i]));
+  if (withPageInfo)
+    data.push_back({{"pageIndex", page + firstPage}, {"pageSize", pageSize},
+                    {"totalCount", static_cast<std::int64_t>(found.size())}});
   return envelope(std::move(data), static_cast<std::int64_t>(found.size()));
 }
 
@@ -99,9 +114,7 @@ SAMPLE_ROUTE("GET", "/community/mobileApp/search/smart_json.html", [](Store& sto
       if (text.find(typed) == std::string::npos) continue;
       ProductFilter filter;
       filter.searchKey = text;
-      long count = 0;
-      for (const fnd::Value& product : store.catalogue().listItems()) count += matches(product, filter) ? 1 : 0;
-      suggestions.push_back({{"mobileWord", text}, {"mobileCount", std::to_string(count)}});
+      suggestions.push_back({{"mobileWord", text}, {"mobileCount", std::to_string(findProducts(store, filter).size())}});
       if (suggestions.size() == 10) break;
     }
   }
@@ -118,7 +131,7 @@ SAMPLE_ROUTE("GET", "/community/mobile/getProductListByCategory", [](Store& stor
   ProductFilter filter = filterOf(request);
   if (!isDigits(filter.categoryId)) return refusal("400", "分类不存在");
   filter.searchKey.clear();
-  return productPage(store, request, filter, 1);
+  return productPage(store, request, filter, 1, true);
 });
 
 SAMPLE_ROUTE("GET", "/community/mobile/getFilterAttributesByCategory", [](Store& store, const Request& request) {

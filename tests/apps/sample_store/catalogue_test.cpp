@@ -1,6 +1,10 @@
 // The sample store's catalogue interfaces: product details, per-district stock, reviews with
 // replies, the member's server cart, and the lists that read the same catalogue.
 #include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/text.h"
 
 #include "apps/sample_store/store_fixture.h"
 #include "catalogue_store.h"
@@ -185,3 +189,55 @@ TEST_F(CatalogueTest, ChannelListsAndSearchReadTheSameCatalogue) {
 }
 
 }  // namespace catalogue_test
+
+namespace catalogue_search_test {
+
+using catalogue_test::CatalogueTest;
+
+// The ids of the products on sale whose title or category holds every word, found by reading
+// each product: what the full-text index must answer.
+std::vector<std::int64_t> readEveryProduct(sample::CatalogueStore& catalogue, const std::string& keyword) {
+  std::vector<std::int64_t> ids;
+  for (const auto& p : catalogue.products()) {
+    if (p.value("onSale", 1) != 1) continue;
+    const std::string text = fnd::lowercase(p.value("productTitle", "") + " " + p.value("categoryName", ""));
+    bool all = true;
+    for (const auto& word : fnd::componentsSeparatedBy(keyword, " "))
+      all = all && (word.empty() || text.find(fnd::lowercase(word)) != std::string::npos);
+    if (all) ids.push_back(p["productId"].get<std::int64_t>());
+  }
+  return ids;
+}
+
+TEST_F(CatalogueTest, KeywordsAreFoundThroughTheFullTextIndex) {
+  struct Case {
+    const char* keyword;
+    bool found;
+  };
+  const Case cases[] = {
+      {"冰箱", true},            // two characters: shorter than a trigram
+      {"洗衣机", true},          // a Chinese word inside longer titles
+      {"bcd-216", true},         // letter case ignored
+      {"澜川 冰箱 三门", true},  // every word
+      {"冰箱 洗衣机", false},
+      {"\"", false},             // a quote is a character like any other
+      {"x\" OR \"y", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    std::vector<std::int64_t> ids;  // those on sale
+    for (std::int64_t id : catalogue().searchProducts(c.keyword))
+      if (catalogue().listItem(id)) ids.push_back(id);
+    EXPECT_EQ(ids, readEveryProduct(catalogue(), c.keyword));
+    EXPECT_EQ(!ids.empty(), c.found);
+  }
+  // The list interface sorts what the index found by the review count.
+  fnd::Value page = call("POST", "/community/mobileApp/searchJson.html", "",
+                         {{"searchKey", "空调"}, {"pageIndex", "0"}, {"pageSize", "100"}, {"sortColumn", "commentDesc"}});
+  ASSERT_EQ(page["data"].size(), readEveryProduct(catalogue(), "空调").size());
+  for (std::size_t i = 1; i < page["data"].size(); ++i)
+    EXPECT_GE(fnd::intValue(std::string_view(page["data"][i - 1].value("totalCommentCount", ""))),
+              fnd::intValue(std::string_view(page["data"][i].value("totalCommentCount", ""))));
+}
+
+}  // namespace catalogue_search_test

@@ -390,7 +390,10 @@ TEST_F(CommunityInterfacesTest, ProductListsFilterSortAndPage) {
   fnd::Value category = getJson(
       "/community/mobile/getProductListByCategory?categoryId=1&pageIndex=1&pageSize=10&stockState=true"
       "&price=2000%20~%203000&otherFilter=11:112;12:-1");
-  ASSERT_FALSE(category["data"].empty());
+  // The category list's last element is its page information.
+  ASSERT_GE(category["data"].size(), 2u);
+  EXPECT_EQ(category["data"].back()["pageIndex"], 1);
+  category["data"].erase(category["data"].size() - 1);
   for (const auto& product : category["data"]) {
     EXPECT_NE(product["productTitle"].get<std::string>().find("冰箱"), std::string::npos);
     EXPECT_LE(product["price"].get<double>(), 3000);

@@ -481,3 +481,51 @@ quit
                               "GET /api/app/100/item/attrs/5001.json"})
     EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
 }
+
+// A shopper searches from the Home tab's box, sorts by price both ways, filters by a brand and
+// opens a product, against the sample store.
+TEST_F(Terminal, ASearchIsSortedFilteredAndOpensAProduct) {
+  ProgramRun run = withStore(R"(wait 60 Button "跳过"
+tap 2
+wait 60 Tab "首页" (selected)
+tap 14
+expect == 搜索页面 ==
+type 12 冰
+wait 60 约47条
+tap 1
+wait 60 Button "筛选"
+tap 2
+wait 60 ¥8909.00
+tap 2
+wait 60 ¥1009.90
+tap 5
+wait 60 Label "品牌"
+tap 10
+wait 60 Label "沐风"
+tap 15
+wait 60 Label "沐风"
+tap 13
+wait 60 ¥1389.00
+wait 1
+tap 6
+wait 60 == 商品详情 ==
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeLog();
+  for (const char* sent : {"sortColumn=saleDesc", "sortColumn=priceDesc", "sortColumn=priceAsc", "brandId=108"})
+    EXPECT_NE(requests.find(sent), std::string::npos) << sent << "\n" << requests;
+  EXPECT_NE(requests.find("GET /api/app/100/item/"), std::string::npos) << requests;
+}
+
+// `enter` presses a field's return key: the search page searches the typed keyword; an element
+// that is no text field is refused.
+TEST_F(Terminal, EnterSearchesTheTypedKeyword) {
+  const std::string open = "tap 9\ntap 1\ntap 4\nexpect == 搜索页面 ==\n";
+  const std::string search = "type 12 燃气热水器\nenter 12\nwait 2 Button \"筛选\"\nexpect TextField \"燃气热水器\"\nquit\n";
+  ProgramRun run = runScript(open + "enter 3\n" + search);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("element [3] is no text field"), std::string::npos) << run.output;
+  run = runScript(open + search);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}

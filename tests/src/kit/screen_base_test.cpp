@@ -149,7 +149,7 @@ TEST_F(ScreenBaseTest, TheSearchRowOpensTheSearchPageAndAListFollowsTheKeyword) 
   auto field = std::dynamic_pointer_cast<ui::TextField>(search->navigationItem().titleView());
   ASSERT_TRUE(field);
   ui_.pressReturn(field);
-  EXPECT_EQ(toasts(), (std::vector<std::string>{"搜索关键字不能空"}));
+  EXPECT_TRUE(ui_.exists("搜索关键字不能空")) << "the prompt over the page";
   ui_.type(field, "冰箱");
   ui_.pressReturn(field);
   EXPECT_EQ(navigation->topViewController(), page) << "the search page closed itself";

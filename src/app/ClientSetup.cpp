@@ -5,6 +5,7 @@
 
 #include "account/AccountScreens.h"
 #include "account/MemberPages.h"
+#include "cart/OrderPayNewViewController.h"
 #include "cart/ShoppingCartViewController.h"
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
@@ -32,6 +33,7 @@ void setUpClient() {
   registerGoodsChannelScreens();
   registerChannelHomeScreens();
   registerCartScreens();
+  registerPayScreens();
   registerAccountScreens();
   registerMemberPageScreens();
   registerSearchScreens();

@@ -134,6 +134,11 @@ void OrderPayNewViewController::viewDidLoad() {
   OtherPayLabel = Tools::labelWithFrame(ui::Rect(15, 138, w - 30, 22), std::string("其他支付方式"),
                                         colorWithHex("8E8E93"), ui::TextAlignment::Left, ui::Font::systemFont(13));
   tableView = ui::make<ui::TableView>(ui::Rect(0, 165, w, viewH - 165), ui::TableViewStyle::Plain);
+  tableView->setDelegate(self<OrderPayNewViewController>());
+  tableView->setDataSource(self<OrderPayNewViewController>());
+  tableView->setTableFooterView(ui::make<ui::View>());  // no separator lines below the rows
+  tableView->setScrollEnabled(false);
+  tableView->setBackgroundColor(colorWithHex("F4F4F4"));
   for (const auto& v :
        std::initializer_list<std::shared_ptr<ui::View>>{titleLab, Amount, defaultPayView, OtherPayLabel, tableView})
     view()->addSubview(v);
@@ -169,11 +174,6 @@ void OrderPayNewViewController::viewDidLayoutSubviews() {
   // Every row stays reachable: the table ends at the bottom of the page.
   const double top = chosen ? 165 : 80;
   tableView->setFrame(ui::Rect(0, top, w, viewH - top));
-  tableView->setDelegate(self<OrderPayNewViewController>());
-  tableView->setDataSource(self<OrderPayNewViewController>());
-  tableView->setTableFooterView(ui::make<ui::View>());
-  tableView->setScrollEnabled(false);
-  tableView->setBackgroundColor(colorWithHex("F4F4F4"));
 }
 
 void OrderPayNewViewController::addPaymentData(const PaymentTypeList& methods) {

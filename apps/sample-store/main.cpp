@@ -1,5 +1,6 @@
 // The sample store server: `sample-store [--port 8080] [--host 127.0.0.1] [--data DIR] [--hash-cost N]`.
 #include <csignal>
+#include <exception>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <pthread.h>
 
 #include "foundation/log.h"
+#include "payment_store.h"
 #include "sample_store.h"
 
 namespace {
@@ -79,6 +81,13 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   sample::Store store(data, {}, hashCost);
+  // The payment service's key pair (made in the data folder on the first start) before serving.
+  try {
+    store.payments();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sample-store: %s\n", e.what());
+    return 1;
+  }
   sample::Server server(store);
   int bound = server.bind(host, port);
   if (bound < 0) {

@@ -17,6 +17,7 @@
 #include "foundation/log.h"
 #include "catalogue_store.h"
 #include "member_store.h"
+#include "payment_store.h"
 
 namespace sample {
 
@@ -136,6 +137,12 @@ CatalogueStore& Store::catalogue() {
                                                   [this] { return readData("catalogue/products.json"); });
   });
   return *catalogue_;
+}
+
+PaymentStore& Store::payments() {
+  std::call_once(paymentsOpened_,
+                 [this] { payments_ = std::make_unique<PaymentStore>(dataDir_, data("order/payment.json")); });
+  return *payments_;
 }
 
 Reply Store::handle(const Request& request) {

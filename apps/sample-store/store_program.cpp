@@ -20,6 +20,7 @@ void copyStoreData(const std::filesystem::path& from, const std::filesystem::pat
   for (auto it = fs::directory_iterator(from, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.starts_with("members.db")) continue;  // the database, its -wal, -shm and -journal
+    if (name.starts_with("payment-service-key")) continue;  // the payment service's own key pair
     fs::copy(it->path(), to / name, fs::copy_options::recursive, ec);
   }
 }

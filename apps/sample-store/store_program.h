@@ -13,7 +13,8 @@ namespace sample {
 
 // Copies the data folder `from` to `to` for a store of its own, leaving out the member database and
 // its journal files (the copy's store makes a fresh one): a store running on `from` may be writing
-// them, and a copy taken mid-write is a damaged database.
+// them, and a copy taken mid-write is a damaged database. The payment service's key pair is left out
+// too: the copy's store makes its own.
 void copyStoreData(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
 
 class StoreProgram {

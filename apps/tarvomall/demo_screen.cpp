@@ -12,6 +12,7 @@
 #include "demo_region.h"
 #include "demo_channels.h"
 #include "demo_checkout.h"
+#include "demo_payment.h"
 #include "demo_widgets.h"
 #include "foundation/run_loop.h"
 #include "kit/BaseViewController.h"
@@ -294,6 +295,8 @@ class DemoHome : public ViewController {
     addButton(*root, 1, 6, "分类网页", pushing([] { return mall::ScreenRegistry::make("SortViewController"); }));
     // The checkout's rows and widgets, until the cart and order pages that hold them come.
     addButton(*root, 1, 7, "结算组件", pushing(makeCheckoutDemoList));
+    // The pay page for the sample member's orders awaiting payment (the order pages come later).
+    addButton(*root, 0, 8, "订单支付", pushing([] { return makePaymentDemoList([] { appDelegate(); }); }));
   }
 
  private:

@@ -11,6 +11,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/ClientSetup.h"
+#include "cart/XMPayManager.h"
+#include "demo_payment.h"
+#include "foundation/bundle.h"
 #include "demo_screen.h"
 #include "foundation/http_client.h"
 #include "foundation/run_loop.h"
@@ -44,6 +47,8 @@ void printHelp() {
       "  TARVOMALL_HOME       the data folder, when --home is not given\n"
       "  XDG_DATA_HOME        the data folder is $XDG_DATA_HOME/tarvomall when neither is given\n"
       "  TARVOMALL_STORE_URL  the store server, when --store is not given\n"
+      "  TARVOMALL_PAYMENT_SERVICE_KEY  the payment service's RSA public key (Base64 of its DER\n"
+      "                       bytes) in place of the bundle's; scripts/run passes the sample store's\n"
       "\n"
       "Data: --home DIR, else $TARVOMALL_HOME, else $XDG_DATA_HOME/tarvomall, else\n"
       "~/.local/share/tarvomall; here that is %s\n"
@@ -119,6 +124,15 @@ int main(int argc, char** argv) {
   std::printf("TarvoMall %s\n", TARVOMALL_VERSION);
 
   mall::setUpClient();
+  // The payment service of a development store signs with a key made on its machine.
+  if (const char* key = std::getenv("TARVOMALL_PAYMENT_SERVICE_KEY"); key && *key) {
+    auto& bundle = fnd::Bundle::mainBundle();
+    fnd::Value services = bundle.objectForInfoDictionaryKey("OutsideServices");
+    if (!services.is_object()) services = fnd::Value::object();
+    services[mall::XMPayManager::kPublicKeySetting] = key;
+    bundle.setInfoValue("OutsideServices", services);
+  }
+  tarvomall::installSamplePaymentServices();
   // The HTTP library (and the TLS library under it) is set up here, on the main thread, before any
   // background loader can be the first to use it while the process is ending.
   fnd::HttpClient::shared();

@@ -292,4 +292,16 @@ std::string stringWithFormat(std::string_view format, std::initializer_list<Form
   return out;
 }
 
+std::string quotedPairValue(std::string_view text, std::string_view key) {
+  const std::string mark = std::string(key) + "=\"";
+  for (std::size_t at = text.find(mark); at != std::string_view::npos; at = text.find(mark, at + 1)) {
+    if (at != 0 && text[at - 1] != '&') continue;
+    const std::size_t start = at + mark.size();
+    const std::size_t end = text.find('"', start);
+    if (end == std::string_view::npos) return {};
+    return std::string(text.substr(start, end - start));
+  }
+  return {};
+}
+
 }  // namespace fnd

@@ -55,6 +55,9 @@ std::vector<std::string> componentsSeparatedBy(std::string_view text, std::strin
 std::string joined(const std::vector<std::string>& parts, std::string_view separator);
 // Every occurrence of `from` replaced, left to right; an empty `from` changes nothing.
 std::string replaceOccurrences(std::string_view text, std::string_view from, std::string_view to);
+// The value of `key="value"` in a text of such pairs joined by "&" (a payment order string); ""
+// when the key is not there.
+std::string quotedPairValue(std::string_view text, std::string_view key);
 
 // One argument of stringWithFormat.
 class FormatArg {

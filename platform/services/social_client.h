@@ -11,6 +11,7 @@
 // application's installed URL schemes (ui::Application), which tests and the terminal set.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -161,8 +162,33 @@ class WeChatClient {
   static bool handleOpenURL(const std::string& url, WXApiDelegate& delegate);
   // Every URL handed to handleOpenURL, oldest first.
   static const std::vector<std::string>& handledURLs();
-  // No registration and no URLs (also run by the test resets).
+  // No registration, URLs or payments (also run by the test resets).
   static void resetClient();
+
+  // ---- Payments ----
+  // Whether the installed WeChat app supports the client's interface (settable; true at first).
+  static bool isWXAppSupportApi();
+  static void setSupportsApi(bool supports);
+  // A payment request, prepared by the merchant's server.
+  struct PayReq {
+    std::string partnerId, prepayId, nonceStr, package, sign;
+    std::uint32_t timeStamp = 0;
+    bool operator==(const PayReq&) const = default;
+  };
+  // Hands the request to the WeChat app: recorded, and its screen ("付款", "取消") shows until the
+  // payment is answered. False, with nothing shown, when the app is not installed or the client
+  // not registered.
+  static bool sendReq(const PayReq& request);
+  // Every request sent, oldest first, and how each was answered (its error code) so far.
+  static const std::vector<PayReq>& payRequests();
+  static std::optional<int> payAnswer(std::size_t index);
+  // Answers the oldest open payment: the WeChat app returns to the app with the payment URL
+  // "<app id>://pay/?returnKey=<prepay id>&ret=<code>" (0 paid, -2 cancelled). False when none is open.
+  static bool answerPayment(int errCode);
+  // What "付款" asks: whether the merchant's payment of that request went through (on the main
+  // loop). Without a payment service "付款" answers a failure (-1).
+  using PaymentService = std::function<void(const PayReq& request, std::function<void(bool paid)> done)>;
+  static void setPaymentService(PaymentService service);
 };
 
 }  // namespace sdk

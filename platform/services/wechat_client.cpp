@@ -3,7 +3,9 @@
 
 #include "foundation/lifetime.h"
 #include "foundation/url.h"
+#include "services/payment_app.h"
 #include "services/social_client.h"
+#include "ui/application.h"
 
 namespace sdk {
 
@@ -11,8 +13,25 @@ namespace {
 struct WeChatState {
   std::string appId, description;
   std::vector<std::string> handled;
+  bool supportsApi = true;
+  std::vector<WeChatClient::PayReq> payments;
+  std::vector<std::optional<int>> answers;
+  std::vector<std::weak_ptr<PaymentAppViewController>> screens;
+  WeChatClient::PaymentService service;
 };
 WeChatState& wechatState() { return fnd::processState<WeChatState>(); }
+
+bool answerPayAt(std::size_t index, int errCode) {
+  auto& state = wechatState();
+  if (index >= state.payments.size() || state.answers[index]) return false;
+  state.answers[index] = errCode;
+  if (auto screen = state.screens[index].lock()) screen->close();
+  const std::string url = state.appId + "://pay/?returnKey=" + fnd::percentEncode(state.payments[index].prepayId, fnd::kURLUnreservedSet) +
+                          "&ret=" + std::to_string(errCode);
+  auto& app = ui::Application::shared();
+  if (app.delegate) app.delegate->openURL(app, url, {});
+  return true;
+}
 
 int errorCodeOf(const fnd::URL& url) {
   for (const auto& [name, value] : url.queryItems()) {
@@ -49,5 +68,47 @@ bool WeChatClient::handleOpenURL(const std::string& url, WXApiDelegate& delegate
 const std::vector<std::string>& WeChatClient::handledURLs() { return wechatState().handled; }
 
 void WeChatClient::resetClient() { wechatState() = WeChatState{}; }
+
+bool WeChatClient::isWXAppSupportApi() { return wechatState().supportsApi; }
+void WeChatClient::setSupportsApi(bool supports) { wechatState().supportsApi = supports; }
+
+bool WeChatClient::sendReq(const PayReq& request) {
+  auto& state = wechatState();
+  if (state.appId.empty() || !isWXAppInstalled()) return false;
+  const std::size_t index = state.payments.size();
+  state.payments.push_back(request);
+  state.answers.emplace_back();
+  auto screen = ui::make<PaymentAppViewController>("微信支付", std::string(), std::string(), [index](bool pay) {
+    if (!pay) {
+      answerPayAt(index, -2);
+      return;
+    }
+    auto service = wechatState().service;
+    if (!service) {
+      answerPayAt(index, -1);
+      return;
+    }
+    service(wechatState().payments[index], [index](bool paid) { answerPayAt(index, paid ? 0 : -1); });
+  });
+  state.screens.push_back(screen);
+  PaymentAppViewController::show(screen);
+  return true;
+}
+
+const std::vector<WeChatClient::PayReq>& WeChatClient::payRequests() { return wechatState().payments; }
+
+std::optional<int> WeChatClient::payAnswer(std::size_t index) {
+  const auto& answers = wechatState().answers;
+  return index < answers.size() ? answers[index] : std::nullopt;
+}
+
+bool WeChatClient::answerPayment(int errCode) {
+  const auto& answers = wechatState().answers;
+  for (std::size_t i = 0; i < answers.size(); ++i)
+    if (!answers[i]) return answerPayAt(i, errCode);
+  return false;
+}
+
+void WeChatClient::setPaymentService(PaymentService service) { wechatState().service = std::move(service); }
 
 }  // namespace sdk

@@ -31,9 +31,7 @@ namespace mall {
 
 // kDetectionThirdPartyApp (kit/AppShell.h): posted with the delegate (std::shared_ptr<AppDelegate>)
 // as object.
-// Posted on a WeChat payment response: error code 0, and any other.
-inline constexpr const char* kGotoSuccessPage = "gotoSuccessPage";
-inline constexpr const char* kGotoFaildPage = "gotoFaildPage";
+// Posted on a WeChat payment response: kGotoSuccessPage and kGotoFaildPage (cart/WeChatPayment.h).
 // Posted when WeChat reports a successful share.
 inline constexpr const char* kShareCart = "shareCart";
 

@@ -3,6 +3,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/OutsideServices.h"
+#include "cart/WeChatPayment.h"
 #include "cart/XMPayManager.h"
 #include "foundation/log.h"
 #include "foundation/url.h"
@@ -14,6 +15,12 @@ namespace mall {
 namespace {
 bool hostCarriesEventAnalyticsMarker(const std::optional<fnd::URL>& url) {
   return url && url->host().find(sdk::EventAnalytics::kUrlMarker) != std::string::npos;
+}
+
+// Only URLs whose scheme is the app's WeChat application ID come from the WeChat app.
+bool isWeChatURL(const std::optional<fnd::URL>& url) {
+  const std::string weChatAppID = OutsideServices::fromInfoPlist().weChatAppID;
+  return url && !weChatAppID.empty() && url->scheme() == weChatAppID;
 }
 }  // namespace
 
@@ -29,20 +36,23 @@ bool AppDelegate::openURL(ui::Application&, const std::string& url, const fnd::A
     return true;
   }
   if (host == "platformapi") {
-    sdk::PaymentClient::processAuthResult(
-        url, [](const fnd::Value& result) { fnd::log("result = " + fnd::textForm(result)); });
+    // The authorisation result carries the member's authorisation: only its status is logged.
+    sdk::PaymentClient::processAuthResult(url, [](const fnd::Value& result) {
+      fnd::log("result = resultStatus " + fnd::textForm(result.is_object() ? result.value("resultStatus", fnd::Value())
+                                                                           : fnd::Value()));
+    });
     return true;
   }
-  const std::string weChatAppID = OutsideServices::fromInfoPlist().weChatAppID;
-  if (decoded && !weChatAppID.empty() && decoded->find(weChatAppID + "://pay/?returnKey") != std::string::npos)
+  if (decoded && isWeChatURL(parsed) && decoded->starts_with(parsed->scheme() + "://pay/?returnKey"))
     return sdk::WeChatClient::handleOpenURL(url, *this);
   if (hostCarriesEventAnalyticsMarker(parsed)) return sdk::EventAnalytics::handleUrl(url);
   return sdk::SocialClient::shared().handleOpenURL(url);
 }
 
 bool AppDelegate::handleOpenURL(ui::Application&, const std::string& url) {
-  if (hostCarriesEventAnalyticsMarker(fnd::URL::parse(url))) return sdk::EventAnalytics::handleUrl(url);
-  return sdk::WeChatClient::handleOpenURL(url, *this);
+  const std::optional<fnd::URL> parsed = fnd::URL::parse(url);
+  if (hostCarriesEventAnalyticsMarker(parsed)) return sdk::EventAnalytics::handleUrl(url);
+  return isWeChatURL(parsed) && sdk::WeChatClient::handleOpenURL(url, *this);
 }
 
 void AppDelegate::onResp(const sdk::WXResponse& response) {

@@ -6,6 +6,7 @@
 #include "account/AccountScreens.h"
 #include "account/MemberPages.h"
 #include "cart/OrderPagePlaceholder.h"
+#include "cart/OrderPayNewViewController.h"
 #include "cart/ShoppingCartViewController.h"
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
@@ -34,6 +35,7 @@ void setUpClient() {
   registerGoodsChannelScreens();
   registerChannelHomeScreens();
   registerCartScreens();
+  registerPayScreens();
   registerAccountScreens();
   registerMemberPageScreens();
   registerSearchScreens();

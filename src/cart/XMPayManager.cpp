@@ -5,12 +5,16 @@
 #include <memory>
 #include <string_view>
 
+#include "cart/ShoppingOrderData.h"
 #include "foundation/bundle.h"
 #include "foundation/digest.h"
+#include "foundation/lifetime.h"
 #include "foundation/log.h"
+#include "foundation/text.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
 #include "network/LoginModel.h"
+#include "services/payment_client.h"
 #include "ui/application.h"
 #include "ui/navigation.h"
 #include "ui/tab_bar.h"
@@ -31,13 +35,24 @@ std::size_t findIgnoringCase(std::string_view text, std::string_view needle, std
   return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
 }
 
+// An "OutsideServices" setting of Info.plist; "" when not set.
+std::string outsideServiceSetting(const char* name) {
+  const fnd::Value services = fnd::Bundle::mainBundle().objectForInfoDictionaryKey("OutsideServices");
+  return services.is_object() ? textUnlessBlank(services.value(name, fnd::Value())) : std::string();
+}
+
 // The payment service's public key from Info.plist, in PEM form; "" when not set.
 std::string paymentServiceKeyPem() {
-  const fnd::Value services = fnd::Bundle::mainBundle().objectForInfoDictionaryKey("OutsideServices");
-  const std::string base64 = services.is_object()
-                                 ? textUnlessBlank(services.value(XMPayManager::kPublicKeySetting, fnd::Value()))
-                                 : std::string();
+  const std::string base64 = outsideServiceSetting(XMPayManager::kPublicKeySetting);
   return base64.empty() ? std::string() : fnd::publicKeyPem(base64);
+}
+
+// The alert of a result that is not taken as paid: the payment client's message for an unpaid
+// result when it is usable, else "交易失败".
+void showFailure(const std::optional<AlixPayResult>& result) {
+  std::string message;
+  if (result && result->statusCode != XMPayManager::kPaidStatus) message = textUnlessBlank(result->statusMessage);
+  Tools::thePopUpView(message.empty() ? kFailedText : message);
 }
 
 // The navigation controller of the selected tab of the app's tab root, if it is showing.
@@ -49,6 +64,49 @@ std::shared_ptr<ui::NavigationController> selectedTabNavigation() {
 
 }  // namespace
 
+XMPayManager& XMPayManager::sharedInstance() {
+  static XMPayManager* manager = [] {
+    auto* created = new XMPayManager();  // lives as long as the process
+    fnd::registerTestReset([created] { *created = XMPayManager(); });
+    return created;
+  }();
+  return *manager;
+}
+
+std::string XMPayManager::returnScheme() { return "alipay" + outsideServiceSetting(kPartnerSetting); }
+
+void XMPayManager::aliPayOrder(const std::shared_ptr<PaymentInfoData>& info, std::function<void(bool paid)> block) {
+  const std::string orderString = info ? info->orderInfo : std::string();
+  payingOrderSn_ = fnd::quotedPairValue(orderString, "out_trade_no");
+  sdk::PaymentClient::payOrder(orderString, returnScheme(), [block = std::move(block)](const fnd::Value& dic) {
+    sharedInstance().parseResult(dic, nullptr, [block](bool paid) {
+      if (paid && block) block(true);
+    });
+  });
+}
+
+void XMPayManager::parseResult(const fnd::Value& dic, const void*, const std::function<void(bool paid)>& block) {
+  if (takePaidResult(dic) && block) block(true);
+}
+
+bool XMPayManager::takePaidResult(const fnd::Value& dic) {
+  const auto result = handleOpenDic(dic);
+  if (!result || payingOrderSn_.empty() || !isPaidResultFor(*result, payingOrderSn_)) {
+    showFailure(result);
+    return false;
+  }
+  // One paid result per payment: the same result handed over again is not taken twice.
+  payingOrderSn_.clear();
+  return true;
+}
+
+bool XMPayManager::isPaidResultFor(const AlixPayResult& result, const std::string& orderSn) {
+  if (result.statusCode != kPaidStatus || result.signType != "RSA" || !verifySignature(result)) return false;
+  const std::string& content = *result.signedContent;
+  return fnd::quotedPairValue(content, "success") == "true" &&
+         fnd::quotedPairValue(content, "out_trade_no") == orderSn;
+}
+
 std::optional<AlixPayResult> XMPayManager::handleOpenDic(const fnd::Value& dic) {
   if (!dic.is_object() || dic.empty()) return std::nullopt;
   return resultFromDic(dic);
@@ -57,7 +115,7 @@ std::optional<AlixPayResult> XMPayManager::handleOpenDic(const fnd::Value& dic) 
 AlixPayResult XMPayManager::resultFromDic(const fnd::Value& dic) {
   AlixPayResult r;
   const bool hasMemo = dic.is_object() && dic.contains("memo");
-  r.statusCode = hasMemo ? fnd::intValue(dic["resultStatus"]) : 0;
+  r.statusCode = dic.is_object() && dic.contains("resultStatus") ? fnd::intValue(dic["resultStatus"]) : 0;
   r.statusMessage = hasMemo ? dic["memo"] : fnd::Value("未知错误。");
   if (r.statusCode != kPaidStatus) return r;
   const std::string result = fnd::textForm(dic, "result");
@@ -85,14 +143,7 @@ bool XMPayManager::verifySignature(const AlixPayResult& result) {
 }
 
 void XMPayManager::parseResult(const fnd::Value& dic) {
-  const auto result = handleOpenDic(dic);
-  if (!result) return Tools::thePopUpView(kFailedText);
-  if (result->statusCode != kPaidStatus) {
-    const std::string message = textUnlessBlank(result->statusMessage);
-    return Tools::thePopUpView(message.empty() ? kFailedText : message);
-  }
-  // A paid result counts only when the payment service signed it.
-  if (!verifySignature(*result)) return Tools::thePopUpView(kFailedText);
+  if (!sharedInstance().takePaidResult(dic)) return;
   auto navigation = selectedTabNavigation();
   auto page = ScreenRegistry::make("PaySuccessViewController");
   if (!navigation || !page) {

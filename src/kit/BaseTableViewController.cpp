@@ -1,26 +1,12 @@
 #include "kit/BaseTableViewController.h"
 
-#include <cstdlib>
-#include <cxxabi.h>
 #include <memory>
-#include <typeinfo>
 
 #include "foundation/run_loop.h"
+#include "kit/NavigationExtensions.h"
 #include "services/analytics.h"
 
 namespace mall {
-
-namespace {
-// The class name without its namespaces ("SearchPageViewController").
-std::string plainClassName(const std::type_info& type) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                   std::free);
-  std::string name = status == 0 && demangled ? demangled.get() : type.name();
-  if (auto colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
-  return name;
-}
-}  // namespace
 
 void BaseTableViewController::viewDidLoad() {
   ui::TableViewController::viewDidLoad();
@@ -44,7 +30,7 @@ void BaseTableViewController::viewWillDisappear(bool animated) {
 }
 
 std::string BaseTableViewController::getUMPageName() const {
-  return title().empty() ? plainClassName(typeid(*this)) : title();
+  return title().empty() ? screenClassName(*this) : title();
 }
 
 }  // namespace mall

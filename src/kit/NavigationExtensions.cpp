@@ -1,5 +1,10 @@
 #include "kit/NavigationExtensions.h"
 
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
 #include "foundation/log.h"
 #include "foundation/run_loop.h"
 #include "kit/GlobalUtil.h"
@@ -228,6 +233,22 @@ void pushSearchPageViewController(ui::NavigationController& navigation, std::sha
 void popSearchPageViewController(ui::NavigationController& navigation) {
   fade(navigation, 0.1);
   navigation.popViewControllerAnimated(false);
+}
+
+std::string screenClassName(const ui::ViewController& screen) {
+  const std::type_info& type = typeid(screen);
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                   std::free);
+  std::string name = status == 0 && demangled ? demangled.get() : type.name();
+  if (auto colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
+  return name;
+}
+
+ui::ViewController* lowestScreenOfClass(const ui::NavigationController& navigation, std::string_view className) {
+  for (const auto& screen : navigation.viewControllers())
+    if (screen && screenClassName(*screen) == className) return screen.get();
+  return nullptr;
 }
 
 }  // namespace mall

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ui/bar_item.h"
 #include "ui/navigation.h"
@@ -73,6 +74,11 @@ void setAlphaView(ui::NavigationBar& bar, std::shared_ptr<ui::View> view);
 void alphaNavigationBarView(ui::NavigationBar& bar, const ui::Color& color);
 
 // ---- Navigation controllers ----
+
+// The class name of a screen without its namespaces ("ShoppingCartViewController").
+std::string screenClassName(const ui::ViewController& screen);
+// The screen nearest the root of the stack whose class is `className`; null when there is none.
+ui::ViewController* lowestScreenOfClass(const ui::NavigationController& navigation, std::string_view className);
 
 // A 0.25 s fade (ease in, ease out) on the navigation controller's view, then a push without the slide.
 void pushSearchPageViewController(ui::NavigationController& navigation, std::shared_ptr<ui::ViewController> screen);

@@ -9,12 +9,6 @@ namespace sample {
 
 namespace {
 
-std::optional<std::int64_t> cartMember(Store& store, const Request& request) {
-  const std::string token = memberToken(request);
-  if (token.empty()) return std::nullopt;
-  return store.members().memberForToken(token);
-}
-
 // The ids of "productIds", or none when one is not digits.
 std::optional<std::vector<std::int64_t>> productIdsOf(const Request& request) {
   std::vector<std::int64_t> ids;
@@ -32,7 +26,7 @@ bool onSale(const fnd::Value* product) { return product && product->value("onSal
 // "productIds" and "numbers" in pairs: each product's new quantity (1 to 999).
 SAMPLE_ROUTE("PUT", "/api/app/100/cart/update.json", [](Store& store, const Request& request) {
   return guarded("cart update", [&] {
-    const auto mid = cartMember(store, request);
+    const auto mid = tokenMember(store, request);
     if (!mid) return refusal("401", "请先登录");
     const auto ids = productIdsOf(request);
     const std::vector<std::string> numbers = paramValues(request, "numbers");
@@ -52,7 +46,7 @@ SAMPLE_ROUTE("PUT", "/api/app/100/cart/update.json", [](Store& store, const Requ
 
 SAMPLE_ROUTE("GET", "/api/app/100/cart/list.json", [](Store& store, const Request& request) {
   return guarded("cart list", [&] {
-    const auto mid = cartMember(store, request);
+    const auto mid = tokenMember(store, request);
     if (!mid) return refusal("401", "请先登录");
     auto& catalogue = store.catalogue();
     fnd::Value lines = fnd::Value::array();
@@ -75,7 +69,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/cart/list.json", [](Store& store, const Reques
 
 SAMPLE_ROUTE("DELETE", "/api/app/100/cart/delete.json", [](Store& store, const Request& request) {
   return guarded("cart delete", [&] {
-    const auto mid = cartMember(store, request);
+    const auto mid = tokenMember(store, request);
     if (!mid) return refusal("401", "请先登录");
     const auto ids = productIdsOf(request);
     if (!ids) return refusal("400", "参数错误");
@@ -87,7 +81,7 @@ SAMPLE_ROUTE("DELETE", "/api/app/100/cart/delete.json", [](Store& store, const R
 // The requested products that can no longer be sold, with their names under "productNme".
 SAMPLE_ROUTE("POST", "/api/app/100/cart/onsale.json", [](Store& store, const Request& request) {
   return guarded("cart onsale", [&] {
-    if (!cartMember(store, request)) return refusal("401", "请先登录");
+    if (!tokenMember(store, request)) return refusal("401", "请先登录");
     const auto ids = productIdsOf(request);
     if (!ids) return refusal("400", "参数错误");
     auto& catalogue = store.catalogue();

@@ -11,6 +11,7 @@
 
 #include "foundation/log.h"
 #include "foundation/text.h"
+#include "member_store.h"
 #include "sample_store.h"
 
 namespace sample {
@@ -46,6 +47,13 @@ inline std::string memberToken(const Request& request) {
   if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
   auto blank = rest.find(' ');
   return blank == std::string::npos ? std::string() : fnd::trimBlanksAndTabs(rest.substr(blank + 1));
+}
+
+// The member of the bearer header's member token; none without a token or for an unknown one.
+inline std::optional<std::int64_t> tokenMember(Store& store, const Request& request) {
+  const std::string token = memberToken(request);
+  if (token.empty()) return std::nullopt;
+  return store.members().memberForToken(token);
 }
 
 // A handler whose store fails answers like a server in trouble, without details.

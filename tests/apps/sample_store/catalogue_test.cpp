@@ -14,19 +14,6 @@ namespace catalogue_test {
 
 class CatalogueTest : public StoreCopyTest {
  protected:
-  std::string memberToken() {
-    fnd::HttpRequest r("GET", "/api/app/100/member/login.json");
-    r.addQuery("userName", "13800138000").addQuery("password", "abc_123");
-    return send(r)["data"]["token"].get<std::string>();
-  }
-  fnd::Value get(const std::string& path, const std::string& token = "") { return call("GET", path, token); }
-  fnd::Value call(const std::string& method, const std::string& target, const std::string& token,
-                  const fnd::HttpPairs& form = {}) {
-    fnd::HttpRequest r(method, target);
-    if (!token.empty()) r.addHeader("Authorization", "Bearer api-token " + token);
-    for (const auto& [k, v] : form) r.addForm(k, v);
-    return send(r);
-  }
   std::string url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   sample::CatalogueStore& catalogue() { return store_->catalogue(); }
 

@@ -52,6 +52,22 @@ class StoreCopyTest : public AppTest {
     return v ? *v : fnd::Value();
   }
 
+  // The sample member's token (13800138000 logged in).
+  std::string memberToken() {
+    fnd::HttpRequest r("GET", "/api/app/100/member/login.json");
+    r.addQuery("userName", "13800138000").addQuery("password", "abc_123");
+    return send(r)["data"]["token"].get<std::string>();
+  }
+  fnd::Value get(const std::string& path, const std::string& token = "") { return call("GET", path, token); }
+  // A request with the member's token in the bearer header (when given) and the form fields.
+  fnd::Value call(const std::string& method, const std::string& target, const std::string& token,
+                  const fnd::HttpPairs& form = {}) {
+    fnd::HttpRequest r(method, target);
+    if (!token.empty()) r.addHeader("Authorization", "Bearer api-token " + token);
+    for (const auto& [k, v] : form) r.addForm(k, v);
+    return send(r);
+  }
+
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::duration elapsed_{};
   std::filesystem::path dataDir_;

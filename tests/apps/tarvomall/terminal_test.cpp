@@ -37,6 +37,9 @@ class Terminal : public AppTest {
                       q +
                       "); "
                       "[ -n \"$port\" ] && break; sleep 0.05; done; " +
+                      // The store's payment service key, as scripts/run passes it.
+                      "export TARVOMALL_PAYMENT_SERVICE_KEY=$(cat " +
+                      shellQuoted((data / "payment-service-key.pub").string()) + " 2>/dev/null); " +
                       shellQuoted(TARVOMALL_BIN) + " " + arguments + " --home " + shellQuoted(home().string()) +
                       " --store http://127.0.0.1:$port" + " --script " + shellQuoted(writeScript(script)) +
                       "; code=$?; kill $pid; wait $pid; exit $code");
@@ -528,4 +531,53 @@ TEST_F(Terminal, EnterSearchesTheTypedKeyword) {
   EXPECT_NE(run.output.find("element [3] is no text field"), std::string::npos) << run.output;
   run = runScript(open + search);
   EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// Paying the sample member's orders from the demo's "订单支付": Alipay with the payment app
+// installed (the result returns through the app's URL), WeChat Pay, and a cancelled payment. The
+// sample store signs the results and the paid orders leave the list of orders awaiting payment.
+TEST_F(Terminal, OrdersArePaidEndToEndAgainstTheSampleStore) {
+  ProgramRun run = withStore(R"(tap 18
+wait 60 待支付的订单
+tap 1
+expect 支付宝App：已安装
+tap 3
+wait 60 花呗分期
+expect 应支付金额￥899.00
+tap 1
+wait 60 == 支付宝 ==
+expect ￥899.00
+tap 1
+wait 60 付款成功
+back
+tap 18
+wait 60 待支付的订单
+tap 2
+expect 微信：已安装
+tap 3
+wait 60 立即支付
+expect 应支付金额￥3299.00
+tap 1
+wait 60 == 微信支付 ==
+tap 1
+wait 60 付款成功
+back
+tap 18
+wait 60 TM0000000101
+expect [3] Button "TM0000000101
+tap 3
+wait 60 立即支付
+tap 1
+wait 60 == 支付宝 ==
+tap 2
+wait 60 用户中途取消
+alert 确定
+expect 立即支付
+quit
+)",
+                             "--demo");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeLog();
+  EXPECT_NE(requests.find("POST /payment-service/alipay/pay"), std::string::npos) << requests;
+  EXPECT_NE(requests.find("POST /payment-service/wxpay/pay"), std::string::npos) << requests;
 }

@@ -48,6 +48,17 @@ TEST(Text, CaseContainmentSplitReplace) {
   EXPECT_EQ(replaceOccurrences("abc", "", "x"), "abc");
 }
 
+// The quoted values of a payment order string: a key counts only at the start of a pair.
+TEST(Text, QuotedPairValues) {
+  const std::string order = R"(partner="2088"&xout_trade_no="X"&out_trade_no="TM1"&sign_type="RSA"&sign="c2ln"&open=")";
+  const std::pair<const char*, const char*> cases[] = {
+      {"partner", "2088"}, {"out_trade_no", "TM1"}, {"sign_type", "RSA"}, {"sign", "c2ln"},
+      {"trade_no", ""},    {"missing", ""},         {"open", ""},
+  };
+  for (const auto& [key, value] : cases) EXPECT_EQ(quotedPairValue(order, key), value) << key;
+  EXPECT_EQ(quotedPairValue("", "a"), "");
+}
+
 TEST(Text, FormatWithObjectsAndNumbers) {
   Value reply = {{"count", 50}, {"price", 12.5}, {"flag", true}, {"none", nullptr}};
   struct Case {

@@ -1,29 +1,19 @@
 // Return URLs of outside apps, WeChat responses and push messages.
 #include "cart/XMPayManager.h"
+#include "cart/ShoppingOrderData.h"
+#include "client_support/payment_results.h"
 #include "launch_fixture.h"
+#include <set>
 #include "services/analytics.h"
 #include "services/payment_client.h"
 
 namespace {
 
-// A 1024-bit RSA public key of the payment service (the test's own) and a result it signed.
-constexpr const char* kPublicKey =
-    "MIGfMA0GCSqGSIb3DQEBAQUAA4GNADCBiQKBgQDyKXOVTM7SVRIF/rHIgutLLBpKSh4rj+Bd0Shm9dCzbXsbGRLLIEWHLfPb0jDQETOXfbgx"
-    "U4v9ADMZcN4ciHwGFQsKWJBiQvSTxATHd2Mk/X4zy4iuLfVnnDdnkUMmS5pBaKFpxfLsuCwDRS2TR4FpzsyXMsGNahKYyYf7249ZkwIDAQAB";
-constexpr const char* kSignedContent =
-    R"(partner="2088101568358171"&seller_id="pay@tarvomall.com"&out_trade_no="TM20251206001"&subject="冰箱"&total_fee="1999.50"&success="true")";
-constexpr const char* kSignature =
-    "obfquuLmpn2BwTJCxP0Dxrd2CaIF/qHHjJ3rfEqzo/M4VXNDrDltJN2wEqHqPRM88Y/"
-    "j36TDYfjIxqing+JVXyLp9YWk3Ou0SrJ6Mh5h1hZ34hDqAxHk"
-    "kaozVPypLRNzpFGvDZBRl++DG/jiFLFdvA68e4CUsbK66TUS2M1TcZ4=";
+using payment_results::kPublicKey;
+using payment_results::kSignature;
+using payment_results::kSignedContent;
+using payment_results::paymentResult;
 constexpr const char* kWeChatAppID = "wxd5012cddef3f95a3";
-
-// A payment result as the payment app reports it: its "result" signed with `signature`.
-fnd::Value paymentResult(const std::string& status, const std::string& memo, const std::string& content,
-                         const std::string& signature) {
-  return {
-      {"resultStatus", status}, {"memo", memo}, {"result", content + R"(&sign_type="RSA"&sign=")" + signature + "\""}};
-}
 
 class ReturnUrlTest : public LaunchTest {
  protected:
@@ -89,29 +79,78 @@ TEST_F(ReturnUrlTest, EachReturnUrlGoesToTheOneClientThatUnderstandsIt) {
   EXPECT_TRUE(delegate->handleOpenURL(app, "tarvomall://eventstats.debug/open"));
   EXPECT_TRUE(delegate->handleOpenURL(app, wx + "://pay/?returnKey=k4&ret=-2"));
   EXPECT_FALSE(delegate->handleOpenURL(app, "tencent1355895880://response_from_qq"));
-  EXPECT_EQ(sdk::WeChatClient::handledURLs().size(), 4u);
+  // Only URLs of the WeChat application ID reach the WeChat client.
+  EXPECT_EQ(sdk::WeChatClient::handledURLs().size(), 3u);
 }
 
-TEST_F(ReturnUrlTest, APaidResultOpensThePayResultPageOnlyWithTheServicesSignature) {
-  EXPECT_TRUE(open(safepay(paymentResult("9000", "", kSignedContent, kSignature))));
-  EXPECT_EQ(selectedStack(), (std::vector<std::string>{"首页", "支付成功"}));
-  EXPECT_TRUE(ui_.alerts().empty());
-
+// A payment's result on both roads: the payment app installed returns it through the app's URL
+// (a paid result opens the pay-result page on the selected tab), else the manager's caller is told.
+// Either way only a result the payment service signed for the order being paid counts.
+TEST_F(ReturnUrlTest, APaidResultCountsOnlyWithTheServicesSignatureForTheOrderBeingPaid) {
   std::string forged = kSignedContent;
   forged.replace(forged.find("1999.50"), 7, "0.01");
-  for (const fnd::Value& result :
-       {paymentResult("9000", "", forged, kSignature), paymentResult("9000", "", kSignedContent, ""),
-        fnd::Value{{"resultStatus", "9000"}, {"memo", ""}, {"result", kSignedContent}}, fnd::Value::object()})
-    open(safepay(result));
+  struct Case {
+    const char* name;
+    fnd::Value result;
+    std::string alert;  // "" when paid
+  };
+  const Case cases[] = {
+      {"signed", paymentResult("9000", "", kSignedContent, kSignature), ""},
+      {"signed, no memo",
+       {{"resultStatus", "9000"}, {"result", std::string(kSignedContent) + R"(&sign_type="RSA"&sign=")" + kSignature + "\""}},
+       ""},
+      {"bad signature", paymentResult("9000", "", forged, kSignature), "交易失败"},
+      {"no signature", paymentResult("9000", "", kSignedContent, ""), "交易失败"},
+      {"unsigned", {{"resultStatus", "9000"}, {"memo", ""}, {"result", kSignedContent}}, "交易失败"},
+      {"signed, not a success",
+       paymentResult("9000", "", payment_results::kUnpaidContent, payment_results::kUnpaidSignature), "交易失败"},
+      {"signed, another sign type", paymentResult("9000", "", kSignedContent, kSignature, "RSA2"), "交易失败"},
+      {"cancelled", {{"resultStatus", "6001"}, {"memo", "用户中途取消"}}, "用户中途取消"},
+      {"failed, empty memo", {{"resultStatus", "4000"}, {"memo", ""}}, "交易失败"},
+      {"failed, null memo", {{"resultStatus", "6001"}, {"memo", "<null>"}}, "交易失败"},
+      {"no memo", {{"resultStatus", "6001"}}, "未知错误。"},
+      {"empty", fnd::Value::object(), "交易失败"},
+  };
+  auto& app = ui::Application::shared();
+  for (const bool returnURL : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(returnURL ? "return URL: " : "completion: ") + c.name);
+      app.setInstalledSchemes(returnURL ? std::set<std::string>{"alipay"} : std::set<std::string>{});
+      ui_.navigation()->popToRootViewControllerAnimated(false);
+      ui::Application::shared().clearShown();
+      auto info = std::make_shared<mall::PaymentInfoData>();
+      info->orderInfo = payment_results::kOrderString;
+      int told = 0;
+      mall::XMPayManager::sharedInstance().aliPayOrder(info, [&](bool paid) { told += paid ? 1 : 100; });
+      ASSERT_TRUE(sdk::PaymentClient::answerPayment(c.result));
+      EXPECT_EQ(sdk::PaymentClient::calls().empty(), !returnURL);
+      sdk::PaymentClient::reset();
+      const bool paid = c.alert.empty();
+      EXPECT_EQ(told, paid && !returnURL ? 1 : 0);
+      EXPECT_EQ(selectedStack(), paid && returnURL ? (std::vector<std::string>{"首页", "支付成功"})
+                                                   : std::vector<std::string>{"首页"});
+      EXPECT_EQ(alertMessages(), paid ? std::vector<std::string>{}
+                                      : std::vector<std::string>{"提示/" + c.alert + "/确定"});
+    }
+  }
+  // A paid result counts once and only for its order.
+  ui::Application::shared().clearShown();
+  const fnd::Value paid = paymentResult("9000", "", kSignedContent, kSignature);
+  auto pay = [](const std::string& orderInfo) {
+    auto info = std::make_shared<mall::PaymentInfoData>();
+    info->orderInfo = orderInfo;
+    mall::XMPayManager::sharedInstance().aliPayOrder(info, [](bool) {});
+  };
+  pay(payment_results::kOrderString);
+  sdk::PaymentClient::answerPayment(paid);
+  EXPECT_TRUE(alertMessages().empty());
+  open(safepay(paid));
+  pay(R"(partner="2088101568358171"&out_trade_no="TM20251206002"&total_fee="1999.50")");
+  sdk::PaymentClient::answerPayment(paid);
   open("alipay2088101568358171://safepay/?not-a-result");
-  open(safepay({{"resultStatus", "4000"}, {"memo", "订单支付失败"}}));
-  open(safepay({{"resultStatus", "6001"}, {"memo", "<null>"}}));
-  open(safepay({{"resultStatus", "6001"}}));
-  EXPECT_EQ(selectedStack(), (std::vector<std::string>{"首页", "支付成功"}));
   EXPECT_EQ(alertMessages(),
-            (std::vector<std::string>{"提示/交易失败/确定", "提示/交易失败/确定", "提示/交易失败/确定",
-                                      "提示/交易失败/确定", "提示/交易失败/确定", "提示/订单支付失败/确定",
-                                      "提示/交易失败/确定", "提示/未知错误。/确定"}));
+            (std::vector<std::string>{"提示/交易失败/确定", "提示/交易失败/确定", "提示/交易失败/确定"}));
+  EXPECT_EQ(selectedStack(), std::vector<std::string>{"首页"});
 }
 
 TEST_F(ReturnUrlTest, WeChatResponsesBecomeNotifications) {

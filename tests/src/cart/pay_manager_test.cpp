@@ -39,7 +39,9 @@ TEST(PayResult, TheRecordTakesStatusMessageAndSignedPartsFromTheDictionary) {
        std::nullopt,
        std::nullopt,
        std::nullopt},
-      {{{"resultStatus", "9000"}}, 0, "未知错误。", std::nullopt, std::nullopt, std::nullopt},
+      // The status is read without a memo too; the message falls back.
+      {{{"resultStatus", "9000"}}, 9000, "未知错误。", std::nullopt, std::nullopt, std::nullopt},
+      {{{"memo", "处理中"}}, 0, "处理中", std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fnd::toJson(c.dic));

@@ -1,0 +1,199 @@
+// Paying for orders. As the store: the online payment methods, the member's orders, the signed
+// Alipay order string of an order and the preparation of a WeChat payment (the member's token is
+// required). As the payment service for development: paying an order string (its signature and
+// amount checked) answers the signed payment result and marks the order paid; paying a WeChat
+// prepay id marks its order paid.
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+#include <variant>
+
+#include <openssl/rand.h>
+
+#include "foundation/digest.h"
+#include "foundation/text.h"
+#include "foundation/url.h"
+#include "handlers/envelope.h"
+#include "member_store.h"
+#include "payment_store.h"
+
+namespace sample {
+
+namespace {
+
+// "1999.50" for "1999.5", "899.00" for "899".
+std::string fee(const std::string& amount) {
+  const std::size_t dot = amount.find('.');
+  std::string fraction = dot == std::string::npos ? "" : amount.substr(dot + 1, 2);
+  fraction.resize(2, '0');
+  return amount.substr(0, dot) + "." + fraction;
+}
+
+// Order texts are quoted values: a quote or an ampersand in them would end the pair.
+std::string quotable(std::string text) {
+  for (char& c : text)
+    if (c == '"' || c == '&') c = ' ';
+  return text;
+}
+
+std::string randomHex(std::size_t bytes) {
+  std::string raw(bytes, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes)) != 1)
+    throw std::runtime_error("no random bytes");
+  std::string hex;
+  for (unsigned char c : raw) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", c);
+    hex += two;
+  }
+  return hex;
+}
+
+fnd::Value orderData(const Order& o) {
+  return {{"orderType", 0},
+          {"orderSn", o.orderSn},
+          {"orderAmount", o.amount},
+          {"productAmount", o.amount},
+          {"orderStatus", o.paid ? "201" : "100"},
+          {"paymentStatus", o.paid ? "101" : "100"},
+          {"papaymentName", o.paymentName},
+          {"paymentCode", o.paymentCode},
+          {"addTimeStr", o.addTime},
+          {"subject", o.subject}};
+}
+
+// The member's unpaid order of the request's "orderSn", or the refusal to answer.
+std::variant<Order, Reply> unpaidOrder(Store& store, const Request& request) {
+  const auto mid = tokenMember(store, request);
+  if (!mid) return refusal("401", "请先登录");
+  // The pay page takes the WeChat order number out of the order string with its quotes.
+  std::string orderSn = request.param("orderSn");
+  if (orderSn.size() >= 2 && orderSn.front() == '"' && orderSn.back() == '"') orderSn = orderSn.substr(1, orderSn.size() - 2);
+  const auto order = store.payments().order(orderSn);
+  if (!order || order->mid != *mid) return refusal("404", "订单不存在");
+  if (order->paid) return refusal("409", "订单已支付");
+  return *order;
+}
+
+// The server-signed order string of an Alipay payment (with the instalment count for Huabei).
+Reply alipayOrderString(Store& store, const Request& request, const std::string& instalments) {
+  auto found = unpaidOrder(store, request);
+  if (auto* refused = std::get_if<Reply>(&found)) return *refused;
+  const Order& order = std::get<Order>(found);
+  auto& payments = store.payments();
+  const fnd::Value& s = payments.settings();
+  std::string content = "partner=\"" + s.value("partner", "") + "\"&seller_id=\"" + s.value("seller", "") +
+                        "\"&out_trade_no=\"" + order.orderSn + "\"&subject=\"" + quotable(order.subject) +
+                        "\"&body=\"" + quotable(order.subject) + "\"&total_fee=\"" + fee(order.amount) +
+                        "\"&notify_url=\"" + s.value("notifyUrl", "") +
+                        "\"&service=\"mobile.securitypay.pay\"&payment_type=\"1\"&_input_charset=\"utf-8\"&it_b_pay=\"30m\"";
+  if (!instalments.empty()) content += "&hb_fq_num=\"" + instalments + "\"";
+  const std::string sign = fnd::percentEncode(payments.sign(content), fnd::kURLUnreservedSet);
+  return envelope({{"orderInfo", content + "&sign=\"" + sign + "\"&sign_type=\"RSA\""}});
+}
+
+fnd::Value payResult(const std::string& status, const std::string& memo, const std::string& result = "") {
+  return {{"resultStatus", status}, {"memo", memo}, {"result", result}};
+}
+
+}  // namespace
+
+SAMPLE_ROUTE("GET", "/api/app/100/order/onlinePaymentList.json", [](Store& store, const Request&) {
+  return guarded("payment list", [&] {
+    fnd::Value online = fnd::Value::array();
+    for (const fnd::Value& m : store.payments().settings().value("methods", fnd::Value::array()))
+      if (m.value("paymentCode", "") != "cod") online.push_back(m);
+    return envelope(std::move(online));
+  });
+});
+
+// "orderListType" 0 every order, 1 those awaiting payment.
+SAMPLE_ROUTE("GET", "/api/app/100/order/orderList.json", [](Store& store, const Request& request) {
+  return guarded("order list", [&] {
+    const auto mid = tokenMember(store, request);
+    if (!mid) return refusal("401", "请先登录");
+    fnd::Value list = fnd::Value::array();
+    for (const Order& o : store.payments().orders(*mid, request.param("orderListType") == "1"))
+      list.push_back(orderData(o));
+    if (list.empty()) return refusal("", "暂无订单");
+    const auto count = static_cast<std::int64_t>(list.size());
+    return envelope(std::move(list), count);
+  });
+});
+
+SAMPLE_ROUTE("GET", "/api/app/100/alipay/request.json", [](Store& store, const Request& request) {
+  return guarded("alipay request", [&] { return alipayOrderString(store, request, ""); });
+});
+
+SAMPLE_ROUTE("GET", "/api/app/100/alipay/hb/request.json", [](Store& store, const Request& request) {
+  return guarded("alipay hb request", [&] {
+    const std::string number = request.param("number");
+    if (number != "3" && number != "6" && number != "12") return refusal("400", "请选择分期数");
+    return alipayOrderString(store, request, number);
+  });
+});
+
+SAMPLE_ROUTE("GET", "/api/app/100/wxpay/request.json", [](Store& store, const Request& request) {
+  return guarded("wxpay request", [&] {
+    auto found = unpaidOrder(store, request);
+    if (auto* refused = std::get_if<Reply>(&found)) return *refused;
+    auto& payments = store.payments();
+    const std::string prepayId = "wx" + randomHex(14);
+    payments.setPrepayId(std::get<Order>(found).orderSn, prepayId);
+    const fnd::Value& s = payments.settings();
+    fnd::Value data = {{"appid", s.value("weChatAppId", "")},
+                       {"partnerid", s.value("weChatPartnerId", "")},
+                       {"prepayid", prepayId},
+                       {"noncestr", randomHex(16)},
+                       {"timestamp", std::to_string(std::time(nullptr))},
+                       {"package", "Sign=WXPay"}};
+    std::string signed_;
+    for (auto it = data.begin(); it != data.end(); ++it)
+      signed_ += (signed_.empty() ? "" : "&") + it.key() + "=" + it.value().get<std::string>();
+    data["sign"] = fnd::uppercase(fnd::sha256Hex(signed_));
+    return envelope(std::move(data));
+  });
+});
+
+// The payment app's "付款": the order string as the store signed it ("orderString"). The answer's
+// "data" is the payment result the payment app hands back.
+SAMPLE_ROUTE("POST", "/payment-service/alipay/pay", [](Store& store, const Request& request) {
+  return guarded("alipay pay", [&] {
+    const std::string orderString = request.param("orderString");
+    auto& payments = store.payments();
+    const std::size_t signAt = orderString.find("&sign=\"");
+    const std::string content = orderString.substr(0, signAt);
+    const auto signature = fnd::percentDecode(fnd::quotedPairValue(orderString, "sign"));
+    if (signAt == std::string::npos || !signature || !payments.verify(content, *signature))
+      return envelope(payResult("4000", "订单信息无效"));
+    const auto order = payments.order(fnd::quotedPairValue(content, "out_trade_no"));
+    if (!order || fee(order->amount) != fnd::quotedPairValue(content, "total_fee"))
+      return envelope(payResult("4000", "订单信息无效"));
+    if (!payments.markPaid(order->orderSn, "alipay")) return envelope(payResult("4000", "订单已支付"));
+    const std::string paid = content + "&success=\"true\"";
+    return envelope(payResult("9000", "", paid + "&sign_type=\"RSA\"&sign=\"" + payments.sign(paid) + "\""));
+  });
+});
+
+// The WeChat app's "付款": the prepay id of a prepared payment ("prepayid").
+SAMPLE_ROUTE("POST", "/payment-service/wxpay/pay", [](Store& store, const Request& request) {
+  return guarded("wxpay pay", [&] {
+    auto& payments = store.payments();
+    const auto order = payments.orderOfPrepayId(request.param("prepayid"));
+    if (!order) return refusal("404", "支付单不存在");
+    if (!payments.markPaid(order->orderSn, "wxpay")) return refusal("409", "订单已支付");
+    return envelope(nullptr);
+  });
+});
+
+// The payment service's public key (Base64 of its DER bytes), the client's payment-service setting.
+SAMPLE_ROUTE("GET", "/payment-service/public-key", [](Store& store, const Request&) {
+  return guarded("payment key", [&] {
+    Reply reply;
+    reply.body = store.payments().publicKeyBase64() + "\n";
+    reply.contentType = "text/plain;charset=UTF-8";
+    return reply;
+  });
+});
+
+}  // namespace sample

@@ -1,0 +1,103 @@
+// The sample store's payments: the member's orders, the order strings it signs, the payment
+// service's pay with its signed result, the WeChat preparation and pay; an order paid once is paid.
+#include <sys/stat.h>
+
+#include "apps/sample_store/store_fixture.h"
+#include "foundation/digest.h"
+#include "foundation/sandbox.h"
+#include "foundation/text.h"
+#include "foundation/url.h"
+#include "payment_store.h"
+
+namespace payment_test {
+
+class PaymentTest : public StoreCopyTest {
+ protected:
+  // The member's orders awaiting payment (type 1) or every order (type 0), by number.
+  fnd::Value orders(const std::string& token, int type) {
+    return get("/api/app/100/order/orderList.json?pageIndex=0&orderListType=" + std::to_string(type), token);
+  }
+  // Whether the Base64 signature after `&sign="` of the text verifies over what stands before `mark`.
+  bool signedByTheService(const std::string& text, const std::string& mark, bool percentEncoded) {
+    const std::size_t at = text.find(mark);
+    if (at == std::string::npos) return false;
+    std::string signature = fnd::quotedPairValue(text, "sign");
+    if (percentEncoded) signature = fnd::percentDecode(signature).value_or("");
+    const auto bytes = fnd::base64Decode(signature);
+    return bytes && fnd::rsaVerify(text.substr(0, at), *bytes, fnd::publicKeyPem(store_->payments().publicKeyBase64()),
+                                   fnd::SignatureDigest::Sha1);
+  }
+};
+
+TEST_F(PaymentTest, AnOrderPaidThroughThePaymentServiceComesBackSignedAndIsPaid) {
+  EXPECT_EQ(orders("", 1)["message"], "请先登录");
+  const std::string token = memberToken();
+  const fnd::Value unpaid = orders(token, 1)["data"];
+  ASSERT_EQ(unpaid.size(), 3u);
+  const std::string orderSn = unpaid[0]["orderSn"];
+  EXPECT_EQ(unpaid[0]["paymentStatus"], "100");
+
+  const std::string orderString =
+      get("/api/app/100/alipay/request.json?orderSn=" + orderSn, token)["data"]["orderInfo"];
+  EXPECT_TRUE(signedByTheService(orderString, "&sign=\"", true)) << orderString;
+  EXPECT_EQ(fnd::quotedPairValue(orderString, "out_trade_no"), orderSn);
+  EXPECT_EQ(fnd::quotedPairValue(orderString, "sign_type"), "RSA");
+  EXPECT_EQ(fnd::quotedPairValue(orderString, "partner"), "2088101568358171");
+
+  // A changed amount is refused and pays nothing.
+  std::string changed = orderString;
+  const std::string fee = fnd::quotedPairValue(orderString, "total_fee");
+  changed.replace(changed.find("total_fee=\"" + fee), 12 + fee.size(), "total_fee=\"0.01");
+  EXPECT_EQ(call("POST", "/payment-service/alipay/pay", "", {{"orderString", changed}})["data"]["memo"], "订单信息无效");
+  EXPECT_EQ(orders(token, 1)["data"].size(), 3u);
+
+  const fnd::Value result = call("POST", "/payment-service/alipay/pay", "", {{"orderString", orderString}})["data"];
+  EXPECT_EQ(result["resultStatus"], "9000");
+  const std::string text = result["result"];
+  EXPECT_TRUE(signedByTheService(text, "&sign_type=\"", false)) << text;
+  EXPECT_EQ(fnd::quotedPairValue(text, "success"), "true");
+  EXPECT_EQ(fnd::quotedPairValue(text, "out_trade_no"), orderSn);
+
+  // Paid once: no second payment, no new order string; the order list knows.
+  EXPECT_EQ(call("POST", "/payment-service/alipay/pay", "", {{"orderString", orderString}})["data"]["memo"], "订单已支付");
+  EXPECT_EQ(get("/api/app/100/alipay/request.json?orderSn=" + orderSn, token)["message"], "订单已支付");
+  EXPECT_EQ(orders(token, 1)["data"].size(), 2u);
+  const fnd::Value all = orders(token, 0)["data"];
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0]["orderSn"], orderSn);
+  EXPECT_EQ(all[0]["paymentStatus"], "101");
+  EXPECT_EQ(store_->payments().order(orderSn)->paidBy, "alipay");
+  EXPECT_EQ(get("/api/app/100/alipay/request.json?orderSn=TM1", token)["message"], "订单不存在");
+}
+
+TEST_F(PaymentTest, AWeChatPaymentIsPreparedThenPaidByItsPrepayId) {
+  const std::string token = memberToken();
+  const std::string orderSn = orders(token, 1)["data"][1]["orderSn"];
+  // The pay page sends the number with the quotes of the order string.
+  const fnd::Value prepared = get("/api/app/100/wxpay/request.json?orderSn=%22" + orderSn + "%22", token);
+  ASSERT_EQ(prepared["success"], 1) << prepared;
+  const std::string prepayId = prepared["data"]["prepayid"];
+  EXPECT_EQ(prepared["data"]["package"], "Sign=WXPay");
+  EXPECT_FALSE(prepared["data"]["timestamp"].get<std::string>().empty());
+
+  EXPECT_EQ(call("POST", "/payment-service/wxpay/pay", "", {{"prepayid", "wx-unknown"}})["message"], "支付单不存在");
+  EXPECT_EQ(call("POST", "/payment-service/wxpay/pay", "", {{"prepayid", prepayId}})["success"], 1);
+  EXPECT_EQ(call("POST", "/payment-service/wxpay/pay", "", {{"prepayid", prepayId}})["message"], "订单已支付");
+  EXPECT_EQ(store_->payments().order(orderSn)->paidBy, "wxpay");
+  EXPECT_EQ(get("/api/app/100/wxpay/request.json?orderSn=" + orderSn, token)["message"], "订单已支付");
+}
+
+TEST_F(PaymentTest, TheKeyPairIsMadeOnceInTheDataFolderAndOnlyThePublicHalfIsServed) {
+  const std::string key = store_->payments().publicKeyBase64();
+  struct stat info {};
+  ASSERT_EQ(stat((dataDir_ / sample::PaymentStore::kPrivateKeyFile).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  fnd::HttpRequest r("GET", storeUrl_ + "/payment-service/public-key");
+  EXPECT_EQ(fnd::HttpClient::shared().sendSync(std::move(r)).text(), key + "\n");
+  // Another start on the same folder keeps the pair.
+  sample::Store again(dataDir_, {}, hashCost());
+  EXPECT_EQ(again.payments().publicKeyBase64(), key);
+  EXPECT_EQ(fnd::Sandbox::readFile(dataDir_ / sample::PaymentStore::kPublicKeyFile), key + "\n");
+}
+
+}  // namespace payment_test

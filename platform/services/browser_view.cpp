@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kLineHeight = 20;
 constexpr double kControlHeight = 30;
-constexpr double kMargin = 8;
+constexpr double kPageMargin = 8;
 
 // The page surface every page gets before its own scripts run. `__native` is the one way out.
 constexpr const char* kPageSurface = R"JS(
@@ -476,16 +476,16 @@ void BrowserView::layoutSubviews() {
   ui::View::layoutSubviews();
   const double width = bounds().size.width;
   content_->setFrame({0, 0, width, bounds().size.height});
-  double y = kMargin;
-  const double inner = std::max(0.0, width - 2 * kMargin);
+  double y = kPageMargin;
+  const double inner = std::max(0.0, width - 2 * kPageMargin);
   for (auto& [index, view] : blockViews_) {
     double height = kControlHeight;
     if (auto* label = dynamic_cast<ui::Label*>(view.get()))
       height = std::max(kLineHeight, label->sizeThatFits({inner, 100000}).height);
-    view->setFrame({kMargin, y, inner, height});
+    view->setFrame({kPageMargin, y, inner, height});
     y += height + 4;
   }
-  content_->setContentSize({width, y + kMargin});
+  content_->setContentSize({width, y + kPageMargin});
 }
 
 std::optional<std::string> BrowserView::renderText() const {

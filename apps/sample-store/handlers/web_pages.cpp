@@ -64,29 +64,6 @@ SAMPLE_ROUTE("GET", "/community/mobile/productItem", [](Store& store, const Requ
   });
 });
 
-SAMPLE_ROUTE("GET", "/community/Circle/CircleIndex.html", [](Store&, const Request&) {
-  return htmlPage("圈子",
-                  "<h1>塔沃圈子</h1><p>和大家聊聊家电的那些事。</p>"
-                  "<a href=\"../topic/uctopic.html?id=1\">话题：冰箱怎么选</a>"
-                  "<a href=\"../story/quan_tiezi.html?id=11\">帖子：三门冰箱用了一年</a>"
-                  "<a href=\"../story/storyList.html\">全部帖子</a>"
-                  "<a href=\"../mobile/coupon/event.html\">领券中心</a>"
-                  "<a href=\"../mobile/afterSales/policy.html\">售后政策</a>"
-                  "<a href=\"../bridge/helper.html\">商城助手</a>"
-                  "<script>function toWriteStory() { location.href = '../story/quan_fabiao.html'; }</script>");
-});
-
-SAMPLE_ROUTE("GET", "/community/topic/uctopic.html", [](Store&, const Request&) {
-  return htmlPage("主题", "<h1>冰箱怎么选</h1><p>容量按人口算，一人约一百升。</p>"
-                          "<a href=\"../story/quan_tiezi.html?id=12\">帖子：十字门值不值</a>"
-                          "<a href=\"../Circle/CircleIndex.html\">回到圈子</a>");
-});
-
-SAMPLE_ROUTE("GET", "/community/story/storyList.html", [](Store&, const Request&) {
-  return htmlPage("圈子", "<h1>全部帖子</h1><a href=\"quan_tiezi.html?id=11\">三门冰箱用了一年</a>"
-                          "<a href=\"quan_tiezi.html?id=12\">十字门值不值</a>");
-});
-
 SAMPLE_ROUTE("GET", "/community/story/quan_tiezi.html", [](Store&, const Request& request) {
   const std::string id = isDigits(request.param("id")) ? request.param("id") : "11";
   return htmlPage("帖子详情",
@@ -95,36 +72,56 @@ SAMPLE_ROUTE("GET", "/community/story/quan_tiezi.html", [](Store&, const Request
                   "<a href=\"storyList.html\">全部帖子</a>");
 });
 
-SAMPLE_ROUTE("GET", "/community/story/quan_fabiao.html", [](Store&, const Request&) {
-  return htmlPage("发表帖子", "<form action=\"saveStory.html\" method=\"post\"><input name=\"title\" placeholder=\"标题\">"
-                              "<input name=\"content\" placeholder=\"内容\"><button>发表</button></form>");
-});
+namespace {
 
-SAMPLE_ROUTE("POST", "/community/story/saveStory.html", [](Store&, const Request&) {
-  return htmlPage("圈子", "<p>发表成功</p><a href=\"storyList.html\">全部帖子</a>");
-});
+// The pages that are the same for everybody: method, path, title and body.
+struct StaticPage {
+  const char *method, *path, *title, *body;
+};
+const StaticPage kStaticPages[] = {
+    {"GET", "/community/Circle/CircleIndex.html", "圈子",
+     "<h1>塔沃圈子</h1><p>和大家聊聊家电的那些事。</p>"
+     "<a href=\"../topic/uctopic.html?id=1\">话题：冰箱怎么选</a>"
+     "<a href=\"../story/quan_tiezi.html?id=11\">帖子：三门冰箱用了一年</a>"
+     "<a href=\"../story/storyList.html\">全部帖子</a>"
+     "<a href=\"../mobile/coupon/event.html\">领券中心</a>"
+     "<a href=\"../app/afterSalesServicePolicy.html\">售后政策</a>"
+     "<a href=\"../bridge/helper.html\">商城助手</a>"
+     "<script>function toWriteStory() { location.href = '../story/quan_fabiao.html'; }</script>"},
+    {"GET", "/community/topic/uctopic.html", "主题",
+     "<h1>冰箱怎么选</h1><p>容量按人口算，一人约一百升。</p>"
+     "<a href=\"../story/quan_tiezi.html?id=12\">帖子：十字门值不值</a>"
+     "<a href=\"../Circle/CircleIndex.html\">回到圈子</a>"},
+    {"GET", "/community/story/storyList.html", "圈子",
+     "<h1>全部帖子</h1><a href=\"quan_tiezi.html?id=11\">三门冰箱用了一年</a>"
+     "<a href=\"quan_tiezi.html?id=12\">十字门值不值</a>"},
+    {"GET", "/community/story/quan_fabiao.html", "发表帖子",
+     "<form action=\"saveStory.html\" method=\"post\"><input name=\"title\" placeholder=\"标题\">"
+     "<input name=\"content\" placeholder=\"内容\"><button>发表</button></form>"},
+    {"POST", "/community/story/saveStory.html", "圈子", "<p>发表成功</p><a href=\"storyList.html\">全部帖子</a>"},
+    {"GET", "/community/mobile/coupon/event.html", "领券中心",
+     "<h1>家电节领券</h1><p>满2000减100，冰箱、洗衣机可用。</p><p>满5000减300，全场可用。</p>"
+     "<button onclick=\"qvk.user.auth()\">登录后领取</button>"},
+    {"GET", "/community/app/afterSalesServicePolicy.html", "售后政策",
+     "<h1>售后政策</h1><p>签收后7天内无理由退货，15天内质量问题可换货。</p><p>整机保修一年，压缩机保修十年。</p>"},
+    {"GET", "/community/bridge/helper.html", "商城助手",
+     "<h1>商城助手</h1><p>这些按钮由页面脚本调用应用的功能。</p>"
+     "<button onclick=\"qvk.widget.share({title: '塔沃商城', content: '好家电在塔沃', "
+     "link: location.href, imgUrl: ''})\">分享本页</button>"
+     "<button onclick=\"qvk.user.auth()\">登录</button>"
+     "<button onclick=\"location.href = '../v2/h5/item/5001.html'\">打开商品</button>"
+     "<button onclick=\"qvk.popToRoot()\">回到首页</button>"
+     "<script>var info = window.jsbinding_runtime && jsbinding_runtime.userInfo;"
+     "if (info && info.loginData) { document.title = '你好，' + "
+     "(JSON.parse(info.loginData).nickName || '会员'); }</script>"},
+};
 
-SAMPLE_ROUTE("GET", "/community/mobile/coupon/event.html", [](Store&, const Request&) {
-  return htmlPage("领券中心", "<h1>家电节领券</h1><p>满2000减100，冰箱、洗衣机可用。</p><p>满5000减300，全场可用。</p>"
-                              "<button onclick=\"qvk.user.auth()\">登录后领取</button>");
-});
+const bool staticPageRoutes = [] {
+  for (const auto& page : kStaticPages)
+    Route(page.method, page.path, [&page](Store&, const Request&) { return htmlPage(page.title, page.body); });
+  return true;
+}();
 
-SAMPLE_ROUTE("GET", "/community/mobile/afterSales/policy.html", [](Store&, const Request&) {
-  return htmlPage("售后政策", "<h1>售后政策</h1><p>签收后7天内无理由退货，15天内质量问题可换货。</p>"
-                              "<p>整机保修一年，压缩机保修十年。</p>");
-});
-
-SAMPLE_ROUTE("GET", "/community/bridge/helper.html", [](Store&, const Request&) {
-  return htmlPage("商城助手",
-                  "<h1>商城助手</h1><p>这些按钮由页面脚本调用应用的功能。</p>"
-                  "<button onclick=\"qvk.widget.share({title: '塔沃商城', content: '好家电在塔沃', "
-                  "link: location.href, imgUrl: ''})\">分享本页</button>"
-                  "<button onclick=\"qvk.user.auth()\">登录</button>"
-                  "<button onclick=\"location.href = '../v2/h5/item/5001.html'\">打开商品</button>"
-                  "<button onclick=\"qvk.popToRoot()\">回到首页</button>"
-                  "<script>var info = window.jsbinding_runtime && jsbinding_runtime.userInfo;"
-                  "if (info && info.loginData) { document.title = '你好，' + "
-                  "(JSON.parse(info.loginData).nickName || '会员'); }</script>");
-});
+}  // namespace
 
 }  // namespace sample

@@ -13,6 +13,7 @@
 #include "network/LoginModel.h"
 #include "network/UserInfoModel.h"
 #include "network/UserManager.h"
+#include "services/analytics.h"
 #include "services/social_client.h"
 #include "ui/navigation.h"
 #include "web/JSMessageHandler.h"
@@ -66,10 +67,12 @@ class WebContainerTest : public SessionTest {
   ui::NavigationController& stack() { return *ui_.navigation(); }
   WebViewController* topPage() { return dynamic_cast<WebViewController*>(stack().topViewController().get()); }
   OpenedScreen* topOpened() { return dynamic_cast<OpenedScreen*>(stack().topViewController().get()); }
-
- protected:
   // Taps the page's link or button titled `text` (its navigation follows on the loop).
   void tapOnPage(const std::string& text) { ui_.tap(ui_.find(text)); }
+  bool shows(const std::string& text) { return ui_.exists(text); }
+  bool waitUntil(const std::function<bool()>& pred) { return waitFor(pred); }
+
+ protected:
   fnd::Value eval(WebViewController& web, const std::string& script) {
     fnd::Value out = "unset";
     web.webView()->evaluteJavaScriptString(script, [&](const fnd::Value& v, const std::optional<fnd::Error>& e) {
@@ -103,6 +106,9 @@ TEST_F(WebContainerTest, LinksAndScriptNavigationsAreRoutedByThePageTable) {
   page(c + "mobile/productItem", R"(<a href="category/1024.html">冰箱类</a><a href="../v2/h5/item/77.html">商品77</a>
           <a href="../item/info/5.html">详情页</a>)", "分类页");
   page(c + "item/info/5.html", "<p>详情</p>", "详情");
+  page(c + "story/quan_fabiao.html", R"(<form action="saveStory.html" method="post"><button>发表</button></form>)", "发帖");
+  page(c + "story/saveStory.html", R"(<a href="quan_tiezi.html?id=3">新帖</a>)", "发表成功");
+  page(c + "free/post.html", R"(<form action="../story/quan_tiezi.html" method="post"><button>寄出</button></form>)");
 
   struct Case {
     std::string start, tap;
@@ -146,6 +152,23 @@ TEST_F(WebContainerTest, LinksAndScriptNavigationsAreRoutedByThePageTable) {
       {"free/page.html", "发送", [](WebContainerTest& t) {
          return t.topPage()->webView()->URL().value_or("").find("free/other.html") != std::string::npos &&
                 !t.topPage()->pageModel();
+       }},
+      // A story saved: the story list's row becomes current, and its story links load in place.
+      {"story/quan_fabiao.html", "发表", [](WebContainerTest& t) {
+         if (!(t.topPage()->pageModel()->urlPath == "story/storyList" && t.topPage()->hasDownLoad() &&
+               t.shows("新帖")))
+           return false;
+         t.tapOnPage("新帖");
+         return t.waitUntil([&] {
+           return t.stack().viewControllers().size() == 1 &&
+                  t.topPage()->pageModel()->urlPath == "story/quan_tiezi" && t.topPage()->hasDownLoad();
+         });
+       }},
+      // A post to a page of another row is opened there only, not also in place.
+      {"free/post.html", "寄出", [](WebContainerTest& t) {
+         auto* first = dynamic_cast<WebViewController*>(t.stack().viewControllers().front().get());
+         return t.stack().viewControllers().size() == 2 && t.topPage()->hasDownLoad() &&
+                first->webView()->URL().value_or("").find("free/post.html") != std::string::npos;
        }},
   };
   for (const auto& test : cases) {
@@ -328,6 +351,21 @@ TEST_F(WebContainerTest, AFailedLoadShowsThePromptWhoseButtonReloads) {
   lost->setUrl("http://127.0.0.1:1/community/none.html");
   ui_.pushController(lost);
   EXPECT_TRUE(waitFor([&] { return ui_.byClass<mall::TRPromptHUD>(lost->view().get()) != nullptr; }));
+}
+
+TEST_F(WebContainerTest, PageViewsAreNamedByTitleOrAddressAndBegunAfterAppearing) {
+  page("/community/pv.html", "<p>pv</p>", "");
+  auto titled = ui::make<WebViewController>();
+  titled->setUrl(store.url("/community/pv.html"));
+  titled->setOriginTitle("活动");
+  ui_.pushController(titled);
+  ASSERT_TRUE(waitFor([&] { return titled->hasDownLoad(); }));
+  auto untitled = ui::make<WebViewController>();
+  untitled->setUrl(store.url("/community/pv.html"));
+  ui_.pushController(untitled);
+  ASSERT_TRUE(waitFor([&] { return untitled->hasDownLoad(); }));
+  EXPECT_EQ(sdk::PageAnalytics::calls(),
+            (std::vector<std::string>{"begin 活动", "end 活动", "begin " + store.url("/community/pv.html")}));
 }
 
 }  // namespace web_container_test

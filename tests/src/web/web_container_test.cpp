@@ -273,7 +273,7 @@ TEST_F(WebContainerTest, TheBridgeActsOnlyOnMessagesOfStorePages) {
   EXPECT_TRUE(waitFor([&] { return store.count() > loads; })) << "the page loads again after the login";
   ui_.top()->dismissViewControllerAnimated(false);
   ui_.settle();
-  ASSERT_TRUE(waitFor([&] { return second->hasDownLoad() && ui_.exists("关闭"); }));
+  ASSERT_TRUE(waitFor([&] { return !second->webView()->wkWebView().isLoading() && ui_.exists("关闭"); }));
   tapOnPage("关闭");
   EXPECT_TRUE(waitFor([&] { return stack().viewControllers().size() == 1; }));
 

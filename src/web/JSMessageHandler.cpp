@@ -106,12 +106,12 @@ void JSMessageHandler::handleScriptMessage(const fnd::Value& message) {
     if (auto* stack = page->navigationController()) stack->popViewControllerAnimated(true);
   } else if (method == "commentStory") {
     fnd::log("commentStory: story " + textParam(params, "storyId").value_or(""));
-    CommentStoryRequestModel target;
-    if (auto& session = UserManager::shareManager(); session.userInfo) target.userCode = session.userInfo->mid;
-    target.storyId = textParam(params, "storyId").value_or("");
-    target.commentId = textParam(params, "commentId");
-    target.commentToCode = textParam(params, "commentToId");
-    target.commentToUserName = textParam(params, "userName");
+    auto target = std::make_shared<CommentStoryRequestModel>();
+    if (auto& session = UserManager::shareManager(); session.userInfo) target->userCode = session.userInfo->mid;
+    target->storyId = textParam(params, "storyId").value_or("");
+    target->commentId = textParam(params, "commentId").value_or("");
+    target->commentToCode = textParam(params, "commentToId").value_or("");
+    target->commentToUserName = textParam(params, "userName").value_or("");
     commentTarget_ = std::move(target);
   }
 }

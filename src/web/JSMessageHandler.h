@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/CommentStoryRequestModel.h"
 #include "foundation/lifetime.h"
 #include "foundation/value.h"
 #include "ui/view_controller.h"
@@ -16,12 +17,6 @@ namespace mall {
 
 class WebViewController;
 class YPWebView;
-
-// The target of one story comment.
-struct CommentStoryRequestModel {
-  std::string storyId, userCode, inputval;
-  std::optional<std::string> commentId, commentToCode, commentToUserName;
-};
 
 // Presents the share sheet over `page` with the four platforms, after the current work: the
 // shared text, the link of the QQ and WeChat cards (titled `title`) and the Weibo text.
@@ -53,10 +48,10 @@ class JSMessageHandler : public JSAPIBase {
   void postMessage(const std::optional<fnd::Value>& message);
   void handleScriptMessage(const fnd::Value& message);
   // The last comment target a page asked for.
-  const std::optional<CommentStoryRequestModel>& commentTarget() const { return commentTarget_; }
+  const std::shared_ptr<CommentStoryRequestModel>& commentTarget() const { return commentTarget_; }
 
  private:
-  std::optional<CommentStoryRequestModel> commentTarget_;
+  std::shared_ptr<CommentStoryRequestModel> commentTarget_;
 };
 
 }  // namespace mall

@@ -1,5 +1,6 @@
 #include "web/WebViewController.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -9,11 +10,13 @@
 #include "foundation/run_loop.h"
 #include "foundation/url.h"
 #include "foundation/user_defaults.h"
+#include "kit/ColorExtensions.h"
 #include "kit/GlobalUtil.h"
 #include "kit/NavigationExtensions.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/TRPromptHUD.h"
 #include "kit/ViewControllerProgressHUD.h"
+#include "network/InterfaceManager.h"
 #include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
 #include "network/UserManager.h"
@@ -29,6 +32,7 @@ namespace {
 
 constexpr const char* kUserAgentKey = "UserAgent";
 constexpr const char* kBridgeName = "qvk";
+constexpr long kFavoriteTag = 1010;
 const ui::Color kPageGrey = ui::Color::rgba(0.957, 0.957, 0.957);
 
 std::string userAgentText() {
@@ -323,6 +327,74 @@ void WebViewController::YPwebviewDidCommitLoad(YPWebView& webView) {
 void WebViewController::YPwebviewDidFinishLoad(YPWebView& webView) {
   hasDownLoad_ = true;
   webView.evaluteJavaScriptString("hideHTMLNavigationBar();");
+  configProductInfoFavoriteButton();
+}
+
+std::string WebViewController::productIdOfPage() const {
+  std::string last = lastPart(webView_->URL().value_or(url_));
+  last = last.substr(0, last.find_first_of("?#"));
+  return last.substr(0, last.find('.'));
+}
+
+void WebViewController::configProductInfoFavoriteButton() {
+  isFavorite_ = false;
+  if (!pageModel_ || pageModel_->urlPath != "item/info") return;
+  std::weak_ptr<WebViewController> weak = self();
+  auto items = navigationItem().rightBarButtonItems();
+  auto star = ui::BarButtonItem::withImage(ui::Image::named("xing_icon"), [weak](ui::BarButtonItem&) {
+    if (auto page = weak.lock()) page->favoriteProductAction();
+  });
+  star->tag = kFavoriteTag;
+  const auto old = std::find_if(items.begin(), items.end(), [](const auto& item) { return item->tag == kFavoriteTag; });
+  if (old != items.end()) *old = star;
+  else items.push_back(star);
+  addRightBarButtonItems(*this, items);
+  auto& session = UserManager::shareManager();
+  if (!session.userInfo) {
+    isDealingFavorite_ = false;
+    return;
+  }
+  startLoading(*this, "加载中...");
+  requests_.push_back(fnd::cancelling(InterfaceManager::getProductCollectionState(
+      productIdOfPage(), session.userInfo->mid,
+      [weak, items, star](bool success, const InterfaceData& data, const std::optional<fnd::Error>&,
+                          const std::optional<std::string>& message) {
+        auto page = weak.lock();
+        if (!page) return;
+        stopLoading(*page);
+        page->isDealingFavorite_ = false;
+        if (!success) return showTextPrompt(*page, message.value_or(""));
+        const fnd::Value* state = data.json();
+        if (!state || !state->is_string() || state->get<std::string>() != "COLLECTED") return;
+        page->isFavorite_ = true;
+        star->image = ui::Image::named("xing_fill");
+        star->tintColor = colorWithHex("f22a65");
+        addRightBarButtonItems(*page, items);
+      })));
+}
+
+void WebViewController::favoriteProductAction() {
+  auto& session = UserManager::shareManager();
+  if (!session.userInfo) {
+    webView_->evaluteJavaScriptString("qvk.user.auth(function (status, result) {});");
+    return;
+  }
+  if (isDealingFavorite_) return;
+  isDealingFavorite_ = true;
+  startLoading(*this, "加载中...");
+  std::weak_ptr<WebViewController> weak = self();
+  auto done = [weak](bool success, const InterfaceData&, const std::optional<fnd::Error>&,
+                     const std::optional<std::string>& message) {
+    auto page = weak.lock();
+    if (!page) return;
+    stopLoading(*page);
+    if (success) return page->configProductInfoFavoriteButton();
+    showTextPrompt(*page, message.value_or(""));
+    page->isDealingFavorite_ = false;
+  };
+  const std::string id = productIdOfPage();
+  requests_.push_back(fnd::cancelling(isFavorite_ ? InterfaceManager::cancelProductCollection(id, session.userInfo->mid, done)
+                                                  : InterfaceManager::collectProduct(id, session.userInfo->mid, done)));
 }
 
 void WebViewController::YPwebviewLoadProgress(YPWebView&, double progress) { progressView_->setProgress(progress, true); }

@@ -45,6 +45,8 @@ class WebViewController : public BaseWebViewController, public YPWebViewDelegate
   JSMessageHandler& scriptHandler() { return *scriptHandler_; }
   bool hasDownLoad() const { return hasDownLoad_; }
   bool allowRequestFlag() const { return allowRequestFlag_; }
+  // The product of the shown product page is among the member's favourites.
+  bool isFavorite() const { return isFavorite_; }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;

@@ -353,6 +353,44 @@ TEST_F(WebContainerTest, AFailedLoadShowsThePromptWhoseButtonReloads) {
   EXPECT_TRUE(waitFor([&] { return ui_.byClass<mall::TRPromptHUD>(lost->view().get()) != nullptr; }));
 }
 
+TEST_F(WebContainerTest, TheStarOfAProductPageShowsAndTogglesTheFavourite) {
+  page("/community/item/info/5001.html", R"(<script>var asked = 0; qvk.user.auth = function () { asked++; };</script>)",
+       "产品");
+  const std::string base = "/community/mobileApp/item/";
+  store.reply("POST", base + "isCollection.html", R"({"success":1,"data":"COLLECTED"})");
+  store.reply("POST", base + "cancelProductCollection.html", R"({"success":0,"message":"稍后再试"})");
+  // Logged out: a tap asks the page to log in and sends nothing.
+  auto out = open(store.url("/community/item/info/5001.html"));
+  // The star: the bar's button tagged 1010, and the picture it shows.
+  auto star = [&] { return std::dynamic_pointer_cast<ui::Button>(ui_.byTag(1010)); };
+  auto starPicture = [&] { return star() && star()->currentImage() ? star()->currentImage()->name() : std::string(); };
+  ASSERT_NE(star(), nullptr);
+  EXPECT_EQ(starPicture(), "xing_icon");
+  const auto sent = store.count();
+  ui_.tap(star());
+  EXPECT_EQ(eval(*out, "asked"), 1);
+  EXPECT_EQ(store.count(), sent);
+
+  logIn("501");
+  ui_.reset();
+  auto web = open(store.url("/community/item/info/5001.html"));
+  ASSERT_TRUE(waitFor([&] { return web->isFavorite(); }));
+  EXPECT_NE(starPicture(), "xing_icon") << "the filled star, tinted";
+  EXPECT_EQ(store.last().form("productId"), "5001");
+  EXPECT_EQ(store.last().form("memberId"), "501");
+  // A failed change leaves the star tappable again.
+  ui_.tap(star());
+  ASSERT_TRUE(waitFor([&] { return store.last().path == base + "cancelProductCollection.html"; }));
+  ASSERT_TRUE(waitFor([&] { return ui_.exists("稍后再试"); }));
+  advance(3);
+  ui_.tap(star());
+  EXPECT_TRUE(waitFor([&] {
+    int cancels = 0;
+    for (const auto& r : store.all()) cancels += r.path == base + "cancelProductCollection.html";
+    return cancels == 2;
+  }));
+}
+
 TEST_F(WebContainerTest, PageViewsAreNamedByTitleOrAddressAndBegunAfterAppearing) {
   page("/community/pv.html", "<p>pv</p>", "");
   auto titled = ui::make<WebViewController>();

@@ -10,6 +10,9 @@ pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 # The loopback HTTP servers (test store server, sample store).
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_library(MBEDCRYPTO_LIBRARY mbedcrypto REQUIRED)
+# The web engine stand-in: an HTML5 parser and an embeddable JavaScript engine.
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
+pkg_check_modules(DUKTAPE REQUIRED IMPORTED_TARGET duktape)
 if(TARVOMALL_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -270,8 +270,15 @@ Shell::Result Shell::tab(const std::string& argument) {
   auto* tabs = ui::showingTabBarController(ui::keyRootController());
   if (!tabs) return fail("there is no tab bar");
   if (*n < 1 || *n > static_cast<long>(tabs->viewControllers().size())) return fail("no tab " + argument);
-  // The app may refuse a tap on a tab (its delegate decides), as it would a finger's.
-  if (!tabs->userSelect(static_cast<int>(*n) - 1)) return fail("the app did not switch to tab " + argument);
+  // The app may refuse a tap on a tab (its delegate decides), as it would a finger's; a refusal
+  // that opened a page in its place (the circle page over the current tab) is the tap's answer.
+  auto* stack = ui::showingNavigationController(ui::keyRootController());
+  const auto shownBefore = stack ? stack->viewControllers().size() : 0;
+  if (!tabs->userSelect(static_cast<int>(*n) - 1)) {
+    stack = ui::showingNavigationController(ui::keyRootController());
+    if (!stack || stack->viewControllers().size() <= shownBefore)
+      return fail("the app did not switch to tab " + argument);
+  }
   return Result::Ok;
 }
 

@@ -34,18 +34,32 @@ std::optional<std::string> GlobalUtil::trimString(const std::optional<std::strin
 std::string GlobalUtil::getNetworkErrorCodeDescription(std::int64_t code) { return networkErrorCodeDescription(code); }
 
 std::optional<fnd::URL> GlobalUtil::setURL(const fnd::URL& url, const fnd::Value& params) {
-  fnd::Value merged = parseURLQueryParamters(url).value_or(fnd::Value::object());
-  if (params.is_object())
-    for (const auto& [key, value] : params.items()) merged[key] = value;
-
+  // The address's own pairs stay as written and in order (they are escaped already); only the
+  // values added here are escaped, each replacing the pair of its name or appended.
+  std::string text = url.absoluteString();
+  std::string fragment;
+  if (const auto hash = text.find('#'); hash != std::string::npos) {
+    fragment = text.substr(hash);
+    text.resize(hash);
+  }
   std::vector<std::string> pairs;
-  pairs.reserve(merged.size());
-  for (const auto& [key, value] : merged.items()) pairs.push_back(key + "=" + fnd::textForm(value));
-
-  std::string base = url.absoluteString();
-  if (auto mark = base.find('?'); mark != std::string::npos && mark > 0) base.resize(mark);
-  std::string text = base + "?" + fnd::joined(pairs, "&");
-  return fnd::URL::parse(fnd::percentEncode(text, fnd::kURLLegacyAllowedSet));
+  if (const auto mark = text.find('?'); mark != std::string::npos) {
+    for (std::string& piece : fnd::componentsSeparatedBy(text.substr(mark + 1), "&"))
+      if (!piece.empty()) pairs.push_back(std::move(piece));
+    text.resize(mark);
+  }
+  if (params.is_object()) {
+    for (const auto& [key, value] : params.items()) {
+      std::string pair = fnd::percentEncode(key, fnd::kURLLegacyAllowedSet) + "=" +
+                         fnd::percentEncode(fnd::textForm(value), fnd::kURLLegacyAllowedSet);
+      const auto same = std::find_if(pairs.begin(), pairs.end(), [&key](const std::string& piece) {
+        return piece.substr(0, piece.find('=')) == key;
+      });
+      if (same != pairs.end()) *same = std::move(pair);
+      else pairs.push_back(std::move(pair));
+    }
+  }
+  return fnd::URL::parse(text + "?" + fnd::joined(pairs, "&") + fragment);
 }
 
 std::optional<fnd::Value> GlobalUtil::parseURLQueryParamters(const fnd::URL& url) {

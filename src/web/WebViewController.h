@@ -1,31 +1,101 @@
 #pragma once
-// The web container's screen, as far as the tab root needs it: the page address it shows
-// (setUrl / url) and its title. When its view loads while the session mirror is empty but a member
-// is logged in, the mirror takes the stored member.
+// The web page container: one store page inside the native navigation. It loads its address in
+// the web view wrapper, takes title, bar buttons, refresh and back rules from the page table,
+// routes every navigation (in place, to an open container, to a new one, or to a native product
+// page or category list), runs its scripts in each committed page and hands the page's bridge
+// messages to its script bridge. Store pages (https, or the environment's own scheme on
+// loopback, on the hosts of the interface, community and mobile-site families) get the bundle
+// script, the member data and the bridge; other pages show without them.
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "foundation/lifetime.h"
 #include "kit/BaseViewController.h"
+#include "web/URLPageModel.h"
+#include "web/YPWebView.h"
 
 namespace mall {
 
-class WebViewController : public BaseViewController {
+class JSMessageHandler;
+
+// Reports page views to the usage analytics, named by the title or else the address.
+class BaseWebViewController : public BaseViewController {
  public:
-  void setUrl(std::string url) { url_ = std::move(url); }
-  const std::string& url() const { return url_; }
-  // The title the page falls back on, and whether the share button shows.
-  void setOriginTitle(std::string title) { originTitle_ = std::move(title); }
-  const std::string& originTitle() const { return originTitle_; }
-  void setShowShare(bool show) { showShare_ = show; }
-  bool showShare() const { return showShare_; }
-
-  void viewDidLoad() override;
-
- private:
-  std::string url_, originTitle_;
-  bool showShare_ = false;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  virtual std::string getUMPageName() const;
 };
 
-// Registers the web screens by class name ("WebViewController", parameters "url" and "title").
+class WebViewController : public BaseWebViewController, public YPWebViewDelegate, public ScriptMessageHandler {
+ public:
+  WebViewController();
+  ~WebViewController() override;
+
+  void setUrl(std::string url) { url_ = std::move(url); }
+  const std::string& url() const { return url_; }
+  void setOriginTitle(std::string title) { originTitle_ = std::move(title); }
+  const std::optional<std::string>& originTitle() const { return originTitle_; }
+  void setShowShare(bool show) { showShare_ = show; }
+  bool showShare() const { return showShare_; }
+  bool showRefrensh() const { return showRefrensh_; }
+  const std::optional<URLPageModel>& pageModel() const { return pageModel_; }
+  const std::shared_ptr<YPWebView>& webView() const { return webView_; }
+  JSMessageHandler& scriptHandler() { return *scriptHandler_; }
+  bool hasDownLoad() const { return hasDownLoad_; }
+  bool allowRequestFlag() const { return allowRequestFlag_; }
+  // The product of the shown product page is among the member's favourites.
+  bool isFavorite() const { return isFavorite_; }
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  std::string getUMPageName() const override;
+  void backAction(ui::Control* sender) override;
+
+  void loadWebView();
+  void updateNavigationBar();
+  void shareAction();
+  // Whether `url` is a page of the store's own hosts (see above).
+  static bool isStorePage(const std::string& url);
+
+  // The wrapper's events.
+  bool YPwebviewShouldStartLoadWithRequest(YPWebView&, const fnd::HttpRequest&, int navigationType) override;
+  void YPwebviewDidCommitLoad(YPWebView&) override;
+  void YPwebviewDidFinishLoad(YPWebView&) override;
+  void YPwebviewLoadProgress(YPWebView&, double progress) override;
+  void YPwebviewDidLoadFailedWithError(YPWebView&, const fnd::Error&) override;
+  // The bridge's channel "qvk".
+  void userContentControllerDidReceiveScriptMessage(const sdk::ScriptMessage& message) override;
+
+ private:
+  void setupWebView();
+  void configNavigationBarItemWithDefinedWebPag();
+  void navigationBarItemAction(std::size_t index);
+  void showNavigationBarShareButton();
+  void configProductInfoFavoriteButton();
+  void favoriteProductAction();
+  std::string productIdOfPage() const;
+  void openH5WebViewInStartLoadRequest(const std::string& url);
+  void openProductListByCategory(const std::string& url);
+  void popSelf();
+  std::shared_ptr<WebViewController> self();
+
+  std::string url_;
+  std::optional<std::string> originTitle_;
+  bool showShare_ = false, showRefrensh_ = false, hasDownLoad_ = false, allowRequestFlag_ = false;
+  bool isFirstLoad_ = true, isFavorite_ = false, isDealingFavorite_ = false;
+  std::optional<URLPageModel> pageModel_;
+  std::vector<URLPageModel> h5PageArray_;
+  std::shared_ptr<YPWebView> webView_;
+  std::shared_ptr<ui::ProgressView> progressView_;
+  std::unique_ptr<JSMessageHandler> scriptHandler_;
+  std::vector<fnd::Subscription> requests_;
+};
+
+// Registers the web screens by class name ("WebViewController": "url", "title", "originTitle",
+// "showShare").
 void registerWebScreens();
 
 }  // namespace mall

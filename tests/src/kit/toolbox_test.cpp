@@ -67,6 +67,16 @@ TEST(GlobalUtilTest, SetUrlMergesParametersIntoTheQuery) {
   auto odd = GlobalUtil::setURL(*fnd::URL::parse("https://h/p"), Value{{"q", "冰箱#100%"}, {"u", "a/b:c"}});
   ASSERT_TRUE(odd);
   EXPECT_EQ(odd->absoluteString(), "https://h/p?q=%E5%86%B0%E7%AE%B1%23100%25&u=a/b:c");
+
+  // The address's own pairs stay as written and in order: an escape is not escaped twice; the
+  // fragment stays last.
+  const std::vector<std::pair<std::string, std::string>> kept = {
+      {"https://h/p?n=a%20b&z=1", "https://h/p?n=a%20b&z=1&userCode=7"},
+      {"https://h/p?z=1&userCode=3&a=%2F#top", "https://h/p?z=1&userCode=7&a=%2F#top"},
+      {"https://h/p?flag&x=1", "https://h/p?flag&x=1&userCode=7"},
+  };
+  for (const auto& [address, want] : kept)
+    EXPECT_EQ(GlobalUtil::setURL(*fnd::URL::parse(address), Value{{"userCode", "7"}})->absoluteString(), want);
 }
 
 TEST(GlobalUtilTest, ParseQueryKeepsOnlyExactPairs) {

@@ -1,0 +1,127 @@
+// The store's web pages under /community: the Category tab's category page (its category links
+// open the native category list, its product links the native product page), the circle with its
+// topics and stories, the coupon event and after-sales policy pages, and a page whose buttons
+// call the app's script bridge (share, log in, open a product, back to the tab's root).
+#include <string>
+
+#include "catalogue_store.h"
+#include "handlers/envelope.h"
+
+namespace sample {
+
+namespace {
+
+constexpr int kProductsPerCategory = 3;
+
+std::string escapedHtml(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+Reply htmlPage(const std::string& title, const std::string& body) {
+  Reply reply;
+  reply.contentType = "text/html;charset=UTF-8";
+  reply.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapedHtml(title) +
+               "</title></head><body>" + body + "</body></html>";
+  return reply;
+}
+
+}  // namespace
+
+SAMPLE_ROUTE("GET", "/community/mobile/productItem", [](Store& store, const Request&) {
+  return guarded("category page", [&store] {
+    std::string body = "<h1>全部分类</h1>";
+    std::vector<std::string> categories;  // in the catalogue's order
+    for (const auto& p : store.catalogue().products()) {
+      const std::string id = p.value("categoryId", "");
+      bool seen = false;
+      for (const auto& c : categories) seen = seen || c == id;
+      if (seen || p.value("onSale", 1) != 1) continue;
+      categories.push_back(id);
+      body += "<section><a href=\"category/" + escapedHtml(id) + ".html\">" + escapedHtml(p.value("categoryName", "")) +
+              "</a>";
+      int shown = 0;
+      for (const auto& q : store.catalogue().products()) {
+        if (q.value("categoryId", "") != id || q.value("onSale", 1) != 1) continue;
+        const std::string productId = std::to_string(q.value("productId", std::int64_t(0)));
+        body += "<a href=\"../v2/h5/item/" + productId + ".html\">" + escapedHtml(q.value("productName", "")) + " ￥" +
+                escapedHtml(q.value("price", "")) + "</a>";
+        if (++shown == kProductsPerCategory) break;
+      }
+      body += "</section>";
+    }
+    return htmlPage("分类", body);
+  });
+});
+
+SAMPLE_ROUTE("GET", "/community/story/quan_tiezi.html", [](Store&, const Request& request) {
+  const std::string id = isDigits(request.param("id")) ? request.param("id") : "11";
+  return htmlPage("帖子详情",
+                  "<h1>帖子 " + id + "</h1><p>用了一年，省电又安静。</p>"
+                  "<button onclick=\"qvk.commentStory({storyId: '" + id + "'})\">评论</button>"
+                  "<a href=\"storyList.html\">全部帖子</a>");
+});
+
+namespace {
+
+// The pages that are the same for everybody: method, path, title and body.
+struct StaticPage {
+  const char *method, *path, *title, *body;
+};
+const StaticPage kStaticPages[] = {
+    {"GET", "/community/Circle/CircleIndex.html", "圈子",
+     "<h1>塔沃圈子</h1><p>和大家聊聊家电的那些事。</p>"
+     "<a href=\"../topic/uctopic.html?id=1\">话题：冰箱怎么选</a>"
+     "<a href=\"../story/quan_tiezi.html?id=11\">帖子：三门冰箱用了一年</a>"
+     "<a href=\"../story/storyList.html\">全部帖子</a>"
+     "<a href=\"../mobile/coupon/event.html\">领券中心</a>"
+     "<a href=\"../app/afterSalesServicePolicy.html\">售后政策</a>"
+     "<a href=\"../bridge/helper.html\">商城助手</a>"
+     "<script>function toWriteStory() { location.href = '../story/quan_fabiao.html'; }</script>"},
+    {"GET", "/community/topic/uctopic.html", "主题",
+     "<h1>冰箱怎么选</h1><p>容量按人口算，一人约一百升。</p>"
+     "<a href=\"../story/quan_tiezi.html?id=12\">帖子：十字门值不值</a>"
+     "<a href=\"../Circle/CircleIndex.html\">回到圈子</a>"},
+    {"GET", "/community/story/storyList.html", "圈子",
+     "<h1>全部帖子</h1><a href=\"quan_tiezi.html?id=11\">三门冰箱用了一年</a>"
+     "<a href=\"quan_tiezi.html?id=12\">十字门值不值</a>"},
+    {"GET", "/community/story/quan_fabiao.html", "发表帖子",
+     "<form action=\"saveStory.html\" method=\"post\"><input name=\"title\" placeholder=\"标题\">"
+     "<input name=\"content\" placeholder=\"内容\"><button>发表</button></form>"},
+    {"POST", "/community/story/saveStory.html", "圈子", "<p>发表成功</p><a href=\"storyList.html\">全部帖子</a>"},
+    {"GET", "/community/mobile/coupon/event.html", "领券中心",
+     "<h1>家电节领券</h1><p>满2000减100，冰箱、洗衣机可用。</p><p>满5000减300，全场可用。</p>"
+     "<button onclick=\"qvk.user.auth()\">登录后领取</button>"},
+    {"GET", "/community/app/afterSalesServicePolicy.html", "售后政策",
+     "<h1>售后政策</h1><p>签收后7天内无理由退货，15天内质量问题可换货。</p><p>整机保修一年，压缩机保修十年。</p>"},
+    {"GET", "/community/bridge/helper.html", "商城助手",
+     "<h1>商城助手</h1><p>这些按钮由页面脚本调用应用的功能。</p>"
+     "<button onclick=\"qvk.widget.share({title: '塔沃商城', content: '好家电在塔沃', "
+     "link: location.href, imgUrl: ''})\">分享本页</button>"
+     "<button onclick=\"qvk.user.auth()\">登录</button>"
+     "<button onclick=\"location.href = '../v2/h5/item/5001.html'\">打开商品</button>"
+     "<button onclick=\"qvk.popToRoot()\">回到首页</button>"
+     "<script>var info = window.jsbinding_runtime && jsbinding_runtime.userInfo;"
+     "if (info && info.loginData) { document.title = '你好，' + "
+     "(JSON.parse(info.loginData).nickName || '会员'); }</script>"},
+};
+
+const bool staticPageRoutes = [] {
+  for (const auto& page : kStaticPages)
+    Route(page.method, page.path, [&page](Store&, const Request&) { return htmlPage(page.title, page.body); });
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace sample

@@ -1,0 +1,214 @@
+// The small browser core: pages over HTTP, parsed, with their scripts bounded in time and memory,
+// navigations asked of the delegate with their types, messages and panels of the page surface.
+#include "services/browser_view.h"
+
+#include "support/app_test.h"
+
+namespace browser_view_test {
+
+struct RecordingDelegate : sdk::BrowserViewDelegate {
+  std::vector<std::string> events;
+  std::vector<sdk::NavigationAction> decisions;
+  std::vector<sdk::ScriptMessage> messages;
+  std::vector<std::string> panels;
+  std::function<bool(const sdk::NavigationAction&)> allow = [](const sdk::NavigationAction&) { return true; };
+  std::optional<bool> confirmAnswer;
+
+  bool decidePolicyForNavigationAction(sdk::BrowserView&, const sdk::NavigationAction& action) override {
+    decisions.push_back(action);
+    return allow(action);
+  }
+  void didStartProvisionalNavigation(sdk::BrowserView&) override { events.push_back("start"); }
+  void didCommitNavigation(sdk::BrowserView&) override { events.push_back("commit"); }
+  void didFinishNavigation(sdk::BrowserView&) override { events.push_back("finish"); }
+  void didFailNavigation(sdk::BrowserView&, const fnd::Error& e) override {
+    events.push_back("fail " + std::to_string(e.code));
+  }
+  void runJavaScriptAlertPanel(sdk::BrowserView&, const std::string& m, std::function<void()> done) override {
+    panels.push_back("alert " + m);
+    done();
+  }
+  void runJavaScriptConfirmPanel(sdk::BrowserView&, const std::string& m, std::function<void(bool)> done) override {
+    panels.push_back("confirm " + m);
+    if (confirmAnswer) done(*confirmAnswer);
+  }
+  void runJavaScriptTextInputPanel(sdk::BrowserView&, const std::string& p, const std::string& d,
+                                   std::function<void(std::optional<std::string>)> done) override {
+    panels.push_back("prompt " + p + "|" + d);
+    done(d + "!");
+  }
+  void didReceiveScriptMessage(sdk::BrowserView&, const sdk::ScriptMessage& m) override { messages.push_back(m); }
+};
+
+class BrowserViewTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    view = ui::make<sdk::BrowserView>(ui::Rect{0, 0, 375, 667});
+    view->setDelegate(delegate);
+  }
+  void TearDown() override {
+    sdk::ScriptContext::defaultLimits() = {};
+    AppTest::TearDown();
+  }
+  void page(const std::string& path, const std::string& html) {
+    StoreReply r;
+    r.body = html;
+    r.contentType = "text/html;charset=UTF-8";
+    store.reply("*", path, r);
+  }
+  // Loads and waits for the finish (or a failure).
+  bool load(const std::string& path) {
+    const auto before = delegate->events.size();
+    view->loadRequest(fnd::HttpRequest("GET", store.url(path)));
+    return waitFor([&] {
+      for (auto i = before; i < delegate->events.size(); ++i)
+        if (delegate->events[i] == "finish" || delegate->events[i].rfind("fail", 0) == 0) return true;
+      return false;
+    });
+  }
+  void tapControl(std::size_t n) {
+    auto control = std::dynamic_pointer_cast<ui::Control>(ui::renderTree(*view).tappable.at(n).lock());
+    ASSERT_NE(control, nullptr);
+    control->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  }
+  fnd::Value eval(const std::string& script) {
+    fnd::Value out = "unset";
+    view->evaluateJavaScript(script, [&](const fnd::Value& v, const std::optional<fnd::Error>& e) {
+      out = e ? fnd::Value("error: " + e->localizedDescription) : v;
+    });
+    return out;
+  }
+
+  std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+  std::shared_ptr<sdk::BrowserView> view;
+};
+
+TEST_F(BrowserViewTest, APageShowsItsTextLinksAndFormsAfterItsScriptsRanInOrder) {
+  page("/lib.js", "var order = (window.order || []).concat('linked');");
+  page("/a/page.html", R"(<!DOCTYPE html><html><head><title>分类 &amp; 更多</title>
+      <script>var order = ['inline1', typeof early];</script><script src="../lib.js"></script></head>
+      <body><h1>冰箱</h1><p>两门  <b>大</b>容量</p><a href="list/7.html">七号列表</a>
+      <div><div><a href="#top">回到顶部</a></div></div>
+      <form action="/save" method="post"><input type="hidden" name="k" value="1"><input name="q" placeholder="名称">
+      <button>保存</button></form>
+      <script>order.push(document.readyState); document.title = 'T:' + document.title;</script></body></html>)");
+  view->addUserScript({"var early = 'start';", true, true});
+  view->addUserScript({"order.push('end:' + document.readyState);", false, true});
+  ASSERT_TRUE(load("/a/page.html"));
+  EXPECT_EQ(delegate->events, (std::vector<std::string>{"start", "commit", "finish"}));
+  EXPECT_EQ(eval("order.join()"), "inline1,string,linked,loading,end:complete");
+  EXPECT_EQ(view->title(), "T:分类 & 更多");
+  EXPECT_EQ(view->URL(), store.url("/a/page.html"));
+  EXPECT_DOUBLE_EQ(view->estimatedProgress(), 1.0);
+
+  const std::string shown = ui::render(*view);
+  for (const char* line : {"WebPage \"T:分类 & 更多\"", "Label \"冰箱\"", "Label \"两门 大容量\"",
+                           "[1] Button \"七号列表\"", "[2] Button \"回到顶部\"", "[3] TextField", "[4] Button \"保存\""})
+    EXPECT_NE(shown.find(line), std::string::npos) << line << " in\n" << shown;
+}
+
+TEST_F(BrowserViewTest, EveryNavigationIsDecidedWithItsTypeAndARefusalFetchesNothing) {
+  page("/p/one.html", R"(<a href="two.html">二</a><a href="#part">段</a><a href="tel:10086">电话</a>
+      <form action="/p/two.html" method="post"><input name="q" value="x y"><button>提交</button></form>
+      <button onclick="location.href = '/p/two.html?from=script'">脚本</button>)");
+  page("/p/two.html", "<title>二</title>");
+  ASSERT_TRUE(load("/p/one.html"));
+  using T = sdk::NavigationType;
+  struct Case {
+    std::function<void()> act;
+    T type;
+    std::string url, method;
+  };
+  const std::vector<Case> cases = {
+      {[&] { view->tapLink(0); }, T::LinkActivated, store.url("/p/two.html"), "GET"},
+      {[&] { view->tapLink(2); }, T::LinkActivated, "tel:10086", "GET"},
+      {[&] { eval("location.href = 'two.html?n=1'"); }, T::Other, store.url("/p/two.html?n=1"), "GET"},
+      {[&] { tapControl(5); }, T::Other, store.url("/p/two.html?from=script"), "GET"},
+  };
+  delegate->allow = [](const sdk::NavigationAction&) { return false; };
+  const auto sent = store.count();
+  for (const auto& c : cases) {
+    delegate->decisions.clear();
+    c.act();
+    ASSERT_TRUE(waitFor([&] { return !delegate->decisions.empty(); })) << c.url;
+    EXPECT_EQ(delegate->decisions[0].navigationType, c.type) << c.url;
+    EXPECT_EQ(delegate->decisions[0].request.url, c.url);
+    EXPECT_EQ(delegate->decisions[0].mainDocumentURL, c.url);
+    EXPECT_TRUE(delegate->decisions[0].targetIsMainFrame);
+  }
+  EXPECT_EQ(store.count(), sent) << "a refused navigation fetches nothing";
+  EXPECT_EQ(view->URL(), store.url("/p/one.html"));
+
+  // Allowed: the form posts its fields (typed text included); the script's navigation follows.
+  delegate->allow = [](const sdk::NavigationAction&) { return true; };
+  delegate->decisions.clear();
+  auto tappable = ui::renderTree(*view).tappable;
+  std::dynamic_pointer_cast<ui::TextField>(tappable[3].lock())->setText("冰 箱");
+  tapControl(4);
+  ASSERT_TRUE(waitFor([&] { return view->URL() == store.url("/p/two.html"); }));
+  EXPECT_EQ(delegate->decisions[0].navigationType, T::FormSubmitted);
+  EXPECT_EQ(store.last().method, "POST");
+  EXPECT_EQ(store.last().form("q"), "冰 箱");
+
+  // A link to a place of the same page moves within it: decided, nothing fetched.
+  ASSERT_TRUE(load("/p/one.html"));
+  const auto before = store.count();
+  ASSERT_TRUE(view->tapLink(1));
+  EXPECT_EQ(view->URL(), store.url("/p/one.html#part"));
+  EXPECT_EQ(store.count(), before);
+}
+
+TEST_F(BrowserViewTest, MessagesAndPanelsReachTheDelegateWithTheirValues) {
+  page("/m.html", "<p>m</p>");
+  view->addScriptMessageHandler("YP_qvk");
+  ASSERT_TRUE(load("/m.html"));
+  eval("window.webkit.messageHandlers.YP_qvk.postMessage({method: 'user_auth', params: {a: [1, 'x']}});");
+  EXPECT_TRUE(delegate->messages.empty()) << "delivered after the posting script";
+  ASSERT_TRUE(waitFor([&] { return !delegate->messages.empty(); }));
+  EXPECT_EQ(delegate->messages[0].name, "YP_qvk");
+  EXPECT_EQ(delegate->messages[0].body, fnd::Value::parse(R"({"method":"user_auth","params":{"a":[1,"x"]}})"));
+  EXPECT_EQ(delegate->messages[0].frameURL, store.url("/m.html"));
+  EXPECT_EQ(eval("typeof webkit.messageHandlers.other"), "undefined");
+
+  EXPECT_EQ(eval("alert('好'); confirm('删?')"), false) << "a confirm nobody answered yet is no";
+  delegate->confirmAnswer = true;
+  EXPECT_EQ(eval("confirm('删?')"), true);
+  EXPECT_EQ(eval("prompt('名字', '')"), "!");
+  EXPECT_EQ(delegate->panels, (std::vector<std::string>{"alert 好", "confirm 删?", "confirm 删?", "prompt 名字|"}));
+}
+
+TEST_F(BrowserViewTest, AScriptThatLoopsThrowsOrHoardsIsStoppedAndLoggedWithoutHarm) {
+  sdk::ScriptContext::defaultLimits().seconds = 0.3;
+  sdk::ScriptContext::defaultLimits().memoryBytes = 8u << 20;
+  page("/loop.html", "<title>循环</title><p>仍在</p><script>var i = 0; while (true) { i++; }</script>");
+  page("/throw.html", "<p>抛</p><script>undefinedFunction();</script><script>var after = 1;</script>");
+  ASSERT_TRUE(load("/loop.html"));
+  EXPECT_TRUE(console().contains("web page script error: the script ran longer than 0.3 s and was stopped"));
+  EXPECT_NE(ui::render(*view).find("Label \"仍在\""), std::string::npos);
+  EXPECT_EQ(view->title(), "循环");
+  EXPECT_EQ(eval("1 + 1"), "error: the page's scripts were stopped");
+
+  ASSERT_TRUE(load("/throw.html"));
+  EXPECT_TRUE(console().contains("web page script error: ReferenceError: identifier 'undefinedFunction' undefined"));
+  EXPECT_EQ(eval("after"), 1) << "the next script still runs";
+  EXPECT_EQ(eval("var s = 'x'; while (true) s = s + s; 0").get<std::string>().rfind(
+                "error: Error: alloc failed", 0),
+            0u);
+  EXPECT_EQ(eval("1 + 1"), 2) << "the heap survives a failed allocation";
+  EXPECT_EQ(eval("({a: [1, null], b: 'x'})"), fnd::Value::parse(R"({"a":[1,null],"b":"x"})"));
+}
+
+TEST_F(BrowserViewTest, RelativeAddressesResolveAgainstThePage) {
+  const std::string base = "http://h:8/a/b/c.html?q=1#f";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"d.html", "http://h:8/a/b/d.html"},     {"../d.html?x=2", "http://h:8/a/d.html?x=2"},
+      {"/r", "http://h:8/r"},                  {"//o.example/p", "http://o.example/p"},
+      {"?z=3", "http://h:8/a/b/c.html?z=3"},   {"#g", "http://h:8/a/b/c.html?q=1#g"},
+      {"https://x.y/1", "https://x.y/1"},      {"about:blank", "about:blank"},
+      {"商品 1.html", "http://h:8/a/b/%E5%95%86%E5%93%81%201.html"},
+  };
+  for (const auto& [href, want] : cases) EXPECT_EQ(sdk::BrowserView::resolveURL(base, href), want) << href;
+}
+
+}  // namespace browser_view_test

@@ -11,6 +11,7 @@
 #include "demo_account.h"
 #include "demo_region.h"
 #include "demo_channels.h"
+#include "demo_reviews.h"
 #include "demo_widgets.h"
 #include "foundation/run_loop.h"
 #include "kit/BaseViewController.h"
@@ -291,6 +292,8 @@ class DemoHome : public ViewController {
     // The channel home and the category web page, which nothing in the tab root opens.
     addButton(*root, 0, 7, "分类频道", [](DemoHome& home) { openChannelHome(home.self<DemoHome>()); });
     addButton(*root, 1, 6, "分类网页", pushing([] { return mall::ScreenRegistry::make("SortViewController"); }));
+    // A product's reviews and the arrival notice, until the product page opens them.
+    addButton(*root, 1, 7, "评价与通知", pushing(makeReviewsDemoList));
   }
 
  private:

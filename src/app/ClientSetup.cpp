@@ -13,6 +13,8 @@
 #include "home/HomeViewController.h"
 #include "kit/KitHooks.h"
 #include "network/TZLoginUser.h"
+#include "product/GoodsCommentsAndOdersCtr.h"
+#include "product/HaveGoodsNotice.h"
 #include "search/SearchPageViewController.h"
 #include "region/RegionScreens.h"
 #include "storage/VTDAOBase.h"
@@ -37,6 +39,8 @@ void setUpClient() {
   registerSearchScreens();
   registerWebScreens();
   registerRegionScreens();
+  registerGoodsCommentsScreen();
+  registerHaveGoodsNoticeScreen();
   // Pages of the Mine tab whose features come later: titled empty pages until then.
   ScreenRegistry::registerPendingScreen("OrderListCtr", "我的订单");
   ScreenRegistry::registerPendingStoryboardPage("PayAboutStoryboard", "ServiceViewCon", "售后服务");

@@ -74,6 +74,8 @@ std::span<const Shell::Command> Shell::commands() {
       {"help", "", "lists these commands", &Shell::help, false},
       {"tap", "N", "taps element [N] of the screen shown", &Shell::tap, true},
       {"type", "N TEXT", "types TEXT into element [N] (a field or text view)", &Shell::type, true},
+      {"return", "N", "presses the keyboard's return key (Send, Done, ...) for the text field [N]", &Shell::pressReturn,
+       true},
       {"back", "",
        "presses the back button of the navigation bar shown, or the page's own back item on its left (the chevron "
        "or \"返回\")",
@@ -219,6 +221,14 @@ Shell::Result Shell::type(const std::string& argument) {
   if (!input) return fail("element [" + number + "] takes no text");
   if (!v->isFirstResponder()) v->becomeFirstResponder();
   input->insertText(text);
+  return Result::Ok;
+}
+
+Shell::Result Shell::pressReturn(const std::string& argument) {
+  if (!wholeNumber(argument)) return usage(*find("return"), "N must be an element's number");
+  auto* field = dynamic_cast<ui::TextField*>(element(argument).get());
+  if (!field) return fail("element [" + argument + "] is no text field");
+  field->returnKey();
   return Result::Ok;
 }
 

@@ -41,6 +41,7 @@ class Shell {
   // The commands; each takes the text after its name, trimmed.
   Result tap(const std::string& argument);
   Result type(const std::string& argument);
+  Result pressReturn(const std::string& argument);
   Result back(const std::string& argument);
   Result tab(const std::string& argument);
   Result scroll(const std::string& argument);

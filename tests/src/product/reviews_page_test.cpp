@@ -62,6 +62,14 @@ class ReviewsPageTest : public SessionTest {
     auto cell = std::dynamic_pointer_cast<GCS_CommentCell>(page->categoryTable->cellForRowAtIndexPath({0, 0}));
     return cell ? cell->contentLab->text() : std::string("<no row>");
   }
+  // The latest list request (the score request may arrive before or after it).
+  StoreRequest lastList() {
+    const auto all = store.all();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+      if (it->path == kListPath) return *it;
+    ADD_FAILURE() << "no list request";
+    return {};
+  }
   std::size_t listRequests() {
     std::size_t n = 0;
     for (const auto& r : store.all()) n += r.path == kListPath;
@@ -81,9 +89,8 @@ class ReviewsPageTest : public SessionTest {
 
 TEST_F(ReviewsPageTest, OpeningShowsTheScoreCountsAndTheFirstPageOfAllReviews) {
   open(reviewsPage(1, 10, "全部"));
-  EXPECT_EQ(store.last().path, kListPath);
-  EXPECT_EQ(store.query("commentType"), "0");
-  EXPECT_EQ(store.query("page"), "1");
+  EXPECT_EQ(lastList().query("commentType"), "0");
+  EXPECT_EQ(lastList().query("page"), "1");
   EXPECT_EQ(page->title(), "评价晒单");
   // Total is the sum of the three kinds.
   EXPECT_EQ(countText(0), "15");
@@ -108,8 +115,8 @@ TEST_F(ReviewsPageTest, EachTabKeepsItsListAndOffset) {
   chooseTab(1);
   ASSERT_TRUE(waitFor([&] { return page->commentsOfTab(1) != nullptr; }));
   ui_.settle();
-  EXPECT_EQ(store.query("commentType"), "1");
-  EXPECT_EQ(store.query("page"), "1");
+  EXPECT_EQ(lastList().query("commentType"), "1");
+  EXPECT_EQ(lastList().query("page"), "1");
   EXPECT_EQ(rows(), 4);
   EXPECT_EQ(firstRowText(), "好评101");
   EXPECT_EQ(page->categoryTable->contentOffset().y, 0);
@@ -168,14 +175,14 @@ TEST_F(ReviewsPageTest, PagesLoadToAnEmptyPageAndStop) {
   open(reviewsPage(1, 10, "全部"));
   store.reply("GET", kListPath, reviewsPage(11, 5, "全部"));
   scrollToEnd();
-  EXPECT_EQ(store.query("page"), "2");
-  EXPECT_EQ(store.query("commentType"), "0");
+  EXPECT_EQ(lastList().query("page"), "2");
+  EXPECT_EQ(lastList().query("commentType"), "0");
   EXPECT_EQ(rows(), 15);
   EXPECT_EQ(page->pageOfTab(0), 3);
 
   store.reply("GET", kListPath, R"({"success":1,"data":[]})");
   scrollToEnd();
-  EXPECT_EQ(store.query("page"), "3");
+  EXPECT_EQ(lastList().query("page"), "3");
   EXPECT_EQ(rows(), 15);
   EXPECT_EQ(page->pageOfTab(0), 3);
   EXPECT_EQ(page->refreshFooter->state(), sdk::RefreshFooterState::NoMoreData);
@@ -196,14 +203,14 @@ TEST_F(ReviewsPageTest, AFailedRefreshKeepsTheRowsAndThePageCounter) {
   page->refreshHeader->beginRefreshing();
   ASSERT_TRUE(waitFor([&] { return listRequests() == asked + 1 && !page->refreshHeader->isRefreshing(); }));
   ui_.settle();
-  EXPECT_EQ(store.query("page"), "1");
+  EXPECT_EQ(lastList().query("page"), "1");
   EXPECT_EQ(rows(), 10);
   EXPECT_EQ(page->pageOfTab(0), 2);
 
   // The next page is page 2, not page 1 again (no row twice).
   store.reply("GET", kListPath, reviewsPage(11, 2, "全部"));
   scrollToEnd();
-  EXPECT_EQ(store.query("page"), "2");
+  EXPECT_EQ(lastList().query("page"), "2");
   EXPECT_EQ(rows(), 12);
 
   // A refresh that succeeds starts the list again.
@@ -277,10 +284,12 @@ TEST_F(ReviewsPageTest, ReplyBarChecksTheTextAndSendsIt) {
     }
     ASSERT_TRUE(waitFor([&] { return !toasts().empty(); })) << c.text;
     EXPECT_EQ(toasts(), std::vector<std::string>{"回复成功"}) << c.text;
-    EXPECT_EQ(store.last().method, "POST");
-    EXPECT_EQ(store.last().path, "/api/app/100/item/comments/commentReply/41.json");
-    EXPECT_EQ(store.form("commentReply"), c.text);
-    EXPECT_EQ(store.last().formPairs.size(), 1u);
+    StoreRequest sent;
+    for (const auto& r : store.all())
+      if (r.method == "POST") sent = r;
+    EXPECT_EQ(sent.path, "/api/app/100/item/comments/commentReply/41.json");
+    EXPECT_EQ(sent.form("commentReply"), c.text);
+    EXPECT_EQ(sent.formPairs.size(), 1u);
     EXPECT_FALSE(page->inputView) << c.text;
     EXPECT_FALSE(page->blackBackView) << c.text;
   }

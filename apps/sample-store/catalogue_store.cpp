@@ -179,6 +179,10 @@ CatalogueStore::CatalogueStore(const std::filesystem::path& file, const std::fun
       "create table if not exists reviewReplies (id integer primary key autoincrement, commentId integer not null, "
       "replyName text, replyContent text, replyTime integer);"
       "create index if not exists repliesByReview on reviewReplies (commentId);"
+      "create table if not exists arrivalNotices (id integer primary key autoincrement, productId integer not null, "
+      "name text, mobile text, email text, provinceName text, cityName text, regionName text, regionId text, "
+      "createTime integer);"
+      "create index if not exists noticesByProduct on arrivalNotices (productId);"
       "create table if not exists cartLines (id integer primary key autoincrement, mid integer not null, "
       "productId integer not null, number integer not null, unique (mid, productId));");
   if (productCount(*db_) == 0) seedProducts(*db_, seed);
@@ -328,6 +332,50 @@ bool CatalogueStore::addReply(std::int64_t commentId, const std::string& name, c
   q.bind(4, timeMs);
   q.exec();
   return true;
+}
+
+bool CatalogueStore::addArrivalNotice(const ArrivalNotice& n) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement known(*db_, "select 1 from products where productId = ?");
+  known.bind(1, n.productId);
+  if (!known.executeStep()) return false;
+  SQLite::Statement q(*db_,
+                      "insert into arrivalNotices (productId, name, mobile, email, provinceName, cityName, regionName, "
+                      "regionId, createTime) values (?,?,?,?,?,?,?,?,?)");
+  q.bind(1, n.productId);
+  q.bind(2, n.name);
+  q.bind(3, n.mobile);
+  q.bind(4, n.email);
+  q.bind(5, n.provinceName);
+  q.bind(6, n.cityName);
+  q.bind(7, n.regionName);
+  q.bind(8, n.regionId);
+  q.bind(9, n.createTime);
+  q.exec();
+  return true;
+}
+
+std::vector<ArrivalNotice> CatalogueStore::arrivalNotices(std::int64_t productId) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_,
+                      "select name, mobile, email, provinceName, cityName, regionName, regionId, createTime "
+                      "from arrivalNotices where productId = ? order by id");
+  q.bind(1, productId);
+  std::vector<ArrivalNotice> out;
+  while (q.executeStep()) {
+    ArrivalNotice n;
+    n.productId = productId;
+    n.name = q.getColumn(0).getString();
+    n.mobile = q.getColumn(1).getString();
+    n.email = q.getColumn(2).getString();
+    n.provinceName = q.getColumn(3).getString();
+    n.cityName = q.getColumn(4).getString();
+    n.regionName = q.getColumn(5).getString();
+    n.regionId = q.getColumn(6).getString();
+    n.createTime = q.getColumn(7).getInt64();
+    out.push_back(std::move(n));
+  }
+  return out;
 }
 
 std::vector<CartLine> CatalogueStore::cart(std::int64_t mid) {

@@ -30,6 +30,13 @@ struct ReviewCounts {
   std::int64_t total() const { return good + medium + bad; }
 };
 
+// A shopper's wish to hear when a product is back in stock in a region.
+struct ArrivalNotice {
+  std::int64_t productId = 0;
+  std::string name, mobile, email, provinceName, cityName, regionName, regionId;
+  std::int64_t createTime = 0;  // milliseconds since 1970
+};
+
 struct CartLine {
   std::int64_t id = 0, productId = 0, number = 0;
 };
@@ -70,6 +77,11 @@ class CatalogueStore {
   fnd::Value reviews(std::int64_t productId, int kind, std::int64_t offset, std::int64_t count);
   // Adds a reply to a review; false when there is no such review.
   bool addReply(std::int64_t commentId, const std::string& name, const std::string& content, std::int64_t timeMs);
+
+  // Keeps an arrival notice; false for an unknown product.
+  bool addArrivalNotice(const ArrivalNotice& notice);
+  // A product's arrival notices, oldest first.
+  std::vector<ArrivalNotice> arrivalNotices(std::int64_t productId);
 
   // The member's cart lines, in the order the products were first added.
   std::vector<CartLine> cart(std::int64_t mid);

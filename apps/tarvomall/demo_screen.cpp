@@ -13,6 +13,7 @@
 #include "demo_channels.h"
 #include "demo_checkout.h"
 #include "demo_payment.h"
+#include "demo_reviews.h"
 #include "demo_widgets.h"
 #include "foundation/run_loop.h"
 #include "kit/BaseViewController.h"
@@ -297,6 +298,8 @@ class DemoHome : public ViewController {
     addButton(*root, 1, 7, "结算组件", pushing(makeCheckoutDemoList));
     // The pay page for the sample member's orders awaiting payment (the order pages come later).
     addButton(*root, 0, 8, "订单支付", pushing([] { return makePaymentDemoList([] { appDelegate(); }); }));
+    // A product's reviews and the arrival notice, until the product page opens them.
+    addButton(*root, 1, 8, "评价与通知", pushing(makeReviewsDemoList));
   }
 
  private:

@@ -2,6 +2,7 @@
 
 #include "account/MemberModel.h"
 #include "kit/ColorExtensions.h"
+#include "kit/FormRowTextField.h"
 #include "kit/Tools.h"
 #include "kit/ViewControllerProgressHUD.h"
 #include "ui/application.h"
@@ -16,14 +17,7 @@ PsdChangeTableViewCell::PsdChangeTableViewCell(ui::TableViewCellStyle style, std
   titleLabel->setTextColor(ui::Color::grayColor());
   titleLabel->setTextAlignment(ui::TextAlignment::Left);
   titleLabel->setFont(ui::Font::systemFont(14));
-  contentTextField = ui::make<ui::TextField>(ui::Rect(110, 0, width - 110, 44));
-  contentTextField->setBackgroundColor(ui::Color::clearColor());
-  contentTextField->textColor = ui::Color::grayColor();
-  contentTextField->font = ui::Font::systemFont(12);
-  contentTextField->clearButtonMode = ui::TextFieldViewMode::WhileEditing;
-  contentTextField->keyboardType = ui::KeyboardType::Default;
-  contentTextField->returnKeyType = ui::ReturnKeyType::Done;
-  contentTextField->setPlaceholder("");
+  contentTextField = makeFormRowTextField(ui::Rect(110, 0, width - 110, 44));
   contentTextField->setSecureTextEntry(true);
   contentView().addSubview(titleLabel);
   contentView().addSubview(contentTextField);

@@ -16,6 +16,8 @@
 #include "kit/KitHooks.h"
 #include "network/TZLoginUser.h"
 #include "product/SingleGoodsCtr.h"
+#include "product/GoodsCommentsAndOdersCtr.h"
+#include "product/HaveGoodsNotice.h"
 #include "search/SearchPageViewController.h"
 #include "region/RegionScreens.h"
 #include "storage/VTDAOBase.h"
@@ -42,6 +44,8 @@ void setUpClient() {
   registerWebScreens();
   registerRegionScreens();
   registerProductScreens();
+  registerGoodsCommentsScreen();
+  registerHaveGoodsNoticeScreen();
   // Pages of the Mine tab whose features come later: titled empty pages until then.
   ScreenRegistry::registerPendingScreen("OrderListCtr", "我的订单");
   ScreenRegistry::registerPendingStoryboardPage("PayAboutStoryboard", "ServiceViewCon", "售后服务");

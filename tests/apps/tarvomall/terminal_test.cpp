@@ -133,7 +133,7 @@ TEST_F(Terminal, HelpListsEveryCommandWithItsArguments) {
   ProgramRun run = runScript("help\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   for (const char* line :
-       {"  help ", "  tap N ", "  type N TEXT ", "  back ", "  tab N ", "  scroll N DY ", "  drag DY ",
+       {"  help ", "  tap N ", "  type N TEXT ", "  enter N ", "  back ", "  tab N ", "  scroll N DY ", "  drag DY ",
         "  alert N|TITLE ", "  wait S ", "  open URL ", "  screen ", "  expect TEXT ", "  quit "})
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
   run = runScript("hlep\n");
@@ -580,4 +580,54 @@ quit
   const std::string requests = storeLog();
   EXPECT_NE(requests.find("POST /payment-service/alipay/pay"), std::string::npos) << requests;
   EXPECT_NE(requests.find("POST /payment-service/wxpay/pay"), std::string::npos) << requests;
+}
+
+// A product's reviews by tab, a reply by the logged-in member (kept by the store and shown when the
+// page opens again), and an arrival notice for a product out of stock in the current district.
+TEST_F(Terminal, ReviewsByTabAReplyAndAnArrivalNotice) {
+  ProgramRun run = withStore(R"(tap 11
+type 2 13800138000
+type 4 abc_123
+tap 5
+wait 60 会员：塔沃会员
+tap 19
+expect == 评价与到货通知 ==
+tap 1
+wait 60 Button "回复"
+expect == 评价晒单 ==
+expect Label "15"
+expect 好评率
+tap 3
+wait 60 Star 0
+expect Label "整体还行，就是说明书写得不太清楚。"
+tap 6
+expect TextField placeholder "评论..."
+enter 11
+expect 回复不能为空。
+type 11 同款很好用
+enter 11
+wait 60 回复成功
+back
+tap 1
+wait 60 Button "回复"
+tap 3
+wait 60 同款很好用
+back
+tap 3
+expect == 到货通知 ==
+type 3 张三
+tap 8
+wait 60 请输入手机/邮箱
+type 7 zhang@example.com
+tap 8
+wait 60 信息提交成功
+expect == 评价与到货通知 ==
+quit
+)",
+                             "--demo");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeLog();
+  for (const char* request : {"GET /api/app/100/item/comments/5003.json", "GET /api/app/100/item/comments/list/5003.json",
+                              "POST /api/app/100/item/comments/commentReply/", "POST /api/app/100/item/inform/5003.json"})
+    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
 }

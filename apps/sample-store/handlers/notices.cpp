@@ -1,0 +1,45 @@
+// Arrival notices: a shopper's name and mobile number or e-mail address, kept with the product
+// and the region the shopper wants it in, so the store can tell them when it is back in stock.
+#include <chrono>
+
+#include "catalogue_store.h"
+#include "handlers/captchas.h"
+#include "handlers/envelope.h"
+
+namespace sample {
+
+namespace {
+
+constexpr std::size_t kMaxNoticeFieldBytes = 200;
+
+}  // namespace
+
+SAMPLE_ROUTE("POST", "/api/app/100/item/inform/*", [](Store& store, const Request& request) {
+  return guarded("arrival notice", [&] {
+    const auto id = pathId(request);
+    if (!id || !store.catalogue().product(*id)) return refusal("1201", "该商品已下架");
+    ArrivalNotice notice;
+    notice.productId = *id;
+    notice.name = fnd::trimBlanksAndTabs(request.param("name"));
+    notice.mobile = fnd::trimBlanksAndTabs(request.param("mobileNum"));
+    notice.email = fnd::trimBlanksAndTabs(request.param("emall"));
+    notice.provinceName = request.param("provinceName");
+    notice.cityName = request.param("cityName");
+    notice.regionName = request.param("regionName");
+    notice.regionId = request.param("regionId");
+    for (const std::string* field : {&notice.name, &notice.mobile, &notice.email, &notice.provinceName,
+                                     &notice.cityName, &notice.regionName, &notice.regionId})
+      if (field->size() > kMaxNoticeFieldBytes) return refusal("400", "内容过长");
+    if (notice.name.empty()) return refusal("400", "请输入联系人姓名");
+    if (notice.mobile.empty() && notice.email.empty()) return refusal("400", "请输入手机/邮箱");
+    if (!notice.mobile.empty() && !isMobileNumber(notice.mobile)) return refusal("400", "请输入正确的手机号码");
+    if (!notice.email.empty() && notice.email.find('@') == std::string::npos) return refusal("400", "请输入正确的邮箱");
+    notice.createTime = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    if (!store.catalogue().addArrivalNotice(notice)) return refusal("1201", "该商品已下架");
+    return envelope(nullptr);
+  });
+});
+
+}  // namespace sample

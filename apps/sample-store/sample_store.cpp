@@ -16,6 +16,7 @@
 
 #include "foundation/log.h"
 #include "catalogue_store.h"
+#include "coupon_store.h"
 #include "member_store.h"
 
 namespace sample {
@@ -136,6 +137,13 @@ CatalogueStore& Store::catalogue() {
                                                   [this] { return readData("catalogue/products.json"); });
   });
   return *catalogue_;
+}
+
+CouponStore& Store::coupons() {
+  std::call_once(couponsOpened_, [this] {
+    coupons_ = std::make_unique<CouponStore>(dataDir_ / kStoreDatabaseName, readData("coupon/events.json"));
+  });
+  return *coupons_;
 }
 
 Reply Store::handle(const Request& request) {

@@ -9,6 +9,7 @@
 
 #include "account/Qev_RotateView.h"
 #include "client_support/session_fixture.h"
+#include "client_support/shell_fixture.h"
 #include "kit/ShellSingletons.h"
 #include "services/progress_hud.h"
 #include "ui/application.h"
@@ -47,18 +48,9 @@ class AccountPageTest : public SessionTest {
   }
 
   // Every toast posted so far, shown or waiting, in order.
-  static std::vector<std::string> posted() {
-    auto& centre = mall::WSAlertCenter::defaultCenter();
-    std::vector<std::string> out = centre.shownMessages();
-    const auto& queue = centre.alerts();
-    for (std::size_t i = centre.active() ? 1 : 0; i < queue.size(); ++i) out.push_back(queue[i].text);
-    return out;
-  }
+  static std::vector<std::string> posted() { return postedToasts(); }
   // Forgets the toasts posted so far.
-  static void clearToasts() {
-    mall::WSAlertCenter::defaultCenter().reset();
-    ui::Application::shared().clearShown();
-  }
+  static void clearToasts() { clearPostedToasts(); }
   static std::string lastToast() {
     auto all = posted();
     return all.empty() ? std::string() : all.back();

@@ -16,6 +16,7 @@
 
 #include "foundation/log.h"
 #include "catalogue_store.h"
+#include "coupon_store.h"
 #include "member_store.h"
 #include "payment_store.h"
 
@@ -143,6 +144,13 @@ PaymentStore& Store::payments() {
   std::call_once(paymentsOpened_,
                  [this] { payments_ = std::make_unique<PaymentStore>(dataDir_, data("order/payment.json")); });
   return *payments_;
+}
+
+CouponStore& Store::coupons() {
+  std::call_once(couponsOpened_, [this] {
+    coupons_ = std::make_unique<CouponStore>(dataDir_ / kStoreDatabaseName, readData("coupon/events.json"));
+  });
+  return *coupons_;
 }
 
 Reply Store::handle(const Request& request) {

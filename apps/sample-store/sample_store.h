@@ -73,6 +73,7 @@ struct TokenLimits {
 };
 
 class CatalogueStore;
+class CouponStore;
 class MemberStore;
 class PaymentStore;
 
@@ -106,6 +107,9 @@ class Store {
   // The payment side: the payment service's key pair in the data folder (made on first use) and
   // the members' orders, in the same database file through a connection of its own.
   PaymentStore& payments();
+  // The coupon events and the members' coupons, in the same file through a connection of its own
+  // (opened, and seeded from coupon/events.json when new, on first use).
+  CouponStore& coupons();
 
   // A fresh API token (32 hex digits from the system's cryptographic generator), remembered until
   // it expires or the table is full; nothing when the generator fails.
@@ -134,6 +138,8 @@ class Store {
   std::unique_ptr<CatalogueStore> catalogue_;
   std::once_flag paymentsOpened_;
   std::unique_ptr<PaymentStore> payments_;
+  std::once_flag couponsOpened_;
+  std::unique_ptr<CouponStore> coupons_;
   std::unordered_map<std::string, std::chrono::steady_clock::time_point> tokens_;  // token -> expiry
   std::deque<std::string> tokenOrder_;  // oldest first, which is also the order of expiry
 };

@@ -10,6 +10,7 @@
 #include "cart/ShoppingCartViewController.h"
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
+#include "coupon/CouponViewController.h"
 #include "home/GoodsBaseCtr.h"
 #include "home/HomePageViewController.h"
 #include "home/HomeViewController.h"
@@ -46,6 +47,7 @@ void setUpClient() {
   registerProductScreens();
   registerGoodsCommentsScreen();
   registerHaveGoodsNoticeScreen();
+  registerCouponScreens();
   // Pages of the Mine tab whose features come later: titled empty pages until then.
   ScreenRegistry::registerPendingScreen("OrderListCtr", "我的订单");
   ScreenRegistry::registerPendingStoryboardPage("PayAboutStoryboard", "ServiceViewCon", "售后服务");

@@ -37,9 +37,7 @@ void BaseViewController::viewWillAppear(bool animated) {
   hiddenNavigationBarLine(false);
 }
 
-void BaseViewController::setupBackButton() {
-  auto* navigation = navigationController();
-  if (!navigation || navigation->viewControllers().size() < 2) return;
+std::shared_ptr<ui::Button> backChevronButton() {
   const double screenWidth = ui::Screen::main().bounds().width();
   auto button = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(0, 0, 44, 44));
   button->setBackgroundColor(ui::Color::clearColor());
@@ -51,6 +49,13 @@ void BaseViewController::setupBackButton() {
   button->setImageEdgeInsets({0, 0, 0, -10});
   button->setTitleEdgeInsets({0, 4, 0, -20});
   button->setContentEdgeInsets({0, -10, 0, 14});
+  return button;
+}
+
+void BaseViewController::setupBackButton() {
+  auto* navigation = navigationController();
+  if (!navigation || navigation->viewControllers().size() < 2) return;
+  auto button = backChevronButton();
   std::weak_ptr<BaseViewController> weak = self<BaseViewController>();
   button->addTarget(
       this,

@@ -24,6 +24,9 @@ class conditionRemoveDelegate {
   virtual void conditionRemove() = 0;
 };
 
+// The 44 × 44 "返回" button with "Back Chevron" of the pushed screens' bars, without its action.
+std::shared_ptr<ui::Button> backChevronButton();
+
 class BaseViewController : public ui::ViewController {
  public:
   // The more-menu's buttons carry 370 + their row: 370 search, 371 cart, 372 home.

@@ -25,7 +25,7 @@ Reply categoryGoods(Store& store, const Request& request, const std::string& cat
     const fnd::Value images = p.value("images", fnd::Value::array());
     const std::string variant = p.value("variant", "");
     goods.push_back({{"productNameFirst", p.value("brandName", "")},
-                     {"productNameSecond", " " + p.value("model", "") + (variant.empty() ? "" : " " + variant)},
+                     {"productNameSecond", std::string(" ").append(p.value("model", "")).append(variant.empty() ? "" : " ").append(variant)},
                      {"productTitle", p.value("productTitle", "")},
                      {"imageUrl", images.empty() ? "" : storeAddress(request, images[0].get<std::string>())},
                      {"totalCommentCount", comments},

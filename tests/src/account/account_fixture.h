@@ -9,6 +9,7 @@
 
 #include "account/Qev_RotateView.h"
 #include "client_support/session_fixture.h"
+#include "client_support/shell_fixture.h"
 #include "kit/ShellSingletons.h"
 #include "services/progress_hud.h"
 #include "ui/application.h"
@@ -47,10 +48,7 @@ class AccountPageTest : public SessionTest {
   }
 
   // Forgets the toasts posted so far.
-  static void clearToasts() {
-    mall::WSAlertCenter::defaultCenter().reset();
-    ui::Application::shared().clearShown();
-  }
+  static void clearToasts() { clearPostedToasts(); }
   static std::string lastToast() {
     auto all = posted();
     return all.empty() ? std::string() : all.back();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "client_support/session_fixture.h"
+#include "client_support/shell_fixture.h"
 #include "foundation/dates.h"
 #include "foundation/user_defaults.h"
 #include "kit/AlertViews.h"
@@ -28,16 +29,6 @@ namespace {
 using mall::BaseViewController;
 
 class StubLogin : public ui::ViewController {};
-
-// The application delegate as the kit sees it: a window and a tab root.
-class TestShell : public ui::ApplicationDelegate, public mall::AppShell {
- public:
-  std::shared_ptr<ui::Window> appWindow() const override { return ui::Application::shared().keyWindow(); }
-  std::shared_ptr<ui::TabBarController> tabBarViewController() const override { return tabs; }
-  void setFlagLoginVC(std::shared_ptr<ui::ViewController>) override {}
-  void showShoppingCartTotal() override {}
-  std::shared_ptr<ui::TabBarController> tabs;
-};
 
 class ScreenBaseTest : public SessionTest {
  protected:

@@ -1,0 +1,74 @@
+#include "coupon/CouponSearchGoodsController.h"
+
+#include "kit/ScreenRegistry.h"
+#include "ui/application.h"
+#include "ui/navigation.h"
+
+namespace mall {
+
+CouponSearchGoodsTableCell::CouponSearchGoodsTableCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)) {
+  const double w = ui::Screen::main().bounds().width();
+  GoodsImage = ui::make<ui::ImageView>(ui::Rect(12, 10, 90, 90));
+  Name = ui::make<ui::Label>(ui::Rect(114, 12, w - 126, 40));
+  Name->setNumberOfLines(2);
+  Name->setFont(ui::Font::systemFont(14));
+  Price = ui::make<ui::Label>(ui::Rect(114, 70, 150, 20));
+  Price->setFont(ui::Font::systemFont(15));
+  Price->setTextColor(ui::Color::rgb255(254, 107, 67));
+  TabLabel = ui::make<ui::Label>(ui::Rect(w - 64, 70, 48, 18));
+  TabLabel->setText("促销");
+  TabLabel->setFont(ui::Font::systemFont(11));
+  TabLabel->setTextAlignment(ui::TextAlignment::Center);
+  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{GoodsImage, Name, Price, TabLabel})
+    contentView().addSubview(v);
+}
+
+void CouponSearchGoodsTableCell::setModel(const CouponEventGoodsModel& goods) {
+  TabLabel->layer().cornerRadius = 3;
+  TabLabel->layer().borderWidth = 1;
+  TabLabel->layer().borderColor = ui::Color::rgb255(254, 107, 67);
+  GoodsImage->setImageWithURL(goods.imgUrl);
+  Name->setText(goods.productFullName);
+  Price->setText("￥" + goods.actualPrice);
+}
+
+void CouponSearchGoodsController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  setNavigationBarTitle(kTitle);
+  view()->setBackgroundColor(ui::Color::groupTableViewBackgroundColor());
+  dataArr = fields_detail::makeFilledArray<CouponEventGoodsModel>(given_);
+  const ui::Rect screen = ui::Screen::main().bounds();
+  tableView = ui::make<ui::TableView>(ui::Rect(0, 1, screen.width(), screen.height()), ui::TableViewStyle::Plain);
+  auto self = this->self<CouponSearchGoodsController>();
+  tableView->setDataSource(self);
+  tableView->setDelegate(self);
+  tableView->setTableFooterView(ui::make<ui::View>());
+  view()->addSubview(tableView);
+}
+
+int CouponSearchGoodsController::numberOfRowsInSection(ui::TableView&, int) {
+  return static_cast<int>(dataArr.size());
+}
+
+std::shared_ptr<ui::TableViewCell> CouponSearchGoodsController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                      ui::IndexPath path) {
+  auto cell = std::dynamic_pointer_cast<CouponSearchGoodsTableCell>(
+      table.dequeueReusableCellWithIdentifier(CouponSearchGoodsTableCell::kIdentifier));
+  if (!cell)
+    cell = ui::make<CouponSearchGoodsTableCell>(ui::TableViewCellStyle::Default, CouponSearchGoodsTableCell::kIdentifier);
+  if (static_cast<std::size_t>(path.row) < dataArr.size()) cell->setModel(*dataArr[static_cast<std::size_t>(path.row)]);
+  return cell;
+}
+
+void CouponSearchGoodsController::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath path) {
+  table.deselectRowAtIndexPath(path, false);
+  if (static_cast<std::size_t>(path.row) >= dataArr.size()) return;
+  auto goods = ScreenRegistry::make("SingleGoodsCtr", {{"goodsId", dataArr[static_cast<std::size_t>(path.row)]->productId}});
+  auto* navigation = navigationController();
+  if (!goods || !navigation) return;
+  goods->hidesBottomBarWhenPushed = true;
+  navigation->pushViewController(goods, true);
+}
+
+}  // namespace mall

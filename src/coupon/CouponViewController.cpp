@@ -1,0 +1,147 @@
+#include "coupon/CouponViewController.h"
+
+#include "coupon/CouponEventListController.h"
+#include "foundation/log.h"
+#include "kit/BaseViewController.h"
+#include "kit/ColorExtensions.h"
+#include "kit/PPHudView.h"
+#include "kit/ScreenRegistry.h"
+#include "kit/Tools.h"
+#include "network/NetWorkTools.h"
+#include "network/ServerEnvironment.h"
+#include "ui/application.h"
+#include "ui/bar_item.h"
+#include "ui/navigation.h"
+
+namespace mall {
+
+namespace {
+CouponList couponsOf(const fnd::Value& data, const char* key) {
+  return data.is_object() && data.contains(key) ? fields_detail::makeFilledArray<CouponModel>(data[key]) : CouponList{};
+}
+}  // namespace
+
+std::shared_ptr<UnusedVc> CouponViewController::unUsedVc() {
+  if (!unused_) unused_ = ui::make<UnusedVc>();
+  return unused_;
+}
+std::shared_ptr<OutOfDataCouponVc> CouponViewController::outOfDataVc() {
+  if (!expired_) expired_ = ui::make<OutOfDataCouponVc>();
+  return expired_;
+}
+std::shared_ptr<UsedCouponVc> CouponViewController::usedCouponVc() {
+  if (!used_) used_ = ui::make<UsedCouponVc>();
+  return used_;
+}
+
+void CouponViewController::viewDidLoad() {
+  setTitle(kTitle);
+  addnavigationBarBtn();
+  view()->setBackgroundColor(ui::Color::whiteColor());
+  automaticallyAdjustsScrollViewInsets = false;
+}
+
+void CouponViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  requestMyCouponData();
+}
+
+void CouponViewController::viewWillDisappear(bool animated) {
+  ui::ViewController::viewWillDisappear(animated);
+  PPHudView::dismiss();
+}
+
+void CouponViewController::addnavigationBarBtn() {
+  const ui::Size screen = ui::Screen::main().bounds().size;
+  auto back = backChevronButton();
+  std::weak_ptr<CouponViewController> weak = self<CouponViewController>();
+  back->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto page = weak.lock()) page->CouponBack();
+      },
+      ui::ControlEvent::TouchUpInside);
+  navigationItem().setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(4), ui::BarButtonItem::withCustomView(back)});
+  if (auto* navigation = navigationController()) navigation->navigationBar().barTintColor = ui::Color::rgb255(255, 255, 255);
+  hiddenNavigationBarLine();
+  auto rule = ui::make<ui::Button>(ui::ButtonType::Custom,
+                                   ui::Rect(0, 0, screen.width * 68 / 375, screen.height * 44 / 667));
+  rule->setTitle("使用规则", ui::ControlState::Normal);
+  rule->setTitleColor(colorWithHex("969699"), ui::ControlState::Normal);
+  rule->titleLabel().setFont(ui::Font::named("PingFangSC-Regular", screen.width * 17 / 375));
+  rule->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto page = weak.lock()) page->ruleBtnClick();
+      },
+      ui::ControlEvent::TouchUpInside);
+  navigationItem().setRightBarButtonItem(ui::BarButtonItem::withCustomView(rule));
+}
+
+void CouponViewController::hiddenNavigationBarLine() {
+  if (auto* navigation = navigationController()) navigation->navigationBar().hairline().setHidden(true);
+}
+
+void CouponViewController::requestMyCouponData() {
+  PPHudView::show();
+  auto& tools = NetWorkTools::sharedTools();
+  tools.requestSerializer = NetWorkTools::customHeader();
+  // Each appearance asks anew; the latest answer to arrive decides what the tabs show.
+  keep(fnd::cancelling(tools.request(
+      1, ServerEnvironment::apiUrl(kListPath), fnd::Value::object(),
+      fnd::weakly(self<CouponViewController>(), [](auto page, std::optional<fnd::Value> reply, std::optional<fnd::Error>) {
+        const bool ok = reply && reply->is_object() && fnd::boolValue(reply->value("success", fnd::Value(false)));
+        if (!ok) {
+          PPHudView::dismiss();
+          Tools::alertWithMessage(kFailureText);
+          const fnd::Value message =
+              reply && reply->is_object() ? reply->value("message", fnd::Value("")) : fnd::Value("");
+          fnd::log(std::string("请求数据失败!errorMessage = ") + fnd::textForm(message));
+          return;
+        }
+        const fnd::Value& data = (*reply)["data"];
+        page->dataDic_ = data.is_object() ? data : fnd::Value::object();
+        page->configData();
+        PPHudView::dismiss();
+        page->setUpUI();
+      }))));
+}
+
+void CouponViewController::configData() {
+  unUsedVc()->setUnusedCoupons(couponsOf(dataDic_, "unusedCoupons"));
+  outOfDataVc()->setExpiredCoupons(couponsOf(dataDic_, "expiredCoupons"));
+  usedCouponVc()->setUsedCoupons(couponsOf(dataDic_, "usedCoupons"));
+}
+
+void CouponViewController::setUpUI() {
+  std::vector<std::shared_ptr<ui::ViewController>> tabs{unUsedVc(), outOfDataVc(), usedCouponVc()};
+  for (const auto& tab : tabs)
+    if (tab->parentViewController() != this) addChildViewController(tab);
+  std::vector<std::shared_ptr<ui::View>> views{unUsedVc()->view(), outOfDataVc()->tableView(), usedCouponVc()->tableView()};
+  const ui::Rect bounds = view()->bounds();
+  auto container = SegmentScrollView::initWithFrame(
+      ui::Rect(0, 64, bounds.width(), bounds.height() - 64), {"未使用", "已过期", "已使用"}, views,
+      {fnd::Value(unUsedVc()->unusedCoupons().size()), fnd::Value(outOfDataVc()->expiredCoupons().size()),
+       fnd::Value(usedCouponVc()->usedCoupons().size())});
+  if (segment_) segment_->removeFromSuperview();
+  segment_ = container;
+  view()->addSubview(container);
+}
+
+void CouponViewController::CouponBack() {
+  PPHudView::dismiss();
+  if (auto* navigation = navigationController(); navigation && navigation->viewControllers().size() > 1)
+    navigation->popViewControllerAnimated(true);
+}
+
+void CouponViewController::ruleBtnClick() {
+  fnd::log("优惠券使用规则...");
+  // The rules pop-up over the whole window comes with the rules feature; until then the tap only logs.
+}
+
+void registerCouponScreens() {
+  ScreenRegistry::registerScreen<CouponViewController>("CouponViewController");
+  registerCouponEventScreens();
+}
+
+}  // namespace mall

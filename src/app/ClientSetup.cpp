@@ -8,6 +8,7 @@
 #include "cart/ShoppingCartViewController.h"
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
+#include "giftcard/GiftCardScreens.h"
 #include "home/GoodsBaseCtr.h"
 #include "home/HomePageViewController.h"
 #include "home/HomeViewController.h"
@@ -37,11 +38,11 @@ void setUpClient() {
   registerSearchScreens();
   registerWebScreens();
   registerRegionScreens();
+  registerGiftCardScreens();
   // Pages of the Mine tab whose features come later: titled empty pages until then.
   ScreenRegistry::registerPendingScreen("OrderListCtr", "我的订单");
   ScreenRegistry::registerPendingStoryboardPage("PayAboutStoryboard", "ServiceViewCon", "售后服务");
   ScreenRegistry::registerPendingScreen("CouponViewController", "我的优惠券");
-  ScreenRegistry::registerPendingScreen("GiftCardController", "我的礼品卡");
 }
 
 }  // namespace mall

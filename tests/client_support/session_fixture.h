@@ -17,6 +17,7 @@
 #include "storage/VTDAOBase.h"
 #include "storage/VTUserDefaults.h"
 #include "support/app_test.h"
+#include "ui/application.h"
 
 class SessionTest : public AppTest {
  protected:
@@ -65,6 +66,19 @@ class SessionTest : public AppTest {
   static void setNetwork(bool present) {
     fnd::Reachability::setAnyRouteFlags(present ? fnd::ReachabilityFlags::ViaWiFi
                                                 : fnd::ReachabilityFlags::NotReachable);
+  }
+  // Every toast posted so far, shown or waiting, in order.
+  static std::vector<std::string> posted() {
+    auto& centre = mall::WSAlertCenter::defaultCenter();
+    std::vector<std::string> out = centre.shownMessages();
+    const auto& queue = centre.alerts();
+    for (std::size_t i = centre.active() ? 1 : 0; i < queue.size(); ++i) out.push_back(queue[i].text);
+    return out;
+  }
+  // Forgets the toasts posted so far.
+  static void clearToasts() {
+    mall::WSAlertCenter::defaultCenter().reset();
+    ui::Application::shared().clearShown();
   }
   // The toasts waiting or on screen, in order.
   static std::vector<std::string> toasts() {

@@ -46,19 +46,6 @@ class AccountPageTest : public SessionTest {
     }
   }
 
-  // Every toast posted so far, shown or waiting, in order.
-  static std::vector<std::string> posted() {
-    auto& centre = mall::WSAlertCenter::defaultCenter();
-    std::vector<std::string> out = centre.shownMessages();
-    const auto& queue = centre.alerts();
-    for (std::size_t i = centre.active() ? 1 : 0; i < queue.size(); ++i) out.push_back(queue[i].text);
-    return out;
-  }
-  // Forgets the toasts posted so far.
-  static void clearToasts() {
-    mall::WSAlertCenter::defaultCenter().reset();
-    ui::Application::shared().clearShown();
-  }
   static std::string lastToast() {
     auto all = posted();
     return all.empty() ? std::string() : all.back();

@@ -1,6 +1,7 @@
 #include "giftcard_store.h"
 
 #include <map>
+#include <string>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -13,7 +14,12 @@ namespace sample {
 
 namespace {
 
-std::string cardPasswordDigest(const std::string& password) { return fnd::sha256Hex(fnd::uppercase(password)); }
+// A card password is matched in upper case and without its dashes, however it was typed.
+std::string cardPasswordDigest(const std::string& password) {
+  std::string plain = fnd::uppercase(password);
+  std::erase(plain, '-');
+  return fnd::sha256Hex(plain);
+}
 
 // Seeds empty gift-card tables; another program may open the same database at the same time, so
 // the write lock is taken first and the cards counted again under it.

@@ -1,9 +1,9 @@
 #pragma once
 // The sample store's gift cards: tables of their own in the store's database file (members.db),
 // seeded from member/giftcards.json on first use. A card password is kept only as the SHA-256 of
-// its upper-case text (a card is found by its password when it is bound); the seed's cards with
-// an "ownerMobile" start bound to the member of that number, the others wait to be bound. Safe to
-// use from the server's threads: one connection behind one lock.
+// its upper-case text without dashes (a card is found by its password when it is bound); the
+// seed's cards with an "ownerMobile" start bound to the member of that number, the others wait to
+// be bound. Safe to use from the server's threads: one connection behind one lock.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -37,7 +37,7 @@ class GiftCardStore {
   std::optional<fnd::Value> details(std::int64_t mid, const std::string& cardNumber);
 
   enum class Binding { Bound, NoSuchCard, Taken };
-  // Binds the unbound card of that password (compared in upper case) to the member.
+  // Binds the unbound card of that password (compared in upper case, dashes left out) to the member.
   Binding bind(std::int64_t mid, const std::string& cardPassword);
 
  private:

@@ -40,7 +40,7 @@ fnd::HttpClient::Handle sendGiftCardRequest(fnd::HttpRequest request,
   });
 }
 
-// The payload's list under `key` (or the payload itself for an empty key) as records; elements
+// The records of a list payload, in order; elements
 // that are not dictionaries are skipped.
 template <class T>
 std::vector<std::shared_ptr<T>> giftCardRecords(const fnd::Value& list) {

@@ -89,13 +89,13 @@ TEST_F(SampleGiftCardTest, ACardIsBoundOnceWithAMemberCodeAndTheMembersOwnNumber
     SCOPED_TRACE(c.password);
     EXPECT_EQ(message(bind(c.password, "13800138000", c.captcha, token_)), c.message);
   }
-  // The password matches whatever its case; the code does its one action.
-  fnd::Value bound = bind("abcd-efgh-jkmn-pqrs", "13800138000", sms, token_);
+  // The password matches whatever its case and dashes; the code does its one action.
+  fnd::Value bound = bind("abcdefghjkmnpqrs", "13800138000", sms, token_);
   ASSERT_EQ(bound["success"], 1) << bound.dump();
   EXPECT_EQ(bound["data"]["message"], "绑定成功");
   EXPECT_EQ(cardNumbers(token_).back(), "8801000000000021");
   EXPECT_EQ(message(bind("TRVM-2026-GIFT-CARD", "13800138000", sms, token_)), "验证码错误或已过期");
-  EXPECT_FALSE(console().contains("ABCD-EFGH") || console().contains("abcd-efgh"));
+  EXPECT_FALSE(console().contains("ABCD-EFGH") || console().contains("abcdefgh"));
 
   // Another member cannot take the bound card, nor see it.
   auto other = store_->members().registerMember("13912345678", "other_1");

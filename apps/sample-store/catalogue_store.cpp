@@ -132,8 +132,9 @@ fnd::Value listItemOf(const fnd::Value& p) {
   const std::string picture = !images.empty() && images[0].is_string() ? images[0].get<std::string>() : "";
   const std::int64_t stock = p.value("stock", std::int64_t(0));
   const std::int64_t comments = p.value("commentCount", std::int64_t(0)), good = p.value("goodCount", std::int64_t(0));
-  const std::string variant = p.value("variant", "");
-  const std::string second = p.value("model", "").append(variant.empty() ? "" : " ").append(variant);
+  // Appended piece by piece: GCC 12 at -O2 reports a bogus overlap for `" " + std::string`.
+  std::string second = p.value("model", "");
+  if (const std::string variant = p.value("variant", ""); !variant.empty()) second.append(" ").append(variant);
   return {{"productId", p["productId"]},
           {"price", number},
           {"productTypeId", fnd::intValue(std::string_view(p.value("categoryId", "")))},

@@ -11,6 +11,7 @@
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "coupon/CouponViewController.h"
+#include "giftcard/GiftCardScreens.h"
 #include "home/GoodsBaseCtr.h"
 #include "home/HomePageViewController.h"
 #include "home/HomeViewController.h"
@@ -48,11 +49,11 @@ void setUpClient() {
   registerGoodsCommentsScreen();
   registerHaveGoodsNoticeScreen();
   registerCouponScreens();
+  registerGiftCardScreens();
   // Pages of the Mine tab whose features come later: titled empty pages until then.
   ScreenRegistry::registerPendingScreen("OrderListCtr", "我的订单");
   ScreenRegistry::registerPendingStoryboardPage("PayAboutStoryboard", "ServiceViewCon", "售后服务");
   ScreenRegistry::registerPendingScreen("CouponViewController", "我的优惠券");
-  ScreenRegistry::registerPendingScreen("GiftCardController", "我的礼品卡");
   // The order page that buying opens, until checkout is built.
   registerOrderPagePlaceholder();
 }

@@ -17,6 +17,7 @@
 #include "storage/VTDAOBase.h"
 #include "storage/VTUserDefaults.h"
 #include "support/app_test.h"
+#include "ui/application.h"
 
 class SessionTest : public AppTest {
  protected:
@@ -73,6 +74,11 @@ class SessionTest : public AppTest {
     const auto& queue = centre.alerts();
     for (std::size_t i = centre.active() ? 1 : 0; i < queue.size(); ++i) out.push_back(queue[i].text);
     return out;
+  }
+  // Forgets the toasts posted so far.
+  static void clearToasts() {
+    mall::WSAlertCenter::defaultCenter().reset();
+    ui::Application::shared().clearShown();
   }
   // The toasts waiting or on screen, in order.
   static std::vector<std::string> toasts() {

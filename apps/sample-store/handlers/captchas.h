@@ -16,7 +16,8 @@ namespace sample {
 
 class Captchas {
  public:
-  enum class Purpose { Register, FindPassword };  // captcha.json (registration, binding), captchaForFindPaw.json
+  // captcha.json (registration, binding), captchaForFindPaw.json, sendGiftcardCaptcha.json
+  enum class Purpose { Register, FindPassword, GiftCard };
   static constexpr std::chrono::minutes kLifetime{5};
   static constexpr std::chrono::seconds kResendGap{60};
 
@@ -49,5 +50,9 @@ class Captchas {
 
 // A mainland mobile number as the store takes it: 11 digits starting with 1.
 bool isMobileNumber(const std::string& text);
+
+// Issues a code of `purpose` to the request's "mobileNum" and writes the "SMS" to the log; a
+// registration code needs a number no member has, a recovery code one a member has.
+Reply sendSmsCode(Store& store, const Request& request, Captchas::Purpose purpose);
 
 }  // namespace sample

@@ -24,8 +24,12 @@ Reply categoryGoods(Store& store, const Request& request, const std::string& cat
     const std::int64_t good = p.value("goodCount", std::int64_t(0));
     const fnd::Value images = p.value("images", fnd::Value::array());
     const std::string variant = p.value("variant", "");
+    // Appended piece by piece: GCC 12 at -O2 reports a bogus overlap for `" " + std::string`.
+    std::string nameSecond = " ";
+    nameSecond.append(p.value("model", ""));
+    if (!variant.empty()) nameSecond.append(" ").append(variant);
     goods.push_back({{"productNameFirst", p.value("brandName", "")},
-                     {"productNameSecond", std::string(" ").append(p.value("model", "")).append(variant.empty() ? "" : " ").append(variant)},
+                     {"productNameSecond", nameSecond},
                      {"productTitle", p.value("productTitle", "")},
                      {"imageUrl", images.empty() ? "" : storeAddress(request, images[0].get<std::string>())},
                      {"totalCommentCount", comments},

@@ -28,7 +28,9 @@ std::string sixDigits() {
   }
 }
 
-Reply sendCode(Store& store, const Request& r, Captchas::Purpose purpose) {
+}  // namespace
+
+Reply sendSmsCode(Store& store, const Request& r, Captchas::Purpose purpose) {
   const std::string mobile = r.param("mobileNum");
   if (!isMobileNumber(mobile)) return Reply::failure("请输入正确的手机号");
   try {
@@ -46,8 +48,6 @@ Reply sendCode(Store& store, const Request& r, Captchas::Purpose purpose) {
     return Reply::failure("服务器繁忙，请稍后再试", 500);
   }
 }
-
-}  // namespace
 
 bool isMobileNumber(const std::string& text) {
   if (text.size() != 11 || text[0] != '1') return false;
@@ -105,10 +105,10 @@ bool Captchas::take(const std::string& mobile, const std::string& code, Purpose 
 }
 
 SAMPLE_ROUTE("GET", "/api/app/100/member/captcha.json",
-             [](Store& store, const Request& r) { return sendCode(store, r, Captchas::Purpose::Register); });
+             [](Store& store, const Request& r) { return sendSmsCode(store, r, Captchas::Purpose::Register); });
 
 SAMPLE_ROUTE("GET", "/api/app/100/member/captchaForFindPaw.json",
-             [](Store& store, const Request& r) { return sendCode(store, r, Captchas::Purpose::FindPassword); });
+             [](Store& store, const Request& r) { return sendSmsCode(store, r, Captchas::Purpose::FindPassword); });
 
 SAMPLE_ROUTE("GET", "/api/app/100/member/verifyCaptcha.json", [](Store& store, const Request& r) {
   if (!Captchas::of(store).check(r.param("mobileNum"), r.param("captcha"), std::nullopt, store.now()))

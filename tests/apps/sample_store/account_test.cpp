@@ -1,6 +1,5 @@
 // The sample store's SMS codes, registration, phone binding and password reset.
 #include <chrono>
-#include <regex>
 #include <string>
 
 #include "member_store.h"
@@ -27,11 +26,7 @@ class SampleAccountTest : public StoreCopyTest {
     console().clear();
     fnd::Value reply = get(path, {{"mobileNum", mobile}});
     EXPECT_EQ(reply["success"], 1) << reply.dump();
-    std::smatch m;
-    const std::string log = console().text();
-    EXPECT_TRUE(std::regex_search(log, m, std::regex("短信发往 " + mobile + "，您的塔沃商城验证码是 ([0-9]{6})")))
-        << log;
-    return m.size() > 1 ? m[1].str() : std::string();
+    return loggedSmsCode(mobile);
   }
   static std::string message(const fnd::Value& reply) { return reply.value("message", std::string()); }
 };

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "foundation/http_client.h"
@@ -66,6 +67,16 @@ class StoreCopyTest : public AppTest {
     if (!token.empty()) r.addHeader("Authorization", "Bearer api-token " + token);
     for (const auto& [k, v] : form) r.addForm(k, v);
     return send(r);
+  }
+  // The SMS code the store's log shows as sent to `mobile` (the last one), as a person reads it.
+  std::string loggedSmsCode(const std::string& mobile) {
+    const std::string log = console().text();
+    std::string code;
+    const std::regex sent("短信发往 " + mobile + "，您的塔沃商城验证码是 ([0-9]{6})");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), sent); it != std::sregex_iterator(); ++it)
+      code = (*it)[1].str();
+    EXPECT_FALSE(code.empty()) << log;
+    return code;
   }
 
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

@@ -47,8 +47,6 @@ class AccountPageTest : public SessionTest {
     }
   }
 
-  // Forgets the toasts posted so far.
-  static void clearToasts() { clearPostedToasts(); }
   static std::string lastToast() {
     auto all = posted();
     return all.empty() ? std::string() : all.back();

@@ -17,6 +17,7 @@
 #include "account_fixture.h"
 #include "account/LoginViewController.h"
 #include "foundation/notification_center.h"
+#include "giftcard/GiftCardController.h"
 #include "network/LoginModel.h"
 #include "network/UserManager.h"
 #include "region/AddressBook.h"
@@ -178,7 +179,8 @@ TEST_F(MemberCentreTest, EachEntryPushesItsPageWithoutTheTabBar) {
       {0, 1, "售后服务", titled("售后服务")},
       {0, 2, "我的优惠券",
        [](ui::ViewController& vc) { return dynamic_cast<mall::CouponViewController*>(&vc) != nullptr; }},
-      {0, 3, "我的礼品卡", titled("我的礼品卡")},
+      {0, 3, "我的礼品卡",
+       [](ui::ViewController& vc) { return dynamic_cast<mall::GiftCardController*>(&vc) != nullptr; }},
       {1, 0, "我的收藏",
        [](ui::ViewController& vc) { return dynamic_cast<mall::CollectProductsViewController*>(&vc) != nullptr; }},
       {1, 1, "我的资料",

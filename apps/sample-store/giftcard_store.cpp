@@ -1,0 +1,143 @@
+#include "giftcard_store.h"
+
+#include <map>
+#include <string>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "foundation/digest.h"
+#include "foundation/text.h"
+#include "member_store.h"
+#include "sample_store.h"
+
+namespace sample {
+
+namespace {
+
+// A card password is matched in upper case and without its dashes, however it was typed.
+std::string cardPasswordDigest(const std::string& password) {
+  std::string plain = fnd::uppercase(password);
+  std::erase(plain, '-');
+  return fnd::sha256Hex(plain);
+}
+
+// Seeds empty gift-card tables; another program may open the same database at the same time, so
+// the write lock is taken first and the cards counted again under it.
+void seedGiftCards(SQLite::Database& db, const fnd::Value& seed) {
+  SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement count(db, "select count(*) from giftCards");
+  count.executeStep();
+  if (count.getColumn(0).getInt64() != 0 || !seed.is_array()) return;
+  SQLite::Statement owner(db, "select mid from members where mobile = ?");
+  SQLite::Statement card(db,
+                         "insert into giftCards (cardNumber, passwordDigest, amount, balance, status, giftCardType, "
+                         "addTime, mid) values (?,?,?,?,?,?,?,?)");
+  SQLite::Statement log(db, "insert into giftCardLogs (cardNumber, amount, orderSn, addTime) values (?,?,?,?)");
+  for (const auto& c : seed) {
+    const std::string number = c.value("cardNumber", "");
+    card.bind(1, number);
+    card.bind(2, cardPasswordDigest(c.value("cardPassword", "")));
+    card.bind(3, fnd::textForm(c.value("amount", fnd::Value(0))));
+    card.bind(4, fnd::textForm(c.value("balance", fnd::Value(0))));
+    card.bind(5, c.value("status", 0));
+    card.bind(6, c.value("giftCardType", 1));
+    card.bind(7, c.value("addTime", std::int64_t(0)));
+    card.bind(8);  // unbound unless the seed names its owner
+    if (const std::string mobile = c.value("ownerMobile", ""); !mobile.empty()) {
+      owner.bind(1, mobile);
+      if (owner.executeStep()) card.bind(8, owner.getColumn(0).getInt64());
+      owner.reset();
+    }
+    card.exec();
+    card.reset();
+    for (const auto& l : c.value("logs", fnd::Value::array())) {
+      log.bind(1, number);
+      log.bind(2, fnd::textForm(l.value("amount", fnd::Value(0))));
+      log.bind(3, l.value("orderSn", ""));
+      log.bind(4, l.value("addTime", std::int64_t(0)));
+      log.exec();
+      log.reset();
+    }
+  }
+  t.commit();
+}
+
+fnd::Value cardItem(SQLite::Statement& row) {
+  return {{"amount", row.getColumn("amount").getString()},
+          {"id", row.getColumn("id").getInt64()},
+          {"balance", row.getColumn("balance").getString()},
+          {"status", row.getColumn("status").getInt()},
+          {"memberId", row.getColumn("mid").getInt64()},
+          {"addTime", row.getColumn("addTime").getInt64()},
+          {"cardNumber", row.getColumn("cardNumber").getString()}};
+}
+
+}  // namespace
+
+GiftCardStore& GiftCardStore::of(Store& store) {
+  static std::mutex mu;
+  static std::map<std::filesystem::path, std::unique_ptr<GiftCardStore>> stores;
+  store.members();  // the seed names members by their numbers
+  std::lock_guard lock(mu);
+  auto& slot = stores[store.dataDir()];
+  if (!slot) slot = std::make_unique<GiftCardStore>(store.dataDir() / kStoreDatabaseName,
+                                                    store.readData("member/giftcards.json"));
+  return *slot;
+}
+
+GiftCardStore::GiftCardStore(const std::filesystem::path& file, const fnd::Value& seed) {
+  db_ = openStoreDatabase(file, kStoreBusyMs);
+  db_->exec(
+      "create table if not exists giftCards (id integer primary key autoincrement, cardNumber text not null unique, "
+      "passwordDigest text not null unique, amount text not null, balance text not null, status integer not null, "
+      "giftCardType integer not null, addTime integer not null, mid integer);"
+      "create index if not exists giftCardsByMember on giftCards (mid);"
+      "create table if not exists giftCardLogs (id integer primary key autoincrement, cardNumber text not null, "
+      "amount text not null, orderSn text not null, addTime integer not null);"
+      "create index if not exists giftCardLogsByCard on giftCardLogs (cardNumber);");
+  seedGiftCards(*db_, seed);
+}
+
+GiftCardStore::~GiftCardStore() = default;
+
+fnd::Value GiftCardStore::cards(std::int64_t mid) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement row(*db_, "select * from giftCards where mid = ? order by id");
+  row.bind(1, mid);
+  fnd::Value out = fnd::Value::array();
+  while (row.executeStep()) out.push_back(cardItem(row));
+  return out;
+}
+
+std::optional<fnd::Value> GiftCardStore::details(std::int64_t mid, const std::string& cardNumber) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement row(*db_, "select * from giftCards where mid = ? and cardNumber = ?");
+  row.bind(1, mid);
+  row.bind(2, cardNumber);
+  if (!row.executeStep()) return std::nullopt;
+  fnd::Value card = cardItem(row);
+  card["giftCardType"] = row.getColumn("giftCardType").getInt();
+  fnd::Value logs = fnd::Value::array();
+  SQLite::Statement log(*db_, "select amount, orderSn, addTime from giftCardLogs where cardNumber = ? order by id");
+  log.bind(1, cardNumber);
+  while (log.executeStep())
+    logs.push_back({{"amount", log.getColumn(0).getString()},
+                    {"orderSn", log.getColumn(1).getString()},
+                    {"addTime", log.getColumn(2).getInt64()}});
+  card["giftCardLogs"] = std::move(logs);
+  return card;
+}
+
+GiftCardStore::Binding GiftCardStore::bind(std::int64_t mid, const std::string& cardPassword) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement find(*db_, "select id, mid from giftCards where passwordDigest = ?");
+  find.bind(1, cardPasswordDigest(cardPassword));
+  if (!find.executeStep()) return Binding::NoSuchCard;
+  if (!find.getColumn(1).isNull()) return Binding::Taken;
+  SQLite::Statement bind(*db_, "update giftCards set mid = ? where id = ? and mid is null");
+  bind.bind(1, mid);
+  bind.bind(2, find.getColumn(0).getInt64());
+  return bind.exec() == 1 ? Binding::Bound : Binding::Taken;
+}
+
+}  // namespace sample

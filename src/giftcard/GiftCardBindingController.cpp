@@ -1,0 +1,165 @@
+#include "giftcard/GiftCardBindingController.h"
+
+#include "foundation/lifetime.h"
+#include "foundation/text.h"
+#include "giftcard/GiftCardModel.h"
+#include "kit/Tools.h"
+#include "network/LoginModel.h"
+#include "network/TZLoginUser.h"
+#include "services/progress_hud.h"
+#include "ui/application.h"
+#include "ui/gesture.h"
+#include "ui/navigation.h"
+#include "ui/scene.h"
+
+namespace mall {
+
+namespace {
+
+const ui::Color kBindingBlue = ui::Color::rgb255(33, 150, 243);
+
+std::shared_ptr<ui::TextField> bindingField(double y, const std::string& placeholder) {
+  const double W = ui::Screen::main().bounds().width();
+  auto field = ui::make<ui::TextField>(ui::Rect(15, y, W - 30, 44));
+  field->setBackgroundColor(ui::Color::whiteColor());
+  field->font = ui::Font::systemFont(14);
+  field->setAttributedPlaceholder(
+      ui::AttributedString(placeholder, ui::TextAttributes{ui::Font::systemFont(14), ui::Color::grayColor()}));
+  field->clearButtonMode = ui::TextFieldViewMode::WhileEditing;
+  return field;
+}
+
+}  // namespace
+
+void registerGiftCardStoryboard() {
+  ui::Storyboard::registerController(GiftCardBindingController::kStoryboard, GiftCardBindingController::kIdentifier,
+                                     [] {
+                                       auto page = ui::make<GiftCardBindingController>();
+                                       const double W = ui::Screen::main().bounds().width();
+                                       page->passwardTextField = bindingField(20, "请输入卡密码");
+                                       page->phoneTextField = bindingField(74, "请输入手机号");
+                                       page->phoneTextField->keyboardType = ui::KeyboardType::NumberPad;
+                                       page->captchaTextField = bindingField(128, "请输入验证码");
+                                       page->captchaTextField->setFrame(ui::Rect(15, 128, W - 135, 44));
+                                       page->captchaTextField->keyboardType = ui::KeyboardType::NumberPad;
+                                       page->button = ui::make<ui::Button>(ui::ButtonType::Custom,
+                                                                           ui::Rect(W - 110, 135, 95, 30));
+                                       page->button->setTitle("获取验证码", ui::ControlState::Normal);
+                                       page->button->setTitleColor(kBindingBlue, ui::ControlState::Normal);
+                                       page->bindinBut = ui::make<ui::Button>(ui::ButtonType::Custom,
+                                                                              ui::Rect(15, 200, W - 30, 44));
+                                       page->bindinBut->setTitle("绑定", ui::ControlState::Normal);
+                                       page->bindinBut->setBackgroundColor(kBindingBlue);
+                                       return std::static_pointer_cast<ui::ViewController>(page);
+                                     });
+}
+
+GiftCardBindingController::GiftCardBindingController()
+    : countdown_([this](std::int32_t left) { timerScheduleAction(left); }) {}
+
+void GiftCardBindingController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  view()->setBackgroundColor(ui::Color::groupTableViewBackgroundColor());
+  setNavigationBarTitle("绑定礼品卡");
+  auto self = this->self<GiftCardBindingController>();
+  for (const auto& field : {passwardTextField, phoneTextField, captchaTextField}) {
+    field->setDelegate(self);
+    view()->addSubview(field);
+  }
+  // The member's bound mobile number is the one the code goes to: filled in and fixed.
+  if (auto member = LoginModel::getLoginUserInfoFromLocal(); member && !member->mobile.empty()) {
+    phoneTextField->setText(member->mobile);
+    phoneTextField->setEnabled(false);
+  }
+  Tools::setView(*bindinBut, 4, 0, ui::Color::clearColor());
+  Tools::setView(*button, 4, 0.5, ui::Color::rgb255(33, 150, 243, 0.7));
+  button->addTarget(
+      this, [this](ui::Control& c) { AcquireCaptcha(static_cast<ui::Button*>(&c)); }, ui::ControlEvent::TouchUpInside);
+  bindinBut->addTarget(
+      this, [this](ui::Control& c) { bindingAction(static_cast<ui::Button*>(&c)); }, ui::ControlEvent::TouchUpInside);
+  view()->addSubview(button);
+  view()->addSubview(bindinBut);
+  auto tap = ui::make<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) { fingerTapped(); });
+  tap->setCancelsTouchesInView(false);
+  view()->addGestureRecognizer(tap);
+}
+
+void GiftCardBindingController::fingerTapped() {
+  for (const auto& field : {passwardTextField, phoneTextField, captchaTextField}) field->resignFirstResponder();
+}
+
+// The card password reads as groups of four joined by "-", 19 characters at most. A dash comes in
+// when typing at the end reaches 4, 9 or 14 characters and goes with the character after it when
+// that is deleted from the end; edits inside the text are left as they are.
+bool GiftCardBindingController::shouldChangeCharactersInRange(ui::TextField& field, ui::Range range,
+                                                               const std::string& replacement) {
+  if (&field != passwardTextField.get()) return true;
+  const std::string& text = field.text();
+  const std::size_t L = fnd::utf16Length(text);
+  if (range.end() > L) return false;
+  const bool atEnd = range.end() == L;
+  const std::string N = fnd::substringToIndex(text, range.location) + replacement +
+                        fnd::substringFromIndex(text, range.end());
+  if (replacement.empty()) {
+    if (atEnd && range.length == 1 && (L == 6 || L == 11 || L == 16)) {
+      field.setText(fnd::substringToIndex(text, L - 2));
+      return false;
+    }
+    return true;
+  }
+  if (fnd::utf16Length(N) > kCardPasswordLength) {
+    field.setText(fnd::substringToIndex(N, kCardPasswordLength));
+    return false;
+  }
+  if (atEnd && range.length == 0 && (L == 4 || L == 9 || L == 14)) {
+    const std::string grouped = text + "-" + replacement;
+    field.setText(fnd::utf16Length(grouped) > kCardPasswordLength ? fnd::substringToIndex(grouped, kCardPasswordLength)
+                                                                  : grouped);
+    return false;
+  }
+  return true;
+}
+
+void GiftCardBindingController::AcquireCaptcha(ui::Button*) {
+  const std::string mobile = phoneTextField->text();
+  if (fnd::utf16Length(mobile) != 11) return;
+  button->setUserInteractionEnabled(false);
+  countdown_.start(60);
+  keep(fnd::cancelling(GiftCardModel::SendGiftcardCaptcha(mobile, [](bool ok) {
+    if (ok) Tools::alertWithMessage("已发送，请注意查收");
+  })));
+}
+
+void GiftCardBindingController::timerScheduleAction(std::int32_t left) {
+  if (left != 0) {
+    button->setTitle(fnd::stringWithFormat("%d 秒", left), ui::ControlState::Normal);
+    return;
+  }
+  button->setTitle("重新发送", ui::ControlState::Normal);
+  button->setUserInteractionEnabled(true);
+}
+
+void GiftCardBindingController::bindingAction(ui::Button*) {
+  if (passwardTextField->text().empty()) return Tools::alertWithMessage("请填写卡密码");
+  if (phoneTextField->text().empty()) return Tools::alertWithMessage("请填写您的手机号");
+  if (captchaTextField->text().empty()) return Tools::alertWithMessage("请填写验证码");
+  const fnd::Value parameters = {{"cardPassword", fnd::uppercase(passwardTextField->text())},
+                                 {"mobileNum", phoneTextField->text()},
+                                 {"captcha", captchaTextField->text()}};
+  sdk::ProgressHUD::hideAllHUDsForView(*view(), false);
+  sdk::ProgressHUD::showHUDAddedTo(*view(), true);
+  auto page = self<GiftCardBindingController>();
+  keep(fnd::cancelling(GiftCardModel::BindingGiftcard(
+      parameters,
+      fnd::weakly(page,
+                  [](auto p, bool ok, std::optional<std::string>) {
+                    sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true);
+                    if (!ok) return;  // the store's message was shown; the fields stay for a retry
+                    Tools::alertWithMessage("绑定礼品卡成功");
+                    if (auto* nav = p->navigationController()) nav->popViewControllerAnimated(true);
+                  }),
+      // No reply: the page stays as it is, ready for another try.
+      fnd::weakly(page, [](auto p) { sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true); }))));
+}
+
+}  // namespace mall

@@ -49,7 +49,9 @@ std::optional<fnd::URL> GlobalUtil::setURL(const fnd::URL& url, const fnd::Value
     text.resize(mark);
   }
   if (params.is_object()) {
-    for (const auto& [key, value] : params.items()) {
+    for (const auto& item : params.items()) {
+      const std::string& key = item.key();
+      const auto& value = item.value();
       std::string pair = fnd::percentEncode(key, fnd::kURLLegacyAllowedSet) + "=" +
                          fnd::percentEncode(fnd::textForm(value), fnd::kURLLegacyAllowedSet);
       const auto same = std::find_if(pairs.begin(), pairs.end(), [&key](const std::string& piece) {

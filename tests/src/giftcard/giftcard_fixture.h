@@ -12,7 +12,7 @@
 
 namespace giftcard_fixture {
 
-inline constexpr const char* kListPath = "/api/app/100/memberGiftcard/getMemberGiftcardList.json";
+inline constexpr const char* kGiftCardListPath = "/api/app/100/memberGiftcard/getMemberGiftcardList.json";
 inline constexpr const char* kLogPath = "/api/app/100/memberGiftcard/getCardLog.json";
 inline constexpr const char* kCaptchaPath = "/api/app/100/memberGiftcard/sendGiftcardCaptcha.json";
 inline constexpr const char* kBindPath = "/api/app/100/memberGiftcard/binduser.json";

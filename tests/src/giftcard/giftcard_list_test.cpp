@@ -15,7 +15,7 @@
 namespace giftcard_list_test {
 
 using giftcard_fixture::GiftCardTest;
-using giftcard_fixture::kListPath;
+using giftcard_fixture::kGiftCardListPath;
 using mall::GiftCardController;
 
 // 2029-01-01 10:00 in Beijing.
@@ -45,7 +45,7 @@ class GiftCardListTest : public GiftCardTest {
 };
 
 TEST_F(GiftCardListTest, UsableCardsComeFirstEachPartInReplyOrderAndEachAppearanceListsThemOnce) {
-  store.reply("GET", kListPath, kListReply);
+  store.reply("GET", kGiftCardListPath, kListReply);
   auto page = openList();
   EXPECT_EQ(cardNumbers(*page), (std::vector<std::string>{"B0", "D0", "A1", "C2"}));
   ASSERT_TRUE(page->tableView);
@@ -67,7 +67,7 @@ TEST_F(GiftCardListTest, UsableCardsComeFirstEachPartInReplyOrderAndEachAppearan
   nav_->popViewControllerAnimated(false);
   waitForRequests(1);
   waitForSpinner(*page);
-  EXPECT_EQ(store.last().path, kListPath);
+  EXPECT_EQ(store.last().path, kGiftCardListPath);
   EXPECT_EQ(cardNumbers(*page), (std::vector<std::string>{"B0", "D0", "A1", "C2"}));
   EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 4);
 }
@@ -95,7 +95,7 @@ TEST_F(GiftCardListTest, ColumnsAndTheArrowFollowTheScreenHeight) {
     EXPECT_EQ(cell.image->frame(), ui::Rect(c.arrowX, 27, 16, 16));
 
     // The header's titles stand in the same columns, 48 high at the top of their strip.
-    store.reply("GET", kListPath, kListReply);
+    store.reply("GET", kGiftCardListPath, kListReply);
     auto page = openList();
     auto header = page->tableView->headerViewForSection(0);
     ASSERT_TRUE(header);
@@ -139,7 +139,7 @@ TEST_F(GiftCardListTest, TheRowShowsTheStateWithItsArrowAndFadesSpentCards) {
 }
 
 TEST_F(GiftCardListTest, AnEmptyListShowsTheEmptyStateAndTheTableTakesItsPlaceOnceCardsCome) {
-  store.reply("GET", kListPath, R"({"success":1,"data":{"giftCardList":[],"totalNum":0}})");
+  store.reply("GET", kGiftCardListPath, R"({"success":1,"data":{"giftCardList":[],"totalNum":0}})");
   auto page = openList();
   EXPECT_EQ(posted(), std::vector<std::string>{"暂无礼品卡数据"});
   EXPECT_FALSE(page->tableView);
@@ -151,7 +151,7 @@ TEST_F(GiftCardListTest, AnEmptyListShowsTheEmptyStateAndTheTableTakesItsPlaceOn
   const auto emptyState = page->notCard;
 
   // Back from binding a card: the table shows, the empty state goes.
-  store.reply("GET", kListPath, kListReply);
+  store.reply("GET", kGiftCardListPath, kListReply);
   page->viewWillAppear(false);
   waitForSpinner(*page);
   ASSERT_TRUE(page->tableView);
@@ -162,7 +162,7 @@ TEST_F(GiftCardListTest, AnEmptyListShowsTheEmptyStateAndTheTableTakesItsPlaceOn
 
   // Empty again: the same empty state comes back over a hidden table.
   clearToasts();
-  store.reply("GET", kListPath, R"({"success":1,"data":{}})");
+  store.reply("GET", kGiftCardListPath, R"({"success":1,"data":{}})");
   page->viewWillAppear(false);
   waitForSpinner(*page);
   EXPECT_EQ(posted(), std::vector<std::string>{"暂无礼品卡数据"});
@@ -173,14 +173,14 @@ TEST_F(GiftCardListTest, AnEmptyListShowsTheEmptyStateAndTheTableTakesItsPlaceOn
 }
 
 TEST_F(GiftCardListTest, ARefusedOrFailedListKeepsWhatWasShownAndTakesTheSpinnerDown) {
-  store.reply("GET", kListPath, kListReply);
+  store.reply("GET", kGiftCardListPath, kListReply);
   auto page = openList();
   for (auto [status, body, toasts] :
        {std::tuple{200, R"({"success":0,"message":"请先登录"})", std::vector<std::string>{"请先登录"}},
         std::tuple{500, "", std::vector<std::string>{}}}) {
     SCOPED_TRACE(status);
     clearToasts();
-    store.reply("GET", kListPath, body, status);
+    store.reply("GET", kGiftCardListPath, body, status);
     page->viewWillAppear(false);
     waitForSpinner(*page);
     EXPECT_EQ(posted(), toasts);
@@ -190,7 +190,7 @@ TEST_F(GiftCardListTest, ARefusedOrFailedListKeepsWhatWasShownAndTakesTheSpinner
 }
 
 TEST_F(GiftCardListTest, BindingANewCardOpensTheBindingPageFromEitherButton) {
-  store.reply("GET", kListPath, R"({"success":1,"data":{}})");
+  store.reply("GET", kGiftCardListPath, R"({"success":1,"data":{}})");
   auto page = openList();
   ui_.tap("绑定新卡");
   ui_.settle();

@@ -75,7 +75,7 @@ TEST_F(GiftCardModelTest, TheListIsAskedWithTheBearerValueAndReadByItsSuccessFla
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clearToasts();
-    store.reply("GET", giftcard_fixture::kListPath, c.body, c.status);
+    store.reply("GET", giftcard_fixture::kGiftCardListPath, c.body, c.status);
     const Heard heard = list();
     EXPECT_EQ(heard.blocks, c.blocks);
     EXPECT_EQ(heard.failures, c.failures);

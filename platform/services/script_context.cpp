@@ -169,10 +169,10 @@ class TickTimer {
     ev.sigev_notify_thread_id = static_cast<pid_t>(syscall(SYS_gettid));
     if (timer_create(CLOCK_MONOTONIC, &ev, &timer_) != 0) return;
     armed_ = true;
-    itimerspec spec{};
-    spec.it_value.tv_nsec = 10'000'000;
-    spec.it_interval.tv_nsec = 10'000'000;
-    timer_settime(timer_, 0, &spec, nullptr);
+    itimerspec period{};
+    period.it_value.tv_nsec = 10'000'000;
+    period.it_interval.tv_nsec = 10'000'000;
+    timer_settime(timer_, 0, &period, nullptr);
   }
   ~TickTimer() {
     if (armed_) timer_delete(timer_);

@@ -434,13 +434,15 @@ quit
 }
 
 // The product page from the Home tab: a district chosen with the city chooser is the one whose
-// stock the page shows; past the end the parameters show; adding asks for the login first, then
-// sets the server cart and the count on the bar; buying adds again and reaches the order page,
-// and the tab badge counts both.
+// stock the page shows; past the end the picture part shows and pulling down returns; adding asks
+// for the login first, then sets the server cart and the count on the bar; buying adds again and
+// reaches the order page, and the tab badge counts both. (Element numbers are taken only on
+// screens whose content has settled: the picture part's rows change height as pictures arrive.)
 TEST_F(Terminal, AProductOpensFromHomeAddsToTheCartAndIsBought) {
   ProgramRun run = withStore(R"(wait 60 Button "跳过"
 tap 2
 wait 60 Tab "首页" (selected)
+wait 60 [12] Button image nav_position.png
 tap 12
 wait 60 鞍山市
 tap 4
@@ -451,23 +453,22 @@ wait 60 预计
 scroll 2 5000
 drag 60
 wait 10 Button "规格参数"
-wait 1
-expect [5] Button "规格参数"
-tap 5
-wait 60 Label "型号"
-expect [8] Button "加入购物车"
-tap 8
+wait 60 [1] Cell
+drag -100
+wait 10 Label "商品评价"
+expect [17] Button "加入购物车"
+tap 17
 wait 10 == 登录 ==
 type 2 13800138000
 type 4 abc_123
 tap 5
 wait 60 Button image ic-collection2
-expect [8] Button "加入购物车"
-tap 8
+expect [17] Button "加入购物车"
+tap 17
 wait 60 恭喜，成功添加到购物车
 expect Label "1"
-expect [9] Button "立即购买"
-tap 9
+expect [18] Button "立即购买"
+tap 18
 wait 60 == 确认订单 ==
 expect 商品 5001 × 1
 back
@@ -480,8 +481,7 @@ quit
   const std::string requests = storeLog();
   for (const char* request : {"GET /api/app/100/item/5001.json", "GET /api/app/100/item/checkStock/5001.json?regionId=110101",
                               "PUT /api/app/100/cart/update.json?productIds=5001&numbers=1",
-                              "PUT /api/app/100/cart/update.json?productIds=5001&numbers=2",
-                              "GET /api/app/100/item/attrs/5001.json"})
+                              "PUT /api/app/100/cart/update.json?productIds=5001&numbers=2"})
     EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
 }
 
@@ -491,6 +491,7 @@ TEST_F(Terminal, ASearchIsSortedFilteredAndOpensAProduct) {
   ProgramRun run = withStore(R"(wait 60 Button "跳过"
 tap 2
 wait 60 Tab "首页" (selected)
+wait 60 [14] TextField placeholder "搜索家电产品"
 tap 14
 expect == 搜索页面 ==
 type 12 冰

@@ -81,19 +81,20 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   sample::Store store(data, {}, hashCost);
-  // The payment service's key pair (made in the data folder on the first start) before serving.
-  try {
-    store.payments();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "sample-store: %s\n", e.what());
-    return 1;
-  }
   sample::Server server(store);
   int bound = server.bind(host, port);
   if (bound < 0) {
     std::fprintf(stderr,
                  "sample-store: cannot listen on %s:%d (the port is in use, or the address is not this machine's)\n",
                  host.c_str(), port);
+    return 1;
+  }
+  // The payment service's key pair (made in the data folder on the first start) before serving;
+  // a busy port is refused first, without touching the folder.
+  try {
+    store.payments();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sample-store: %s\n", e.what());
     return 1;
   }
   std::printf("sample-store listening on http://%s:%d (data: %s)\n", host.c_str(), bound, data.c_str());

@@ -59,6 +59,31 @@ void giftCardFailed(const GiftCardFailBlock& failed) {
   if (failed) failed();
 }
 
+// A request whose block hears only YES or NO.
+fnd::HttpClient::Handle sendGiftCardFlag(fnd::HttpRequest request, GiftCardModel::FlagBlock block,
+                                         GiftCardFailBlock failed) {
+  return sendGiftCardRequest(std::move(request),
+                             [block = std::move(block), failed = std::move(failed)](const GiftCardReply& reply) {
+                               if (reply.outcome == GiftCardReply::Outcome::Failed) return giftCardFailed(failed);
+                               block(reply.outcome == GiftCardReply::Outcome::Accepted);
+                             });
+}
+
+// A request whose block hears YES with one record made from the data, or NO with none.
+template <class T>
+fnd::HttpClient::Handle sendGiftCardRecord(fnd::HttpRequest request,
+                                           std::function<void(bool, std::shared_ptr<T>)> block,
+                                           GiftCardFailBlock failed) {
+  return sendGiftCardRequest(std::move(request),
+                             [block = std::move(block), failed = std::move(failed)](const GiftCardReply& reply) {
+                               if (reply.outcome == GiftCardReply::Outcome::Failed) return giftCardFailed(failed);
+                               if (reply.outcome == GiftCardReply::Outcome::Refused) return block(false, nullptr);
+                               auto record = std::make_shared<T>();
+                               if (reply.data.is_object()) record->safeSetValuesForKeysWithDictionary(reply.data);
+                               block(true, std::move(record));
+                             });
+}
+
 }  // namespace
 
 GiftCardReply readGiftCardReply(const fnd::HttpResponse& response) {
@@ -108,12 +133,9 @@ fnd::HttpClient::Handle GiftCardModel::GiftcardDetails(const std::string& cardNu
 
 fnd::HttpClient::Handle GiftCardModel::SendGiftcardCaptcha(const std::string& mobileNum, FlagBlock block,
                                                            GiftCardFailBlock failed) {
-  return sendGiftCardRequest(
+  return sendGiftCardFlag(
       giftCardGet("memberGiftcard/sendGiftcardCaptcha.json", std::pair{std::string("mobileNum"), mobileNum}),
-      [block = std::move(block), failed = std::move(failed)](const GiftCardReply& reply) {
-        if (reply.outcome == GiftCardReply::Outcome::Failed) return giftCardFailed(failed);
-        block(reply.outcome == GiftCardReply::Outcome::Accepted);
-      });
+      std::move(block), std::move(failed));
 }
 
 fnd::HttpClient::Handle GiftCardModel::BindingGiftcard(const fnd::Value& parameters, TextBlock block,
@@ -127,6 +149,41 @@ fnd::HttpClient::Handle GiftCardModel::BindingGiftcard(const fnd::Value& paramet
         if (reply.data.is_object() && reply.data.contains("message")) text = fnd::textForm(reply.data["message"]);
         block(true, std::move(text));
       });
+}
+
+fnd::HttpClient::Handle GiftCardModel::TYardSubmit(const fnd::Value& parameters, TYardBlock block,
+                                                   GiftCardFailBlock failed) {
+  return sendGiftCardRecord<TYardModel>(giftCardPost("memberCouponCode/verifyCoupons.json", parameters),
+                                        std::move(block), std::move(failed));
+}
+
+fnd::HttpClient::Handle GiftCardModel::PayGiftCardList(PayCardsBlock block, GiftCardFailBlock failed) {
+  return sendGiftCardRequest(
+      giftCardGet("memberGiftcard/getPayMemberGiftcardList.json", std::nullopt),
+      [block = std::move(block), failed = std::move(failed)](const GiftCardReply& reply) {
+        if (reply.outcome == GiftCardReply::Outcome::Failed) return giftCardFailed(failed);
+        if (reply.outcome == GiftCardReply::Outcome::Refused) return block(false, {});
+        block(true, giftCardRecords<MyGiftCardListModel>(reply.data));
+      });
+}
+
+fnd::HttpClient::Handle GiftCardModel::GiftCardSubmit(const fnd::Value& parameters, SubmitBlock block,
+                                                      GiftCardFailBlock failed) {
+  return sendGiftCardRecord<GiftCardSubmitModel>(giftCardPost("memberGiftcard/submitGiftCard.json", parameters),
+                                                 std::move(block), std::move(failed));
+}
+
+fnd::HttpClient::Handle GiftCardModel::forgetPayPasswordCaptcha(const std::string& mobileNum, FlagBlock block,
+                                                                GiftCardFailBlock failed) {
+  return sendGiftCardFlag(
+      giftCardGet("memberMoney/captchaForFindPaypaw.json", std::pair{std::string("mobileNum"), mobileNum}),
+      std::move(block), std::move(failed));
+}
+
+fnd::HttpClient::Handle GiftCardModel::PayPasswordAmend(const fnd::Value& parameters, FlagBlock block,
+                                                        GiftCardFailBlock failed) {
+  return sendGiftCardFlag(giftCardPost("memberMoney/updateMoneypwdByMobile.json", parameters), std::move(block),
+                          std::move(failed));
 }
 
 }  // namespace mall

@@ -1,6 +1,7 @@
 #pragma once
 // The member's gift cards on the store: the card list, one card's detail with its history, the SMS
-// code for a binding and the binding itself. Each request is built by hand on the interface base
+// code for a binding and the binding itself; at checkout the cards usable for paying, a card's use
+// for the order and the T码 check; the pay password's reset by SMS code. Each request is built by hand on the interface base
 // with the bearer value of CommonModel::getToken; the reply's "success" (1, as a number or a
 // text) decides, a refusal posts the reply's "message" as a toast. Blocks run on the main loop.
 //
@@ -44,6 +45,25 @@ struct GiftCardHistoryOperation : JSONModel {
   MALL_FIELDS(GiftCardHistoryOperation, amount, orderSn, addTime)
 };
 
+// One card usable for paying at checkout; `cardPassword` goes back with the order when it is used.
+struct MyGiftCardListModel : JSONModel {
+  std::string id, balance, memberId, cardPassword, addTime;
+  MALL_FIELDS(MyGiftCardListModel, id, balance, memberId, cardPassword, addTime)
+};
+
+// The store's answer to a card's use at checkout: the card password(s) to send with the order and
+// the amount the card pays for it.
+struct GiftCardSubmitModel : JSONModel {
+  std::string cardPassword, balance;
+  MALL_FIELDS(GiftCardSubmitModel, cardPassword, balance)
+};
+
+// A verified T码: the code as the server writes it and the amount it takes off the order.
+struct TYardModel : JSONModel {
+  std::string couponCode, couponValue;
+  MALL_FIELDS(TYardModel, couponCode, couponValue)
+};
+
 using GiftCardFailBlock = std::function<void()>;
 
 class GiftCardModel : public CommonModel {
@@ -67,6 +87,29 @@ class GiftCardModel : public CommonModel {
   // "captcha") as a form; YES with the data's "message" (none when absent), NO on a refusal.
   static fnd::HttpClient::Handle BindingGiftcard(const fnd::Value& parameters, TextBlock block,
                                                  GiftCardFailBlock failed = {});
+
+  using PayCardsBlock = std::function<void(bool ok, std::vector<std::shared_ptr<MyGiftCardListModel>> cards)>;
+  using SubmitBlock = std::function<void(bool ok, std::shared_ptr<GiftCardSubmitModel> card)>;
+  using TYardBlock = std::function<void(bool ok, std::shared_ptr<TYardModel> code)>;
+
+  // POST "memberCouponCode/verifyCoupons.json" with the caller's map ("productIds", "numbers",
+  // "regionId", "couponCode"); YES with the verified code, NO and none on a refusal.
+  static fnd::HttpClient::Handle TYardSubmit(const fnd::Value& parameters, TYardBlock block,
+                                             GiftCardFailBlock failed = {});
+  // GET "memberGiftcard/getPayMemberGiftcardList.json": the cards of the data array; NO and no
+  // list on a refusal.
+  static fnd::HttpClient::Handle PayGiftCardList(PayCardsBlock block, GiftCardFailBlock failed = {});
+  // POST "memberGiftcard/submitGiftCard.json" with the caller's map ("bindFlag", "cardPassword",
+  // "payPwd"); YES with the store's answer, NO and none on a refusal.
+  static fnd::HttpClient::Handle GiftCardSubmit(const fnd::Value& parameters, SubmitBlock block,
+                                                GiftCardFailBlock failed = {});
+  // GET "memberMoney/captchaForFindPaypaw.json" with "mobileNum"; NO on a refusal.
+  static fnd::HttpClient::Handle forgetPayPasswordCaptcha(const std::string& mobileNum, FlagBlock block,
+                                                          GiftCardFailBlock failed = {});
+  // POST "memberMoney/updateMoneypwdByMobile.json" with the caller's map ("mobileNum", "captcha",
+  // "newPwd", "confirmPwd"); NO on a refusal.
+  static fnd::HttpClient::Handle PayPasswordAmend(const fnd::Value& parameters, FlagBlock block,
+                                                  GiftCardFailBlock failed = {});
 };
 
 // How a hand-built gift-card request ended. Exposed for the tests of reply handling.

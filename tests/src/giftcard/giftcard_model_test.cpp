@@ -1,5 +1,7 @@
 // The gift-card requests: what is sent, and how accepted, refused and failed replies reach the
 // caller.
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,6 +123,98 @@ TEST_F(GiftCardModelTest, TypedValuesStayInsideTheirQueryParameter) {
   EXPECT_TRUE(waitFor([&] { return heard; }));
   EXPECT_EQ(store.last().path, giftcard_fixture::kCaptchaPath);
   EXPECT_EQ(store.query("mobileNum"), "138&mobileNum=1");
+}
+
+// The checkout's gift-card, pay-password and T码 operations: where each goes, what its block
+// hears for an accepted and a refused reply, and that a failed transport reaches only `failed`.
+TEST_F(GiftCardModelTest, CheckoutOperationsReportAcceptedRefusedAndFailedReplies) {
+  struct Outcome {
+    int blocks = 0, failures = 0;
+    bool ok = false;
+    std::string value;  // what the accepted record carried
+  };
+  using Send = std::function<void(std::shared_ptr<Outcome>)>;
+  auto done = [](std::shared_ptr<Outcome> o) { return [o] { ++o->failures; }; };
+  const fnd::Value tyard = {{"productIds", "7,8"}, {"numbers", "1,2"}, {"regionId", "3"}, {"couponCode", "T1"}};
+  const fnd::Value submit = {{"bindFlag", 1}, {"cardPassword", "ABCD"}, {"payPwd", "X1"}};
+  const fnd::Value amend = {{"mobileNum", "138"}, {"captcha", "9"}, {"newPwd", "a"}, {"confirmPwd", "a"}};
+  struct Case {
+    const char* name;
+    std::string method, path;
+    std::string acceptedData;  // "data" of an accepted reply
+    std::string acceptedValue;
+    Send send;
+  };
+  const std::vector<Case> cases = {
+      {"T码", "POST", "/api/app/100/memberCouponCode/verifyCoupons.json", R"({"couponCode":"T1","couponValue":50})",
+       "T1/50",
+       [&](auto o) {
+         GiftCardModel::TYardSubmit(
+             tyard,
+             [o](bool ok, std::shared_ptr<mall::TYardModel> code) {
+               ++o->blocks, o->ok = ok;
+               if (code) o->value = code->couponCode + "/" + code->couponValue;
+             },
+             done(o));
+       }},
+      {"cards for paying", "GET", "/api/app/100/memberGiftcard/getPayMemberGiftcardList.json",
+       R"([{"id":1,"balance":"20.50","cardPassword":"P1"},"junk",{"id":2,"balance":5}])", "1:20.50,2:5,",
+       [&](auto o) {
+         GiftCardModel::PayGiftCardList(
+             [o](bool ok, std::vector<std::shared_ptr<mall::MyGiftCardListModel>> cards) {
+               ++o->blocks, o->ok = ok;
+               for (const auto& c : cards) o->value += c->id + ":" + c->balance + ",";
+             },
+             done(o));
+       }},
+      {"card use", "POST", "/api/app/100/memberGiftcard/submitGiftCard.json", R"({"cardPassword":"ABCD","balance":"99"})",
+       "ABCD/99",
+       [&](auto o) {
+         GiftCardModel::GiftCardSubmit(
+             submit,
+             [o](bool ok, std::shared_ptr<mall::GiftCardSubmitModel> card) {
+               ++o->blocks, o->ok = ok;
+               if (card) o->value = card->cardPassword + "/" + card->balance;
+             },
+             done(o));
+       }},
+      {"reset code", "GET", "/api/app/100/memberMoney/captchaForFindPaypaw.json", "{}", "",
+       [&](auto o) {
+         GiftCardModel::forgetPayPasswordCaptcha("138", [o](bool ok) { ++o->blocks, o->ok = ok; }, done(o));
+       }},
+      {"reset", "POST", "/api/app/100/memberMoney/updateMoneypwdByMobile.json", "{}", "",
+       [&](auto o) { GiftCardModel::PayPasswordAmend(amend, [o](bool ok) { ++o->blocks, o->ok = ok; }, done(o)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run = [&](const std::string& body, int status) {
+      clearToasts();
+      store.reply(c.method, c.path, body, status);
+      auto outcome = std::make_shared<Outcome>();
+      c.send(outcome);
+      EXPECT_TRUE(waitFor([&] { return outcome->blocks + outcome->failures > 0; }));
+      EXPECT_EQ(store.last().method, c.method);
+      EXPECT_EQ(store.last().path, c.path);
+      return *outcome;
+    };
+    Outcome accepted = run(R"({"success":1,"data":)" + c.acceptedData + "}", 200);
+    EXPECT_TRUE(accepted.ok);
+    EXPECT_EQ(accepted.value, c.acceptedValue);
+    EXPECT_EQ(store.header("Authorization"), "Bearer api-1 member-7");
+
+    Outcome refused = run(R"({"success":0,"message":"操作失败"})", 200);
+    EXPECT_EQ(refused.blocks, 1);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.value, "");
+    EXPECT_EQ(posted(), std::vector<std::string>{"操作失败"});
+
+    Outcome failed = run("", 503);
+    EXPECT_EQ(failed.blocks, 0);
+    EXPECT_EQ(failed.failures, 1);
+    EXPECT_TRUE(posted().empty());
+  }
+  // The maps go as they are.
+  EXPECT_EQ(store.form("newPwd"), "a");
 }
 
 }  // namespace giftcard_model_test

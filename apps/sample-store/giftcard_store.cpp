@@ -6,6 +6,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "foundation/digest.h"
+#include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "member_store.h"
 #include "sample_store.h"
@@ -80,8 +81,11 @@ GiftCardStore& GiftCardStore::of(Store& store) {
   store.members();  // the seed names members by their numbers
   std::lock_guard lock(mu);
   auto& slot = stores[store.dataDir()];
-  if (!slot) slot = std::make_unique<GiftCardStore>(store.dataDir() / kStoreDatabaseName,
-                                                    store.readData("member/giftcards.json"));
+  if (!slot) {
+    slot = std::make_unique<GiftCardStore>(store.dataDir() / kStoreDatabaseName,
+                                           store.readData("member/giftcards.json"));
+    slot->seedPayPasswords(store.readData("member/pay_passwords.json"), store.members());
+  }
   return *slot;
 }
 
@@ -94,7 +98,9 @@ GiftCardStore::GiftCardStore(const std::filesystem::path& file, const fnd::Value
       "create index if not exists giftCardsByMember on giftCards (mid);"
       "create table if not exists giftCardLogs (id integer primary key autoincrement, cardNumber text not null, "
       "amount text not null, orderSn text not null, addTime integer not null);"
-      "create index if not exists giftCardLogsByCard on giftCardLogs (cardNumber);");
+      "create index if not exists giftCardLogsByCard on giftCardLogs (cardNumber);"
+      "create table if not exists payPasswords (mid integer primary key, salt blob not null, hash blob not null, "
+      "cost integer not null);");
   seedGiftCards(*db_, seed);
 }
 
@@ -138,6 +144,97 @@ GiftCardStore::Binding GiftCardStore::bind(std::int64_t mid, const std::string& 
   bind.bind(1, mid);
   bind.bind(2, find.getColumn(0).getInt64());
   return bind.exec() == 1 ? Binding::Bound : Binding::Taken;
+}
+
+fnd::Value GiftCardStore::payCards(std::int64_t mid) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement row(*db_,
+                        "select id, balance, mid, cardNumber, addTime from giftCards where mid = ? and status = 0 "
+                        "order by id");
+  row.bind(1, mid);
+  fnd::Value out = fnd::Value::array();
+  while (row.executeStep()) {
+    const std::string balance = row.getColumn(1).getString();
+    const auto money = fnd::Money::parse(balance);
+    if (!money || money->cents() <= 0) continue;
+    out.push_back({{"id", row.getColumn(0).getInt64()},
+                   {"balance", balance},
+                   {"memberId", row.getColumn(2).getInt64()},
+                   {"cardPassword", row.getColumn(3).getString()},
+                   {"addTime", row.getColumn(4).getInt64()}});
+  }
+  return out;
+}
+
+GiftCardStore::CardUse GiftCardStore::useCard(std::int64_t mid, const std::string& cardPasswordOrNumber, bool bind) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement find(*db_,
+                         "select id, mid, cardNumber, balance, status from giftCards where passwordDigest = ? or "
+                         "(cardNumber = ? and mid = ?)");
+  find.bind(1, cardPasswordDigest(cardPasswordOrNumber));
+  find.bind(2, cardPasswordOrNumber);
+  find.bind(3, mid);
+  CardUse use;
+  if (!find.executeStep()) return use;
+  const bool unbound = find.getColumn(1).isNull();
+  if (!unbound && find.getColumn(1).getInt64() != mid) {
+    use.outcome = Use::Taken;
+    return use;
+  }
+  const std::string balance = find.getColumn(3).getString();
+  const auto money = fnd::Money::parse(balance);
+  if (find.getColumn(4).getInt() != 0 || !money || money->cents() <= 0) {
+    use.outcome = Use::NotUsable;
+    return use;
+  }
+  const bool owned = !unbound || bind;
+  if (unbound && bind) {
+    SQLite::Statement take(*db_, "update giftCards set mid = ? where id = ? and mid is null");
+    take.bind(1, mid);
+    take.bind(2, find.getColumn(0).getInt64());
+    take.exec();
+  }
+  use.outcome = Use::Accepted;
+  use.cardPassword = owned ? find.getColumn(2).getString() : fnd::uppercase(cardPasswordOrNumber);
+  use.balance = balance;
+  return use;
+}
+
+std::optional<MemberStore::PasswordHash> GiftCardStore::payPassword(std::int64_t mid) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement row(*db_, "select salt, hash, cost from payPasswords where mid = ?");
+  row.bind(1, mid);
+  if (!row.executeStep()) return std::nullopt;
+  return MemberStore::PasswordHash{row.getColumn(0).getString(), row.getColumn(1).getString(), row.getColumn(2).getInt()};
+}
+
+void GiftCardStore::setPayPassword(std::int64_t mid, const MemberStore::PasswordHash& hash) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement put(*db_, "insert or replace into payPasswords (mid, salt, hash, cost) values (?,?,?,?)");
+  put.bind(1, mid);
+  put.bind(2, hash.salt.data(), static_cast<int>(hash.salt.size()));
+  put.bind(3, hash.hash.data(), static_cast<int>(hash.hash.size()));
+  put.bind(4, hash.cost);
+  put.exec();
+}
+
+void GiftCardStore::seedPayPasswords(const fnd::Value& seed, MemberStore& members) {
+  if (!seed.is_array()) return;
+  {
+    std::lock_guard lock(mu_);
+    SQLite::Statement count(*db_, "select count(*) from payPasswords");
+    if (count.executeStep() && count.getColumn(0).getInt64() != 0) return;
+  }
+  for (const auto& entry : seed) {
+    std::optional<std::int64_t> mid;
+    {
+      std::lock_guard lock(mu_);
+      SQLite::Statement owner(*db_, "select mid from members where mobile = ?");
+      owner.bind(1, entry.value("mobile", ""));
+      if (owner.executeStep()) mid = owner.getColumn(0).getInt64();
+    }
+    if (mid) setPayPassword(*mid, members.hashPassword(fnd::uppercase(entry.value("payPassword", ""))));
+  }
 }
 
 }  // namespace sample

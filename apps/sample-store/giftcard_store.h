@@ -3,7 +3,9 @@
 // seeded from member/giftcards.json on first use. A card password is kept only as the SHA-256 of
 // its upper-case text without dashes (a card is found by its password when it is bound); the
 // seed's cards with an "ownerMobile" start bound to the member of that number, the others wait to
-// be bound. Safe to use from the server's threads: one connection behind one lock.
+// be bound. At checkout a usable card pays once the member's pay password matches; pay passwords
+// are kept as salted slow hashes of their upper-case text (the reset sends them upper-cased).
+// Safe to use from the server's threads: one connection behind one lock.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "foundation/value.h"
+#include "member_store.h"
 
 namespace SQLite {
 class Database;
@@ -39,6 +42,26 @@ class GiftCardStore {
   enum class Binding { Bound, NoSuchCard, Taken };
   // Binds the unbound card of that password (compared in upper case, dashes left out) to the member.
   Binding bind(std::int64_t mid, const std::string& cardPassword);
+
+  // The member's cards usable for paying (usable, with a balance left), oldest binding first. A
+  // bound card's "cardPassword" in this list is its card number: only its owner can pay with it.
+  fnd::Value payCards(std::int64_t mid);
+  enum class Use { Accepted, NoSuchCard, Taken, NotUsable };
+  struct CardUse {
+    Use outcome = Use::NoSuchCard;
+    std::string cardPassword;  // what the order sends back: the card number of a member's card, else the password
+    std::string balance;       // what the card can pay
+  };
+  // The card a checkout names: a card password, or the number of a card of the member. An unbound
+  // card is bound to the member when `bind` is set.
+  CardUse useCard(std::int64_t mid, const std::string& cardPasswordOrNumber, bool bind);
+
+  // The member's pay password hash, none before one was set.
+  std::optional<MemberStore::PasswordHash> payPassword(std::int64_t mid);
+  void setPayPassword(std::int64_t mid, const MemberStore::PasswordHash& hash);
+  // Gives the members of pay_passwords.json ({"mobile", "payPassword"}) their pay passwords when
+  // no member has one yet.
+  void seedPayPasswords(const fnd::Value& seed, MemberStore& members);
 
  private:
   std::mutex mu_;

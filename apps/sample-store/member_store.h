@@ -119,7 +119,7 @@ class MemberStore {
   // The member as the login interfaces answer it, with its token.
   static fnd::Value loginData(const Member& member, const std::string& token);
 
- private:
+  // A salted slow hash of a password, with its cost; other stores keep their secrets this way too.
   struct PasswordHash {
     std::string salt, hash;
     int cost = 0;
@@ -128,6 +128,8 @@ class MemberStore {
   PasswordHash hashPassword(const std::string& password) const;
   // Whether the password gives the stored hash (slow: never call with mu_ held).
   static bool matches(const PasswordHash& stored, const std::string& password);
+
+ private:
   // Inserts a member from a seed dictionary with its password's hash; returns its id. Call with
   // mu_ held (or before the store is shared).
   std::int64_t addMember(const fnd::Value& seed, const PasswordHash& password);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "cart/HBStagingController.h"
 #include "cart/PaySuccessViewController.h"
 #include "cart/ShoppingOrderModel.h"
 #include "cart/WeChatPayment.h"
@@ -78,19 +79,19 @@ void addMethodViews(ui::View& parent, double top, std::shared_ptr<ui::ImageView>
 OrderPayNewCell::OrderPayNewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
   const double w = ui::Screen::main().bounds().width();
-  addMethodViews(contentView(), 0, iconView, nameLabel, commentLabel);
-  payButton = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(w - 80, 13, 65, 29));
-  payButton->setTitle("去支付", ui::ControlState::Normal);
-  payButton->setTitleColor(colorWithHex("EB2E66"), ui::ControlState::Normal);
-  // A tap goes to the row.
-  payButton->setUserInteractionEnabled(false);
-  contentView().addSubview(payButton);
+  addMethodViews(contentView(), 0, image, title, contentLaber);
+  button = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(w - 80, 13, 65, 29));
+  button->setTitle("去支付", ui::ControlState::Normal);
+  button->setTitleColor(colorWithHex("EB2E66"), ui::ControlState::Normal);
+  contentView().addSubview(button);
 }
 
 void OrderPayNewCell::addData(const PaymentTypeData& data) {
-  iconView->setImage(ui::Image::named(OrderPayNewViewController::iconForPaymentCode(data.paymentCode)));
-  nameLabel->setText(data.paymentName);
-  commentLabel->setText(data.paymentDescription);
+  image->setImage(ui::Image::named(OrderPayNewViewController::iconForPaymentCode(data.paymentCode)));
+  title->setText(data.paymentName);
+  contentLaber->setText(data.paymentDescription);
+  // A decoration: a tap on it goes to the row.
+  button->setUserInteractionEnabled(false);
 }
 
 std::string OrderPayNewViewController::iconForPaymentCode(const std::string& paymentCode) {
@@ -310,7 +311,7 @@ void registerPayScreens() {
   ui::Storyboard::registerController(kAboutVCStoryboard, kOrderPayNewScene,
                                      [] { return ui::make<OrderPayNewViewController>(); });
   ScreenRegistry::registerScreen<PaySuccessViewController>("PaySuccessViewController");
-  ScreenRegistry::registerPendingStoryboardPage(kAboutVCStoryboard, kHBStagingScene, "花呗分期");
+  registerHBStagingScreens();
 }
 
 }  // namespace mall

@@ -34,9 +34,9 @@ class OrderPayNewCell : public ui::TableViewCell {
   static constexpr const char* kIdentifier = "OrderPayNewCell";
   OrderPayNewCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
   void addData(const PaymentTypeData& data);
-  std::shared_ptr<ui::ImageView> iconView;
-  std::shared_ptr<ui::Label> nameLabel, commentLabel;
-  std::shared_ptr<ui::Button> payButton;
+  std::shared_ptr<ui::ImageView> image;
+  std::shared_ptr<ui::Label> title, contentLaber;
+  std::shared_ptr<ui::Button> button;
 };
 
 class OrderPayNewViewController : public BaseViewController,

@@ -2,7 +2,9 @@
 
 #include "foundation/lifetime.h"
 #include "foundation/text.h"
+#include "giftcard/CardPasswordField.h"
 #include "giftcard/GiftCardModel.h"
+#include "giftcard/SmsCodeButton.h"
 #include "kit/Tools.h"
 #include "network/LoginModel.h"
 #include "network/TZLoginUser.h"
@@ -19,14 +21,7 @@ namespace {
 const ui::Color kBindingBlue = ui::Color::rgb255(33, 150, 243);
 
 std::shared_ptr<ui::TextField> bindingField(double y, const std::string& placeholder) {
-  const double W = ui::Screen::main().bounds().width();
-  auto field = ui::make<ui::TextField>(ui::Rect(15, y, W - 30, 44));
-  field->setBackgroundColor(ui::Color::whiteColor());
-  field->font = ui::Font::systemFont(14);
-  field->setAttributedPlaceholder(
-      ui::AttributedString(placeholder, ui::TextAttributes{ui::Font::systemFont(14), ui::Color::grayColor()}));
-  field->clearButtonMode = ui::TextFieldViewMode::WhileEditing;
-  return field;
+  return giftCardField(ui::Rect(15, y, ui::Screen::main().bounds().width() - 30, 44), placeholder);
 }
 
 }  // namespace
@@ -88,56 +83,19 @@ void GiftCardBindingController::fingerTapped() {
   for (const auto& field : {passwardTextField, phoneTextField, captchaTextField}) field->resignFirstResponder();
 }
 
-// The card password reads as groups of four joined by "-", 19 characters at most. A dash comes in
-// when typing at the end reaches 4, 9 or 14 characters and goes with the character after it when
-// that is deleted from the end; edits inside the text are left as they are.
 bool GiftCardBindingController::shouldChangeCharactersInRange(ui::TextField& field, ui::Range range,
                                                                const std::string& replacement) {
   if (&field != passwardTextField.get()) return true;
-  const std::string& text = field.text();
-  const std::size_t L = fnd::utf16Length(text);
-  if (range.end() > L) return false;
-  const bool atEnd = range.end() == L;
-  const std::string N = fnd::substringToIndex(text, range.location) + replacement +
-                        fnd::substringFromIndex(text, range.end());
-  if (replacement.empty()) {
-    if (atEnd && range.length == 1 && (L == 6 || L == 11 || L == 16)) {
-      field.setText(fnd::substringToIndex(text, L - 2));
-      return false;
-    }
-    return true;
-  }
-  if (fnd::utf16Length(N) > kCardPasswordLength) {
-    field.setText(fnd::substringToIndex(N, kCardPasswordLength));
-    return false;
-  }
-  if (atEnd && range.length == 0 && (L == 4 || L == 9 || L == 14)) {
-    const std::string grouped = text + "-" + replacement;
-    field.setText(fnd::utf16Length(grouped) > kCardPasswordLength ? fnd::substringToIndex(grouped, kCardPasswordLength)
-                                                                  : grouped);
-    return false;
-  }
-  return true;
+  return applyCardPasswordChange(field, range, replacement);
 }
 
 void GiftCardBindingController::AcquireCaptcha(ui::Button*) {
   const std::string mobile = phoneTextField->text();
-  if (fnd::utf16Length(mobile) != 11) return;
-  button->setUserInteractionEnabled(false);
-  countdown_.start(60);
-  keep(fnd::cancelling(GiftCardModel::SendGiftcardCaptcha(mobile, [](bool ok) {
-    if (ok) Tools::alertWithMessage("已发送，请注意查收");
-  })));
+  if (!startSmsCodeCountdown(mobile, *button, countdown_)) return;
+  keep(fnd::cancelling(GiftCardModel::SendGiftcardCaptcha(mobile, smsCodeSent)));
 }
 
-void GiftCardBindingController::timerScheduleAction(std::int32_t left) {
-  if (left != 0) {
-    button->setTitle(fnd::stringWithFormat("%d 秒", left), ui::ControlState::Normal);
-    return;
-  }
-  button->setTitle("重新发送", ui::ControlState::Normal);
-  button->setUserInteractionEnabled(true);
-}
+void GiftCardBindingController::timerScheduleAction(std::int32_t left) { showSmsCodeCountdown(*button, left); }
 
 void GiftCardBindingController::bindingAction(ui::Button*) {
   if (passwardTextField->text().empty()) return Tools::alertWithMessage("请填写卡密码");

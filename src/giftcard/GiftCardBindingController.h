@@ -17,8 +17,6 @@ class GiftCardBindingController : public BaseViewController, public ui::TextFiel
  public:
   static constexpr const char* kStoryboard = "GiftCardStoryboard";
   static constexpr const char* kIdentifier = "GiftCardBindingController";
-  // The card password's longest text: four groups of four and three dashes.
-  static constexpr std::size_t kCardPasswordLength = 19;
 
   GiftCardBindingController();
 

@@ -3,6 +3,9 @@
 #include "giftcard/GiftCardBindingController.h"
 #include "giftcard/GiftCardController.h"
 #include "giftcard/GiftCardDetailsController.h"
+#include "giftcard/EmployNewCardController.h"
+#include "giftcard/ForgetPasswordController.h"
+#include "giftcard/MyGiftCardController.h"
 #include "kit/ScreenRegistry.h"
 
 namespace mall {
@@ -12,6 +15,9 @@ void registerGiftCardScreens() {
   registerGiftCardStoryboard();
   ScreenRegistry::registerScreen<GiftCardController>("GiftCardController");
   ScreenRegistry::registerScreen<GiftCardDetailsController>("GiftCardDetailsController");
+  registerGiftCardCheckoutScreens();
+  registerEmployNewCardScene();
+  registerForgetPasswordScene();
 }
 
 }  // namespace mall

@@ -4,6 +4,8 @@
 // the payment result dictionary the payment app hands back.
 #include <string>
 
+#include "cart/XMPayManager.h"
+#include "foundation/bundle.h"
 #include "foundation/value.h"
 
 namespace payment_results {
@@ -33,6 +35,13 @@ inline fnd::Value paymentResult(const std::string& status, const std::string& me
   return {{"resultStatus", status},
           {"memo", memo},
           {"result", content + "&sign_type=\"" + signType + "\"&sign=\"" + signature + "\""}};
+}
+
+// Makes the tests' payment service the one the app's payment-service setting names.
+inline void trustTheTestService() {
+  fnd::Value services = fnd::Bundle::mainBundle().objectForInfoDictionaryKey("OutsideServices");
+  services[mall::XMPayManager::kPublicKeySetting] = kPublicKey;
+  fnd::Bundle::mainBundle().setInfoValue("OutsideServices", services);
 }
 
 }  // namespace payment_results

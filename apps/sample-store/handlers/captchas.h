@@ -16,8 +16,9 @@ namespace sample {
 
 class Captchas {
  public:
-  // captcha.json (registration, binding), captchaForFindPaw.json, sendGiftcardCaptcha.json
-  enum class Purpose { Register, FindPassword, GiftCard };
+  // captcha.json (registration, binding), captchaForFindPaw.json, sendGiftcardCaptcha.json,
+  // captchaForFindPaypaw.json
+  enum class Purpose { Register, FindPassword, GiftCard, PayPassword };
   static constexpr std::chrono::minutes kLifetime{5};
   static constexpr std::chrono::seconds kResendGap{60};
 

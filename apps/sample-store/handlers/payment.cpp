@@ -11,6 +11,7 @@
 #include <openssl/rand.h>
 
 #include "foundation/digest.h"
+#include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "foundation/url.h"
 #include "handlers/envelope.h"
@@ -130,6 +131,34 @@ SAMPLE_ROUTE("GET", "/api/app/100/alipay/hb/request.json", [](Store& store, cons
     const std::string number = request.param("number");
     if (number != "3" && number != "6" && number != "12") return refusal("400", "请选择分期数");
     return alipayOrderString(store, request, number);
+  });
+});
+
+// The Huabei instalment terms of the member's unpaid order: 3 terms free of interest, 6 and 12
+// with a fee of 4.5% and 7.5% of the amount; the amounts per term are cut to the cent.
+SAMPLE_ROUTE("GET", "/api/app/100/order/hbCost.json", [](Store& store, const Request& request) {
+  return guarded("hb cost", [&] {
+    auto found = unpaidOrder(store, request);
+    if (auto* refused = std::get_if<Reply>(&found)) return *refused;
+    const Order& order = std::get<Order>(found);
+    const auto amount = fnd::Money::parse(order.amount);
+    if (!amount) return refusal("500", "订单金额有误");
+    const auto yuan = [](std::int64_t cents) { return static_cast<double>(cents) / 100; };
+    fnd::Value terms = fnd::Value::array();
+    for (const auto& [number, feeBasisPoints] : {std::pair<std::int64_t, std::int64_t>{3, 0}, {6, 450}, {12, 750}}) {
+      const std::int64_t fee = (amount->cents() * feeBasisPoints + 5000) / 10000;
+      terms.push_back({{"number", number},
+                       {"prinAndFee", yuan(amount->cents() + fee)},
+                       {"eachFee", yuan(fee / number)},
+                       {"eachPrin", yuan(amount->cents() / number)},
+                       {"isFree", feeBasisPoints == 0 ? 1 : 0},
+                       {"yuan", amount->twoDecimals()}});
+    }
+    return envelope({{"payList", std::move(terms)},
+                     {"orderSn", order.orderSn},
+                     {"isFree", "1"},
+                     {"freeInfo", "3期"},
+                     {"eachPrin", fnd::Money::fromCents(amount->cents() / 3).twoDecimals()}});
   });
 });
 

@@ -9,7 +9,6 @@
 
 namespace {
 
-using payment_results::kPublicKey;
 using payment_results::kSignature;
 using payment_results::kSignedContent;
 using payment_results::paymentResult;
@@ -19,9 +18,7 @@ class ReturnUrlTest : public LaunchTest {
  protected:
   void SetUp() override {
     LaunchTest::SetUp();
-    fnd::Value services = fnd::Bundle::mainBundle().objectForInfoDictionaryKey("OutsideServices");
-    services[mall::XMPayManager::kPublicKeySetting] = kPublicKey;
-    fnd::Bundle::mainBundle().setInfoValue("OutsideServices", services);
+    payment_results::trustTheTestService();
     setLaunchedBefore();
     launch();
   }

@@ -89,9 +89,7 @@ class PayPagesTest : public SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    fnd::Value services = fnd::Bundle::mainBundle().objectForInfoDictionaryKey("OutsideServices");
-    services[mall::XMPayManager::kPublicKeySetting] = payment_results::kPublicKey;
-    fnd::Bundle::mainBundle().setInfoValue("OutsideServices", services);
+    payment_results::trustTheTestService();
     openDatabase();
     storeMember("member-token");
     setApiToken("api-token");

@@ -1,0 +1,95 @@
+// Gift cards at checkout and the pay password: the member's cards usable for paying, a card's use
+// for an order (after the pay password), the SMS code for a pay-password reset and the reset itself.
+// Every request needs the member's token; the reset and its code go only to the member's own number.
+#include <string>
+
+#include "foundation/text.h"
+#include "giftcard_store.h"
+#include "handlers/captchas.h"
+#include "handlers/envelope.h"
+#include "member_store.h"
+
+namespace sample {
+
+namespace {
+
+constexpr std::size_t kPayPasswordMin = 6, kPayPasswordMax = 20;
+
+Reply checkoutCardData(fnd::Value data) {
+  return Reply::json({{"success", 1}, {"message", ""}, {"data", std::move(data)}});
+}
+
+// The member's own mobile number, when the request names it; else the refusal.
+std::optional<Reply> notMembersNumber(Store& store, std::int64_t mid, const std::string& mobile) {
+  auto member = store.members().member(mid);
+  if (!member || member->mobile.empty()) return Reply::failure("请先绑定手机号");
+  if (member->mobile != mobile) return Reply::failure("请使用您绑定的手机号");
+  return std::nullopt;
+}
+
+}  // namespace
+
+SAMPLE_ROUTE("GET", "/api/app/100/memberGiftcard/getPayMemberGiftcardList.json", [](Store& store, const Request& r) {
+  return guarded("pay gift cards", [&] {
+    auto mid = tokenMember(store, r);
+    if (!mid) return Reply::failure("请先登录");
+    return checkoutCardData(GiftCardStore::of(store).payCards(*mid));
+  });
+});
+
+SAMPLE_ROUTE("POST", "/api/app/100/memberGiftcard/submitGiftCard.json", [](Store& store, const Request& r) {
+  return guarded("gift card use", [&] {
+    auto mid = tokenMember(store, r);
+    if (!mid) return Reply::failure("请先登录");
+    auto& cards = GiftCardStore::of(store);
+    const auto stored = cards.payPassword(*mid);
+    if (!stored) return Reply::failure("请先设置支付密码");
+    // Pay passwords are kept in upper case; the slow check runs outside every lock.
+    if (!MemberStore::matches(*stored, fnd::uppercase(r.param("payPwd")))) return Reply::failure("支付密码错误");
+    const auto use = cards.useCard(*mid, r.param("cardPassword"), fnd::intValue(fnd::Value(r.param("bindFlag"))) == 1);
+    switch (use.outcome) {
+      case GiftCardStore::Use::NoSuchCard:
+        return Reply::failure("卡密码错误");
+      case GiftCardStore::Use::Taken:
+        return Reply::failure("该礼品卡已被绑定");
+      case GiftCardStore::Use::NotUsable:
+        return Reply::failure("该礼品卡不可用");
+      case GiftCardStore::Use::Accepted:
+        break;
+    }
+    return checkoutCardData({{"cardPassword", use.cardPassword}, {"balance", use.balance}});
+  });
+});
+
+SAMPLE_ROUTE("GET", "/api/app/100/memberMoney/captchaForFindPaypaw.json", [](Store& store, const Request& r) {
+  return guarded("pay password captcha", [&] {
+    auto mid = tokenMember(store, r);
+    if (!mid) return Reply::failure("请先登录");
+    if (auto refused = notMembersNumber(store, *mid, r.param("mobileNum"))) return *refused;
+    return sendSmsCode(store, r, Captchas::Purpose::PayPassword);
+  });
+});
+
+SAMPLE_ROUTE("POST", "/api/app/100/memberMoney/updateMoneypwdByMobile.json", [](Store& store, const Request& r) {
+  return guarded("pay password reset", [&] {
+    auto mid = tokenMember(store, r);
+    if (!mid) return Reply::failure("请先登录");
+    const std::string mobile = r.param("mobileNum");
+    if (auto refused = notMembersNumber(store, *mid, mobile)) return *refused;
+    const std::string code = r.param("captcha");
+    auto& captchas = Captchas::of(store);
+    if (!captchas.check(mobile, code, Captchas::Purpose::PayPassword, store.now()))
+      return Reply::failure("验证码错误或已过期");
+    const std::string password = fnd::uppercase(r.param("newPwd"));
+    const std::size_t length = fnd::utf16Length(password);
+    if (length < kPayPasswordMin || length > kPayPasswordMax) return Reply::failure("支付密码为6-20位");
+    if (password != fnd::uppercase(r.param("confirmPwd"))) return Reply::failure("两次输入的密码不一致");
+    const auto hash = store.members().hashPassword(password);
+    if (!captchas.take(mobile, code, Captchas::Purpose::PayPassword, store.now()))  // one code, one reset
+      return Reply::failure("验证码错误或已过期");
+    GiftCardStore::of(store).setPayPassword(*mid, hash);
+    return checkoutCardData({{"message", "修改成功"}});
+  });
+});
+
+}  // namespace sample

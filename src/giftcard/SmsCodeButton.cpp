@@ -1,0 +1,28 @@
+#include "giftcard/SmsCodeButton.h"
+
+#include "foundation/text.h"
+#include "kit/Tools.h"
+
+namespace mall {
+
+bool startSmsCodeCountdown(const std::string& mobile, ui::Button& button, SmsCountdown& countdown) {
+  if (fnd::utf16Length(mobile) != 11) return false;
+  button.setUserInteractionEnabled(false);
+  countdown.start(60);
+  return true;
+}
+
+void showSmsCodeCountdown(ui::Button& button, std::int32_t left) {
+  if (left != 0) {
+    button.setTitle(fnd::stringWithFormat("%d 秒", left), ui::ControlState::Normal);
+    return;
+  }
+  button.setTitle("重新发送", ui::ControlState::Normal);
+  button.setUserInteractionEnabled(true);
+}
+
+void smsCodeSent(bool ok) {
+  if (ok) Tools::alertWithMessage("已发送，请注意查收");
+}
+
+}  // namespace mall

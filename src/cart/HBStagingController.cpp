@@ -72,12 +72,17 @@ HBStagingCell::HBStagingCell(std::string reuseIdentifier)
   FreeLabel = Tools::labelWithFrame(ui::Rect(95, 11, 34, 18), std::string("免息"), ui::Color::whiteColor(),
                                     ui::TextAlignment::Center, ui::Font::systemFont(11));
   FreeLabel->setBackgroundColor(ui::Color::hex("EB2E66"));
-  everyTermRepayment = stagingLabel(ui::Rect(45, 35, (W - 60) / 2, 20), 12, grey);
-  everyFee = stagingLabel(ui::Rect(45 + (W - 60) / 2, 35, (W - 60) / 2, 20), 12, grey);
+  const auto caption = [&](const ui::Rect& frame, const char* text) {
+    return Tools::labelWithFrame(frame, std::string(text), grey, ui::TextAlignment::Left, ui::Font::systemFont(12));
+  };
   amount = stagingLabel(ui::Rect(W - 135, 10, 120, 20), 15, dark, ui::TextAlignment::Right);
-  for (const auto& v :
-       std::initializer_list<std::shared_ptr<ui::View>>{button, StagingNum, terms, FreeLabel, everyTermRepayment,
-                                                        everyFee, amount})
+  everyTermRepayment = stagingLabel(ui::Rect(95, 35, 70, 20), 12, grey);
+  everyFee = stagingLabel(ui::Rect(W / 2 + 72, 35, 70, 20), 12, grey);
+  // Read in this order: the mark, the terms and the badge, the total, then the amounts per term.
+  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
+           button, StagingNum, terms, FreeLabel, caption(ui::Rect(W - 160, 10, 25, 20), "共计"), amount,
+           caption(ui::Rect(45, 35, 50, 20), "每期本金"), everyTermRepayment,
+           caption(ui::Rect(W / 2 + 10, 35, 62, 20), "每期手续费"), everyFee})
     contentView().addSubview(v);
 }
 

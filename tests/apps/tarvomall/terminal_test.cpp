@@ -583,6 +583,32 @@ quit
   EXPECT_NE(requests.find("POST /payment-service/wxpay/pay"), std::string::npos) << requests;
 }
 
+// Huabei instalments from the pay page: the sample store's terms for the order, a marked term paid
+// through the payment app's stand-in, and the pay-result page once the signed result verifies.
+TEST_F(Terminal, AnOrderIsPaidInHuabeiInstalments) {
+  ProgramRun run = withStore(R"(tap 18
+wait 60 待支付的订单
+tap 5
+wait 60 花呗分期
+tap 3
+wait 60 3期免息
+expect 2089.48
+tap 5
+expect [5] Button image danxuanH.png
+tap 8
+wait 60 == 支付宝 ==
+expect ￥1999.50
+tap 1
+wait 60 付款成功
+quit
+)",
+                             "--demo");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeLog();
+  EXPECT_NE(requests.find("GET /api/app/100/order/hbCost.json"), std::string::npos) << requests;
+  EXPECT_NE(requests.find("number=6"), std::string::npos) << requests;
+}
+
 // A product's reviews by tab, a reply by the logged-in member (kept by the store and shown when the
 // page opens again), and an arrival notice for a product out of stock in the current district.
 TEST_F(Terminal, ReviewsByTabAReplyAndAnArrivalNotice) {

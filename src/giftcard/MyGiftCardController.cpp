@@ -21,6 +21,8 @@ namespace mall {
 namespace {
 
 constexpr int kCardButtonTag = 600;
+// A card's mark.
+const std::string kCardMarked = "1", kCardUnmarked = "0";
 // How far the list slides up while the keyboard would cover the pay-password footer.
 constexpr double kFooterLift = -217;
 
@@ -99,8 +101,8 @@ void MyGiftCardController::viewDidLoad() {
   view()->setBackgroundColor(ui::Color::whiteColor());
   setNavigationBarTitle("礼品卡");
   const auto marked = cardIndex(seleNum, mutableArr.size());
-  isSeleArr.assign(mutableArr.size(), "0");
-  if (seleNum && marked) isSeleArr[*marked] = "1";
+  isSeleArr.assign(mutableArr.size(), kCardUnmarked);
+  if (seleNum && marked) isSeleArr[*marked] = kCardMarked;
 
   NewCard = Tools::customNavButton(navigationItem(), "right", "使用新卡", std::string("1"), ui::Color::hex("6e6e6e"),
                                    ui::Color::clearColor());
@@ -182,10 +184,10 @@ void MyGiftCardController::employButAction(ui::Button& sender) {
   if (k < 0 || static_cast<std::size_t>(k) >= isSeleArr.size()) return;
   const auto at = static_cast<std::size_t>(k);
   if (fnd::intValue(fnd::Value(isSeleArr[at])) == 1) {
-    isSeleArr[at] = "0";
+    isSeleArr[at] = kCardUnmarked;
   } else {
-    isSeleArr.assign(isSeleArr.size(), "0");
-    isSeleArr[at] = "1";
+    isSeleArr.assign(isSeleArr.size(), kCardUnmarked);
+    isSeleArr[at] = kCardMarked;
   }
   tableView->reloadData();
 }
@@ -216,7 +218,7 @@ void MyGiftCardController::backAction(ui::Control*) {
   const auto k = cardIndex(seleNum, isSeleArr.size());
   // The card used last time is no longer marked (or the list no longer holds it): the order
   // page forgets it.
-  if (!k || isSeleArr[*k] == "0") {
+  if (!k || isSeleArr[*k] == kCardUnmarked) {
     if (order) return employCardAndReturn(*this, order, {"", "", "", std::nullopt});
   } else if (order) {
     navigationController()->popToViewController(order.get(), true);

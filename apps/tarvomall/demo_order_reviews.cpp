@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "demo_payment.h"
 #include "foundation/lifetime.h"
 #include "kit/ScreenRegistry.h"
-#include "network/LoginModel.h"
 #include "network/NetWorkTools.h"
 #include "network/ServerEnvironment.h"
 #include "ui/controls.h"
@@ -37,12 +37,8 @@ class DemoOrderReviews : public ViewController {
     shown_.clear();
     state_->setText("加载中…");
     std::weak_ptr<DemoOrderReviews> weak = self<DemoOrderReviews>();
-    auto load = [weak] {
+    withSampleMember([weak] {
       if (auto page = weak.lock()) page->loadOrders();
-    };
-    if (mall::LoginModel::isLogin()) return load();
-    mall::LoginModel::loginTarvoMall("13800138000", "abc_123", [load](bool success, auto) {
-      if (success) load();
     });
   }
   void loadOrders() {

@@ -5,6 +5,7 @@
 #include "account/MemberModel.h"
 #include "foundation/lifetime.h"
 #include "kit/ColorExtensions.h"
+#include "kit/MoreMenuToggle.h"
 #include "kit/ScreenRegistry.h"
 #include "services/progress_hud.h"
 #include "ui/application.h"
@@ -182,10 +183,12 @@ std::shared_ptr<ui::CollectionReusableView> LogisticsTrackingViewController::vie
   header->orderDate->setText("时间：" + d.addTime);
   header->payMenLabel->setText(d.consignee + "       " + d.phone);
   header->payMenAdressLabel->setText(d.regionName + d.address);
-  if (showsStrip() && !addScrollView) {
+  if (showsStrip()) {
     header->setContentHeight(100);
     header->layoutSubviews();
-    addButtonsFromDataArray(*header->contentView);
+    // Built once; a header the collection view hands out anew takes the same strip over.
+    if (!addScrollView) addButtonsFromDataArray(*header->contentView);
+    else if (itemStrip && itemStrip->superview() != header->contentView.get()) header->contentView->addSubview(itemStrip);
   }
   return header;
 }
@@ -235,15 +238,7 @@ void LogisticsTrackingViewController::SeeGoodsLogisticsTracking(ui::Button& butt
   collectionView->reloadData();
 }
 
-void LogisticsTrackingViewController::ellipsisAction() {
-  if (butIsSelect) {
-    dismissMore();
-    butIsSelect = false;
-    return;
-  }
-  showMore({"ic-Ellipse.png", "IC-CAR.png", "ic-home.png"}, {"查找", "购物车", "首页"});
-  butIsSelect = true;
-}
+void LogisticsTrackingViewController::ellipsisAction() { toggleStoreMoreMenu(*this, butIsSelect); }
 
 void registerLogisticsScreens() {
   auto make = [](const fnd::AnyMap& parameters) {

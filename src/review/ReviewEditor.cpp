@@ -10,6 +10,7 @@
 #include "foundation/run_loop.h"
 #include "foundation/text.h"
 #include "kit/ColorExtensions.h"
+#include "kit/MoreMenuToggle.h"
 #include "kit/PhotoBrowser.h"
 #include "kit/Tools.h"
 #include "network/NetWorkTools.h"
@@ -312,15 +313,7 @@ void ReviewEditor::addbarBut() {
   navigationItem().setRightBarButtonItems({ui::BarButtonItem::withCustomView(more)});
 }
 
-void ReviewEditor::ellipsisAction() {
-  if (butIsSelect) {
-    dismissMore();
-    butIsSelect = false;
-    return;
-  }
-  showMore({"ic-Ellipse.png", "IC-CAR.png", "ic-home.png"}, {"查找", "购物车", "首页"});
-  butIsSelect = true;
-}
+void ReviewEditor::ellipsisAction() { toggleStoreMoreMenu(*this, butIsSelect); }
 
 void ReviewEditor::addLine(ui::View& view, const std::string& color) {
   view.layer().borderWidth = 1;

@@ -95,8 +95,7 @@ TEST_F(LogisticsPageTest, FromTheOrderDetailTheStripSwitchesItems) {
   store.reply("GET", kFlowsPath, logisticsReply(2));
   auto page = open(true);
   EXPECT_EQ(page->referenceSizeForHeaderInSection(*page->collectionView, 0), (ui::Size{375, 300}));
-  auto header = page->viewForSupplementaryElementOfKind(*page->collectionView, ui::CollectionElementKindSectionHeader,
-                                                        {0, 0});
+  page->viewForSupplementaryElementOfKind(*page->collectionView, ui::CollectionElementKindSectionHeader, {0, 0});
   ASSERT_TRUE(page->itemStrip);
   // A view elsewhere on the page with a strip tag keeps its state.
   auto stranger = ui::make<ui::Button>();
@@ -116,9 +115,13 @@ TEST_F(LogisticsPageTest, FromTheOrderDetailTheStripSwitchesItems) {
   EXPECT_TRUE(stranger->isSelected());
   EXPECT_EQ(page->goods, 1);
   EXPECT_EQ(cellAt(*page, 1)->typeLabel->text(), "第2件出库");
-  // Later reloads keep the one strip.
-  page->viewForSupplementaryElementOfKind(*page->collectionView, ui::CollectionElementKindSectionHeader, {0, 0});
-  EXPECT_EQ(std::dynamic_pointer_cast<LogisticsTrackingCollectionHeaderView>(header)->contentView->subviews().size(), 1u);
+  // Later reloads keep the one strip, in whichever header shows.
+  const auto strip = page->itemStrip;
+  auto again = std::dynamic_pointer_cast<LogisticsTrackingCollectionHeaderView>(page->viewForSupplementaryElementOfKind(
+      *page->collectionView, ui::CollectionElementKindSectionHeader, {0, 0}));
+  EXPECT_EQ(page->itemStrip, strip);
+  ASSERT_EQ(again->contentView->subviews().size(), 1u);
+  EXPECT_EQ(again->contentView->subviews()[0], strip);
 }
 
 TEST_F(LogisticsPageTest, FailureLeavesAnEmptyPageWithTheToasts) {

@@ -325,10 +325,11 @@ TEST_F(AppendedReviewTest, ShowsTheEarlierReviewAndChecksBeforeSending) {
   store.clearRequests();
   ui_.tap("提交评价");
   ASSERT_TRUE(waitFor([&] { return !done.empty(); }));
-  // Without photos the two fields go as a form.
+  // Without photos the request carries only the two text fields, still as parts of a multipart form.
   const auto r = store.last();
-  EXPECT_EQ(r.form("comentId"), "77");
-  EXPECT_EQ(r.form("experienceContent"), "   ");
+  ASSERT_EQ(r.parts.size(), 2u);
+  EXPECT_EQ(r.part("comentId")->data, "77");
+  EXPECT_EQ(r.part("experienceContent")->data, "   ");
   EXPECT_EQ(done, std::vector<ui::IndexPath>{(ui::IndexPath{0, 3})});
   EXPECT_EQ(ui_.top(), below.get());
 }

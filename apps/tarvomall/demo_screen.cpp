@@ -12,7 +12,6 @@
 #include "demo_region.h"
 #include "demo_channels.h"
 #include "demo_checkout.h"
-#include "demo_order_reviews.h"
 #include "demo_payment.h"
 #include "demo_reviews.h"
 #include "demo_widgets.h"
@@ -301,8 +300,6 @@ class DemoHome : public ViewController {
     addButton(*root, 0, 8, "订单支付", pushing([] { return makePaymentDemoList([] { appDelegate(); }); }));
     // A product's reviews and the arrival notice, until the product page opens them.
     addButton(*root, 1, 8, "评价与通知", pushing(makeReviewsDemoList));
-    // The review composer, the follow-up review and the logistics page, until the order list opens them.
-    addButton(*root, 0, 9, "评价与物流", pushing(makeOrderReviewsDemoList));
   }
 
  private:

@@ -183,6 +183,14 @@ TEST_F(ReviewPagesTest, CameraPhotoIsKeptAsTakenAndSavedToTheAlbum) {
   ASSERT_TRUE(waitFor([&] { return page->photoViews().size() == 1; }));
   EXPECT_EQ(page->imageArray.front(), photo);  // full size
   EXPECT_EQ(sdk::PhotoAlbum::saved(), std::vector<std::shared_ptr<ui::Image>>{photo});
+
+  // A library photo comes at screen size (750 × 1334 pixels here), its sides in proportion.
+  page->selectPictures();
+  sdk::AssetPickerController::presented().back().controller->finishPicking({reviewPhoto(3000, 2000)});
+  ASSERT_TRUE(waitFor([&] { return page->imageArray.size() == 2; }));
+  EXPECT_EQ(page->imageArray[1]->pixelWidth(), 750);
+  EXPECT_EQ(page->imageArray[1]->pixelHeight(), 500);
+  EXPECT_EQ(sdk::PhotoAlbum::saved().size(), 1u);
 }
 
 TEST_F(ReviewPagesTest, SubmissionSendsTheFormAndJpegPartsThenPopsAndTellsTheOpener) {

@@ -125,6 +125,7 @@ void LogisticsTrackingViewController::viewDidLoad() {
   layout->minimumInteritemSpacing = 0;
   collectionView = ui::make<ui::CollectionView>(view()->bounds(), layout);
   collectionView->setBackgroundColor(colorWithHex("f2f2f2"));
+  collectionView->allowsSelection = false;  // the stages are read, not chosen
   collectionView->registerClass<LogisticsTrackingCollectionViewCell>(LogisticsTrackingCollectionViewCell::kReuseIdentifier);
   collectionView->registerSupplementaryClass<LogisticsTrackingCollectionHeaderView>(
       ui::CollectionElementKindSectionHeader, LogisticsTrackingCollectionHeaderView::kReuseIdentifier);

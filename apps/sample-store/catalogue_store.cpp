@@ -321,6 +321,26 @@ fnd::Value CatalogueStore::reviews(std::int64_t productId, int kind, std::int64_
   return out;
 }
 
+std::optional<std::int64_t> CatalogueStore::addReview(std::int64_t productId, const std::string& memberName, int star,
+                                                      const std::string& content,
+                                                      const std::vector<std::string>& shareImages, std::int64_t timeMs) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement known(*db_, "select 1 from products where productId = ?");
+  known.bind(1, productId);
+  if (!known.executeStep()) return std::nullopt;
+  SQLite::Statement q(*db_,
+                      "insert into reviews (productId, memberName, memberImage, star, content, tags, shareImages, "
+                      "createTime) values (?,?,'',?,?,'[]',?,?)");
+  q.bind(1, productId);
+  q.bind(2, memberName);
+  q.bind(3, star);
+  q.bind(4, content);
+  q.bind(5, fnd::Value(shareImages).dump());
+  q.bind(6, timeMs);
+  q.exec();
+  return db_->getLastInsertRowid();
+}
+
 bool CatalogueStore::addReply(std::int64_t commentId, const std::string& name, const std::string& content,
                               std::int64_t timeMs) {
   std::lock_guard lock(mu_);

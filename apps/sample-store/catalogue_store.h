@@ -75,6 +75,11 @@ class CatalogueStore {
   ReviewCounts reviewCounts(std::int64_t productId);
   // One page of a product's reviews of a kind, newest first, each with its replies (oldest first).
   fnd::Value reviews(std::int64_t productId, int kind, std::int64_t offset, std::int64_t count);
+  // Adds a member's review of a product (its photos as addresses); the new review's id, none for
+  // an unknown product.
+  std::optional<std::int64_t> addReview(std::int64_t productId, const std::string& memberName, int star,
+                                        const std::string& content, const std::vector<std::string>& shareImages,
+                                        std::int64_t timeMs);
   // Adds a reply to a review; false when there is no such review.
   bool addReply(std::int64_t commentId, const std::string& name, const std::string& content, std::int64_t timeMs);
 

@@ -19,6 +19,7 @@
 #include "coupon_store.h"
 #include "member_store.h"
 #include "payment_store.h"
+#include "review_store.h"
 
 namespace sample {
 
@@ -151,6 +152,12 @@ CouponStore& Store::coupons() {
     coupons_ = std::make_unique<CouponStore>(dataDir_ / kStoreDatabaseName, readData("coupon/events.json"));
   });
   return *coupons_;
+}
+
+ReviewStore& Store::orderReviews() {
+  std::call_once(orderReviewsOpened_,
+                 [this] { orderReviews_ = std::make_unique<ReviewStore>(dataDir_ / kStoreDatabaseName); });
+  return *orderReviews_;
 }
 
 Reply Store::handle(const Request& request) {

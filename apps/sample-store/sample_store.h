@@ -76,6 +76,7 @@ class CatalogueStore;
 class CouponStore;
 class MemberStore;
 class PaymentStore;
+class ReviewStore;
 
 class Store {
  public:
@@ -110,6 +111,9 @@ class Store {
   // The coupon events and the members' coupons, in the same file through a connection of its own
   // (opened, and seeded from coupon/events.json when new, on first use).
   CouponStore& coupons();
+  // The members' reviews of their orders' items with their photos, in the same file through a
+  // connection of its own (opened on first use).
+  ReviewStore& orderReviews();
 
   // A fresh API token (32 hex digits from the system's cryptographic generator), remembered until
   // it expires or the table is full; nothing when the generator fails.
@@ -140,6 +144,8 @@ class Store {
   std::unique_ptr<PaymentStore> payments_;
   std::once_flag couponsOpened_;
   std::unique_ptr<CouponStore> coupons_;
+  std::once_flag orderReviewsOpened_;
+  std::unique_ptr<ReviewStore> orderReviews_;
   std::unordered_map<std::string, std::chrono::steady_clock::time_point> tokens_;  // token -> expiry
   std::deque<std::string> tokenOrder_;  // oldest first, which is also the order of expiry
 };

@@ -87,12 +87,8 @@ class DemoPaymentList : public ViewController {
     rows_.clear();
     state_->setText("加载中…");
     std::weak_ptr<DemoPaymentList> weak = self<DemoPaymentList>();
-    auto load = [weak] {
+    withSampleMember([weak] {
       if (auto page = weak.lock()) page->loadOrders();
-    };
-    if (mall::LoginModel::isLogin()) return load();
-    mall::LoginModel::loginTarvoMall("13800138000", "abc_123", [load](bool success, auto) {
-      if (success) load();
     });
   }
   void loadOrders() {
@@ -170,6 +166,13 @@ class DemoPaymentList : public ViewController {
 };
 
 }  // namespace
+
+void withSampleMember(std::function<void()> load) {
+  if (mall::LoginModel::isLogin()) return load();
+  mall::LoginModel::loginTarvoMall("13800138000", "abc_123", [load = std::move(load)](bool success, auto) {
+    if (success) load();
+  });
+}
 
 void installSamplePaymentServices() {
   if (mall::ServerEnvironment::current() != mall::ServerEnvironmentKind::LanDevelopment) return;

@@ -15,6 +15,9 @@ namespace tarvomall {
 // the signed result it gives; the WeChat app asks it to pay a prepay id.
 void installSamplePaymentServices();
 
+// Runs `load` once the sample member is logged in (logging it in first when nobody is).
+void withSampleMember(std::function<void()> load);
+
 // The sample member's orders awaiting payment (the member is logged in first when nobody is).
 // `prepareApp` makes the application delegate that takes the payment apps' return URLs.
 std::shared_ptr<ui::ViewController> makePaymentDemoList(std::function<void()> prepareApp);

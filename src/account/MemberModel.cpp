@@ -3,6 +3,7 @@
 #include <typeindex>
 #include <utility>
 
+#include "core/NSObject_ABJsonConverter.h"
 #include "foundation/notification_center.h"
 #include "foundation/text.h"
 #include "kit/Tools.h"
@@ -39,7 +40,7 @@ std::optional<std::string> passwordFieldProblem(const std::string& psd, const ch
 
 void LogisticsData::setResponseModelFromDic(const fnd::Value& dic) {
   BaseData::setResponseModelFromDic(dic);
-  workFlows = data();
+  if (data().is_object()) safeSetValuesForKeysWithDictionary(data());
 }
 
 std::optional<std::string> MemberModel::passwordProblem(const std::string& oldPsd, const std::string& latestPsd,
@@ -152,7 +153,7 @@ MemberModel::Handle MemberModel::orderWorkFlows(const fnd::Value& params, Logist
           if (block) block(false, nullptr);
           return;
         }
-        if (reply->returnDic().is_null() || reply->returnDic().empty()) {
+        if (!reply->data().is_object()) {
           memberToast("没有物流信息");
           if (block) block(true, nullptr);
           return;

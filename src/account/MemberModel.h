@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "account/LogisticsData.h"
 #include "network/BaseData.h"
 #include "network/LoginModel.h"
 #include "network/RIAWebRequestLib.h"
@@ -22,13 +23,6 @@ inline constexpr const char* kModifyUserInfoSuccess = "Modify_User_Info_Success"
 
 // A member value counts as empty when it is "" or "<null>".
 bool isBlankMemberText(std::string_view text);
-
-// The reply of the logistics query: the reply's "data" as it came.
-class LogisticsData : public BaseData {
- public:
-  void setResponseModelFromDic(const fnd::Value& dic) override;
-  fnd::Value workFlows;
-};
 
 class MemberModel {
  public:
@@ -50,7 +44,9 @@ class MemberModel {
   // Uploads the picture as PNG (part "icon", "headImage.png"); the block gets the member of the
   // reply. Nothing is stored here.
   static Handle uploadIcon(const std::shared_ptr<ui::Image>& image, MemberBlock block);
-  // GET "order/getOrderWorkFlows.json" with the caller's parameters ("orderSn", "cOrderSn").
+  // GET "order/getOrderWorkFlows.json" with the caller's parameters ("orderSn", "cOrderSn"). A
+  // failure shows "追踪失败" (false, nothing); a reply without its "data" object "没有物流信息"
+  // (true, nothing).
   static Handle orderWorkFlows(const fnd::Value& params, LogisticsBlock block);
 
   // Writes `member` as the stored row, keeping the stored row's token and member id where the

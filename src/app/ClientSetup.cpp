@@ -16,12 +16,14 @@
 #include "home/HomePageViewController.h"
 #include "home/HomeViewController.h"
 #include "kit/KitHooks.h"
+#include "logistics/LogisticsTrackingViewController.h"
 #include "network/TZLoginUser.h"
 #include "product/SingleGoodsCtr.h"
 #include "product/GoodsCommentsAndOdersCtr.h"
 #include "product/HaveGoodsNotice.h"
 #include "search/SearchPageViewController.h"
 #include "region/RegionScreens.h"
+#include "review/GoodsCommentVc.h"
 #include "storage/VTDAOBase.h"
 #include "web/WebViewController.h"
 
@@ -50,6 +52,8 @@ void setUpClient() {
   registerHaveGoodsNoticeScreen();
   registerCouponScreens();
   registerGiftCardScreens();
+  registerReviewScreens();
+  registerLogisticsScreens();
   // Pages of the Mine tab whose features come later: titled empty pages until then.
   ScreenRegistry::registerPendingScreen("OrderListCtr", "我的订单");
   ScreenRegistry::registerPendingStoryboardPage("PayAboutStoryboard", "ServiceViewCon", "售后服务");

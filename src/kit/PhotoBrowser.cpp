@@ -29,13 +29,14 @@ ui::Rect visibleRect(const ui::ScrollView& scrollView) {
 
 // ---- BrowserCell ----
 
-std::shared_ptr<BrowserCell> BrowserCell::initWithFrame(ui::Rect frame, const fnd::Value& asset) {
+std::shared_ptr<BrowserCell> BrowserCell::initWithFrame(ui::Rect frame, const fnd::Value& asset,
+                                                       std::shared_ptr<ui::Image> picture) {
   auto cell = ui::make<BrowserCell>(frame);
-  cell->build(asset);
+  cell->build(asset, std::move(picture));
   return cell;
 }
 
-void BrowserCell::build(const fnd::Value& asset) {
+void BrowserCell::build(const fnd::Value& asset, std::shared_ptr<ui::Image> picture) {
   const double w = mainScreenSize().width;
   const double h = height();
   auto self = std::static_pointer_cast<BrowserCell>(shared());
@@ -58,7 +59,8 @@ void BrowserCell::build(const fnd::Value& asset) {
   imageView->addSubview(indicateView);
   indicateView->startAnimating();
 
-  asyLoadImageWithAsset(asset);
+  if (picture) showFullImage(std::move(picture));
+  else asyLoadImageWithAsset(asset);
 
   std::weak_ptr<BrowserCell> weak = self;
   imageView->setUserInteractionEnabled(true);
@@ -210,8 +212,9 @@ void PhotoBrowser::advanceLoadWithRange() {
 void PhotoBrowser::addCellWithIndex(std::int32_t index) {
   if (index < 0 || index >= photoCount() || !scrollView) return;
   const ui::Size screen = mainScreenSize();
+  const auto at = static_cast<std::size_t>(index);
   auto cell = BrowserCell::initWithFrame(ui::Rect(index * screen.width, 0, screen.width, screen.height),
-                                         photosMutableArray_[static_cast<std::size_t>(index)]);
+                                         photosMutableArray_[at], at < photoImages_.size() ? photoImages_[at] : nullptr);
   cell->setTag(kPageTagBase + index);
   cell->parentCtr = self<PhotoBrowser>();
   scrollView->addSubview(cell);

@@ -17,6 +17,7 @@
 
 #include "foundation/value.h"
 #include "kit/BaseViewController.h"
+#include "ui/image.h"
 #include "ui/controls.h"
 #include "ui/gesture.h"
 #include "ui/scroll_view.h"
@@ -30,8 +31,10 @@ ui::Rect visibleRect(const ui::ScrollView& scrollView);
 // One page: its photo in a zooming view.
 class BrowserCell : public ui::View, public ui::ScrollViewDelegate {
  public:
-  // The page of the photo entry `asset` ({"url": address}); starts loading it.
-  static std::shared_ptr<BrowserCell> initWithFrame(ui::Rect frame, const fnd::Value& asset);
+  // The page of the photo entry `asset` ({"url": address}); starts loading it, or shows `picture`
+  // at once when one is given (a photo of the device, not yet uploaded).
+  static std::shared_ptr<BrowserCell> initWithFrame(ui::Rect frame, const fnd::Value& asset,
+                                                    std::shared_ptr<ui::Image> picture = nullptr);
   using View::View;
 
   std::shared_ptr<ui::ScrollView> scrollView;  // zooms from 1 to 2
@@ -60,7 +63,7 @@ class BrowserCell : public ui::View, public ui::ScrollViewDelegate {
   void scrollViewDidZoom(ui::ScrollView& scrollView) override;
 
  private:
-  void build(const fnd::Value& asset);
+  void build(const fnd::Value& asset, std::shared_ptr<ui::Image> picture);
 };
 
 class PhotoBrowser : public BaseViewController, public ui::ScrollViewDelegate {
@@ -72,6 +75,8 @@ class PhotoBrowser : public BaseViewController, public ui::ScrollViewDelegate {
   const fnd::Value& photosMutableArray() const { return photosMutableArray_; }
   void setCurIndex(std::int32_t index) { curIndex_ = index; }
   std::int32_t curIndex() const { return curIndex_; }
+  // Pictures of the device shown in place of the entries' addresses, one per entry, in order.
+  void setPhotoImages(std::vector<std::shared_ptr<ui::Image>> images) { photoImages_ = std::move(images); }
 
   std::int32_t sectionRange = 0;  // half the page window: 4 once the view has loaded
   std::int32_t lastIndex = 0;     // the current photo at the last window update
@@ -108,6 +113,7 @@ class PhotoBrowser : public BaseViewController, public ui::ScrollViewDelegate {
   void moveWindow();
 
   fnd::Value photosMutableArray_ = fnd::Value::array();
+  std::vector<std::shared_ptr<ui::Image>> photoImages_;
   std::int32_t curIndex_ = 0;
 };
 

@@ -29,6 +29,8 @@ fnd::HttpClient::Handle UploadImageTools::startMultiPartUpload(
   for (const auto& [name, value] : serializer.headers) request.addHeader(name, value);
   request.timeoutSeconds = kTimeoutSeconds;
   request.form = formPairs(parametersDict);
+  // Multipart also without pictures: the text fields alone are parts of their own.
+  request.multipart = true;
   if (!images.empty()) {
     const std::string time = fnd::formatDate(fnd::RunLoop::main().wallNow(), "yyyyMMddHHmmss");
     for (std::size_t i = 0; i < images.size(); ++i) {

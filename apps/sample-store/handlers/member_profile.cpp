@@ -1,5 +1,5 @@
 // The member's own interfaces: password change, profile update, avatar upload (kept in the
-// member database and served back from this store), feedback and the logistics of an order.
+// member database and served back from this store) and feedback.
 // Every one but the avatar picture itself needs a valid member token.
 #include <optional>
 #include <string>
@@ -113,26 +113,6 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/feedback.json", [](Store& store, const
     if (contact.empty() || fnd::utf16Length(contact) > 30) return Reply::failure("请输入正确的手机号/邮箱");
     store.members().addFeedback(*mid, contact, content);
     return Reply::json({{"success", 1}, {"message", ""}});
-  });
-});
-
-SAMPLE_ROUTE("GET", "/api/app/100/order/getOrderWorkFlows.json", [](Store& store, const Request& r) {
-  return guarded("logistics", [&] {
-    if (!memberOf(store, r)) return notLoggedIn();
-    const std::string orderSn = r.param("orderSn");
-    if (orderSn.empty()) return Reply::failure("订单号不能为空");
-    fnd::Value flows = fnd::Value::array();
-    flows.push_back({{"time", "2026-12-10 09:12:00"}, {"content", "您的订单已提交，等待系统确认"}});
-    flows.push_back({{"time", "2026-12-10 15:40:00"}, {"content", "商品已出库，由塔沃物流配送"}});
-    flows.push_back({{"time", "2026-12-11 08:05:00"}, {"content", "配送员正在为您派件，请保持电话畅通"}});
-    return Reply::json({{"success", 1},
-                        {"message", ""},
-                        {"data",
-                         {{"orderSn", orderSn},
-                          {"cOrderSn", r.param("cOrderSn")},
-                          {"expressName", "塔沃物流"},
-                          {"expressNo", "TW" + std::string(orderSn.size() < 12 ? orderSn : orderSn.substr(0, 12))},
-                          {"workFlows", flows}}}});
   });
 });
 

@@ -1,0 +1,260 @@
+// The reviews of the items of a member's orders and the logistics of an order. Each order has one
+// item, its sub-order "<orderSn>01", which stands for the catalogue's first product of the order's
+// kind. A review (text, an overall and four service scores, up to nine JPEG photos) joins the
+// product's reviews; one follow-up can be added to it; the photos are served back by id.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue_store.h"
+#include "foundation/dates.h"
+#include "foundation/text.h"
+#include "handlers/envelope.h"
+#include "member_store.h"
+#include "payment_store.h"
+#include "review_store.h"
+
+namespace sample {
+
+namespace {
+
+constexpr std::size_t kMaxReviewPhotos = 9;
+constexpr std::size_t kMaxReviewPhotoBytes = 2 * 1024 * 1024;
+constexpr std::size_t kMaxReviewLength = 300;  // UTF-16 units
+constexpr const char* kSubOrderSuffix = "01";
+
+Reply reviewNotLoggedIn() { return Reply::failure("请先登录"); }
+
+std::int64_t reviewNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The member's order of a sub-order number, with the catalogue product its item stands for.
+struct OrderItem {
+  Order order;
+  const fnd::Value* product = nullptr;
+};
+
+std::optional<OrderItem> memberOrderItem(Store& store, std::int64_t mid, const std::string& cOrderSn) {
+  const std::string suffix = kSubOrderSuffix;
+  if (cOrderSn.size() <= suffix.size() || cOrderSn.compare(cOrderSn.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return std::nullopt;
+  // The member's own orders only (made on the member's first look).
+  for (const Order& o : store.payments().orders(mid, false)) {
+    if (o.orderSn + suffix != cOrderSn) continue;
+    const auto& products = store.catalogue().products();
+    if (products.empty()) return std::nullopt;
+    OrderItem item{o, &products.front()};
+    for (const fnd::Value& p : products)
+      if (fnd::containsString(o.subject, p.value("categoryName", std::string("-")))) {
+        item.product = &p;
+        break;
+      }
+    return item;
+  }
+  return std::nullopt;
+}
+
+fnd::Value itemData(const Request& request, const OrderItem& item) {
+  const fnd::Value& p = *item.product;
+  const auto images = p.value("images", fnd::Value::array());
+  const std::string picture = images.empty() ? std::string() : fnd::textForm(images.front());
+  const auto seconds = fnd::parseDate(item.order.addTime, "yyyy-MM-dd HH:mm:ss").value_or(0);
+  return {{"cOrderSn", item.order.orderSn + kSubOrderSuffix},
+          {"orderId", item.order.orderSn},
+          {"orderProductId", item.order.orderSn + kSubOrderSuffix},
+          {"productId", std::to_string(p.value("productId", std::int64_t(0)))},
+          {"sku", p.value("sku", "")},
+          {"imgUrl", picture.empty() || picture[0] != '/' ? picture : storeAddress(request, picture)},
+          {"productName", p.value("productName", "")},
+          {"productActivityInfo", p.value("activityInfo", "")},
+          {"price", p.value("price", "0")},
+          {"number", "1"},
+          {"addTime", std::to_string(static_cast<std::int64_t>(seconds))}};
+}
+
+std::string photoAddress(const Request& request, std::int64_t id) {
+  return storeAddress(request, "/memberFile/review/" + std::to_string(id) + ".jpg");
+}
+
+bool isJpeg(const std::string& bytes) { return bytes.size() > 3 && bytes.rfind("\xFF\xD8\xFF", 0) == 0; }
+
+// The "files" parts, when every one is a JPEG within the limits; else the refusal's text.
+std::optional<std::string> reviewPhotoProblem(const Request& r, std::vector<std::string>& jpegs) {
+  for (const auto& file : r.files) {
+    if (file.name != "files") continue;
+    if (!isJpeg(file.content)) return "请上传JPEG图片";
+    if (file.content.size() > kMaxReviewPhotoBytes) return "图片不能大于2MB";
+    jpegs.push_back(file.content);
+  }
+  if (jpegs.size() > kMaxReviewPhotos) return "最多只能上传9张图片";
+  return std::nullopt;
+}
+
+int starValue(const std::string& text) {
+  if (text.size() != 1 || text[0] < '0' || text[0] > '5') return -1;
+  return text[0] - '0';
+}
+
+}  // namespace
+
+SAMPLE_ROUTE("GET", "/api/app/100/member/comments/leave_a_comment.json", [](Store& store, const Request& r) {
+  return guarded("review item", [&] {
+    auto mid = tokenMember(store, r);
+    if (!mid) return reviewNotLoggedIn();
+    auto item = memberOrderItem(store, *mid, r.param("cOrderSn"));
+    if (!item) return Reply::failure("网单不存在");
+    if (store.orderReviews().review(r.param("cOrderSn"))) return Reply::failure("该商品已评价");
+    return envelope(itemData(r, *item));
+  });
+});
+
+SAMPLE_ROUTE("POST", "/api/app/100/member/comments/insertEltItemComment.json", [](Store& store, const Request& r) {
+  return guarded("review", [&] {
+    auto mid = tokenMember(store, r);
+    if (!mid) return reviewNotLoggedIn();
+    const std::string cOrderSn = r.param("cOrderSn");
+    auto item = memberOrderItem(store, *mid, cOrderSn);
+    if (!item) return Reply::failure("网单不存在");
+    const std::string content = r.param("content");
+    if (content.empty() || fnd::utf16Length(content) > kMaxReviewLength) return Reply::failure("评论须为1~300字");
+    const int star = starValue(r.param("star_val"));
+    const auto service = fnd::componentsSeparatedBy(r.param("appendStar_value"), ",");
+    bool scored = star >= 1 && service.size() == 4;
+    for (const auto& s : service) scored = scored && starValue(s) >= 1;
+    if (!scored) return Reply::failure("请完成所有星星点评后再提交!");
+    std::vector<std::string> jpegs;
+    if (auto problem = reviewPhotoProblem(r, jpegs)) return Reply::failure(*problem);
+    auto& reviews = store.orderReviews();
+    if (reviews.review(cOrderSn)) return Reply::failure("该商品已评价");
+
+    OrderReview review;
+    review.cOrderSn = cOrderSn;
+    review.orderSn = item->order.orderSn;
+    review.mid = *mid;
+    review.productId = item->product->value("productId", std::int64_t(0));
+    review.star = star;
+    review.serviceStars = r.param("appendStar_value");
+    review.content = content;
+    review.anonymous = r.param("anonymity") != "0";
+    review.createTime = reviewNowMs();
+    std::vector<std::string> addresses;
+    for (const auto& jpeg : jpegs) {
+      review.photoIds.push_back(reviews.savePhoto(jpeg));
+      addresses.push_back("/memberFile/review/" + std::to_string(review.photoIds.back()) + ".jpg");
+    }
+    std::string name = "匿名用户";
+    if (!review.anonymous)
+      if (auto member = store.members().member(*mid)) name = member->nickName.empty() ? member->mobile : member->nickName;
+    auto commentId = store.catalogue().addReview(review.productId, name, star, content, addresses, review.createTime);
+    if (!commentId) return Reply::failure("商品不存在");
+    review.commentId = *commentId;
+    if (!reviews.addReview(review)) return Reply::failure("该商品已评价");
+    return Reply::json({{"success", 1}, {"message", ""}, {"data", {{"commentId", std::to_string(*commentId)}}}});
+  });
+});
+
+SAMPLE_ROUTE("GET", "/api/app/100/member/comments/append_comments.json", [](Store& store, const Request& r) {
+  return guarded("earlier review", [&] {
+    auto mid = tokenMember(store, r);
+    if (!mid) return reviewNotLoggedIn();
+    auto item = memberOrderItem(store, *mid, r.param("cOrderSn"));
+    if (!item) return Reply::failure("网单不存在");
+    auto review = store.orderReviews().review(r.param("cOrderSn"));
+    if (!review) return Reply::failure("该商品尚未评价");
+    fnd::Value data = itemData(r, *item);
+    data["commentId"] = std::to_string(review->commentId);
+    data["content"] = review->content;
+    data["star"] = std::to_string(review->star);
+    data["createTime"] = fnd::formatDate(static_cast<double>(review->createTime / 1000), "yyyy-MM-dd HH:mm:ss");
+    fnd::Value photos = fnd::Value::array();
+    for (std::int64_t id : review->photoIds) photos.push_back({{"imageUrl", photoAddress(r, id)}});
+    data["commentImagesList"] = std::move(photos);
+    return envelope(std::move(data));
+  });
+});
+
+SAMPLE_ROUTE("POST", "/api/app/100/member/comments/updateAppendComments.json", [](Store& store, const Request& r) {
+  return guarded("follow-up review", [&] {
+    auto mid = tokenMember(store, r);
+    if (!mid) return reviewNotLoggedIn();
+    const std::string id = r.param("comentId");
+    if (!isDigits(id) || id.size() > 18) return Reply::failure("评论id号不能为空");
+    auto review = store.orderReviews().reviewOfComment(std::stoll(id));
+    if (!review || review->mid != *mid) return Reply::failure("评论不存在");
+    const std::string content = r.param("experienceContent");
+    if (content.empty() || fnd::utf16Length(content) > kMaxReviewLength) return Reply::failure("追加评论须为1~300字");
+    std::vector<std::string> jpegs;
+    if (auto problem = reviewPhotoProblem(r, jpegs)) return Reply::failure(*problem);
+    if (!store.orderReviews().addFollowUp(review->commentId, content, reviewNowMs(), jpegs))
+      return Reply::failure("已追加过评论");
+    return Reply::json({{"success", 1}, {"message", ""}});
+  });
+});
+
+// A review photo by id ("/memberFile/review/<id>.jpg").
+SAMPLE_ROUTE("GET", "/memberFile/review/*", [](Store& store, const Request& r) {
+  return guarded("review photo", [&] {
+    const auto id = pathId(r, ".jpg");
+    std::optional<std::string> jpeg;
+    if (id) jpeg = store.orderReviews().photo(*id);
+    if (!jpeg) return Reply::failure("图片不存在", 404);
+    Reply reply;
+    reply.body = std::move(*jpeg);
+    reply.contentType = "image/jpeg";
+    return reply;
+  });
+});
+
+// The delivery stages of the order's item: ordered, paid, out of the warehouse, delivering,
+// received; reached up to the point the order has come to.
+SAMPLE_ROUTE("GET", "/api/app/100/order/getOrderWorkFlows.json", [](Store& store, const Request& r) {
+  return guarded("logistics", [&] {
+    auto mid = tokenMember(store, r);
+    if (!mid) return reviewNotLoggedIn();
+    const std::string orderSn = r.param("orderSn");
+    if (orderSn.empty()) return Reply::failure("订单号不能为空");
+    auto item = memberOrderItem(store, *mid, orderSn + kSubOrderSuffix);
+    if (!item) return Reply::failure("订单不存在");
+    const Order& o = item->order;
+    const double ordered = fnd::parseDate(o.addTime, "yyyy-MM-dd HH:mm:ss").value_or(0);
+    auto at = [&](double hours) { return fnd::formatDate(ordered + hours * 3600, "yyyy-MM-dd HH:mm:ss"); };
+    fnd::Value stages = fnd::Value::array();
+    stages.push_back({{"name", "订单已提交"}, {"val", o.addTime}});
+    stages.push_back({{"name", "订单已付款"}, {"val", o.paid ? fnd::Value(at(0.5)) : fnd::Value("0")}});
+    stages.push_back({{"name", "商品已出库"}, {"val", o.paid ? fnd::Value(at(6)) : fnd::Value("0")}});
+    stages.push_back({{"name", "配送中"}, {"val", o.paid ? fnd::Value("-1") : fnd::Value("")}});
+    stages.push_back({{"name", "已签收"}, {"val", nullptr}});
+    const fnd::Value& p = *item->product;
+    const auto images = p.value("images", fnd::Value::array());
+    const std::string picture = images.empty() ? std::string() : fnd::textForm(images.front());
+    fnd::Value product{{"id", o.orderSn + kSubOrderSuffix},
+                       {"productId", std::to_string(p.value("productId", std::int64_t(0)))},
+                       {"number", "1"},
+                       {"productName", p.value("productName", "")},
+                       {"price", p.value("price", "0")},
+                       {"imageUrl", picture.empty() || picture[0] != '/' ? picture : storeAddress(r, picture)},
+                       {"orderId", o.orderSn},
+                       {"shippingMode", "塔沃物流"},
+                       {"stockStatus", "0"},
+                       {"workFlowsList", std::move(stages)}};
+    std::string consignee = "会员", phone;
+    if (auto member = store.members().member(*mid)) {
+      consignee = member->nickName.empty() ? consignee : member->nickName;
+      phone = member->mobile;
+    }
+    return envelope({{"orderSn", o.orderSn},
+                     {"addTime", o.addTime},
+                     {"consignee", consignee},
+                     {"phone", phone},
+                     {"regionName", "山东青岛即墨"},
+                     {"address", "鹤山路1号"},
+                     {"orderStatus", o.paid ? "2" : "1"},
+                     {"paymentStatus", o.paid ? "1" : "0"},
+                     {"orderWorkFlowsViewProductAs", fnd::Value::array({std::move(product)})}});
+  });
+});
+
+}  // namespace sample

@@ -1,0 +1,114 @@
+// The sample store's reviews of order items and the logistics of an order: a review with JPEG
+// photos joins the product's reviews and its photos come back by address; one follow-up; the
+// delivery stages follow the order's payment.
+#include <string>
+#include <vector>
+
+#include "apps/sample_store/store_fixture.h"
+#include "payment_store.h"
+#include "ui/image.h"
+
+namespace order_reviews_test {
+
+class OrderReviewsTest : public StoreCopyTest {
+ protected:
+  void SetUp() override {
+    StoreCopyTest::SetUp();
+    token = memberToken();
+    orderSn = get("/api/app/100/order/orderList.json?pageIndex=0&orderListType=0", token)["data"][0]["orderSn"];
+    cOrderSn = orderSn + "01";
+  }
+  static std::string orderJpeg(ui::Color colour) {
+    const auto bytes = ui::Image::withColor(colour, {24, 16})->jpegData(0.5);
+    return {bytes.begin(), bytes.end()};
+  }
+  fnd::Value post(const std::string& path, const fnd::HttpPairs& fields, const std::vector<std::string>& jpegs,
+                  const std::string& contentType = "image/jpeg") {
+    fnd::HttpRequest r("POST", path);
+    r.addHeader("Authorization", "Bearer api-token " + token);
+    for (const auto& [k, v] : fields) r.addForm(k, v);
+    for (std::size_t i = 0; i < jpegs.size(); ++i) r.addFile("files", std::to_string(i) + ".jpeg", contentType, jpegs[i]);
+    r.multipart = true;
+    return send(r);
+  }
+  fnd::Value review(const std::vector<std::string>& jpegs, const std::string& stars = "5,4,5,5") {
+    return post("/api/app/100/member/comments/insertEltItemComment.json",
+                {{"cOrderSn", cOrderSn},
+                 {"addTime", "2026-12-10 09:12:00"},
+                 {"content", "冷得快，很安静"},
+                 {"star_val", "4"},
+                 {"appendStar_value", stars},
+                 {"anonymity", "0"}},
+                jpegs);
+  }
+
+  std::string token, orderSn, cOrderSn;
+};
+
+TEST_F(OrderReviewsTest, AReviewWithPhotosJoinsTheProductsReviewsAndTakesOneFollowUp) {
+  const fnd::Value item = get("/api/app/100/member/comments/leave_a_comment.json?cOrderSn=" + cOrderSn, token);
+  ASSERT_EQ(item["success"], 1) << item.dump();
+  EXPECT_EQ(item["data"]["cOrderSn"], cOrderSn);
+  EXPECT_EQ(item["data"]["number"], "1");
+  const std::string productId = item["data"]["productId"];
+  EXPECT_EQ(get("/api/app/100/member/comments/leave_a_comment.json?cOrderSn=" + cOrderSn)["message"], "请先登录");
+  EXPECT_EQ(get("/api/app/100/member/comments/leave_a_comment.json?cOrderSn=TM9901", token)["message"], "网单不存在");
+
+  // Refusals: a picture that is no JPEG, a missing score.
+  EXPECT_EQ(review({"not a picture"})["message"], "请上传JPEG图片");
+  EXPECT_EQ(review({}, "5,0,5,5")["message"], "请完成所有星星点评后再提交!");
+
+  const std::vector<std::string> photos{orderJpeg(ui::Color::redColor()), orderJpeg(ui::Color::grayColor())};
+  ASSERT_EQ(review(photos)["success"], 1);
+  EXPECT_EQ(review(photos)["message"], "该商品已评价");
+  EXPECT_EQ(get("/api/app/100/member/comments/leave_a_comment.json?cOrderSn=" + cOrderSn, token)["message"],
+            "该商品已评价");
+
+  // Newest first among the product's reviews, with the photos' addresses.
+  const fnd::Value listed = get("/api/app/100/item/comments/list/" + productId + ".json?commentType=0&page=1");
+  ASSERT_FALSE(listed["data"].empty());
+  EXPECT_EQ(listed["data"][0]["content"], "冷得快，很安静");
+  ASSERT_EQ(listed["data"][0]["shareImages"].size(), 2u);
+
+  const fnd::Value earlier = get("/api/app/100/member/comments/append_comments.json?cOrderSn=" + cOrderSn, token);
+  EXPECT_EQ(earlier["data"]["star"], "4");
+  EXPECT_EQ(earlier["data"]["content"], "冷得快，很安静");
+  const fnd::Value images = earlier["data"]["commentImagesList"];
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[1]["imageUrl"], listed["data"][0]["shareImages"][1]);
+  const std::string address = images[1]["imageUrl"];
+  auto photo = fnd::HttpClient::shared().sendSync(fnd::HttpRequest("GET", address));
+  EXPECT_EQ(photo.status, 200);
+  EXPECT_EQ(photo.contentType, "image/jpeg");
+  EXPECT_EQ(photo.text(), photos[1]);
+
+  const std::string commentId = earlier["data"]["commentId"];
+  const std::string followUp = "/api/app/100/member/comments/updateAppendComments.json";
+  EXPECT_EQ(post(followUp, {{"comentId", "x"}, {"experienceContent", "用了一个月"}}, {})["message"], "评论id号不能为空");
+  EXPECT_EQ(post(followUp, {{"comentId", commentId}, {"experienceContent", ""}}, {})["message"], "追加评论须为1~300字");
+  EXPECT_EQ(post(followUp, {{"comentId", commentId}, {"experienceContent", "用了一个月"}}, {photos[0]})["success"], 1);
+  EXPECT_EQ(post(followUp, {{"comentId", commentId}, {"experienceContent", "再追一次"}}, {})["message"], "已追加过评论");
+}
+
+TEST_F(OrderReviewsTest, LogisticsStagesFollowThePayment) {
+  EXPECT_EQ(get("/api/app/100/order/getOrderWorkFlows.json?orderSn=" + orderSn)["message"], "请先登录");
+  EXPECT_EQ(get("/api/app/100/order/getOrderWorkFlows.json?orderSn=TM99", token)["message"], "订单不存在");
+  const fnd::Value data = get("/api/app/100/order/getOrderWorkFlows.json?orderSn=" + orderSn + "&cOrderSn=" + cOrderSn,
+                              token)["data"];
+  EXPECT_EQ(data["orderSn"], orderSn);
+  EXPECT_EQ(data["phone"], "13800138000");
+  ASSERT_EQ(data["orderWorkFlowsViewProductAs"].size(), 1u);
+  const fnd::Value stages = data["orderWorkFlowsViewProductAs"][0]["workFlowsList"];
+  ASSERT_EQ(stages.size(), 5u);
+  EXPECT_EQ(stages[0]["val"], data["addTime"]);
+  EXPECT_EQ(stages[1]["val"], "0");  // not paid yet
+
+  ASSERT_TRUE(store_->payments().markPaid(orderSn, "alipay"));
+  const fnd::Value paid = get("/api/app/100/order/getOrderWorkFlows.json?orderSn=" + orderSn, token)["data"];
+  const fnd::Value after = paid["orderWorkFlowsViewProductAs"][0]["workFlowsList"];
+  EXPECT_NE(after[1]["val"], "0");
+  EXPECT_EQ(after[3]["val"], "-1");
+  EXPECT_TRUE(after[4]["val"].is_null());
+}
+
+}  // namespace order_reviews_test

@@ -189,6 +189,9 @@ TEST_F(BrowserViewTest, AScriptThatLoopsThrowsOrHoardsIsStoppedAndLoggedWithoutH
   EXPECT_EQ(view->title(), "循环");
   EXPECT_EQ(eval("1 + 1"), "error: the page's scripts were stopped");
 
+  // The next page's scripts get the usual time, so that a busy machine cannot stop them before
+  // the memory limit does.
+  sdk::ScriptContext::defaultLimits().seconds = sdk::ScriptContext::Limits{}.seconds;
   ASSERT_TRUE(load("/throw.html"));
   EXPECT_TRUE(console().contains("web page script error: ReferenceError: identifier 'undefinedFunction' undefined"));
   EXPECT_EQ(eval("after"), 1) << "the next script still runs";

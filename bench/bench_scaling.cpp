@@ -333,7 +333,7 @@ void BM_CartPage(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_CartPage)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CartPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // --- Ratios ---
 

@@ -12,8 +12,8 @@ namespace mall {
 
 namespace {
 
-constexpr const char* kGoodsDefaultImage = "goodsimage_default";
-constexpr const char* kNoPictureImage = "NoImage_horizontal_zaruro";
+constexpr const char* kCartRowDefaultImage = "goodsimage_default";
+constexpr const char* kCartRowNoPictureImage = "NoImage_horizontal_zaruro";
 
 std::shared_ptr<ui::Label> cartCellLabel(const ui::Rect& frame, const ui::Color& color, double fontSize,
                                          ui::TextAlignment alignment) {
@@ -30,7 +30,7 @@ ShoppingCartCell::ShoppingCartCell(ui::TableViewCellStyle style, std::string reu
   const ui::Color text = colorWithHex("5c6066");
 
   titleImageView = ui::make<ui::ImageView>(ui::Rect(10, 20, 75, 75));
-  titleImageView->setImageNamed(kGoodsDefaultImage);
+  titleImageView->setImageNamed(kCartRowDefaultImage);
   titleImageView->setUserInteractionEnabled(true);
   contentView().addSubview(titleImageView);
 
@@ -93,8 +93,8 @@ void ShoppingCartCell::updateCellSubObjectInfo(const TZShoppingCartProduct& prod
   cleanObj();
   titleImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
   const std::string imageUrl = cartFieldText(product.imageUrl);
-  if (imageUrl.empty()) titleImageView->setImageNamed(kNoPictureImage);
-  else titleImageView->setImageWithURL(imageUrl, ui::Image::named(kNoPictureImage));
+  if (imageUrl.empty()) titleImageView->setImageNamed(kCartRowNoPictureImage);
+  else titleImageView->setImageWithURL(imageUrl, ui::Image::named(kCartRowNoPictureImage));
   contentLabel->setText(cartFieldText(product.productTitle));
   const std::string number = cartFieldText(product.number);
   countLabel->setText(number);

@@ -32,11 +32,11 @@ namespace {
 
 // Posted by the member settings after a logout has emptied the member and the local cart.
 constexpr const char* kCartLogOutSuccess = "LogOutSuccess";
-constexpr const char* kHeaderIdentifier = "header";
-constexpr const char* kNoChosenGoodsText = "请至少选中一件商品";
+constexpr const char* kCartHeaderIdentifier = "header";
+constexpr const char* kCartNoChosenGoodsText = "请至少选中一件商品";
 
 // The row's selection flag is "2".
-bool isChosenInTable(const std::string& productId) {
+bool cartProductIsChosen(const std::string& productId) {
   bool chosen = false;
   TZProductSelectStatus::getShoppingCartInfo(productId, [&](std::shared_ptr<TZProductSelectStatus> row) {
     chosen = row && row->isSelected == TZProductSelectStatus::kSelected;
@@ -44,7 +44,7 @@ bool isChosenInTable(const std::string& productId) {
   return chosen;
 }
 
-std::vector<std::string> chosenProductIds() {
+std::vector<std::string> cartChosenProductIds() {
   std::vector<std::string> ids;
   TZProductSelectStatus::getProductFromProductSelectStatus(TZProductSelectStatus::kSelected, [&](auto found) {
     if (found) ids = std::move(*found);
@@ -183,13 +183,16 @@ void ShoppingCartViewController::loadUI() {
   }
 }
 
+// One header for the page's life (a new one each time would leave its drag handler on the table);
+// each call starts a refresh, unless one is under way.
 void ShoppingCartViewController::setupRefresh() {
-  if (refreshHeader) refreshHeader->removeFromSuperview();
-  refreshHeader = sdk::RefreshHeader::attach(
-      *tableView, fnd::weakly(self<ShoppingCartViewController>(), [](auto p) { p->headerRereshingForCart(); }));
-  refreshHeader->lastUpdatedTimeLabelHidden = true;
-  refreshHeader->stateLabelHidden = true;
-  refreshHeader->automaticallyChangeAlpha = true;
+  if (!refreshHeader) {
+    refreshHeader = sdk::RefreshHeader::attach(
+        *tableView, fnd::weakly(self<ShoppingCartViewController>(), [](auto p) { p->headerRereshingForCart(); }));
+    refreshHeader->lastUpdatedTimeLabelHidden = true;
+    refreshHeader->stateLabelHidden = true;
+    refreshHeader->automaticallyChangeAlpha = true;
+  }
   refreshHeader->beginRefreshing();
 }
 
@@ -249,7 +252,7 @@ void ShoppingCartViewController::reloadTableCart() {
   totalPrice = {};
   tableView->reloadData();
   for (const auto& product : cartListArray)
-    if (isChosenInTable(product->productId)) totalPrice += cartLineAmount(*product);
+    if (cartProductIsChosen(product->productId)) totalPrice += cartLineAmount(*product);
   getSelectedPrice(totalPrice);
   applyPreselection();
   statisticalTotal();
@@ -258,6 +261,11 @@ void ShoppingCartViewController::reloadTableCart() {
 void ShoppingCartViewController::statisticalTotal() {
   productTotal = 0;
   for (const auto& product : cartListArray) productTotal += cartQuantityOf(product->number);
+  updateProductTotal(0);
+}
+
+void ShoppingCartViewController::updateProductTotal(std::int64_t delta) {
+  productTotal += delta;
   titleLabel->setText("总共" + std::to_string(productTotal) + "件商品");
 }
 
@@ -410,7 +418,7 @@ namespace {
 
 // One stepper step on a listed product: the new quantity in the product and the row, the item
 // count, the pending entry, the chosen amount while editing and the stepper images.
-struct CartStep {
+struct CartQuantityStep {
   ShoppingCartViewController& page;
   int section;
   long delta;
@@ -421,10 +429,9 @@ struct CartStep {
     auto cell =
         std::dynamic_pointer_cast<ShoppingCartCell>(page.tableView->cellForRowAtIndexPath(ui::IndexPath{section, 0}));
     if (cell) cell->editCountLabel->setText(product.number);
-    page.productTotal += delta;
-    page.titleLabel->setText("总共" + std::to_string(page.productTotal) + "件商品");
+    page.updateProductTotal(delta);
     page.tempNumberProductDic[product.productId] = product.number;
-    if (isChosenInTable(product.productId)) {
+    if (cartProductIsChosen(product.productId)) {
       const fnd::Money unit = cartUnitPrice(product);
       page.tempChangePrice += delta > 0 ? unit : fnd::Money{} - unit;
       page.getSelectedPrice(page.tempChangePrice);
@@ -440,7 +447,7 @@ void ShoppingCartViewController::clickPlusButton(int section) {
   if (!product) return;
   const long quantity = static_cast<long>(cartQuantityOf(product->number));
   if (quantity > kCartMaxQuantity - 1) return;
-  CartStep{*this, section, 1}.apply(*product, quantity);
+  CartQuantityStep{*this, section, 1}.apply(*product, quantity);
 }
 
 void ShoppingCartViewController::clickReduButton(int section) {
@@ -448,7 +455,7 @@ void ShoppingCartViewController::clickReduButton(int section) {
   if (!product) return;
   const long quantity = static_cast<long>(cartQuantityOf(product->number));
   if (quantity < kCartMinQuantity + 1) return;
-  CartStep{*this, section, -1}.apply(*product, quantity);
+  CartQuantityStep{*this, section, -1}.apply(*product, quantity);
 }
 
 void ShoppingCartViewController::changeProductNumber() {
@@ -514,8 +521,7 @@ void ShoppingCartViewController::removeProduct(const std::shared_ptr<TZShoppingC
         p->tableView->deleteSections({section}, ui::TableViewRowAnimation::Bottom);
         TZShoppingCartProduct::removeProductFromShoppingCart(removed->productId, [](bool) {});
         const std::int64_t quantity = cartQuantityOf(removed->number);
-        p->productTotal = p->productTotal > quantity ? p->productTotal - quantity : 0;
-        p->titleLabel->setText("总共" + std::to_string(p->productTotal) + "件商品");
+        p->updateProductTotal(p->productTotal > quantity ? -quantity : -p->productTotal);
         p->showEmpty();
         if (p->cartListArray.empty()) p->leaveEditMode();
       }));
@@ -523,7 +529,7 @@ void ShoppingCartViewController::removeProduct(const std::shared_ptr<TZShoppingC
 }
 
 void ShoppingCartViewController::clickDelAllButton() {
-  const std::vector<std::string> ids = chosenProductIds();
+  const std::vector<std::string> ids = cartChosenProductIds();
   if (!ids.empty()) removeMoreProduct(ids);
 }
 
@@ -564,7 +570,7 @@ void ShoppingCartViewController::clickSettlementBtn() {
   std::vector<std::string> ids;
   onsaleArray.clear();
   if (TZProductSelectStatus::getSelectedStatusTotal() > 0)
-    for (const std::string& id : chosenProductIds())
+    for (const std::string& id : cartChosenProductIds())
       TZShoppingCartProduct::getShoppingCartInfo(id, [&](std::shared_ptr<TZShoppingCartProduct> row) {
         // A chosen id without its local row has nothing to settle.
         if (!row) return;
@@ -572,7 +578,7 @@ void ShoppingCartViewController::clickSettlementBtn() {
         ids.push_back(row->productId);
       });
   if (ids.empty()) {
-    WSAlertCenter::defaultCenter().postAlertWithMessage(kNoChosenGoodsText);
+    WSAlertCenter::defaultCenter().postAlertWithMessage(kCartNoChosenGoodsText);
     settled();
     return;
   }
@@ -678,9 +684,9 @@ std::shared_ptr<ui::TableViewCell> ShoppingCartViewController::cellForRowAtIndex
 
 std::shared_ptr<ui::View> ShoppingCartViewController::viewForHeaderInSection(ui::TableView& table, int section) {
   auto header = std::dynamic_pointer_cast<CustomHeaderView>(
-      table.dequeueReusableHeaderFooterViewWithIdentifier(kHeaderIdentifier));
+      table.dequeueReusableHeaderFooterViewWithIdentifier(kCartHeaderIdentifier));
   if (!header) {
-    header = ui::make<CustomHeaderView>(kHeaderIdentifier, ui::Rect(0, 0, table.bounds().width(), kHeaderHeight));
+    header = ui::make<CustomHeaderView>(kCartHeaderIdentifier, ui::Rect(0, 0, table.bounds().width(), kHeaderHeight));
     std::weak_ptr<OrderSelectBtn> button = header->selectedButton;
     header->selectedButton->addTarget(this,
                                       fnd::weakly(self<ShoppingCartViewController>(),
@@ -697,7 +703,7 @@ std::shared_ptr<ui::View> ShoppingCartViewController::viewForHeaderInSection(ui:
     marked = section < SelectGoodsNumber;
     applyPreselection();
   } else {
-    marked = isAllSelectedStatus || (product && isChosenInTable(product->productId) && SelectGoodsNumber < 1);
+    marked = isAllSelectedStatus || (product && cartProductIsChosen(product->productId) && SelectGoodsNumber < 1);
   }
   header->selectedButton->isSelected = marked;
   header->selectedButton->showSelectionImage(marked);

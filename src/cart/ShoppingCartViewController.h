@@ -80,6 +80,8 @@ class ShoppingCartViewController : public BaseViewController,
   void updateProductCartFromLocal();
   void reloadTableCart();
   void statisticalTotal();
+  // Moves the item count by `delta` and rewrites the line "总共N件商品".
+  void updateProductTotal(std::int64_t delta);
   // Writes the footer amount "总计：¥…".
   void getSelectedPrice(fnd::Money amount);
   void updateFooterSelectStatus();

@@ -12,6 +12,7 @@
 #include "services/progress_hud.h"
 #include "services/refresh_header.h"
 #include "ui/navigation.h"
+#include "ui/tab_bar.h"
 
 using namespace mall;
 
@@ -205,6 +206,13 @@ TEST_F(CartPageTest, MarksAndSelectAllKeepTheChosenAmountInExactCents) {
   ui_.tap(page->shoppingCartFooter->selectAllBtn);
   EXPECT_EQ(flag("501") + flag("502"), "11");
   EXPECT_EQ(footer(*page), "总计：¥0");
+
+  // A chosen row of a product no longer listed counts towards "全选".
+  choose({"999"});
+  ui_.tap(mark(*page, 0));
+  EXPECT_TRUE(page->shoppingCartFooter->selectAllBtn->isSelected) << "2 chosen rows, 2 listed products";
+  ui_.tap(mark(*page, 0));
+  TZProductSelectStatus::removeProductFromProductSelectStatus("999");
 
   // After a load the amount comes from the stored flags, 0.5 s later.
   ui_.tap(mark(*page, 0));
@@ -407,6 +415,48 @@ TEST_F(CartPageTest, LoggedOutTheLoginPageCoversTheCartAndALoginLoadsIt) {
   fnd::NotificationCenter::defaultCenter().post(BROADCAST_LGOIN_SUCCESS);
   waitLoaded(*page);
   EXPECT_EQ(listed(*page).size(), 2u);
+}
+
+TEST_F(CartPageTest, APictureOpensItsProductAndTheEmptyViewLeadsBackToShopping) {
+  store.reply("GET", kListPath, ok(fnd::Value::array({line("501", "10", "1")})));
+  auto root = ui::make<BaseViewController>();
+  auto tabs = ui::make<ui::TabBarController>();
+  auto stack = ui::make<ui::NavigationController>(root);
+  tabs->setViewControllers({ui::make<ui::NavigationController>(ui::make<BaseViewController>()), stack});
+  tabs->setSelectedIndex(1);
+  ui_.show(tabs);
+  auto page = std::dynamic_pointer_cast<ShoppingCartViewController>(
+      ScreenRegistry::make("ShoppingCartViewController", {{"fromItem", std::int32_t{1}}}));
+  stack->pushViewController(page, false);
+  ui_.settle();
+  waitLoaded(*page);
+  ui_.tap(row(*page, 0)->titleImageView);
+  ASSERT_TRUE(opened());
+  EXPECT_EQ(opened()->className, "SingleGoodsCtr");
+  EXPECT_EQ(opened()->parameters.get<std::string>("goodsId"), "501");
+  EXPECT_TRUE(opened()->hidesBottomBarWhenPushed);
+  const std::size_t before = store.count();
+  stack->popViewControllerAnimated(false);
+  ui_.settle();
+  waitLoaded(*page);
+  EXPECT_EQ(store.count(), before + 1) << "back from the product, the cart loads again";
+
+  // Logged out elsewhere: the list empties; an empty cart offers "去逛逛".
+  fnd::NotificationCenter::defaultCenter().post("LogOutSuccess");
+  EXPECT_TRUE(page->cartListArray.empty());
+  store.reply("GET", kListPath, ok(fnd::Value::array()));
+  refresh(*page);
+  ui_.tap("去逛逛");
+  EXPECT_EQ(ui_.top(), root.get()) << "opened from a product page: back to the stack's root";
+
+  // The tab's own cart goes to the Home tab.
+  auto tabPage =
+      std::dynamic_pointer_cast<ShoppingCartViewController>(ScreenRegistry::make("ShoppingCartViewController"));
+  stack->pushViewController(tabPage, false);
+  ui_.settle();
+  waitLoaded(*tabPage);
+  ui_.tap(tabPage->emptyView->goToHomePageButton);
+  EXPECT_EQ(tabs->selectedIndex(), 0);
 }
 
 }  // namespace cart_page_test

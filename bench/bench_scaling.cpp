@@ -8,6 +8,8 @@
 //   database facade: N rows inserted one call each, against one array call
 //   product list: a keyword list loaded page by page (ten rows a reply) up to N rows, then
 //     scrolled from top to bottom with its product rows laid out
+//   cart page: N local cart rows loaded into the page, "全选", one quantity step in edit mode and
+//     the totals recomputed
 // Runs three repetitions and compares medians unless other flags are given.
 // GCC 12 at -O2 reports a bogus overlap in inlined std::string copies here (a known false positive).
 #if defined(__GNUC__) && !defined(__clang__)
@@ -27,6 +29,8 @@
 
 #include "bench_home.h"
 #include "bench_main.h"
+#include "cart/ShoppingCartViewController.h"
+#include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "foundation/notification_center.h"
 #include "foundation/plist.h"
@@ -300,6 +304,36 @@ void BM_ProductListLoadAndScroll(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ProductListLoadAndScroll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// --- Cart page ---
+
+void BM_CartPage(benchmark::State& state) {
+  mall::VTDAOBase& db = cartDatabase();
+  db.clearTableData(mall::TZShoppingCartProduct());
+  db.insertToDBFromArray(cartRows(static_cast<std::size_t>(state.range(0))));
+  for (auto _ : state) {
+    state.PauseTiming();
+    mall::TZProductSelectStatus::removeProductSelectedInfoFromDataBase();
+    auto page = ui::make<mall::ShoppingCartViewController>();
+    page->view()->layoutIfNeeded();
+    page->loadUI();
+    state.ResumeTiming();
+    page->updateProductCartFromLocal();
+    page->reloadTableCart();
+    page->tableView->layoutIfNeeded();
+    page->clickSelectAllBtn();
+    page->editStatusClick();
+    page->clickPlusButton(0);
+    page->reloadTableCart();
+    page->tableView->layoutIfNeeded();
+    if (page->cartListArray.size() != static_cast<std::size_t>(state.range(0)) || !page->isAllSelectedStatus) {
+      state.SkipWithError("the cart page did not list and choose every row");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CartPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // --- Ratios ---
 

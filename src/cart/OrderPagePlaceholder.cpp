@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cart/TZShoppingCartProduct.h"
 #include "kit/BaseViewController.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
@@ -39,6 +40,10 @@ void registerOrderPagePlaceholder() {
   ScreenRegistry::registerScreen("ShoppingOrderCtr", [](const fnd::AnyMap& parameters) {
     auto page = ui::make<OrderPagePlaceholder>();
     page->idAndNumbers = parameters.get<std::vector<std::string>>("id_numArray").value_or(std::vector<std::string>{});
+    // The cart hands over its chosen rows instead.
+    const auto goods = parameters.get<TZShoppingCartProduct::Rows>("goodsInfoArray");
+    for (const auto& row : goods.value_or(TZShoppingCartProduct::Rows{}))
+      if (row) page->idAndNumbers.insert(page->idAndNumbers.end(), {row->productId, row->number});
     page->isBook = parameters.get<std::int32_t>("isBook").value_or(0);
     return page;
   });

@@ -44,13 +44,17 @@ SAMPLE_ROUTE("PUT", "/api/app/100/cart/update.json", [](Store& store, const Requ
   });
 });
 
+// The most recently added products first: a page that has just put products back into the cart
+// (buying an order again) finds them at the top.
 SAMPLE_ROUTE("GET", "/api/app/100/cart/list.json", [](Store& store, const Request& request) {
   return guarded("cart list", [&] {
     const auto mid = tokenMember(store, request);
     if (!mid) return refusal("401", "请先登录");
     auto& catalogue = store.catalogue();
     fnd::Value lines = fnd::Value::array();
-    for (const CartLine& line : catalogue.cart(*mid)) {
+    const std::vector<CartLine> cart = catalogue.cart(*mid);
+    for (auto it = cart.rbegin(); it != cart.rend(); ++it) {
+      const CartLine& line = *it;
       const fnd::Value* p = catalogue.product(line.productId);
       if (!p) continue;
       const fnd::Value images = p->value("images", fnd::Value::array());

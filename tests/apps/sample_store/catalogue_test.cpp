@@ -137,16 +137,17 @@ TEST_F(CatalogueTest, EachMemberHasItsOwnServerCart) {
   ASSERT_EQ(call("PUT", "/api/app/100/cart/update.json?productIds=5003&numbers=5", token)["success"], 1);
   fnd::Value list = get("/api/app/100/cart/list.json", token);
   ASSERT_EQ(list["data"].size(), 2u);
-  EXPECT_EQ(list["data"][0]["productId"], "5003");
-  EXPECT_EQ(list["data"][0]["number"], "5");
-  EXPECT_EQ(list["data"][1]["productName"], "澜川 冰箱 BCD-216 三门");
-  EXPECT_EQ(list["data"][1]["imageUrl"], url("/images/photo-1.png"));
+  // The line added last comes first.
+  EXPECT_EQ(list["data"][1]["productId"], "5003");
+  EXPECT_EQ(list["data"][1]["number"], "5");
+  EXPECT_EQ(list["data"][0]["productName"], "澜川 冰箱 BCD-216 三门");
+  EXPECT_EQ(list["data"][0]["imageUrl"], url("/images/photo-1.png"));
 
   // Refused whole: an unknown product, a quantity out of range, unpaired keys, a non-digit id.
   for (const char* query : {"?productIds=1&numbers=1", "?productIds=5001&numbers=0", "?productIds=5001&numbers=1000",
                             "?productIds=5001", "?productIds=5001&numbers=2&productIds=x&numbers=1"})
     EXPECT_EQ(call("PUT", std::string("/api/app/100/cart/update.json") + query, token)["success"], 0) << query;
-  EXPECT_EQ(get("/api/app/100/cart/list.json", token)["data"][1]["number"], "1");
+  EXPECT_EQ(get("/api/app/100/cart/list.json", token)["data"][0]["number"], "1");
 
   const std::int64_t offShelf = firstProduct([](const fnd::Value& p) { return p["onSale"] == 0; });
   fnd::Value onsale =

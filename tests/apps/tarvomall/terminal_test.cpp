@@ -658,3 +658,58 @@ quit
                               "POST /api/app/100/item/comments/commentReply/", "POST /api/app/100/item/inform/5003.json"})
     EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
 }
+
+// The Cart tab against the sample store: the member logs in from it, puts a product in the cart
+// from the product page, and in the cart chooses it, steps its quantity (sent on "完成"), settles
+// to the order page and deletes it.
+TEST_F(Terminal, TheCartTabListsChoosesEditsSettlesAndDeletes) {
+  ProgramRun run = withStore(R"(wait 60 Button "跳过"
+tap 2
+wait 60 Tab "首页" (selected)
+tab 4
+wait 10 == 登录 ==
+type 2 13800138000
+type 4 abc_123
+tap 5
+wait 60 Button "去逛逛"
+tap 1
+wait 60 [12] Button image nav_position.png
+tap 12
+wait 60 鞍山市
+tap 4
+wait 60 每日小荐
+tap 9
+wait 60 预计
+wait 60 [11] Button "加入购物车"
+tap 11
+wait 60 恭喜，成功添加到购物车
+back
+tab 4
+wait 60 总共1件商品
+expect Label "¥ 2,199"
+tap 5
+expect Label "总计：¥2,199"
+tap 6
+tap 6
+expect Label "总共2件商品"
+tap 9
+wait 60 Badge 2
+tap 2
+wait 60 == 确认订单 ==
+expect 商品 5001 × 2
+back
+wait 60 [6] Button "编辑"
+tap 6
+tap 7
+expect Alert "确认将这个宝贝删除？"
+alert 确定
+wait 60 您的购物车暂无商品
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeLog();
+  for (const char* request : {"GET /api/app/100/cart/list.json", "PUT /api/app/100/cart/update.json?productIds=5001&numbers=2",
+                              "POST /api/app/100/cart/onsale.json?productIds=5001",
+                              "DELETE /api/app/100/cart/delete.json?productIds=5001"})
+    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+}

@@ -10,6 +10,7 @@
 #include "cart/ShoppingCartViewController.h"
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
+#include "cart/UseCouponViewController.h"
 #include "coupon/CouponViewController.h"
 #include "giftcard/GiftCardScreens.h"
 #include "home/GoodsBaseCtr.h"
@@ -49,6 +50,7 @@ void setUpClient() {
   registerGoodsCommentsScreen();
   registerHaveGoodsNoticeScreen();
   registerCouponScreens();
+  registerCouponChooser();
   registerGiftCardScreens();
   // Pages of the Mine tab whose features come later: titled empty pages until then.
   ScreenRegistry::registerPendingScreen("OrderListCtr", "我的订单");

@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "foundation/numbers.h"
 #include "member_store.h"
 
 namespace sample {
@@ -18,6 +19,27 @@ std::string claimedShare(std::int64_t claimed, std::int64_t total) {
   if (total <= 0 || claimed >= total) return "1";
   const std::int64_t hundredths = claimed * 100 / total;
   return "0." + std::string(hundredths < 10 ? "0" : "") + std::to_string(hundredths);
+}
+
+// One member coupon as the client's coupon record reads it.
+fnd::Value memberCouponOf(std::int64_t id, const fnd::Value& event) {
+  return {{"couponSn", "TC" + std::to_string(100000 + id)},
+          {"couponLogId", std::to_string(id)},
+          {"couponValue", event.value("couponValue", "")},
+          {"minOrderAmount", event.value("minOrderAmount", "")},
+          {"category", event.value("category", "")},
+          {"startTime", event.value("startTime", "")},
+          {"endTime", event.value("endTime", "")}};
+}
+
+bool couponFitsGoods(const fnd::Value& event, const std::vector<std::int64_t>& productIds) {
+  if (event.value("category", "") != "限产品") return true;
+  const auto ids = event.find("productIds");
+  if (ids == event.end() || !ids->is_array()) return false;
+  for (const fnd::Value& id : *ids)
+    for (std::int64_t wanted : productIds)
+      if (fnd::longLongValue(id) == wanted) return true;
+  return false;
 }
 
 }  // namespace
@@ -115,17 +137,30 @@ fnd::Value CouponStore::memberCoupons(std::int64_t mid, std::int64_t now) {
     const std::int64_t id = query.getColumn(0).getInt64();
     const std::string state = query.getColumn(1).getString();
     const fnd::Value event = fnd::Value::parse(query.getColumn(2).getString());
-    fnd::Value coupon = {{"couponSn", "TC" + std::to_string(100000 + id)},
-                         {"couponLogId", std::to_string(id)},
-                         {"couponValue", event.value("couponValue", "")},
-                         {"minOrderAmount", event.value("minOrderAmount", "")},
-                         {"category", event.value("category", "")},
-                         {"startTime", event.value("startTime", "")},
-                         {"endTime", event.value("endTime", "")}};
+    fnd::Value coupon = memberCouponOf(id, event);
     const char* list = state == "used"                              ? "usedCoupons"
                        : query.getColumn(3).getInt64() < now ? "expiredCoupons"
                                                                     : "unusedCoupons";
     out[list].push_back(std::move(coupon));
+  }
+  return out;
+}
+
+fnd::Value CouponStore::orderCoupons(std::int64_t mid, std::int64_t amountCents,
+                                     const std::vector<std::int64_t>& productIds, std::int64_t now) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement query(*db_,
+                          "select c.id, e.body from memberCoupons c join couponEvents e on e.id = c.eventId "
+                          "where c.mid = ? and c.state = 'unused' and e.endTimeNum >= ? order by c.id desc");
+  query.bind(1, mid);
+  query.bind(2, now);
+  fnd::Value out = {{"available", fnd::Value::array()}, {"unavailable", fnd::Value::array()}};
+  while (query.executeStep()) {
+    const fnd::Value event = fnd::Value::parse(query.getColumn(1).getString());
+    const bool usable = couponNumber(event, "startTimeNum") <= now &&
+                        amountCents >= fnd::Money::fromValue(event.value("minOrderAmount", fnd::Value("0"))).value_or(fnd::Money()).cents() &&
+                        couponFitsGoods(event, productIds);
+    out[usable ? "available" : "unavailable"].push_back(memberCouponOf(query.getColumn(0).getInt64(), event));
   }
   return out;
 }

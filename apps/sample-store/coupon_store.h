@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/value.h"
 
@@ -38,6 +39,12 @@ class CouponStore {
   // The member's coupons: {"unusedCoupons", "expiredCoupons", "usedCoupons"}, newest first; an
   // unused coupon whose event's period of use ended before `now` counts as expired.
   fnd::Value memberCoupons(std::int64_t mid, std::int64_t now);
+  // The order's coupon map {"available", "unavailable"} of the member's unused coupons still in
+  // their period of use, newest first: a coupon is available when its period has begun, the
+  // goods amount (in cents) reaches its minimum and, for a product-limited coupon, the order
+  // holds one of its products.
+  fnd::Value orderCoupons(std::int64_t mid, std::int64_t amountCents, const std::vector<std::int64_t>& productIds,
+                          std::int64_t now);
   // The event of one of the member's coupons, or none.
   std::optional<fnd::Value> eventOfCoupon(std::int64_t mid, std::int64_t couponLogId);
 

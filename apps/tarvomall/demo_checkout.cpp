@@ -17,6 +17,7 @@
 #include "cart/PaymentTypeCtr.h"
 #include "cart/ShoppingOrderCells.h"
 #include "kit/BaseViewController.h"
+#include "kit/ScreenRegistry.h"
 #include "ui/alert.h"
 #include "ui/application.h"
 #include "ui/bar_item.h"
@@ -263,19 +264,22 @@ class DemoOrderRows : public ViewController,
       list->supportPayAfter = !deposit_;
       nav->pushViewController(list, true);
     } else if (path.section == 9) {
-      auto tab = make<mall::UseCouponVc>();
-      tab->setTitle("使用优惠劵");
-      for (auto& coupon : coupons_) coupon->isSelected = false;
-      tab->setUseCoupons(coupons_);
-      tab->setNormalSelectedCouponTag(couponIndex_);
+      // The coupon chooser as the order page opens it: the order's coupon map, the coupon
+      // applied now and the block that hears the choice.
+      fnd::Value map = {{"available", fnd::Value::array()}, {"unavailable", fnd::Value::array()}};
+      for (const auto& coupon : coupons_) map["available"].push_back(coupon->outPutDic());
+      for (const auto& coupon : sampleCoupons({{"C-80", "80"}})) map["unavailable"].push_back(coupon->outPutDic());
       std::weak_ptr<DemoOrderRows> weak = self<DemoOrderRows>();
-      tab->setSelectedCouponBlock([weak](std::shared_ptr<mall::CouponModel> coupon, long index) {
+      mall::CouponChoiceBlock choice = [weak](std::shared_ptr<mall::CouponModel> coupon, long index) {
         if (auto page = weak.lock()) {
           page->couponValue_ = coupon ? coupon->couponValue : "0";
           page->couponIndex_ = index;
         }
-      });
-      nav->pushViewController(tab, true);
+      };
+      mall::ScreenRegistry::push(*this, mall::CouponChooser::kClassName,
+                                 {{mall::CouponChooser::kSelectedCouponTag, couponIndex_},
+                                  {mall::CouponChooser::kDataDic, map},
+                                  {mall::CouponChooser::kChoosedCoupon, choice}});
     } else if (path.section == 4) {
       nav->pushViewController(make<DemoInvoiceViews>(), false);
     }

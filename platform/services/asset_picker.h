@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "services/presentation.h"
+#include "ui/color.h"
 #include "ui/image.h"
 #include "ui/view.h"
 
@@ -45,6 +47,7 @@ class AssetPickerController : public ui::ViewControllerBase {
   AssetsFilter assetsFilter = AssetsFilter::AllAssets;
   bool showEmptyGroups = true;
   std::int64_t maximumNumberOfSelection = 0;  // 0: no cap
+  std::optional<ui::Color> finishButtonColor;
   std::weak_ptr<AssetPickerControllerDelegate> delegate;
 
   std::shared_ptr<ui::View> view() override;

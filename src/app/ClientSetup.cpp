@@ -10,6 +10,7 @@
 #include "cart/ShoppingCartViewController.h"
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
+#include "cart/UseCouponViewController.h"
 #include "coupon/CouponViewController.h"
 #include "giftcard/GiftCardScreens.h"
 #include "home/GoodsBaseCtr.h"
@@ -51,6 +52,7 @@ void setUpClient() {
   registerGoodsCommentsScreen();
   registerHaveGoodsNoticeScreen();
   registerCouponScreens();
+  registerCouponChooser();
   registerGiftCardScreens();
   registerReviewScreens();
   registerLogisticsScreens();

@@ -1,6 +1,7 @@
 #include "coupon/CouponViewController.h"
 
 #include "coupon/CouponEventListController.h"
+#include "coupon/CouponRule.h"
 #include "foundation/log.h"
 #include "kit/BaseViewController.h"
 #include "kit/ColorExtensions.h"
@@ -14,12 +15,6 @@
 #include "ui/navigation.h"
 
 namespace mall {
-
-namespace {
-CouponList couponsOf(const fnd::Value& data, const char* key) {
-  return data.is_object() && data.contains(key) ? fields_detail::makeFilledArray<CouponModel>(data[key]) : CouponList{};
-}
-}  // namespace
 
 std::shared_ptr<UnusedVc> CouponViewController::unUsedVc() {
   if (!unused_) unused_ = ui::make<UnusedVc>();
@@ -52,30 +47,17 @@ void CouponViewController::viewWillDisappear(bool animated) {
 }
 
 void CouponViewController::addnavigationBarBtn() {
-  const ui::Size screen = ui::Screen::main().bounds().size;
-  auto back = backChevronButton();
   std::weak_ptr<CouponViewController> weak = self<CouponViewController>();
-  back->addTarget(
-      this,
-      [weak](ui::Control&) {
+  addCouponBarButtons(
+      *this,
+      [weak] {
         if (auto page = weak.lock()) page->CouponBack();
       },
-      ui::ControlEvent::TouchUpInside);
-  navigationItem().setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(4), ui::BarButtonItem::withCustomView(back)});
+      [weak] {
+        if (auto page = weak.lock()) page->ruleBtnClick();
+      });
   if (auto* navigation = navigationController()) navigation->navigationBar().barTintColor = ui::Color::rgb255(255, 255, 255);
   hiddenNavigationBarLine();
-  auto rule = ui::make<ui::Button>(ui::ButtonType::Custom,
-                                   ui::Rect(0, 0, screen.width * 68 / 375, screen.height * 44 / 667));
-  rule->setTitle("使用规则", ui::ControlState::Normal);
-  rule->setTitleColor(colorWithHex("969699"), ui::ControlState::Normal);
-  rule->titleLabel().setFont(ui::Font::named("PingFangSC-Regular", screen.width * 17 / 375));
-  rule->addTarget(
-      this,
-      [weak](ui::Control&) {
-        if (auto page = weak.lock()) page->ruleBtnClick();
-      },
-      ui::ControlEvent::TouchUpInside);
-  navigationItem().setRightBarButtonItem(ui::BarButtonItem::withCustomView(rule));
 }
 
 void CouponViewController::hiddenNavigationBarLine() {
@@ -108,9 +90,9 @@ void CouponViewController::requestMyCouponData() {
 }
 
 void CouponViewController::configData() {
-  unUsedVc()->setUnusedCoupons(couponsOf(dataDic_, "unusedCoupons"));
-  outOfDataVc()->setExpiredCoupons(couponsOf(dataDic_, "expiredCoupons"));
-  usedCouponVc()->setUsedCoupons(couponsOf(dataDic_, "usedCoupons"));
+  unUsedVc()->setUnusedCoupons(couponListOf(dataDic_, "unusedCoupons"));
+  outOfDataVc()->setExpiredCoupons(couponListOf(dataDic_, "expiredCoupons"));
+  usedCouponVc()->setUsedCoupons(couponListOf(dataDic_, "usedCoupons"));
 }
 
 void CouponViewController::setUpUI() {
@@ -128,15 +110,11 @@ void CouponViewController::setUpUI() {
   view()->addSubview(container);
 }
 
-void CouponViewController::CouponBack() {
-  PPHudView::dismiss();
-  if (auto* navigation = navigationController(); navigation && navigation->viewControllers().size() > 1)
-    navigation->popViewControllerAnimated(true);
-}
+void CouponViewController::CouponBack() { leaveCouponPage(*this); }
 
 void CouponViewController::ruleBtnClick() {
   fnd::log("优惠券使用规则...");
-  // The rules pop-up over the whole window comes with the rules feature; until then the tap only logs.
+  CouponRule::showInKeyWindow(0);
 }
 
 void registerCouponScreens() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "coupon/CouponRule.h"
 #include "foundation/lifetime.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
@@ -219,8 +220,7 @@ std::shared_ptr<ui::View> GiftCardController::addHeaderView(ui::TableView&) {
 }
 
 void GiftCardController::ruleAction(ui::Control*) {
-  // The rules pop-up (type 1, the gift-card rules) belongs to the coupon screens, still to come.
-  fnd::log("GiftCardController: the gift-card rules pop-up (CouponRule, type 1) is not built yet");
+  CouponRule::showInKeyWindow(1);
 }
 
 void GiftCardController::BindingNewCard(ui::Control*) {

@@ -112,7 +112,8 @@ void JSMessageHandler::handleScriptMessage(const fnd::Value& message) {
     target->commentId = textParam(params, "commentId").value_or("");
     target->commentToCode = textParam(params, "commentToId").value_or("");
     target->commentToUserName = textParam(params, "userName").value_or("");
-    commentTarget_ = std::move(target);
+    commentTarget_ = target;
+    page->focusStoryComment(std::move(target));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/user_defaults.h"
 #include "kit/ColorExtensions.h"
 #include "kit/GlobalUtil.h"
+#include "kit/ImageExtensions.h"
 #include "kit/NavigationExtensions.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/TRPromptHUD.h"
@@ -25,6 +26,7 @@
 #include "ui/application.h"
 #include "ui/navigation.h"
 #include "web/JSMessageHandler.h"
+#include "web/PlainWebPages.h"
 
 namespace mall {
 
@@ -322,6 +324,7 @@ void WebViewController::YPwebviewDidCommitLoad(YPWebView& webView) {
         page->setTitle(result.get<std::string>());
     });
   }
+  showStoryCommentView();
 }
 
 void WebViewController::YPwebviewDidFinishLoad(YPWebView& webView) {
@@ -463,6 +466,7 @@ bool WebViewController::YPwebviewShouldStartLoadWithRequest(YPWebView& webView, 
     }
   }
   showNavigationBarShareButton();
+  if (allow) hideStoryCommentView();
   allowRequestFlag_ = allow;
   return allow;
 }
@@ -498,6 +502,7 @@ void WebViewController::openProductListByCategory(const std::string& address) {
 }
 
 void registerWebScreens() {
+  registerPlainWebPages();
   ScreenRegistry::registerScreen("WebViewController", [](const fnd::AnyMap& parameters) {
     auto page = ui::make<WebViewController>();
     if (auto url = parameters.get<std::string>("url")) page->setUrl(*url);
@@ -506,6 +511,108 @@ void registerWebScreens() {
     if (auto share = parameters.get<bool>("showShare")) page->setShowShare(*share);
     return page;
   });
+}
+
+}  // namespace mall
+
+// ---- Story comments ----
+
+namespace mall {
+
+std::shared_ptr<CommentTextFieldView> WebViewController::commentBar() const {
+  if (!isViewLoaded()) return nullptr;
+  for (const auto& child : const_cast<WebViewController*>(this)->view()->subviews())
+    if (child->tag() == CommentTextFieldView::kTag) return std::dynamic_pointer_cast<CommentTextFieldView>(child);
+  return nullptr;
+}
+
+void WebViewController::showStoryCommentView() {
+  const std::string current = webView_ ? webView_->URL().value_or("") : std::string();
+  if (lowerText(current).find(kStoryPage) == std::string::npos) return;
+  auto bar = commentBar();
+  if (!bar) {
+    bar = CommentTextFieldView::create();
+    bar->delegate = std::static_pointer_cast<CommentTextFieldViewDelegate>(self());
+    bar->textViewDelegate = std::static_pointer_cast<ui::TextViewDelegate>(self());
+    bar->setTag(CommentTextFieldView::kTag);
+    view()->addSubview(bar);
+  }
+  auto target = std::make_shared<CommentStoryRequestModel>();
+  if (const auto parsed = fnd::URL::parse(current))
+    for (const auto& [name, value] : fnd::parseQuery(parsed->query().value_or("")))
+      if (name == "storyId" && !value.empty()) {
+        target->storyId = value;
+        break;
+      }
+  if (auto& session = UserManager::shareManager(); session.userInfo) target->userCode = session.userInfo->mid;
+  bar->commentModel = std::move(target);
+}
+
+void WebViewController::hideStoryCommentView() {
+  if (auto bar = commentBar()) bar->removeFromSuperview();
+}
+
+void WebViewController::focusStoryComment(std::shared_ptr<CommentStoryRequestModel> target) {
+  auto bar = commentBar();
+  if (!bar || !target) return;
+  bar->commentModel = std::move(target);
+  bar->textView->becomeFirstResponder();
+}
+
+bool WebViewController::textViewShouldBeginEditing(ui::TextView&) {
+  if (UserManager::shareManager().userInfo) return true;
+  if (webView_) webView_->evaluteJavaScriptString("qvk.user.auth(function (status, result) {});");
+  return false;
+}
+
+void WebViewController::openChooseImage(const std::vector<std::shared_ptr<ui::Image>>& tiles) {
+  if (tiles.size() > 3) return;
+  picker_ = std::make_shared<sdk::AssetPickerController>();
+  picker_->finishButtonColor = ui::Color::rgb255(0, 122, 255);
+  picker_->delegate = std::static_pointer_cast<sdk::AssetPickerControllerDelegate>(self());
+  picker_->assetsFilter = sdk::AssetsFilter::AllPhotos;
+  picker_->maximumNumberOfSelection = 4 - tiles.size();
+  sdk::AssetPickerController::present(*this, picker_, true);
+}
+
+void WebViewController::didFinishPickingAssets(sdk::AssetPickerController& picker,
+                                               const std::vector<std::shared_ptr<sdk::Asset>>& assets) {
+  picker.dismiss(true);
+  auto bar = commentBar();
+  if (!bar) return;
+  std::vector<std::shared_ptr<ui::Image>> images;
+  for (const auto& asset : assets) {
+    if (!asset || !asset->fullResolutionImage()) continue;
+    images.push_back(asset->fullResolutionImage());
+    bar->setChoosedImageArray(images);
+  }
+}
+
+void WebViewController::sendComment(const CommentStoryRequestModel& comment,
+                                    const std::vector<std::shared_ptr<ui::Image>>& images) {
+  startLoading(*this, std::string("加载中..."));
+  auto pictures = [images](MultipartFormData& form) {
+    for (const auto& image : images) {
+      if (!image) continue;
+      const auto upright = rotateImageToOrientationUp(*image);
+      const auto jpeg = upright->jpegData(0.1);
+      form.appendPartWithFileData(std::string(jpeg.begin(), jpeg.end()), "commentImgs", "image1", "image/png");
+    }
+  };
+  std::weak_ptr<WebViewController> weak = self();
+  requests_.push_back(fnd::cancelling(InterfaceManager::commentStory(
+      comment, pictures,
+      [weak](bool success, const InterfaceData&, const std::optional<fnd::Error>&, const std::optional<std::string>& message) {
+        auto page = weak.lock();
+        if (!page) return;
+        stopLoading(*page);
+        if (success) {
+          if (page->webView_) page->webView_->reload();
+        } else {
+          showTextPrompt(*page, message.value_or("上传失败"));
+        }
+        if (auto bar = page->commentBar()) bar->resetState();
+      })));
 }
 
 }  // namespace mall

@@ -13,6 +13,8 @@
 
 #include "foundation/lifetime.h"
 #include "kit/BaseViewController.h"
+#include "services/asset_picker.h"
+#include "web/CommentTextFieldView.h"
 #include "web/URLPageModel.h"
 #include "web/YPWebView.h"
 
@@ -28,8 +30,14 @@ class BaseWebViewController : public BaseViewController {
   virtual std::string getUMPageName() const;
 };
 
-class WebViewController : public BaseWebViewController, public YPWebViewDelegate, public ScriptMessageHandler {
+class WebViewController : public BaseWebViewController,
+                          public YPWebViewDelegate,
+                          public ScriptMessageHandler,
+                          public CommentTextFieldViewDelegate,
+                          public ui::TextViewDelegate,
+                          public sdk::AssetPickerControllerDelegate {
  public:
+  static constexpr const char* kStoryPage = "story/quan_tiezi";
   WebViewController();
   ~WebViewController() override;
 
@@ -69,6 +77,20 @@ class WebViewController : public BaseWebViewController, public YPWebViewDelegate
   // The bridge's channel "qvk".
   void userContentControllerDidReceiveScriptMessage(const sdk::ScriptMessage& message) override;
 
+  // Story comments: on a story page the comment bar (tag 1012) lies over the page, aimed at the
+  // story; every load the routing allows removes it.
+  void showStoryCommentView();
+  void hideStoryCommentView();
+  // Aims the bar at a comment of the story and gives it the keyboard (nothing without a bar).
+  void focusStoryComment(std::shared_ptr<CommentStoryRequestModel> target);
+  std::shared_ptr<CommentTextFieldView> commentBar() const;
+  const std::shared_ptr<sdk::AssetPickerController>& pickerImageController() const { return picker_; }
+  void sendComment(const CommentStoryRequestModel& comment, const std::vector<std::shared_ptr<ui::Image>>& images) override;
+  void openChooseImage(const std::vector<std::shared_ptr<ui::Image>>& tiles) override;
+  // Typing needs a member: without one the page is asked to log in.
+  bool textViewShouldBeginEditing(ui::TextView& view) override;
+  void didFinishPickingAssets(sdk::AssetPickerController& picker, const std::vector<std::shared_ptr<sdk::Asset>>& assets) override;
+
  private:
   void setupWebView();
   void configNavigationBarItemWithDefinedWebPag();
@@ -92,6 +114,7 @@ class WebViewController : public BaseWebViewController, public YPWebViewDelegate
   std::shared_ptr<ui::ProgressView> progressView_;
   std::unique_ptr<JSMessageHandler> scriptHandler_;
   std::vector<fnd::Subscription> requests_;
+  std::shared_ptr<sdk::AssetPickerController> picker_;
 };
 
 // Registers the web screens by class name ("WebViewController": "url", "title", "originTitle",

@@ -6,6 +6,7 @@
 
 #include "catalogue_store.h"
 #include "handlers/envelope.h"
+#include "handlers/story_comments.h"
 
 namespace sample {
 
@@ -65,11 +66,17 @@ SAMPLE_ROUTE("GET", "/community/mobile/productItem", [](Store& store, const Requ
 });
 
 SAMPLE_ROUTE("GET", "/community/story/quan_tiezi.html", [](Store&, const Request& request) {
-  const std::string id = isDigits(request.param("id")) ? request.param("id") : "11";
-  return htmlPage("帖子详情",
-                  "<h1>帖子 " + id + "</h1><p>用了一年，省电又安静。</p>"
-                  "<button onclick=\"qvk.commentStory({storyId: '" + id + "'})\">评论</button>"
-                  "<a href=\"storyList.html\">全部帖子</a>");
+  const std::string id = isDigits(request.param("storyId")) ? request.param("storyId") : "11";
+  std::string body = "<h1>帖子 " + id + "</h1><p>用了一年，省电又安静。</p>"
+                     "<button onclick=\"qvk.commentStory({storyId: '" + id + "'})\">评论</button>";
+  for (const StoryComment& comment : storyComments(id)) {
+    body += "<p>" + escapedHtml((comment.toUserName.empty() ? "" : "回复" + comment.toUserName + "：") + comment.text) +
+            (comment.pictures ? " [图片" + std::to_string(comment.pictures) + "张]" : std::string()) + "</p>";
+    body += "<button onclick=\"qvk.commentStory({storyId: '" + id + "', commentId: '" + comment.id +
+            "', commentToId: '" + escapedHtml(comment.userCode) + "', userName: '会员" + escapedHtml(comment.userCode) +
+            "'})\">回复</button>";
+  }
+  return htmlPage("帖子详情", body + "<a href=\"storyList.html\">全部帖子</a>");
 });
 
 namespace {
@@ -82,7 +89,7 @@ const StaticPage kStaticPages[] = {
     {"GET", "/community/Circle/CircleIndex.html", "圈子",
      "<h1>塔沃圈子</h1><p>和大家聊聊家电的那些事。</p>"
      "<a href=\"../topic/uctopic.html?id=1\">话题：冰箱怎么选</a>"
-     "<a href=\"../story/quan_tiezi.html?id=11\">帖子：三门冰箱用了一年</a>"
+     "<a href=\"../story/quan_tiezi.html?storyId=11\">帖子：三门冰箱用了一年</a>"
      "<a href=\"../story/storyList.html\">全部帖子</a>"
      "<a href=\"../mobile/coupon/event.html\">领券中心</a>"
      "<a href=\"../app/afterSalesServicePolicy.html\">售后政策</a>"
@@ -90,11 +97,11 @@ const StaticPage kStaticPages[] = {
      "<script>function toWriteStory() { location.href = '../story/quan_fabiao.html'; }</script>"},
     {"GET", "/community/topic/uctopic.html", "主题",
      "<h1>冰箱怎么选</h1><p>容量按人口算，一人约一百升。</p>"
-     "<a href=\"../story/quan_tiezi.html?id=12\">帖子：十字门值不值</a>"
+     "<a href=\"../story/quan_tiezi.html?storyId=12\">帖子：十字门值不值</a>"
      "<a href=\"../Circle/CircleIndex.html\">回到圈子</a>"},
     {"GET", "/community/story/storyList.html", "圈子",
-     "<h1>全部帖子</h1><a href=\"quan_tiezi.html?id=11\">三门冰箱用了一年</a>"
-     "<a href=\"quan_tiezi.html?id=12\">十字门值不值</a>"},
+     "<h1>全部帖子</h1><a href=\"quan_tiezi.html?storyId=11\">三门冰箱用了一年</a>"
+     "<a href=\"quan_tiezi.html?storyId=12\">十字门值不值</a>"},
     {"GET", "/community/story/quan_fabiao.html", "发表帖子",
      "<form action=\"saveStory.html\" method=\"post\"><input name=\"title\" placeholder=\"标题\">"
      "<input name=\"content\" placeholder=\"内容\"><button>发表</button></form>"},

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "coupon_store.h"
+#include "member_store.h"
 #include "store_fixture.h"
 
 namespace sample_coupons_test {
@@ -77,6 +79,42 @@ TEST_F(SampleCouponsTest, MemberCouponsComeByStateWithTheirGoods) {
   EXPECT_FALSE(goods[0]["actualPrice"].get<std::string>().empty());
   // Another member's coupon, or none, is not found.
   EXPECT_EQ(get("couponInfo.json", {{"couponLogId", "424242"}})["success"], 0);
+}
+
+TEST_F(SampleCouponsTest, OrderCouponMapFollowsEachCouponsRules) {
+  for (const char* id : {"101", "102", "103"}) ASSERT_EQ(get("getCoupons.json", {{"couponsId", id}})["success"], 1);
+  const auto mid = store_->members().memberForToken(token_);
+  ASSERT_TRUE(mid);
+  auto serials = [](const fnd::Value& list) {
+    std::vector<std::string> out;
+    for (const auto& c : list) out.push_back(c["category"].get<std::string>());
+    return out;
+  };
+  struct Case {
+    std::int64_t cents;
+    std::vector<std::int64_t> goods;
+    std::int64_t now;
+    std::vector<std::string> available, unavailable;
+  };
+  const std::int64_t during = 1797000000, before = 1796000000;
+  const std::vector<Case> cases = {
+      {200000, {5001}, during, {"全场通用", "限品类", "限产品"}, {}},
+      {199999, {5001}, during, {"全场通用", "限品类"}, {"限产品"}},
+      {200000, {6001}, during, {"全场通用", "限品类"}, {"限产品"}},
+      {50000, {5001}, during, {"全场通用"}, {"限品类", "限产品"}},
+      {49999, {}, during, {}, {"全场通用", "限品类", "限产品"}},
+      {900000, {5001}, before, {}, {"全场通用", "限品类", "限产品"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cents) + " at " + std::to_string(c.now));
+    const fnd::Value map = store_->coupons().orderCoupons(*mid, c.cents, c.goods, c.now);
+    EXPECT_EQ(serials(map["available"]), c.available);
+    EXPECT_EQ(serials(map["unavailable"]), c.unavailable);
+  }
+  // The used and expired coupons of the seed are in neither list.
+  const fnd::Value map = store_->coupons().orderCoupons(*mid, 200000, {5001}, during);
+  EXPECT_EQ(map["available"][0]["couponValue"], "50");
+  EXPECT_FALSE(map["available"][0]["couponSn"].get<std::string>().empty());
 }
 
 }  // namespace sample_coupons_test

@@ -1,0 +1,71 @@
+#include "web/PlainWebPages.h"
+
+#include "foundation/url.h"
+#include "kit/ScreenRegistry.h"
+#include "kit/Tools.h"
+#include "network/ServerEnvironment.h"
+#include "services/progress_hud.h"
+#include "ui/application.h"
+
+namespace mall {
+
+namespace {
+bool plainPageIsWebAddress(const std::string& address) {
+  const auto parsed = fnd::URL::parse(address);
+  return parsed && (parsed->scheme() == "http" || parsed->scheme() == "https");
+}
+}  // namespace
+
+// ---- RuleWebView ----
+
+std::string RuleWebView::pageAddress() const {
+  if (!isEventPag) return ServerEnvironment::CommunityBaseUrl() + "/" + kPolicyPath;
+  // Only web addresses open here; anything else leaves the page empty.
+  return plainPageIsWebAddress(url) ? url : std::string();
+}
+
+void RuleWebView::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  navigationItem().setTitle(isEventPag ? eventTitle : kPolicyTitle);
+  const ui::Rect screen = ui::Screen::main().bounds();
+  webView = ui::make<sdk::WebView>(ui::Rect(0, 0, screen.width(), screen.height() - 64));
+  view()->addSubview(webView);
+  if (const std::string address = pageAddress(); !address.empty()) webView->loadRequest(address);
+}
+
+// ---- StoreAroundCtr ----
+
+void StoreAroundCtr::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  setNavigationBarTitle(kTitle);
+  webView = ui::make<sdk::WebView>(ui::Rect(0, 0, ui::Screen::main().bounds().width(), viewH));
+  webView->setDelegate(self<StoreAroundCtr>());
+  view()->addSubview(webView);
+  if (fnd::URL::parse(url)) webView->loadRequest(url);
+}
+
+void StoreAroundCtr::webViewDidStartLoad(sdk::WebView&) { sdk::ProgressHUD::showHUDAddedTo(*view(), true); }
+
+void StoreAroundCtr::webViewDidFinishLoad(sdk::WebView&) { sdk::ProgressHUD::hideAllHUDsForView(*view(), true); }
+
+void StoreAroundCtr::didFailLoadWithError(sdk::WebView&, const fnd::Error&) {
+  sdk::ProgressHUD::hideAllHUDsForView(*view(), true);
+  Tools::alertWithMessage(kFailureText);
+}
+
+void registerPlainWebPages() {
+  ScreenRegistry::registerScreen("RuleWebView", [](const fnd::AnyMap& parameters) {
+    auto page = ui::make<RuleWebView>();
+    page->isEventPag = parameters.get<bool>("isEventPag").value_or(false);
+    page->url = parameters.get<std::string>("url").value_or("");
+    page->eventTitle = parameters.get<std::string>("eventTitle").value_or("");
+    return page;
+  });
+  ScreenRegistry::registerScreen("StoreAroundCtr", [](const fnd::AnyMap& parameters) {
+    auto page = ui::make<StoreAroundCtr>();
+    page->url = parameters.get<std::string>("url").value_or("");
+    return page;
+  });
+}
+
+}  // namespace mall

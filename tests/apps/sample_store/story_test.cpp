@@ -1,0 +1,37 @@
+// The sample store's story comments: a member's comment with pictures shows on the story page,
+// decoded and escaped; a comment without a member or without text is refused.
+#include <string>
+
+#include "store_fixture.h"
+
+namespace sample_story_test {
+
+class SampleStoryTest : public StoreCopyTest {
+ protected:
+  fnd::Value comment(const std::string& token, const std::string& storyId, const std::string& text, int pictures) {
+    fnd::HttpRequest r("POST", "/community/story/saveComment.html");
+    if (!token.empty()) r.addHeader("Authorization", "Bearer api-token " + token);
+    r.addForm("storyId", storyId).addForm("userCode", "1").addForm("inputval", text);
+    for (int i = 0; i < pictures; ++i) r.files.push_back({"commentImgs", "image1", "image/png", "\xFF\xD8jpeg"});
+    r.multipart = true;
+    return send(r);
+  }
+  std::string storyPage(const std::string& storyId) {
+    fnd::HttpRequest r("GET", storeUrl_ + "/community/story/quan_tiezi.html?storyId=" + storyId);
+    return fnd::HttpClient::shared().sendSync(std::move(r)).text();
+  }
+};
+
+TEST_F(SampleStoryTest, CommentsShowOnTheStoryPage) {
+  const std::string token = memberToken();
+  EXPECT_EQ(comment(token, "9101", "%E5%A5%BD%20%3Cb%3E&", 2)["msg"], "success");
+  const std::string page = storyPage("9101");
+  EXPECT_NE(page.find("好 &lt;b&gt;&amp; [图片2张]"), std::string::npos) << page;
+  EXPECT_NE(page.find("commentId: '"), std::string::npos) << "each comment can be answered";
+  EXPECT_EQ(storyPage("9102").find("[图片"), std::string::npos) << "another story has none";
+
+  EXPECT_EQ(comment("", "9101", "x", 0)["msg"], "error");
+  EXPECT_EQ(comment(token, "9101", "", 0)["msg"], "error");
+}
+
+}  // namespace sample_story_test

@@ -186,9 +186,9 @@ void ProgressDetailsController::buildScene() {
   auto refund = ui::make<ui::View>(ui::Rect(0, 110, W, 106));
   refund->setBackgroundColor(ui::Color::whiteColor());
   scene->addSubview(refund);
-  progressLabel(*refund, ui::Rect(15, 15, 80, 20), "退款金额", 14, ui::Color::grayColor());
+  amountCaption_ = progressLabel(*refund, ui::Rect(15, 15, 80, 20), "退款金额", 14, ui::Color::grayColor());
   Amount = progressLabel(*refund, ui::Rect(100, 15, W - 115, 20), "暂无", 14, ui::Color::hex("FF5A5A"));
-  progressLabel(*refund, ui::Rect(15, 60, 80, 20), "退款时间", 14, ui::Color::grayColor());
+  timeCaption_ = progressLabel(*refund, ui::Rect(15, 60, 80, 20), "退款时间", 14, ui::Color::grayColor());
   timeLab = progressLabel(*refund, ui::Rect(100, 60, W - 115, 20), "暂无", 14);
 
   // The timeline, latest step at the top: slot 3, then slot 2, then slot 1.
@@ -292,6 +292,8 @@ void ProgressDetailsController::initUI() {
     TimelineView2("处理中", model->handleTime);
     TimelineView3("已申请", model->addTime);
   }
+  amountCaption_->setHidden(Amount->isHidden());
+  timeCaption_->setHidden(timeLab->isHidden());
   view()->setNeedsLayout();
 }
 

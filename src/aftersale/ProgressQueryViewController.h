@@ -109,6 +109,8 @@ class ProgressDetailsController : public BaseViewController {
  private:
   void fillSlot(const std::shared_ptr<ui::Label>& text, const std::shared_ptr<ui::Label>& timeLabel,
                 const std::string& step, const std::string& time, const ui::Color& color);
+  // The captions of the refund amount and time, shown and hidden with their values.
+  std::shared_ptr<ui::Label> amountCaption_, timeCaption_;
 };
 
 // The progress scenes of "PayAboutStoryboard".

@@ -67,15 +67,18 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/getOrderProductsByCOrderSn.json", [](Sto
     if (!isDigits(number) || number == "0") return Reply::failure("申请数量有误");
     fnd::Value page = AftersaleStore::of(store).applicationPage(*order, number);
     page["imgUrl"] = storeAddress(r, page["imgUrl"].get<std::string>());
-    // The order's delivery address: the member's default one in this store.
+    // The sample orders keep no address: the order's is the member's default one, else the
+    // store's own pick-up point in the member's name.
     page["addrId"] = r.param("addrId");
-    for (const Address& a : store.members().addresses(*mid)) {
-      if (!a.isDefault) continue;
-      page["consignee"] = a.consignee;
-      page["mobile"] = a.mobile;
-      page["regionName"] = a.regionName;
-      page["address"] = a.address;
-    }
+    auto member = store.members().member(*mid);
+    Address shown{0, member ? member->nickName : "", member ? member->mobile : "", "", "", "", "山东省青岛市即墨区",
+                  "塔沃工业园自提点", true};
+    for (const Address& a : store.members().addresses(*mid))
+      if (a.isDefault) shown = a;
+    page["consignee"] = shown.consignee;
+    page["mobile"] = shown.mobile;
+    page["regionName"] = shown.regionName;
+    page["address"] = shown.address;
     return aftersaleData(std::move(page));
   });
 });

@@ -123,7 +123,7 @@ fnd::Value AftersaleStore::applicationPage(const Order& order, const std::string
           {"typeActual", "1"}};
 }
 
-AftersaleStore::Outcome AftersaleStore::apply(std::int64_t mid, const Order& order, const Application& a) {
+AftersaleStore::Outcome AftersaleStore::apply(std::int64_t mid, const Order& order, const RepairForm& a) {
   if (a.cOrderSn != itemOf(order.orderSn)) return {std::nullopt, "商品不存在"};
   if (!order.paid) return {std::nullopt, "订单未支付，不能申请售后"};
   const std::string reason = fnd::trimWhitespaceAndNewlines(a.reason);

@@ -49,7 +49,7 @@ class AftersaleStore {
   // caller's to add.
   fnd::Value applicationPage(const Order& order, const std::string& number);
 
-  struct Application {
+  struct RepairForm {
     std::string cOrderSn, count, reason, description;
   };
   // Records the application; the refusal's message, or the service number.
@@ -57,7 +57,7 @@ class AftersaleStore {
     std::optional<std::string> repairSn;
     std::string message;
   };
-  Outcome apply(std::int64_t mid, const Order& order, const Application& application);
+  Outcome apply(std::int64_t mid, const Order& order, const RepairForm& form);
   // The member's applications, newest first, after taking the steps that are due.
   fnd::Value progress(std::int64_t mid);
 

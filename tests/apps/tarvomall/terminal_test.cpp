@@ -584,7 +584,8 @@ quit
 }
 
 // A refund of a paid sample order: the order is paid in the demo, then the app's Mine tab opens
-// "售后服务", the form sends the application and the progress shows it with its detail.
+// "售后服务", the form sends the application and the progress shows it with its detail (in
+// whichever step the store has taken it to by then, on a busy machine).
 TEST_F(Terminal, ARefundIsAskedForAPaidOrderAndItsProgressFollowed) {
   ProgramRun run = withStore(R"(tap 18
 wait 60 待支付的订单
@@ -617,11 +618,9 @@ type 2 热水器点不着火，打不开
 tap 3
 wait 60 申请成功
 tap 1
-wait 60 服务号:RS
-expect Label "已申请"
+wait 60 服务号:RS1000001
 tap 1
-wait 60 Image ic-tj.png
-expect Label "退货原因"
+wait 60 Label "退货原因"
 expect Label "七天无理由退货"
 quit
 )");

@@ -8,10 +8,10 @@
 
 namespace aftersale_fixture {
 
-inline constexpr const char* kListPath = "/api/app/100/order/orderRepairsList.json";
-inline constexpr const char* kPagePath = "/api/app/100/order/getOrderProductsByCOrderSn.json";
-inline constexpr const char* kSubmitPath = "/api/app/100/order/submitOrderRepairs.json";
-inline constexpr const char* kProgressPath = "/api/app/100/order/getRefundInfo.json";
+inline constexpr const char* kAftersaleListPath = "/api/app/100/order/orderRepairsList.json";
+inline constexpr const char* kAftersalePagePath = "/api/app/100/order/getOrderProductsByCOrderSn.json";
+inline constexpr const char* kAftersaleSubmitPath = "/api/app/100/order/submitOrderRepairs.json";
+inline constexpr const char* kAftersaleProgressPath = "/api/app/100/order/getRefundInfo.json";
 
 class AftersaleTest : public MemberPagesTest {
  protected:

@@ -15,7 +15,7 @@
 namespace aftersale_form_test {
 
 using aftersale_fixture::AftersaleTest;
-using aftersale_fixture::kSubmitPath;
+using aftersale_fixture::kAftersaleSubmitPath;
 using mall::ServiceDetailsController;
 
 constexpr const char* kPlaceholder = "请在此描述详细问题（不超200字）";
@@ -37,7 +37,7 @@ class AftersaleFormTest : public AftersaleTest {
     // The form always stands on the after-sales list.
     nav_ = ui::make<ui::NavigationController>(ui::make<ui::ViewController>());
     ui_.show(nav_);
-    store.reply("GET", aftersale_fixture::kListPath, R"({"success":1,"data":[]})");
+    store.reply("GET", aftersale_fixture::kAftersaleListPath, R"({"success":1,"data":[]})");
     nav_->pushViewController(ui::make<mall::ServiceViewController>(), false);
     nav_->pushViewController(form, false);
     ui_.settle();
@@ -153,7 +153,7 @@ TEST_F(AftersaleFormTest, TheApplicationIsSentOnceAtATimeAndASuccessLeadsOnward)
   StoreReply slow;
   slow.body = R"({"success":1,"data":{"state":"F"}})";
   slow.delaySeconds = 0.3;
-  store.reply("POST", kSubmitPath, slow);
+  store.reply("POST", kAftersaleSubmitPath, slow);
   ui_.tap(form->submitBut);
   ui_.tap(form->submitBut);
   EXPECT_TRUE(form->isSubmitting());
@@ -172,16 +172,16 @@ TEST_F(AftersaleFormTest, TheApplicationIsSentOnceAtATimeAndASuccessLeadsOnward)
 
   // No reply at all: nothing shown, and the button is free again.
   clearToasts();
-  store.reply("POST", kSubmitPath, "", 502);
+  store.reply("POST", kAftersaleSubmitPath, "", 502);
   ui_.tap(form->submitBut);
   ASSERT_TRUE(waitFor([&] { return !form->isSubmitting(); }));
   EXPECT_TRUE(posted().empty());
 
-  store.reply("POST", kSubmitPath, R"({"success":1,"data":{"state":"S"}})");
+  store.reply("POST", kAftersaleSubmitPath, R"({"success":1,"data":{"state":"S"}})");
   ui_.tap(form->submitBut);
   ASSERT_TRUE(waitFor([&] { return top<mall::AftermarketApplySucController>() != nullptr; }));
   auto success = top<mall::AftermarketApplySucController>();
-  store.reply("GET", aftersale_fixture::kProgressPath, R"({"success":1,"data":[]})");
+  store.reply("GET", aftersale_fixture::kAftersaleProgressPath, R"({"success":1,"data":[]})");
   ui_.tap(success->progressButton);
   EXPECT_TRUE(top<mall::ProgressQueryViewController>());
   nav_->popViewControllerAnimated(false);

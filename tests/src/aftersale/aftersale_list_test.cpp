@@ -15,8 +15,8 @@
 namespace aftersale_list_test {
 
 using aftersale_fixture::AftersaleTest;
-using aftersale_fixture::kListPath;
-using aftersale_fixture::kPagePath;
+using aftersale_fixture::kAftersaleListPath;
+using aftersale_fixture::kAftersalePagePath;
 using mall::ServiceViewController;
 using mall::ServiceVCCell;
 
@@ -34,7 +34,7 @@ const ui::Color kPressedBlue = ui::Color::rgb255(50, 190, 255);
 class AftersaleListTest : public AftersaleTest {
  protected:
   std::shared_ptr<ServiceViewController> openList(const char* reply = kListReply) {
-    store.reply("GET", kListPath, reply);
+    store.reply("GET", kAftersaleListPath, reply);
     auto page = pushPage(ui::make<ServiceViewController>());
     EXPECT_TRUE(waitFor([&] { return !page->refreshHeader->isRefreshing(); }));
     ui_.settle();
@@ -76,13 +76,13 @@ TEST_F(AftersaleListTest, OrdersAreSectionsWithTheirItemsAsRows) {
 
 TEST_F(AftersaleListTest, AnOpenItemAsksForItsPageAndOpensTheFormAClosedOneShowsTheNotice) {
   auto page = openList();
-  store.reply("GET", kPagePath, R"({"success":1,"data":{"cOrderSn":"A10001","count":"1","reason":["a","b"]}})");
+  store.reply("GET", kAftersalePagePath, R"({"success":1,"data":{"cOrderSn":"A10001","count":"1","reason":["a","b"]}})");
   store.clearRequests();
   // The row's button does what the row does.
   ui_.tap(cell(*page, 0, 0)->button);
   ASSERT_TRUE(waitFor([&] { return top<mall::ServiceDetailsController>() != nullptr; }));
   auto sent = store.last();
-  EXPECT_EQ(sent.path, kPagePath);
+  EXPECT_EQ(sent.path, kAftersalePagePath);
   EXPECT_EQ(sent.query("orderSn"), "A100");
   EXPECT_EQ(sent.query("cOrderSn"), "A10001");
   EXPECT_EQ(sent.query("number"), "1");
@@ -111,7 +111,7 @@ TEST_F(AftersaleListTest, AnOpenItemAsksForItsPageAndOpensTheFormAClosedOneShows
   EXPECT_EQ(store.count(), 0u);
 
   // A page reply with null data gives the notice too.
-  store.reply("GET", kPagePath, R"({"success":1,"data":null})");
+  store.reply("GET", kAftersalePagePath, R"({"success":1,"data":null})");
   ui_.selectRow(*page->tableView, {0, 0});
   ASSERT_TRUE(waitFor([&] { return ui_.visibleAlert() != nullptr; }));
   EXPECT_EQ(nav_->topViewController(), page);
@@ -122,13 +122,13 @@ TEST_F(AftersaleListTest, AnEmptyListIsToldAFailedRefreshKeepsTheRowsAndEveryRef
   EXPECT_EQ(posted(), std::vector<std::string>{"暂无售后数据"});
   EXPECT_EQ(page->tableView->numberOfSections(), 0);
 
-  store.reply("GET", kListPath, kListReply);
+  store.reply("GET", kAftersaleListPath, kListReply);
   page->refreshHeader->beginRefreshing();
   ASSERT_TRUE(waitFor([&] { return !page->refreshHeader->isRefreshing(); }));
   EXPECT_EQ(page->mutableArr.size(), 2u);
 
   for (auto [body, status] : {std::pair<std::string, int>{R"({"success":0,"message":"x"})", 200}, {"", 500}}) {
-    store.reply("GET", kListPath, body, status);
+    store.reply("GET", kAftersaleListPath, body, status);
     page->refreshHeader->beginRefreshing();
     ASSERT_TRUE(waitFor([&] { return !page->refreshHeader->isRefreshing(); }));
     EXPECT_EQ(page->mutableArr.size(), 2u);
@@ -138,7 +138,7 @@ TEST_F(AftersaleListTest, AnEmptyListIsToldAFailedRefreshKeepsTheRowsAndEveryRef
 TEST_F(AftersaleListTest, BottomButtonsKeepTheirPressedColourUntilTheListShowsAgainWithoutReloading) {
   auto page = openList();
   EXPECT_EQ(page->progressBut->backgroundColor(), kIdleBlue);
-  store.reply("GET", aftersale_fixture::kProgressPath, R"({"success":1,"data":[]})");
+  store.reply("GET", aftersale_fixture::kAftersaleProgressPath, R"({"success":1,"data":[]})");
   store.clearRequests();
   ui_.tap(page->progressBut);
   EXPECT_EQ(page->progressBut->backgroundColor(), kPressedBlue);

@@ -69,7 +69,7 @@ class AftermarketModelTest : public AftersaleTest {
 };
 
 TEST_F(AftermarketModelTest, RequestsCarryTheBearerHeaderAndEncodeEveryQueryValue) {
-  store.reply("GET", aftersale_fixture::kListPath, R"({"success":1,"data":[]})");
+  store.reply("GET", aftersale_fixture::kAftersaleListPath, R"({"success":1,"data":[]})");
   table("A1&orderSn=B2 #");
   auto sent = store.last();
   EXPECT_EQ(sent.header("Authorization"), "Bearer api-1 member-7");
@@ -80,7 +80,7 @@ TEST_F(AftermarketModelTest, RequestsCarryTheBearerHeaderAndEncodeEveryQueryValu
   table();
   EXPECT_EQ(store.last().rawQuery, "orderSn=");
 
-  store.reply("GET", aftersale_fixture::kPagePath, R"({"success":1,"data":{"cOrderSn":"S01"}})");
+  store.reply("GET", aftersale_fixture::kAftersalePagePath, R"({"success":1,"data":{"cOrderSn":"S01"}})");
   await([](std::shared_ptr<Heard> heard) {
     AftermarketModel::aftermarketDetails({{"orderSn", "S&1"}, {"cOrderSn", "S01"}, {"number", "1"}, {"addrId", "0"}},
                                          [heard](bool ok, auto page) {
@@ -93,7 +93,7 @@ TEST_F(AftermarketModelTest, RequestsCarryTheBearerHeaderAndEncodeEveryQueryValu
   EXPECT_EQ(sent.rawQuery, "orderSn=S%261&cOrderSn=S01&number=1&addrId=0");
   EXPECT_EQ(sent.header("Authorization"), "Bearer api-1 member-7");
 
-  store.reply("POST", aftersale_fixture::kSubmitPath, R"({"success":1,"data":{"state":"S"}})");
+  store.reply("POST", aftersale_fixture::kAftersaleSubmitPath, R"({"success":1,"data":{"state":"S"}})");
   submit({{"cOrderSn", "S01"}, {"count", "1"}, {"description", "坏了 & 漏水"}, {"reason", "发错货"}, {"typeActual", "1"}});
   sent = store.last();
   EXPECT_EQ(sent.method, "POST");
@@ -101,9 +101,9 @@ TEST_F(AftermarketModelTest, RequestsCarryTheBearerHeaderAndEncodeEveryQueryValu
   EXPECT_EQ(sent.form("typeActual"), "1");
   EXPECT_EQ(sent.header("Authorization"), "Bearer api-1 member-7");
 
-  store.reply("GET", aftersale_fixture::kProgressPath, R"({"success":1,"data":[]})");
+  store.reply("GET", aftersale_fixture::kAftersaleProgressPath, R"({"success":1,"data":[]})");
   schedule();
-  EXPECT_EQ(store.last().target(), aftersale_fixture::kProgressPath);
+  EXPECT_EQ(store.last().target(), aftersale_fixture::kAftersaleProgressPath);
 }
 
 // The list and the progress always end in their block, so a refresh indicator comes down.
@@ -130,8 +130,8 @@ TEST_F(AftermarketModelTest, TheListAndTheProgressAlwaysComplete) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    store.reply("GET", aftersale_fixture::kListPath, c.body, c.status);
-    store.reply("GET", aftersale_fixture::kProgressPath, c.body, c.status);
+    store.reply("GET", aftersale_fixture::kAftersaleListPath, c.body, c.status);
+    store.reply("GET", aftersale_fixture::kAftersaleProgressPath, c.body, c.status);
     clearToasts();
     Heard heard = table();
     EXPECT_EQ(heard.blocks, 1);
@@ -149,12 +149,12 @@ TEST_F(AftermarketModelTest, TheListAndTheProgressAlwaysComplete) {
 
 TEST_F(AftermarketModelTest, TheSubmissionReportsRefusalsAndLetsTheCallerKnowWhenNoReplyCame) {
   const fnd::Value form = {{"cOrderSn", "S01"}, {"count", "1"}};
-  store.reply("POST", aftersale_fixture::kSubmitPath, R"({"success":"1","data":{"state":"S"}})");
+  store.reply("POST", aftersale_fixture::kAftersaleSubmitPath, R"({"success":"1","data":{"state":"S"}})");
   Heard heard = submit(form);
   EXPECT_TRUE(heard.ok);
   EXPECT_EQ(heard.data, fnd::Value({{"state", "S"}}));
 
-  store.reply("POST", aftersale_fixture::kSubmitPath, R"({"success":0,"message":"x"})");
+  store.reply("POST", aftersale_fixture::kAftersaleSubmitPath, R"({"success":0,"message":"x"})");
   heard = submit(form);
   EXPECT_EQ(heard.blocks, 1);
   EXPECT_FALSE(heard.ok);
@@ -162,7 +162,7 @@ TEST_F(AftermarketModelTest, TheSubmissionReportsRefusalsAndLetsTheCallerKnowWhe
   EXPECT_EQ(posted(), std::vector<std::string>{"x"});
 
   for (const auto& [body, status] : {std::pair<std::string, int>{"", 200}, {"", 502}}) {
-    store.reply("POST", aftersale_fixture::kSubmitPath, body, status);
+    store.reply("POST", aftersale_fixture::kAftersaleSubmitPath, body, status);
     heard = submit(form);
     EXPECT_EQ(heard.blocks, 0);
     EXPECT_EQ(heard.failures, 1);
@@ -181,7 +181,7 @@ TEST_F(AftermarketModelTest, ThePageDataComesOnlyFromAnAcceptedReply) {
                                            if (page) heard->data = fnd::Value(page->count);
                                          });
   };
-  store.reply("GET", aftersale_fixture::kPagePath,
+  store.reply("GET", aftersale_fixture::kAftersalePagePath,
               R"({"success":1,"data":{"reason":["发错货",7],"count":1,"undeclared":"ignored"}})");
   ask();
   ASSERT_TRUE(waitFor([&] { return heard->blocks == 1; }));
@@ -189,16 +189,16 @@ TEST_F(AftermarketModelTest, ThePageDataComesOnlyFromAnAcceptedReply) {
   EXPECT_EQ(heard->names, (std::vector<std::string>{"发错货", "7"}));
   EXPECT_EQ(heard->data, fnd::Value("1"));
 
-  store.reply("GET", aftersale_fixture::kPagePath, R"({"success":1,"data":null})");
+  store.reply("GET", aftersale_fixture::kAftersalePagePath, R"({"success":1,"data":null})");
   ask();
   ASSERT_TRUE(waitFor([&] { return heard->blocks == 2; }));
   EXPECT_FALSE(heard->ok);
 
   // A refusal shows its message and calls nothing; so does a transport failure, without a toast.
-  store.reply("GET", aftersale_fixture::kPagePath, R"({"success":0,"message":"商品不存在"})");
+  store.reply("GET", aftersale_fixture::kAftersalePagePath, R"({"success":0,"message":"商品不存在"})");
   ask();
   ASSERT_TRUE(waitFor([&] { return posted() == std::vector<std::string>{"商品不存在"}; }));
-  store.reply("GET", aftersale_fixture::kPagePath, "", 503);
+  store.reply("GET", aftersale_fixture::kAftersalePagePath, "", 503);
   ask();
   ASSERT_TRUE(waitFor([&] { return console().contains("发生错误！"); }));
   ui_.settle();

@@ -16,7 +16,7 @@
 namespace aftersale_progress_test {
 
 using aftersale_fixture::AftersaleTest;
-using aftersale_fixture::kProgressPath;
+using aftersale_fixture::kAftersaleProgressPath;
 using mall::ProgressDetailsController;
 using mall::ProgressQueryViewController;
 
@@ -58,7 +58,7 @@ class AftersaleProgressTest : public AftersaleTest {
 };
 
 TEST_F(AftersaleProgressTest, TheListShowsEachApplicationAndOpensItsDetail) {
-  store.reply("GET", kProgressPath, std::string(R"({"success":1,"data":[{"repairSn":"RS1","repairsStatus":"处理中","addTime":")") +
+  store.reply("GET", kAftersaleProgressPath, std::string(R"({"success":1,"data":[{"repairSn":"RS1","repairsStatus":"处理中","addTime":")") +
                                          kT0 + R"(","productFullName":"冰箱","count":"1","repairsInfo":{"reason":"破损"}}]})");
   auto page = pushPage(ui::make<ProgressQueryViewController>());
   ASSERT_TRUE(waitFor([&] { return page->mutableArr.size() == 1; }));
@@ -78,7 +78,7 @@ TEST_F(AftersaleProgressTest, TheListShowsEachApplicationAndOpensItsDetail) {
 }
 
 TEST_F(AftersaleProgressTest, AFailedProgressLeavesTheListEmpty) {
-  store.reply("GET", kProgressPath, R"({"success":1,"data":null})");
+  store.reply("GET", kAftersaleProgressPath, R"({"success":1,"data":null})");
   auto page = pushPage(ui::make<ProgressQueryViewController>());
   ASSERT_TRUE(waitFor([&] { return !posted().empty(); }));
   EXPECT_EQ(posted(), std::vector<std::string>{"您暂无进度数据"});

@@ -5,6 +5,7 @@
 
 #include "account/AccountScreens.h"
 #include "account/MemberPages.h"
+#include "aftersale/AftersaleScreens.h"
 #include "cart/OrderPagePlaceholder.h"
 #include "cart/OrderPayNewViewController.h"
 #include "cart/ShoppingCartViewController.h"
@@ -56,6 +57,7 @@ void setUpClient() {
   registerGiftCardScreens();
   registerReviewScreens();
   registerLogisticsScreens();
+  registerAftersaleScreens();
   // Pages of the Mine tab whose features come later: titled empty pages until then.
   ScreenRegistry::registerPendingScreen("OrderListCtr", "我的订单");
   ScreenRegistry::registerPendingStoryboardPage("PayAboutStoryboard", "ServiceViewCon", "售后服务");

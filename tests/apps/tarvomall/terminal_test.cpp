@@ -609,6 +609,55 @@ quit
   EXPECT_NE(requests.find("number=6"), std::string::npos) << requests;
 }
 
+// A refund of a paid sample order: the order is paid in the demo, then the app's Mine tab opens
+// "售后服务", the form sends the application and the progress shows it with its detail (in
+// whichever step the store has taken it to by then, on a busy machine).
+TEST_F(Terminal, ARefundIsAskedForAPaidOrderAndItsProgressFollowed) {
+  ProgramRun run = withStore(R"(tap 18
+wait 60 待支付的订单
+tap 1
+tap 3
+wait 60 应支付金额￥899.00
+tap 1
+wait 60 == 支付宝 ==
+tap 1
+wait 60 付款成功
+quit
+)",
+                             "--demo");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  run = withStore(R"(tap 2
+tab 5
+wait 60 Label "塔沃会员"
+tap 2
+wait 60 共1件商品
+expect [5] Cell
+tap 2
+wait 60 退款退货
+expect 塔沃工业园自提点
+tap 3
+wait 60 请选择退款原因
+tap 1
+tap 4
+expect Label "七天无理由退货"
+type 2 热水器点不着火，打不开
+tap 3
+wait 60 申请成功
+tap 1
+wait 60 服务号:RS1000001
+tap 1
+wait 60 Label "退货原因"
+expect Label "七天无理由退货"
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeLog();
+  for (const char* request :
+       {"GET /api/app/100/order/orderRepairsList.json", "GET /api/app/100/order/getOrderProductsByCOrderSn.json",
+        "POST /api/app/100/order/submitOrderRepairs.json", "GET /api/app/100/order/getRefundInfo.json"})
+    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+}
+
 // A product's reviews by tab, a reply by the logged-in member (kept by the store and shown when the
 // page opens again), and an arrival notice for a product out of stock in the current district.
 TEST_F(Terminal, ReviewsByTabAReplyAndAnArrivalNotice) {

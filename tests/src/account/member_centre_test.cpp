@@ -11,6 +11,7 @@
 #include "account/MemberModel.h"
 #include "account/PasswordChangeViewController.h"
 #include "account/PersonalChangeViewController.h"
+#include "aftersale/ServiceViewController.h"
 #include "coupon/CouponViewController.h"
 #include "account/RegisterPages.h"
 #include "account/SettingUpViewController.h"
@@ -176,7 +177,8 @@ TEST_F(MemberCentreTest, EachEntryPushesItsPageWithoutTheTabBar) {
   };
   const std::vector<Case> cases = {
       {0, 0, "我的订单", titled("我的订单")},
-      {0, 1, "售后服务", titled("售后服务")},
+      {0, 1, "售后服务",
+       [](ui::ViewController& vc) { return dynamic_cast<mall::ServiceViewController*>(&vc) != nullptr; }},
       {0, 2, "我的优惠券",
        [](ui::ViewController& vc) { return dynamic_cast<mall::CouponViewController*>(&vc) != nullptr; }},
       {0, 3, "我的礼品卡",

@@ -1,0 +1,234 @@
+#include "aftersale_store.h"
+
+#include <chrono>
+#include <ctime>
+#include <map>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "foundation/text.h"
+#include "member_store.h"
+#include "sample_store.h"
+
+namespace sample {
+
+namespace {
+
+std::int64_t wallSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// An order's local time text ("2026-12-15 12:30:00") as seconds since 1970; 0 when unreadable.
+std::int64_t orderSeconds(const std::string& text) {
+  std::tm local{};
+  if (!strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &local)) return 0;
+  local.tm_isdst = -1;
+  const std::time_t t = std::mktime(&local);
+  return t < 0 ? 0 : static_cast<std::int64_t>(t);
+}
+
+// A price without the zeros of its fraction: "3299.00" -> "3299", "1999.50" -> "1999.5".
+std::string itemPrice(std::string amount) {
+  if (amount.find('.') == std::string::npos) return amount;
+  while (!amount.empty() && amount.back() == '0') amount.pop_back();
+  if (!amount.empty() && amount.back() == '.') amount.pop_back();
+  return amount;
+}
+
+// The whole yuan of an amount text ("1999.50" -> 1999).
+std::int64_t wholeYuan(const std::string& amount) { return fnd::longLongValue(fnd::Value(amount)); }
+
+std::string itemPicture(const Order& order) {
+  // One of the five sample pictures, the same for an order every time.
+  const auto n = std::hash<std::string>{}(order.orderSn) % 5 + 1;
+  return "/images/photo-" + std::to_string(n) + ".png";
+}
+
+}  // namespace
+
+const std::vector<std::string>& AftersaleStore::reasons() {
+  static const std::vector<std::string> list = {"商品质量问题", "商品与描述不符", "收到商品破损", "七天无理由退货",
+                                                "发错货", "其他原因"};
+  return list;
+}
+
+AftersaleStore& AftersaleStore::of(Store& store) {
+  static std::mutex mu;
+  static std::map<std::filesystem::path, std::unique_ptr<AftersaleStore>> stores;
+  std::lock_guard lock(mu);
+  auto& slot = stores[store.dataDir()];
+  if (!slot) slot = std::make_unique<AftersaleStore>(store.dataDir() / kStoreDatabaseName);
+  return *slot;
+}
+
+AftersaleStore::AftersaleStore(const std::filesystem::path& file, std::function<std::int64_t()> now)
+    : now_(now ? std::move(now) : std::function<std::int64_t()>(wallSeconds)) {
+  db_ = openStoreDatabase(file, kStoreBusyMs);
+  db_->exec(
+      "create table if not exists repairs (id integer primary key autoincrement, repairSn text not null unique, "
+      "mid integer not null, orderSn text not null, cOrderSn text not null, count integer not null, "
+      "reason text not null, description text not null, status text not null, addTime integer not null, "
+      "handleTime integer not null default 0, finishTime integer not null default 0, "
+      "refundAmount text not null default '0', paymentTime integer not null default 0, "
+      "handleRemark text not null default '', productFullName text not null, imgUrl text not null, "
+      "price text not null);"
+      "create index if not exists repairsByMember on repairs (mid);"
+      "create index if not exists repairsByItem on repairs (cOrderSn);");
+}
+
+AftersaleStore::~AftersaleStore() = default;
+
+std::int64_t AftersaleStore::openQuantity(const Order& order) {
+  if (!order.paid) return 0;
+  SQLite::Statement taken(*db_, "select coalesce(sum(count), 0) from repairs where cOrderSn = ? and status != '已拒绝'");
+  taken.bind(1, itemOf(order.orderSn));
+  taken.executeStep();
+  const std::int64_t open = 1 - taken.getColumn(0).getInt64();
+  return open > 0 ? open : 0;
+}
+
+fnd::Value AftersaleStore::orderList(const std::vector<Order>& orders) {
+  std::lock_guard lock(mu_);
+  fnd::Value list = fnd::Value::array();
+  for (const Order& order : orders) {
+    const std::int64_t added = orderSeconds(order.addTime);
+    fnd::Value item = {{"orderSn", order.orderSn},
+                       {"cOrderSn", itemOf(order.orderSn)},
+                       {"effectiveNumber", std::to_string(openQuantity(order))},
+                       {"price", itemPrice(order.amount)},
+                       {"productFullName", order.subject},
+                       {"productName", order.subject},
+                       {"imgUrl", itemPicture(order)},
+                       {"count", "1"},
+                       {"number", "1"},
+                       {"addTimeNum", std::to_string(added)},
+                       {"memberId", std::to_string(order.mid)}};
+    list.push_back({{"orderSn", order.orderSn},
+                    {"addTimeNum", std::to_string(added)},
+                    {"cOrderList", fnd::Value::array({std::move(item)})}});
+  }
+  return list;
+}
+
+fnd::Value AftersaleStore::applicationPage(const Order& order, const std::string& number) {
+  fnd::Value reasons = fnd::Value::array();
+  for (const auto& r : AftersaleStore::reasons()) reasons.push_back(r);
+  return {{"cOrderSn", itemOf(order.orderSn)},
+          {"imgUrl", itemPicture(order)},
+          {"productFullName", order.subject},
+          {"orderTime", std::to_string(orderSeconds(order.addTime))},
+          {"count", number},
+          {"reason", std::move(reasons)},
+          {"memberId", std::to_string(order.mid)},
+          {"typeActual", "1"}};
+}
+
+AftersaleStore::Outcome AftersaleStore::apply(std::int64_t mid, const Order& order, const RepairForm& a) {
+  if (a.cOrderSn != itemOf(order.orderSn)) return {std::nullopt, "商品不存在"};
+  if (!order.paid) return {std::nullopt, "订单未支付，不能申请售后"};
+  const std::string reason = fnd::trimWhitespaceAndNewlines(a.reason);
+  if (reason.empty()) return {std::nullopt, "请选择退款原因"};
+  const std::string description = fnd::trimWhitespaceAndNewlines(a.description);
+  if (description.empty()) return {std::nullopt, "请填写问题描述信息"};
+  if (fnd::utf16Length(a.description) > kMaxDescription) return {std::nullopt, "文字长度不能超过200字"};
+  const std::int64_t count = fnd::longLongValue(fnd::Value(a.count));
+  std::lock_guard lock(mu_);
+  SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+  if (count < 1 || count > openQuantity(order)) return {std::nullopt, "该商品没有可申请售后的数量"};
+  const std::int64_t now = now_();
+  SQLite::Statement insert(*db_,
+                           "insert into repairs (repairSn, mid, orderSn, cOrderSn, count, reason, description, status, "
+                           "addTime, productFullName, imgUrl, price) values (?,?,?,?,?,?,?,'已申请',?,?,?,?)");
+  // A unique placeholder first; the service number is made from the row's id.
+  insert.bind(1, "pending-" + a.cOrderSn + "-" + std::to_string(now));
+  insert.bind(2, mid);
+  insert.bind(3, order.orderSn);
+  insert.bind(4, a.cOrderSn);
+  insert.bind(5, count);
+  insert.bind(6, reason);
+  insert.bind(7, a.description);
+  insert.bind(8, now);
+  insert.bind(9, order.subject);
+  insert.bind(10, itemPicture(order));
+  insert.bind(11, itemPrice(order.amount));
+  insert.exec();
+  const std::int64_t id = db_->getLastInsertRowid();
+  const std::string repairSn = fnd::stringWithFormat("RS%@", std::to_string(1000000 + id));
+  SQLite::Statement number(*db_, "update repairs set repairSn = ? where id = ?");
+  number.bind(1, repairSn);
+  number.bind(2, id);
+  number.exec();
+  t.commit();
+  return {repairSn, ""};
+}
+
+void AftersaleStore::advance(std::int64_t mid) {
+  const std::int64_t now = now_();
+  SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement handle(*db_,
+                           "update repairs set status = '处理中', handleTime = addTime + ?, "
+                           "handleRemark = '已收到您的申请，正在审核' where mid = ? and status = '已申请' and addTime + ? <= ?");
+  handle.bind(1, kHandleSeconds);
+  handle.bind(2, mid);
+  handle.bind(3, kHandleSeconds);
+  handle.bind(4, now);
+  handle.exec();
+  SQLite::Statement due(*db_,
+                        "select id, addTime, description, count, price from repairs where mid = ? and status = '处理中' "
+                        "and addTime + ? <= ?");
+  due.bind(1, mid);
+  due.bind(2, kFinishSeconds);
+  due.bind(3, now);
+  SQLite::Statement decide(*db_,
+                           "update repairs set status = ?, finishTime = ?, refundAmount = ?, paymentTime = ?, "
+                           "handleRemark = ? where id = ?");
+  while (due.executeStep()) {
+    const std::int64_t finish = due.getColumn(1).getInt64() + kFinishSeconds;
+    const bool refused = fnd::utf16Length(fnd::trimWhitespaceAndNewlines(due.getColumn(2).getString())) < kMinDescription;
+    decide.bind(1, refused ? "已拒绝" : "已完成");
+    decide.bind(2, finish);
+    decide.bind(3, refused ? std::string("0")
+                           : std::to_string(wholeYuan(due.getColumn(4).getString()) * due.getColumn(3).getInt64()));
+    decide.bind(4, refused ? std::int64_t(0) : finish);
+    decide.bind(5, refused ? "问题描述过于简单，请补充后重新申请" : "同意退款，款项将原路退回");
+    decide.bind(6, due.getColumn(0).getInt64());
+    decide.exec();
+    decide.reset();
+  }
+  t.commit();
+}
+
+fnd::Value AftersaleStore::progress(std::int64_t mid) {
+  std::lock_guard lock(mu_);
+  advance(mid);
+  SQLite::Statement row(*db_, "select * from repairs where mid = ? order by id desc");
+  row.bind(1, mid);
+  fnd::Value list = fnd::Value::array();
+  while (row.executeStep()) {
+    auto text = [&](const char* column) { return row.getColumn(column).getString(); };
+    auto seconds = [&](const char* column) { return std::to_string(row.getColumn(column).getInt64()); };
+    const std::string count = seconds("count");
+    list.push_back({{"repairSn", text("repairSn")},
+                    {"repairsStatus", text("status")},
+                    {"addTime", seconds("addTime")},
+                    {"imgUrl", text("imgUrl")},
+                    {"productFullName", text("productFullName")},
+                    {"count", count},
+                    {"repairsInfo",
+                     {{"repairSn", text("repairSn")},
+                      {"cOrderSn", text("cOrderSn")},
+                      {"reason", text("reason")},
+                      {"descriptions", text("description")},
+                      {"handleRemark", text("handleRemark")},
+                      {"addTime", seconds("addTime")},
+                      {"handleTime", seconds("handleTime")},
+                      {"finishTime", seconds("finishTime")},
+                      {"refundAmount", text("refundAmount")},
+                      {"paymentTime", seconds("paymentTime")},
+                      {"count", count},
+                      {"typeActual", "1"}}}});
+  }
+  return list;
+}
+
+}  // namespace sample

@@ -1,0 +1,53 @@
+#include "aftersale/AftersaleBars.h"
+
+#include <memory>
+#include <utility>
+
+#include "kit/Tools.h"
+#include "ui/bar_item.h"
+#include "ui/image.h"
+
+namespace mall {
+
+namespace {
+
+std::shared_ptr<ui::Button> aftersaleImageButton(double width, double height, const char* image,
+                                                 std::function<void()> action) {
+  auto button = Tools::buttonWithFrame(ui::Rect(0, 0, width, height), std::string(), std::nullopt);
+  button->setBackgroundImage(ui::Image::named(image), ui::ControlState::Normal);
+  button->addTarget(
+      button.get(), [action = std::move(action)](ui::Control&) { action(); }, ui::ControlEvent::TouchUpInside);
+  return button;
+}
+
+}  // namespace
+
+void setAftersaleBarButtons(BaseViewController& page, std::function<void()> more, std::function<void()> chat) {
+  ui::BarButtonItems items{ui::BarButtonItem::withCustomView(aftersaleImageButton(20, 18, "ic-more.png", std::move(more)))};
+  if (chat) {
+    items.push_back(ui::BarButtonItem::fixedSpace(25));
+    items.push_back(ui::BarButtonItem::withCustomView(aftersaleImageButton(24, 22, "ic-kf.png", std::move(chat))));
+  }
+  page.navigationItem().setRightBarButtonItems(std::move(items));
+}
+
+void toggleAftersaleMore(BaseViewController& page, bool& butIsSelect) {
+  butIsSelect = page.moreView && !page.moreView->isHidden();
+  if (butIsSelect) return dismissAftersaleMore(page, butIsSelect);
+  page.showMore({"ic-Ellipse.png", "IC-CAR.png", "ic-home.png"}, {"查找", "购物车", "首页"});
+  butIsSelect = true;
+}
+
+void dismissAftersaleMore(BaseViewController& page, bool& butIsSelect) {
+  page.dismissMore();
+  butIsSelect = false;
+}
+
+std::string aftersalePriceText(const std::string& amount) { return "￥" + amount + ".00"; }
+
+std::optional<fnd::Value> aftersaleSeconds(const std::string& seconds) {
+  if (seconds.empty()) return std::nullopt;
+  return fnd::Value(seconds);
+}
+
+}  // namespace mall

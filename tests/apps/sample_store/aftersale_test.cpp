@@ -1,0 +1,128 @@
+// The sample store's after-sales: the items open once an order is paid, the application page and
+// the application with its checks, and the steps the store takes on its own.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "aftersale_store.h"
+#include "member_store.h"
+#include "payment_store.h"
+#include "store_fixture.h"
+
+namespace sample_aftersale_test {
+
+class SampleAftersaleTest : public StoreCopyTest {
+ protected:
+  void SetUp() override {
+    StoreCopyTest::SetUp();
+    auto member = store_->members().authenticate("13800138000", "abc_123");
+    ASSERT_TRUE(member);
+    mid_ = member->mid;
+    token_ = store_->members().issueToken(mid_);
+  }
+  fnd::Value ask(const std::string& method, const std::string& path, const fnd::HttpPairs& params,
+                 const std::string& token) {
+    fnd::HttpRequest r(method, "/api/app/100/order/" + path);
+    for (const auto& [k, v] : params) method == "GET" ? r.addQuery(k, v) : r.addForm(k, v);
+    r.headers.emplace_back("Authorization", "Bearer api " + token);
+    return send(r);
+  }
+  // The member's orders with their items' open quantities, "orderSn:effectiveNumber".
+  std::vector<std::string> openItems(const std::string& orderSn = "") {
+    std::vector<std::string> out;
+    const fnd::Value reply = ask("GET", "orderRepairsList.json", {{"orderSn", orderSn}}, token_);
+    EXPECT_EQ(reply["success"], 1) << reply.dump();
+    for (const auto& order : reply["data"])
+      for (const auto& item : order["cOrderList"])
+        out.push_back(item["cOrderSn"].get<std::string>() + ":" + item["effectiveNumber"].get<std::string>());
+    return out;
+  }
+  fnd::Value apply(const std::string& orderSn, const std::string& description, const std::string& count = "1") {
+    return ask("POST", "submitOrderRepairs.json",
+               {{"cOrderSn", orderSn + "01"},
+                {"count", count},
+                {"description", description},
+                {"reason", "发错货"},
+                {"typeActual", "1"}},
+               token_);
+  }
+  static std::int64_t wallNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+  std::int64_t mid_ = 0;
+  std::string token_;
+};
+
+TEST_F(SampleAftersaleTest, AnItemOpensOnceItsOrderIsPaidAndTakesOneApplication) {
+  auto orders = store_->payments().orders(mid_, false);
+  ASSERT_GE(orders.size(), 2u);
+  const std::string paid = orders[0].orderSn;
+  const std::string unpaid = orders[1].orderSn;
+  EXPECT_EQ(openItems(unpaid), std::vector<std::string>{unpaid + "01:0"});
+  EXPECT_EQ(apply(unpaid, "压缩机不制冷")["message"], "订单未支付，不能申请售后");
+
+  ASSERT_TRUE(store_->payments().markPaid(paid, "alipay"));
+  EXPECT_EQ(openItems(paid), std::vector<std::string>{paid + "01:1"});
+  EXPECT_EQ(openItems().size(), orders.size());
+
+  fnd::Value page = ask("GET", "getOrderProductsByCOrderSn.json",
+                        {{"orderSn", paid}, {"cOrderSn", paid + "01"}, {"number", "1"}, {"addrId", "0"}}, token_);
+  ASSERT_EQ(page["success"], 1) << page.dump();
+  EXPECT_EQ(page["data"]["count"], "1");
+  EXPECT_GE(page["data"]["reason"].size(), 4u);
+  EXPECT_EQ(page["data"]["imgUrl"].get<std::string>().rfind("http://127.0.0.1:", 0), 0u);
+
+  // The checks: a description past 200 units, a quantity not open, another member's order.
+  EXPECT_EQ(apply(paid, std::string(201, 'x'))["success"], 0);
+  EXPECT_EQ(apply(paid, "压缩机不制冷", "2")["success"], 0);
+  fnd::Value done = apply(paid, "压缩机不制冷");
+  ASSERT_EQ(done["success"], 1) << done.dump();
+  EXPECT_EQ(done["data"]["state"], "S");
+  EXPECT_EQ(openItems(paid), std::vector<std::string>{paid + "01:0"});
+  EXPECT_EQ(apply(paid, "压缩机不制冷")["success"], 0);
+
+  const fnd::Value progress = ask("GET", "getRefundInfo.json", {}, token_);
+  ASSERT_EQ(progress["data"].size(), 1u);
+  EXPECT_EQ(progress["data"][0]["repairsStatus"], "已申请");
+  EXPECT_EQ(progress["data"][0]["repairSn"], done["data"]["repairSn"]);
+  EXPECT_EQ(progress["data"][0]["repairsInfo"]["reason"], "发错货");
+
+  // Without the member's token nothing is read.
+  EXPECT_EQ(ask("GET", "getRefundInfo.json", {}, "")["success"], 0);
+}
+
+TEST_F(SampleAftersaleTest, TheStoreHandlesThenFinishesOrRefusesAnApplication) {
+  auto orders = store_->payments().orders(mid_, false);
+  ASSERT_GE(orders.size(), 2u);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(store_->payments().markPaid(orders[i].orderSn, "alipay"));
+  ASSERT_EQ(apply(orders[0].orderSn, "压缩机不制冷，冷藏室温度很高")["success"], 1);
+  ASSERT_EQ(apply(orders[1].orderSn, "坏了")["success"], 1);
+
+  // The store's reviewer, on a clock the test moves, over the same database file.
+  std::int64_t now = wallNow();
+  sample::AftersaleStore reviewer(dataDir_ / sample::kStoreDatabaseName, [&] { return now; });
+  auto statuses = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : reviewer.progress(mid_)) out.push_back(r["repairsStatus"].get<std::string>());
+    return out;
+  };
+  EXPECT_EQ(statuses(), (std::vector<std::string>{"已申请", "已申请"}));
+  now += sample::AftersaleStore::kHandleSeconds + 2;
+  EXPECT_EQ(statuses(), (std::vector<std::string>{"处理中", "处理中"}));
+  now += sample::AftersaleStore::kFinishSeconds;
+  const fnd::Value records = reviewer.progress(mid_);
+  ASSERT_EQ(records.size(), 2u);
+  // Newest first: the short description is refused and its item opens again.
+  EXPECT_EQ(records[0]["repairsStatus"], "已拒绝");
+  EXPECT_EQ(records[0]["repairsInfo"]["refundAmount"], "0");
+  EXPECT_EQ(records[1]["repairsStatus"], "已完成");
+  const fnd::Value& finished = records[1]["repairsInfo"];
+  EXPECT_EQ(finished["refundAmount"], std::to_string(fnd::longLongValue(fnd::Value(orders[0].amount))));
+  EXPECT_NE(finished["paymentTime"], "0");
+  EXPECT_LT(fnd::longLongValue(finished["handleTime"]), fnd::longLongValue(finished["finishTime"]));
+  EXPECT_EQ(openItems(orders[1].orderSn), std::vector<std::string>{orders[1].orderSn + "01:1"});
+  EXPECT_EQ(openItems(orders[0].orderSn), std::vector<std::string>{orders[0].orderSn + "01:0"});
+}
+
+}  // namespace sample_aftersale_test

@@ -9,6 +9,7 @@
 #include "foundation/text.h"
 #include "member_store.h"
 #include "sample_store.h"
+#include "store_slot.h"
 
 namespace sample {
 
@@ -75,14 +76,11 @@ fnd::Value cardItem(SQLite::Statement& row) {
 }  // namespace
 
 GiftCardStore& GiftCardStore::of(Store& store) {
-  static std::mutex mu;
-  static std::map<std::filesystem::path, std::unique_ptr<GiftCardStore>> stores;
   store.members();  // the seed names members by their numbers
-  std::lock_guard lock(mu);
-  auto& slot = stores[store.dataDir()];
-  if (!slot) slot = std::make_unique<GiftCardStore>(store.dataDir() / kStoreDatabaseName,
-                                                    store.readData("member/giftcards.json"));
-  return *slot;
+  return storeSlot<GiftCardStore>(store, [&store] {
+    return std::make_unique<GiftCardStore>(store.dataDir() / kStoreDatabaseName,
+                                           store.readData("member/giftcards.json"));
+  });
 }
 
 GiftCardStore::GiftCardStore(const std::filesystem::path& file, const fnd::Value& seed) {

@@ -5,6 +5,7 @@
 
 #include "account/AccountScreens.h"
 #include "account/MemberPages.h"
+#include "cart/InvoiceViewController.h"
 #include "cart/OrderPagePlaceholder.h"
 #include "cart/OrderPayNewViewController.h"
 #include "cart/ShoppingCartViewController.h"
@@ -12,6 +13,7 @@
 #include "cart/TZShoppingCartProduct.h"
 #include "coupon/CouponViewController.h"
 #include "giftcard/GiftCardScreens.h"
+#include "giftcard/MyTYardController.h"
 #include "home/GoodsBaseCtr.h"
 #include "home/HomePageViewController.h"
 #include "home/HomeViewController.h"
@@ -50,6 +52,8 @@ void setUpClient() {
   registerHaveGoodsNoticeScreen();
   registerCouponScreens();
   registerGiftCardScreens();
+  registerInvoiceScreens();
+  registerTYardScreens();
   // Pages of the Mine tab whose features come later: titled empty pages until then.
   ScreenRegistry::registerPendingScreen("OrderListCtr", "我的订单");
   ScreenRegistry::registerPendingStoryboardPage("PayAboutStoryboard", "ServiceViewCon", "售后服务");

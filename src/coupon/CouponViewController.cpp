@@ -53,15 +53,10 @@ void CouponViewController::viewWillDisappear(bool animated) {
 
 void CouponViewController::addnavigationBarBtn() {
   const ui::Size screen = ui::Screen::main().bounds().size;
-  auto back = backChevronButton();
   std::weak_ptr<CouponViewController> weak = self<CouponViewController>();
-  back->addTarget(
-      this,
-      [weak](ui::Control&) {
-        if (auto page = weak.lock()) page->CouponBack();
-      },
-      ui::ControlEvent::TouchUpInside);
-  navigationItem().setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(4), ui::BarButtonItem::withCustomView(back)});
+  setBackChevronItems(*this, [weak](ui::Control&) {
+    if (auto page = weak.lock()) page->CouponBack();
+  });
   if (auto* navigation = navigationController()) navigation->navigationBar().barTintColor = ui::Color::rgb255(255, 255, 255);
   hiddenNavigationBarLine();
   auto rule = ui::make<ui::Button>(ui::ButtonType::Custom,

@@ -10,6 +10,7 @@
 #include "foundation/text.h"
 #include "member_store.h"
 #include "sample_store.h"
+#include "store_slot.h"
 
 namespace sample {
 
@@ -76,17 +77,13 @@ fnd::Value cardItem(SQLite::Statement& row) {
 }  // namespace
 
 GiftCardStore& GiftCardStore::of(Store& store) {
-  static std::mutex mu;
-  static std::map<std::filesystem::path, std::unique_ptr<GiftCardStore>> stores;
   store.members();  // the seed names members by their numbers
-  std::lock_guard lock(mu);
-  auto& slot = stores[store.dataDir()];
-  if (!slot) {
-    slot = std::make_unique<GiftCardStore>(store.dataDir() / kStoreDatabaseName,
-                                           store.readData("member/giftcards.json"));
-    slot->seedPayPasswords(store.readData("member/pay_passwords.json"), store.members());
-  }
-  return *slot;
+  return storeSlot<GiftCardStore>(store, [&store] {
+    auto made = std::make_unique<GiftCardStore>(store.dataDir() / kStoreDatabaseName,
+                                                store.readData("member/giftcards.json"));
+    made->seedPayPasswords(store.readData("member/pay_passwords.json"), store.members());
+    return made;
+  });
 }
 
 GiftCardStore::GiftCardStore(const std::filesystem::path& file, const fnd::Value& seed) {

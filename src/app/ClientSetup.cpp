@@ -6,6 +6,7 @@
 #include "account/AccountScreens.h"
 #include "account/MemberPages.h"
 #include "aftersale/AftersaleScreens.h"
+#include "cart/InvoiceViewController.h"
 #include "cart/OrderPagePlaceholder.h"
 #include "cart/OrderPayNewViewController.h"
 #include "cart/ShoppingCartViewController.h"
@@ -14,6 +15,7 @@
 #include "cart/UseCouponViewController.h"
 #include "coupon/CouponViewController.h"
 #include "giftcard/GiftCardScreens.h"
+#include "giftcard/MyTYardController.h"
 #include "home/GoodsBaseCtr.h"
 #include "home/HomePageViewController.h"
 #include "home/HomeViewController.h"
@@ -58,6 +60,8 @@ void setUpClient() {
   registerReviewScreens();
   registerLogisticsScreens();
   registerAftersaleScreens();
+  registerInvoiceScreens();
+  registerTYardScreens();
   // Pages of the Mine tab whose features come later: titled empty pages until then.
   ScreenRegistry::registerPendingScreen("OrderListCtr", "我的订单");
   ScreenRegistry::registerPendingStoryboardPage("PayAboutStoryboard", "ServiceViewCon", "售后服务");

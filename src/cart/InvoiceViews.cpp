@@ -36,26 +36,66 @@ void prepareInvoiceField(ui::TextField& field) {
   field.clearButtonMode = ui::TextFieldViewMode::WhileEditing;
 }
 
-// A receipt-address row of the invoice page: the page itself fills it.
-std::shared_ptr<ui::View> makeInvoiceAddressRow(double height) {
-  auto row = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
-  row->setFrame(ui::Rect(0, 0, ui::Screen::main().bounds().width(), height));
-  return row;
+std::shared_ptr<ui::View> makeInvoiceView(std::size_t position) {
+  switch (position) {
+    case InvoiceTypeViewPosition:
+      return ui::make<InvoiceTypeView>(ui::Rect(0, 0, ui::Screen::main().bounds().width(), 94));
+    case InvoiceTitleRowPosition:
+      return ui::make<InvoiceTitleViewCell>();
+    case InvoiceContentRowPosition:
+      return ui::make<InvoiceContentViewCell>();
+    case VatInvoiceRowPosition:
+      return ui::make<VatInvoiceCell>();
+    case VatAddressFoldedPosition:
+      return ui::make<VatInvoiceAddCell>();
+    case InvoiceSubmitPosition:
+      return ui::make<InvoiceSubmit>();
+    case VatAddressOpenPosition:
+      return ui::make<VatDetailAddCell>();
+    default:
+      return nullptr;
+  }
 }
+
+constexpr std::size_t kInvoiceViewCount = VatAddressOpenPosition + 1;
 
 void registerInvoiceViewsNib() {
   if (ui::Nib::exists(kInvoiceViewsNib)) return;
   ui::Nib::registerNib(kInvoiceViewsNib, [] {
-    return std::vector<std::shared_ptr<ui::View>>{
-        ui::make<InvoiceTypeView>(ui::Rect(0, 0, ui::Screen::main().bounds().width(), 94)),
-        ui::make<InvoiceTitleViewCell>(),
-        ui::make<InvoiceContentViewCell>(),
-        ui::make<VatInvoiceCell>(),
-        makeInvoiceAddressRow(56),
-        ui::make<InvoiceSubmit>(),
-        makeInvoiceAddressRow(254),
-    };
+    std::vector<std::shared_ptr<ui::View>> views;
+    for (std::size_t position = 0; position < kInvoiceViewCount; ++position) views.push_back(makeInvoiceView(position));
+    return views;
   });
+}
+
+void awakenInvoiceView(ui::View& view) {
+  view.awakeFromNib();
+  for (const auto& sub : std::vector<std::shared_ptr<ui::View>>(view.subviews())) awakenInvoiceView(*sub);
+}
+
+// The row's text fields as a dictionary by name.
+fnd::Value invoiceFieldsDict(const std::vector<InvoiceNamedField>& fields) {
+  fnd::Value dict = fnd::Value::object();
+  for (const auto& [key, field] : fields) dict[key] = field->text();
+  return dict;
+}
+
+// The dictionary's text under `key`; missing, null, "<null>" and "" give the empty text.
+std::string invoiceEntry(const fnd::Value& dictionary, const char* key) {
+  if (!dictionary.is_object()) return {};
+  auto it = dictionary.find(key);
+  if (it == dictionary.end() || it->is_null()) return {};
+  std::string text = fnd::textForm(*it);
+  return text == "<null>" ? std::string() : text;
+}
+
+void fillInvoiceFields(const std::vector<InvoiceNamedField>& fields, const fnd::Value& dictionary) {
+  for (const auto& [key, field] : fields) field->setText(invoiceEntry(dictionary, key));
+}
+
+void prepareInvoiceFieldsIn(ui::View& content) {
+  for (const auto& view : content.subviews())
+    if (auto* field = dynamic_cast<ui::TextField*>(view.get())) prepareInvoiceField(*field);
 }
 
 }  // namespace
@@ -63,6 +103,12 @@ void registerInvoiceViewsNib() {
 std::vector<std::shared_ptr<ui::View>> loadInvoiceViews() {
   registerInvoiceViewsNib();
   return ui::Nib::loadNibNamed(kInvoiceViewsNib);
+}
+
+std::shared_ptr<ui::View> loadInvoiceView(std::size_t position) {
+  auto view = makeInvoiceView(position);
+  if (view) awakenInvoiceView(*view);
+  return view;
 }
 
 // ---- InvoiceTypeView ----
@@ -158,39 +204,90 @@ VatInvoiceCell::VatInvoiceCell() : ui::TableViewCell(ui::TableViewCellStyle::Def
 
 void VatInvoiceCell::awakeFromNib() {
   ui::TableViewCell::awakeFromNib();
-  for (const auto& view : contentView().subviews())
-    if (auto* field = dynamic_cast<ui::TextField*>(view.get())) prepareInvoiceField(*field);
+  prepareInvoiceFieldsIn(contentView());
   for (const auto& field : {registerPhone, bankCardNumber, taxPayerNumber})
     field->keyboardType = ui::KeyboardType::NumberPad;
 }
 
+std::vector<InvoiceNamedField> VatInvoiceCell::namedFields() const {
+  return {{"registerPhone", registerPhone}, {"bankCardNumber", bankCardNumber},   {"bankName", bankName},
+          {"registerAddress", registerAddress}, {"invoiceTitle", invoiceTitle}, {"taxPayerNumber", taxPayerNumber}};
+}
+
 fnd::Value VatInvoiceCell::vatInfoDict() const {
-  fnd::Value dict = fnd::Value::object();
-  dict["registerPhone"] = registerPhone->text();
-  dict["bankCardNumber"] = bankCardNumber->text();
-  dict["bankName"] = bankName->text();
-  dict["registerAddress"] = registerAddress->text();
-  dict["invoiceTitle"] = invoiceTitle->text();
-  dict["taxPayerNumber"] = taxPayerNumber->text();
+  fnd::Value dict = invoiceFieldsDict(namedFields());
   if (!labContent->text().empty()) dict["labContent"] = labContent->text();
   return dict;
 }
 
 void VatInvoiceCell::obtainFromVatDictionary(const fnd::Value& dictionary) {
-  auto entry = [&dictionary](const char* key) -> std::string {
-    if (!dictionary.is_object()) return {};
-    auto it = dictionary.find(key);
-    if (it == dictionary.end() || it->is_null()) return {};
-    std::string text = fnd::textForm(*it);
-    return text == "<null>" ? std::string() : text;
+  fillInvoiceFields(namedFields(), dictionary);
+  labContent->setText(invoiceEntry(dictionary, "labContent"));
+}
+
+// ---- Receipt address rows ----
+
+VatInvoiceAddCell::VatInvoiceAddCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, "") {
+  const double w = ui::Screen::main().bounds().width();
+  setFrame(ui::Rect(0, 0, w, 56));
+  selectionStyle = ui::TableViewCellSelectionStyle::None;
+  addButton = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(0, 6, w, 44));
+  addButton->setBackgroundColor(ui::Color::whiteColor());
+  addButton->setTitle("+ 添加收票地址(选填)", ui::ControlState::Normal);
+  addButton->setTitleColor(colorWithHex("2E3033"), ui::ControlState::Normal);
+  addButton->titleLabel().setFont(ui::Font::systemFont(14));
+  addButton->addTarget(this, [this](ui::Control&) { cellSelected(); }, ui::ControlEvent::TouchUpInside);
+  contentView().addSubview(addButton);
+}
+
+void VatInvoiceAddCell::cellSelected() {
+  if (auto* page = dynamic_cast<InvoiceAddressFolding*>(viewController())) page->foldingTheAddInfoCell();
+}
+
+VatDetailAddCell::VatDetailAddCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, "") {
+  const double w = ui::Screen::main().bounds().width();
+  setFrame(ui::Rect(0, 0, w, 254));
+  addInvoiceCaption(contentView(), ui::Rect(15, 8, 150, 30), "收票地址(选填)");
+  hideButton = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(w - 75, 8, 60, 30));
+  hideButton->setTitle("收起", ui::ControlState::Normal);
+  hideButton->setTitleColor(colorWithHex("2889F1"), ui::ControlState::Normal);
+  hideButton->titleLabel().setFont(ui::Font::systemFont(14));
+  hideButton->addTarget(this, [this](ui::Control&) { hideVatAddInfo(); }, ui::ControlEvent::TouchUpInside);
+  contentView().addSubview(hideButton);
+  const std::pair<const char*, std::shared_ptr<ui::TextField>*> rows[] = {
+      {"收票人", &receiptConsignee},
+      {"手机号码", &receiptMobile},
+      {"邮政编码", &receiptZipcode},
+      {"收票地址", &receiptAddress},
   };
-  registerPhone->setText(entry("registerPhone"));
-  bankCardNumber->setText(entry("bankCardNumber"));
-  bankName->setText(entry("bankName"));
-  registerAddress->setText(entry("registerAddress"));
-  invoiceTitle->setText(entry("invoiceTitle"));
-  taxPayerNumber->setText(entry("taxPayerNumber"));
-  labContent->setText(entry("labContent"));
+  double y = 46;
+  for (const auto& [caption, field] : rows) {
+    addInvoiceCaption(contentView(), ui::Rect(15, y, 100, 36), caption);
+    *field = addInvoiceField(contentView(), ui::Rect(115, y, w - 130, 36), std::string("请输入") + caption);
+    y += 50;
+  }
+}
+
+void VatDetailAddCell::awakeFromNib() {
+  ui::TableViewCell::awakeFromNib();
+  prepareInvoiceFieldsIn(contentView());
+}
+
+std::vector<InvoiceNamedField> VatDetailAddCell::namedFields() const {
+  return {{"receiptMobile", receiptMobile},
+          {"receiptZipcode", receiptZipcode},
+          {"receiptAddress", receiptAddress},
+          {"receiptConsignee", receiptConsignee}};
+}
+
+fnd::Value VatDetailAddCell::vatInforeceiptDict() const { return invoiceFieldsDict(namedFields()); }
+
+void VatDetailAddCell::obtainFromVatDetailDictionary(const fnd::Value& dictionary) {
+  fillInvoiceFields(namedFields(), dictionary);
+}
+
+void VatDetailAddCell::hideVatAddInfo() {
+  if (auto* page = dynamic_cast<InvoiceAddressFolding*>(viewController())) page->foldingTheAddInfoCell();
 }
 
 // ---- InvoiceSubmit ----

@@ -30,12 +30,28 @@ enum InvoiceViewsPosition : std::size_t {
 // The top-level objects of "InvoiceViews", fresh and awoken (the interface is registered on
 // first use).
 std::vector<std::shared_ptr<ui::View>> loadInvoiceViews();
+// One object of "InvoiceViews", fresh and awoken, without making the other six; nullptr for a
+// position past the last.
+std::shared_ptr<ui::View> loadInvoiceView(std::size_t position);
+
+// A field of a form row with the key it is read and filled by (the key is the outlet's name).
+struct InvoiceNamedField {
+  const char* key;
+  std::shared_ptr<ui::TextField> field;
+};
 
 // The controller that confirms the VAT form (the invoice page).
 class InvoiceVatConfirming {
  public:
   virtual ~InvoiceVatConfirming() = default;
   virtual void addVatInfoConfirm() = 0;
+};
+
+// The controller that opens and closes the receipt-address row (the invoice page).
+class InvoiceAddressFolding {
+ public:
+  virtual ~InvoiceAddressFolding() = default;
+  virtual void foldingTheAddInfoCell() = 0;
 };
 
 // Two bordered buttons: 1 electronic invoice, 2 VAT invoice; exactly one is chosen.
@@ -78,6 +94,8 @@ class VatInvoiceCell : public ui::TableViewCell {
   void awakeFromNib() override;
   // One entry per field by its name, with its text; a label without text gives no entry.
   fnd::Value vatInfoDict() const;
+  // The six text fields with their names, in outlet order.
+  std::vector<InvoiceNamedField> namedFields() const;
   // Every field from the entry of its name; missing, null, "<null>" and "" give the empty text.
   void obtainFromVatDictionary(const fnd::Value& dictionary);
   // The controller showing the cell, nearest up the responder chain; none when there is none.
@@ -97,6 +115,35 @@ class InvoiceSubmit : public ui::TableViewCell {
   void confirm();
   ui::ViewControllerBase* viewController() { return ui::View::viewController(); }
   std::shared_ptr<ui::Button> confirmBtn;
+};
+
+// The add row under the VAT form: a tap opens the receipt address.
+class VatInvoiceAddCell : public ui::TableViewCell {
+ public:
+  VatInvoiceAddCell();
+  // Asks the controller showing the row to open the receipt address.
+  void cellSelected();
+  ui::ViewControllerBase* viewController() { return ui::View::viewController(); }
+  std::shared_ptr<ui::Button> addButton;
+};
+
+// The receipt address of the paper invoice (consignee, mobile, zipcode, address), shown in place
+// of the add row while it is open; "收起" closes it.
+class VatDetailAddCell : public ui::TableViewCell {
+ public:
+  VatDetailAddCell();
+  void awakeFromNib() override;
+  // One entry per field by its name, with its text.
+  fnd::Value vatInforeceiptDict() const;
+  // Every field from the entry of its name; missing, null, "<null>" and "" give the empty text.
+  void obtainFromVatDetailDictionary(const fnd::Value& dictionary);
+  std::vector<InvoiceNamedField> namedFields() const;
+  // Asks the controller showing the row to close it.
+  void hideVatAddInfo();
+  ui::ViewControllerBase* viewController() { return ui::View::viewController(); }
+
+  std::shared_ptr<ui::TextField> receiptMobile, receiptZipcode, receiptAddress, receiptConsignee;
+  std::shared_ptr<ui::Button> hideButton;
 };
 
 }  // namespace mall

@@ -106,11 +106,7 @@ void CouponRule::yesBtnClick() { removeFromSuperview(); }
 
 void addCouponBarButtons(ui::ViewController& page, std::function<void()> back, std::function<void()> rules) {
   const ui::Size screen = ui::Screen::main().bounds().size;
-  auto backButton = backChevronButton();
-  backButton->addTarget(
-      &page, [back = std::move(back)](ui::Control&) { back(); }, ui::ControlEvent::TouchUpInside);
-  page.navigationItem().setLeftBarButtonItems(
-      {ui::BarButtonItem::fixedSpace(4), ui::BarButtonItem::withCustomView(backButton)});
+  setBackChevronItems(page, [back = std::move(back)](ui::Control&) { back(); });
   auto rule = ui::make<ui::Button>(ui::ButtonType::Custom,
                                    ui::Rect(0, 0, screen.width * 68 / 375, screen.height * 44 / 667));
   rule->setTitle("使用规则", ui::ControlState::Normal);

@@ -52,18 +52,20 @@ std::shared_ptr<ui::Button> backChevronButton() {
   return button;
 }
 
+void setBackChevronItems(ui::ViewController& page, std::function<void(ui::Control& sender)> action) {
+  auto button = backChevronButton();
+  button->addTarget(&page, std::move(action), ui::ControlEvent::TouchUpInside);
+  page.navigationItem().setLeftBarButtonItems(
+      {ui::BarButtonItem::fixedSpace(4), ui::BarButtonItem::withCustomView(button)});
+}
+
 void BaseViewController::setupBackButton() {
   auto* navigation = navigationController();
   if (!navigation || navigation->viewControllers().size() < 2) return;
-  auto button = backChevronButton();
   std::weak_ptr<BaseViewController> weak = self<BaseViewController>();
-  button->addTarget(
-      this,
-      [weak](ui::Control& sender) {
-        if (auto screen = weak.lock()) screen->backAction(&sender);
-      },
-      ui::ControlEvent::TouchUpInside);
-  navigationItem().setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(4), ui::BarButtonItem::withCustomView(button)});
+  setBackChevronItems(*this, [weak](ui::Control& sender) {
+    if (auto screen = weak.lock()) screen->backAction(&sender);
+  });
 }
 
 void BaseViewController::backAction(ui::Control*) {

@@ -4,6 +4,7 @@
 // customer-service chat entry, a drop-down more-menu (search, cart, home), the search entry and
 // date texts.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ class conditionRemoveDelegate {
 
 // The 44 × 44 "返回" button with "Back Chevron" of the pushed screens' bars, without its action.
 std::shared_ptr<ui::Button> backChevronButton();
+// backChevronButton() after a fixed space of 4 as the page's left bar items, running `action` when
+// tapped (the action should hold the page weakly).
+void setBackChevronItems(ui::ViewController& page, std::function<void(ui::Control& sender)> action);
 
 class BaseViewController : public ui::ViewController {
  public:

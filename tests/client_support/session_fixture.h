@@ -99,3 +99,15 @@ class SessionTest : public AppTest {
     return *reply;
   }
 };
+
+// The session of a logged-in member: the database open, API token "api-1", member token
+// "member-7" (member 501).
+class LoggedInSessionTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    openDatabase();
+    setApiToken("api-1");
+    storeMember("member-7", "501");
+  }
+};

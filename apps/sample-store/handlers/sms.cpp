@@ -9,6 +9,7 @@
 #include "foundation/log.h"
 #include "handlers/captchas.h"
 #include "member_store.h"
+#include "store_slot.h"
 
 namespace sample {
 
@@ -57,12 +58,7 @@ bool isMobileNumber(const std::string& text) {
 }
 
 Captchas& Captchas::of(Store& store) {
-  static std::mutex mu;
-  static std::map<std::filesystem::path, std::unique_ptr<Captchas>> sets;
-  std::lock_guard lock(mu);
-  auto& slot = sets[store.dataDir()];
-  if (!slot) slot = std::make_unique<Captchas>();
-  return *slot;
+  return storeSlot<Captchas>(store, [] { return std::make_unique<Captchas>(); });
 }
 
 Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose,

@@ -1,0 +1,128 @@
+// Invoices and T码 at checkout: the member's stored VAT invoice details (echoed for the invoice
+// page and stored when a VAT invoice is confirmed) and the check of a T码 against the order's
+// goods. Every request needs the member's token in its "Authorization" header.
+#include <string>
+#include <vector>
+
+#include "catalogue_store.h"
+#include "foundation/numbers.h"
+#include "foundation/text.h"
+#include "handlers/envelope.h"
+#include "invoice_store.h"
+
+namespace sample {
+
+namespace {
+
+Reply invoiceData(fnd::Value data, std::string_view message = "") {
+  return Reply::json({{"success", 1}, {"message", message}, {"data", std::move(data)}});
+}
+
+bool invoiceAllDigits(std::string_view text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool invoiceAlphanumeric(std::string_view text) {
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  return true;
+}
+
+// Why the store refuses the VAT details; none when it takes them.
+std::optional<std::string> vatRefusal(const Request& r) {
+  for (const auto& key : InvoiceStore::vatKeys())
+    if (fnd::utf16Length(r.param(key)) > 200) return "发票信息过长";
+  const std::string title = r.param("invoiceTitle");
+  if (title.empty() || fnd::utf16Length(title) > 100) return "发票抬头不能为空且不超过100字";
+  const std::string tax = r.param("taxPayerNumber");
+  if (!(tax.size() == 15 || tax.size() == 18 || tax.size() == 20) || !invoiceAlphanumeric(tax))
+    return "纳税人识别号应为15、18或20位数字或字母";
+  for (const char* key : {"registerAddress", "registerPhone", "bankName"})
+    if (r.param(key).empty()) return "请填写完整的开票信息";
+  const std::string account = r.param("bankCardNumber");
+  if (account.size() < 5 || !invoiceAllDigits(account)) return "银行账号应为数字";
+  const std::string mobile = r.param("receiptMobile");
+  if (!mobile.empty() && (mobile.size() != 11 || mobile[0] != '1' || !invoiceAllDigits(mobile)))
+    return "收票人手机号码不正确";
+  const std::string zipcode = r.param("receiptZipcode");
+  if (!zipcode.empty() && (zipcode.size() != 6 || !invoiceAllDigits(zipcode))) return "邮政编码不正确";
+  return std::nullopt;
+}
+
+struct TCodeOrderLine {
+  std::int64_t productId = 0, number = 0;
+};
+
+// The order's lines from "productIds" and "numbers" (joined by ","); none when they do not pair up.
+std::optional<std::vector<TCodeOrderLine>> tCodeOrder(const Request& r) {
+  const auto ids = fnd::componentsSeparatedBy(r.param("productIds"), ",");
+  const auto numbers = fnd::componentsSeparatedBy(r.param("numbers"), ",");
+  if (ids.size() != numbers.size() || r.param("productIds").empty()) return std::nullopt;
+  std::vector<TCodeOrderLine> lines;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (!isDigits(ids[i]) || !isDigits(numbers[i]) || numbers[i].size() > 6) return std::nullopt;
+    lines.push_back({std::stoll(ids[i]), std::stoll(numbers[i])});
+    if (lines.back().number < 1) return std::nullopt;
+  }
+  return lines;
+}
+
+}  // namespace
+
+SAMPLE_ROUTE("GET", "/api/app/100/order/echoInvoice.json", [](Store& store, const Request& r) {
+  return guarded("invoice echo", [&] {
+    auto mid = tokenMember(store, r);
+    if (!mid) return Reply::failure("请先登录");
+    if (r.param("invoiceType") != "1") return Reply::failure("发票类型不正确");
+    return invoiceData(InvoiceStore::of(store).vatDetails(*mid));
+  });
+});
+
+SAMPLE_ROUTE("POST", "/api/app/100/order/submitInvoice.json", [](Store& store, const Request& r) {
+  return guarded("invoice submission", [&] {
+    auto mid = tokenMember(store, r);
+    if (!mid) return Reply::failure("请先登录");
+    if (r.param("invoiceType") != "1") return Reply::failure("发票类型不正确");
+    if (auto refusal = vatRefusal(r)) return Reply::failure(*refusal);
+    fnd::Value details = fnd::Value::object();
+    for (const auto& key : InvoiceStore::vatKeys())
+      for (const auto& [k, v] : r.params)
+        if (k == key) details[key] = v;
+    InvoiceStore::of(store).storeVatDetails(*mid, details);
+    return invoiceData(fnd::Value::object(), "保存成功");
+  });
+});
+
+SAMPLE_ROUTE("POST", "/api/app/100/memberCouponCode/verifyCoupons.json", [](Store& store, const Request& r) {
+  return guarded("T码 check", [&] {
+    auto mid = tokenMember(store, r);
+    if (!mid) return Reply::failure("请先登录");
+    const std::string typed = fnd::trimWhitespaceAndNewlines(r.param("couponCode"));
+    if (typed.empty()) return Reply::failure("请填写T码");
+    const auto lines = tCodeOrder(r);
+    if (!lines) return Reply::failure("订单商品有误");
+    const auto code = InvoiceStore::of(store).code(typed);
+    if (!code) return Reply::failure("T码不存在");
+    if (code->expired) return Reply::failure("该T码已过期");
+    // What the goods the code applies to come to.
+    fnd::Money eligible;
+    bool applies = false;
+    for (const auto& line : *lines) {
+      const fnd::Value* product = store.catalogue().product(line.productId);
+      if (!product) return Reply::failure("订单商品有误");
+      if (!code->categoryId.empty() && fnd::textForm(product->value("categoryId", fnd::Value(""))) != code->categoryId)
+        continue;
+      applies = true;
+      eligible += fnd::Money::fromValue(product->value("price", fnd::Value("0"))).value_or(fnd::Money()) * line.number;
+    }
+    if (!applies) return Reply::failure("该T码不适用于订单中的商品");
+    const fnd::Money least = fnd::Money::fromCents(code->minAmountCents);
+    if (eligible < least) return Reply::failure("商品金额满" + least.wholeOrTwoDecimals() + "元方可使用该T码");
+    return invoiceData({{"couponCode", code->code},
+                        {"couponValue", fnd::Money::fromCents(code->valueCents).wholeOrTwoDecimals()}});
+  });
+});
+
+}  // namespace sample

@@ -1,0 +1,110 @@
+#include "invoice_store.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "foundation/numbers.h"
+#include "foundation/text.h"
+#include "member_store.h"
+#include "sample_store.h"
+#include "store_slot.h"
+
+namespace sample {
+
+namespace {
+
+std::int64_t seedCents(const fnd::Value& entry, const char* key) {
+  auto money = fnd::Money::fromValue(entry.value(key, fnd::Value("0")));
+  return money ? money->cents() : 0;
+}
+
+// Seeds an empty code table; another program may open the same database at the same time, so the
+// write lock is taken first and the codes counted again under it.
+void seedTCodes(SQLite::Database& db, const fnd::Value& seed) {
+  SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement count(db, "select count(*) from tCodes");
+  count.executeStep();
+  if (count.getColumn(0).getInt64() != 0 || !seed.is_array()) return;
+  SQLite::Statement insert(db,
+                           "insert into tCodes (code, valueCents, categoryId, minAmountCents, expired) "
+                           "values (?,?,?,?,?)");
+  for (const auto& c : seed) {
+    insert.bind(1, fnd::uppercase(c.value("couponCode", "")));
+    insert.bind(2, seedCents(c, "couponValue"));
+    insert.bind(3, c.value("categoryId", ""));
+    insert.bind(4, seedCents(c, "minAmount"));
+    insert.bind(5, c.value("expired", false) ? 1 : 0);
+    insert.exec();
+    insert.reset();
+  }
+  t.commit();
+}
+
+}  // namespace
+
+const std::vector<std::string>& InvoiceStore::vatKeys() {
+  static const std::vector<std::string> keys = {
+      "invoiceTitle",     "taxPayerNumber", "registerAddress", "registerPhone",  "bankName",      "bankCardNumber",
+      "receiptConsignee", "receiptMobile",  "receiptZipcode",  "receiptAddress",
+  };
+  return keys;
+}
+
+InvoiceStore& InvoiceStore::of(Store& store) {
+  store.members();  // the members' database is made and seeded first
+  return storeSlot<InvoiceStore>(store, [&store] {
+    return std::make_unique<InvoiceStore>(store.dataDir() / kStoreDatabaseName, store.readData("coupon/tcodes.json"));
+  });
+}
+
+InvoiceStore::InvoiceStore(const std::filesystem::path& file, const fnd::Value& codeSeed) {
+  db_ = openStoreDatabase(file, kStoreBusyMs);
+  std::string columns;
+  for (const auto& key : vatKeys()) columns += ", " + key + " text not null default ''";
+  db_->exec("create table if not exists vatInvoices (mid integer primary key" + columns + ");"
+            "create table if not exists tCodes (code text primary key, valueCents integer not null, "
+            "categoryId text not null, minAmountCents integer not null, expired integer not null);");
+  seedTCodes(*db_, codeSeed);
+}
+
+InvoiceStore::~InvoiceStore() = default;
+
+fnd::Value InvoiceStore::vatDetails(std::int64_t mid) {
+  std::lock_guard lock(mu_);
+  fnd::Value out = fnd::Value::object();
+  for (const auto& key : vatKeys()) out[key] = "";
+  SQLite::Statement row(*db_, "select * from vatInvoices where mid = ?");
+  row.bind(1, mid);
+  if (row.executeStep())
+    for (const auto& key : vatKeys()) out[key] = row.getColumn(key.c_str()).getString();
+  return out;
+}
+
+void InvoiceStore::storeVatDetails(std::int64_t mid, const fnd::Value& details) {
+  std::lock_guard lock(mu_);
+  SQLite::Transaction t(*db_);
+  SQLite::Statement add(*db_, "insert or ignore into vatInvoices (mid) values (?)");
+  add.bind(1, mid);
+  add.exec();
+  // Column names come from the fixed key list only; the values are bound.
+  for (const auto& key : vatKeys()) {
+    auto it = details.find(key);
+    if (it == details.end() || !it->is_string()) continue;
+    SQLite::Statement update(*db_, "update vatInvoices set " + key + " = ? where mid = ?");
+    update.bind(1, it->get<std::string>());
+    update.bind(2, mid);
+    update.exec();
+  }
+  t.commit();
+}
+
+std::optional<TCode> InvoiceStore::code(const std::string& typed) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement row(*db_, "select * from tCodes where code = ?");
+  row.bind(1, fnd::uppercase(typed));
+  if (!row.executeStep()) return std::nullopt;
+  return TCode{row.getColumn("code").getString(), row.getColumn("valueCents").getInt64(),
+               row.getColumn("categoryId").getString(), row.getColumn("minAmountCents").getInt64(),
+               row.getColumn("expired").getInt() != 0};
+}
+
+}  // namespace sample

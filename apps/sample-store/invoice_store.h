@@ -1,0 +1,58 @@
+#pragma once
+// The sample store's invoices and T码 codes, in tables of their own in the store's database file
+// (members.db): each member's VAT invoice details (the buyer company's tax details and the
+// receipt address of the paper invoice), and the T码 discount codes, seeded from coupon/tcodes.json
+// on first use. Safe to use from the server's threads: one connection behind one lock.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/value.h"
+
+namespace SQLite {
+class Database;
+}
+
+namespace sample {
+
+class Store;
+
+// One T码 as the store keeps it: its value in cents, the one category it is limited to ("" for
+// any goods), the least the goods it applies to must come to, and whether it has run out.
+struct TCode {
+  std::string code;
+  std::int64_t valueCents = 0;
+  std::string categoryId;
+  std::int64_t minAmountCents = 0;
+  bool expired = false;
+};
+
+class InvoiceStore {
+ public:
+  // The VAT details' keys, in the order the echo writes them.
+  static const std::vector<std::string>& vatKeys();
+
+  static InvoiceStore& of(Store& store);
+
+  InvoiceStore(const std::filesystem::path& file, const fnd::Value& codeSeed);
+  ~InvoiceStore();
+
+  // The member's stored VAT details by key (every key, "" where nothing is stored).
+  fnd::Value vatDetails(std::int64_t mid);
+  // Stores the details given (keys of vatKeys(); others are ignored); keys not given keep their
+  // stored values.
+  void storeVatDetails(std::int64_t mid, const fnd::Value& details);
+
+  // The code, matched without regard to case; none for an unknown code.
+  std::optional<TCode> code(const std::string& typed);
+
+ private:
+  std::mutex mu_;
+  std::unique_ptr<SQLite::Database> db_;
+};
+
+}  // namespace sample

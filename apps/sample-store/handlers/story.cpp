@@ -2,56 +2,77 @@
 // text (percent-escaped by the app), with pictures as file parts. The story page lists them.
 #include "handlers/story_comments.h"
 
-#include <deque>
-#include <map>
+#include <memory>
 #include <mutex>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include "foundation/url.h"
 #include "handlers/envelope.h"
+#include "member_store.h"
+#include "store_slot.h"
 
 namespace sample {
 
 namespace {
 
-constexpr std::size_t kCommentsKept = 50;  // per story; the oldest go first
-
-struct StoryCommentBook {
+struct StoryCommentTable {
   std::mutex mu;
-  std::map<std::string, std::deque<StoryComment>> byStory;
-  std::size_t next = 1;
+  std::unique_ptr<SQLite::Database> db;
 };
 
-StoryCommentBook& storyCommentBook() {
-  static StoryCommentBook book;
-  return book;
+StoryCommentTable& storyCommentTable(Store& store) {
+  return storeSlot<StoryCommentTable>(store, [&store] {
+    auto table = std::make_unique<StoryCommentTable>();
+    table->db = openStoreDatabase(store.dataDir() / kStoreDatabaseName, kStoreBusyMs);
+    table->db->exec(
+        "create table if not exists storyComments (id integer primary key autoincrement, storyId text not null, "
+        "userCode text not null, text text not null, toUserName text not null, pictures integer not null);"
+        "create index if not exists storyCommentsByStory on storyComments (storyId, id);");
+    return table;
+  });
 }
 
 }  // namespace
 
-std::vector<StoryComment> storyComments(const std::string& storyId) {
-  auto& book = storyCommentBook();
-  std::lock_guard lock(book.mu);
-  const auto it = book.byStory.find(storyId);
-  return it == book.byStory.end() ? std::vector<StoryComment>{}
-                                  : std::vector<StoryComment>(it->second.begin(), it->second.end());
+std::vector<StoryComment> storyComments(Store& store, const std::string& storyId) {
+  auto& table = storyCommentTable(store);
+  std::lock_guard lock(table.mu);
+  SQLite::Statement query(*table.db,
+                          "select id, userCode, text, toUserName, pictures from storyComments where storyId = ? "
+                          "order by id desc limit ?");
+  query.bind(1, storyId);
+  query.bind(2, static_cast<std::int64_t>(kStoryCommentsShown));
+  std::vector<StoryComment> comments;
+  while (query.executeStep())
+    comments.push_back({query.getColumn(0).getString(), query.getColumn(1).getString(), query.getColumn(2).getString(),
+                        query.getColumn(3).getString(), static_cast<std::size_t>(query.getColumn(4).getInt64())});
+  return {comments.rbegin(), comments.rend()};
 }
 
-SAMPLE_ROUTE("POST", "/community/story/saveComment.html", [](Store&, const Request& request) {
+SAMPLE_ROUTE("POST", "/community/story/saveComment.html", [](Store& store, const Request& request) {
   if (memberToken(request).empty()) return Reply::json({{"msg", "error"}, {"message", "请先登录"}});
   for (const char* key : {"storyId", "userCode", "inputval"})
     if (request.param(key).empty()) return Reply::json({{"msg", "error"}, {"message", "评论内容不完整"}});
+  // The member's code is written into the story page's scripts: only a number is taken.
+  if (!isDigits(request.param("userCode"))) return Reply::json({{"msg", "error"}, {"message", "评论内容不完整"}});
   StoryComment comment;
   comment.userCode = request.param("userCode");
   comment.text = fnd::percentDecode(request.param("inputval")).value_or(request.param("inputval"));
   comment.toUserName = request.param("commentToUserName");
   for (const auto& file : request.files)
     if (file.name == "commentImgs") ++comment.pictures;
-  auto& book = storyCommentBook();
-  std::lock_guard lock(book.mu);
-  comment.id = std::to_string(book.next++);
-  auto& comments = book.byStory[request.param("storyId")];
-  comments.push_back(std::move(comment));
-  if (comments.size() > kCommentsKept) comments.pop_front();
+  auto& table = storyCommentTable(store);
+  std::lock_guard lock(table.mu);
+  SQLite::Statement insert(*table.db,
+                           "insert into storyComments (storyId, userCode, text, toUserName, pictures) "
+                           "values (?, ?, ?, ?, ?)");
+  insert.bind(1, request.param("storyId"));
+  insert.bind(2, comment.userCode);
+  insert.bind(3, comment.text);
+  insert.bind(4, comment.toUserName);
+  insert.bind(5, static_cast<std::int64_t>(comment.pictures));
+  insert.exec();
   return Reply::json({{"msg", "success"}});
 });
 

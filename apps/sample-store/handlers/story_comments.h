@@ -1,11 +1,14 @@
 #pragma once
-// The comments members left on the community's stories, newest last, kept while the store runs
-// (a bounded number per story). Safe to use from the server's threads.
+// The comments members left on the community's stories, kept in the store's database file
+// (members.db, table storyComments; the newest kStoryCommentsShown of a story are listed). Safe to
+// use from the server's threads.
 #include <cstddef>
 #include <string>
 #include <vector>
 
 namespace sample {
+
+class Store;
 
 struct StoryComment {
   std::string id;
@@ -15,7 +18,9 @@ struct StoryComment {
   std::size_t pictures = 0;
 };
 
-// The comments of a story, oldest first.
-std::vector<StoryComment> storyComments(const std::string& storyId);
+inline constexpr std::size_t kStoryCommentsShown = 50;
+
+// The newest comments of a story, oldest first.
+std::vector<StoryComment> storyComments(Store& store, const std::string& storyId);
 
 }  // namespace sample

@@ -65,11 +65,11 @@ SAMPLE_ROUTE("GET", "/community/mobile/productItem", [](Store& store, const Requ
   });
 });
 
-SAMPLE_ROUTE("GET", "/community/story/quan_tiezi.html", [](Store&, const Request& request) {
+SAMPLE_ROUTE("GET", "/community/story/quan_tiezi.html", [](Store& store, const Request& request) {
   const std::string id = isDigits(request.param("storyId")) ? request.param("storyId") : "11";
   std::string body = "<h1>帖子 " + id + "</h1><p>用了一年，省电又安静。</p>"
                      "<button onclick=\"qvk.commentStory({storyId: '" + id + "'})\">评论</button>";
-  for (const StoryComment& comment : storyComments(id)) {
+  for (const StoryComment& comment : storyComments(store, id)) {
     body += "<p>" + escapedHtml((comment.toUserName.empty() ? "" : "回复" + comment.toUserName + "：") + comment.text) +
             (comment.pictures ? " [图片" + std::to_string(comment.pictures) + "张]" : std::string()) + "</p>";
     body += "<button onclick=\"qvk.commentStory({storyId: '" + id + "', commentId: '" + comment.id +

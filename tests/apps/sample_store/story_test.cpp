@@ -1,5 +1,6 @@
 // The sample store's story comments: a member's comment with pictures shows on the story page,
-// decoded and escaped; a comment without a member or without text is refused.
+// decoded and escaped, kept in the store's database; a comment without a member, without text or
+// with a member code that is not a number is refused.
 #include <string>
 
 #include "store_fixture.h"
@@ -8,10 +9,11 @@ namespace sample_story_test {
 
 class SampleStoryTest : public StoreCopyTest {
  protected:
-  fnd::Value comment(const std::string& token, const std::string& storyId, const std::string& text, int pictures) {
+  fnd::Value comment(const std::string& token, const std::string& storyId, const std::string& text, int pictures,
+                     const std::string& userCode = "1") {
     fnd::HttpRequest r("POST", "/community/story/saveComment.html");
     if (!token.empty()) r.addHeader("Authorization", "Bearer api-token " + token);
-    r.addForm("storyId", storyId).addForm("userCode", "1").addForm("inputval", text);
+    r.addForm("storyId", storyId).addForm("userCode", userCode).addForm("inputval", text);
     for (int i = 0; i < pictures; ++i) r.files.push_back({"commentImgs", "image1", "image/png", "\xFF\xD8jpeg"});
     r.multipart = true;
     return send(r);
@@ -32,6 +34,9 @@ TEST_F(SampleStoryTest, CommentsShowOnTheStoryPage) {
 
   EXPECT_EQ(comment("", "9101", "x", 0)["msg"], "error");
   EXPECT_EQ(comment(token, "9101", "", 0)["msg"], "error");
+  // The member's code goes into the page's scripts: anything but a number is refused.
+  EXPECT_EQ(comment(token, "9101", "x", 0, "1'});alert(1);//")["msg"], "error");
+  EXPECT_EQ(storyPage("9101").find("alert(1)"), std::string::npos);
 }
 
 }  // namespace sample_story_test

@@ -5,9 +5,9 @@
 
 #include "account/AccountScreens.h"
 #include "account/MemberPages.h"
-#include "cart/OrderPagePlaceholder.h"
 #include "cart/OrderPayNewViewController.h"
 #include "cart/ShoppingCartViewController.h"
+#include "cart/ShoppingOrderCtr.h"
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "coupon/CouponViewController.h"
@@ -54,8 +54,7 @@ void setUpClient() {
   ScreenRegistry::registerPendingScreen("OrderListCtr", "我的订单");
   ScreenRegistry::registerPendingStoryboardPage("PayAboutStoryboard", "ServiceViewCon", "售后服务");
   ScreenRegistry::registerPendingScreen("CouponViewController", "我的优惠券");
-  // The order page that buying opens, until checkout is built.
-  registerOrderPagePlaceholder();
+  registerShoppingOrderScreen();
 }
 
 }  // namespace mall

@@ -15,6 +15,7 @@
 #include "home/GoodsBaseCtr.h"
 #include "home/HomePageViewController.h"
 #include "home/HomeViewController.h"
+#include "order/OrderListCtr.h"
 #include "kit/KitHooks.h"
 #include "network/TZLoginUser.h"
 #include "product/SingleGoodsCtr.h"
@@ -50,6 +51,7 @@ void setUpClient() {
   registerHaveGoodsNoticeScreen();
   registerCouponScreens();
   registerGiftCardScreens();
+  registerOrderScreens();
   // Pages of the Mine tab whose features come later: titled empty pages until then.
   ScreenRegistry::registerPendingScreen("OrderListCtr", "我的订单");
   ScreenRegistry::registerPendingStoryboardPage("PayAboutStoryboard", "ServiceViewCon", "售后服务");

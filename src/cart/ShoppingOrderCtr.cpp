@@ -28,12 +28,6 @@ const char* const kCellIdentifiers[] = {"orderCell_0", "orderCell_5", "orderCell
                                         "orderCell_4", "orderCell_7", "orderCell_8", "orderCell_9", "orderCell_10",
                                         "orderCell_11", "orderCell_12", "orderCell_13"};
 
-std::string joinedTexts(const std::vector<std::string>& parts) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "," : "") + parts[i];
-  return out;
-}
-
 std::shared_ptr<ui::View> spacingView(double height) {
   auto spacing = ui::make<ui::View>(ui::Rect(0, 0, ui::Screen::main().bounds().width(), height));
   spacing->setBackgroundColor(colorWithHex("ececf3"));
@@ -134,7 +128,7 @@ std::string ShoppingOrderCtr::getAllGoods() const {
   std::vector<std::string> ids;
   for (const auto& row : goodsInfoArray)
     if (row) ids.push_back(row->productId);
-  return joinedTexts(ids);
+  return fnd::joined(ids, ",");
 }
 
 std::string ShoppingOrderCtr::getAllCounts() const {
@@ -142,7 +136,7 @@ std::string ShoppingOrderCtr::getAllCounts() const {
   std::vector<std::string> counts;
   for (const auto& row : goodsInfoArray)
     if (row) counts.push_back(row->number);
-  return joinedTexts(counts);
+  return fnd::joined(counts, ",");
 }
 
 // --- Loading -------------------------------------------------------------------------------

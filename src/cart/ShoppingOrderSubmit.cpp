@@ -19,25 +19,13 @@
 namespace mall {
 
 namespace {
-std::vector<std::string> commaParts(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const auto comma = text.find(',', start);
-    parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (comma == std::string::npos) return parts;
-    start = comma + 1;
-  }
-}
-
 bool isCashOnDelivery(const std::string& code) { return code == "COD" || code == "cod"; }
 
 // The order's page on the store's site, for the chat component's order card.
 std::string orderPageUrl(const std::string& orderSn) {
   std::string base = ServerEnvironment::ProductPageBaseUrl();
   const std::string itemPath = "/mobile/item/";
-  if (base.size() >= itemPath.size() && base.compare(base.size() - itemPath.size(), itemPath.size(), itemPath) == 0)
-    base.resize(base.size() - itemPath.size());
+  if (fnd::hasSuffix(base, itemPath)) base.resize(base.size() - itemPath.size());
   return base + "/APPOrderPage/" + orderSn;
 }
 }  // namespace
@@ -116,8 +104,8 @@ void ShoppingOrderCtr::submitOrder() {
   if (tf_fapiao && fnd::utf16Length(*tf_fapiao) > 50) return Tools::alertWithMessage("发票抬头最多为50字符");
   if (tf_beizhu && fnd::utf16Length(tf_beizhu->text()) >= 16) return Tools::alertWithMessage("备注最多为15字符");
   if (paymentTypeData && isCashOnDelivery(paymentTypeData->paymentCode)) {
-    const auto counts = commaParts(getAllCounts());
-    const auto goods = commaParts(getAllGoods());
+    const auto counts = fnd::componentsSeparatedBy(getAllCounts(), ",");
+    const auto goods = fnd::componentsSeparatedBy(getAllGoods(), ",");
     for (std::size_t i = 0; i < counts.size(); ++i) {
       if (fnd::intValue(std::string_view(counts[i])) <= 2) continue;
       const std::string productId = i < goods.size() ? goods[i] : std::string();
@@ -137,7 +125,7 @@ fnd::Value ShoppingOrderCtr::submitParameters() const {
   fnd::Value par = fnd::Value::object();
   if (paymentTypeData) par["paymentCode"] = paymentTypeData->paymentCode;
   if (sendTime) {
-    const auto parts = commaParts(*sendTime);
+    const auto parts = fnd::componentsSeparatedBy(*sendTime, ",");
     par["shippingDate"] = parts[0];
     if (parts.size() > 1) par["shippingTime"] = parts[1];
   }
@@ -173,7 +161,7 @@ void ShoppingOrderCtr::submitAction() {
         // The ordered goods leave the local cart; the cart page hears of it once they have.
         const std::string goods = p->getAllGoods();
         if (!goods.empty() && goods != "<null>")
-          TZShoppingCartProduct::removeProductIDArray(commaParts(goods), [](bool) {
+          TZShoppingCartProduct::removeProductIDArray(fnd::componentsSeparatedBy(goods, ","), [](bool) {
             fnd::NotificationCenter::defaultCenter().post(kSubmitGoodsSucceed);
           });
         p->clearCardSecrets();

@@ -37,7 +37,7 @@ struct CheckoutLine {
   fnd::Money price;
 };
 
-fnd::Money moneyOf(const fnd::Value& value) { return fnd::Money::fromValue(value).value_or(fnd::Money()); }
+fnd::Money checkoutMoney(const fnd::Value& value) { return fnd::Money::fromValue(value).value_or(fnd::Money()); }
 
 // The goods of "productIds" and "numbers"; none when they do not pair up, an id is not digits, a
 // quantity is not 1 to 999 or a product is unknown or off sale.
@@ -54,7 +54,7 @@ std::optional<std::vector<CheckoutLine>> checkoutLines(Store& store, const Reque
     line.product = store.catalogue().product(line.productId);
     if (!line.product || line.number < 1 || line.number > CatalogueStore::kMaxCartNumber) return std::nullopt;
     if (line.product->value("onSale", 1) != 1) return std::nullopt;
-    line.price = moneyOf(line.product->value("price", fnd::Value()));
+    line.price = checkoutMoney(line.product->value("price", fnd::Value()));
     lines.push_back(line);
   }
   return lines;
@@ -83,7 +83,7 @@ fnd::Money goodsAmount(const std::vector<CheckoutLine>& lines) {
 // The deposit of an order of deposit products: their deposits times their quantities.
 fnd::Money depositOf(const std::vector<CheckoutLine>& lines) {
   fnd::Money deposit;
-  for (const auto& line : lines) deposit += moneyOf(line.product->value("advance", fnd::Value())) * line.number;
+  for (const auto& line : lines) deposit += checkoutMoney(line.product->value("advance", fnd::Value())) * line.number;
   return deposit;
 }
 
@@ -94,7 +94,7 @@ fnd::Value couponsFor(Store& store, std::int64_t mid, fnd::Money goods) {
   fnd::Value available = fnd::Value::array(), unavailable = fnd::Value::array();
   const fnd::Value coupons = store.coupons().memberCoupons(mid, couponClockNow());
   for (const auto& coupon : coupons.value("unusedCoupons", fnd::Value::array()))
-    (moneyOf(coupon.value("minOrderAmount", fnd::Value())) <= goods ? available : unavailable).push_back(coupon);
+    (checkoutMoney(coupon.value("minOrderAmount", fnd::Value())) <= goods ? available : unavailable).push_back(coupon);
   return {{"available", std::move(available)}, {"unavailable", std::move(unavailable)}};
 }
 
@@ -102,7 +102,7 @@ fnd::Value couponsFor(Store& store, std::int64_t mid, fnd::Money goods) {
 std::string giftCardBalance(Store& store, std::int64_t mid) {
   fnd::Money total;
   for (const auto& card : GiftCardStore::of(store).cards(mid))
-    if (fnd::intValue(card.value("status", fnd::Value())) == 0) total += moneyOf(card.value("balance", fnd::Value()));
+    if (fnd::intValue(card.value("status", fnd::Value())) == 0) total += checkoutMoney(card.value("balance", fnd::Value()));
   return total.twoDecimals();
 }
 
@@ -172,10 +172,11 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     if (!lines || lines->empty()) return refusal("400", "商品信息有误");
     const std::string paymentCode = request.param("paymentCode");
     const fnd::Value methods = store.payments().settings().value("methods", fnd::Value::array());
-    const bool knownMethod = std::any_of(methods.begin(), methods.end(), [&](const fnd::Value& m) {
+    const auto method = std::find_if(methods.begin(), methods.end(), [&](const fnd::Value& m) {
       return m.value("paymentCode", "") == paymentCode;
     });
-    if (!knownMethod) return refusal("400", "请选择支付方式");
+    if (method == methods.end()) return refusal("400", "请选择支付方式");
+    const std::string paymentName = method->value("paymentName", "");
     const std::string remark = request.param("remark");
     const std::string invoiceTitle = request.param("invoiceTitle");
     if (remark.size() > kMaxRemarkBytes || invoiceTitle.size() > kMaxInvoiceTitleBytes)
@@ -210,7 +211,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
       auto it = std::find_if(available.begin(), available.end(),
                              [&](const fnd::Value& c) { return c.value("couponSn", "") == couponSn; });
       if (it == available.end()) return refusal("1203", "优惠券不可用");
-      coupon = moneyOf(it->value("couponValue", fnd::Value()));
+      coupon = checkoutMoney(it->value("couponValue", fnd::Value()));
     }
     order.amounts.couponAmount = coupon.twoDecimals();
     if (address) order.address = {address->consignee, address->mobile, address->regionName, address->address};
@@ -229,7 +230,8 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     const auto placed = orders.order(*orderSn);
     return envelope({{"orderSn", *orderSn},
                      {"orderAmount", placed ? placed->amount : std::string("0.00")},
-                     {"paymentCode", paymentCode}});
+                     {"paymentCode", paymentCode},
+                     {"paymentName", paymentName}});
   });
 });
 

@@ -76,6 +76,7 @@ TEST_F(SampleCheckoutTest, SubmissionPlacesTheOrderAndClearsItsGoodsFromTheCart)
   ASSERT_EQ(placed["success"], 1) << placed.dump();
   const std::string orderSn = placed["data"]["orderSn"];
   EXPECT_EQ(placed["data"]["paymentCode"], "wxpay");
+  EXPECT_EQ(placed["data"]["paymentName"], "微信支付");
   EXPECT_EQ(placed["data"]["orderAmount"], "5497.00") << "2199 × 2 + 1299 − 200";
 
   const fnd::Value cart = get("/api/app/100/cart/list.json", token)["data"];

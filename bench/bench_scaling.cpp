@@ -10,6 +10,8 @@
 //     scrolled from top to bottom with its product rows laid out
 //   cart page: N local cart rows loaded into the page, "全选", one quantity step in edit mode and
 //     the totals recomputed
+//   order list: N orders (one goods line each) paged in ten a reply on the all-orders tab, then
+//     scrolled from top to bottom with their headers, rows and footers laid out
 // Runs three repetitions and compares medians unless other flags are given.
 // GCC 12 at -O2 reports a bogus overlap in inlined std::string copies here (a known false positive).
 #if defined(__GNUC__) && !defined(__clang__)
@@ -36,6 +38,7 @@
 #include "foundation/plist.h"
 #include "foundation/user_defaults.h"
 #include "network/ResponseModel.h"
+#include "order/OrderListCtr.h"
 #include "search/ProductListViewController.h"
 #include "storage/VTDAOBase.h"
 #include "ui/application.h"
@@ -334,6 +337,44 @@ void BM_CartPage(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CartPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// --- Order list ---
+
+// Pages of ten orders as the order list's replies bring them, each order with one goods line to
+// review (the row with buttons) and a completed footer.
+std::vector<mall::OrderList> orderPages(long count) {
+  std::vector<mall::OrderList> pages;
+  for (long i = 0; i < count; ++i) {
+    if (i % 10 == 0) pages.emplace_back();
+    auto order = std::make_shared<mall::OrderData>();
+    order->orderSn = "TM" + std::to_string(100000 + i);
+    order->orderStatus = "203";
+    order->paymentStatus = "101";
+    order->orderAmount = "1999.50";
+    order->productList = fnd::Value::array({{{"productId", "5001"},
+                                             {"productName", "澜川 冰箱 BCD-216 三门"},
+                                             {"price", "2199"},
+                                             {"number", "1"},
+                                             {"orderProductStatus", 4},
+                                             {"cOrderSn", order->orderSn + "01"}}});
+    pages.back().push_back(std::move(order));
+  return pages;
+
+void BM_OrderListPagesAndScroll(benchmark::State& state) {
+  benchHome();
+  const auto pages = orderPages(state.range(0));
+    auto list = ui::make<mall::OrderListCtr>();
+    list->view()->layoutIfNeeded();
+    // Each reply is laid out before the next arrives, as on the main loop.
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      auto reply = std::make_shared<mall::OrderListData>();
+      reply->data = pages[i];
+      list->pageNum = static_cast<int>(i) + 1;
+      list->applyPage(0, list->pageNum, true, std::move(reply));
+      list->aTableView->layoutIfNeeded();
+    if (list->aTableView->numberOfSections() != state.range(0)) {
+      state.SkipWithError("the list did not load every page");
+    scrollThrough(*list->aTableView, [&](ui::Point p) { return list->aTableView->indexPathForRowAtPoint(p); });
+BENCHMARK(BM_OrderListPagesAndScroll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // --- Ratios ---
 

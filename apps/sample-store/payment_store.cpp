@@ -1,10 +1,7 @@
 #include "payment_store.h"
 
-#include <chrono>
-#include <ctime>
 #include <stdexcept>
 
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
@@ -14,7 +11,6 @@
 #include "foundation/digest.h"
 #include "foundation/log.h"
 #include "foundation/sandbox.h"
-#include "member_store.h"
 
 namespace sample {
 
@@ -65,50 +61,19 @@ std::string publicKeyBase64Of(EVP_PKEY* key) {
   return fnd::base64Encode(bytes);
 }
 
-std::string nowText() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
-constexpr const char* kOrderColumns = "orderSn, mid, amount, subject, paymentCode, paymentName, addTime, paid, paidBy";
-
-Order orderOfRow(SQLite::Statement& q) {
-  Order o;
-  o.orderSn = q.getColumn(0).getString();
-  o.mid = q.getColumn(1).getInt64();
-  o.amount = q.getColumn(2).getString();
-  o.subject = q.getColumn(3).getString();
-  o.paymentCode = q.getColumn(4).getString();
-  o.paymentName = q.getColumn(5).getString();
-  o.addTime = q.getColumn(6).getString();
-  o.paid = q.getColumn(7).getInt() != 0;
-  o.paidBy = q.getColumn(8).getString();
-  return o;
-}
-
 }  // namespace
 
 struct PaymentStore::Key {
   KeyPtr key;
 };
 
-PaymentStore::PaymentStore(const std::filesystem::path& dataDir, fnd::Value settings)
-    : settings_(std::move(settings)), key_(std::make_unique<Key>()) {
+PaymentStore::PaymentStore(const std::filesystem::path& dataDir, fnd::Value settings, OrderStore& orders)
+    : settings_(std::move(settings)), key_(std::make_unique<Key>()), orders_(orders) {
   key_->key = loadOrMakeKey(dataDir);
   publicKey_ = publicKeyBase64Of(key_->key.get());
   // The public key beside it, for the client's setting (scripts/run reads it).
   const auto publicPath = dataDir / kPublicKeyFile;
   if (fnd::Sandbox::readFile(publicPath) != publicKey_ + "\n") fnd::Sandbox::writeFileAtomically(publicPath, publicKey_ + "\n");
-  db_ = openStoreDatabase(dataDir / kStoreDatabaseName, kStoreBusyMs);
-  db_->exec(
-      "create table if not exists orders (orderSn text primary key, mid integer not null, amount text not null, "
-      "subject text, paymentCode text, paymentName text, addTime text, paid integer not null default 0, "
-      "paidBy text not null default '', prepayId text);"
-      "create index if not exists ordersByMember on orders (mid);");
 }
 
 PaymentStore::~PaymentStore() = default;
@@ -133,72 +98,18 @@ bool PaymentStore::verify(std::string_view content, std::string_view signatureBa
   return fnd::rsaVerify(content, *signature, fnd::publicKeyPem(publicKey_), fnd::SignatureDigest::Sha1);
 }
 
-std::vector<Order> PaymentStore::orders(std::int64_t mid, bool unpaidOnly) {
-  std::lock_guard lock(mu_);
-  SQLite::Statement count(*db_, "select count(*) from orders where mid = ?");
-  count.bind(1, mid);
-  if (count.executeStep() && count.getColumn(0).getInt64() == 0) {
-    // The member's sample orders: numbers made of the member id and the order's place.
-    SQLite::Transaction transaction(*db_);
-    const fnd::Value methods = settings_.value("methods", fnd::Value::array());
-    int index = 0;
-    for (const fnd::Value& sample : settings_.value("sampleOrders", fnd::Value::array())) {
-      char number[40];
-      std::snprintf(number, sizeof number, "TM%08lld%02d", static_cast<long long>(mid), ++index);
-      const std::string code = sample.value("paymentCode", "");
-      std::string name;
-      for (const fnd::Value& m : methods)
-        if (m.value("paymentCode", "") == code) name = m.value("paymentName", "");
-      SQLite::Statement insert(*db_,
-                               "insert into orders (orderSn, mid, amount, subject, paymentCode, paymentName, addTime) "
-                               "values (?, ?, ?, ?, ?, ?, ?)");
-      insert.bind(1, std::string(number));
-      insert.bind(2, mid);
-      insert.bind(3, sample.value("amount", "0"));
-      insert.bind(4, sample.value("subject", ""));
-      insert.bind(5, code);
-      insert.bind(6, name);
-      insert.bind(7, nowText());
-      insert.exec();
-    }
-    transaction.commit();
-  }
-  SQLite::Statement q(*db_, std::string("select ") + kOrderColumns + " from orders where mid = ?" +
-                                (unpaidOnly ? " and paid = 0" : "") + " order by orderSn desc");
-  q.bind(1, mid);
-  std::vector<Order> out;
-  while (q.executeStep()) out.push_back(orderOfRow(q));
-  return out;
-}
+std::vector<Order> PaymentStore::orders(std::int64_t mid, bool unpaidOnly) { return orders_.orders(mid, unpaidOnly); }
 
-std::optional<Order> PaymentStore::orderWhere(const char* column, const std::string& value) {
-  std::lock_guard lock(mu_);
-  SQLite::Statement q(*db_, std::string("select ") + kOrderColumns + " from orders where " + column + " = ?");
-  q.bind(1, value);
-  if (!q.executeStep()) return std::nullopt;
-  return orderOfRow(q);
-}
-
-std::optional<Order> PaymentStore::order(const std::string& orderSn) { return orderWhere("orderSn", orderSn); }
+std::optional<Order> PaymentStore::order(const std::string& orderSn) { return orders_.order(orderSn); }
 
 std::optional<Order> PaymentStore::orderOfPrepayId(const std::string& prepayId) {
-  return orderWhere("prepayId", prepayId);
+  return orders_.orderOfPrepayId(prepayId);
 }
 
 void PaymentStore::setPrepayId(const std::string& orderSn, const std::string& prepayId) {
-  std::lock_guard lock(mu_);
-  SQLite::Statement q(*db_, "update orders set prepayId = ? where orderSn = ?");
-  q.bind(1, prepayId);
-  q.bind(2, orderSn);
-  q.exec();
+  orders_.setPrepayId(orderSn, prepayId);
 }
 
-bool PaymentStore::markPaid(const std::string& orderSn, const std::string& by) {
-  std::lock_guard lock(mu_);
-  SQLite::Statement q(*db_, "update orders set paid = 1, paidBy = ? where orderSn = ? and paid = 0");
-  q.bind(1, by);
-  q.bind(2, orderSn);
-  return q.exec() == 1;
-}
+bool PaymentStore::markPaid(const std::string& orderSn, const std::string& by) { return orders_.markPaid(orderSn, by); }
 
 }  // namespace sample

@@ -3,8 +3,8 @@
 // store. It holds an RSA key pair made in the data folder on first start (the private key in
 // kPrivateKeyFile, mode 0600, which never leaves the folder; the Base64 of the public key's DER
 // bytes in kPublicKeyFile, the client's payment-service setting) and the members' orders with their
-// payment state (table "orders" in members.db). A member's first look at its orders gives it the
-// sample orders of order/payment.json, unpaid. Safe to use from the server's threads.
+// payment state, kept by the order store (OrderStore, tables in members.db). Safe to use from the
+// server's threads.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,20 +15,9 @@
 #include <vector>
 
 #include "foundation/value.h"
-
-namespace SQLite {
-class Database;
-}
+#include "order_store.h"
 
 namespace sample {
-
-struct Order {
-  std::string orderSn;
-  std::int64_t mid = 0;
-  std::string amount, subject, paymentCode, paymentName, addTime;
-  bool paid = false;
-  std::string paidBy;  // "alipay" or "wxpay" once paid
-};
 
 class PaymentStore {
  public:
@@ -36,8 +25,8 @@ class PaymentStore {
   static constexpr const char* kPublicKeyFile = "payment-service-key.pub";
 
   // Reads the key pair from the data folder, making it first when there is none; opens the
-  // database file. `settings` is order/payment.json. Throws when the key or the file can't be had.
-  PaymentStore(const std::filesystem::path& dataDir, fnd::Value settings);
+  // `settings` is order/payment.json; the orders are those of `orders`. Throws when the key can't be had.
+  PaymentStore(const std::filesystem::path& dataDir, fnd::Value settings, OrderStore& orders);
   ~PaymentStore();
 
   const fnd::Value& settings() const { return settings_; }
@@ -47,24 +36,22 @@ class PaymentStore {
   std::string sign(std::string_view content) const;
   bool verify(std::string_view content, std::string_view signatureBase64) const;
 
-  // The member's orders, newest first (only the unpaid ones when asked); the sample orders on
-  // its first look.
+  // The member's orders, newest first (only those awaiting online payment when asked); the sample
+  // orders on its first look.
   std::vector<Order> orders(std::int64_t mid, bool unpaidOnly);
   std::optional<Order> order(const std::string& orderSn);
   // Keeps the prepay id of a WeChat payment of the order.
   void setPrepayId(const std::string& orderSn, const std::string& prepayId);
   std::optional<Order> orderOfPrepayId(const std::string& prepayId);
-  // Marks the order paid; false when it was paid already or does not exist.
+  // Marks the order paid; false when it was paid already, cancelled or does not exist.
   bool markPaid(const std::string& orderSn, const std::string& by);
 
  private:
-  std::optional<Order> orderWhere(const char* column, const std::string& value);
   fnd::Value settings_;
   std::string publicKey_;
   struct Key;
   std::unique_ptr<Key> key_;
-  std::mutex mu_;
-  std::unique_ptr<SQLite::Database> db_;
+  OrderStore& orders_;
 };
 
 }  // namespace sample

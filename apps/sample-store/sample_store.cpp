@@ -18,6 +18,7 @@
 #include "catalogue_store.h"
 #include "coupon_store.h"
 #include "member_store.h"
+#include "order_store.h"
 #include "payment_store.h"
 #include "review_store.h"
 
@@ -142,8 +143,9 @@ CatalogueStore& Store::catalogue() {
 }
 
 PaymentStore& Store::payments() {
-  std::call_once(paymentsOpened_,
-                 [this] { payments_ = std::make_unique<PaymentStore>(dataDir_, data("order/payment.json")); });
+  std::call_once(paymentsOpened_, [this] {
+    payments_ = std::make_unique<PaymentStore>(dataDir_, data("order/payment.json"), OrderStore::of(*this));
+  });
   return *payments_;
 }
 

@@ -7,9 +7,9 @@
 #include "account/MemberPages.h"
 #include "aftersale/AftersaleScreens.h"
 #include "cart/InvoiceViewController.h"
-#include "cart/OrderPagePlaceholder.h"
 #include "cart/OrderPayNewViewController.h"
 #include "cart/ShoppingCartViewController.h"
+#include "cart/ShoppingOrderCtr.h"
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "cart/UseCouponViewController.h"
@@ -19,6 +19,7 @@
 #include "home/GoodsBaseCtr.h"
 #include "home/HomePageViewController.h"
 #include "home/HomeViewController.h"
+#include "order/OrderListCtr.h"
 #include "kit/KitHooks.h"
 #include "logistics/LogisticsTrackingViewController.h"
 #include "network/TZLoginUser.h"
@@ -62,12 +63,12 @@ void setUpClient() {
   registerAftersaleScreens();
   registerInvoiceScreens();
   registerTYardScreens();
+  registerOrderScreens();
   // Pages of the Mine tab whose features come later: titled empty pages until then.
   ScreenRegistry::registerPendingScreen("OrderListCtr", "我的订单");
   ScreenRegistry::registerPendingStoryboardPage("PayAboutStoryboard", "ServiceViewCon", "售后服务");
   ScreenRegistry::registerPendingScreen("CouponViewController", "我的优惠券");
-  // The order page that buying opens, until checkout is built.
-  registerOrderPagePlaceholder();
+  registerShoppingOrderScreen();
 }
 
 }  // namespace mall

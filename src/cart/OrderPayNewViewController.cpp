@@ -310,6 +310,16 @@ void OrderPayNewViewController::backAction(ui::Control*) {
 void registerPayScreens() {
   ui::Storyboard::registerController(kAboutVCStoryboard, kOrderPayNewScene,
                                      [] { return ui::make<OrderPayNewViewController>(); });
+  // By class name for the other features: the order ("returnDictionary"), the methods
+  // ("paymentTypeArray") and the back target ("backTapy").
+  ScreenRegistry::registerScreen("OrderPayNewViewController", [](const fnd::AnyMap& parameters) {
+    auto page = ui::Storyboard::instantiateAs<OrderPayNewViewController>(kAboutVCStoryboard, kOrderPayNewScene);
+    if (!page) return std::shared_ptr<ui::ViewController>();
+    page->returnDictionary = parameters.get<fnd::Value>("returnDictionary").value_or(fnd::Value::object());
+    page->paymentTypeArray = parameters.get<PaymentTypeList>("paymentTypeArray").value_or(PaymentTypeList{});
+    page->backTapy = parameters.get<int>("backTapy").value_or(OrderPayNewViewController::BackToCart);
+    return std::static_pointer_cast<ui::ViewController>(page);
+  });
   ScreenRegistry::registerScreen<PaySuccessViewController>("PaySuccessViewController");
   registerHBStagingScreens();
 }

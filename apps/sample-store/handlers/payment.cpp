@@ -1,4 +1,4 @@
-// Paying for orders. As the store: the online payment methods, the member's orders, the signed
+// Paying for orders. As the store: the online payment methods, the signed
 // Alipay order string of an order and the preparation of a WeChat payment (the member's token is
 // required). As the payment service for development: paying an order string (its signature and
 // amount checked) answers the signed payment result and marks the order paid; paying a WeChat
@@ -50,19 +50,6 @@ std::string randomHex(std::size_t bytes) {
   return hex;
 }
 
-fnd::Value orderData(const Order& o) {
-  return {{"orderType", 0},
-          {"orderSn", o.orderSn},
-          {"orderAmount", o.amount},
-          {"productAmount", o.amount},
-          {"orderStatus", o.paid ? "201" : "100"},
-          {"paymentStatus", o.paid ? "101" : "100"},
-          {"papaymentName", o.paymentName},
-          {"paymentCode", o.paymentCode},
-          {"addTimeStr", o.addTime},
-          {"subject", o.subject}};
-}
-
 // The member's unpaid order of the request's "orderSn", or the refusal to answer.
 std::variant<Order, Reply> unpaidOrder(Store& store, const Request& request) {
   const auto mid = tokenMember(store, request);
@@ -73,6 +60,7 @@ std::variant<Order, Reply> unpaidOrder(Store& store, const Request& request) {
   const auto order = store.payments().order(orderSn);
   if (!order || order->mid != *mid) return refusal("404", "订单不存在");
   if (order->paid) return refusal("409", "订单已支付");
+  if (order->orderStatus != 200) return refusal("409", "订单已取消");
   return *order;
 }
 
@@ -105,20 +93,6 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/onlinePaymentList.json", [](Store& store
     for (const fnd::Value& m : store.payments().settings().value("methods", fnd::Value::array()))
       if (m.value("paymentCode", "") != "cod") online.push_back(m);
     return envelope(std::move(online));
-  });
-});
-
-// "orderListType" 0 every order, 1 those awaiting payment.
-SAMPLE_ROUTE("GET", "/api/app/100/order/orderList.json", [](Store& store, const Request& request) {
-  return guarded("order list", [&] {
-    const auto mid = tokenMember(store, request);
-    if (!mid) return refusal("401", "请先登录");
-    fnd::Value list = fnd::Value::array();
-    for (const Order& o : store.payments().orders(*mid, request.param("orderListType") == "1"))
-      list.push_back(orderData(o));
-    if (list.empty()) return refusal("", "暂无订单");
-    const auto count = static_cast<std::int64_t>(list.size());
-    return envelope(std::move(list), count);
   });
 });
 

@@ -63,7 +63,7 @@ TEST_F(PaymentTest, AnOrderPaidThroughThePaymentServiceComesBackSignedAndIsPaid)
   EXPECT_EQ(get("/api/app/100/alipay/request.json?orderSn=" + orderSn, token)["message"], "订单已支付");
   EXPECT_EQ(orders(token, 1)["data"].size(), 2u);
   const fnd::Value all = orders(token, 0)["data"];
-  ASSERT_EQ(all.size(), 3u);
+  ASSERT_EQ(all.size(), 9u);
   EXPECT_EQ(all[0]["orderSn"], orderSn);
   EXPECT_EQ(all[0]["paymentStatus"], "101");
   EXPECT_EQ(store_->payments().order(orderSn)->paidBy, "alipay");

@@ -433,13 +433,9 @@ quit
     EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
 }
 
-// The product page from the Home tab: a district chosen with the city chooser is the one whose
-// stock the page shows; past the end the picture part shows and pulling down returns; adding asks
-// for the login first, then sets the server cart and the count on the bar; buying adds again and
-// reaches the order page, and the tab badge counts both. (Element numbers are taken only on
-// screens whose content has settled: the picture part's rows change height as pictures arrive.)
-TEST_F(Terminal, AProductOpensFromHomeAddsToTheCartAndIsBought) {
-  ProgramRun run = withStore(R"(wait 60 Button "跳过"
+// From the Home tab to the product page of 5001 in district 东城区, logged in, added to the cart
+// once and bought ("立即购买" adds it again), up to the order page.
+const char* const kBuyNowScript = R"(wait 60 Button "跳过"
 tap 2
 wait 60 Tab "首页" (selected)
 wait 60 [12] Button image nav_position.png
@@ -469,8 +465,16 @@ wait 60 恭喜，成功添加到购物车
 expect Label "1"
 expect [18] Button "立即购买"
 tap 18
-wait 60 == 确认订单 ==
-expect 商品 5001 × 1
+)";
+
+// The product page from the Home tab: a district chosen with the city chooser is the one whose
+// stock the page shows; past the end the picture part shows and pulling down returns; adding asks
+// for the login first, then sets the server cart and the count on the bar; buying adds again and
+// reaches the order page, and the tab badge counts both. (Element numbers are taken only on
+// screens whose content has settled: the picture part's rows change height as pictures arrive.)
+TEST_F(Terminal, AProductOpensFromHomeAddsToTheCartAndIsBought) {
+  ProgramRun run = withStore(std::string(kBuyNowScript) + R"(wait 60 == 确认订单 ==
+wait 60 Label "x1"
 back
 wait 60 Label "2"
 back
@@ -482,6 +486,36 @@ quit
   for (const char* request : {"GET /api/app/100/item/5001.json", "GET /api/app/100/item/checkStock/5001.json?regionId=110101",
                               "PUT /api/app/100/cart/update.json?productIds=5001&numbers=1",
                               "PUT /api/app/100/cart/update.json?productIds=5001&numbers=2"})
+    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+}
+
+// Buying leads through the order page: the member's first address is added from the address row
+// (the order page loads again with it), the first delivery day and slot are chosen, and "提交订单"
+// places the order in the sample store and opens the pay page with its amount.
+TEST_F(Terminal, AnOrderIsConfirmedWithANewAddressAndReachesThePayPage) {
+  ProgramRun run = withStore(std::string(kBuyNowScript) + R"(wait 60 == 确认订单 ==
+wait 60 Label "x1"
+wait 10 [2] Cell
+tap 2
+wait 10 Label "编辑收货地址"
+type 3 张三
+type 5 13800138000
+type 8 东直门南大街1号
+tap 6
+wait 10 Button "取消"
+tap 11
+tap 9
+wait 60 Label "收货人:张三"
+wait 60 Label "09:00-12:00"
+wait 10 [13] Button "提交订单"
+tap 13
+wait 60 应支付金额￥2199.00
+expect Label "订单支付"
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeLog();
+  for (const char* request : {"POST /api/app/100/memberAddress/addAddr.json", "POST /api/app/100/order/submitOrder.json"})
     EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
 }
 

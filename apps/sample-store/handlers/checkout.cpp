@@ -1,0 +1,238 @@
+// Checkout: the order page's information for the member's goods ("order/pageInfo.json": the
+// member's addresses, prices and stock at the default address, the member's coupons and gift-card
+// balance, the payment methods, the delivery days and slots) and the order's submission
+// ("order/submitOrder.json": the order is placed in the order store and its goods leave the
+// member's server cart). Goods travel as "productIds" and "numbers", each a comma-joined text.
+#include <algorithm>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue_store.h"
+#include "coupon_store.h"
+#include "foundation/numbers.h"
+#include "foundation/text.h"
+#include "giftcard_store.h"
+#include "handlers/envelope.h"
+#include "member_store.h"
+#include "order_store.h"
+#include "payment_store.h"
+
+namespace sample {
+
+namespace {
+
+constexpr std::size_t kMaxOrderLines = 50;
+constexpr std::size_t kMaxRemarkBytes = 300;
+constexpr std::size_t kMaxInvoiceTitleBytes = 200;
+// A full reduction of the sample store: 200 off an order of 5000 or more.
+const fnd::Money kFullReductionFrom = fnd::Money::fromCents(500000);
+const fnd::Money kFullReduction = fnd::Money::fromCents(20000);
+
+struct CheckoutLine {
+  const fnd::Value* product = nullptr;
+  std::int64_t productId = 0;
+  std::int64_t number = 0;
+  fnd::Money price;
+};
+
+fnd::Money checkoutMoney(const fnd::Value& value) { return fnd::Money::fromValue(value).value_or(fnd::Money()); }
+
+// The goods of "productIds" and "numbers"; none when they do not pair up, an id is not digits, a
+// quantity is not 1 to 999 or a product is unknown or off sale.
+std::optional<std::vector<CheckoutLine>> checkoutLines(Store& store, const Request& request) {
+  const auto ids = fnd::componentsSeparatedBy(request.param("productIds"), ",");
+  const auto numbers = fnd::componentsSeparatedBy(request.param("numbers"), ",");
+  if (ids.size() != numbers.size() || ids.size() > kMaxOrderLines) return std::nullopt;
+  std::vector<CheckoutLine> lines;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (!isDigits(ids[i]) || ids[i].size() > 12 || !isDigits(numbers[i]) || numbers[i].size() > 3) return std::nullopt;
+    CheckoutLine line;
+    line.productId = std::stoll(ids[i]);
+    line.number = std::stoll(numbers[i]);
+    line.product = store.catalogue().product(line.productId);
+    if (!line.product || line.number < 1 || line.number > CatalogueStore::kMaxCartNumber) return std::nullopt;
+    if (line.product->value("onSale", 1) != 1) return std::nullopt;
+    line.price = checkoutMoney(line.product->value("price", fnd::Value()));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::optional<Address> defaultAddressOf(Store& store, std::int64_t mid) {
+  for (const Address& address : store.members().addresses(mid))
+    if (address.isDefault) return address;
+  return std::nullopt;
+}
+
+// "0" in stock, "-1" none, else how many can be had.
+std::string stockStatus(Store& store, const CheckoutLine& line, const std::string& regionId) {
+  const std::int64_t stock = store.catalogue().stock(line.productId, regionId).value_or(0);
+  if (stock >= line.number) return "0";
+  if (stock <= 0) return "-1";
+  return std::to_string(stock);
+}
+
+fnd::Money goodsAmount(const std::vector<CheckoutLine>& lines) {
+  fnd::Money total;
+  for (const auto& line : lines) total += line.price * line.number;
+  return total;
+}
+
+// The deposit of an order of deposit products: their deposits times their quantities.
+fnd::Money depositOf(const std::vector<CheckoutLine>& lines) {
+  fnd::Money deposit;
+  for (const auto& line : lines) deposit += checkoutMoney(line.product->value("advance", fnd::Value())) * line.number;
+  return deposit;
+}
+
+fnd::Money fullReductionOf(fnd::Money goods) { return goods >= kFullReductionFrom ? kFullReduction : fnd::Money(); }
+
+// The member's unused coupons, split by whether the goods amount reaches their minimum.
+fnd::Value couponsFor(Store& store, std::int64_t mid, fnd::Money goods) {
+  fnd::Value available = fnd::Value::array(), unavailable = fnd::Value::array();
+  const fnd::Value coupons = store.coupons().memberCoupons(mid, couponClockNow());
+  for (const auto& coupon : coupons.value("unusedCoupons", fnd::Value::array()))
+    (checkoutMoney(coupon.value("minOrderAmount", fnd::Value())) <= goods ? available : unavailable).push_back(coupon);
+  return {{"available", std::move(available)}, {"unavailable", std::move(unavailable)}};
+}
+
+// The balance of the member's usable gift cards.
+std::string giftCardBalance(Store& store, std::int64_t mid) {
+  fnd::Money total;
+  for (const auto& card : GiftCardStore::of(store).cards(mid))
+    if (fnd::intValue(card.value("status", fnd::Value())) == 0) total += checkoutMoney(card.value("balance", fnd::Value()));
+  return total.twoDecimals();
+}
+
+// The next three days, as "12月16日".
+fnd::Value deliveryDays() {
+  fnd::Value days = fnd::Value::array();
+  const std::time_t now = std::time(nullptr);
+  for (int day = 1; day <= 3; ++day) {
+    const std::time_t t = now + day * 24 * 60 * 60;
+    std::tm local{};
+    localtime_r(&t, &local);
+    days.push_back(std::to_string(local.tm_mon + 1) + "月" + std::to_string(local.tm_mday) + "日");
+  }
+  return days;
+}
+
+std::string imageOf(const Request& request, const fnd::Value& product) {
+  const fnd::Value images = product.value("images", fnd::Value::array());
+  return images.empty() || !images[0].is_string() ? std::string() : storeAddress(request, images[0].get<std::string>());
+}
+
+}  // namespace
+
+SAMPLE_ROUTE("GET", "/api/app/100/order/pageInfo.json", [](Store& store, const Request& request) {
+  return guarded("order page", [&] {
+    const auto mid = tokenMember(store, request);
+    if (!mid) return refusal("401", "请先登录");
+    const auto lines = checkoutLines(store, request);
+    if (!lines || lines->empty()) return refusal("400", "商品信息有误");
+    fnd::Value addresses = fnd::Value::array();
+    for (const Address& address : store.members().addresses(*mid))
+      addresses.push_back(MemberStore::addressData(*mid, address));
+    const auto address = defaultAddressOf(store, *mid);
+    const std::string regionId = address ? address->regionId : std::string();
+    fnd::Value products = fnd::Value::array();
+    for (const auto& line : *lines)
+      products.push_back({{"productId", std::to_string(line.productId)},
+                          {"number", std::to_string(line.number)},
+                          {"productName", line.product->value("productName", "")},
+                          {"price", line.product->value("price", "")},
+                          {"imageUrl", imageOf(request, *line.product)},
+                          {"stockStatus", stockStatus(store, line, regionId)}});
+    const fnd::Money goods = goodsAmount(*lines);
+    return envelope({{"addressList", std::move(addresses)},
+                     {"paymentList", store.payments().settings().value("methods", fnd::Value::array())},
+                     {"shippingDate", deliveryDays()},
+                     {"shippingTime", {"09:00-12:00", "12:00-18:00", "18:00-21:00"}},
+                     {"timeIsShow", true},
+                     {"invoiceTitle", "个人"},
+                     {"invoiceContent", "明细"},
+                     {"isSupportCOD", "1"},
+                     {"orderPromotionAmount", "0"},
+                     {"productList", std::move(products)},
+                     {"advance", depositOf(*lines).twoDecimals()},
+                     {"couponsMap", couponsFor(store, *mid, goods)},
+                     {"giftcardMap", {{"totalNum", giftCardBalance(store, *mid)}}},
+                     {"underOrderAmount", "0"},
+                     {"orderReductionAmount", fullReductionOf(goods).twoDecimals()}});
+  });
+});
+
+SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, const Request& request) {
+  return guarded("order submission", [&] {
+    const auto mid = tokenMember(store, request);
+    if (!mid) return refusal("401", "请先登录");
+    const auto lines = checkoutLines(store, request);
+    if (!lines || lines->empty()) return refusal("400", "商品信息有误");
+    const std::string paymentCode = request.param("paymentCode");
+    const fnd::Value methods = store.payments().settings().value("methods", fnd::Value::array());
+    const auto method = std::find_if(methods.begin(), methods.end(), [&](const fnd::Value& m) {
+      return m.value("paymentCode", "") == paymentCode;
+    });
+    if (method == methods.end()) return refusal("400", "请选择支付方式");
+    const std::string paymentName = method->value("paymentName", "");
+    const std::string remark = request.param("remark");
+    const std::string invoiceTitle = request.param("invoiceTitle");
+    if (remark.size() > kMaxRemarkBytes || invoiceTitle.size() > kMaxInvoiceTitleBytes)
+      return refusal("400", "参数错误");
+    const bool booking = request.param("isBook") == "1";
+    const auto address = defaultAddressOf(store, *mid);
+    if (!address && !booking) return refusal("400", "请先设置收货人地址信息!");
+    if (!booking)
+      for (const auto& line : *lines)
+        if (stockStatus(store, line, address->regionId) != "0") return refusal("1202", "商品库存不足");
+
+    const fnd::Money goods = goodsAmount(*lines);
+    const bool deposit = depositOf(*lines) > fnd::Money();
+    NewOrder order;
+    for (const auto& line : *lines) {
+      OrderLine placed;
+      placed.productId = line.productId;
+      placed.productName = line.product->value("productName", "");
+      const fnd::Value images = line.product->value("images", fnd::Value::array());
+      if (!images.empty() && images[0].is_string()) placed.imageUrl = images[0].get<std::string>();
+      placed.price = line.price.twoDecimals();
+      placed.number = static_cast<int>(line.number);
+      order.lines.push_back(std::move(placed));
+    }
+    order.amounts.freight = "0.00";
+    order.amounts.orderReductionAmount = (deposit ? fnd::Money() : fullReductionOf(goods)).twoDecimals();
+    // A coupon must be one of the member's unused coupons that the goods amount reaches.
+    const std::string couponSn = request.param("couponSn");
+    fnd::Money coupon;
+    if (!couponSn.empty() && !deposit) {
+      const fnd::Value available = couponsFor(store, *mid, goods)["available"];
+      auto it = std::find_if(available.begin(), available.end(),
+                             [&](const fnd::Value& c) { return c.value("couponSn", "") == couponSn; });
+      if (it == available.end()) return refusal("1203", "优惠券不可用");
+      coupon = checkoutMoney(it->value("couponValue", fnd::Value()));
+    }
+    order.amounts.couponAmount = coupon.twoDecimals();
+    if (address) order.address = {address->consignee, address->mobile, address->regionName, address->address};
+    order.paymentCode = paymentCode;
+    order.invoice.invoiceType = request.param("invoiceType") == "1" ? 1 : 2;
+    order.invoice.invoiceTitle = invoiceTitle;
+    order.remark = remark;
+    order.orderType = deposit ? 1 : 0;
+    auto& orders = OrderStore::of(store);
+    const auto orderSn = orders.place(*mid, order);
+    if (!orderSn) return refusal("400", "商品信息有误");
+    // The ordered goods leave the member's server cart.
+    std::vector<std::int64_t> ordered;
+    for (const auto& line : *lines) ordered.push_back(line.productId);
+    store.catalogue().removeFromCart(*mid, ordered);
+    const auto placed = orders.order(*orderSn);
+    return envelope({{"orderSn", *orderSn},
+                     {"orderAmount", placed ? placed->amount : std::string("0.00")},
+                     {"paymentCode", paymentCode},
+                     {"paymentName", paymentName}});
+  });
+});
+
+}  // namespace sample

@@ -1,0 +1,490 @@
+#include "order_store.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <set>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "foundation/numbers.h"
+#include "foundation/text.h"
+#include "member_store.h"
+#include "sample_store.h"
+
+namespace sample {
+
+namespace {
+
+// The columns of "orders" beyond those the payment side made first, with their definitions: a
+// table made before them gets them added.
+constexpr const char* kOrderExtraColumns[][2] = {
+    {"orderType", "integer not null default 0"},        {"orderStatus", "integer not null default 200"},
+    {"isCod", "integer not null default 0"},            {"productAmount", "text not null default ''"},
+    {"freight", "text not null default ''"},            {"orderPromotionAmount", "text not null default ''"},
+    {"orderReductionAmount", "text not null default ''"}, {"flashSaleAmount", "text not null default ''"},
+    {"couponAmount", "text not null default ''"},       {"giftCardAmount", "text not null default ''"},
+    {"couponCodeAmount", "text not null default ''"},   {"totalAmount", "text not null default ''"},
+    {"consignee", "text not null default ''"},          {"phone", "text not null default ''"},
+    {"regionName", "text not null default ''"},         {"address", "text not null default ''"},
+    {"invoiceType", "integer not null default 0"},      {"invoiceTitle", "text not null default ''"},
+    {"taxPayerNumber", "text not null default ''"},     {"registerAddress", "text not null default ''"},
+    {"bankName", "text not null default ''"},           {"bankCardNumber", "text not null default ''"},
+    {"registerPhone", "text not null default ''"},      {"remark", "text not null default ''"},
+    {"payTime", "text not null default ''"},            {"cancelTime", "text not null default ''"},
+    {"finishTime", "text not null default ''"},
+};
+
+constexpr const char* kOrderSelect =
+    "select rowid, orderSn, mid, amount, subject, paymentCode, paymentName, addTime, paid, paidBy, orderType, "
+    "orderStatus, isCod, productAmount, freight, orderPromotionAmount, orderReductionAmount, flashSaleAmount, "
+    "couponAmount, giftCardAmount, couponCodeAmount, totalAmount, consignee, phone, regionName, address, "
+    "invoiceType, invoiceTitle, taxPayerNumber, registerAddress, bankName, bankCardNumber, registerPhone, remark, "
+    "payTime, cancelTime, finishTime from orders";
+
+Order orderOfStoredRow(SQLite::Statement& q, std::int64_t& id) {
+  Order o;
+  int c = 0;
+  id = q.getColumn(c++).getInt64();
+  o.orderSn = q.getColumn(c++).getString();
+  o.mid = q.getColumn(c++).getInt64();
+  o.amount = q.getColumn(c++).getString();
+  o.subject = q.getColumn(c++).getString();
+  o.paymentCode = q.getColumn(c++).getString();
+  o.paymentName = q.getColumn(c++).getString();
+  o.addTime = q.getColumn(c++).getString();
+  o.paid = q.getColumn(c++).getInt() != 0;
+  o.paidBy = q.getColumn(c++).getString();
+  o.orderType = q.getColumn(c++).getInt();
+  o.orderStatus = q.getColumn(c++).getInt();
+  o.isCod = q.getColumn(c++).getInt() != 0;
+  for (std::string* amount :
+       {&o.amounts.productAmount, &o.amounts.freight, &o.amounts.orderPromotionAmount, &o.amounts.orderReductionAmount,
+        &o.amounts.flashSaleAmount, &o.amounts.couponAmount, &o.amounts.giftCardAmount, &o.amounts.couponCodeAmount,
+        &o.amounts.totalAmount})
+    *amount = q.getColumn(c++).getString();
+  o.amounts.orderAmount = o.amount;
+  for (std::string* text : {&o.address.consignee, &o.address.phone, &o.address.regionName, &o.address.address})
+    *text = q.getColumn(c++).getString();
+  o.invoice.invoiceType = q.getColumn(c++).getInt();
+  for (std::string* text : {&o.invoice.invoiceTitle, &o.invoice.taxPayerNumber, &o.invoice.registerAddress,
+                            &o.invoice.bankName, &o.invoice.bankCardNumber, &o.invoice.registerPhone, &o.remark,
+                            &o.payTime, &o.cancelTime, &o.finishTime})
+    *text = q.getColumn(c++).getString();
+  return o;
+}
+
+std::string timeText(std::chrono::system_clock::time_point at) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(at);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+std::string nowTimeText() { return timeText(std::chrono::system_clock::now()); }
+
+fnd::Money moneyOf(const std::string& text) { return fnd::Money::parse(text).value_or(fnd::Money()); }
+
+// The line state a list tab stands for (2 awaiting shipment, 3 receipt, 4 review); -1 for the others.
+int lineStateOfTab(int tab) { return tab >= 2 && tab <= 4 ? tab : -1; }
+
+}  // namespace
+
+OrderStore& OrderStore::of(Store& store) {
+  static std::mutex mu;
+  static std::map<std::filesystem::path, std::unique_ptr<OrderStore>> stores;
+  std::lock_guard lock(mu);
+  auto& slot = stores[store.dataDir()];
+  if (!slot) {
+    const fnd::Value payment = store.data("order/payment.json");
+    slot = std::make_unique<OrderStore>(store.dataDir() / kStoreDatabaseName, store.readData("order/orders.json"),
+                                        payment.is_object() ? payment.value("methods", fnd::Value::array())
+                                                            : fnd::Value::array());
+  }
+  return *slot;
+}
+
+OrderStore::OrderStore(const std::filesystem::path& file, fnd::Value samples, fnd::Value methods)
+    : samples_(std::move(samples)), methods_(std::move(methods)) {
+  db_ = openStoreDatabase(file, kStoreBusyMs);
+  SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+  db_->exec(
+      "create table if not exists orders (orderSn text primary key, mid integer not null, amount text not null, "
+      "subject text, paymentCode text, paymentName text, addTime text, paid integer not null default 0, "
+      "paidBy text not null default '', prepayId text);"
+      "create index if not exists ordersByMember on orders (mid);"
+      "create table if not exists orderGoods (id integer primary key autoincrement, orderSn text not null, "
+      "cOrderSn text not null unique, mid integer not null, productId integer not null, productName text not null, "
+      "productActivityInfo text not null default '', imageUrl text not null default '', price text not null, "
+      "number integer not null, orderProductStatus integer not null default 0);"
+      "create index if not exists orderGoodsByOrder on orderGoods (orderSn);"
+      "create index if not exists orderGoodsByMemberState on orderGoods (mid, orderProductStatus);");
+  std::set<std::string> have;
+  SQLite::Statement columns(*db_, "pragma table_info(orders)");
+  while (columns.executeStep()) have.insert(columns.getColumn(1).getString());
+  for (const auto& [name, definition] : kOrderExtraColumns)
+    if (!have.count(name)) db_->exec(std::string("alter table orders add column ") + name + " " + definition);
+  db_->exec("create index if not exists ordersByMemberTime on orders (mid, addTime)");
+  t.commit();
+}
+
+OrderStore::~OrderStore() = default;
+
+std::string OrderStore::insert(std::int64_t mid, const NewOrder& order, const std::string& orderSn,
+                               const std::string& addTime) {
+  fnd::Money goods;
+  for (const OrderLine& line : order.lines) goods += moneyOf(line.price) * line.number;
+  const OrderAmounts& a = order.amounts;
+  const fnd::Money discounts = moneyOf(a.orderPromotionAmount) + moneyOf(a.orderReductionAmount) +
+                               moneyOf(a.flashSaleAmount) + moneyOf(a.couponAmount) + moneyOf(a.giftCardAmount) +
+                               moneyOf(a.couponCodeAmount);
+  fnd::Money toPay = goods + moneyOf(a.freight) - discounts;
+  if (toPay.cents() < 0) toPay = fnd::Money();
+  std::string paymentName;
+  for (const fnd::Value& m : methods_)
+    if (m.is_object() && m.value("paymentCode", "") == order.paymentCode) paymentName = m.value("paymentName", "");
+  std::string subject = order.lines.front().productName;
+  if (order.lines.size() > 1) subject += " 等" + std::to_string(order.lines.size()) + "件商品";
+  auto two = [](const std::string& text) { return text.empty() ? std::string("0.00") : moneyOf(text).twoDecimals(); };
+
+  SQLite::Statement q(*db_,
+                      "insert into orders (orderSn, mid, amount, subject, paymentCode, paymentName, addTime, orderType, "
+                      "isCod, productAmount, freight, orderPromotionAmount, orderReductionAmount, flashSaleAmount, "
+                      "couponAmount, giftCardAmount, couponCodeAmount, totalAmount, consignee, phone, regionName, "
+                      "address, invoiceType, invoiceTitle, taxPayerNumber, registerAddress, bankName, bankCardNumber, "
+                      "registerPhone, remark) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  int c = 1;
+  q.bind(c++, orderSn);
+  q.bind(c++, mid);
+  q.bind(c++, toPay.twoDecimals());
+  q.bind(c++, subject);
+  q.bind(c++, order.paymentCode);
+  q.bind(c++, paymentName);
+  q.bind(c++, addTime);
+  q.bind(c++, order.orderType);
+  q.bind(c++, order.paymentCode == "cod" ? 1 : 0);
+  q.bind(c++, goods.twoDecimals());
+  for (const std::string* amount : {&a.freight, &a.orderPromotionAmount, &a.orderReductionAmount, &a.flashSaleAmount,
+                                    &a.couponAmount, &a.giftCardAmount, &a.couponCodeAmount})
+    q.bind(c++, two(*amount));
+  q.bind(c++, discounts.twoDecimals());
+  for (const std::string* text :
+       {&order.address.consignee, &order.address.phone, &order.address.regionName, &order.address.address})
+    q.bind(c++, *text);
+  q.bind(c++, order.invoice.invoiceType);
+  for (const std::string* text : {&order.invoice.invoiceTitle, &order.invoice.taxPayerNumber,
+                                  &order.invoice.registerAddress, &order.invoice.bankName,
+                                  &order.invoice.bankCardNumber, &order.invoice.registerPhone, &order.remark})
+    q.bind(c++, *text);
+  q.exec();
+
+  SQLite::Statement line(*db_,
+                         "insert into orderGoods (orderSn, cOrderSn, mid, productId, productName, productActivityInfo, "
+                         "imageUrl, price, number, orderProductStatus) values (?,?,?,?,?,?,?,?,?,0)");
+  int index = 0;
+  for (const OrderLine& l : order.lines) {
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "%02d", ++index);
+    line.bind(1, orderSn);
+    line.bind(2, orderSn + suffix);
+    line.bind(3, mid);
+    line.bind(4, l.productId);
+    line.bind(5, l.productName);
+    line.bind(6, l.productActivityInfo);
+    line.bind(7, l.imageUrl);
+    line.bind(8, l.price);
+    line.bind(9, l.number);
+    line.exec();
+    line.reset();
+  }
+  return orderSn;
+}
+
+// The member's sample orders, when it has none yet: numbers made of the member id and the order's
+// place, states as the sample says.
+void OrderStore::seedSamples(std::int64_t mid) {
+  SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement count(*db_, "select count(*) from orders where mid = ?");
+  count.bind(1, mid);
+  if (!count.executeStep() || count.getColumn(0).getInt64() != 0 || !samples_.is_object()) return;
+  const fnd::Value address = samples_.value("address", fnd::Value::object());
+  const auto now = std::chrono::system_clock::now();
+  int index = 0;
+  for (const fnd::Value& s : samples_.value("orders", fnd::Value::array())) {
+    NewOrder order;
+    order.paymentCode = s.value("paymentCode", "");
+    for (const fnd::Value& l : s.value("lines", fnd::Value::array()))
+      order.lines.push_back(OrderLine{"", l.value("productId", std::int64_t(0)), l.value("productName", ""),
+                                      l.value("productActivityInfo", ""), l.value("imageUrl", ""),
+                                      l.value("price", "0"), l.value("number", 1), 0});
+    if (order.lines.empty()) continue;
+    const fnd::Value amounts = s.value("amounts", fnd::Value::object());
+    order.amounts.freight = amounts.value("freight", "");
+    order.amounts.orderPromotionAmount = amounts.value("orderPromotionAmount", "");
+    order.amounts.orderReductionAmount = amounts.value("orderReductionAmount", "");
+    order.amounts.couponAmount = amounts.value("couponAmount", "");
+    order.amounts.giftCardAmount = amounts.value("giftCardAmount", "");
+    order.amounts.couponCodeAmount = amounts.value("couponCodeAmount", "");
+    order.address = {address.value("consignee", ""), address.value("phone", ""), address.value("regionName", ""),
+                     address.value("address", "")};
+    const fnd::Value invoice = s.value("invoice", fnd::Value::object());
+    order.invoice = {invoice.value("invoiceType", 0),      invoice.value("invoiceTitle", ""),
+                     invoice.value("taxPayerNumber", ""),  invoice.value("registerAddress", ""),
+                     invoice.value("bankName", ""),        invoice.value("bankCardNumber", ""),
+                     invoice.value("registerPhone", "")};
+    char number[40];
+    std::snprintf(number, sizeof number, "TM%08lld%02d", static_cast<long long>(mid), ++index);
+    const auto placed = now - std::chrono::hours(24) * s.value("daysAgo", 0);
+    insert(mid, order, number, timeText(placed));
+
+    // The later life of the sample: paid, completed or cancelled, its lines in their states.
+    const std::string state = s.value("state", "");
+    const std::string later = timeText(placed + std::chrono::hours(1));
+    if (state == "paid" || state == "completed") {
+      SQLite::Statement paid(*db_,
+                             "update orders set paid = 1, paidBy = ?, payTime = ?, orderStatus = ?, finishTime = ? "
+                             "where orderSn = ?");
+      paid.bind(1, order.paymentCode == "wxpay" ? "wxpay" : "alipay");
+      paid.bind(2, later);
+      paid.bind(3, state == "completed" ? 203 : 201);
+      paid.bind(4, state == "completed" ? later : std::string());
+      paid.bind(5, std::string(number));
+      paid.exec();
+      const fnd::Value states = s.value("lineStates", fnd::Value::array());
+      for (std::size_t i = 0; i < order.lines.size(); ++i) {
+        SQLite::Statement line(*db_, "update orderGoods set orderProductStatus = ? where cOrderSn = ?");
+        char cOrderSn[48];
+        std::snprintf(cOrderSn, sizeof cOrderSn, "%s%02zu", number, i + 1);
+        line.bind(1, i < states.size() && states[i].is_number_integer() ? states[i].get<int>() : 2);
+        line.bind(2, std::string(cOrderSn));
+        line.exec();
+      }
+    } else if (state == "cancelled") {
+      SQLite::Statement cancelled(*db_, "update orders set orderStatus = 202, cancelTime = ? where orderSn = ?");
+      cancelled.bind(1, later);
+      cancelled.bind(2, std::string(number));
+      cancelled.exec();
+    }
+  }
+  t.commit();
+}
+
+std::optional<std::string> OrderStore::place(std::int64_t mid, const NewOrder& order) {
+  if (order.lines.empty()) return std::nullopt;
+  for (const OrderLine& l : order.lines)
+    if (l.number < 1 || !fnd::Money::parse(l.price) || moneyOf(l.price).cents() < 0) return std::nullopt;
+  std::lock_guard lock(mu_);
+  seedSamples(mid);
+  SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+  // A number of the member and its count of orders, made longer than the samples' numbers.
+  SQLite::Statement count(*db_, "select count(*) from orders where mid = ?");
+  count.bind(1, mid);
+  count.executeStep();
+  std::int64_t next = count.getColumn(0).getInt64() + 1;
+  std::string orderSn;
+  for (;; ++next) {
+    char number[48];
+    std::snprintf(number, sizeof number, "TM%08lld%06lld", static_cast<long long>(mid), static_cast<long long>(next));
+    SQLite::Statement taken(*db_, "select 1 from orders where orderSn = ?");
+    taken.bind(1, std::string(number));
+    if (!taken.executeStep()) {
+      orderSn = number;
+      break;
+    }
+  }
+  insert(mid, order, orderSn, nowTimeText());
+  t.commit();
+  return orderSn;
+}
+
+std::vector<Order> OrderStore::select(const std::string& where, const std::vector<std::string>& binds,
+                                      std::int64_t mid, int limit, int offset) {
+  SQLite::Statement q(*db_, std::string(kOrderSelect) + " where mid = ?" + where +
+                                " order by addTime desc, rowid desc limit ? offset ?");
+  int c = 1;
+  q.bind(c++, mid);
+  for (const std::string& b : binds) q.bind(c++, b);
+  q.bind(c++, limit);
+  q.bind(c++, offset);
+  std::vector<Order> out;
+  while (q.executeStep()) {
+    std::int64_t id = 0;
+    out.push_back(orderOfStoredRow(q, id));
+    out.back().id = id;
+  }
+  return out;
+}
+
+void OrderStore::readLines(Order& order, int onlyState) {
+  SQLite::Statement q(*db_,
+                      std::string("select cOrderSn, productId, productName, productActivityInfo, imageUrl, price, "
+                                  "number, orderProductStatus from orderGoods where orderSn = ?") +
+                          (onlyState >= 0 ? " and orderProductStatus = ?" : "") + " order by id");
+  q.bind(1, order.orderSn);
+  if (onlyState >= 0) q.bind(2, onlyState);
+  order.lines.clear();
+  while (q.executeStep())
+    order.lines.push_back(OrderLine{q.getColumn(0).getString(), q.getColumn(1).getInt64(), q.getColumn(2).getString(),
+                                    q.getColumn(3).getString(), q.getColumn(4).getString(), q.getColumn(5).getString(),
+                                    q.getColumn(6).getInt(), q.getColumn(7).getInt()});
+}
+
+std::vector<Order> OrderStore::list(std::int64_t mid, int tab, int page) {
+  std::lock_guard lock(mu_);
+  seedSamples(mid);
+  std::string where;
+  std::vector<std::string> binds;
+  const int lineState = lineStateOfTab(tab);
+  if (tab == 1) where = " and orderStatus = 200 and isCod = 0 and paid = 0";
+  if (lineState >= 0) {
+    where = " and exists (select 1 from orderGoods g where g.orderSn = orders.orderSn and g.orderProductStatus = ?)";
+    binds.push_back(std::to_string(lineState));
+  }
+  const bool paged = tab == 0 && page > 0;
+  auto orders = select(where, binds, mid, paged ? kPageSize : -1, paged ? (page - 1) * kPageSize : 0);
+  for (Order& o : orders) readLines(o, lineState);
+  return orders;
+}
+
+std::vector<Order> OrderStore::orders(std::int64_t mid, bool unpaidOnly) { return list(mid, unpaidOnly ? 1 : 0); }
+
+std::optional<Order> OrderStore::orderWhere(const char* column, const std::string& value) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, std::string(kOrderSelect) + " where " + column + " = ?");
+  q.bind(1, value);
+  if (!q.executeStep()) return std::nullopt;
+  std::int64_t id = 0;
+  Order o = orderOfStoredRow(q, id);
+  o.id = id;
+  readLines(o, -1);
+  return o;
+}
+
+std::optional<Order> OrderStore::order(const std::string& orderSn) { return orderWhere("orderSn", orderSn); }
+
+std::optional<Order> OrderStore::orderOfPrepayId(const std::string& prepayId) {
+  return orderWhere("prepayId", prepayId);
+}
+
+void OrderStore::setPrepayId(const std::string& orderSn, const std::string& prepayId) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "update orders set prepayId = ? where orderSn = ?");
+  q.bind(1, prepayId);
+  q.bind(2, orderSn);
+  q.exec();
+}
+
+OrderStore::Cancel OrderStore::cancel(std::int64_t mid, const std::string& orderSn) {
+  std::lock_guard lock(mu_);
+  SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement q(*db_, "select orderStatus, paid, orderType from orders where orderSn = ? and mid = ?");
+  q.bind(1, orderSn);
+  q.bind(2, mid);
+  if (!q.executeStep()) return Cancel::NoOrder;
+  if (q.getColumn(0).getInt() != 200 || q.getColumn(1).getInt() != 0 || q.getColumn(2).getInt() == 2)
+    return Cancel::NotCancellable;
+  SQLite::Statement cancelled(*db_, "update orders set orderStatus = 202, cancelTime = ? where orderSn = ?");
+  cancelled.bind(1, nowTimeText());
+  cancelled.bind(2, orderSn);
+  cancelled.exec();
+  SQLite::Statement lines(*db_, "update orderGoods set orderProductStatus = 0 where orderSn = ?");
+  lines.bind(1, orderSn);
+  lines.exec();
+  t.commit();
+  return Cancel::Cancelled;
+}
+
+bool OrderStore::markPaid(const std::string& orderSn, const std::string& by) {
+  std::lock_guard lock(mu_);
+  SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement q(*db_,
+                      "update orders set paid = 1, paidBy = ?, payTime = ?, orderStatus = 201 "
+                      "where orderSn = ? and paid = 0 and orderStatus = 200");
+  q.bind(1, by);
+  q.bind(2, nowTimeText());
+  q.bind(3, orderSn);
+  if (q.exec() != 1) return false;
+  SQLite::Statement lines(*db_, "update orderGoods set orderProductStatus = 2 where orderSn = ?");
+  lines.bind(1, orderSn);
+  lines.exec();
+  t.commit();
+  return true;
+}
+
+bool OrderStore::setLineState(std::int64_t mid, const std::string& cOrderSn, int orderProductStatus) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "update orderGoods set orderProductStatus = ? where cOrderSn = ? and mid = ?");
+  q.bind(1, orderProductStatus);
+  q.bind(2, cOrderSn);
+  q.bind(3, mid);
+  return q.exec() == 1;
+}
+
+fnd::Value OrderStore::record(const Order& o, const std::string& imageBase) {
+  fnd::Value products = fnd::Value::array();
+  int delivery = 0;
+  for (const OrderLine& l : o.lines) {
+    const bool storePath = !l.imageUrl.empty() && l.imageUrl.front() == '/';
+    products.push_back({{"productId", std::to_string(l.productId)},
+                        {"productName", l.productName},
+                        {"productActivityInfo", l.productActivityInfo},
+                        {"price", l.price},
+                        {"number", std::to_string(l.number)},
+                        {"imageUrl", storePath ? imageBase + l.imageUrl : l.imageUrl},
+                        {"orderProductStatus", l.orderProductStatus},
+                        {"cOrderSn", l.cOrderSn}});
+    if (l.orderProductStatus == 2 || (delivery == 0 && l.orderProductStatus == 3)) delivery = l.orderProductStatus;
+  }
+  const OrderAmounts& a = o.amounts;
+  fnd::Value invoice = fnd::Value::object();
+  if (o.invoice.invoiceType != 0)
+    invoice = {{"invoiceType", std::to_string(o.invoice.invoiceType)},
+               {"invoiceTitle", o.invoice.invoiceTitle},
+               {"taxPayerNumber", o.invoice.taxPayerNumber},
+               {"registerAddress", o.invoice.registerAddress},
+               {"bankName", o.invoice.bankName},
+               {"bankCardNumber", o.invoice.bankCardNumber},
+               {"registerPhone", o.invoice.registerPhone}};
+  return {{"orderType", o.orderType},
+          {"productAmount", a.productAmount},
+          {"totalAmount", a.totalAmount},
+          {"orderAmount", o.amount},
+          {"flashSaleAmount", a.flashSaleAmount},
+          {"flashPaymentTime", "0"},
+          {"orderPromotionAmount", a.orderPromotionAmount},
+          {"orderReductionAmount", a.orderReductionAmount},
+          {"couponAmount", a.couponAmount},
+          {"giftCardAmount", a.giftCardAmount},
+          {"couponCodeAmount", a.couponCodeAmount},
+          {"freight", a.freight},
+          {"remark", o.remark},
+          {"slowOrderProductStatu", std::to_string(delivery)},
+          {"orderSn", o.orderSn},
+          {"orderId", std::to_string(o.id)},
+          {"orderStatus", std::to_string(o.orderStatus)},
+          {"paymentStatus", o.paid ? "101" : "100"},
+          {"codConfirmTime", ""},
+          {"addTimeStr", o.addTime},
+          {"shippingDate", ""},
+          {"shippingTime", ""},
+          {"papaymentName", o.paymentName},
+          {"paymentCode", o.paymentCode},
+          {"invoiceTitle", o.invoice.invoiceTitle},
+          {"invoiceType", std::to_string(o.invoice.invoiceType)},
+          {"consignee", o.address.consignee},
+          {"phone", o.address.phone},
+          {"regionName", o.address.regionName},
+          {"address", o.address.address},
+          {"isCod", o.isCod ? "1" : "0"},
+          {"distancePaymentTime", "0"},
+          {"orderProductStatus", std::to_string(o.lines.empty() ? 0 : o.lines.front().orderProductStatus)},
+          {"productList", std::move(products)},
+          {"groupOrderInfoA", fnd::Value::object()},
+          {"invoice", std::move(invoice)},
+          {"subject", o.subject}};
+}
+
+}  // namespace sample

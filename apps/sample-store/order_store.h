@@ -1,0 +1,149 @@
+#pragma once
+// The sample store's orders: table "orders" (one row per order: state, amounts, address, payment
+// method, invoice, times) and table "orderGoods" (one row per goods line, i.e. per sub-order, with
+// its own state) in the store's database file (members.db), through a connection of its own.
+// A member's first look at its orders gives it the sample orders of order/orders.json (unpaid
+// ones, one awaiting confirmation of cash on delivery, paid, shipped, completed and cancelled
+// ones). Orders placed later get numbers of their own. Safe to use from the server's threads: one
+// connection behind one lock.
+//
+// Codes as the client reads them: orderStatus 200 not confirmed, 201 confirmed, 202 cancelled,
+// 203 completed; paymentStatus 100 unpaid, 101 paid; a line's orderProductStatus 0 (unpaid or
+// cancelled order), 2 awaiting shipment, 3 awaiting receipt, 4 to be reviewed, 5 a follow-up
+// review may be added, 6 reviewed.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/value.h"
+
+namespace SQLite {
+class Database;
+class Statement;
+}  // namespace SQLite
+
+namespace sample {
+
+class Store;
+
+// One goods line of an order (a sub-order, numbered cOrderSn).
+struct OrderLine {
+  std::string cOrderSn;
+  std::int64_t productId = 0;
+  std::string productName, productActivityInfo, imageUrl;  // imageUrl: a store path ("/images/…") or an address
+  std::string price;                                       // unit price in yuan ("2199", "1999.50")
+  int number = 1;
+  int orderProductStatus = 0;
+};
+
+// The amounts of an order, texts of yuan with two decimals once stored.
+struct OrderAmounts {
+  std::string productAmount;  // the goods (the lines' prices times quantities)
+  std::string freight;
+  std::string orderPromotionAmount, orderReductionAmount, flashSaleAmount;  // 下单立减, 满减, 限时抢购
+  std::string couponAmount, giftCardAmount, couponCodeAmount;               // coupon, gift cards, T码
+  std::string totalAmount;  // the discounts together
+  std::string orderAmount;  // what the member pays
+};
+
+struct OrderAddress {
+  std::string consignee, phone, regionName, address;
+};
+
+struct OrderInvoice {
+  int invoiceType = 0;  // 0 none, 1 value-added tax, 2 electronic
+  std::string invoiceTitle, taxPayerNumber, registerAddress, bankName, bankCardNumber, registerPhone;
+};
+
+struct Order {
+  std::int64_t id = 0;  // the store's own number of the order ("orderId")
+  std::string orderSn;
+  std::int64_t mid = 0;
+  std::string amount;  // orderAmount, the amount to pay
+  std::string subject;  // what the payment services name the order by: the first line's name
+  std::string paymentCode, paymentName, addTime;
+  bool paid = false;
+  std::string paidBy;  // "alipay" or "wxpay" once paid online
+  int orderType = 0;   // 0 normal, 1 deposit, 2 balance, 3 flash sale
+  int orderStatus = 200;
+  bool isCod = false;
+  OrderAmounts amounts;
+  OrderAddress address;
+  OrderInvoice invoice;
+  std::string remark;
+  std::string payTime, cancelTime, finishTime;  // "yyyy-MM-dd HH:mm:ss", empty until it happens
+  std::vector<OrderLine> lines;
+};
+
+// What a new order is made of. The store works out the goods amount from the lines and the
+// amount to pay from it: goods + freight - every discount, never below 0.
+struct NewOrder {
+  std::vector<OrderLine> lines;  // productId, productName, imageUrl, price, number (the rest is set)
+  OrderAmounts amounts;          // freight and discounts; the goods, total and to-pay amounts are worked out
+  OrderAddress address;
+  std::string paymentCode;  // "alipaymobile", "wxpay", "hb", "cod", ...; "cod" makes a cash-on-delivery order
+  OrderInvoice invoice;
+  std::string remark;
+  int orderType = 0;
+};
+
+class OrderStore {
+ public:
+  static constexpr int kPageSize = 10;
+
+  // The store of the data folder, opened on first use (sample orders from order/orders.json, the
+  // payment methods' names from order/payment.json).
+  static OrderStore& of(Store& store);
+
+  // Opens (creating, mode 0600) the database file; an older "orders" table gets the new columns.
+  // `samples` is the sample orders file, `methods` the payment methods (for their names).
+  OrderStore(const std::filesystem::path& file, fnd::Value samples, fnd::Value methods);
+  ~OrderStore();
+
+  // Places an order for the member and returns its number; nothing when it has no lines or a line
+  // has no valid price or quantity. The order starts unconfirmed and unpaid.
+  std::optional<std::string> place(std::int64_t mid, const NewOrder& order);
+
+  // The member's orders, newest first; the sample orders on its first look. `tab` 0 every order
+  // (page 1, 2, ... of kPageSize; page 0 all of them), 1 awaiting payment, 2 awaiting shipment,
+  // 3 awaiting receipt, 4 awaiting review (tabs 2 to 4 hold only the lines in that state).
+  std::vector<Order> list(std::int64_t mid, int tab, int page = 0);
+  // The member's orders as the payment side sees them (only the unpaid ones when asked).
+  std::vector<Order> orders(std::int64_t mid, bool unpaidOnly);
+  std::optional<Order> order(const std::string& orderSn);
+
+  enum class Cancel { Cancelled, NoOrder, NotCancellable };
+  // Cancels the member's unconfirmed order (a balance order cannot be cancelled).
+  Cancel cancel(std::int64_t mid, const std::string& orderSn);
+  // Marks the order paid, confirmed and its lines awaiting shipment; false when it was paid
+  // already or does not exist.
+  bool markPaid(const std::string& orderSn, const std::string& by);
+  // Moves one line (sub-order) of the member's to another state; false when there is no such line.
+  bool setLineState(std::int64_t mid, const std::string& cOrderSn, int orderProductStatus);
+
+  void setPrepayId(const std::string& orderSn, const std::string& prepayId);
+  std::optional<Order> orderOfPrepayId(const std::string& prepayId);
+
+  // The order as the client's order record reads it (picture paths of this store prefixed with
+  // `imageBase`, "http://host:port").
+  static fnd::Value record(const Order& order, const std::string& imageBase);
+
+ private:
+  void seedSamples(std::int64_t mid);
+  std::optional<Order> orderWhere(const char* column, const std::string& value);
+  std::vector<Order> select(const std::string& where, const std::vector<std::string>& binds, std::int64_t mid,
+                            int limit, int offset);
+  void readLines(Order& order, int onlyState);
+  std::string insert(std::int64_t mid, const NewOrder& order, const std::string& orderSn, const std::string& addTime);
+
+  fnd::Value samples_;
+  fnd::Value methods_;
+  std::mutex mu_;
+  std::unique_ptr<SQLite::Database> db_;
+};
+
+}  // namespace sample

@@ -1,0 +1,546 @@
+#include "order/OrderListCtr.h"
+
+#include <algorithm>
+
+#include "cart/ShoppingModel.h"
+#include "cart/TZShoppingCartProduct.h"
+#include "kit/AppShell.h"
+#include "kit/ColorExtensions.h"
+#include "kit/GlobalUtil.h"
+#include "kit/ScreenRegistry.h"
+#include "kit/Tools.h"
+#include "kit/ViewControllerProgressHUD.h"
+#include "network/LoginModel.h"
+#include "order/OrderListModel.h"
+#include "ui/alert.h"
+#include "ui/application.h"
+#include "ui/navigation.h"
+#include "ui/scene.h"
+#include "ui/tab_bar.h"
+
+namespace mall {
+
+namespace {
+
+constexpr const char* kOrderTabTitles[OrderListCtr::kTabCount] = {"全部", "待付款", "待发货", "待收货", "待评价"};
+constexpr const char* kHeaderId = "OrderHeaderViewNoDate";
+constexpr const char* kFooterId = "OrderFotterView";
+constexpr const char* kShortRowId = "OrderListPayTableViewCell";
+constexpr const char* kRowId = "OrderListNoPayTableViewCell";
+
+}  // namespace
+
+std::shared_ptr<ui::TableView> OrderListCtr::genTable() { return genTableWithRefresh(true, true, 4); }
+
+void OrderListCtr::loadUI() {
+  aTableView->setBackgroundColor(colorWithHex("efeff4"));
+  view()->setBackgroundColor(ui::Color::whiteColor());
+  setTitle("我的订单");
+  setNavigationBarTitle("我的订单");
+  isRecordY = true;
+  auto service = Tools::customNavButton(navigationItem(), "right", "售后服务", std::nullopt, colorWithHex("6e6e6e"),
+                                        ui::Color::clearColor());
+  std::weak_ptr<OrderListCtr> weak = self<OrderListCtr>();
+  service->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto page = weak.lock()) page->ServiceAction();
+      },
+      ui::ControlEvent::TouchUpInside);
+  setSegmentationView();
+  allTapyArr.clear();
+  tempNumberProductDic.clear();
+  goodsIdArr = fnd::Value::array();
+  pageNum = 1;
+
+  auto& table = *aTableView;
+  table.registerHeaderFooterClass<OrderHeaderViewNoDate>(kHeaderId);
+  table.registerHeaderFooterClass<OrderFotterView>(kFooterId);
+  table.registerClass<OrderListPayTableViewCell>(kShortRowId);
+  table.registerClass<OrderListNoPayTableViewCell>(kRowId);
+  refreshHeader = sdk::RefreshHeader::attach(table, [weak] {
+    if (auto page = weak.lock()) page->handleOrderData();
+  });
+  refreshHeader->automaticallyChangeAlpha = true;
+  referenceFooter = sdk::RefreshAutoFooter::attach(table, [weak] {
+    if (auto page = weak.lock()) page->loadMoreData();
+  });
+  referenceFooter->setTitle(kNoMoreDataTitle, sdk::RefreshFooterState::NoMoreData);
+  referenceFooter->setHidden(true);
+}
+
+void OrderListCtr::tloadData() {
+  addPayType();
+  refreshHeader->beginRefreshing();
+}
+
+void OrderListCtr::setSegmentationView() {
+  const double w = ui::Screen::main().bounds().width();
+  scrollView = ui::make<ui::ScrollView>(ui::Rect(0, 0, w, 40));
+  scrollView->setBackgroundColor(ui::Color::whiteColor());
+  scrollView->showsHorizontalScrollIndicator = false;
+  scrollView->setContentSize(ui::Size(w, 40));
+  const double width = static_cast<int>(w / kTabCount);
+  std::weak_ptr<OrderListCtr> weak = self<OrderListCtr>();
+  tabButtons.clear();
+  for (int i = 0; i < kTabCount; ++i) {
+    auto button = Tools::buttonWithFrame(ui::Rect(width * i, 12, width, 16), std::string(kOrderTabTitles[i]),
+                                         ui::Color::grayColor());
+    button->setTitleColor(colorWithHex("2196f3"), ui::ControlState::Selected);
+    button->titleLabel().setFont(ui::Font::systemFont(13));
+    button->setTag(i);
+    button->setSelected(i == 0);
+    button->addTarget(
+        this,
+        [weak, i](ui::Control&) {
+          if (auto page = weak.lock()) page->selecterType(i);
+        },
+        ui::ControlEvent::TouchUpInside);
+    scrollView->addSubview(button);
+    tabButtons.push_back(button);
+  }
+  typeBlueTwig = ui::make<ui::View>(ui::Rect(0, 38, 16, 2));
+  typeBlueTwig->setBackgroundColor(colorWithHex("2196f3"));
+  typeBlueTwig->setCenter(ui::Point(tabButtons[0]->center().x, 39));
+  scrollView->addSubview(typeBlueTwig);
+  view()->addSubview(scrollView);
+}
+
+void OrderListCtr::selecterType(int tab) {
+  if (tab < 0 || tab >= kTabCount) return;
+  content_Y = 0;
+  isRecordY = true;
+  for (const auto& button : tabButtons) button->setSelected(button->tag() == tab);
+  typeBlueTwig->setCenter(ui::Point(tabButtons[static_cast<std::size_t>(tab)]->center().x, typeBlueTwig->center().y));
+  butType = tab;
+  referenceFooter->resetNoMoreData();
+  // A refresh already under way was for the tab before: its reply will be dropped, so this tab
+  // asks for itself.
+  if (refreshHeader->isRefreshing()) handleOrderData();
+  else refreshHeader->beginRefreshing();
+}
+
+void OrderListCtr::handleOrderData() {
+  pageNum = butType == 0 ? 1 : 0;
+  getDataWithHud(true);
+}
+
+void OrderListCtr::getDataWithHud(bool hud) {
+  if (hud) startLoading(*this);
+  const int tab = butType, page = pageNum;
+  auto handle = OrderListModel::getOrderListWithType(
+      fnd::Value{{"orderListType", std::to_string(tab)}, {"pageIndex", std::to_string(page)}},
+      fnd::weakly(self<OrderListCtr>(), [tab, page, hud](auto self, bool success, std::shared_ptr<OrderListData> reply,
+                                                         const std::optional<std::string>&) {
+        // A reply for another tab or page than the one now shown is out of date.
+        if (tab != self->butType || page != self->pageNum) return;
+        if (hud) stopLoading(*self);
+        self->applyPage(tab, page, success, std::move(reply));
+      }));
+  pageRequest_ = RIAWebRequestLib::cancelling(handle);
+}
+
+void OrderListCtr::applyPage(int tab, int page, bool success, std::shared_ptr<OrderListData> reply) {
+  refreshHeader->endRefreshing();
+  if (!success || !reply) {
+    referenceFooter->endRefreshingWithNoMoreData();
+  } else if (tab != 0 || page < 2) {
+    orderListData = std::move(reply);
+    referenceFooter->resetNoMoreData();
+  } else if (orderListData) {
+    orderListData->data.insert(orderListData->data.end(), reply->data.begin(), reply->data.end());
+  } else {
+    orderListData = std::move(reply);
+  }
+  if (orderListData && !orderListData->data.empty()) reloadUI();
+  else showNoOrderView();
+}
+
+void OrderListCtr::loadMoreData() {
+  if (butType != 0) {
+    pageNum = 0;
+    referenceFooter->setHidden(true);
+    referenceFooter->endRefreshing();
+    return;
+  }
+  referenceFooter->endRefreshing();
+  // The first page under way comes before any further one.
+  if (refreshHeader->isRefreshing()) return;
+  pageNum += 1;
+  referenceFooter->setHidden(false);
+  getDataWithHud(true);
+}
+
+void OrderListCtr::reloadUI() {
+  aTableView->setHidden(false);
+  if (noOrderView) noOrderView->setHidden(true);
+  aTableView->setBackgroundColor(ui::Color::whiteColor());
+  referenceFooter->setHidden(false);
+  aTableView->reloadData();
+  aTableView->setContentOffset(ui::Point(0, content_Y));
+  refreshHeader->endRefreshing();
+}
+
+void OrderListCtr::showNoOrderView() {
+  aTableView->setHidden(true);
+  referenceFooter->setHidden(true);
+  if (!noOrderView) {
+    const auto bounds = ui::Screen::main().bounds();
+    const double w = bounds.width();
+    noOrderView = ui::make<ui::View>(ui::Rect(0, 40, w, bounds.height() - 40));
+    noOrderView->setBackgroundColor(ui::Color::groupTableViewBackgroundColor());
+    auto image = ui::make<ui::ImageView>(ui::Rect((w - 130) / 2, 100, 130, 100));
+    image->setImage(ui::Image::named("无订单数据"));
+    auto text = Tools::labelWithFrame(ui::Rect((w - 130) / 2, 220, 130, 30), std::string("您还没有相关的订单"),
+                                      colorWithHex("969699"), ui::TextAlignment::Center, ui::Font::systemFont(13));
+    auto go = Tools::buttonWithFrame(ui::Rect((w - 264) / 2, 420, 264, 36), std::string("去抢购"),
+                                     colorWithHex("2196f3"));
+    go->titleLabel().setFont(ui::Font::systemFont(14));
+    go->setBackgroundColor(ui::Color::whiteColor());
+    GlobalUtil::borderView(*go, 4, 0.5, colorWithHex("2196f3"));
+    std::weak_ptr<OrderListCtr> weak = self<OrderListCtr>();
+    go->addTarget(
+        this,
+        [weak](ui::Control&) {
+          auto page = weak.lock();
+          if (!page) return;
+          if (auto* navigation = page->navigationController()) navigation->popToRootViewControllerAnimated(false);
+          auto shell = AppShell::current();
+          if (auto tabs = shell ? shell->tabBarViewController() : nullptr) tabs->setSelectedIndex(0);
+        },
+        ui::ControlEvent::TouchUpInside);
+    noOrderView->addSubview(image);
+    noOrderView->addSubview(text);
+    noOrderView->addSubview(go);
+    view()->addSubview(noOrderView);
+  }
+  noOrderView->setHidden(false);
+}
+
+void OrderListCtr::addPayType() {
+  paymentRequest_ = fnd::cancelling(fetchOnlinePaymentList(
+      fnd::weakly(self<OrderListCtr>(), [](auto self, std::optional<PaymentTypeList> methods) {
+        if (methods) self->allTapyArr = std::move(*methods);
+      })));
+}
+
+// ---- Table ----
+
+std::shared_ptr<OrderData> OrderListCtr::orderAt(int section) const {
+  if (!orderListData || section < 0 || section >= static_cast<int>(orderListData->data.size())) return nullptr;
+  return orderListData->data[static_cast<std::size_t>(section)];
+}
+
+std::shared_ptr<OrderData> OrderListCtr::findOrder(const std::string& orderSn) const {
+  if (!orderListData) return nullptr;
+  for (const auto& order : orderListData->data)
+    if (order && order->orderSn == orderSn) return order;
+  return nullptr;
+}
+
+void OrderListCtr::redrawOrder(const std::shared_ptr<OrderData>& order) {
+  const auto& list = orderListData->data;
+  const auto at = std::find(list.begin(), list.end(), order);
+  if (at != list.end()) aTableView->reloadSections({static_cast<int>(at - list.begin())}, ui::TableViewRowAnimation::None);
+}
+
+int OrderListCtr::numberOfSectionsInTableView(ui::TableView&) {
+  return orderListData ? static_cast<int>(orderListData->data.size()) : 0;
+}
+
+int OrderListCtr::numberOfRowsInSection(ui::TableView&, int section) {
+  auto order = orderAt(section);
+  return order ? order->goodsCount() : 0;
+}
+
+std::shared_ptr<ui::TableViewCell> OrderListCtr::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath path) {
+  auto order = orderAt(path.section);
+  const fnd::Value* goods = order ? order->goods(path.row) : nullptr;
+  const fnd::Value item = goods ? *goods : fnd::Value::object();
+  if (goodsStateOf(item) == 0) {
+    auto cell = std::dynamic_pointer_cast<OrderListPayTableViewCell>(
+        table.dequeueReusableCellWithIdentifier(kShortRowId, path));
+    cell->setDic(item);
+    return cell;
+  }
+  auto cell =
+      std::dynamic_pointer_cast<OrderListNoPayTableViewCell>(table.dequeueReusableCellWithIdentifier(kRowId, path));
+  cell->orderBtn1->setTag(path.row + 1000 * path.section);
+  cell->orderBtn2->setTag(path.row + 2000 * path.section);
+  cell->delegate = self<OrderListCtr>();
+  cell->setDic(item);
+  return cell;
+}
+
+std::optional<double> OrderListCtr::heightForRowAtIndexPath(ui::TableView&, ui::IndexPath path) {
+  auto order = orderAt(path.section);
+  const fnd::Value* goods = order ? order->goods(path.row) : nullptr;
+  return goods && goodsStateOf(*goods) != 0 ? OrderListNoPayTableViewCell::kHeight : OrderListPayTableViewCell::kHeight;
+}
+
+std::optional<double> OrderListCtr::heightForFooterInSection(ui::TableView&, int section) {
+  auto order = orderAt(section);
+  return order ? OrderFotterView::heightForOrder(*order) : OrderFotterView::kShortHeight;
+}
+
+std::shared_ptr<ui::View> OrderListCtr::viewForHeaderInSection(ui::TableView& table, int section) {
+  auto header = std::dynamic_pointer_cast<OrderHeaderViewNoDate>(table.dequeueReusableHeaderFooterViewWithIdentifier(kHeaderId));
+  if (!header) header = ui::make<OrderHeaderViewNoDate>(kHeaderId);
+  auto order = orderAt(section);
+  header->orderIdLabel->setText("订单号:" + (order ? order->orderSn : std::string()));
+  return header;
+}
+
+std::shared_ptr<ui::View> OrderListCtr::viewForFooterInSection(ui::TableView& table, int section) {
+  auto footer = std::dynamic_pointer_cast<OrderFotterView>(table.dequeueReusableHeaderFooterViewWithIdentifier(kFooterId));
+  if (!footer) footer = ui::make<OrderFotterView>(kFooterId);
+  footer->orderBtn1->setTag(100 + section);
+  footer->orderBtn2->setTag(300 + section);
+  footer->delegate = self<OrderListCtr>();
+  footer->setOrderData(orderAt(section));
+  return footer;
+}
+
+void OrderListCtr::scrollViewDidScroll(ui::ScrollView& scrolled) {
+  if (isRecordY) content_Y = scrolled.contentOffset().y;
+  if (referenceFooter && &scrolled == aTableView.get()) referenceFooter->scrollViewDidScroll(scrolled);
+}
+
+void OrderListCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath path) {
+  table.deselectRowAtIndexPath(path, true);
+  auto order = orderAt(path.section);
+  const fnd::Value* goods = order ? order->goods(path.row) : nullptr;
+  if (!goods) return;
+  // The detail reports a cancellation of its order; the list finds the order again by number.
+  const std::string orderSn = order->orderSn;
+  OrderPositionBlock block = fnd::weakly(self<OrderListCtr>(), [orderSn](auto self, ui::IndexPath) {
+    auto cancelled = self->findOrder(orderSn);
+    if (!cancelled) return;
+    cancelled->orderStatus = "202";
+    self->redrawOrder(cancelled);
+  });
+  ScreenRegistry::push(*this, "OrderDetailCtr",
+                       {{"orderSn", orderSn},
+                        {"cOrderSn", fnd::textForm(*goods, "cOrderSn")},
+                        {"indexPath", path},
+                        {"block", block}});
+}
+
+// ---- Actions ----
+
+void OrderListCtr::touchType(int type, int index) {
+  switch (type) {
+    case FooterCancel:
+      return canselOrder(index);
+    case FooterPay:
+      return payOrderSection(index);
+    case FooterBuyAgain:
+      return againBuyGoodes(index);
+    default:
+      return;
+  }
+}
+
+void OrderListCtr::touchType(int type, int index, int goodsIndex) {
+  switch (type) {
+    case GoodsChat:
+      return goToChat(index, goodsIndex);
+    case GoodsReview:
+      return goToComment(index, goodsIndex, false);
+    case GoodsAppendReview:
+      return goToComment(index, goodsIndex, true);
+    case GoodsLogistics:
+      return goToLogistics(index, goodsIndex);
+    default:
+      return;
+  }
+}
+
+void OrderListCtr::canselOrder(int section) {
+  auto order = orderAt(section);
+  if (!order) return;
+  cancelOrderId = order->orderSn;
+  cancelIndexPath = section;
+  std::weak_ptr<OrderListCtr> weak = self<OrderListCtr>();
+  auto alert = ui::AlertController::alertControllerWithTitle("提示", "确定要取消订单吗？", ui::AlertControllerStyle::Alert);
+  alert->addAction({"放弃", ui::AlertActionStyle::Cancel, [weak](const ui::AlertAction&) {
+                      if (auto page = weak.lock()) page->cancelOrderId.clear();
+                    }});
+  alert->addAction({"确定", ui::AlertActionStyle::Default, [weak](const ui::AlertAction&) {
+                      auto page = weak.lock();
+                      if (!page || page->cancelOrderId.empty()) return;
+                      const std::string orderSn = page->cancelOrderId;
+                      page->cancelOrderId.clear();
+                      stopLoading(*page);
+                      startLoading(*page);
+                      page->keep(RIAWebRequestLib::cancelling(CanselOrderModel::canselOrderWithId(
+                          orderSn, fnd::weakly(page, [orderSn](auto self, bool success, const auto&) {
+                            stopLoading(*self);
+                            if (!success) return;
+                            auto done = ui::AlertController::alertControllerWithTitle("提示", "取消订单成功",
+                                                                                   ui::AlertControllerStyle::Alert);
+                            done->addAction({"确定", ui::AlertActionStyle::Default, nullptr});
+                            self->presentViewController(done, true);
+                            // The order by its number: a refresh meanwhile may have moved or dropped it.
+                            auto cancelled = self->findOrder(orderSn);
+                            if (!cancelled) return;
+                            if (cancelled->productList.is_array())
+                              for (auto& goods : cancelled->productList)
+                                if (goods.is_object()) goods["orderProductStatus"] = "0";
+                            cancelled->orderStatus = "202";
+                            self->redrawOrder(cancelled);
+                          }))));
+                    }});
+  presentViewController(alert, true);
+}
+
+void OrderListCtr::payOrderSection(int section) {
+  auto order = orderAt(section);
+  if (!order) return;
+  paymentCode = order->paymentCode;
+  if (!allTapyArr.empty()) return openPayPage(*order);
+  // The methods have not arrived (or failed): fetch them now, then pay with what came.
+  const std::string orderSn = order->orderSn;
+  startLoading(*this);
+  paymentRequest_ = fnd::cancelling(fetchOnlinePaymentList(
+      fnd::weakly(self<OrderListCtr>(), [orderSn](auto self, std::optional<PaymentTypeList> methods) {
+        stopLoading(*self);
+        if (methods) self->allTapyArr = std::move(*methods);
+        if (auto again = self->findOrder(orderSn)) self->openPayPage(*again);
+      })));
+}
+
+void OrderListCtr::openPayPage(const OrderData& order) {
+  fnd::Value returned = {{"orderSn", order.orderSn}, {"orderAmount", order.orderAmount}};
+  for (const auto& method : allTapyArr)
+    if (method && method->paymentCode == order.paymentCode) {
+      returned["paymentName"] = method->paymentName;
+      returned["paymentCode"] = method->paymentCode;
+      returned["freeInfo"] = method->paymentDescription;
+    }
+  // Back mode 2: the pay page pops back to this list.
+  ScreenRegistry::push(*this, "OrderPayNewViewController",
+                       {{"returnDictionary", returned}, {"paymentTypeArray", allTapyArr}, {"backTapy", 2}});
+}
+
+void OrderListCtr::againBuyGoodes(int section) {
+  auto order = orderAt(section);
+  if (!order) return;
+  if (!LoginModel::isLogin()) return loginMethod();
+  goodsIdArr = order->productList.is_array() ? order->productList : fnd::Value::array();
+  tempNumberProductDic.clear();
+  selectGoodsNumber = static_cast<int>(goodsIdArr.size());
+  buyAgainAnswers_ = 0;
+  buyAgainSuccesses_ = 0;
+  if (selectGoodsNumber == 0) return;
+  stopLoading(*this);
+  startLoading(*this);
+  for (int i = 0; i < selectGoodsNumber; ++i) {
+    const fnd::Value& goods = goodsIdArr[static_cast<std::size_t>(i)];
+    tempNumberProductDic[fnd::textForm(goods, "productId")] = fnd::textForm(goods, "number");
+    addGoodsToCart(i, selectGoodsNumber, goods);
+  }
+}
+
+void OrderListCtr::addGoodsToCart(int, int count, const fnd::Value& goods) {
+  const std::string productId = fnd::textForm(goods, "productId");
+  auto handle = ShoppingModel::addGoodsToShoppingCarWithGoodsId(
+      productId, fnd::intValue(std::string_view(fnd::textForm(goods, "number"))),
+      fnd::weakly(self<OrderListCtr>(), [goods, count](auto self, bool success, const auto&) {
+        ++self->buyAgainAnswers_;
+        if (success) {
+          ++self->buyAgainSuccesses_;
+          auto row = std::make_shared<TZShoppingCartProduct>();
+          row->productId = fnd::textForm(goods, "productId");
+          row->number = fnd::textForm(goods, "number");
+          row->price = fnd::textForm(goods, "price");
+          row->productName = fnd::textForm(goods, "productName");
+          row->imageUrl = fnd::textForm(goods, "imageUrl");
+          TZShoppingCartProduct::saveCartProductInArray({row}, [](bool) {});
+        }
+        if (self->buyAgainAnswers_ == count) self->finishBuyAgain();
+      }));
+  keep(RIAWebRequestLib::cancelling(handle));
+}
+
+void OrderListCtr::finishBuyAgain() {
+  stopLoading(*this);
+  const bool any = buyAgainSuccesses_ > 0;
+  buyAgainAnswers_ = buyAgainSuccesses_ = 0;
+  if (!any) {
+    tempNumberProductDic.clear();
+    return;
+  }
+  for (const auto& [productId, number] : tempNumberProductDic)
+    TZShoppingCartProduct::updateinsertUpdateNumber(productId, number, [](bool) {});
+  tempNumberProductDic.clear();
+  ScreenRegistry::push(*this, "ShoppingCartViewController",
+                       {{"selectGoodsNumber", selectGoodsNumber}, {"goodsIdArr", goodsIdArr}});
+}
+
+void OrderListCtr::goToChat(int section, int row) {
+  auto order = orderAt(section);
+  const fnd::Value* goods = order ? order->goods(row) : nullptr;
+  if (!goods) return;
+  sdk::ChatGoodsInfo info;
+  info.goodsId = fnd::textForm(*goods, "productId");
+  invokeChat(info, "订单列表");
+}
+
+void OrderListCtr::goToComment(int section, int row, bool append) {
+  auto order = orderAt(section);
+  const fnd::Value* goods = order ? order->goods(row) : nullptr;
+  if (!goods) return;
+  const std::string cOrderSn = fnd::textForm(*goods, "cOrderSn");
+  // The page reports a submitted review; the item is found again by its sub-order number.
+  OrderPositionBlock block = fnd::weakly(self<OrderListCtr>(), [cOrderSn, append](auto self, ui::IndexPath) {
+    if (!self->orderListData) return;
+    auto& list = self->orderListData->data;
+    for (std::size_t s = 0; s < list.size(); ++s) {
+      auto& items = list[s]->productList;
+      if (!items.is_array()) continue;
+      for (std::size_t r = 0; r < items.size(); ++r) {
+        if (fnd::textForm(items[r], "cOrderSn") != cOrderSn) continue;
+        if (append || self->butType == 0) {
+          items[r]["orderProductStatus"] = 6;
+          self->aTableView->reloadRowsAtIndexPaths({ui::IndexPath{static_cast<int>(s), static_cast<int>(r)}},
+                                                   ui::TableViewRowAnimation::None);
+          return;
+        }
+        items.erase(r);
+        if (items.empty()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(s));
+        if (list.empty()) self->showNoOrderView();
+        else self->aTableView->reloadData();
+        return;
+      }
+    }
+  });
+  ScreenRegistry::push(*this, append ? "AgainGoodsAssess" : "GoodsCommentVc",
+                       {{"cOrderSn", cOrderSn}, {"indexPath", ui::IndexPath{section, row}}, {"block", block}});
+}
+
+void OrderListCtr::goToLogistics(int section, int row) {
+  auto order = orderAt(section);
+  const fnd::Value* goods = order ? order->goods(row) : nullptr;
+  if (!goods) return;
+  ScreenRegistry::push(*this, "LogisticsTrackingViewController",
+                       {{"orderSn", order->orderSn},
+                        {"cOrderSn", fnd::textForm(*goods, "cOrderSn")},
+                        {"isOrderDetails", false}});
+}
+
+void OrderListCtr::ServiceAction() {
+  if (ScreenRegistry::isRegistered("ServiceViewController")) {
+    ScreenRegistry::push(*this, "ServiceViewController");
+    return;
+  }
+  auto page = ui::Storyboard::instantiate("PayAboutStoryboard", "ServiceViewCon");
+  if (auto* navigation = navigationController(); page && navigation) {
+    page->hidesBottomBarWhenPushed = true;
+    navigation->pushViewController(page, true);
+  }
+}
+
+void registerOrderScreens() { ScreenRegistry::registerScreen<OrderListCtr>("OrderListCtr"); }
+
+}  // namespace mall

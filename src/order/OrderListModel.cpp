@@ -1,0 +1,61 @@
+#include "order/OrderListModel.h"
+
+#include "foundation/log.h"
+#include "kit/Tools.h"
+#include "network/CommonModel.h"
+#include "network/RequestModel.h"
+#include "network/ServerEnvironment.h"
+
+namespace mall {
+
+namespace {
+
+RIAWebRequestLib::Handle sendOrderRequest(const char* path, const fnd::Value& params, OrderListModel::Block block) {
+  return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<OrderListData>(
+      RequestModel(ServerEnvironment::apiUrl(path), params, RequestMethodGet),
+      [block = std::move(block)](std::shared_ptr<OrderListData> reply) {
+        if (!block) return;
+        if (reply && reply->responseStatusCode == ResponseStatusSuccess) block(true, reply, std::string());
+        else block(false, nullptr, std::nullopt);
+      });
+}
+
+}  // namespace
+
+RIAWebRequestLib::Handle OrderListModel::getOrderListWithType(const fnd::Value& params, Block block) {
+  return sendOrderRequest("order/orderList.json", params, std::move(block));
+}
+
+RIAWebRequestLib::Handle OrderDetailModel::getOrderDetailWithId(const std::string& orderSn, Block block) {
+  return sendOrderRequest("order/orderDetail.json", fnd::Value{{"orderSn", orderSn}}, std::move(block));
+}
+
+RIAWebRequestLib::Handle CanselOrderModel::canselOrderWithId(const std::string& orderSn, Block block) {
+  return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(
+      RequestModel(ServerEnvironment::apiUrl("order/cancelOrder.json"), fnd::Value{{"orderSn", orderSn}},
+                   RequestMethodGet),
+      [block = std::move(block)](std::shared_ptr<BaseData> reply) {
+        if (!block) return;
+        if (reply && reply->responseStatusCode == ResponseStatusSuccess) block(true, std::string());
+        else block(false, std::nullopt);
+      });
+}
+
+fnd::HttpClient::Handle fetchOnlinePaymentList(std::function<void(std::optional<PaymentTypeList>)> block) {
+  fnd::HttpRequest request("GET", ServerEnvironment::apiUrl("order/onlinePaymentList.json"));
+  request.addQuery("version", "1");
+  request.addHeader("Authorization", CommonModel::getToken());
+  return fnd::HttpClient::shared().send(std::move(request), [block = std::move(block)](fnd::HttpResponse res) {
+    if (!block) return;
+    if (res.error) {
+      fnd::log("发生错误！" + res.error->localizedDescription);
+      return block(std::nullopt);
+    }
+    auto reply = fnd::parseJson(res.text());
+    if (!reply || !reply->is_object() || !reply->contains("data") || !(*reply)["data"].is_array())
+      return block(std::nullopt);
+    block(Tools::arrayToClass<PaymentTypeData>((*reply)["data"]));
+  });
+}
+
+}  // namespace mall

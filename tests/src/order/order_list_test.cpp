@@ -1,0 +1,219 @@
+// The order list screen against the loopback store: paging per tab with an out-of-date reply
+// dropped, cancelling (also across a refresh), the pay hand-over and buying again.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cart/OrderPayNewViewController.h"
+#include "cart/TZShoppingCartProduct.h"
+#include "client_support/session_fixture.h"
+#include "foundation/http_client.h"
+#include "order/OrderListCtr.h"
+#include "ui/navigation.h"
+
+namespace order_list_test {
+
+using mall::OrderListCtr;
+
+constexpr const char* kListPath = "/api/app/100/order/orderList.json";
+
+// An order of one line in the given states, numbered `sn`.
+fnd::Value orderOf(const std::string& sn, const fnd::Value& status, const fnd::Value& payment, int goodsState,
+                   int lines = 1) {
+  fnd::Value goods = fnd::Value::array();
+  for (int i = 0; i < lines; ++i)
+    goods.push_back({{"productId", std::to_string(5001 + i)},
+                     {"productName", "冰箱" + std::to_string(i)},
+                     {"price", "1999"},
+                     {"number", std::to_string(i + 1)},
+                     {"imageUrl", ""},
+                     {"orderProductStatus", goodsState},
+                     {"cOrderSn", sn + "0" + std::to_string(i + 1)}});
+  return {{"orderSn", sn},       {"orderStatus", status}, {"paymentStatus", payment}, {"isCod", "0"},
+          {"orderType", 0},      {"orderAmount", "1999.5"}, {"paymentCode", "wxpay"},  {"productList", goods}};
+}
+
+std::string replyOf(const fnd::Value& orders) { return fnd::Value{{"success", 1}, {"data", orders}}.dump(); }
+
+// `count` unpaid orders numbered from `first`.
+std::string pageOf(int first, int count) {
+  fnd::Value orders = fnd::Value::array();
+  for (int i = first; i < first + count; ++i) orders.push_back(orderOf("TM" + std::to_string(i), "200", "100", 0));
+  return replyOf(orders);
+}
+
+class OrderListTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    openDatabase();
+    storeMember("tok-501");
+    store.reply("GET", "/api/app/100/order/onlinePaymentList.json",
+                R"({"data":[{"paymentCode":"alipaymobile","paymentName":"支付宝","paymentDescription":"a"},
+                            {"paymentCode":"wxpay","paymentName":"微信支付","paymentDescription":"w"}]})");
+    ui_.push<ui::ViewController>();
+  }
+  void open() {
+    screen = ui_.push<OrderListCtr>();
+    settle();
+  }
+  // Waits until no page is on its way.
+  void settle() {
+    ASSERT_TRUE(waitFor(
+        [&] { return !screen->refreshHeader->isRefreshing() && fnd::HttpClient::shared().inFlight() == 0; }));
+    advance(1);  // the loading cover's fade
+    ui_.settle();
+  }
+  std::vector<std::string> shown() const {
+    std::vector<std::string> out;
+    if (screen->orderListData)
+      for (const auto& o : screen->orderListData->data) out.push_back(o->orderSn);
+    return out;
+  }
+  std::vector<StoreRequest> listRequests() const {
+    std::vector<StoreRequest> out;
+    for (const auto& r : store.all())
+      if (r.path == kListPath) out.push_back(r);
+    return out;
+  }
+  std::shared_ptr<OrderListCtr> screen;
+};
+
+TEST_F(OrderListTest, TheAllTabPagesTheOthersDoNotAndAnOutOfDateReplyIsDropped) {
+  store.reply("GET", kListPath, pageOf(1, 10));
+  open();
+  EXPECT_EQ(listRequests().back().query("orderListType"), "0");
+  EXPECT_EQ(listRequests().back().query("pageIndex"), "1");
+  EXPECT_EQ(screen->aTableView->numberOfSections(), 10);
+  EXPECT_TRUE(ui_.exists("订单号:TM1"));
+
+  store.reply("GET", kListPath, pageOf(11, 2));
+  ui_.scroll(*screen->aTableView, 100000);
+  settle();
+  EXPECT_EQ(listRequests().back().query("pageIndex"), "2");
+  EXPECT_EQ(shown().size(), 12u);
+  EXPECT_EQ(shown().back(), "TM12");
+
+  // The end of the list: a failed page leaves the orders and ends the footer.
+  store.reply("GET", kListPath, R"({"success":0,"message":"暂无订单"})");
+  ui_.scroll(*screen->aTableView, 100000);
+  settle();
+  EXPECT_EQ(shown().size(), 12u);
+  EXPECT_EQ(screen->referenceFooter->state(), sdk::RefreshFooterState::NoMoreData);
+  EXPECT_TRUE(posted().empty());
+
+  // A slow first page of 待付款 is overtaken by 待收货: only the latter's orders stay.
+  store.reply("GET", kListPath, StoreReply{200, pageOf(50, 1), "application/json", {}, 1.5});
+  ui_.tap("待付款");
+  ASSERT_TRUE(waitFor([&] { return listRequests().back().query("orderListType") == "1"; }));
+  EXPECT_EQ(screen->referenceFooter->state(), sdk::RefreshFooterState::Idle);  // a new tab may load again
+  store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM60", "201", "101", 3)})));
+  screen->selecterType(3);  // the 待收货 tab (the loading cover takes the taps meanwhile)
+  settle();
+  EXPECT_EQ(listRequests().back().query("orderListType"), "3");
+  EXPECT_EQ(listRequests().back().query("pageIndex"), "0");
+  EXPECT_EQ(shown(), std::vector<std::string>{"TM60"});
+  EXPECT_TRUE(ui_.exists("待收货"));
+
+  // Scrolling to the end of a tab other than 全部 asks for nothing.
+  const auto before = listRequests().size();
+  ui_.scroll(*screen->aTableView, 100000);
+  ui_.settle();
+  EXPECT_EQ(listRequests().size(), before);
+
+  // A failed first page keeps what is shown.
+  store.reply("GET", kListPath, R"({"success":0,"message":"暂无订单"})");
+  ui_.tap("待评价");
+  settle();
+  EXPECT_EQ(listRequests().back().query("orderListType"), "4");
+  EXPECT_EQ(shown(), std::vector<std::string>{"TM60"});
+}
+
+TEST_F(OrderListTest, NoOrderAtAllShowsTheEmptyState) {
+  store.reply("GET", kListPath, R"({"success":0,"message":"暂无订单"})");
+  open();
+  EXPECT_TRUE(ui_.exists("您还没有相关的订单"));
+  EXPECT_TRUE(ui_.exists("去抢购"));
+  EXPECT_TRUE(screen->aTableView->isHidden());
+  EXPECT_TRUE(posted().empty());
+}
+
+TEST_F(OrderListTest, CancellingAsksFirstAndMarksTheOrderItWasAskedFor) {
+  store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM1", "200", "100", 0)})));
+  open();
+  ui_.tap("取消订单");
+  ASSERT_TRUE(ui_.pressAlert("放弃"));
+  ui_.settle();
+  EXPECT_TRUE(screen->cancelOrderId.empty());
+
+  ui_.tap("取消订单");
+  store.reply("GET", "/api/app/100/order/cancelOrder.json",
+              StoreReply{200, R"({"success":1,"data":null})", "application/json", {}, 1.5});
+  ASSERT_TRUE(ui_.pressAlert("确定"));
+  advance(1);
+  ASSERT_TRUE(waitFor([&] { return store.last().path == "/api/app/100/order/cancelOrder.json"; }));
+  EXPECT_EQ(store.query("orderSn"), "TM1");
+  // A refresh lands before the answer and puts another order first.
+  auto newer = std::make_shared<mall::OrderData>();
+  newer->safeSetValuesForKeysWithDictionary(orderOf("TM2", "200", "100", 0));
+  screen->orderListData->data.insert(screen->orderListData->data.begin(), newer);
+  screen->reloadUI();
+  ASSERT_TRUE(waitFor([&] { return ui_.screen().find("取消订单成功") != std::string::npos; }));
+  ui_.settle();
+  ASSERT_EQ(shown(), (std::vector<std::string>{"TM2", "TM1"}));
+  EXPECT_EQ(screen->orderListData->data[0]->orderStatus, "200");
+  EXPECT_EQ(screen->orderListData->data[1]->orderStatus, "202");
+  EXPECT_EQ(mall::goodsStateOf(*screen->orderListData->data[1]->goods(0)), 0);
+  ASSERT_TRUE(ui_.pressAlert("确定"));
+  ui_.settle();
+  EXPECT_TRUE(ui_.exists("已取消"));
+  EXPECT_TRUE(ui_.exists("再次购买"));
+}
+
+TEST_F(OrderListTest, PayingHandsTheOrderToThePayPageFetchingTheMethodsWhenNoneArrived) {
+  store.reply("GET", "/api/app/100/order/onlinePaymentList.json", "not json");
+  store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM1", "200", "100", 0)})));
+  open();
+  EXPECT_TRUE(screen->allTapyArr.empty());
+  store.reply("GET", "/api/app/100/order/onlinePaymentList.json",
+              R"({"data":[{"paymentCode":"wxpay","paymentName":"微信支付","paymentDescription":"w"}]})");
+  ui_.tap("去支付");
+  ASSERT_TRUE(waitFor([&] { return dynamic_cast<mall::OrderPayNewViewController*>(ui_.top()) != nullptr; }));
+  auto* pay = dynamic_cast<mall::OrderPayNewViewController*>(ui_.top());
+  EXPECT_EQ(pay->returnDictionary,
+            (fnd::Value{{"orderSn", "TM1"}, {"orderAmount", "1999.5"}, {"paymentName", "微信支付"},
+                        {"paymentCode", "wxpay"}, {"freeInfo", "w"}}));
+  EXPECT_EQ(pay->backTapy, mall::OrderPayNewViewController::BackToOrders);
+  EXPECT_EQ(pay->paymentTypeArray.size(), 1u);
+}
+
+TEST_F(OrderListTest, BuyingAgainSetsEveryQuantityThenOpensTheCartOnce) {
+  store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM1", "203", "101", 6, 2)})));
+  store.reply("PUT", "/api/app/100/cart/update.json", R"({"success":1,"data":null})");
+  open();
+  const auto pages = ui_.navigation()->viewControllers().size();
+  ui_.tap("再次购买");
+  ASSERT_TRUE(waitFor([&] { return ui_.navigation()->viewControllers().size() == pages + 1; }));
+  std::vector<std::string> updates;
+  for (const auto& r : store.all())
+    if (r.path == "/api/app/100/cart/update.json") updates.push_back(r.rawQuery);
+  EXPECT_EQ(updates.size(), 2u);
+  std::optional<mall::TZShoppingCartProduct::Rows> rows;
+  mall::TZShoppingCartProduct::getAllShoppingCartInfo([&](auto found) { rows = found; });
+  ASSERT_TRUE(rows && rows->size() == 2);
+  for (const auto& row : *rows) EXPECT_EQ(row->number, row->productId == "5001" ? "1" : "2");
+  ui_.settle();
+  EXPECT_EQ(ui_.navigation()->viewControllers().size(), pages + 1);
+}
+
+TEST_F(OrderListTest, BuyingAgainLoggedOutPresentsTheLoginOnceAndSendsNothing) {
+  store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM1", "202", "100", 0, 3)})));
+  open();
+  mall::TZLoginUser::removeUserInfoFromDataBase();
+  ui_.tap("再次购买");
+  ui_.settle();
+  for (const auto& r : store.all()) EXPECT_NE(r.path, "/api/app/100/cart/update.json");
+  EXPECT_TRUE(ui_.exists("输入密码"));
+}
+
+}  // namespace order_list_test

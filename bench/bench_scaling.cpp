@@ -34,11 +34,11 @@
 #include "cart/ShoppingCartViewController.h"
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
+#include "order/OrderListCtr.h"
 #include "foundation/notification_center.h"
 #include "foundation/plist.h"
 #include "foundation/user_defaults.h"
 #include "network/ResponseModel.h"
-#include "order/OrderListCtr.h"
 #include "search/ProductListViewController.h"
 #include "storage/VTDAOBase.h"
 #include "ui/application.h"
@@ -337,6 +337,7 @@ void BM_CartPage(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CartPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // --- Order list ---
 
 // Pages of ten orders as the order list's replies bring them, each order with one goods line to
@@ -357,11 +358,14 @@ std::vector<mall::OrderList> orderPages(long count) {
                                              {"orderProductStatus", 4},
                                              {"cOrderSn", order->orderSn + "01"}}});
     pages.back().push_back(std::move(order));
+  }
   return pages;
+}
 
 void BM_OrderListPagesAndScroll(benchmark::State& state) {
   benchHome();
   const auto pages = orderPages(state.range(0));
+  for (auto _ : state) {
     auto list = ui::make<mall::OrderListCtr>();
     list->view()->layoutIfNeeded();
     // Each reply is laid out before the next arrives, as on the main loop.
@@ -371,9 +375,15 @@ void BM_OrderListPagesAndScroll(benchmark::State& state) {
       list->pageNum = static_cast<int>(i) + 1;
       list->applyPage(0, list->pageNum, true, std::move(reply));
       list->aTableView->layoutIfNeeded();
+    }
     if (list->aTableView->numberOfSections() != state.range(0)) {
       state.SkipWithError("the list did not load every page");
+      return;
+    }
     scrollThrough(*list->aTableView, [&](ui::Point p) { return list->aTableView->indexPathForRowAtPoint(p); });
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
 BENCHMARK(BM_OrderListPagesAndScroll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // --- Ratios ---

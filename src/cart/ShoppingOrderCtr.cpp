@@ -484,8 +484,8 @@ void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
       showTimePicker();
       break;
     case InvoiceSection: {
-      InvoiceBlock block = fnd::weakly(page, [](auto p, std::optional<std::string> kind,
-                                                std::optional<std::string> title) { p->chooseInvoice(kind, title); });
+      InvoiceBlock block = fnd::weakly(
+          page, [](auto p, const std::string& kind, const std::string& title) { p->chooseInvoice(kind, title); });
       pushRegistered(*this, "InvoiceViewController",
                      {{"invoiceContent", orderData->invoiceContent},
                       {"normalSelectTag", normalSelectTag},
@@ -495,9 +495,11 @@ void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
     }
     case CouponSection: {
       CouponBlock block = fnd::weakly(
-          page, [](auto p, std::shared_ptr<CouponModel> coupon, std::int64_t index) { p->chooseCoupon(coupon, index); });
-      pushRegistered(*this, "UseCouponViewController",
-                     {{"selectedCouponTag", normalSelectedCouponTag}, {"dataDic", dataDic}, {"choosedCoupon", block}},
+          page, [](auto p, std::shared_ptr<CouponModel> coupon, long index) { p->chooseCoupon(coupon, index); });
+      pushRegistered(*this, CouponChooser::kClassName,
+                     {{CouponChooser::kSelectedCouponTag, static_cast<long>(normalSelectedCouponTag)},
+                      {CouponChooser::kDataDic, dataDic},
+                      {CouponChooser::kChoosedCoupon, block}},
                      true);
       break;
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cart/InvoiceViewController.h"
 #include "cart/OrderAmountCells.h"
 #include "cart/OrderDiscountCells.h"
 #include "cart/OrderFooterView.h"
@@ -24,18 +25,14 @@
 #include "cart/ShoppingCartViewController.h"
 #include "cart/ShoppingOrderData.h"
 #include "cart/TZShoppingCartProduct.h"
+#include "coupon/CouponModel.h"
 #include "foundation/numbers.h"
+#include "giftcard/EmployNewCardNotification.h"
+#include "giftcard/MyTYardController.h"
 #include "kit/BaseViewController.h"
 #include "ui/table_view.h"
 
 namespace mall {
-
-class CouponModel;
-
-// The gift-card and T码 pages' results. A gift-card result is posted with the order page (the
-// "orderPage" it was opened with) as its object: it carries passwords.
-inline constexpr const char* kEmployNewCardNotification = "employNewCardNotification";
-inline constexpr const char* kTMarNotification = "TMarNotification";
 
 class ShoppingOrderCtr : public BaseViewController,
                          public PaymentTypeParent,
@@ -60,9 +57,9 @@ class ShoppingOrderCtr : public BaseViewController,
     kSectionCount
   };
   // The coupon chooser's result: the coupon (none when dropped) and its index (−1 for none).
-  using CouponBlock = std::function<void(std::shared_ptr<CouponModel> coupon, std::int64_t index)>;
+  using CouponBlock = CouponChoiceBlock;
   // The invoice page's result: the kind text ("电子发票" / "增值税发票") and the title.
-  using InvoiceBlock = std::function<void(std::optional<std::string> kind, std::optional<std::string> title)>;
+  using InvoiceBlock = InvoiceViewController::TitleBlock;
 
   // --- Inputs ---
   TZShoppingCartProduct::Rows goodsInfoArray;

@@ -186,10 +186,9 @@ std::string OrderStore::insert(std::int64_t mid, const NewOrder& order, const st
                          "imageUrl, price, number, orderProductStatus) values (?,?,?,?,?,?,?,?,?,0)");
   int index = 0;
   for (const OrderLine& l : order.lines) {
-    char suffix[8];
-    std::snprintf(suffix, sizeof suffix, "%02d", ++index);
+    ++index;
     line.bind(1, orderSn);
-    line.bind(2, orderSn + suffix);
+    line.bind(2, orderSn + (index < 10 ? "0" : "") + std::to_string(index));
     line.bind(3, mid);
     line.bind(4, l.productId);
     line.bind(5, l.productName);
@@ -256,10 +255,8 @@ void OrderStore::seedSamples(std::int64_t mid) {
       const fnd::Value states = s.value("lineStates", fnd::Value::array());
       for (std::size_t i = 0; i < order.lines.size(); ++i) {
         SQLite::Statement line(*db_, "update orderGoods set orderProductStatus = ? where cOrderSn = ?");
-        char cOrderSn[48];
-        std::snprintf(cOrderSn, sizeof cOrderSn, "%s%02zu", number, i + 1);
         line.bind(1, i < states.size() && states[i].is_number_integer() ? states[i].get<int>() : 2);
-        line.bind(2, std::string(cOrderSn));
+        line.bind(2, std::string(number) + (i + 1 < 10 ? "0" : "") + std::to_string(i + 1));
         line.exec();
       }
     } else if (state == "cancelled") {

@@ -262,32 +262,68 @@ void TableView::loadData() {
       sec.rows = std::max(0, ds->numberOfRowsInSection(*this, s));
       sections_.push_back(sec);
     }
-    for (int s = 0; s < n; ++s) {
-      Section& sec = sections_[static_cast<std::size_t>(s)];
-      auto hh = d ? d->heightForHeaderInSection(*this, s) : std::nullopt;
-      if (!hh) {
-        sec.headerTitle = ds->titleForHeaderInSection(*this, s);
-        sec.headerTitleAsked = true;
-        hh = defaultHeaderHeight(s, sec.headerTitle.has_value());
-      }
-      auto fh = d ? d->heightForFooterInSection(*this, s) : std::nullopt;
-      if (!fh) {
-        sec.footerTitle = ds->titleForFooterInSection(*this, s);
-        sec.footerTitleAsked = true;
-        fh = defaultFooterHeight(sec.footerTitle.has_value());
-      }
-      sec.headerHeight = std::max(0.0, *hh);
-      sec.footerHeight = std::max(0.0, *fh);
-      sec.rowY.assign(1, 0);
-      for (int r = 0; r < sec.rows; ++r) {
-        auto rh = d ? d->heightForRowAtIndexPath(*this, {s, r}) : std::nullopt;
-        sec.rowY.push_back(sec.rowY.back() + std::max(0.0, rh.value_or(rowHeight)));
-      }
-    }
+    for (int s = 0; s < n; ++s) measureSection(s);
     indexTitles_ = ds->sectionIndexTitlesForTableView(*this);
   }
   loading_ = false;
   computeGeometry();
+}
+
+// The heights of section s (its row count already taken).
+void TableView::measureSection(int s) {
+  auto ds = dataSource();
+  auto d = delegate();
+  Section& sec = sections_[static_cast<std::size_t>(s)];
+  auto hh = d ? d->heightForHeaderInSection(*this, s) : std::nullopt;
+  if (!hh) {
+    sec.headerTitle = ds->titleForHeaderInSection(*this, s);
+    sec.headerTitleAsked = true;
+    hh = defaultHeaderHeight(s, sec.headerTitle.has_value());
+  }
+  auto fh = d ? d->heightForFooterInSection(*this, s) : std::nullopt;
+  if (!fh) {
+    sec.footerTitle = ds->titleForFooterInSection(*this, s);
+    sec.footerTitleAsked = true;
+    fh = defaultFooterHeight(sec.footerTitle.has_value());
+  }
+  sec.headerHeight = std::max(0.0, *hh);
+  sec.footerHeight = std::max(0.0, *fh);
+  sec.rowY.assign(1, 0);
+  for (int r = 0; r < sec.rows; ++r) {
+    auto rh = d ? d->heightForRowAtIndexPath(*this, {s, r}) : std::nullopt;
+    sec.rowY.push_back(sec.rowY.back() + std::max(0.0, rh.value_or(rowHeight)));
+  }
+}
+
+// Sections inserted after the last one, and nothing else: only they are asked for and placed, so
+// that a list growing page by page costs what the page holds. False when the update is another.
+bool TableView::appendSections(const Update& u) {
+  auto ds = dataSource();
+  const int oldN = static_cast<int>(sections_.size());
+  if (!ds || u.insertedSections.empty() || !u.deletedSections.empty() || !u.reloadedSections.empty() ||
+      !u.insertedRows.empty() || !u.deletedRows.empty() || !u.reloadedRows.empty() ||
+      *u.insertedSections.begin() != oldN || *u.insertedSections.rbegin() != oldN + static_cast<int>(u.insertedSections.size()) - 1 ||
+      ds->numberOfSectionsInTableView(*this) != oldN + static_cast<int>(u.insertedSections.size()) ||
+      !ds->sectionIndexTitlesForTableView(*this).empty() || !indexTitles_.empty())
+    return false;
+  double y = oldN > 0 ? sections_.back().top + sections_.back().height() : (headerView_ ? headerView_->frame().height() : 0);
+  for (int s : u.insertedSections) {
+    Section sec;
+    sec.rows = std::max(0, ds->numberOfRowsInSection(*this, s));
+    sections_.push_back(std::move(sec));
+    measureSection(s);
+    sections_.back().top = y;
+    y += sections_.back().height();
+  }
+  const double w = bounds().width();
+  if (footerView_) {
+    footerView_->setFrame({0, y, w, footerView_->frame().height()});
+    y += footerView_->frame().height();
+  }
+  setContentSize({w, y});
+  setNeedsLayout();
+  layoutIfNeeded();
+  return true;
 }
 
 void TableView::computeGeometry() {
@@ -444,6 +480,7 @@ void TableView::commit(Update u) {
     setNeedsLayout();
     return;
   }
+  if (appendSections(u)) return;
   auto keep = shared();
   auto old = sections_;
   loadData();
@@ -528,9 +565,18 @@ Rect TableView::rectForFooterInSection(int section) {
   return {0, s.maxY() - h, s.width(), h};
 }
 
+std::pair<std::size_t, std::size_t> TableView::sectionsWithin(double minY, double maxY) const {
+  const auto first = std::partition_point(sections_.begin(), sections_.end(),
+                                          [&](const Section& sec) { return sec.top + sec.height() <= minY; });
+  auto last = first;
+  while (last != sections_.end() && last->top < maxY) ++last;
+  return {static_cast<std::size_t>(first - sections_.begin()), static_cast<std::size_t>(last - sections_.begin())};
+}
+
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) {
   ensureData();
-  for (std::size_t s = 0; s < sections_.size(); ++s) {
+  const auto [from, to] = sectionsWithin(p.y, p.y + 1);
+  for (std::size_t s = from; s < to; ++s) {
     auto& sec = sections_[s];
     double y = p.y - sec.top - sec.headerHeight;
     if (y < 0 || y >= sec.rowY.back()) continue;
@@ -608,7 +654,10 @@ void TableView::materialise() {
   const Rect vis = bounds();
   const double w = vis.width();
   std::vector<std::pair<IndexPath, Rect>> wanted;
-  for (std::size_t s = 0; s < sections_.size(); ++s) {
+  // Sections lie in order: only those from the first reaching into the bounds are looked at, so
+  // that a table of many sections lays out in the time of what it shows.
+  const auto [from, to] = sectionsWithin(vis.minY(), vis.maxY());
+  for (std::size_t s = from; s < to; ++s) {
     auto& sec = sections_[s];
     if (sec.top + sec.height() <= vis.minY() || sec.top >= vis.maxY()) continue;
     double rowsTop = sec.top + sec.headerHeight;
@@ -647,7 +696,12 @@ void TableView::materialise() {
   for (int pass = 0; pass < 2; ++pass) {
     bool header = pass == 0;
     auto& shown = header ? headers_ : footers_;
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
+    // The sections in the bounds, and those whose views are shown (to take them away).
+    std::set<std::size_t> candidates;
+    for (std::size_t s = from; s < to; ++s) candidates.insert(s);
+    for (const auto& [section, view] : shown) candidates.insert(static_cast<std::size_t>(section));
+    for (std::size_t s : candidates) {
+      if (s >= sections_.size()) continue;
       auto& sec = sections_[s];
       int section = static_cast<int>(s);
       double h = header ? sec.headerHeight : sec.footerHeight;

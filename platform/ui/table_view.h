@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,10 @@ class TableView : public ScrollView {
 
   void ensureData();
   void loadData();
+  void measureSection(int s);
+  bool appendSections(const Update& u);
+  // The range [first, last) of the sections that reach from minY to maxY (content coordinates).
+  std::pair<std::size_t, std::size_t> sectionsWithin(double minY, double maxY) const;
   void computeGeometry();
   double defaultHeaderHeight(int section, bool hasTitle) const;
   double defaultFooterHeight(bool hasTitle) const;

@@ -127,6 +127,7 @@ void OrderListCtr::handleOrderData() {
 
 void OrderListCtr::getDataWithHud(bool hud) {
   if (hud) startLoading(*this);
+  pageLoading_ = true;
   const int tab = butType, page = pageNum;
   auto handle = OrderListModel::getOrderListWithType(
       fnd::Value{{"orderListType", std::to_string(tab)}, {"pageIndex", std::to_string(page)}},
@@ -134,6 +135,7 @@ void OrderListCtr::getDataWithHud(bool hud) {
                                                          const std::optional<std::string>&) {
         // A reply for another tab or page than the one now shown is out of date.
         if (tab != self->butType || page != self->pageNum) return;
+        self->pageLoading_ = false;
         if (hud) stopLoading(*self);
         self->applyPage(tab, page, success, std::move(reply));
       }));
@@ -147,8 +149,16 @@ void OrderListCtr::applyPage(int tab, int page, bool success, std::shared_ptr<Or
   } else if (tab != 0 || page < 2) {
     orderListData = std::move(reply);
     referenceFooter->resetNoMoreData();
-  } else if (orderListData) {
-    orderListData->data.insert(orderListData->data.end(), reply->data.begin(), reply->data.end());
+  } else if (orderListData && !orderListData->data.empty()) {
+    // A further page: its orders become new sections below the others, which stay as laid out.
+    auto& list = orderListData->data;
+    std::vector<int> added;
+    for (const auto& order : reply->data) {
+      added.push_back(static_cast<int>(list.size()));
+      list.push_back(order);
+    }
+    if (!added.empty()) aTableView->insertSections(added, ui::TableViewRowAnimation::None);
+    return;
   } else {
     orderListData = std::move(reply);
   }
@@ -164,8 +174,8 @@ void OrderListCtr::loadMoreData() {
     return;
   }
   referenceFooter->endRefreshing();
-  // The first page under way comes before any further one.
-  if (refreshHeader->isRefreshing()) return;
+  // One page at a time: the first page or the last further one still on its way comes first.
+  if (refreshHeader->isRefreshing() || pageLoading_) return;
   pageNum += 1;
   referenceFooter->setHidden(false);
   getDataWithHud(true);

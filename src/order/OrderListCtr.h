@@ -106,6 +106,7 @@ class OrderListCtr : public BaseTableCtr, public OrderFooterViewDelegat, public 
   void openPayPage(const OrderData& order);
 
   fnd::Subscription pageRequest_, paymentRequest_;
+  bool pageLoading_ = false;  // a page request is on its way
   int buyAgainAnswers_ = 0, buyAgainSuccesses_ = 0;
   fnd::Value buyAgainRows_ = fnd::Value::array();
 };

@@ -692,6 +692,55 @@ quit
     EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
 }
 
+// The member's orders against the sample store: by state, one cancelled and bought again, another
+// paid, after which it awaits shipment.
+TEST_F(Terminal, TheOrderListCancelsPaysAndBuysAgainAgainstTheSampleStore) {
+  ProgramRun run = withStore(R"(tap 2
+tab 5
+tap 10
+type 2 13800138000
+type 4 abc_123
+tap 5
+wait 60 Label "塔沃会员"
+tap 1
+wait 60 订单号:TM0000000103
+expect == 我的订单 ==
+tap 13
+wait 60 订单号:TM0000000106
+expect 物流追踪
+tap 3
+wait 60 订单号:TM0000000103
+tap 6
+alert 确定
+wait 60 取消订单成功
+alert 确定
+expect [6] Button "再次购买"
+tap 6
+wait 60 [1] Button "返回"
+back
+expect == 我的订单 ==
+tap 8
+wait 60 立即支付
+expect 应支付金额￥1999.50
+tap 1
+wait 60 == 支付宝 ==
+tap 1
+wait 60 付款成功
+back
+tab 5
+tap 1
+wait 60 订单号:TM0000000103
+expect 待发货
+expect 已确认
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeLog();
+  for (const char* request : {"GET /api/app/100/order/orderList.json", "GET /api/app/100/order/cancelOrder.json",
+                              "PUT /api/app/100/cart/update.json", "POST /payment-service/alipay/pay"})
+    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+}
+
 // A product's reviews by tab, a reply by the logged-in member (kept by the store and shown when the
 // page opens again), and an arrival notice for a product out of stock in the current district.
 TEST_F(Terminal, ReviewsByTabAReplyAndAnArrivalNotice) {

@@ -153,6 +153,24 @@ TEST_F(Tables, InsertAndDeleteAreCheckedAgainstTheDataSource) {
   EXPECT_THROW(table->deleteSections({1}), InconsistencyError);
 }
 
+TEST_F(Tables, SectionsAppendedAfterTheLastAreTheOnlyOnesAskedForAndLieAsAfterAReload) {
+  rows->counts = {3, 2};
+  table->reloadData();
+  table->layoutIfNeeded();
+  table->setContentOffset({0, 40});
+  rows->asked.clear();
+  rows->counts = {3, 2, 4, 1};
+  table->insertSections({2, 3});
+  EXPECT_EQ(rows->asked["rows"], 2);
+  EXPECT_EQ(rows->asked["height"], 5);
+  EXPECT_EQ(table->contentOffset().y, 40);
+  const Rect appended = table->rectForRowAtIndexPath({3, 0});
+  const double height = table->contentSize().height;
+  table->reloadData();
+  EXPECT_EQ(table->rectForRowAtIndexPath({3, 0}), appended);
+  EXPECT_EQ(table->contentSize().height, height);
+}
+
 TEST_F(Tables, UserSelectionAndSwipeToDelete) {
   table->layoutIfNeeded();
   ui_.tap(table->cellForRowAtIndexPath({0, 2}));

@@ -28,7 +28,7 @@
 #include "coupon/CouponModel.h"
 #include "foundation/numbers.h"
 #include "giftcard/EmployNewCardNotification.h"
-#include "giftcard/MyTYardController.h"
+#include "giftcard/GiftCardModel.h"
 #include "kit/BaseViewController.h"
 #include "ui/table_view.h"
 

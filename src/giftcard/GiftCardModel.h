@@ -64,6 +64,9 @@ struct TYardModel : JSONModel {
   MALL_FIELDS(TYardModel, couponCode, couponValue)
 };
 
+// Posted by the T码 page when a code was verified; userInfo "couponCode" and "couponValue" (texts).
+inline constexpr const char* kTMarNotification = "TMarNotification";
+
 using GiftCardFailBlock = std::function<void()>;
 
 class GiftCardModel : public CommonModel {

@@ -18,8 +18,6 @@
 
 namespace mall {
 
-inline constexpr const char* kTMarNotification = "TMarNotification";
-
 class MyTYardController : public BaseViewController, public ui::TextFieldDelegate {
  public:
   static constexpr const char* kStoryboard = "GiftCardAndHStoryboard";

@@ -12,6 +12,7 @@
 #include "foundation/text.h"
 #include "handlers/envelope.h"
 #include "member_store.h"
+#include "order_store.h"
 #include "payment_store.h"
 #include "review_store.h"
 
@@ -23,6 +24,9 @@ constexpr std::size_t kMaxReviewPhotos = 9;
 constexpr std::size_t kMaxReviewPhotoBytes = 2 * 1024 * 1024;
 constexpr std::size_t kMaxReviewLength = 300;  // UTF-16 units
 constexpr const char* kSubOrderSuffix = "01";
+// A goods line's states once reviewed (orderProductStatus).
+constexpr int kLineMayAddFollowUp = 5;
+constexpr int kLineReviewed = 6;
 
 Reply reviewNotLoggedIn() { return Reply::failure("请先登录"); }
 
@@ -31,27 +35,37 @@ std::int64_t reviewNowMs() {
       .count();
 }
 
-// The member's order of a sub-order number, with the catalogue product its item stands for.
+// The member's order of a sub-order number, with its goods line and the catalogue product the line
+// is for. An order kept without goods lines (a data folder from before lines were kept) counts as
+// one item numbered order number + "01", standing for the first product its subject names.
 struct OrderItem {
   Order order;
+  OrderLine line;
   const fnd::Value* product = nullptr;
 };
 
 std::optional<OrderItem> memberOrderItem(Store& store, std::int64_t mid, const std::string& cOrderSn) {
-  const std::string suffix = kSubOrderSuffix;
-  if (cOrderSn.size() <= suffix.size() || cOrderSn.compare(cOrderSn.size() - suffix.size(), suffix.size(), suffix) != 0)
-    return std::nullopt;
+  const auto& products = store.catalogue().products();
+  if (products.empty()) return std::nullopt;
   // The member's own orders only (made on the member's first look).
   for (const Order& o : store.payments().orders(mid, false)) {
-    if (o.orderSn + suffix != cOrderSn) continue;
-    const auto& products = store.catalogue().products();
-    if (products.empty()) return std::nullopt;
-    OrderItem item{o, &products.front()};
+    for (const OrderLine& l : o.lines) {
+      if (l.cOrderSn != cOrderSn) continue;
+      const fnd::Value* product = store.catalogue().product(l.productId);
+      if (!product) return std::nullopt;
+      return OrderItem{o, l, product};
+    }
+    if (!o.lines.empty() || o.orderSn + kSubOrderSuffix != cOrderSn) continue;
+    OrderItem item{o, {}, &products.front()};
     for (const fnd::Value& p : products)
       if (fnd::containsString(o.subject, p.value("categoryName", std::string("-")))) {
         item.product = &p;
         break;
       }
+    item.line.cOrderSn = cOrderSn;
+    item.line.productId = item.product->value("productId", std::int64_t(0));
+    item.line.productName = item.product->value("productName", "");
+    item.line.price = item.product->value("price", "0");
     return item;
   }
   return std::nullopt;
@@ -62,16 +76,16 @@ fnd::Value itemData(const Request& request, const OrderItem& item) {
   const auto images = p.value("images", fnd::Value::array());
   const std::string picture = images.empty() ? std::string() : fnd::textForm(images.front());
   const auto seconds = fnd::parseDate(item.order.addTime, "yyyy-MM-dd HH:mm:ss").value_or(0);
-  return {{"cOrderSn", item.order.orderSn + kSubOrderSuffix},
+  return {{"cOrderSn", item.line.cOrderSn},
           {"orderId", item.order.orderSn},
-          {"orderProductId", item.order.orderSn + kSubOrderSuffix},
-          {"productId", std::to_string(p.value("productId", std::int64_t(0)))},
+          {"orderProductId", item.line.cOrderSn},
+          {"productId", std::to_string(item.line.productId)},
           {"sku", p.value("sku", "")},
           {"imgUrl", picture.empty() || picture[0] != '/' ? picture : storeAddress(request, picture)},
-          {"productName", p.value("productName", "")},
+          {"productName", item.line.productName.empty() ? p.value("productName", "") : item.line.productName},
           {"productActivityInfo", p.value("activityInfo", "")},
-          {"price", p.value("price", "0")},
-          {"number", "1"},
+          {"price", item.line.price},
+          {"number", std::to_string(item.line.number)},
           {"addTime", std::to_string(static_cast<std::int64_t>(seconds))}};
 }
 
@@ -134,7 +148,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/comments/insertEltItemComment.json", [
     review.cOrderSn = cOrderSn;
     review.orderSn = item->order.orderSn;
     review.mid = *mid;
-    review.productId = item->product->value("productId", std::int64_t(0));
+    review.productId = item->line.productId;
     review.star = star;
     review.serviceStars = r.param("appendStar_value");
     review.content = content;
@@ -152,6 +166,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/comments/insertEltItemComment.json", [
     if (!commentId) return Reply::failure("商品不存在");
     review.commentId = *commentId;
     if (!reviews.addReview(review)) return Reply::failure("该商品已评价");
+    OrderStore::of(store).setLineState(*mid, cOrderSn, kLineMayAddFollowUp);
     return Reply::json({{"success", 1}, {"message", ""}, {"data", {{"commentId", std::to_string(*commentId)}}}});
   });
 });
@@ -190,6 +205,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/comments/updateAppendComments.json", [
     if (auto problem = reviewPhotoProblem(r, jpegs)) return Reply::failure(*problem);
     if (!store.orderReviews().addFollowUp(review->commentId, content, reviewNowMs(), jpegs))
       return Reply::failure("已追加过评论");
+    OrderStore::of(store).setLineState(*mid, review->cOrderSn, kLineReviewed);
     return Reply::json({{"success", 1}, {"message", ""}});
   });
 });

@@ -64,18 +64,24 @@ TEST_F(OrderReviewsTest, AReviewWithPhotosJoinsTheProductsReviewsAndTakesOneFoll
   EXPECT_EQ(get("/api/app/100/member/comments/leave_a_comment.json?cOrderSn=" + cOrderSn, token)["message"],
             "该商品已评价");
 
-  // Newest first among the product's reviews, with the photos' addresses.
-  const fnd::Value listed = get("/api/app/100/item/comments/list/" + productId + ".json?commentType=0&page=1");
-  ASSERT_FALSE(listed["data"].empty());
-  EXPECT_EQ(listed["data"][0]["content"], "冷得快，很安静");
-  ASSERT_EQ(listed["data"][0]["shareImages"].size(), 2u);
+  // Among the product's reviews (the sample reviews may be dated later), with the photos' addresses.
+  fnd::Value mine;
+  for (int page = 1; page <= 50 && mine.is_null(); ++page) {
+    const fnd::Value listed = get("/api/app/100/item/comments/list/" + productId +
+                                  ".json?commentType=0&page=" + std::to_string(page));
+    if (!listed["data"].is_array() || listed["data"].empty()) break;
+    for (const auto& entry : listed["data"])
+      if (entry["content"] == "冷得快，很安静") mine = entry;
+  }
+  ASSERT_FALSE(mine.is_null()) << "the review is listed with the product " << productId;
+  ASSERT_EQ(mine["shareImages"].size(), 2u);
 
   const fnd::Value earlier = get("/api/app/100/member/comments/append_comments.json?cOrderSn=" + cOrderSn, token);
   EXPECT_EQ(earlier["data"]["star"], "4");
   EXPECT_EQ(earlier["data"]["content"], "冷得快，很安静");
   const fnd::Value images = earlier["data"]["commentImagesList"];
   ASSERT_EQ(images.size(), 2u);
-  EXPECT_EQ(images[1]["imageUrl"], listed["data"][0]["shareImages"][1]);
+  EXPECT_EQ(images[1]["imageUrl"], mine["shareImages"][1]);
   const std::string address = images[1]["imageUrl"];
   auto photo = fnd::HttpClient::shared().sendSync(fnd::HttpRequest("GET", address));
   EXPECT_EQ(photo.status, 200);
@@ -88,6 +94,16 @@ TEST_F(OrderReviewsTest, AReviewWithPhotosJoinsTheProductsReviewsAndTakesOneFoll
   EXPECT_EQ(post(followUp, {{"comentId", commentId}, {"experienceContent", ""}}, {})["message"], "追加评论须为1~300字");
   EXPECT_EQ(post(followUp, {{"comentId", commentId}, {"experienceContent", "用了一个月"}}, {photos[0]})["success"], 1);
   EXPECT_EQ(post(followUp, {{"comentId", commentId}, {"experienceContent", "再追一次"}}, {})["message"], "已追加过评论");
+
+  // The order's goods line is marked reviewed (6) once the follow-up is in.
+  std::string state;
+  const fnd::Value orders = get("/api/app/100/order/orderList.json?pageIndex=0&orderListType=0", token)["data"];
+  for (const auto& order : orders) {
+    const fnd::Value lines = order.value("productList", fnd::Value::array());
+    for (const auto& line : lines)
+      if (fnd::textForm(line, "cOrderSn") == cOrderSn) state = fnd::textForm(line, "orderProductStatus");
+  }
+  EXPECT_EQ(state, "6");
 }
 
 TEST_F(OrderReviewsTest, LogisticsStagesFollowThePayment) {

@@ -716,7 +716,7 @@ wait 60 取消订单成功
 alert 确定
 expect [6] Button "再次购买"
 tap 6
-wait 60 [1] Button "返回"
+wait 60 总共2件商品
 back
 expect == 我的订单 ==
 tap 8
@@ -828,7 +828,7 @@ tap 9
 wait 60 Badge 2
 tap 2
 wait 60 == 确认订单 ==
-expect 商品 5001 × 2
+wait 60 Label "x2"
 back
 wait 60 [6] Button "编辑"
 tap 6

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "demo_order_reviews.h"
 #include "demo_widgets.h"
 #include "kit/ScreenRegistry.h"
 #include "region/HomePageModel.h"
@@ -39,8 +38,6 @@ std::shared_ptr<ui::ViewController> makeReviewsDemoList() {
                     if (auto page = mall::ScreenRegistry::make("HaveGoodsNoticeViewController", {{"productId", std::string("5003")}}))
                       nav.pushViewController(page, true);
                   }});
-  // The order items' review pages and the logistics page, until the order list opens them.
-  rows.push_back(pushRow("订单评价与物流", makeOrderReviewsDemoList));
   return makeDemoMenu("评价与到货通知", std::move(rows));
 }
 

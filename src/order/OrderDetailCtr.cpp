@@ -129,7 +129,8 @@ void OrderDetailCtr::handleOrderData() {
   selectedcouponSn.clear();
   couponValue = "0";
   normalSelectedCouponTag = -1;
-  flashStarted_ = false;
+  flashStarted_ = false;  // the flash-sale row starts its count again when next configured
+  if (timer2) timer2->invalidate();
   CurrentTotalAmount = orderData->totalAmount;
   CurrentorderAmount = orderData->orderAmount;
   refreshHeader->endRefreshing();
@@ -380,7 +381,6 @@ void OrderDetailCtr::sureCancleOrder() {
         stopLoading(*page);
         if (!detailReplySucceeded(reply)) return Tools::alertWithMessage(kLoadFailedText);
         Tools::alertWithMessage("取消订单成功!");
-        auto keep = page;  // the screen lives until its opener has been told
         if (auto* navigation = page->navigationController()) navigation->popViewControllerAnimated(true);
         if (page->block) page->block(page->indexPath);
       })));

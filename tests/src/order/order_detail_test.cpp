@@ -215,6 +215,36 @@ TEST_F(OrderDetailTest, RowsListPromotionsDiscountsAndTheInvoice) {
   EXPECT_FALSE(screen->viewForHeaderInSection(*screen->aTableView, 2));
 }
 
+TEST_F(OrderDetailTest, TheBarOpensLogisticsAndAfterSalesAndTheMoreMenuToggles) {
+  fnd::AnyMap logistics, service;
+  auto oldLogistics = ScreenRegistry::registerScreen("LogisticsTrackingViewController", [&](const fnd::AnyMap& p) {
+    logistics = p;
+    return ui::make<ui::ViewController>();
+  });
+  auto oldService = ScreenRegistry::registerScreen("ServiceViewController", [&](const fnd::AnyMap& p) {
+    service = p;
+    return ui::make<ui::ViewController>();
+  });
+  open({{"paymentStatus", 101}});
+  barButton("物流追踪")->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  EXPECT_EQ(logistics.get<std::string>("orderSn"), "TM1");
+  EXPECT_EQ(logistics.get<std::string>("cOrderSn"), "TM101");
+  EXPECT_EQ(logistics.get<bool>("isOrderDetails"), true);
+  ui_.navigation()->popViewControllerAnimated(false);
+  barButton("申请售后")->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  EXPECT_EQ(service.get<std::string>("orderSn"), "TM1");
+  ui_.navigation()->popViewControllerAnimated(false);
+  ui_.settle();
+
+  screen->ellipsisAction();
+  EXPECT_TRUE(screen->butIsSelect);
+  EXPECT_TRUE(ui_.exists("购物车"));
+  screen->ellipsisAction();
+  EXPECT_FALSE(screen->butIsSelect);
+  ScreenRegistry::registerScreen("LogisticsTrackingViewController", oldLogistics);
+  ScreenRegistry::registerScreen("ServiceViewController", oldService);
+}
+
 TEST_F(OrderDetailTest, CountdownsTickOncePerSecondAndStopAtZero) {
   open({{"orderType", 1}, {"groupOrderInfoA", {{"distancePaymentTime", 3}}}});
   ASSERT_TRUE(screen->timeLabel);

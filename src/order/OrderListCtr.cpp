@@ -10,6 +10,7 @@
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
 #include "kit/ViewControllerProgressHUD.h"
+#include "order/OrderDetailCtr.h"
 #include "network/LoginModel.h"
 #include "order/OrderListModel.h"
 #include "ui/alert.h"
@@ -551,6 +552,9 @@ void OrderListCtr::ServiceAction() {
   }
 }
 
-void registerOrderScreens() { ScreenRegistry::registerScreen<OrderListCtr>("OrderListCtr"); }
+void registerOrderScreens() {
+  ScreenRegistry::registerScreen<OrderListCtr>("OrderListCtr");
+  registerOrderDetailScreen();
+}
 
 }  // namespace mall

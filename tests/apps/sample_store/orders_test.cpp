@@ -157,6 +157,28 @@ TEST_F(SampleOrdersTest, APlacedOrderWorksOutItsAmountsAndStartsUnpaid) {
   EXPECT_FALSE(orders.place(*mid, bad));
 }
 
+TEST_F(SampleOrdersTest, ATailCouponIsTakenOnlyForTheMembersUnpaidBalanceOrder) {
+  const std::string token = memberToken();
+  const auto mid = store_->members().memberForToken(token);
+  ASSERT_TRUE(mid);
+  auto& orders = sample::OrderStore::of(*store_);
+  sample::NewOrder order;
+  order.lines.push_back({"", 5001, "澜川 冰箱 BCD-216 三门", "", "/images/photo-1.png", "2199", 1, 0});
+  order.paymentCode = "alipaymobile";
+  order.orderType = 2;
+  const auto balanceId = std::to_string(orders.order(*orders.place(*mid, order))->id);
+  order.orderType = 0;
+  const auto normalId = std::to_string(orders.order(*orders.place(*mid, order))->id);
+  auto submit = [&](const std::string& id, const std::string& couponSn, const std::string& as) {
+    return call("POST", "/api/app/100/order/submitTailCoupon.json", as, {{"orderId", id}, {"couponSn", couponSn}});
+  };
+  EXPECT_EQ(submit(balanceId, "C1", token)["success"], 1);
+  EXPECT_NE(submit(normalId, "C1", token)["success"], 1);
+  EXPECT_NE(submit(balanceId, "", token)["success"], 1);
+  EXPECT_NE(submit("1 or 1=1", "C1", token)["success"], 1);
+  EXPECT_NE(submit(balanceId, "C1", "")["success"], 1);
+}
+
 TEST_F(SampleOrdersTest, AnOlderOrderTableGainsTheNewColumnsAndKeepsItsOrders) {
   const auto file = home() / "old.db";
   {

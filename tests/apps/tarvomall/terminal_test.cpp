@@ -741,6 +741,33 @@ quit
     EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
 }
 
+// An order's detail from its row in the order list: state, number, goods, sums and the bar of an
+// unpaid order.
+TEST_F(Terminal, TheOrderDetailOpensFromTheOrderList) {
+  ProgramRun run = withStore(R"(tap 2
+tab 5
+tap 10
+type 2 13800138000
+type 4 abc_123
+tap 5
+wait 60 Label "塔沃会员"
+tap 1
+wait 60 订单号:TM0000000103
+tap 1
+wait 60 商品详情
+expect == 订单详情 ==
+expect 订单编号: TM0000000103
+expect Label "北辰 电热水器 50升"
+expect Label "T码"
+expect Button "去支付"
+back
+expect == 我的订单 ==
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(storeLog().find("GET /api/app/100/order/orderDetail.json"), std::string::npos) << storeLog();
+}
+
 // A product's reviews by tab, a reply by the logged-in member (kept by the store and shown when the
 // page opens again), and an arrival notice for a product out of stock in the current district.
 TEST_F(Terminal, ReviewsByTabAReplyAndAnArrivalNotice) {

@@ -229,14 +229,14 @@ std::shared_ptr<ui::View> OrderDetailCtr::createBar(const std::vector<BarButton>
   bar->addSubview(line);
   double right = w - 16;
   std::weak_ptr<OrderDetailCtr> weak = self<OrderDetailCtr>();
-  for (const auto& spec : buttons) {
-    auto button = Tools::buttonWithFrame(ui::Rect(right - 74, 10, 74, 24), spec.title,
-                                         colorWithHex(spec.pay ? "ffffff" : "19191a"));
+  for (const auto& entry : buttons) {
+    auto button = Tools::buttonWithFrame(ui::Rect(right - 74, 10, 74, 24), entry.title,
+                                         colorWithHex(entry.pay ? "ffffff" : "19191a"));
     button->titleLabel().setFont(ui::Font::named("PingFangSC-Regular", 12));
-    button->setBackgroundColor(colorWithHex(spec.pay ? "ff5722" : "ffffff"));
-    GlobalUtil::borderView(*button, 4, 0.5, colorWithHex(spec.pay ? "ff5722" : "19191a"));
-    button->setHidden(spec.hidden);
-    const auto action = spec.action;
+    button->setBackgroundColor(colorWithHex(entry.pay ? "ff5722" : "ffffff"));
+    GlobalUtil::borderView(*button, 4, 0.5, colorWithHex(entry.pay ? "ff5722" : "19191a"));
+    button->setHidden(entry.hidden);
+    const auto action = entry.action;
     button->addTarget(
         this,
         [weak, action](ui::Control&) {

@@ -7,14 +7,8 @@
 #include "client_support/session_fixture.h"
 #include "ui/navigation.h"
 
-class MemberPagesTest : public SessionTest {
+class MemberPagesTest : public LoggedInSessionTest {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    openDatabase();
-    setApiToken("api-1");
-    storeMember("member-7", "501");
-  }
 
   // A navigation stack with a plain root page and `page` pushed onto it.
   template <class Page>

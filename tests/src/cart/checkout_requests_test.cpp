@@ -18,14 +18,8 @@ namespace checkout_requests_test {
 constexpr const char* kPageInfoPath = "/api/app/100/order/pageInfo.json";
 constexpr const char* kHbCostPath = "/api/app/100/order/hbCost.json";
 
-class CheckoutRequestsTest : public SessionTest {
+class CheckoutRequestsTest : public LoggedInSessionTest {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    openDatabase();
-    setApiToken("api-1");
-    storeMember("member-7", "501");
-  }
   struct PageInfo {
     bool heard = false, ok = false;
     std::shared_ptr<ShoppingOrderData> data;

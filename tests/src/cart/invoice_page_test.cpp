@@ -9,7 +9,7 @@
 
 #include "cart/InvoiceRuleController.h"
 #include "cart/InvoiceViewController.h"
-#include "client_support/session_fixture.h"
+#include "client_support/member_pages_fixture.h"
 #include "kit/ScreenRegistry.h"
 #include "ui/navigation.h"
 
@@ -24,7 +24,7 @@ constexpr const char* kStoredDetails = R"({"success":1,"message":"","data":{
     "registerPhone":"053288889999","bankName":"中国银行青岛分行","bankCardNumber":"6222020200112233",
     "labContent":"存储的内容","receiptConsignee":"","receiptMobile":null,"receiptZipcode":"<null>","receiptAddress":""}})";
 
-class InvoicePageTest : public LoggedInSessionTest {
+class InvoicePageTest : public MemberPagesTest {
  protected:
 
   // The page as the order page opens it, pushed over a plain root page; its results are recorded.
@@ -36,16 +36,7 @@ class InvoicePageTest : public LoggedInSessionTest {
                      }));
     auto page = std::dynamic_pointer_cast<InvoiceViewController>(ScreenRegistry::make("InvoiceViewController", parameters));
     EXPECT_TRUE(page);
-    nav_ = ui::make<ui::NavigationController>(ui::make<ui::ViewController>());
-    ui_.show(nav_);
-    nav_->pushViewController(page, false);
-    ui_.settle();
-    return page;
-  }
-  // Runs main-loop work until the store has seen `n` requests.
-  void waitForRequests(std::size_t n) {
-    EXPECT_TRUE(waitFor([&] { return store.count() >= n; }));
-    ui_.settle();
+    return pushPage(page);
   }
   void waitForForm(InvoiceViewController& page) {
     EXPECT_TRUE(waitFor([&] { return page.htableview != nullptr; }));
@@ -90,7 +81,6 @@ class InvoicePageTest : public LoggedInSessionTest {
     ui_.tap(submit->confirmBtn);
   }
 
-  std::shared_ptr<ui::NavigationController> nav_;
   std::vector<std::pair<std::string, std::string>> results_;
 };
 

@@ -80,7 +80,10 @@ ui::ScrollView* holdingScrollView(ui::View* v) {
 std::span<const Shell::Command> Shell::commands() {
   static const Command table[] = {
       {"help", "", "lists these commands", &Shell::help, false},
-      {"tap", "N", "taps element [N] of the screen shown", &Shell::tap, true},
+      {"tap", "N [until TEXT]",
+       "taps element [N] of the screen shown; with until TEXT, taps it again (at most 10 times in all) until its "
+       "own line shows TEXT, not at all when it shows it already",
+       &Shell::tap, true},
       {"type", "N TEXT", "types TEXT into element [N] (a field or text view)", &Shell::type, true},
       {"enter", "N", "presses the return key of field [N]", &Shell::enter, true},
       {"back", "",
@@ -212,12 +215,41 @@ Shell::Result Shell::open(const std::string& url) {
   return Result::Ok;
 }
 
+std::string Shell::elementLine(const std::string& number) const {
+  const std::string mark = "[" + number + "] ";
+  std::size_t at = 0;
+  while ((at = shown_.text.find(mark, at)) != std::string::npos) {
+    const std::size_t start = shown_.text.rfind('\n', at) + 1;  // npos + 1 is 0: the first line
+    if (shown_.text.find_first_not_of(' ', start) == at) return shown_.text.substr(at, shown_.text.find('\n', at) - at);
+    at += mark.size();
+  }
+  return {};
+}
+
 Shell::Result Shell::tap(const std::string& argument) {
-  if (!wholeNumber(argument)) return usage(*find("tap"), "N must be an element's number");
-  auto v = element(argument);
-  if (!v) return fail("no element [" + argument + "] on the screen");
-  ui::tapReachable(*v);
-  return Result::Ok;
+  auto [number, rest] = splitWord(argument);
+  if (!wholeNumber(number)) return usage(*find("tap"), "N must be an element's number");
+  if (rest.empty()) {
+    auto v = element(number);
+    if (!v) return fail("no element [" + number + "] on the screen");
+    ui::tapReachable(*v);
+    return Result::Ok;
+  }
+  // A control whose state a script cannot know beforehand (a picture turned at random) is tapped
+  // until it shows what is wanted.
+  auto [word, text] = splitWord(rest);
+  if (word != "until" || text.empty()) return usage(*find("tap"), "after N comes until TEXT");
+  constexpr int kMaxTaps = 10;
+  for (int taps = 0;; ++taps) {
+    if (elementLine(number).find(text) != std::string::npos) return Result::Ok;
+    if (taps == kMaxTaps) break;
+    auto v = element(number);
+    if (!v) return fail("no element [" + number + "] on the screen");
+    ui::tapReachable(*v);
+    fnd::RunLoop::main().runPending();
+    if (auto w = ui::Application::shared().keyWindow()) shown_ = ui::renderTree(*w);
+  }
+  return fail("element [" + number + "] did not show \"" + text + "\" after " + std::to_string(kMaxTaps) + " taps");
 }
 
 Shell::Result Shell::type(const std::string& argument) {

@@ -37,6 +37,8 @@ class Shell {
   Result usage(const Command& command, const std::string& problem);
   // Element [N] of the screen shown; nothing unless N is a whole number in range.
   std::shared_ptr<ui::View> element(const std::string& number);
+  // The line of element [N] on the screen shown; empty when there is none.
+  std::string elementLine(const std::string& number) const;
 
   // The commands; each takes the text after its name, trimmed.
   Result tap(const std::string& argument);

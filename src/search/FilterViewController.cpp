@@ -336,6 +336,8 @@ void FilterViewController::hideFilterController() {
   const auto screen = ui::Screen::main().bounds();
   std::shared_ptr<ui::View> dimming = found->shared();
   std::shared_ptr<ui::View> panel = navigation->view();
+  // The leaving panel takes no more touches: a tap during the slide reaches the list below.
+  dimming->setUserInteractionEnabled(false);
   ui::Animation::animate(
       kSlideDuration,
       [dimming, panel, screen] {

@@ -124,6 +124,10 @@ TEST_F(FilterTest, CategoryAttributesGetOnePairEachAndAChoiceReplacesItsPair) {
   store.reply("GET", kCategoryPath, categoryPage(1, 10));
   const auto before = store.count();
   ui_.tap("确定");
+  // While the panel slides away a tap already reaches the list below it.
+  const ui::Rect listFrame = list->view()->frameInWindow();
+  auto hit = ui_.window()->hitTest({listFrame.midX(), listFrame.midY()});
+  EXPECT_TRUE(hit && hit->isDescendantOf(list->view().get()));
   waitForList(*list);
   EXPECT_EQ(store.count(), before + 1);
   EXPECT_EQ(lastSent("otherFilter"), "12:-1;15:33;");

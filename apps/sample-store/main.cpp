@@ -1,4 +1,5 @@
-// The sample store server: `sample-store [--port 8080] [--host 127.0.0.1] [--data DIR] [--hash-cost N]`.
+// The sample store server: `sample-store [--port 8080] [--host 127.0.0.1] [--data DIR] [--hash-cost N]
+// [--sms-code CODE]`.
 #include <csignal>
 #include <exception>
 #include <cstdio>
@@ -15,7 +16,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: sample-store [--port 8080] [--host 127.0.0.1] [--data DIR] [--hash-cost N]\n";
+constexpr const char* kUsage =
+    "usage: sample-store [--port 8080] [--host 127.0.0.1] [--data DIR] [--hash-cost N] [--sms-code CODE]\n";
 
 // A whole number from `least` to `most` written in digits only.
 bool parseNumber(const char* text, long least, long most, int& out) {
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
   std::string host = "127.0.0.1";
   int hashCost = sample::Store::kDefaultHashCost;
   std::filesystem::path data = sample::Store::defaultDataDir();
+  sample::DevelopmentOptions development;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help") {
@@ -48,12 +51,16 @@ int main(int argc, char** argv) {
           "  --data DIR   folder of the sample data (default: %s)\n"
           "  --hash-cost N  PBKDF2 iterations of a new password hash (default %d, 1 to %d); stored hashes\n"
           "               keep the cost they were made with\n"
+          "  --sms-code CODE  every SMS code sent is CODE (4 to 8 digits) instead of a random one; it is\n"
+          "               still logged and keeps its rules (5 minutes, one use, 60 s between codes to a\n"
+          "               number). For scripts; off by default\n"
           "Stops on Ctrl-C or SIGTERM. One line per request goes to standard error.\n",
           kUsage, sample::Store::defaultDataDir().c_str(), sample::Store::kDefaultHashCost,
           sample::Store::kMaxHashCost);
       return 0;
     }
-    if (a != "--port" && a != "--host" && a != "--data" && a != "--hash-cost") return usageError("unknown option " + a);
+    if (a != "--port" && a != "--host" && a != "--data" && a != "--hash-cost" && a != "--sms-code")
+      return usageError("unknown option " + a);
     if (i + 1 >= argc) return usageError(a + " needs a value");
     const char* value = argv[++i];
     if (a == "--port") {
@@ -62,6 +69,12 @@ int main(int argc, char** argv) {
       if (!parseNumber(value, 1, sample::Store::kMaxHashCost, hashCost))
         return usageError(std::string("bad hash cost ") + value + " (1 to " +
                           std::to_string(sample::Store::kMaxHashCost) + ")");
+    } else if (a == "--sms-code") {
+      int ignored = 0;
+      const std::size_t digits = std::strlen(value);
+      if (digits < 4 || digits > 8 || !parseNumber(value, 0, 99999999, ignored))
+        return usageError(std::string("bad SMS code ") + value + " (4 to 8 digits)");
+      development.smsCode = value;
     } else if (a == "--host") {
       host = value;
     } else {
@@ -81,6 +94,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   sample::Store store(data, {}, hashCost);
+  store.setDevelopmentOptions(development);
   sample::Server server(store);
   int bound = server.bind(host, port);
   if (bound < 0) {

@@ -72,6 +72,15 @@ struct TokenLimits {
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };
 
+// Options for scripts and demonstrations, all off by default: `smsCode` (4 to 8 digits) is every
+// SMS code the store sends instead of a random one; `stepSeconds` (> 0) puts every timed step of
+// the store (an order shipped and delivered, an after-sales application handled and decided) that
+// many seconds apart instead of the realistic times.
+struct DevelopmentOptions {
+  std::string smsCode;
+  int stepSeconds = 0;
+};
+
 class CatalogueStore;
 class CouponStore;
 class MemberStore;
@@ -124,6 +133,10 @@ class Store {
   // The store's clock (the token limits' clock): token and SMS code lifetimes run on it.
   std::chrono::steady_clock::time_point now() const { return limits_.now(); }
 
+  // Set before the store serves; read by every request.
+  void setDevelopmentOptions(DevelopmentOptions options) { development_ = std::move(options); }
+  const DevelopmentOptions& development() const { return development_; }
+
   // The routes registered in this program, "METHOD path".
   static std::vector<std::string> routes();
 
@@ -136,6 +149,7 @@ class Store {
   std::map<std::string, std::shared_ptr<const fnd::Value>> cache_;
   TokenLimits limits_;
   int hashCost_;
+  DevelopmentOptions development_;
   std::once_flag membersOpened_;
   std::unique_ptr<MemberStore> members_;
   std::once_flag catalogueOpened_;

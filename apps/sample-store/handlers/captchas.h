@@ -1,8 +1,9 @@
 #pragma once
 // The SMS codes of the sample store. A development store has no SMS gateway: a code "sent" to a
 // number is written to the store's log, where the person trying the client reads it. A code is
-// six random digits, lives 5 minutes on the store's clock and completes one action (a
-// registration, a binding or a password reset); checking it does not use it up. A number gets
+// six random digits (or the store's --sms-code, for scripts), lives 5 minutes on the store's
+// clock and completes one action (a registration, a binding or a password reset); checking it
+// does not use it up. A number gets
 // no new code within 60 seconds of the last one. Kept in memory, one set per data folder.
 #include <chrono>
 #include <map>
@@ -28,7 +29,9 @@ class Captchas {
     std::optional<std::string> code;  // the new code
     long waitSeconds = 0;             // without a code: how long until a new one may be asked for
   };
-  Issued issue(const std::string& mobile, Purpose purpose, std::chrono::steady_clock::time_point now);
+  // `fixedCode` (when not empty) is the code instead of a random one; the rules stay the same.
+  Issued issue(const std::string& mobile, Purpose purpose, std::chrono::steady_clock::time_point now,
+               const std::string& fixedCode = {});
   // Whether `code` is the number's live code (of `purpose`, when given).
   bool check(const std::string& mobile, const std::string& code, std::optional<Purpose> purpose,
              std::chrono::steady_clock::time_point now);

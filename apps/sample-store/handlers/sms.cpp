@@ -38,7 +38,7 @@ Reply sendSmsCode(Store& store, const Request& r, Captchas::Purpose purpose) {
     const bool taken = store.members().isMobileTaken(mobile);
     if (purpose == Captchas::Purpose::Register && taken) return Reply::failure("该手机号已注册");
     if (purpose == Captchas::Purpose::FindPassword && !taken) return Reply::failure("该手机号未注册");
-    auto issued = Captchas::of(store).issue(mobile, purpose, store.now());
+    auto issued = Captchas::of(store).issue(mobile, purpose, store.now(), store.development().smsCode);
     if (!issued.code) return Reply::failure("验证码已发送，请" + std::to_string(issued.waitSeconds) + "秒后再试");
     // The "SMS": the log line a person reads the code from (worded so that the log's masking
     // of key=value secrets leaves it readable).
@@ -61,8 +61,8 @@ Captchas& Captchas::of(Store& store) {
   return storeSlot<Captchas>(store, [] { return std::make_unique<Captchas>(); });
 }
 
-Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose,
-                                 std::chrono::steady_clock::time_point now) {
+Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose, std::chrono::steady_clock::time_point now,
+                                 const std::string& fixedCode) {
   std::lock_guard lock(mu_);
   auto it = byMobile_.find(mobile);
   if (it != byMobile_.end() && now - it->second.issuedAt < kResendGap) {
@@ -71,7 +71,7 @@ Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose,
   }
   // Expired codes go as new ones are asked for, so the table stays as small as the live codes.
   std::erase_if(byMobile_, [now](const auto& entry) { return now - entry.second.issuedAt >= kLifetime; });
-  Entry entry{sixDigits(), purpose, now, false};
+  Entry entry{fixedCode.empty() ? sixDigits() : fixedCode, purpose, now, false};
   const std::string code = entry.code;
   byMobile_[mobile] = std::move(entry);
   return {code, 0};

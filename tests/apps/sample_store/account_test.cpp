@@ -1,5 +1,7 @@
 // The sample store's SMS codes, registration, phone binding and password reset.
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "member_store.h"
@@ -91,6 +93,47 @@ TEST_F(SampleAccountTest, APasswordIsResetWithARecoveryCodeOnce) {
   auto& members = store_->members();
   EXPECT_FALSE(members.authenticate("13800138000", "abc_123"));
   EXPECT_TRUE(members.authenticate("13800138000", "fresh_pass_2"));
+}
+
+// --sms-code: every code sent is the given one, still logged and still bound by the rules.
+TEST_F(SampleAccountTest, AFixedSmsCodeIsEveryCodeSentAndKeepsTheRules) {
+  store_->setDevelopmentOptions({"2468", 0});
+  EXPECT_EQ(code("13912345678"), "2468");
+  EXPECT_EQ(code("13800138000", "captchaForFindPaw.json"), "2468");
+  EXPECT_EQ(message(get("captcha.json", {{"mobileNum", "13912345678"}})), "验证码已发送，请60秒后再试");
+  EXPECT_EQ(
+      message(post("register.json", {{"mobileNum", "13912345678"}, {"password", "abc_123"}, {"captcha", "1357"}})),
+      "验证码错误或已过期");
+  fnd::Value registered =
+      post("register.json", {{"mobileNum", "13912345678"}, {"password", "abc_123"}, {"captcha", "2468"}});
+  EXPECT_EQ(registered["success"], 1) << registered.dump();
+  // One use: the same code does not reset a password of that number afterwards.
+  EXPECT_EQ(
+      message(post("resetPassword.json", {{"mobileNum", "13912345678"}, {"password", "abc_456"}, {"captcha", "2468"}})),
+      "验证码错误或已过期");
+  // Five minutes: the recovery code sent above has expired by then.
+  elapsed_ = std::chrono::seconds(300);
+  EXPECT_EQ(
+      message(post("resetPassword.json", {{"mobileNum", "13800138000"}, {"password", "abc_456"}, {"captcha", "2468"}})),
+      "验证码错误或已过期");
+}
+
+// The program takes the option (4 to 8 digits, else refused at start) and its log shows the code.
+TEST_F(SampleAccountTest, TheProgramSendsTheFixedCodeOfItsOption) {
+  const auto log = home() / "fixed-code-store.log";
+  sample::StoreProgram program(sampleStoreProgram(),
+                               {"--data", dataDir_.string(), "--hash-cost", "1000", "--sms-code", "13579"}, log);
+  ASSERT_FALSE(program.url().empty());
+  storeUrl_ = program.url();
+  EXPECT_EQ(get("captcha.json", {{"mobileNum", "13912345678"}})["success"], 1);
+  fnd::Value registered =
+      post("register.json", {{"mobileNum", "13912345678"}, {"password", "abc_123"}, {"captcha", "13579"}});
+  EXPECT_EQ(registered["success"], 1) << registered.dump();
+  fnd::HttpClient::shared().cancelAll();
+  EXPECT_EQ(program.stop(), 0);
+  std::ifstream in(log);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("短信发往 13912345678，您的塔沃商城验证码是 13579，"), std::string::npos) << text;
 }
 
 TEST_F(SampleAccountTest, ASocialMemberBindsANumberWithItsToken) {

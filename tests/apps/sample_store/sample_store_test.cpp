@@ -258,7 +258,11 @@ TEST_F(SampleStoreTest, TheProgramRefusesBadOptionsAndBusyPorts) {
       {"--hash-cost 0", 2, "sample-store: bad hash cost 0 (1 to 10000000)\nusage: "},
       {"--hash-cost 10000001", 2, "sample-store: bad hash cost 10000001"},
       {"--hash-cost", 2, "sample-store: --hash-cost needs a value"},
-      {"--help", 0, "usage: sample-store [--port 8080] [--host 127.0.0.1] [--data DIR] [--hash-cost N]\n"},
+      {"--sms-code 123", 2, "sample-store: bad SMS code 123 (4 to 8 digits)\nusage: "},
+      {"--sms-code 123456789", 2, "sample-store: bad SMS code 123456789"},
+      {"--sms-code 12a4", 2, "sample-store: bad SMS code 12a4"},
+      {"--help", 0,
+       "usage: sample-store [--port 8080] [--host 127.0.0.1] [--data DIR] [--hash-cost N] [--sms-code CODE]\n"},
       {"--port " + std::to_string(port_), 1, "sample-store: cannot listen on 127.0.0.1:" + std::to_string(port_)},
   };
   for (const Case& c : cases) {

@@ -72,7 +72,7 @@ class StoreCopyTest : public AppTest {
   std::string loggedSmsCode(const std::string& mobile) {
     const std::string log = console().text();
     std::string code;
-    const std::regex sent("短信发往 " + mobile + "，您的塔沃商城验证码是 ([0-9]{6})");
+    const std::regex sent("短信发往 " + mobile + "，您的塔沃商城验证码是 ([0-9]{4,8})，");
     for (auto it = std::sregex_iterator(log.begin(), log.end(), sent); it != std::sregex_iterator(); ++it)
       code = (*it)[1].str();
     EXPECT_FALSE(code.empty()) << log;

@@ -60,6 +60,7 @@ void ScreenView::show() {
     tempSortTag = tempKcTag = tempPriceTag = 0;
   }
   isOpen = true;
+  setUserInteractionEnabled(true);
   setFrame(root->bounds());
   buildViews();
   setBackgroundColor(ui::Color::blackColor().withAlpha(0));
@@ -83,6 +84,8 @@ void ScreenView::show() {
 
 void ScreenView::removeSelectedAlertView(bool confirm) {
   if (confirm) callBackToHomePage();
+  // The leaving panel takes no more touches: a tap during the slide reaches the page below.
+  setUserInteractionEnabled(false);
   std::weak_ptr<ScreenView> weak = std::static_pointer_cast<ScreenView>(shared());
   ui::Animation::animate(
       kDuration,

@@ -258,6 +258,7 @@ std::shared_ptr<AreaSelectedAlertView> AreaSelectedAlertView::tableAlertWithCont
 
 void AreaSelectedAlertView::show() {
   isOpen = true;
+  setUserInteractionEnabled(true);
   auto root = rootView.lock();
   const double width = ui::Screen::main().bounds().width();
   if (root) setFrame(root->bounds());
@@ -313,6 +314,8 @@ void AreaSelectedAlertView::show() {
 
 void AreaSelectedAlertView::removeSelectedAlertView() {
   isOpen = false;
+  // The leaving alert takes no more touches: a tap during the slide reaches the page below.
+  setUserInteractionEnabled(false);
   std::weak_ptr<AreaSelectedAlertView> weak = std::static_pointer_cast<AreaSelectedAlertView>(shared());
   ui::Animation::animate(
       kDuration,

@@ -206,6 +206,14 @@ TEST_F(ProductViewsTest, TheDistrictChooserTakesTheTitleAndBackClosesIt) {
   EXPECT_EQ(backButton->titleForState(ui::ControlState::Normal), "取消");
   EXPECT_TRUE(ui_.byClass<AreaSelectedAlertView>());
   ui_.tap(backButton);
+  // While the chooser slides away, a tap already reaches the page below it.
+  {
+    auto leaving = ui_.byClass<AreaSelectedAlertView>();
+    ASSERT_TRUE(leaving);
+    const ui::Rect frame = leaving->frameInWindow();
+    auto hit = ui_.window()->hitTest({frame.midX(), frame.midY()});
+    EXPECT_FALSE(hit && hit->isDescendantOf(leaving.get()));
+  }
   advance(1);  // the chooser slides away
   ui_.settle();
   EXPECT_EQ(page->title(), "商品详情");

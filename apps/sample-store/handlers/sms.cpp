@@ -65,7 +65,8 @@ Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose, std
                                  const std::string& fixedCode) {
   std::lock_guard lock(mu_);
   auto it = byMobile_.find(mobile);
-  if (it != byMobile_.end() && now - it->second.issuedAt < kResendGap) {
+  // A number waits for a new code while its last one is unused (a used one ended its flow).
+  if (it != byMobile_.end() && !it->second.used && now - it->second.issuedAt < kResendGap) {
     const auto left = std::chrono::ceil<std::chrono::seconds>(kResendGap - (now - it->second.issuedAt));
     return {std::nullopt, static_cast<long>(left.count())};
   }

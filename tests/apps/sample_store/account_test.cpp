@@ -59,6 +59,8 @@ TEST_F(SampleAccountTest, ANewcomerRegistersWithTheLoggedCodeAndLogsInWithThePas
   // The code did its one action; the number is a member now.
   EXPECT_EQ(message(post("register.json", {{"mobileNum", "13912345678"}, {"password", "other_2"}, {"captcha", sms}})),
             "该手机号已注册");
+  // Its code used, the number may be sent a code for its next flow at once.
+  EXPECT_EQ(get("captchaForFindPaw.json", {{"mobileNum", "13912345678"}})["success"], 1);
   fnd::HttpRequest login("GET", "/api/app/100/member/login.json");
   login.addQuery("userName", "13912345678").addQuery("password", "new_member_1");
   EXPECT_EQ(send(login)["data"]["mobile"], "13912345678");

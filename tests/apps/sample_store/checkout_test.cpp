@@ -9,23 +9,6 @@ namespace checkout_test {
 
 class SampleCheckoutTest : public StoreCopyTest {
  protected:
-  // The sample member with a default address in district 2446.
-  std::string memberWithAddress() {
-    const std::string token = memberToken();
-    const auto mid = store_->members().memberForToken(token);
-    EXPECT_TRUE(mid);
-    sample::Address home;
-    home.consignee = "塔沃会员";
-    home.mobile = "13800138000";
-    home.provinceId = "2";
-    home.cityId = "2445";
-    home.regionId = "2446";
-    home.regionName = "北京 北京 东城区";
-    home.address = "东直门南大街1号";
-    home.isDefault = true;
-    store_->members().addAddress(*mid, home);
-    return token;
-  }
   fnd::Value pageInfo(const std::string& token, const std::string& ids, const std::string& numbers) {
     return get("/api/app/100/order/pageInfo.json?productIds=" + ids + "&numbers=" + numbers, token);
   }

@@ -165,6 +165,16 @@ fnd::Value CouponStore::orderCoupons(std::int64_t mid, std::int64_t amountCents,
   return out;
 }
 
+bool CouponStore::markUsed(SQLite::Database& db, std::int64_t mid, const std::string& couponSn) {
+  // "TC" and 100000 + the coupon's id, as memberCouponOf writes it.
+  const std::int64_t number =
+      couponSn.size() > 2 && couponSn.rfind("TC", 0) == 0 ? fnd::longLongValue(fnd::Value(couponSn.substr(2))) : 0;
+  SQLite::Statement use(db, "update memberCoupons set state = 'used' where id = ? and mid = ? and state = 'unused'");
+  use.bind(1, number - 100000);
+  use.bind(2, mid);
+  return number > 100000 && use.exec() == 1;
+}
+
 std::optional<fnd::Value> CouponStore::eventOfCoupon(std::int64_t mid, std::int64_t couponLogId) {
   std::lock_guard lock(mu_);
   SQLite::Statement query(*db_,

@@ -194,7 +194,51 @@ GiftCardStore::CardUse GiftCardStore::useCard(std::int64_t mid, const std::strin
   use.outcome = Use::Accepted;
   use.cardPassword = owned ? find.getColumn(2).getString() : fnd::uppercase(cardPasswordOrNumber);
   use.balance = balance;
+  use.cardNumber = find.getColumn(2).getString();
   return use;
+}
+
+std::string GiftCardStore::refusalOf(Use outcome) {
+  switch (outcome) {
+    case Use::Taken:
+      return "该礼品卡已被绑定";
+    case Use::NotUsable:
+      return "该礼品卡不可用";
+    case Use::NoSuchCard:
+    case Use::Accepted:
+      break;
+  }
+  return "卡密码错误";
+}
+
+std::optional<std::string> GiftCardStore::payPasswordRefusal(std::int64_t mid, const std::string& typed) {
+  const auto stored = payPassword(mid);
+  if (!stored) return "请先设置支付密码";
+  // Pay passwords are kept in upper case; the slow check runs outside every lock.
+  if (!MemberStore::matches(*stored, fnd::uppercase(typed))) return "支付密码错误";
+  return std::nullopt;
+}
+
+bool GiftCardStore::charge(SQLite::Database& db, const std::string& cardNumber, const std::string& balance,
+                           fnd::Money amount, const std::string& orderSn, std::int64_t at) {
+  const auto before = fnd::Money::parse(balance);
+  if (!before || amount <= fnd::Money() || amount > *before) return false;
+  const fnd::Money left = *before - amount;
+  SQLite::Statement pay(db,
+                        "update giftCards set balance = ?, status = ? where cardNumber = ? and balance = ? and "
+                        "status = 0");
+  pay.bind(1, left.wholeOrTwoDecimals());
+  pay.bind(2, left > fnd::Money() ? 0 : 1);
+  pay.bind(3, cardNumber);
+  pay.bind(4, balance);
+  if (pay.exec() != 1) return false;
+  SQLite::Statement log(db, "insert into giftCardLogs (cardNumber, amount, orderSn, addTime) values (?,?,?,?)");
+  log.bind(1, cardNumber);
+  log.bind(2, amount.wholeOrTwoDecimals());
+  log.bind(3, orderSn);
+  log.bind(4, at);
+  log.exec();
+  return true;
 }
 
 std::optional<MemberStore::PasswordHash> GiftCardStore::payPassword(std::int64_t mid) {

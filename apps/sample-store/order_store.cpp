@@ -298,9 +298,13 @@ void OrderStore::seedSamples(std::int64_t mid) {
 }
 
 std::optional<std::string> OrderStore::place(std::int64_t mid, const NewOrder& order) {
-  if (order.lines.empty()) return std::nullopt;
+  return place(mid, order, nullptr).orderSn;
+}
+
+OrderStore::Placed OrderStore::place(std::int64_t mid, const NewOrder& order, const PlaceStep& step) {
+  if (order.lines.empty()) return {};
   for (const OrderLine& l : order.lines)
-    if (l.number < 1 || !fnd::Money::parse(l.price) || moneyOf(l.price).cents() < 0) return std::nullopt;
+    if (l.number < 1 || !fnd::Money::parse(l.price) || moneyOf(l.price).cents() < 0) return {};
   std::lock_guard lock(mu_);
   seedSamples(mid);
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
@@ -321,8 +325,10 @@ std::optional<std::string> OrderStore::place(std::int64_t mid, const NewOrder& o
     }
   }
   insert(mid, order, orderSn, localTime(timing_.now()));
+  if (step)
+    if (auto refused = step(*db_, orderSn)) return {std::nullopt, *refused};  // rolled back with `t`
   t.commit();
-  return orderSn;
+  return {orderSn, ""};
 }
 
 std::vector<Order> OrderStore::select(const std::string& where, const std::vector<std::string>& binds,

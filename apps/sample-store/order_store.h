@@ -124,6 +124,15 @@ class OrderStore {
   // Places an order for the member and returns its number; nothing when it has no lines or a line
   // has no valid price or quantity. The order starts unconfirmed and unpaid.
   std::optional<std::string> place(std::int64_t mid, const NewOrder& order);
+  // Runs inside the transaction that records a new order, on this store's connection, with the
+  // order's number: it records what the order uses up elsewhere (a coupon, a gift card's balance).
+  // A text it returns refuses the order, and nothing is recorded.
+  using PlaceStep = std::function<std::optional<std::string>(SQLite::Database&, const std::string& orderSn)>;
+  struct Placed {
+    std::optional<std::string> orderSn;
+    std::string refusal;  // the step's, when it refused the order
+  };
+  Placed place(std::int64_t mid, const NewOrder& order, const PlaceStep& step);
 
   // The member's orders, newest first; the sample orders on its first look. `tab` 0 every order
   // (page 1, 2, ... of kPageSize; page 0 all of them), 1 awaiting payment, 2 awaiting shipment,

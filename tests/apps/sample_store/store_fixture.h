@@ -60,11 +60,8 @@ class StoreCopyTest : public AppTest {
     r.addQuery("userName", "13800138000").addQuery("password", "abc_123");
     return send(r)["data"]["token"].get<std::string>();
   }
-  // The sample member's token, the member given a default address in district 2446 first.
-  std::string memberWithAddress() {
-    const std::string token = memberToken();
-    const auto mid = store_->members().memberForToken(token);
-    EXPECT_TRUE(mid);
+  // Gives the member a default address in district 2446.
+  void addDefaultAddress(std::int64_t mid) {
     sample::Address home;
     home.consignee = "塔沃会员";
     home.mobile = "13800138000";
@@ -74,7 +71,14 @@ class StoreCopyTest : public AppTest {
     home.regionName = "北京 北京 东城区";
     home.address = "东直门南大街1号";
     home.isDefault = true;
-    store_->members().addAddress(*mid, home);
+    store_->members().addAddress(mid, home);
+  }
+  // The sample member's token, the member given a default address first.
+  std::string memberWithAddress() {
+    const std::string token = memberToken();
+    const auto mid = store_->members().memberForToken(token);
+    EXPECT_TRUE(mid);
+    if (mid) addDefaultAddress(*mid);
     return token;
   }
   fnd::Value get(const std::string& path, const std::string& token = "") { return call("GET", path, token); }

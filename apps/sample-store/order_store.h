@@ -72,7 +72,8 @@ struct Order {
   std::string subject;  // what the payment services name the order by: the first line's name
   std::string paymentCode, paymentName, addTime;
   bool paid = false;
-  std::string paidBy;  // "alipay" or "wxpay" once paid online
+  // "alipay" or "wxpay" once paid online; "giftcard" or "discount" when nothing was left to pay
+  std::string paidBy;
   int orderType = 0;   // 0 normal, 1 deposit, 2 balance, 3 flash sale
   int orderStatus = 200;
   bool isCod = false;

@@ -265,7 +265,11 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     std::vector<std::int64_t> ordered;
     for (const auto& line : *lines) ordered.push_back(line.productId);
     store.catalogue().removeFromCart(*mid, ordered);
-    const auto placed = orders.order(*orderSn);
+    auto placed = orders.order(*orderSn);
+    // What the discounts and the card pay whole leaves nothing to pay online: the order is paid now.
+    if (placed && paymentCode != "cod" && checkoutMoney(placed->amount) == fnd::Money() &&
+        orders.markPaid(*orderSn, cardAmount > fnd::Money() ? "giftcard" : "discount"))
+      placed = orders.order(*orderSn);
     return envelope({{"orderSn", *orderSn},
                      {"orderAmount", placed ? placed->amount : std::string("0.00")},
                      {"paymentCode", paymentCode},

@@ -141,8 +141,8 @@ TEST_F(SampleCheckoutTest, ACouponTCodeAndGiftCardAreTakenOffTheOrderAndKept) {
   EXPECT_EQ(submit(token, with("couponSn", ""))["message"], "该礼品卡不可用");
 }
 
-// A card worth more than what is left pays only that: the order asks for nothing more and the
-// card keeps the rest.
+// A card worth more than what is left pays only that and keeps the rest; the order, with nothing
+// left to pay, is paid at once.
 TEST_F(SampleCheckoutTest, AGiftCardPaysNoMoreThanIsLeft) {
   const std::string token = memberWithAddress();
   const std::int64_t mid = *store_->members().memberForToken(token);
@@ -159,6 +159,10 @@ TEST_F(SampleCheckoutTest, AGiftCardPaysNoMoreThanIsLeft) {
                                            {"payPwd", "123456"}});
   ASSERT_EQ(placed["success"], 1) << placed.dump();
   EXPECT_EQ(placed["data"]["orderAmount"], "0.00");
+  const auto stored = sample::OrderStore::of(*store_).order(placed["data"]["orderSn"]);
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->paid) << "nothing is left to pay online";
+  EXPECT_EQ(stored->lines[0].orderProductStatus, 2) << "awaiting shipment";
   const auto card = sample::GiftCardStore::of(*store_).details(mid, "8801000000000014");
   ASSERT_TRUE(card);
   EXPECT_EQ((*card)["balance"], "301.50");

@@ -198,6 +198,32 @@ GiftCardStore::CardUse GiftCardStore::useCard(std::int64_t mid, const std::strin
   return use;
 }
 
+void GiftCardStore::refund(SQLite::Database& db, const std::string& orderSn) {
+  SQLite::Statement paid(db, "select id, cardNumber, amount from giftCardLogs where orderSn = ?");
+  paid.bind(1, orderSn);
+  SQLite::Statement card(db, "select balance, status from giftCards where cardNumber = ?");
+  SQLite::Statement back(db, "update giftCards set balance = ?, status = ? where cardNumber = ?");
+  SQLite::Statement drop(db, "delete from giftCardLogs where id = ?");
+  while (paid.executeStep()) {
+    const std::string number = paid.getColumn(1).getString();
+    card.bind(1, number);
+    if (card.executeStep()) {
+      const fnd::Money balance = fnd::Money::parse(card.getColumn(0).getString()).value_or(fnd::Money()) +
+                                 fnd::Money::parse(paid.getColumn(2).getString()).value_or(fnd::Money());
+      const int status = card.getColumn(1).getInt();
+      back.bind(1, balance.wholeOrTwoDecimals());
+      back.bind(2, status == 1 ? 0 : status);  // used up by this order: usable again
+      back.bind(3, number);
+      back.exec();
+      back.reset();
+    }
+    card.reset();
+    drop.bind(1, paid.getColumn(0).getInt64());
+    drop.exec();
+    drop.reset();
+  }
+}
+
 std::string GiftCardStore::refusalOf(Use outcome) {
   switch (outcome) {
     case Use::Taken:

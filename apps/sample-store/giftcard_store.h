@@ -68,6 +68,9 @@ class GiftCardStore {
   // down to nothing is used up. False when the card was not charged.
   static bool charge(SQLite::Database& db, const std::string& cardNumber, const std::string& balance, fnd::Money amount,
                      const std::string& orderSn, std::int64_t at);
+  // Gives the cards back what the order took (it was cancelled), on `db` likewise: the payments
+  // leave the cards' histories and a card used up by them is usable again.
+  static void refund(SQLite::Database& db, const std::string& orderSn);
 
   // The member's pay password hash, none before one was set.
   std::optional<MemberStore::PasswordHash> payPassword(std::int64_t mid);

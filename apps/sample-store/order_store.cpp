@@ -34,6 +34,7 @@ constexpr const char* kOrderExtraColumns[][2] = {
     {"registerPhone", "text not null default ''"},      {"remark", "text not null default ''"},
     {"payTime", "text not null default ''"},            {"cancelTime", "text not null default ''"},
     {"finishTime", "text not null default ''"},        {"paidAt", "integer not null default 0"},
+    {"couponSn", "text not null default ''"},
 };
 
 constexpr const char* kOrderSelect =
@@ -41,7 +42,7 @@ constexpr const char* kOrderSelect =
     "orderStatus, isCod, productAmount, freight, orderPromotionAmount, orderReductionAmount, flashSaleAmount, "
     "couponAmount, giftCardAmount, couponCodeAmount, totalAmount, consignee, phone, regionName, address, "
     "invoiceType, invoiceTitle, taxPayerNumber, registerAddress, bankName, bankCardNumber, registerPhone, remark, "
-    "payTime, cancelTime, finishTime, paidAt from orders";
+    "payTime, cancelTime, finishTime, paidAt, couponSn from orders";
 
 Order orderOfStoredRow(SQLite::Statement& q, std::int64_t& id) {
   Order o;
@@ -73,6 +74,7 @@ Order orderOfStoredRow(SQLite::Statement& q, std::int64_t& id) {
                             &o.payTime, &o.cancelTime, &o.finishTime})
     *text = q.getColumn(c++).getString();
   o.paidAt = q.getColumn(c++).getInt64();
+  o.couponSn = q.getColumn(c++).getString();
   return o;
 }
 
@@ -178,12 +180,14 @@ std::string OrderStore::insert(std::int64_t mid, const NewOrder& order, const st
   if (order.lines.size() > 1) subject += " 等" + std::to_string(order.lines.size()) + "件商品";
   auto two = [](const std::string& text) { return text.empty() ? std::string("0.00") : moneyOf(text).twoDecimals(); };
 
-  SQLite::Statement q(*db_,
-                      "insert into orders (orderSn, mid, amount, subject, paymentCode, paymentName, addTime, orderType, "
-                      "isCod, productAmount, freight, orderPromotionAmount, orderReductionAmount, flashSaleAmount, "
-                      "couponAmount, giftCardAmount, couponCodeAmount, totalAmount, consignee, phone, regionName, "
-                      "address, invoiceType, invoiceTitle, taxPayerNumber, registerAddress, bankName, bankCardNumber, "
-                      "registerPhone, remark) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  SQLite::Statement q(
+      *db_,
+      "insert into orders (orderSn, mid, amount, subject, paymentCode, paymentName, addTime, orderType, "
+      "isCod, productAmount, freight, orderPromotionAmount, orderReductionAmount, flashSaleAmount, "
+      "couponAmount, giftCardAmount, couponCodeAmount, totalAmount, consignee, phone, regionName, "
+      "address, invoiceType, invoiceTitle, taxPayerNumber, registerAddress, bankName, bankCardNumber, "
+      "registerPhone, remark, couponSn) values "
+      "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   int c = 1;
   q.bind(c++, orderSn);
   q.bind(c++, mid);
@@ -203,9 +207,10 @@ std::string OrderStore::insert(std::int64_t mid, const NewOrder& order, const st
        {&order.address.consignee, &order.address.phone, &order.address.regionName, &order.address.address})
     q.bind(c++, *text);
   q.bind(c++, order.invoice.invoiceType);
-  for (const std::string* text : {&order.invoice.invoiceTitle, &order.invoice.taxPayerNumber,
-                                  &order.invoice.registerAddress, &order.invoice.bankName,
-                                  &order.invoice.bankCardNumber, &order.invoice.registerPhone, &order.remark})
+  for (const std::string* text :
+       {&order.invoice.invoiceTitle, &order.invoice.taxPayerNumber, &order.invoice.registerAddress,
+        &order.invoice.bankName, &order.invoice.bankCardNumber, &order.invoice.registerPhone, &order.remark,
+        &order.couponSn})
     q.bind(c++, *text);
   q.exec();
 
@@ -428,10 +433,10 @@ void OrderStore::setPrepayId(const std::string& orderSn, const std::string& prep
   q.exec();
 }
 
-OrderStore::Cancel OrderStore::cancel(std::int64_t mid, const std::string& orderSn) {
+OrderStore::Cancel OrderStore::cancel(std::int64_t mid, const std::string& orderSn, const CancelStep& giveBack) {
   std::lock_guard lock(mu_);
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-  SQLite::Statement q(*db_, "select orderStatus, paid, orderType from orders where orderSn = ? and mid = ?");
+  SQLite::Statement q(*db_, "select orderStatus, paid, orderType, couponSn from orders where orderSn = ? and mid = ?");
   q.bind(1, orderSn);
   q.bind(2, mid);
   if (!q.executeStep()) return Cancel::NoOrder;
@@ -444,6 +449,7 @@ OrderStore::Cancel OrderStore::cancel(std::int64_t mid, const std::string& order
   SQLite::Statement lines(*db_, "update orderGoods set orderProductStatus = 0 where orderSn = ?");
   lines.bind(1, orderSn);
   lines.exec();
+  if (giveBack) giveBack(*db_, orderSn, q.getColumn(3).getString());
   t.commit();
   return Cancel::Cancelled;
 }

@@ -82,6 +82,7 @@ struct Order {
   OrderInvoice invoice;
   std::string remark;
   std::string payTime, cancelTime, finishTime;  // "yyyy-MM-dd HH:mm:ss", empty until it happens
+  std::string couponSn;                         // the member's coupon the order used, "" for none
   std::int64_t paidAt = 0;                      // seconds since 1970 of a payment taken here; 0 for the sample orders
   std::vector<OrderLine> lines;
 };
@@ -107,6 +108,7 @@ struct NewOrder {
   OrderInvoice invoice;
   std::string remark;
   int orderType = 0;
+  std::string couponSn;  // the member's coupon the order uses, "" for none
 };
 
 class OrderStore {
@@ -144,8 +146,11 @@ class OrderStore {
   std::optional<Order> order(const std::string& orderSn);
 
   enum class Cancel { Cancelled, NoOrder, NotCancellable };
+  // Runs inside the transaction that cancels an order, on this store's connection, with the
+  // order's number and coupon: it gives back what the order used up elsewhere.
+  using CancelStep = std::function<void(SQLite::Database&, const std::string& orderSn, const std::string& couponSn)>;
   // Cancels the member's unconfirmed order (a balance order cannot be cancelled).
-  Cancel cancel(std::int64_t mid, const std::string& orderSn);
+  Cancel cancel(std::int64_t mid, const std::string& orderSn, const CancelStep& giveBack = nullptr);
   // Marks the order paid, confirmed and its lines awaiting shipment; false when it was paid
   // already or does not exist.
   bool markPaid(const std::string& orderSn, const std::string& by);

@@ -218,6 +218,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
       coupon = checkoutMoney(it->value("couponValue", fnd::Value()));
     }
     order.amounts.couponAmount = coupon.twoDecimals();
+    order.couponSn = couponSn;
     // A T码 is checked again as the T码 page checked it.
     const std::string typedCode = deposit ? std::string() : fnd::trimWhitespaceAndNewlines(request.param("couponCode"));
     fnd::Money codeValue;

@@ -80,7 +80,8 @@ TEST_F(SampleCheckoutTest, SubmissionPlacesTheOrderAndClearsItsGoodsFromTheCart)
 
 // A coupon, a T码 and a gift card are kept with the order: the coupon is used, the card pays what
 // the discounts leave up to its balance (its history names the order), and the order, its pay page
-// and its Alipay order string ask for the rest. A submission that cannot use them records nothing.
+// and its Alipay order string ask for the rest. A submission that cannot use them records nothing;
+// a cancellation gives them back.
 TEST_F(SampleCheckoutTest, ACouponTCodeAndGiftCardAreTakenOffTheOrderAndKept) {
   const std::string token = memberWithAddress();
   const std::int64_t mid = *store_->members().memberForToken(token);
@@ -139,6 +140,16 @@ TEST_F(SampleCheckoutTest, ACouponTCodeAndGiftCardAreTakenOffTheOrderAndKept) {
   // Neither can serve a second order.
   EXPECT_EQ(submit(token, with("giftCardPassword", ""))["message"], "优惠券不可用");
   EXPECT_EQ(submit(token, with("couponSn", ""))["message"], "该礼品卡不可用");
+
+  // Cancelled, the order gives both back: the coupon is unused again, the card has its 300 again
+  // and the payment leaves its history.
+  ASSERT_EQ(get("/api/app/100/order/cancelOrder.json?orderSn=" + orderSn, token)["success"], 1);
+  EXPECT_EQ(pageInfo(token, "5001", "1")["data"]["couponsMap"]["available"].size(), 1u);
+  const auto refunded = sample::GiftCardStore::of(*store_).details(mid, "8801000000000014");
+  ASSERT_TRUE(refunded);
+  EXPECT_EQ((*refunded)["balance"], "300");
+  EXPECT_EQ((*refunded)["status"], 0);
+  EXPECT_TRUE((*refunded)["giftCardLogs"].empty());
 }
 
 // A card worth more than what is left pays only that and keeps the rest; the order, with nothing

@@ -18,15 +18,6 @@ std::int64_t wallSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// An order's local time text ("2026-12-15 12:30:00") as seconds since 1970; 0 when unreadable.
-std::int64_t orderSeconds(const std::string& text) {
-  std::tm local{};
-  if (!strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &local)) return 0;
-  local.tm_isdst = -1;
-  const std::time_t t = std::mktime(&local);
-  return t < 0 ? 0 : static_cast<std::int64_t>(t);
-}
-
 // A price without the zeros of its fraction: "3299.00" -> "3299", "1999.50" -> "1999.5".
 std::string itemPrice(std::string amount) {
   if (amount.find('.') == std::string::npos) return amount;
@@ -57,12 +48,18 @@ AftersaleStore& AftersaleStore::of(Store& store) {
   static std::map<std::filesystem::path, std::unique_ptr<AftersaleStore>> stores;
   std::lock_guard lock(mu);
   auto& slot = stores[store.dataDir()];
-  if (!slot) slot = std::make_unique<AftersaleStore>(store.dataDir() / kStoreDatabaseName);
+  if (!slot)
+    slot = std::make_unique<AftersaleStore>(store.dataDir() / kStoreDatabaseName, store.calendarClock(),
+                                            store.development().stepSeconds);
   return *slot;
 }
 
-AftersaleStore::AftersaleStore(const std::filesystem::path& file, std::function<std::int64_t()> now)
+AftersaleStore::AftersaleStore(const std::filesystem::path& file, std::function<std::int64_t()> now, int stepSeconds)
     : now_(now ? std::move(now) : std::function<std::int64_t()>(wallSeconds)) {
+  if (stepSeconds > 0) {
+    handleSeconds_ = stepSeconds;
+    finishSeconds_ = 2 * std::int64_t(stepSeconds);
+  }
   db_ = openStoreDatabase(file, kStoreBusyMs);
   db_->exec(
       "create table if not exists repairs (id integer primary key autoincrement, repairSn text not null unique, "
@@ -78,12 +75,28 @@ AftersaleStore::AftersaleStore(const std::filesystem::path& file, std::function<
 
 AftersaleStore::~AftersaleStore() = default;
 
-std::int64_t AftersaleStore::openQuantity(const Order& order) {
+std::vector<AftersaleStore::Item> AftersaleStore::itemsOf(const Order& order) {
+  std::vector<Item> items;
+  for (const OrderLine& line : order.lines)
+    items.push_back({line.cOrderSn, line.productName, line.imageUrl.empty() ? itemPicture(order) : line.imageUrl,
+                     itemPrice(line.price), line.number});
+  if (items.empty())
+    items.push_back({order.orderSn + "01", order.subject, itemPicture(order), itemPrice(order.amount), 1});
+  return items;
+}
+
+std::optional<AftersaleStore::Item> AftersaleStore::itemOf(const Order& order, const std::string& cOrderSn) {
+  for (Item& item : itemsOf(order))
+    if (item.cOrderSn == cOrderSn) return std::move(item);
+  return std::nullopt;
+}
+
+std::int64_t AftersaleStore::openQuantity(const Order& order, const Item& item) {
   if (!order.paid) return 0;
   SQLite::Statement taken(*db_, "select coalesce(sum(count), 0) from repairs where cOrderSn = ? and status != '已拒绝'");
-  taken.bind(1, itemOf(order.orderSn));
+  taken.bind(1, item.cOrderSn);
   taken.executeStep();
-  const std::int64_t open = 1 - taken.getColumn(0).getInt64();
+  const std::int64_t open = item.number - taken.getColumn(0).getInt64();
   return open > 0 ? open : 0;
 }
 
@@ -91,32 +104,32 @@ fnd::Value AftersaleStore::orderList(const std::vector<Order>& orders) {
   std::lock_guard lock(mu_);
   fnd::Value list = fnd::Value::array();
   for (const Order& order : orders) {
-    const std::int64_t added = orderSeconds(order.addTime);
-    fnd::Value item = {{"orderSn", order.orderSn},
-                       {"cOrderSn", itemOf(order.orderSn)},
-                       {"effectiveNumber", std::to_string(openQuantity(order))},
-                       {"price", itemPrice(order.amount)},
-                       {"productFullName", order.subject},
-                       {"productName", order.subject},
-                       {"imgUrl", itemPicture(order)},
-                       {"count", "1"},
-                       {"number", "1"},
-                       {"addTimeNum", std::to_string(added)},
-                       {"memberId", std::to_string(order.mid)}};
-    list.push_back({{"orderSn", order.orderSn},
-                    {"addTimeNum", std::to_string(added)},
-                    {"cOrderList", fnd::Value::array({std::move(item)})}});
+    const std::string added = std::to_string(OrderStore::secondsOf(order.addTime));
+    fnd::Value items = fnd::Value::array();
+    for (const Item& item : itemsOf(order))
+      items.push_back({{"orderSn", order.orderSn},
+                       {"cOrderSn", item.cOrderSn},
+                       {"effectiveNumber", std::to_string(openQuantity(order, item))},
+                       {"price", item.price},
+                       {"productFullName", item.name},
+                       {"productName", item.name},
+                       {"imgUrl", item.picture},
+                       {"count", std::to_string(item.number)},
+                       {"number", std::to_string(item.number)},
+                       {"addTimeNum", added},
+                       {"memberId", std::to_string(order.mid)}});
+    list.push_back({{"orderSn", order.orderSn}, {"addTimeNum", added}, {"cOrderList", std::move(items)}});
   }
   return list;
 }
 
-fnd::Value AftersaleStore::applicationPage(const Order& order, const std::string& number) {
+fnd::Value AftersaleStore::applicationPage(const Order& order, const Item& item, const std::string& number) {
   fnd::Value reasons = fnd::Value::array();
   for (const auto& r : AftersaleStore::reasons()) reasons.push_back(r);
-  return {{"cOrderSn", itemOf(order.orderSn)},
-          {"imgUrl", itemPicture(order)},
-          {"productFullName", order.subject},
-          {"orderTime", std::to_string(orderSeconds(order.addTime))},
+  return {{"cOrderSn", item.cOrderSn},
+          {"imgUrl", item.picture},
+          {"productFullName", item.name},
+          {"orderTime", std::to_string(OrderStore::secondsOf(order.addTime))},
           {"count", number},
           {"reason", std::move(reasons)},
           {"memberId", std::to_string(order.mid)},
@@ -124,7 +137,8 @@ fnd::Value AftersaleStore::applicationPage(const Order& order, const std::string
 }
 
 AftersaleStore::Outcome AftersaleStore::apply(std::int64_t mid, const Order& order, const RepairForm& a) {
-  if (a.cOrderSn != itemOf(order.orderSn)) return {std::nullopt, "商品不存在"};
+  const auto item = itemOf(order, a.cOrderSn);
+  if (!item) return {std::nullopt, "商品不存在"};
   if (!order.paid) return {std::nullopt, "订单未支付，不能申请售后"};
   const std::string reason = fnd::trimWhitespaceAndNewlines(a.reason);
   if (reason.empty()) return {std::nullopt, "请选择退款原因"};
@@ -134,7 +148,7 @@ AftersaleStore::Outcome AftersaleStore::apply(std::int64_t mid, const Order& ord
   const std::int64_t count = fnd::longLongValue(fnd::Value(a.count));
   std::lock_guard lock(mu_);
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-  if (count < 1 || count > openQuantity(order)) return {std::nullopt, "该商品没有可申请售后的数量"};
+  if (count < 1 || count > openQuantity(order, *item)) return {std::nullopt, "该商品没有可申请售后的数量"};
   const std::int64_t now = now_();
   SQLite::Statement insert(*db_,
                            "insert into repairs (repairSn, mid, orderSn, cOrderSn, count, reason, description, status, "
@@ -148,9 +162,9 @@ AftersaleStore::Outcome AftersaleStore::apply(std::int64_t mid, const Order& ord
   insert.bind(6, reason);
   insert.bind(7, a.description);
   insert.bind(8, now);
-  insert.bind(9, order.subject);
-  insert.bind(10, itemPicture(order));
-  insert.bind(11, itemPrice(order.amount));
+  insert.bind(9, item->name);
+  insert.bind(10, item->picture);
+  insert.bind(11, item->price);
   insert.exec();
   const std::int64_t id = db_->getLastInsertRowid();
   const std::string repairSn = fnd::stringWithFormat("RS%@", std::to_string(1000000 + id));
@@ -168,22 +182,22 @@ void AftersaleStore::advance(std::int64_t mid) {
   SQLite::Statement handle(*db_,
                            "update repairs set status = '处理中', handleTime = addTime + ?, "
                            "handleRemark = '已收到您的申请，正在审核' where mid = ? and status = '已申请' and addTime + ? <= ?");
-  handle.bind(1, kHandleSeconds);
+  handle.bind(1, handleSeconds_);
   handle.bind(2, mid);
-  handle.bind(3, kHandleSeconds);
+  handle.bind(3, handleSeconds_);
   handle.bind(4, now);
   handle.exec();
   SQLite::Statement due(*db_,
                         "select id, addTime, description, count, price from repairs where mid = ? and status = '处理中' "
                         "and addTime + ? <= ?");
   due.bind(1, mid);
-  due.bind(2, kFinishSeconds);
+  due.bind(2, finishSeconds_);
   due.bind(3, now);
   SQLite::Statement decide(*db_,
                            "update repairs set status = ?, finishTime = ?, refundAmount = ?, paymentTime = ?, "
                            "handleRemark = ? where id = ?");
   while (due.executeStep()) {
-    const std::int64_t finish = due.getColumn(1).getInt64() + kFinishSeconds;
+    const std::int64_t finish = due.getColumn(1).getInt64() + finishSeconds_;
     const bool refused = fnd::utf16Length(fnd::trimWhitespaceAndNewlines(due.getColumn(2).getString())) < kMinDescription;
     decide.bind(1, refused ? "已拒绝" : "已完成");
     decide.bind(2, finish);

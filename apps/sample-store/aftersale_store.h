@@ -1,11 +1,14 @@
 #pragma once
 // The sample store's after-sales: the members' refund-and-return applications (table "repairs" in
 // members.db, keyed by the order numbers of the orders table) and the items they are made for.
-// Each sample order is one item, sub-order "<orderSn>01", open for after-sales once the order is
-// paid, less the quantity of its applications that were not refused.
+// Each goods line of an order is an item (its sub-order number, "<orderSn>NN"); an order kept
+// without lines (a data folder from before lines were kept) is one item, "<orderSn>01". An item is
+// open for after-sales once the order is paid, for its quantity less that of its applications
+// that were not refused.
 //
 // The store plays the reviewer too: an application moves from "已申请" to "处理中"
-// kHandleSeconds after it was made and is decided kFinishSeconds after it was made: refused
+// kHandleSeconds after it was made and is decided kFinishSeconds after it was made (with a step
+// of S seconds, S and 2S after): refused
 // ("已拒绝") when its description is shorter than kMinDescription characters, else finished
 // ("已完成") with the refund of the item's price times the quantity. The steps are taken when the
 // applications are next read. Safe to use from the server's threads: one connection behind a lock.
@@ -39,15 +42,25 @@ class AftersaleStore {
   // The store of the data folder, opened on first use.
   static AftersaleStore& of(Store& store);
 
-  // `now` gives seconds since 1970 (the wall clock unless a test sets another).
-  explicit AftersaleStore(const std::filesystem::path& file, std::function<std::int64_t()> now = {});
+  // `now` gives seconds since 1970 (the wall clock unless a test sets another); `stepSeconds` > 0
+  // handles an application that long after it was made and decides it twice that long after.
+  explicit AftersaleStore(const std::filesystem::path& file, std::function<std::int64_t()> now = {},
+                          int stepSeconds = 0);
   ~AftersaleStore();
 
-  // The after-sales list of the orders given (the member's), newest first, each with its item.
+  // One item of an order: a goods line, or the whole order when it keeps no lines.
+  struct Item {
+    std::string cOrderSn, name, picture, price;  // price: a unit's, without the zeros of its fraction
+    std::int64_t number = 1;
+  };
+  static std::vector<Item> itemsOf(const Order& order);
+  static std::optional<Item> itemOf(const Order& order, const std::string& cOrderSn);
+
+  // The after-sales list of the orders given (the member's), newest first, each with its items.
   fnd::Value orderList(const std::vector<Order>& orders);
   // The application page of the order's item: product, quantity, reasons; the address is the
   // caller's to add.
-  fnd::Value applicationPage(const Order& order, const std::string& number);
+  fnd::Value applicationPage(const Order& order, const Item& item, const std::string& number);
 
   struct RepairForm {
     std::string cOrderSn, count, reason, description;
@@ -61,13 +74,14 @@ class AftersaleStore {
   // The member's applications, newest first, after taking the steps that are due.
   fnd::Value progress(std::int64_t mid);
 
-  static std::string itemOf(const std::string& orderSn) { return orderSn + "01"; }
   static const std::vector<std::string>& reasons();
 
  private:
-  std::int64_t openQuantity(const Order& order);
+  std::int64_t openQuantity(const Order& order, const Item& item);
   void advance(std::int64_t mid);
   std::function<std::int64_t()> now_;
+  std::int64_t handleSeconds_ = kHandleSeconds;
+  std::int64_t finishSeconds_ = kFinishSeconds;
   std::mutex mu_;
   std::unique_ptr<SQLite::Database> db_;
 };

@@ -42,6 +42,20 @@ bool couponFitsGoods(const fnd::Value& event, const std::vector<std::int64_t>& p
   return false;
 }
 
+// Moves the member's coupon `couponSn` from state `from` to `to` on `db`; false when it is not in `from`.
+bool moveCoupon(SQLite::Database& db, std::int64_t mid, const std::string& couponSn, const char* from, const char* to) {
+  // "TC" and 100000 + the coupon's id, as memberCouponOf writes it.
+  const std::int64_t number =
+      couponSn.size() > 2 && couponSn.rfind("TC", 0) == 0 ? fnd::longLongValue(fnd::Value(couponSn.substr(2))) : 0;
+  if (number <= 100000) return false;
+  SQLite::Statement move(db, "update memberCoupons set state = ? where id = ? and mid = ? and state = ?");
+  move.bind(1, to);
+  move.bind(2, number - 100000);
+  move.bind(3, mid);
+  move.bind(4, from);
+  return move.exec() == 1;
+}
+
 }  // namespace
 
 CouponStore::CouponStore(const std::filesystem::path& file, const fnd::Value& seed) {
@@ -163,6 +177,14 @@ fnd::Value CouponStore::orderCoupons(std::int64_t mid, std::int64_t amountCents,
     out[usable ? "available" : "unavailable"].push_back(memberCouponOf(query.getColumn(0).getInt64(), event));
   }
   return out;
+}
+
+bool CouponStore::markUsed(SQLite::Database& db, std::int64_t mid, const std::string& couponSn) {
+  return moveCoupon(db, mid, couponSn, "unused", "used");
+}
+
+void CouponStore::giveBack(SQLite::Database& db, std::int64_t mid, const std::string& couponSn) {
+  moveCoupon(db, mid, couponSn, "used", "unused");
 }
 
 std::optional<fnd::Value> CouponStore::eventOfCoupon(std::int64_t mid, std::int64_t couponLogId) {

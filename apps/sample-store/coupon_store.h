@@ -45,6 +45,11 @@ class CouponStore {
   // holds one of its products.
   fnd::Value orderCoupons(std::int64_t mid, std::int64_t amountCents, const std::vector<std::int64_t>& productIds,
                           std::int64_t now);
+  // Marks the member's unused coupon used, on `db` (the connection and transaction that record the
+  // order it is used for); false when it is not the member's or not unused.
+  static bool markUsed(SQLite::Database& db, std::int64_t mid, const std::string& couponSn);
+  // Gives the member's used coupon back (its order was cancelled), on `db` likewise.
+  static void giveBack(SQLite::Database& db, std::int64_t mid, const std::string& couponSn);
   // The event of one of the member's coupons, or none.
   std::optional<fnd::Value> eventOfCoupon(std::int64_t mid, std::int64_t couponLogId);
 

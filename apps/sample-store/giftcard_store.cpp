@@ -194,7 +194,77 @@ GiftCardStore::CardUse GiftCardStore::useCard(std::int64_t mid, const std::strin
   use.outcome = Use::Accepted;
   use.cardPassword = owned ? find.getColumn(2).getString() : fnd::uppercase(cardPasswordOrNumber);
   use.balance = balance;
+  use.cardNumber = find.getColumn(2).getString();
   return use;
+}
+
+void GiftCardStore::refund(SQLite::Database& db, const std::string& orderSn) {
+  SQLite::Statement paid(db, "select id, cardNumber, amount from giftCardLogs where orderSn = ?");
+  paid.bind(1, orderSn);
+  SQLite::Statement card(db, "select balance, status from giftCards where cardNumber = ?");
+  SQLite::Statement back(db, "update giftCards set balance = ?, status = ? where cardNumber = ?");
+  SQLite::Statement drop(db, "delete from giftCardLogs where id = ?");
+  while (paid.executeStep()) {
+    const std::string number = paid.getColumn(1).getString();
+    card.bind(1, number);
+    if (card.executeStep()) {
+      const fnd::Money balance = fnd::Money::parse(card.getColumn(0).getString()).value_or(fnd::Money()) +
+                                 fnd::Money::parse(paid.getColumn(2).getString()).value_or(fnd::Money());
+      const int status = card.getColumn(1).getInt();
+      back.bind(1, balance.wholeOrTwoDecimals());
+      back.bind(2, status == 1 ? 0 : status);  // used up by this order: usable again
+      back.bind(3, number);
+      back.exec();
+      back.reset();
+    }
+    card.reset();
+    drop.bind(1, paid.getColumn(0).getInt64());
+    drop.exec();
+    drop.reset();
+  }
+}
+
+std::string GiftCardStore::refusalOf(Use outcome) {
+  switch (outcome) {
+    case Use::Taken:
+      return "该礼品卡已被绑定";
+    case Use::NotUsable:
+      return "该礼品卡不可用";
+    case Use::NoSuchCard:
+    case Use::Accepted:
+      break;
+  }
+  return "卡密码错误";
+}
+
+std::optional<std::string> GiftCardStore::payPasswordRefusal(std::int64_t mid, const std::string& typed) {
+  const auto stored = payPassword(mid);
+  if (!stored) return "请先设置支付密码";
+  // Pay passwords are kept in upper case; the slow check runs outside every lock.
+  if (!MemberStore::matches(*stored, fnd::uppercase(typed))) return "支付密码错误";
+  return std::nullopt;
+}
+
+bool GiftCardStore::charge(SQLite::Database& db, const std::string& cardNumber, const std::string& balance,
+                           fnd::Money amount, const std::string& orderSn, std::int64_t at) {
+  const auto before = fnd::Money::parse(balance);
+  if (!before || amount <= fnd::Money() || amount > *before) return false;
+  const fnd::Money left = *before - amount;
+  SQLite::Statement pay(db,
+                        "update giftCards set balance = ?, status = ? where cardNumber = ? and balance = ? and "
+                        "status = 0");
+  pay.bind(1, left.wholeOrTwoDecimals());
+  pay.bind(2, left > fnd::Money() ? 0 : 1);
+  pay.bind(3, cardNumber);
+  pay.bind(4, balance);
+  if (pay.exec() != 1) return false;
+  SQLite::Statement log(db, "insert into giftCardLogs (cardNumber, amount, orderSn, addTime) values (?,?,?,?)");
+  log.bind(1, cardNumber);
+  log.bind(2, amount.wholeOrTwoDecimals());
+  log.bind(3, orderSn);
+  log.bind(4, at);
+  log.exec();
+  return true;
 }
 
 std::optional<MemberStore::PasswordHash> GiftCardStore::payPassword(std::int64_t mid) {

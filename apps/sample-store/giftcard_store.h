@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/numbers.h"
 #include "foundation/value.h"
 #include "member_store.h"
 
@@ -51,10 +52,25 @@ class GiftCardStore {
     Use outcome = Use::NoSuchCard;
     std::string cardPassword;  // what the order sends back: the card number of a member's card, else the password
     std::string balance;       // what the card can pay
+    std::string cardNumber;
   };
   // The card a checkout names: a card password, or the number of a card of the member. An unbound
   // card is bound to the member when `bind` is set.
   CardUse useCard(std::int64_t mid, const std::string& cardPasswordOrNumber, bool bind);
+  // The refusal's text of a use that was not accepted.
+  static std::string refusalOf(Use outcome);
+  // Whether `typed` is the member's pay password: the refusal's text when it is not (or none is set).
+  std::optional<std::string> payPasswordRefusal(std::int64_t mid, const std::string& typed);
+
+  // Pays `amount` of an order from the card, on `db` (the connection and transaction that record
+  // the order): its balance goes down from `balance` (as read when the card was accepted; a card
+  // whose balance changed since is not charged), the payment joins its history, and a card paid
+  // down to nothing is used up. False when the card was not charged.
+  static bool charge(SQLite::Database& db, const std::string& cardNumber, const std::string& balance, fnd::Money amount,
+                     const std::string& orderSn, std::int64_t at);
+  // Gives the cards back what the order took (it was cancelled), on `db` likewise: the payments
+  // leave the cards' histories and a card used up by them is usable again.
+  static void refund(SQLite::Database& db, const std::string& orderSn);
 
   // The member's pay password hash, none before one was set.
   std::optional<MemberStore::PasswordHash> payPassword(std::int64_t mid);

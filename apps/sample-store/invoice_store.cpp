@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "catalogue_store.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "member_store.h"
@@ -105,6 +106,28 @@ std::optional<TCode> InvoiceStore::code(const std::string& typed) {
   return TCode{row.getColumn("code").getString(), row.getColumn("valueCents").getInt64(),
                row.getColumn("categoryId").getString(), row.getColumn("minAmountCents").getInt64(),
                row.getColumn("expired").getInt() != 0};
+}
+
+TCodeCheck checkTCode(Store& store, const std::string& typed,
+                      const std::vector<std::pair<std::int64_t, std::int64_t>>& lines) {
+  auto code = InvoiceStore::of(store).code(typed);
+  if (!code) return {std::nullopt, "T码不存在"};
+  if (code->expired) return {std::nullopt, "该T码已过期"};
+  // What the goods the code applies to come to.
+  fnd::Money eligible;
+  bool applies = false;
+  for (const auto& [productId, number] : lines) {
+    const fnd::Value* product = store.catalogue().product(productId);
+    if (!product) return {std::nullopt, "订单商品有误"};
+    if (!code->categoryId.empty() && fnd::textForm(product->value("categoryId", fnd::Value(""))) != code->categoryId)
+      continue;
+    applies = true;
+    eligible += fnd::Money::fromValue(product->value("price", fnd::Value("0"))).value_or(fnd::Money()) * number;
+  }
+  if (!applies) return {std::nullopt, "该T码不适用于订单中的商品"};
+  const fnd::Money least = fnd::Money::fromCents(code->minAmountCents);
+  if (eligible < least) return {std::nullopt, "商品金额满" + least.wholeOrTwoDecimals() + "元方可使用该T码"};
+  return {std::move(code), ""};
 }
 
 }  // namespace sample

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/value.h"
@@ -30,6 +31,15 @@ struct TCode {
   std::int64_t minAmountCents = 0;
   bool expired = false;
 };
+
+// What a T码 takes off an order of `lines` (product id, quantity): its value, or the refusal's text
+// (unknown, expired, for none of the goods, or the goods it applies to below its minimum).
+struct TCodeCheck {
+  std::optional<TCode> code;
+  std::string refusal;
+};
+TCodeCheck checkTCode(Store& store, const std::string& typed,
+                      const std::vector<std::pair<std::int64_t, std::int64_t>>& lines);
 
 class InvoiceStore {
  public:

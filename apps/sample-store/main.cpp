@@ -1,5 +1,5 @@
 // The sample store server: `sample-store [--port 8080] [--host 127.0.0.1] [--data DIR] [--hash-cost N]
-// [--sms-code CODE]`.
+// [--sms-code CODE] [--step-seconds S]`.
 #include <csignal>
 #include <exception>
 #include <cstdio>
@@ -17,7 +17,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: sample-store [--port 8080] [--host 127.0.0.1] [--data DIR] [--hash-cost N] [--sms-code CODE]\n";
+    "usage: sample-store [--port 8080] [--host 127.0.0.1] [--data DIR] [--hash-cost N] [--sms-code CODE]\n"
+    "                    [--step-seconds S]\n";
 
 // A whole number from `least` to `most` written in digits only.
 bool parseNumber(const char* text, long least, long most, int& out) {
@@ -54,12 +55,17 @@ int main(int argc, char** argv) {
           "  --sms-code CODE  every SMS code sent is CODE (4 to 8 digits) instead of a random one; it is\n"
           "               still logged and keeps its rules (5 minutes, one use, 60 s between codes to a\n"
           "               number). For scripts; off by default\n"
+          "  --step-seconds S  every timed step of the store is S seconds apart (1 to 600): an order is\n"
+          "               shipped S after payment and delivered 2S after, an after-sales application is\n"
+          "               handled S after it was made and decided 2S after. For scripts; off by default\n"
+          "               (1 and 2 minutes for an order, 20 s and 60 s for an application)\n"
           "Stops on Ctrl-C or SIGTERM. One line per request goes to standard error.\n",
           kUsage, sample::Store::defaultDataDir().c_str(), sample::Store::kDefaultHashCost,
           sample::Store::kMaxHashCost);
       return 0;
     }
-    if (a != "--port" && a != "--host" && a != "--data" && a != "--hash-cost" && a != "--sms-code")
+    if (a != "--port" && a != "--host" && a != "--data" && a != "--hash-cost" && a != "--sms-code" &&
+        a != "--step-seconds")
       return usageError("unknown option " + a);
     if (i + 1 >= argc) return usageError(a + " needs a value");
     const char* value = argv[++i];
@@ -75,6 +81,9 @@ int main(int argc, char** argv) {
       if (digits < 4 || digits > 8 || !parseNumber(value, 0, 99999999, ignored))
         return usageError(std::string("bad SMS code ") + value + " (4 to 8 digits)");
       development.smsCode = value;
+    } else if (a == "--step-seconds") {
+      if (!parseNumber(value, 1, 600, development.stepSeconds))
+        return usageError(std::string("bad step seconds ") + value + " (1 to 600)");
     } else if (a == "--host") {
       host = value;
     } else {

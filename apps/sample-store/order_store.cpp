@@ -33,7 +33,8 @@ constexpr const char* kOrderExtraColumns[][2] = {
     {"bankName", "text not null default ''"},           {"bankCardNumber", "text not null default ''"},
     {"registerPhone", "text not null default ''"},      {"remark", "text not null default ''"},
     {"payTime", "text not null default ''"},            {"cancelTime", "text not null default ''"},
-    {"finishTime", "text not null default ''"},
+    {"finishTime", "text not null default ''"},        {"paidAt", "integer not null default 0"},
+    {"couponSn", "text not null default ''"},
 };
 
 constexpr const char* kOrderSelect =
@@ -41,7 +42,7 @@ constexpr const char* kOrderSelect =
     "orderStatus, isCod, productAmount, freight, orderPromotionAmount, orderReductionAmount, flashSaleAmount, "
     "couponAmount, giftCardAmount, couponCodeAmount, totalAmount, consignee, phone, regionName, address, "
     "invoiceType, invoiceTitle, taxPayerNumber, registerAddress, bankName, bankCardNumber, registerPhone, remark, "
-    "payTime, cancelTime, finishTime from orders";
+    "payTime, cancelTime, finishTime, paidAt, couponSn from orders";
 
 Order orderOfStoredRow(SQLite::Statement& q, std::int64_t& id) {
   Order o;
@@ -72,6 +73,8 @@ Order orderOfStoredRow(SQLite::Statement& q, std::int64_t& id) {
                             &o.invoice.bankName, &o.invoice.bankCardNumber, &o.invoice.registerPhone, &o.remark,
                             &o.payTime, &o.cancelTime, &o.finishTime})
     *text = q.getColumn(c++).getString();
+  o.paidAt = q.getColumn(c++).getInt64();
+  o.couponSn = q.getColumn(c++).getString();
   return o;
 }
 
@@ -84,7 +87,9 @@ std::string timeText(std::chrono::system_clock::time_point at) {
   return text;
 }
 
-std::string nowTimeText() { return timeText(std::chrono::system_clock::now()); }
+std::int64_t orderClockNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 fnd::Money moneyOf(const std::string& text) { return fnd::Money::parse(text).value_or(fnd::Money()); }
 
@@ -100,15 +105,40 @@ OrderStore& OrderStore::of(Store& store) {
   auto& slot = stores[store.dataDir()];
   if (!slot) {
     const fnd::Value payment = store.data("order/payment.json");
-    slot = std::make_unique<OrderStore>(store.dataDir() / kStoreDatabaseName, store.readData("order/orders.json"),
-                                        payment.is_object() ? payment.value("methods", fnd::Value::array())
-                                                            : fnd::Value::array());
+    OrderTiming timing = OrderTiming::ofStep(store.development().stepSeconds);
+    timing.now = store.calendarClock();
+    slot = std::make_unique<OrderStore>(
+        store.dataDir() / kStoreDatabaseName, store.readData("order/orders.json"),
+        payment.is_object() ? payment.value("methods", fnd::Value::array()) : fnd::Value::array(), std::move(timing));
   }
   return *slot;
 }
 
-OrderStore::OrderStore(const std::filesystem::path& file, fnd::Value samples, fnd::Value methods)
-    : samples_(std::move(samples)), methods_(std::move(methods)) {
+std::string OrderStore::localTime(std::int64_t seconds) {
+  return timeText(std::chrono::system_clock::from_time_t(static_cast<std::time_t>(seconds)));
+}
+
+std::int64_t OrderStore::secondsOf(const std::string& text) {
+  std::tm local{};
+  const char* end = strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &local);
+  if (!end || *end) return 0;
+  local.tm_isdst = -1;
+  const std::time_t t = std::mktime(&local);
+  return t < 0 ? 0 : static_cast<std::int64_t>(t);
+}
+
+OrderTiming OrderTiming::ofStep(int stepSeconds) {
+  OrderTiming timing;
+  if (stepSeconds > 0) {
+    timing.shipSeconds = stepSeconds;
+    timing.deliverSeconds = 2 * std::int64_t(stepSeconds);
+  }
+  return timing;
+}
+
+OrderStore::OrderStore(const std::filesystem::path& file, fnd::Value samples, fnd::Value methods, OrderTiming timing)
+    : samples_(std::move(samples)), methods_(std::move(methods)), timing_(std::move(timing)) {
+  if (!timing_.now) timing_.now = orderClockNow;
   db_ = openStoreDatabase(file, kStoreBusyMs);
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
   db_->exec(
@@ -150,12 +180,14 @@ std::string OrderStore::insert(std::int64_t mid, const NewOrder& order, const st
   if (order.lines.size() > 1) subject += " 等" + std::to_string(order.lines.size()) + "件商品";
   auto two = [](const std::string& text) { return text.empty() ? std::string("0.00") : moneyOf(text).twoDecimals(); };
 
-  SQLite::Statement q(*db_,
-                      "insert into orders (orderSn, mid, amount, subject, paymentCode, paymentName, addTime, orderType, "
-                      "isCod, productAmount, freight, orderPromotionAmount, orderReductionAmount, flashSaleAmount, "
-                      "couponAmount, giftCardAmount, couponCodeAmount, totalAmount, consignee, phone, regionName, "
-                      "address, invoiceType, invoiceTitle, taxPayerNumber, registerAddress, bankName, bankCardNumber, "
-                      "registerPhone, remark) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  SQLite::Statement q(
+      *db_,
+      "insert into orders (orderSn, mid, amount, subject, paymentCode, paymentName, addTime, orderType, "
+      "isCod, productAmount, freight, orderPromotionAmount, orderReductionAmount, flashSaleAmount, "
+      "couponAmount, giftCardAmount, couponCodeAmount, totalAmount, consignee, phone, regionName, "
+      "address, invoiceType, invoiceTitle, taxPayerNumber, registerAddress, bankName, bankCardNumber, "
+      "registerPhone, remark, couponSn) values "
+      "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   int c = 1;
   q.bind(c++, orderSn);
   q.bind(c++, mid);
@@ -175,9 +207,10 @@ std::string OrderStore::insert(std::int64_t mid, const NewOrder& order, const st
        {&order.address.consignee, &order.address.phone, &order.address.regionName, &order.address.address})
     q.bind(c++, *text);
   q.bind(c++, order.invoice.invoiceType);
-  for (const std::string* text : {&order.invoice.invoiceTitle, &order.invoice.taxPayerNumber,
-                                  &order.invoice.registerAddress, &order.invoice.bankName,
-                                  &order.invoice.bankCardNumber, &order.invoice.registerPhone, &order.remark})
+  for (const std::string* text :
+       {&order.invoice.invoiceTitle, &order.invoice.taxPayerNumber, &order.invoice.registerAddress,
+        &order.invoice.bankName, &order.invoice.bankCardNumber, &order.invoice.registerPhone, &order.remark,
+        &order.couponSn})
     q.bind(c++, *text);
   q.exec();
 
@@ -270,9 +303,13 @@ void OrderStore::seedSamples(std::int64_t mid) {
 }
 
 std::optional<std::string> OrderStore::place(std::int64_t mid, const NewOrder& order) {
-  if (order.lines.empty()) return std::nullopt;
+  return place(mid, order, nullptr).orderSn;
+}
+
+OrderStore::Placed OrderStore::place(std::int64_t mid, const NewOrder& order, const PlaceStep& step) {
+  if (order.lines.empty()) return {};
   for (const OrderLine& l : order.lines)
-    if (l.number < 1 || !fnd::Money::parse(l.price) || moneyOf(l.price).cents() < 0) return std::nullopt;
+    if (l.number < 1 || !fnd::Money::parse(l.price) || moneyOf(l.price).cents() < 0) return {};
   std::lock_guard lock(mu_);
   seedSamples(mid);
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
@@ -292,9 +329,11 @@ std::optional<std::string> OrderStore::place(std::int64_t mid, const NewOrder& o
       break;
     }
   }
-  insert(mid, order, orderSn, nowTimeText());
+  insert(mid, order, orderSn, localTime(timing_.now()));
+  if (step)
+    if (auto refused = step(*db_, orderSn)) return {std::nullopt, *refused};  // rolled back with `t`
   t.commit();
-  return orderSn;
+  return {orderSn, ""};
 }
 
 std::vector<Order> OrderStore::select(const std::string& where, const std::vector<std::string>& binds,
@@ -329,9 +368,28 @@ void OrderStore::readLines(Order& order, int onlyState) {
                                     q.getColumn(6).getInt(), q.getColumn(7).getInt()});
 }
 
+void OrderStore::advanceLines(const std::string& where, const std::string& value) {
+  const std::int64_t now = timing_.now();
+  SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+  for (const auto& [from, after] : {std::pair{2, timing_.shipSeconds}, std::pair{3, timing_.deliverSeconds}}) {
+    SQLite::Statement step(*db_,
+                           "update orderGoods set orderProductStatus = ? where orderProductStatus = ? and orderSn in "
+                           "(select orderSn from orders where paidAt > 0 and paidAt + ? <= ? and " +
+                               where + ")");
+    step.bind(1, from + 1);
+    step.bind(2, from);
+    step.bind(3, after);
+    step.bind(4, now);
+    step.bind(5, value);
+    step.exec();
+  }
+  t.commit();
+}
+
 std::vector<Order> OrderStore::list(std::int64_t mid, int tab, int page) {
   std::lock_guard lock(mu_);
   seedSamples(mid);
+  advanceLines("mid = ?", std::to_string(mid));
   std::string where;
   std::vector<std::string> binds;
   const int lineState = lineStateOfTab(tab);
@@ -350,6 +408,7 @@ std::vector<Order> OrderStore::orders(std::int64_t mid, bool unpaidOnly) { retur
 
 std::optional<Order> OrderStore::orderWhere(const char* column, const std::string& value) {
   std::lock_guard lock(mu_);
+  advanceLines(std::string(column) + " = ?", value);
   SQLite::Statement q(*db_, std::string(kOrderSelect) + " where " + column + " = ?");
   q.bind(1, value);
   if (!q.executeStep()) return std::nullopt;
@@ -374,22 +433,23 @@ void OrderStore::setPrepayId(const std::string& orderSn, const std::string& prep
   q.exec();
 }
 
-OrderStore::Cancel OrderStore::cancel(std::int64_t mid, const std::string& orderSn) {
+OrderStore::Cancel OrderStore::cancel(std::int64_t mid, const std::string& orderSn, const CancelStep& giveBack) {
   std::lock_guard lock(mu_);
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-  SQLite::Statement q(*db_, "select orderStatus, paid, orderType from orders where orderSn = ? and mid = ?");
+  SQLite::Statement q(*db_, "select orderStatus, paid, orderType, couponSn from orders where orderSn = ? and mid = ?");
   q.bind(1, orderSn);
   q.bind(2, mid);
   if (!q.executeStep()) return Cancel::NoOrder;
   if (q.getColumn(0).getInt() != 200 || q.getColumn(1).getInt() != 0 || q.getColumn(2).getInt() == 2)
     return Cancel::NotCancellable;
   SQLite::Statement cancelled(*db_, "update orders set orderStatus = 202, cancelTime = ? where orderSn = ?");
-  cancelled.bind(1, nowTimeText());
+  cancelled.bind(1, localTime(timing_.now()));
   cancelled.bind(2, orderSn);
   cancelled.exec();
   SQLite::Statement lines(*db_, "update orderGoods set orderProductStatus = 0 where orderSn = ?");
   lines.bind(1, orderSn);
   lines.exec();
+  if (giveBack) giveBack(*db_, orderSn, q.getColumn(3).getString());
   t.commit();
   return Cancel::Cancelled;
 }
@@ -398,11 +458,13 @@ bool OrderStore::markPaid(const std::string& orderSn, const std::string& by) {
   std::lock_guard lock(mu_);
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
   SQLite::Statement q(*db_,
-                      "update orders set paid = 1, paidBy = ?, payTime = ?, orderStatus = 201 "
+                      "update orders set paid = 1, paidBy = ?, payTime = ?, paidAt = ?, orderStatus = 201 "
                       "where orderSn = ? and paid = 0 and orderStatus = 200");
+  const std::int64_t now = timing_.now();
   q.bind(1, by);
-  q.bind(2, nowTimeText());
-  q.bind(3, orderSn);
+  q.bind(2, localTime(now));
+  q.bind(3, now);
+  q.bind(4, orderSn);
   if (q.exec() != 1) return false;
   SQLite::Statement lines(*db_, "update orderGoods set orderProductStatus = 2 where orderSn = ?");
   lines.bind(1, orderSn);

@@ -7,12 +7,17 @@
 // ones). Orders placed later get numbers of their own. Safe to use from the server's threads: one
 // connection behind one lock.
 //
+// A paid order's lines move on by themselves (taken when the orders are next read): shipped
+// (state 2 -> 3) OrderTiming::shipSeconds after the payment and delivered (3 -> 4)
+// deliverSeconds after it. The sample orders keep the states they were seeded with.
+//
 // Codes as the client reads them: orderStatus 200 not confirmed, 201 confirmed, 202 cancelled,
 // 203 completed; paymentStatus 100 unpaid, 101 paid; a line's orderProductStatus 0 (unpaid or
 // cancelled order), 2 awaiting shipment, 3 awaiting receipt, 4 to be reviewed, 5 a follow-up
 // review may be added, 6 reviewed.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -67,7 +72,8 @@ struct Order {
   std::string subject;  // what the payment services name the order by: the first line's name
   std::string paymentCode, paymentName, addTime;
   bool paid = false;
-  std::string paidBy;  // "alipay" or "wxpay" once paid online
+  // "alipay" or "wxpay" once paid online; "giftcard" or "discount" when nothing was left to pay
+  std::string paidBy;
   int orderType = 0;   // 0 normal, 1 deposit, 2 balance, 3 flash sale
   int orderStatus = 200;
   bool isCod = false;
@@ -76,7 +82,20 @@ struct Order {
   OrderInvoice invoice;
   std::string remark;
   std::string payTime, cancelTime, finishTime;  // "yyyy-MM-dd HH:mm:ss", empty until it happens
+  std::string couponSn;                         // the member's coupon the order used, "" for none
+  std::int64_t paidAt = 0;                      // seconds since 1970 of a payment taken here; 0 for the sample orders
   std::vector<OrderLine> lines;
+};
+
+// When the store ships and delivers a paid order, in seconds after the payment, and its clock.
+struct OrderTiming {
+  static constexpr std::int64_t kShipSeconds = 60;
+  static constexpr std::int64_t kDeliverSeconds = 120;
+  std::int64_t shipSeconds = kShipSeconds;
+  std::int64_t deliverSeconds = kDeliverSeconds;
+  std::function<std::int64_t()> now;  // seconds since 1970; the wall clock when empty
+  // Every step `stepSeconds` apart (shipped after one, delivered after two); the defaults for 0.
+  static OrderTiming ofStep(int stepSeconds);
 };
 
 // What a new order is made of. The store works out the goods amount from the lines and the
@@ -89,6 +108,7 @@ struct NewOrder {
   OrderInvoice invoice;
   std::string remark;
   int orderType = 0;
+  std::string couponSn;  // the member's coupon the order uses, "" for none
 };
 
 class OrderStore {
@@ -101,12 +121,21 @@ class OrderStore {
 
   // Opens (creating, mode 0600) the database file; an older "orders" table gets the new columns.
   // `samples` is the sample orders file, `methods` the payment methods (for their names).
-  OrderStore(const std::filesystem::path& file, fnd::Value samples, fnd::Value methods);
+  OrderStore(const std::filesystem::path& file, fnd::Value samples, fnd::Value methods, OrderTiming timing = {});
   ~OrderStore();
 
   // Places an order for the member and returns its number; nothing when it has no lines or a line
   // has no valid price or quantity. The order starts unconfirmed and unpaid.
   std::optional<std::string> place(std::int64_t mid, const NewOrder& order);
+  // Runs inside the transaction that records a new order, on this store's connection, with the
+  // order's number: it records what the order uses up elsewhere (a coupon, a gift card's balance).
+  // A text it returns refuses the order, and nothing is recorded.
+  using PlaceStep = std::function<std::optional<std::string>(SQLite::Database&, const std::string& orderSn)>;
+  struct Placed {
+    std::optional<std::string> orderSn;
+    std::string refusal;  // the step's, when it refused the order
+  };
+  Placed place(std::int64_t mid, const NewOrder& order, const PlaceStep& step);
 
   // The member's orders, newest first; the sample orders on its first look. `tab` 0 every order
   // (page 1, 2, ... of kPageSize; page 0 all of them), 1 awaiting payment, 2 awaiting shipment,
@@ -117,8 +146,11 @@ class OrderStore {
   std::optional<Order> order(const std::string& orderSn);
 
   enum class Cancel { Cancelled, NoOrder, NotCancellable };
+  // Runs inside the transaction that cancels an order, on this store's connection, with the
+  // order's number and coupon: it gives back what the order used up elsewhere.
+  using CancelStep = std::function<void(SQLite::Database&, const std::string& orderSn, const std::string& couponSn)>;
   // Cancels the member's unconfirmed order (a balance order cannot be cancelled).
-  Cancel cancel(std::int64_t mid, const std::string& orderSn);
+  Cancel cancel(std::int64_t mid, const std::string& orderSn, const CancelStep& giveBack = nullptr);
   // Marks the order paid, confirmed and its lines awaiting shipment; false when it was paid
   // already or does not exist.
   bool markPaid(const std::string& orderSn, const std::string& by);
@@ -132,16 +164,27 @@ class OrderStore {
   // `imageBase`, "http://host:port").
   static fnd::Value record(const Order& order, const std::string& imageBase);
 
+  // Seconds since 1970 as the orders' local time text ("2026-12-15 12:30:00"), and back (0 when
+  // the text is not such a time).
+  static std::string localTime(std::int64_t seconds);
+  static std::int64_t secondsOf(const std::string& localTime);
+
+  const OrderTiming& timing() const { return timing_; }
+  std::int64_t now() const { return timing_.now(); }
+
  private:
   void seedSamples(std::int64_t mid);
   std::optional<Order> orderWhere(const char* column, const std::string& value);
   std::vector<Order> select(const std::string& where, const std::vector<std::string>& binds, std::int64_t mid,
                             int limit, int offset);
   void readLines(Order& order, int onlyState);
+  // Ships and delivers the lines that are due, of the orders `where` picks (one bound value).
+  void advanceLines(const std::string& where, const std::string& value);
   std::string insert(std::int64_t mid, const NewOrder& order, const std::string& orderSn, const std::string& addTime);
 
   fnd::Value samples_;
   fnd::Value methods_;
+  OrderTiming timing_;
   std::mutex mu_;
   std::unique_ptr<SQLite::Database> db_;
 };

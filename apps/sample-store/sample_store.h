@@ -7,6 +7,7 @@
 // folder (beside the binary as sample-store-data/, or --data DIR).
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -136,6 +137,10 @@ class Store {
   // Set before the store serves; read by every request.
   void setDevelopmentOptions(DevelopmentOptions options) { development_ = std::move(options); }
   const DevelopmentOptions& development() const { return development_; }
+  // The calendar clock (seconds since 1970) the orders and after-sales take their steps on, given
+  // to them when they open; empty for the system's clock. Set before the store serves (tests).
+  void setCalendarClock(std::function<std::int64_t()> clock) { calendarClock_ = std::move(clock); }
+  const std::function<std::int64_t()>& calendarClock() const { return calendarClock_; }
 
   // The routes registered in this program, "METHOD path".
   static std::vector<std::string> routes();
@@ -150,6 +155,7 @@ class Store {
   TokenLimits limits_;
   int hashCost_;
   DevelopmentOptions development_;
+  std::function<std::int64_t()> calendarClock_;
   std::once_flag membersOpened_;
   std::unique_ptr<MemberStore> members_;
   std::once_flag catalogueOpened_;

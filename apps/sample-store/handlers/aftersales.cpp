@@ -22,11 +22,11 @@ std::optional<Order> memberOrder(Store& store, std::int64_t mid, const std::stri
   return order;
 }
 
-// The order of a sub-order number ("<orderSn>01").
+// The order of a sub-order number ("<orderSn>NN").
 std::optional<Order> itemOrder(Store& store, std::int64_t mid, const std::string& cOrderSn) {
   if (cOrderSn.size() <= 2) return std::nullopt;
   auto order = memberOrder(store, mid, cOrderSn.substr(0, cOrderSn.size() - 2));
-  if (!order || AftersaleStore::itemOf(order->orderSn) != cOrderSn) return std::nullopt;
+  if (!order || !AftersaleStore::itemOf(*order, cOrderSn)) return std::nullopt;
   return order;
 }
 
@@ -62,10 +62,11 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/getOrderProductsByCOrderSn.json", [](Sto
     auto mid = tokenMember(store, r);
     if (!mid) return Reply::failure("请先登录");
     auto order = memberOrder(store, *mid, r.param("orderSn"));
-    if (!order || AftersaleStore::itemOf(order->orderSn) != r.param("cOrderSn")) return Reply::failure("商品不存在");
+    const auto item = order ? AftersaleStore::itemOf(*order, r.param("cOrderSn")) : std::nullopt;
+    if (!item) return Reply::failure("商品不存在");
     const std::string number = r.param("number");
     if (!isDigits(number) || number == "0") return Reply::failure("申请数量有误");
-    fnd::Value page = AftersaleStore::of(store).applicationPage(*order, number);
+    fnd::Value page = AftersaleStore::of(store).applicationPage(*order, *item, number);
     page["imgUrl"] = storeAddress(r, page["imgUrl"].get<std::string>());
     // The sample orders keep no address: the order's is the member's default one, else the
     // store's own pick-up point in the member's name.

@@ -1,8 +1,10 @@
 // Checkout: the order page's information for the member's goods ("order/pageInfo.json": the
 // member's addresses, prices and stock at the default address, the member's coupons and gift-card
 // balance, the payment methods, the delivery days and slots) and the order's submission
-// ("order/submitOrder.json": the order is placed in the order store and its goods leave the
-// member's server cart). Goods travel as "productIds" and "numbers", each a comma-joined text.
+// ("order/submitOrder.json": the order is placed in the order store with its coupon, T码 and
+// gift-card amounts taken off what is left to pay, the coupon marked used and the card charged in
+// the same transaction, and its goods leave the member's server cart). Goods travel as "productIds" and "numbers", each
+// a comma-joined text.
 #include <algorithm>
 #include <ctime>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "foundation/text.h"
 #include "giftcard_store.h"
 #include "handlers/envelope.h"
+#include "invoice_store.h"
 #include "member_store.h"
 #include "order_store.h"
 #include "payment_store.h"
@@ -203,10 +206,11 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     }
     order.amounts.freight = "0.00";
     order.amounts.orderReductionAmount = (deposit ? fnd::Money() : fullReductionOf(goods)).twoDecimals();
-    // A coupon must be one of the member's unused coupons that the goods amount reaches.
-    const std::string couponSn = request.param("couponSn");
+    // A coupon must be one of the member's unused coupons that the goods amount reaches; it is
+    // marked used with the order. Coupons, T码 and gift cards are for ordinary orders only.
+    const std::string couponSn = deposit ? std::string() : request.param("couponSn");
     fnd::Money coupon;
-    if (!couponSn.empty() && !deposit) {
+    if (!couponSn.empty()) {
       const fnd::Value available = couponsFor(store, *mid, goods)["available"];
       auto it = std::find_if(available.begin(), available.end(),
                              [&](const fnd::Value& c) { return c.value("couponSn", "") == couponSn; });
@@ -214,6 +218,32 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
       coupon = checkoutMoney(it->value("couponValue", fnd::Value()));
     }
     order.amounts.couponAmount = coupon.twoDecimals();
+    order.couponSn = couponSn;
+    // A T码 is checked again as the T码 page checked it.
+    const std::string typedCode = deposit ? std::string() : fnd::trimWhitespaceAndNewlines(request.param("couponCode"));
+    fnd::Money codeValue;
+    if (!typedCode.empty()) {
+      std::vector<std::pair<std::int64_t, std::int64_t>> goodsLines;
+      for (const auto& line : *lines) goodsLines.emplace_back(line.productId, line.number);
+      const auto checked = checkTCode(store, typedCode, goodsLines);
+      if (!checked.code) return refusal("1204", checked.refusal);
+      codeValue = fnd::Money::fromCents(checked.code->valueCents);
+    }
+    order.amounts.couponCodeAmount = codeValue.twoDecimals();
+    // A gift card (a card number of the member's, or the password of an unbound card) pays what is
+    // left after the discounts, up to its balance, once the pay password matches.
+    const std::string cardPassword = deposit ? std::string() : request.param("giftCardPassword");
+    GiftCardStore::CardUse card;
+    fnd::Money cardAmount;
+    if (!cardPassword.empty()) {
+      auto& cards = GiftCardStore::of(store);
+      if (auto refused = cards.payPasswordRefusal(*mid, request.param("payPwd"))) return refusal("1205", *refused);
+      card = cards.useCard(*mid, cardPassword, false);
+      if (card.outcome != GiftCardStore::Use::Accepted) return refusal("1205", GiftCardStore::refusalOf(card.outcome));
+      const fnd::Money left = goods - checkoutMoney(order.amounts.orderReductionAmount) - coupon - codeValue;
+      cardAmount = std::max(std::min(checkoutMoney(card.balance), left), fnd::Money());
+    }
+    order.amounts.giftCardAmount = cardAmount.twoDecimals();
     if (address) order.address = {address->consignee, address->mobile, address->regionName, address->address};
     order.paymentCode = paymentCode;
     order.invoice.invoiceType = request.param("invoiceType") == "1" ? 1 : 2;
@@ -221,13 +251,26 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     order.remark = remark;
     order.orderType = deposit ? 1 : 0;
     auto& orders = OrderStore::of(store);
-    const auto orderSn = orders.place(*mid, order);
-    if (!orderSn) return refusal("400", "商品信息有误");
+    const std::int64_t placedAt = orders.now();
+    const auto placement = orders.place(*mid, order, [&](SQLite::Database& db, const std::string& number) {
+      std::optional<std::string> refused;
+      if (!couponSn.empty() && !CouponStore::markUsed(db, *mid, couponSn)) refused = "优惠券不可用";
+      else if (cardAmount > fnd::Money() &&
+               !GiftCardStore::charge(db, card.cardNumber, card.balance, cardAmount, number, placedAt))
+        refused = "礼品卡余额已变动，请重新选择";
+      return refused;
+    });
+    if (!placement.orderSn) return refusal("400", placement.refusal.empty() ? "商品信息有误" : placement.refusal);
+    const std::optional<std::string>& orderSn = placement.orderSn;
     // The ordered goods leave the member's server cart.
     std::vector<std::int64_t> ordered;
     for (const auto& line : *lines) ordered.push_back(line.productId);
     store.catalogue().removeFromCart(*mid, ordered);
-    const auto placed = orders.order(*orderSn);
+    auto placed = orders.order(*orderSn);
+    // What the discounts and the card pay whole leaves nothing to pay online: the order is paid now.
+    if (placed && paymentCode != "cod" && checkoutMoney(placed->amount) == fnd::Money() &&
+        orders.markPaid(*orderSn, cardAmount > fnd::Money() ? "giftcard" : "discount"))
+      placed = orders.order(*orderSn);
     return envelope({{"orderSn", *orderSn},
                      {"orderAmount", placed ? placed->amount : std::string("0.00")},
                      {"paymentCode", paymentCode},

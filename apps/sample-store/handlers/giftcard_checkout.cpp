@@ -42,21 +42,9 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberGiftcard/submitGiftCard.json", [](Store
     auto mid = tokenMember(store, r);
     if (!mid) return Reply::failure("请先登录");
     auto& cards = GiftCardStore::of(store);
-    const auto stored = cards.payPassword(*mid);
-    if (!stored) return Reply::failure("请先设置支付密码");
-    // Pay passwords are kept in upper case; the slow check runs outside every lock.
-    if (!MemberStore::matches(*stored, fnd::uppercase(r.param("payPwd")))) return Reply::failure("支付密码错误");
+    if (auto refused = cards.payPasswordRefusal(*mid, r.param("payPwd"))) return Reply::failure(*refused);
     const auto use = cards.useCard(*mid, r.param("cardPassword"), fnd::intValue(fnd::Value(r.param("bindFlag"))) == 1);
-    switch (use.outcome) {
-      case GiftCardStore::Use::NoSuchCard:
-        return Reply::failure("卡密码错误");
-      case GiftCardStore::Use::Taken:
-        return Reply::failure("该礼品卡已被绑定");
-      case GiftCardStore::Use::NotUsable:
-        return Reply::failure("该礼品卡不可用");
-      case GiftCardStore::Use::Accepted:
-        break;
-    }
+    if (use.outcome != GiftCardStore::Use::Accepted) return Reply::failure(GiftCardStore::refusalOf(use.outcome));
     return checkoutCardData({{"cardPassword", use.cardPassword}, {"balance", use.balance}});
   });
 });

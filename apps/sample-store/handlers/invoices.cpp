@@ -51,20 +51,17 @@ std::optional<std::string> vatRefusal(const Request& r) {
   return std::nullopt;
 }
 
-struct TCodeOrderLine {
-  std::int64_t productId = 0, number = 0;
-};
-
-// The order's lines from "productIds" and "numbers" (joined by ","); none when they do not pair up.
-std::optional<std::vector<TCodeOrderLine>> tCodeOrder(const Request& r) {
+// The order's lines (product id, quantity) from "productIds" and "numbers" (joined by ","); none
+// when they do not pair up.
+std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> tCodeOrder(const Request& r) {
   const auto ids = fnd::componentsSeparatedBy(r.param("productIds"), ",");
   const auto numbers = fnd::componentsSeparatedBy(r.param("numbers"), ",");
   if (ids.size() != numbers.size() || r.param("productIds").empty()) return std::nullopt;
-  std::vector<TCodeOrderLine> lines;
+  std::vector<std::pair<std::int64_t, std::int64_t>> lines;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (!isDigits(ids[i]) || !isDigits(numbers[i]) || numbers[i].size() > 6) return std::nullopt;
-    lines.push_back({std::stoll(ids[i]), std::stoll(numbers[i])});
-    if (lines.back().number < 1) return std::nullopt;
+    lines.emplace_back(std::stoll(ids[i]), std::stoll(numbers[i]));
+    if (lines.back().second < 1) return std::nullopt;
   }
   return lines;
 }
@@ -103,25 +100,11 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberCouponCode/verifyCoupons.json", [](Stor
     if (typed.empty()) return Reply::failure("请填写T码");
     const auto lines = tCodeOrder(r);
     if (!lines) return Reply::failure("订单商品有误");
-    const auto code = InvoiceStore::of(store).code(typed);
-    if (!code) return Reply::failure("T码不存在");
-    if (code->expired) return Reply::failure("该T码已过期");
-    // What the goods the code applies to come to.
-    fnd::Money eligible;
-    bool applies = false;
-    for (const auto& line : *lines) {
-      const fnd::Value* product = store.catalogue().product(line.productId);
-      if (!product) return Reply::failure("订单商品有误");
-      if (!code->categoryId.empty() && fnd::textForm(product->value("categoryId", fnd::Value(""))) != code->categoryId)
-        continue;
-      applies = true;
-      eligible += fnd::Money::fromValue(product->value("price", fnd::Value("0"))).value_or(fnd::Money()) * line.number;
-    }
-    if (!applies) return Reply::failure("该T码不适用于订单中的商品");
-    const fnd::Money least = fnd::Money::fromCents(code->minAmountCents);
-    if (eligible < least) return Reply::failure("商品金额满" + least.wholeOrTwoDecimals() + "元方可使用该T码");
-    return invoiceData({{"couponCode", code->code},
-                        {"couponValue", fnd::Money::fromCents(code->valueCents).wholeOrTwoDecimals()}});
+    const auto checked = checkTCode(store, typed, *lines);
+    if (!checked.code) return Reply::failure(checked.refusal);
+    const TCode& code = *checked.code;
+    return invoiceData(
+        {{"couponCode", code.code}, {"couponValue", fnd::Money::fromCents(code.valueCents).wholeOrTwoDecimals()}});
   });
 });
 

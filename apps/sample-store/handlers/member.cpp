@@ -24,9 +24,12 @@ std::string memberTokenOf(const Request& request) {
   return {};
 }
 
-Reply loggedIn(MemberStore& members, const Member& member) {
-  return Reply::json(
-      {{"success", 1}, {"message", ""}, {"data", MemberStore::loginData(member, members.issueToken(member.mid))}});
+// The login reply: the member with a new token, its "cartNumber" the lines of its server cart.
+Reply loggedIn(Store& store, Member member) {
+  member.cartNumber = std::to_string(store.catalogue().cart(member.mid).size());
+  return Reply::json({{"success", 1},
+                      {"message", ""},
+                      {"data", MemberStore::loginData(member, store.members().issueToken(member.mid))}});
 }
 
 // 6 to 20 letters, digits or "_".
@@ -49,7 +52,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/member/login.json", [](Store& store, const Req
     MemberStore& members = store.members();
     auto member = members.authenticate(account, password);
     if (!member) return Reply::failure("账号或密码错误");
-    return loggedIn(members, *member);
+    return loggedIn(store, *member);
   });
 });
 
@@ -59,7 +62,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/thirdLogin.json", [](Store& store, con
     if ((loginType != "4" && loginType != "6" && loginType != "7") || userId.empty())
       return Reply::failure("不支持的登录方式");
     MemberStore& members = store.members();
-    return loggedIn(members, members.socialMember(loginType, userId, r.param("userName"), r.param("icon")));
+    return loggedIn(store, members.socialMember(loginType, userId, r.param("userName"), r.param("icon")));
   });
 });
 
@@ -85,7 +88,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/register.json", [](Store& store, const
       return Reply::failure(kBadCode);
     auto member = members.registerMember(mobile, password);
     if (!member) return Reply::failure("该手机号已注册");
-    return loggedIn(members, *member);
+    return loggedIn(store, *member);
   });
 });
 

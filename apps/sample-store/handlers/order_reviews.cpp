@@ -1,7 +1,8 @@
-// The reviews of the items of a member's orders and the logistics of an order. Each order has one
-// item, its sub-order "<orderSn>01", which stands for the catalogue's first product of the order's
-// kind. A review (text, an overall and four service scores, up to nine JPEG photos) joins the
-// product's reviews; one follow-up can be added to it; the photos are served back by id.
+// The reviews of the items of a member's orders and the logistics of an order. Each goods line of
+// an order is an item (its sub-order number); an order kept without lines is one item,
+// "<orderSn>01", which stands for the catalogue's first product of the order's kind. A review
+// (text, an overall and four service scores, up to nine JPEG photos) joins the product's reviews;
+// one follow-up can be added to it; the photos are served back by id.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@ constexpr std::size_t kMaxReviewPhotos = 9;
 constexpr std::size_t kMaxReviewPhotoBytes = 2 * 1024 * 1024;
 constexpr std::size_t kMaxReviewLength = 300;  // UTF-16 units
 constexpr const char* kSubOrderSuffix = "01";
+constexpr const char* kCourier = "塔沃物流";
 // A goods line's states once reviewed (orderProductStatus).
 constexpr int kLineMayAddFollowUp = 5;
 constexpr int kLineReviewed = 6;
@@ -224,52 +226,84 @@ SAMPLE_ROUTE("GET", "/memberFile/review/*", [](Store& store, const Request& r) {
   });
 });
 
-// The delivery stages of the order's item: ordered, paid, out of the warehouse, delivering,
-// received; reached up to the point the order has come to.
+// The delivery stages of each item of the member's order: submitted, paid, shipped (with the
+// courier and the waybill), in transit, delivered; reached as far as the item's line has come, at
+// the times the order store ships and delivers a paid order (a sample order: hours after its
+// payment). An order kept without lines is one item.
 SAMPLE_ROUTE("GET", "/api/app/100/order/getOrderWorkFlows.json", [](Store& store, const Request& r) {
   return guarded("logistics", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return reviewNotLoggedIn();
     const std::string orderSn = r.param("orderSn");
     if (orderSn.empty()) return Reply::failure("订单号不能为空");
-    auto item = memberOrderItem(store, *mid, orderSn + kSubOrderSuffix);
-    if (!item) return Reply::failure("订单不存在");
-    const Order& o = item->order;
-    const double ordered = fnd::parseDate(o.addTime, "yyyy-MM-dd HH:mm:ss").value_or(0);
-    auto at = [&](double hours) { return fnd::formatDate(ordered + hours * 3600, "yyyy-MM-dd HH:mm:ss"); };
-    fnd::Value stages = fnd::Value::array();
-    stages.push_back({{"name", "订单已提交"}, {"val", o.addTime}});
-    stages.push_back({{"name", "订单已付款"}, {"val", o.paid ? fnd::Value(at(0.5)) : fnd::Value("0")}});
-    stages.push_back({{"name", "商品已出库"}, {"val", o.paid ? fnd::Value(at(6)) : fnd::Value("0")}});
-    stages.push_back({{"name", "配送中"}, {"val", o.paid ? fnd::Value("-1") : fnd::Value("")}});
-    stages.push_back({{"name", "已签收"}, {"val", nullptr}});
-    const fnd::Value& p = *item->product;
-    const auto images = p.value("images", fnd::Value::array());
-    const std::string picture = images.empty() ? std::string() : fnd::textForm(images.front());
-    fnd::Value product{{"id", o.orderSn + kSubOrderSuffix},
-                       {"productId", std::to_string(p.value("productId", std::int64_t(0)))},
-                       {"number", "1"},
-                       {"productName", p.value("productName", "")},
-                       {"price", p.value("price", "0")},
-                       {"imageUrl", picture.empty() || picture[0] != '/' ? picture : storeAddress(r, picture)},
-                       {"orderId", o.orderSn},
-                       {"shippingMode", "塔沃物流"},
-                       {"stockStatus", "0"},
-                       {"workFlowsList", std::move(stages)}};
-    std::string consignee = "会员", phone;
-    if (auto member = store.members().member(*mid)) {
-      consignee = member->nickName.empty() ? consignee : member->nickName;
-      phone = member->mobile;
+    const auto order = store.payments().order(orderSn);  // with its lines moved on as far as they are due
+    if (!order || order->mid != *mid) return Reply::failure("订单不存在");
+    const Order& o = *order;
+    std::vector<OrderItem> items;
+    for (const OrderLine& l : o.lines) items.push_back({o, l, store.catalogue().product(l.productId)});
+    if (items.empty())
+      if (auto item = memberOrderItem(store, *mid, orderSn + kSubOrderSuffix)) items.push_back(*item);
+    if (items.empty()) return Reply::failure("订单不存在");
+
+    const OrderTiming& timing = OrderStore::of(store).timing();
+    const bool timed = o.paidAt > 0;
+    const std::int64_t paidAt = timed                ? o.paidAt
+                                : !o.payTime.empty() ? OrderStore::secondsOf(o.payTime)
+                                                     : OrderStore::secondsOf(o.addTime) + 1800;
+    const std::int64_t shippedAt = paidAt + (timed ? timing.shipSeconds : 6 * 3600);
+    const std::int64_t deliveredAt = paidAt + (timed ? timing.deliverSeconds : 30 * 3600);
+    const std::string waybill = "TW" + (orderSn.size() > 2 ? orderSn.substr(2) : orderSn);
+    fnd::Value products = fnd::Value::array();
+    for (const OrderItem& item : items) {
+      const int state = o.lines.empty() ? (o.paid ? 2 : 0) : item.line.orderProductStatus;
+      const bool shipped = o.paid && state >= 3, delivered = o.paid && state >= 4;
+      fnd::Value stages = fnd::Value::array();
+      stages.push_back({{"name", "订单已提交"}, {"val", o.addTime}});
+      stages.push_back({{"name", "订单已付款"}, {"val", o.paid ? OrderStore::localTime(paidAt) : "0"}});
+      stages.push_back({{"name", "商品已出库，" + std::string(kCourier) + " 运单号 " + waybill},
+                        {"val", shipped ? OrderStore::localTime(shippedAt) : "0"}});
+      stages.push_back({{"name", "配送中"}, {"val", shipped ? "-1" : ""}});  // reached, without a time of its own
+      stages.push_back({{"name", "已签收"},
+                        {"val", delivered ? fnd::Value(OrderStore::localTime(deliveredAt)) : fnd::Value(nullptr)}});
+      const fnd::Value none = fnd::Value::object();
+      const fnd::Value& p = item.product ? *item.product : none;
+      const auto images = p.value("images", fnd::Value::array());
+      const std::string picture = !item.line.imageUrl.empty() ? item.line.imageUrl
+                                  : images.empty()            ? std::string()
+                                                              : fnd::textForm(images.front());
+      products.push_back(
+          {{"id", item.line.cOrderSn},
+           {"productId", std::to_string(item.line.productId)},
+           {"number", std::to_string(item.line.number)},
+           {"productName", item.line.productName.empty() ? p.value("productName", "") : item.line.productName},
+           {"price", item.line.price},
+           {"imageUrl", storeAddress(r, picture)},
+           {"orderId", o.orderSn},
+           {"shippingMode", kCourier},
+           {"waybillNumber", shipped ? waybill : ""},
+           {"stockStatus", "0"},
+           {"workFlowsList", std::move(stages)}});
+    }
+    std::string consignee = o.address.consignee, phone = o.address.phone;
+    std::string regionName = o.address.regionName, address = o.address.address;
+    if (consignee.empty()) {  // an order kept without its address: the member and the store's pick-up point
+      consignee = "会员";
+      if (auto member = store.members().member(*mid)) {
+        consignee = member->nickName.empty() ? consignee : member->nickName;
+        phone = member->mobile;
+      }
+      regionName = "山东青岛即墨";
+      address = "鹤山路1号";
     }
     return envelope({{"orderSn", o.orderSn},
                      {"addTime", o.addTime},
                      {"consignee", consignee},
                      {"phone", phone},
-                     {"regionName", "山东青岛即墨"},
-                     {"address", "鹤山路1号"},
+                     {"regionName", regionName},
+                     {"address", address},
                      {"orderStatus", o.paid ? "2" : "1"},
                      {"paymentStatus", o.paid ? "1" : "0"},
-                     {"orderWorkFlowsViewProductAs", fnd::Value::array({std::move(product)})}});
+                     {"orderWorkFlowsViewProductAs", std::move(products)}});
   });
 });
 

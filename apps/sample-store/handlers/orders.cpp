@@ -1,5 +1,8 @@
 // The member's orders (the member's token is required): the list by tab and page, one order's
-// detail and the cancellation of an unconfirmed order.
+// detail and the cancellation of an unconfirmed order, which gives back its coupon and what gift
+// cards paid of it.
+#include "coupon_store.h"
+#include "giftcard_store.h"
 #include "handlers/envelope.h"
 #include "order_store.h"
 
@@ -52,7 +55,15 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/cancelOrder.json", [](Store& store, cons
   return guarded("cancel order", [&] {
     const auto mid = tokenMember(store, request);
     if (!mid) return refusal("401", "请先登录");
-    switch (OrderStore::of(store).cancel(*mid, request.param("orderSn"))) {
+    // The order's coupon and gift-card payments go back with the cancellation (their stores opened
+    // first: their tables are made when they open).
+    store.coupons();
+    GiftCardStore::of(store);
+    const auto giveBack = [mid = *mid](SQLite::Database& db, const std::string& orderSn, const std::string& couponSn) {
+      if (!couponSn.empty()) CouponStore::giveBack(db, mid, couponSn);
+      GiftCardStore::refund(db, orderSn);
+    };
+    switch (OrderStore::of(store).cancel(*mid, request.param("orderSn"), giveBack)) {
       case OrderStore::Cancel::Cancelled:
         return envelope(nullptr);
       case OrderStore::Cancel::NoOrder:

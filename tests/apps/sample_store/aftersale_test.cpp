@@ -64,7 +64,9 @@ TEST_F(SampleAftersaleTest, AnItemOpensOnceItsOrderIsPaidAndTakesOneApplication)
 
   ASSERT_TRUE(store_->payments().markPaid(paid, "alipay"));
   EXPECT_EQ(openItems(paid), std::vector<std::string>{paid + "01:1"});
-  EXPECT_EQ(openItems().size(), orders.size());
+  std::size_t lines = 0;
+  for (const auto& o : orders) lines += o.lines.size();
+  EXPECT_EQ(openItems().size(), lines);  // every goods line is an item
 
   fnd::Value page = ask("GET", "getOrderProductsByCOrderSn.json",
                         {{"orderSn", paid}, {"cOrderSn", paid + "01"}, {"number", "1"}, {"addrId", "0"}}, token_);
@@ -118,10 +120,12 @@ TEST_F(SampleAftersaleTest, TheStoreHandlesThenFinishesOrRefusesAnApplication) {
   EXPECT_EQ(records[0]["repairsInfo"]["refundAmount"], "0");
   EXPECT_EQ(records[1]["repairsStatus"], "已完成");
   const fnd::Value& finished = records[1]["repairsInfo"];
-  EXPECT_EQ(finished["refundAmount"], std::to_string(fnd::longLongValue(fnd::Value(orders[0].amount))));
+  // The refund is the line's unit price times the quantity.
+  EXPECT_EQ(finished["refundAmount"], std::to_string(fnd::longLongValue(fnd::Value(orders[0].lines[0].price))));
   EXPECT_NE(finished["paymentTime"], "0");
   EXPECT_LT(fnd::longLongValue(finished["handleTime"]), fnd::longLongValue(finished["finishTime"]));
-  EXPECT_EQ(openItems(orders[1].orderSn), std::vector<std::string>{orders[1].orderSn + "01:1"});
+  EXPECT_EQ(openItems(orders[1].orderSn),
+            std::vector<std::string>{orders[1].orderSn + "01:" + std::to_string(orders[1].lines[0].number)});
   EXPECT_EQ(openItems(orders[0].orderSn), std::vector<std::string>{orders[0].orderSn + "01:0"});
 }
 

@@ -1,7 +1,11 @@
 // The sample store's checkout: the order page's information for the member's goods and the
 // order's submission, which places the order and clears its goods from the server cart.
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "apps/sample_store/store_fixture.h"
+#include "coupon_store.h"
 #include "foundation/numbers.h"
+#include "giftcard_store.h"
 #include "member_store.h"
 #include "order_store.h"
 
@@ -9,23 +13,6 @@ namespace checkout_test {
 
 class SampleCheckoutTest : public StoreCopyTest {
  protected:
-  // The sample member with a default address in district 2446.
-  std::string memberWithAddress() {
-    const std::string token = memberToken();
-    const auto mid = store_->members().memberForToken(token);
-    EXPECT_TRUE(mid);
-    sample::Address home;
-    home.consignee = "塔沃会员";
-    home.mobile = "13800138000";
-    home.provinceId = "2";
-    home.cityId = "2445";
-    home.regionId = "2446";
-    home.regionName = "北京 北京 东城区";
-    home.address = "东直门南大街1号";
-    home.isDefault = true;
-    store_->members().addAddress(*mid, home);
-    return token;
-  }
   fnd::Value pageInfo(const std::string& token, const std::string& ids, const std::string& numbers) {
     return get("/api/app/100/order/pageInfo.json?productIds=" + ids + "&numbers=" + numbers, token);
   }
@@ -89,6 +76,108 @@ TEST_F(SampleCheckoutTest, SubmissionPlacesTheOrderAndClearsItsGoodsFromTheCart)
   EXPECT_EQ(stored->remark, "放门口");
   EXPECT_EQ(stored->invoice.invoiceType, 2) << "electronic";
   EXPECT_EQ(stored->address.consignee, "塔沃会员");
+}
+
+// A coupon, a T码 and a gift card are kept with the order: the coupon is used, the card pays what
+// the discounts leave up to its balance (its history names the order), and the order, its pay page
+// and its Alipay order string ask for the rest. A submission that cannot use them records nothing;
+// a cancellation gives them back.
+TEST_F(SampleCheckoutTest, ACouponTCodeAndGiftCardAreTakenOffTheOrderAndKept) {
+  const std::string token = memberWithAddress();
+  const std::int64_t mid = *store_->members().memberForToken(token);
+  ASSERT_EQ(store_->coupons().claim(mid, 103, sample::couponClockNow()), sample::CouponStore::Claim::Claimed);
+  const fnd::Value available = pageInfo(token, "5001", "1")["data"]["couponsMap"]["available"];
+  ASSERT_EQ(available.size(), 1u) << available.dump();
+  const std::string couponSn = available[0]["couponSn"];
+  const fnd::HttpPairs order = {{"paymentCode", "alipaymobile"},
+                                {"invoiceType", "0"},
+                                {"productIds", "5001"},
+                                {"numbers", "1"},
+                                {"couponSn", couponSn},
+                                {"couponCode", "tm50new"},
+                                {"giftCardPassword", "8801000000000014"},
+                                {"payPwd", "123456"}};
+  auto with = [&](const std::string& key, const std::string& value) {
+    fnd::HttpPairs changed = order;
+    for (auto& [k, v] : changed)
+      if (k == key) v = value;
+    return changed;
+  };
+  for (const auto& [key, value, message] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"payPwd", "654321", "支付密码错误"},
+           {"giftCardPassword", "8801000000000099", "卡密码错误"},
+           {"giftCardPassword", "8801000000000011", "该礼品卡不可用"},  // used up
+           {"couponCode", "TMSUMMER2025", "该T码已过期"},
+           {"couponCode", "NOSUCHCODE", "T码不存在"}})
+    EXPECT_EQ(submit(token, with(key, value))["message"], message) << key << "=" << value;
+
+  const fnd::Value placed = submit(token, order);
+  ASSERT_EQ(placed["success"], 1) << placed.dump();
+  const std::string orderSn = placed["data"]["orderSn"];
+  EXPECT_EQ(placed["data"]["orderAmount"], "1799.00") << "2199 − 50 coupon − 50 T码 − 300 card";
+  const auto stored = sample::OrderStore::of(*store_).order(orderSn);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->amounts.couponAmount, "50.00");
+  EXPECT_EQ(stored->amounts.couponCodeAmount, "50.00");
+  EXPECT_EQ(stored->amounts.giftCardAmount, "300.00");
+  EXPECT_EQ(stored->amount, "1799.00");
+  const fnd::Value orderString = get("/api/app/100/alipay/request.json?orderSn=" + orderSn, token);
+  EXPECT_NE(orderString["data"].value("orderInfo", "").find("total_fee=\"1799.00\""), std::string::npos)
+      << orderString.dump();
+
+  // The coupon is under "已使用"; the card is used up and its history names the order.
+  const fnd::Value coupons = store_->coupons().memberCoupons(mid, sample::couponClockNow());
+  ASSERT_FALSE(coupons["usedCoupons"].empty());
+  EXPECT_EQ(coupons["usedCoupons"][0]["couponSn"], couponSn);
+  const auto card = sample::GiftCardStore::of(*store_).details(mid, "8801000000000014");
+  ASSERT_TRUE(card);
+  EXPECT_EQ((*card)["balance"], "0");
+  EXPECT_EQ((*card)["status"], 1);
+  ASSERT_EQ((*card)["giftCardLogs"].size(), 1u);
+  EXPECT_EQ((*card)["giftCardLogs"][0]["orderSn"], orderSn);
+  EXPECT_EQ((*card)["giftCardLogs"][0]["amount"], "300");
+
+  // Neither can serve a second order.
+  EXPECT_EQ(submit(token, with("giftCardPassword", ""))["message"], "优惠券不可用");
+  EXPECT_EQ(submit(token, with("couponSn", ""))["message"], "该礼品卡不可用");
+
+  // Cancelled, the order gives both back: the coupon is unused again, the card has its 300 again
+  // and the payment leaves its history.
+  ASSERT_EQ(get("/api/app/100/order/cancelOrder.json?orderSn=" + orderSn, token)["success"], 1);
+  EXPECT_EQ(pageInfo(token, "5001", "1")["data"]["couponsMap"]["available"].size(), 1u);
+  const auto refunded = sample::GiftCardStore::of(*store_).details(mid, "8801000000000014");
+  ASSERT_TRUE(refunded);
+  EXPECT_EQ((*refunded)["balance"], "300");
+  EXPECT_EQ((*refunded)["status"], 0);
+  EXPECT_TRUE((*refunded)["giftCardLogs"].empty());
+}
+
+// A card worth more than what is left pays only that and keeps the rest; the order, with nothing
+// left to pay, is paid at once.
+TEST_F(SampleCheckoutTest, AGiftCardPaysNoMoreThanIsLeft) {
+  const std::string token = memberWithAddress();
+  const std::int64_t mid = *store_->members().memberForToken(token);
+  sample::GiftCardStore::of(*store_);  // seeded before the test changes its card
+  {
+    SQLite::Database raw((dataDir_ / sample::kStoreDatabaseName).string(), SQLite::OPEN_READWRITE);
+    raw.exec("update giftCards set balance = '2500.5' where cardNumber = '8801000000000014'");
+  }
+  const fnd::Value placed = submit(token, {{"paymentCode", "alipaymobile"},
+                                           {"invoiceType", "0"},
+                                           {"productIds", "5001"},
+                                           {"numbers", "1"},
+                                           {"giftCardPassword", "8801000000000014"},
+                                           {"payPwd", "123456"}});
+  ASSERT_EQ(placed["success"], 1) << placed.dump();
+  EXPECT_EQ(placed["data"]["orderAmount"], "0.00");
+  const auto stored = sample::OrderStore::of(*store_).order(placed["data"]["orderSn"]);
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->paid) << "nothing is left to pay online";
+  EXPECT_EQ(stored->lines[0].orderProductStatus, 2) << "awaiting shipment";
+  const auto card = sample::GiftCardStore::of(*store_).details(mid, "8801000000000014");
+  ASSERT_TRUE(card);
+  EXPECT_EQ((*card)["balance"], "301.50");
+  EXPECT_EQ((*card)["status"], 0);
 }
 
 }  // namespace checkout_test

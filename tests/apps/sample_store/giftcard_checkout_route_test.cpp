@@ -1,5 +1,6 @@
 // The sample store at checkout: the member's cards usable for paying, a card's use after the pay
 // password, the pay-password reset by SMS code, and an order's Huabei instalment terms.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,44 @@ TEST_F(CheckoutCardRouteTest, ThePayPasswordIsResetWithACodeSentToTheMembersNumb
   EXPECT_EQ(messageOf(reset(sms, "OTHER12", "OTHER12")), "验证码错误或已过期");
   EXPECT_EQ(messageOf(use(token, "8801000000000014", "123456")), "支付密码错误");
   EXPECT_EQ(use(token, "8801000000000014", "newpay1")["success"], 1);
+}
+
+// A newcomer has no pay password: it sets one with a code sent to its number, binds one of the
+// store's unbound cards at checkout ("使用新卡") and pays part of an order with it; the rest is
+// left to pay online.
+TEST_F(CheckoutCardRouteTest, ANewcomerSetsAPayPasswordAndPaysPartOfAnOrderWithANewCard) {
+  store_->setDevelopmentOptions({"4321", 0});
+  ASSERT_EQ(get("/api/app/100/member/captcha.json?mobileNum=13912345678")["success"], 1);
+  const fnd::Value registered = call("POST", "/api/app/100/member/register.json", "",
+                                     {{"mobileNum", "13912345678"}, {"password", "new_member_1"}, {"captcha", "4321"}});
+  ASSERT_EQ(registered["success"], 1) << registered.dump();
+  const std::string token = registered["data"]["token"];
+  addDefaultAddress(*store_->members().memberForToken(token));
+  EXPECT_EQ(messageOf(use(token, "ABCD-EFGH-JKMN-PQRS", "246810", "1")), "请先设置支付密码");
+
+  // A number gets one code a minute: the reset's code comes a minute after the registration's.
+  elapsed_ += std::chrono::seconds(60);
+  ASSERT_EQ(get(std::string(kResetCode) + "?mobileNum=13912345678", token)["success"], 1);
+  ASSERT_EQ(call("POST", kReset, token,
+                 {{"mobileNum", "13912345678"},
+                  {"captcha", "4321"},
+                  {"newPwd", "246810"},
+                  {"confirmPwd", "246810"}})["success"],
+            1);
+  const fnd::Value bound = use(token, "abcd-efgh-jkmn-pqrs", "246810", "1");
+  ASSERT_EQ(bound["success"], 1) << bound.dump();
+  EXPECT_EQ(bound["data"], (fnd::Value{{"cardPassword", "8801000000000021"}, {"balance", "100"}}));
+
+  const fnd::Value placed = call("POST", "/api/app/100/order/submitOrder.json", token,
+                                 {{"paymentCode", "alipaymobile"},
+                                  {"invoiceType", "0"},
+                                  {"productIds", "5001"},
+                                  {"numbers", "1"},
+                                  {"giftCardPassword", "8801000000000021"},
+                                  {"payPwd", "246810"}});
+  ASSERT_EQ(placed["success"], 1) << placed.dump();
+  EXPECT_EQ(placed["data"]["orderAmount"], "2099.00") << "2199 less the card's 100";
+  EXPECT_TRUE(payCards(token).empty()) << "the card is used up";
 }
 
 TEST_F(CheckoutCardRouteTest, AnUnpaidOrderOffersThreeSixAndTwelveTerms) {

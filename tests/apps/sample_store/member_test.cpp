@@ -57,13 +57,18 @@ TEST_F(SampleMemberTest, TheSampleMemberLogsInWithItsAccountMobileOrMail) {
     EXPECT_EQ(data["mid"], "1");
     EXPECT_EQ(data["mobile"], "13800138000");
     EXPECT_EQ(data["nickName"], "塔沃会员");
-    EXPECT_EQ(data["cartNumber"], "2");
+    EXPECT_EQ(data["cartNumber"], "0") << "nothing in the server cart yet";
     const std::string token = data["token"].get<std::string>();
     EXPECT_EQ(token.size(), 64u);
     EXPECT_NE(token, lastToken);
     EXPECT_EQ(members().memberForToken(token), 1);
     lastToken = token;
   }
+  // "cartNumber" counts the lines of the member's server cart.
+  ASSERT_EQ(call("PUT", "/api/app/100/cart/update.json?productIds=5001&numbers=3&productIds=5002&numbers=1",
+                 lastToken)["success"],
+            1);
+  EXPECT_EQ(login("13800138000", "abc_123")["data"]["cartNumber"], "2");
   for (auto [account, password] :
        {std::pair{"13800138000", "abc_124"}, {"13900000000", "abc_123"}, {"13800138000", ""}}) {
     fnd::Value refused = login(account, password);

@@ -123,7 +123,8 @@ TEST_F(OrderReviewsTest, LogisticsStagesFollowThePayment) {
   const fnd::Value paid = get("/api/app/100/order/getOrderWorkFlows.json?orderSn=" + orderSn, token)["data"];
   const fnd::Value after = paid["orderWorkFlowsViewProductAs"][0]["workFlowsList"];
   EXPECT_NE(after[1]["val"], "0");
-  EXPECT_EQ(after[3]["val"], "-1");
+  EXPECT_EQ(after[2]["val"], "0");  // paid, not shipped yet
+  EXPECT_EQ(after[3]["val"], "");
   EXPECT_TRUE(after[4]["val"].is_null());
 }
 

@@ -271,6 +271,11 @@ TEST_F(SampleStoreTest, TheProgramRefusesBadOptionsAndBusyPorts) {
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
     EXPECT_EQ(run.output.find(c.error), 0u) << run.output;
   }
+  // The options for scripts say what they do and that they are off by default.
+  const std::string help = runProgram(shellQuoted(sampleStoreProgram().string()) + " --help").output;
+  for (const char* option : {"--sms-code CODE  every SMS code sent is CODE", "--step-seconds S  every timed step"})
+    EXPECT_NE(help.find(option), std::string::npos) << help;
+  EXPECT_NE(help.find("For scripts; off by default\n  --step-seconds"), std::string::npos) << help;
 }
 
 // The program as a user starts it: its data beside the binary, the port from --port.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/http_client.h"
+#include "member_store.h"
 #include "sample_store.h"
 #include "store_program.h"
 #include "support/app_test.h"
@@ -58,6 +59,27 @@ class StoreCopyTest : public AppTest {
     fnd::HttpRequest r("GET", "/api/app/100/member/login.json");
     r.addQuery("userName", "13800138000").addQuery("password", "abc_123");
     return send(r)["data"]["token"].get<std::string>();
+  }
+  // Gives the member a default address in district 2446.
+  void addDefaultAddress(std::int64_t mid) {
+    sample::Address home;
+    home.consignee = "塔沃会员";
+    home.mobile = "13800138000";
+    home.provinceId = "2";
+    home.cityId = "2445";
+    home.regionId = "2446";
+    home.regionName = "北京 北京 东城区";
+    home.address = "东直门南大街1号";
+    home.isDefault = true;
+    store_->members().addAddress(mid, home);
+  }
+  // The sample member's token, the member given a default address first.
+  std::string memberWithAddress() {
+    const std::string token = memberToken();
+    const auto mid = store_->members().memberForToken(token);
+    EXPECT_TRUE(mid);
+    if (mid) addDefaultAddress(*mid);
+    return token;
   }
   fnd::Value get(const std::string& path, const std::string& token = "") { return call("GET", path, token); }
   // A request with the member's token in the bearer header (when given) and the form fields.

@@ -1,0 +1,190 @@
+// The life of an order the sample store carries on by itself once it is paid: shipped, then
+// delivered, at the store's steps (the realistic times, or --step-seconds apart), as the order
+// lists and the logistics stages show it; the after-sales steps on the same step; and the
+// after-sales items, one per goods line of an order.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "aftersale_store.h"
+#include "apps/sample_store/store_fixture.h"
+#include "order_store.h"
+#include "payment_store.h"
+
+namespace order_life_test {
+
+class OrderLifeTest : public StoreCopyTest {
+ protected:
+  // The store on a calendar clock the test moves (seconds_), with `stepSeconds` (0: the defaults).
+  void openStore(int stepSeconds) {
+    store_->setCalendarClock([this] { return seconds_; });
+    store_->setDevelopmentOptions({"", stepSeconds});
+    token_ = memberWithAddress();
+    mid_ = *store_->members().memberForToken(token_);
+  }
+  // Places an order of two lines (5001 × 2, 5002 × 1) and returns its number.
+  std::string placeOrder() {
+    const fnd::Value placed =
+        call("POST", "/api/app/100/order/submitOrder.json", token_,
+             {{"paymentCode", "alipaymobile"}, {"invoiceType", "0"}, {"productIds", "5001,5002"}, {"numbers", "2,1"}});
+    EXPECT_EQ(placed["success"], 1) << placed.dump();
+    return placed["data"].value("orderSn", "");
+  }
+  // The states of the order's lines as the list of a tab shows them ("" when the tab lacks it).
+  std::string lineStates(const std::string& orderSn, int tab = 0) {
+    const fnd::Value list =
+        get("/api/app/100/order/orderList.json?pageIndex=0&orderListType=" + std::to_string(tab), token_)["data"];
+    std::string states;
+    for (const auto& order : list)
+      if (order.is_object() && order.value("orderSn", "") == orderSn)
+        for (const auto& line : order["productList"]) states += fnd::textForm(line, "orderProductStatus");
+    return states;
+  }
+  // The order's logistics: its items, each with its stages.
+  fnd::Value workFlows(const std::string& orderSn) {
+    return get("/api/app/100/order/getOrderWorkFlows.json?orderSn=" + orderSn, token_)["data"];
+  }
+  std::vector<std::string> repairStatuses() {
+    std::vector<std::string> out;
+    const fnd::Value list = get("/api/app/100/order/getRefundInfo.json", token_)["data"];
+    for (const auto& r : list) out.push_back(r["repairsStatus"].get<std::string>());
+    return out;
+  }
+  fnd::Value applyFor(const std::string& cOrderSn, const std::string& count = "1") {
+    return call("POST", "/api/app/100/order/submitOrderRepairs.json", token_,
+                {{"cOrderSn", cOrderSn},
+                 {"count", count},
+                 {"description", "压缩机不制冷，冷藏室温度很高"},
+                 {"reason", "商品质量问题"},
+                 {"typeActual", "1"}});
+  }
+  // The order's after-sales items, "cOrderSn:open quantity".
+  std::vector<std::string> openItems(const std::string& orderSn) {
+    std::vector<std::string> out;
+    const fnd::Value list = get("/api/app/100/order/orderRepairsList.json?orderSn=" + orderSn, token_)["data"];
+    for (const auto& order : list)
+      for (const auto& item : order["cOrderList"])
+        out.push_back(item["cOrderSn"].get<std::string>() + ":" + item["effectiveNumber"].get<std::string>());
+    return out;
+  }
+
+  std::int64_t seconds_ =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  std::string token_;
+  std::int64_t mid_ = 0;
+};
+
+// The store's steps: the realistic ones (0), or every step 7 s apart.
+class OrderStepsTest : public OrderLifeTest, public ::testing::WithParamInterface<int> {
+ protected:
+  std::int64_t ship() const { return GetParam() ? GetParam() : sample::OrderTiming::kShipSeconds; }
+  std::int64_t deliver() const { return GetParam() ? 2 * GetParam() : sample::OrderTiming::kDeliverSeconds; }
+};
+
+TEST_P(OrderStepsTest, APaidOrderIsShippedThenDeliveredAndItsLogisticsFollow) {
+  openStore(GetParam());
+  const std::string orderSn = placeOrder();
+  ASSERT_FALSE(orderSn.empty());
+  seconds_ += 3600;  // an unpaid order stays as it is
+  EXPECT_EQ(lineStates(orderSn), "00");
+
+  const std::int64_t paidAt = seconds_;
+  ASSERT_TRUE(store_->payments().markPaid(orderSn, "alipay"));
+  EXPECT_EQ(lineStates(orderSn, 2), "22");
+  seconds_ = paidAt + ship() - 1;
+  EXPECT_EQ(lineStates(orderSn), "22");
+  fnd::Value flows = workFlows(orderSn);
+  ASSERT_EQ(flows["orderWorkFlowsViewProductAs"].size(), 2u) << "one item per goods line";
+  fnd::Value stages = flows["orderWorkFlowsViewProductAs"][0]["workFlowsList"];
+  EXPECT_EQ(stages[1]["val"], sample::OrderStore::localTime(paidAt));
+  EXPECT_EQ(stages[2]["val"], "0");
+
+  seconds_ = paidAt + ship();
+  EXPECT_EQ(lineStates(orderSn, 3), "33") << "awaiting receipt";
+  stages = workFlows(orderSn)["orderWorkFlowsViewProductAs"][1]["workFlowsList"];
+  EXPECT_EQ(stages[2]["name"], "商品已出库，塔沃物流 运单号 TW" + orderSn.substr(2));
+  EXPECT_EQ(stages[2]["val"], sample::OrderStore::localTime(paidAt + ship()));
+  EXPECT_EQ(stages[3]["val"], "-1") << "in transit";
+  EXPECT_TRUE(stages[4]["val"].is_null());
+
+  seconds_ = paidAt + deliver();
+  EXPECT_EQ(lineStates(orderSn, 4), "44") << "delivered, awaiting review";
+  stages = workFlows(orderSn)["orderWorkFlowsViewProductAs"][0]["workFlowsList"];
+  EXPECT_EQ(stages[4]["name"], "已签收");
+  EXPECT_EQ(stages[4]["val"], sample::OrderStore::localTime(paidAt + deliver()));
+  // A reviewed line (6) is not moved back.
+  ASSERT_TRUE(sample::OrderStore::of(*store_).setLineState(mid_, orderSn + "01", 6));
+  seconds_ += 3600;
+  EXPECT_EQ(lineStates(orderSn), "64");
+}
+
+TEST_P(OrderStepsTest, AnAftersalesApplicationIsHandledThenDecidedOnTheSameSteps) {
+  openStore(GetParam());
+  const std::string orderSn = placeOrder();
+  ASSERT_TRUE(store_->payments().markPaid(orderSn, "alipay"));
+  const std::int64_t handle = GetParam() ? GetParam() : sample::AftersaleStore::kHandleSeconds;
+  const std::int64_t finish = GetParam() ? 2 * GetParam() : sample::AftersaleStore::kFinishSeconds;
+  const std::int64_t madeAt = seconds_;
+  ASSERT_EQ(applyFor(orderSn + "02")["success"], 1);
+  seconds_ = madeAt + handle - 1;
+  EXPECT_EQ(repairStatuses(), std::vector<std::string>{"已申请"});
+  seconds_ = madeAt + handle;
+  EXPECT_EQ(repairStatuses(), std::vector<std::string>{"处理中"});
+  seconds_ = madeAt + finish;
+  EXPECT_EQ(repairStatuses(), std::vector<std::string>{"已完成"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, OrderStepsTest, ::testing::Values(0, 7));
+
+// The sample orders keep the states they were seeded with, however long ago they were paid.
+TEST_F(OrderLifeTest, TheSampleOrdersKeepTheirStates) {
+  openStore(1);
+  const auto before = store_->payments().orders(mid_, false);
+  seconds_ += 24 * 3600;
+  const auto after = store_->payments().orders(mid_, false);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i)
+    for (std::size_t j = 0; j < before[i].lines.size(); ++j)
+      EXPECT_EQ(after[i].lines[j].orderProductStatus, before[i].lines[j].orderProductStatus) << before[i].orderSn;
+}
+
+// Each goods line is an item of its own with its quantity; an order kept without lines (a data
+// folder from before lines were kept) is one item.
+TEST_F(OrderLifeTest, EveryGoodsLineIsAnAftersalesItem) {
+  openStore(0);
+  const std::string orderSn = placeOrder();
+  EXPECT_EQ(openItems(orderSn), (std::vector<std::string>{orderSn + "01:0", orderSn + "02:0"})) << "unpaid";
+  ASSERT_TRUE(store_->payments().markPaid(orderSn, "alipay"));
+  EXPECT_EQ(openItems(orderSn), (std::vector<std::string>{orderSn + "01:2", orderSn + "02:1"}));
+
+  const fnd::Value page = get("/api/app/100/order/getOrderProductsByCOrderSn.json?orderSn=" + orderSn +
+                                  "&cOrderSn=" + orderSn + "02&number=1&addrId=0",
+                              token_);
+  ASSERT_EQ(page["success"], 1) << page.dump();
+  const auto stored = sample::OrderStore::of(*store_).order(orderSn);
+  ASSERT_TRUE(stored && stored->lines.size() == 2);
+  EXPECT_EQ(page["data"]["productFullName"], stored->lines[1].productName);
+  EXPECT_EQ(applyFor(orderSn + "03")["message"], "商品不存在");
+  EXPECT_EQ(applyFor(orderSn + "01", "3")["message"], "该商品没有可申请售后的数量");
+  ASSERT_EQ(applyFor(orderSn + "01", "2")["success"], 1);
+  EXPECT_EQ(openItems(orderSn), (std::vector<std::string>{orderSn + "01:0", orderSn + "02:1"}));
+  const fnd::Value progress = get("/api/app/100/order/getRefundInfo.json", token_)["data"];
+  ASSERT_EQ(progress.size(), 1u);
+  EXPECT_EQ(progress[0]["productFullName"], stored->lines[0].productName);
+
+  // An order of an older data folder: no goods lines.
+  {
+    SQLite::Database raw((dataDir_ / sample::kStoreDatabaseName).string(), SQLite::OPEN_READWRITE);
+    raw.exec(
+        "insert into orders (orderSn, mid, amount, subject, paymentCode, paymentName, addTime, paid, orderStatus) "
+        "values ('TMOLD0001', " +
+        std::to_string(mid_) + ", '999.00', '北辰 电热水器', 'alipaymobile', '支付宝', '2026-01-02 10:00:00', 1, 201)");
+  }
+  EXPECT_EQ(openItems("TMOLD0001"), std::vector<std::string>{"TMOLD000101:1"});
+  EXPECT_EQ(applyFor("TMOLD000101")["success"], 1);
+  EXPECT_EQ(openItems("TMOLD0001"), std::vector<std::string>{"TMOLD000101:0"});
+}
+
+}  // namespace order_life_test

@@ -110,8 +110,19 @@ OrderStore& OrderStore::of(Store& store) {
     slot = std::make_unique<OrderStore>(
         store.dataDir() / kStoreDatabaseName, store.readData("order/orders.json"),
         payment.is_object() ? payment.value("methods", fnd::Value::array()) : fnd::Value::array(), std::move(timing));
+    std::set<std::string> mobiles;
+    const fnd::Value members = store.readData("member/members.json");
+    if (members.is_array())
+      for (const fnd::Value& m : members)
+        if (m.is_object() && m.value("mobile", fnd::Value()).is_string()) mobiles.insert(m.value("mobile", ""));
+    slot->limitSamplesTo(std::move(mobiles));
   }
   return *slot;
+}
+
+void OrderStore::limitSamplesTo(std::set<std::string> mobiles) {
+  std::lock_guard lock(mu_);
+  sampleMobiles_ = std::move(mobiles);
 }
 
 std::string OrderStore::localTime(std::int64_t seconds) {
@@ -242,6 +253,11 @@ void OrderStore::seedSamples(std::int64_t mid) {
   SQLite::Statement count(*db_, "select count(*) from orders where mid = ?");
   count.bind(1, mid);
   if (!count.executeStep() || count.getColumn(0).getInt64() != 0 || !samples_.is_object()) return;
+  if (!sampleMobiles_.empty()) {
+    SQLite::Statement mobile(*db_, "select mobile from members where mid = ?");
+    mobile.bind(1, mid);
+    if (!mobile.executeStep() || !sampleMobiles_.contains(mobile.getColumn(0).getString())) return;
+  }
   const fnd::Value address = samples_.value("address", fnd::Value::object());
   const auto now = std::chrono::system_clock::now();
   int index = 0;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,10 @@ class OrderStore {
   static std::string localTime(std::int64_t seconds);
   static std::int64_t secondsOf(const std::string& localTime);
 
+  // Only the members with these mobile numbers (the store's sample members) get the sample
+  // orders; a newcomer starts without orders. Every member gets them while none are named.
+  void limitSamplesTo(std::set<std::string> mobiles);
+
   const OrderTiming& timing() const { return timing_; }
   std::int64_t now() const { return timing_.now(); }
 
@@ -183,6 +188,7 @@ class OrderStore {
   std::string insert(std::int64_t mid, const NewOrder& order, const std::string& orderSn, const std::string& addTime);
 
   fnd::Value samples_;
+  std::set<std::string> sampleMobiles_;
   fnd::Value methods_;
   OrderTiming timing_;
   std::mutex mu_;

@@ -70,6 +70,25 @@ TEST_F(SampleOrdersTest, TabsHoldTheOrdersOfTheirStateWithTheirLines) {
   EXPECT_EQ(list(token, 9)["message"], "参数错误");
 }
 
+TEST_F(SampleOrdersTest, ANewcomerStartsWithoutOrdersAndListsTheOnesPlaced) {
+  const auto newcomer = store_->members().registerMember("13912345678", "shop_2026");
+  ASSERT_TRUE(newcomer);
+  auto& orders = sample::OrderStore::of(*store_);
+  EXPECT_TRUE(orders.list(newcomer->mid, 0).empty());
+  sample::NewOrder order;
+  order.lines.push_back({"", 5021, "北辰 饮水机 立式 冷热", "", "/images/photo-1.png", "599", 1, 0});
+  order.paymentCode = "alipay";
+  const auto placed = orders.place(newcomer->mid, order);
+  ASSERT_TRUE(placed);
+  const auto listed = orders.list(newcomer->mid, 0);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].orderSn, *placed);
+  // The sample member still gets the sample orders on its first look.
+  const auto mid = store_->members().memberForToken(memberToken());
+  ASSERT_TRUE(mid);
+  EXPECT_EQ(orders.list(*mid, 0).size(), 9u);
+}
+
 TEST_F(SampleOrdersTest, TheAllTabIsPagedByTenAndAPageBeyondTheEndHasNoOrders) {
   const std::string token = memberToken();
   const auto mid = store_->members().memberForToken(token);

@@ -11,9 +11,6 @@
 #include "demo_account.h"
 #include "demo_region.h"
 #include "demo_channels.h"
-#include "demo_checkout.h"
-#include "demo_payment.h"
-#include "demo_reviews.h"
 #include "demo_widgets.h"
 #include "foundation/run_loop.h"
 #include "kit/BaseViewController.h"
@@ -294,12 +291,6 @@ class DemoHome : public ViewController {
     // The channel home and the category web page, which nothing in the tab root opens.
     addButton(*root, 0, 7, "分类频道", [](DemoHome& home) { openChannelHome(home.self<DemoHome>()); });
     addButton(*root, 1, 6, "分类网页", pushing([] { return mall::ScreenRegistry::make("SortViewController"); }));
-    // The checkout's rows and widgets, until the cart and order pages that hold them come.
-    addButton(*root, 1, 7, "结算组件", pushing(makeCheckoutDemoList));
-    // The pay page for the sample member's orders awaiting payment (the order pages come later).
-    addButton(*root, 0, 8, "订单支付", pushing([] { return makePaymentDemoList([] { appDelegate(); }); }));
-    // A product's reviews and the arrival notice, until the product page opens them.
-    addButton(*root, 1, 8, "评价与通知", pushing(makeReviewsDemoList));
   }
 
  private:

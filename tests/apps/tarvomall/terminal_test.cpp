@@ -72,14 +72,14 @@ expect 商品 20
 back
 tab 2
 expect 版本 1.0.0
-expect 修改密码
+expect 问卷调查
 screen
 quit
 expect never reached
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("[1] TextField \"小明\""), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("[9] Tab \"我的\" (selected)"), std::string::npos) << run.output;  // after the member rows
+  EXPECT_NE(run.output.find("[4] Tab \"我的\" (selected)"), std::string::npos) << run.output;  // after the member rows
 }
 
 TEST_F(Terminal, FailedExpectationOrBadCommandStopsTheScriptWithExitCodeOne) {
@@ -221,28 +221,36 @@ TEST_F(Terminal, DataFolderComesFromTheEnvironmentWithoutHome) {
   EXPECT_TRUE(std::filesystem::is_directory(home() / "h" / "Library" / "Preferences"));
 }
 
-TEST_F(Terminal, TheSegmentBarsAndThePhotoBrowserOpenFromTheStartScreen) {
+TEST_F(Terminal, TheSegmentBarsOpenFromTheStartScreen) {
   ProgramRun run = runScript(R"(tap 5
 expect == 分段栏 ==
 tap 3
 expect 已选择：洗衣机
 back
-tap 6
-expect PageControl
-tap 1
 expect == 首页 ==
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
-// The photo browser's pictures go to the app's picture cache, whose size the settings of the
-// tab root's Mine tab show and clear.
-TEST_F(Terminal, ThePhotoBrowsersPicturesAreTheCacheTheSettingsClear) {
-  ProgramRun run = withStore(R"(tap 6
-wait 2
+// A review photo on the product page opens the photo browser, which shows the picture once it has
+// arrived (a tap closes it); the pictures it fetches go to the app's picture cache, whose size the
+// Mine tab's settings show and clear.
+TEST_F(Terminal, AReviewPhotoOpensThePhotoBrowserAndTheSettingsClearTheCache) {
+  ProgramRun run = withStore(R"(wait 60 Button "跳过"
+tap 2
+wait 60 Tab "首页" (selected)
+wait 60 对开门冰箱 BCD-470
+tap 11
+wait 60 Button "到货通知"
+scroll 2 400
+expect Label "15人评价"
+tap 12
+expect PageControl ●○
+wait 60 /images/photo-1.png
 tap 1
-tap 7
+expect == 商品详情 ==
+back
 tab 5
 tap 12
 expect == 设置 ==
@@ -251,9 +259,9 @@ expect Alert "提示" "缓存数据大小为
 alert 确定
 expect 缓存数据已清空
 quit
-)",
-                             "--demo");
+)");
   EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(storeLog().find("GET /images/photo-"), std::string::npos) << storeLog();
 }
 
 // The app as a newcomer starts it against the sample store: the intro pages, then the tab root
@@ -339,12 +347,14 @@ quit
   EXPECT_NE(run.output.find("error: the app did not switch to tab 5"), std::string::npos) << run.output;
 }
 
-TEST_F(Terminal, TheLoginPageAndTheRegistrationOpenFromTheStartScreen) {
-  ProgramRun run = runScript(R"(expect 会员：未登录
-tap 11
+// The Mine tab's "登录" opens the login page, whose "注册" starts the registration.
+TEST_F(Terminal, TheLoginPageAndTheRegistrationOpenFromTheMineTab) {
+  ProgramRun run = withStore(R"(tap 2
+tab 5
+tap 10
 expect == 登录 ==
-expect 忘记密码
-tap 11
+expect [6] Button "忘记密码"
+tap 9
 expect 主人，请把我们转到正确方向~
 expect 《塔沃商城用户协议》
 quit
@@ -356,7 +366,7 @@ quit
 
 // Without a store the region tree comes from the bundle and the current region is the default.
 TEST_F(Terminal, TheAddressPagesAndTheRegionTreeOpenFromTheStartScreen) {
-  ProgramRun run = runScript(R"(tap 13
+  ProgramRun run = runScript(R"(tap 8
 expect == 地址与区域 ==
 tap 2
 expect 我的地址
@@ -378,7 +388,7 @@ quit
 
 // A category channel page from the demo's list, with the sample store's goods two a row.
 TEST_F(Terminal, AChannelPageShowsTheSampleStoresGoodsOfItsCategory) {
-  ProgramRun run = withStore(R"(tap 14
+  ProgramRun run = withStore(R"(tap 9
 expect == 频道商品 ==
 tap 3
 wait 60 人评价
@@ -411,7 +421,7 @@ quit
 // the background picture and back, then a category channel and its filter panel with the
 // category's price ranges.
 TEST_F(Terminal, TheChannelHomeShowsTheMallHomeAndFiltersACategoryChannel) {
-  ProgramRun run = withStore(R"(tap 15
+  ProgramRun run = withStore(R"(tap 10
 wait 60 Label "新品首发"
 expect Button "即墨"
 scroll 7 5000
@@ -560,15 +570,23 @@ quit
   EXPECT_NE(requests.find("GET /api/app/100/item/"), std::string::npos) << requests;
 }
 
-// `enter` presses a field's return key: the search page searches the typed keyword; an element
-// that is no text field is refused.
+// `enter` presses a field's return key: the search page (from the Home tab's box) searches the
+// typed keyword; an element that is no text field is refused.
 TEST_F(Terminal, EnterSearchesTheTypedKeyword) {
-  const std::string open = "tap 9\ntap 1\ntap 4\nexpect == 搜索页面 ==\n";
-  const std::string search = "type 12 燃气热水器\nenter 12\nwait 2 Button \"筛选\"\nexpect TextField \"燃气热水器\"\nquit\n";
-  ProgramRun run = runScript(open + "enter 3\n" + search);
+  ProgramRun run = runScript("enter 2\nscreen\n");
   EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_NE(run.output.find("element [3] is no text field"), std::string::npos) << run.output;
-  run = runScript(open + search);
+  EXPECT_NE(run.output.find("element [2] is no text field"), std::string::npos) << run.output;
+  run = withStore(R"(wait 60 Button "跳过"
+tap 2
+wait 60 [14] TextField placeholder "搜索家电产品"
+tap 14
+expect == 搜索页面 ==
+type 12 燃气热水器
+enter 12
+wait 60 Button "筛选"
+expect TextField "燃气热水器"
+quit
+)");
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 

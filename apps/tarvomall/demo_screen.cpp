@@ -6,24 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppDelegate.h"
-#include "app/IntroPageViewController.h"
 #include "demo_account.h"
 #include "demo_region.h"
 #include "demo_channels.h"
-#include "demo_checkout.h"
-#include "demo_payment.h"
-#include "demo_reviews.h"
 #include "demo_widgets.h"
-#include "foundation/run_loop.h"
-#include "kit/BaseViewController.h"
 #include "kit/ConstantSegMCScrollView.h"
 #include "kit/CustomSegmentedControl.h"
-#include "kit/PhotoBrowser.h"
 #include "kit/QEV_SegmentView.h"
 #include "kit/ScreenRegistry.h"
 #include "network/LoginModel.h"
-#include "network/ServerEnvironment.h"
 #include "region/HomePageModel.h"
 #include "storage/LocalResourceModel.h"
 #include "storage/VTDAOBase.h"
@@ -127,66 +118,6 @@ class DemoSegments : public ViewController {
   }
 };
 
-// Twenty photos of the sample store (one address that has no picture), shown from the first.
-std::shared_ptr<mall::PhotoBrowser> makeDemoPhotoBrowser() {
-  const std::string host = mall::ServerEnvironment::host(mall::ServerEnvironment::HostRole::lanServer);
-  fnd::Value photos = fnd::Value::array();
-  for (int i = 0; i < 20; ++i) {
-    const std::string name = i == 7 ? "missing.png" : "photo-" + std::to_string(i % 5 + 1) + ".png";
-    photos.push_back({{"url", host + "/images/" + name}});
-  }
-  auto browser = make<mall::PhotoBrowser>();
-  browser->setPhotosMutableArray(std::move(photos));
-  browser->setCurIndex(0);
-  browser->modalTransitionStyle = ModalTransitionStyle::CrossDissolve;
-  return browser;
-}
-
-// The application delegate of the terminal client (made on first use until the launch makes it).
-std::shared_ptr<mall::AppDelegate> appDelegate() {
-  auto delegate = mall::AppDelegate::sharedDelegate();
-  if (!delegate) {
-    delegate = std::make_shared<mall::AppDelegate>();
-    Application::shared().delegate = delegate;
-  }
-  return delegate;
-}
-
-// What every pushed screen inherits: the back button, the bold title, the more-menu (search, cart,
-// home), the prompt over the window and the chat entry behind the login check.
-class DemoBaseScreen : public mall::BaseViewController {
- public:
-  void viewDidLoad() override {
-    BaseViewController::viewDidLoad();
-    setNavigationBarTitle("页面基类");
-    view()->setBackgroundColor(Color::whiteColor());
-    std::weak_ptr<DemoBaseScreen> weak = self<DemoBaseScreen>();
-    auto button = [&](const std::string& title, double y, std::function<void(DemoBaseScreen&)> action) {
-      auto b = make<Button>(ButtonType::System, Rect(15, y, 345, 44));
-      b->setTitle(title, ControlState::Normal);
-      b->addTarget(
-          this,
-          [weak, action](Control&) {
-            if (auto page = weak.lock()) action(*page);
-          },
-          ControlEvent::TouchUpInside);
-      view()->addSubview(b);
-    };
-    button("更多菜单", 70, [](DemoBaseScreen& page) {
-      page.showMore({"ic-Ellipse.png", "IC-CAR.png", "ic-home.png"}, {"查找", "购物车", "首页"});
-    });
-    button("提示框", 130, [](DemoBaseScreen& page) {
-      page.addPromptView({{"title", "温馨提示"}, {"content", "您没有安装微信"}});
-    });
-    button("在线客服", 190, [](DemoBaseScreen& page) {
-      sdk::ChatGoodsInfo goods;
-      goods.goodsId = "1001";
-      goods.goodsTitle = "冰箱";
-      page.invokeChat(goods, "商品详情");
-    });
-  }
-};
-
 // Opens a member's screen by class name, with the local files and database in place, logging the
 // sample member (13800138000) in first when nobody is.
 void prepareLocalFiles() {
@@ -217,12 +148,6 @@ void prepareRegionFile() {
   prepareLocalFiles();
   mall::HomePageModel::seedRegionsFromBundleIfNeeded();
   mall::HomePageModel::getRegionInfo(nullptr);
-}
-
-// The address book of the sample member (13800138000), logged in first when nobody is.
-void openAddressBook(const std::shared_ptr<ViewController>& from) {
-  prepareRegionFile();
-  openMemberScreen(from, "AddressInfoCtr");
 }
 
 // The channel home with its eight channels (nothing in the tab root opens it), with a back button
@@ -261,45 +186,18 @@ class DemoHome : public ViewController {
     addButton(*root, 1, 0, "商品列表", pushing([] { return make<DemoList>(); }));
     addButton(*root, 0, 1, "组件示例", pushing(makeWidgetDemoList));
     addButton(*root, 1, 1, "分段栏", pushing([] { return make<DemoSegments>(); }));
-    addButton(*root, 0, 2, "图片浏览", [](DemoHome& home) {
-      // The app's local files first, so that the pictures land in its picture cache as the app's
-      // own would (the Mine tab's "设置" shows their size and clears them).
-      appDelegate()->initLocalFile();
-      home.presentViewController(makeDemoPhotoBrowser(), true);
-    });
-    // The app's own shell: the tab root and the intro pages replace this demo as the window's root
-    // (once the current tap is over).
-    addButton(*root, 1, 2, "标签栏",
-              [](DemoHome&) { fnd::dispatch::main([] { appDelegate()->initRootViewCtrlByTabBar(); }); });
-    addButton(*root, 0, 3, "引导页", [](DemoHome&) {
-      fnd::dispatch::main([] {
-        appDelegate();
-        if (auto window = Application::shared().keyWindow())
-          window->setRootViewController(make<mall::IntroPageViewController>());
-      });
-    });
-    addButton(*root, 1, 3, "页面基类", pushing([] { return make<DemoBaseScreen>(); }));
-    addButton(*root, 0, 4, "收货地址", [](DemoHome& home) { openAddressBook(home.self<DemoHome>()); });
-    // The member: the login page (registration and password recovery start there), the logout
-    // and who is logged in.
+    // The member: the login page with the social apps' answers (registration and password recovery
+    // start there), the logout and who is logged in.
     openMemberDatabase();
-    addButton(*root, 0, 5, "登录", [](DemoHome& home) { presentDemoLogin(home); });
-    addButton(*root, 1, 5, "退出登录", [](DemoHome&) { demoLogout(); });
+    addButton(*root, 0, 2, "登录", [](DemoHome& home) { presentDemoLogin(home); });
+    addButton(*root, 1, 2, "退出登录", [](DemoHome&) { demoLogout(); });
     addLiveLine(*root, 570, demoMemberLine);
-    // Added last, so that the numbers of the buttons above stay as they were.
-    addButton(*root, 1, 4, "地址与区域",
+    // The pages nothing in the app opens: the address pages and the region tree, the category
+    // channel pages one by one and the channel home.
+    addButton(*root, 0, 3, "地址与区域",
               pushing([] { return makeRegionDemoList(openMemberScreen, prepareRegionFile); }));
-    // The category channel pages one by one.
-    addButton(*root, 0, 6, "频道商品", pushing(makeChannelGoodsDemoList));
-    // The channel home and the category web page, which nothing in the tab root opens.
-    addButton(*root, 0, 7, "分类频道", [](DemoHome& home) { openChannelHome(home.self<DemoHome>()); });
-    addButton(*root, 1, 6, "分类网页", pushing([] { return mall::ScreenRegistry::make("SortViewController"); }));
-    // The checkout's rows and widgets, until the cart and order pages that hold them come.
-    addButton(*root, 1, 7, "结算组件", pushing(makeCheckoutDemoList));
-    // The pay page for the sample member's orders awaiting payment (the order pages come later).
-    addButton(*root, 0, 8, "订单支付", pushing([] { return makePaymentDemoList([] { appDelegate(); }); }));
-    // A product's reviews and the arrival notice, until the product page opens them.
-    addButton(*root, 1, 8, "评价与通知", pushing(makeReviewsDemoList));
+    addButton(*root, 1, 3, "频道商品", pushing(makeChannelGoodsDemoList));
+    addButton(*root, 0, 4, "分类频道", [](DemoHome& home) { openChannelHome(home.self<DemoHome>()); });
   }
 
  private:
@@ -332,13 +230,8 @@ class DemoAbout : public ViewController {
     auto version = make<Label>(Rect(15, 84, 345, 24));
     version->setText(std::string("版本 ") + TARVOMALL_VERSION);
     view()->addSubview(version);
-    // The member's own pages (the sample member is logged in first when needed).
+    // The member's pages nothing in the app opens (the sample member is logged in first when needed).
     const std::pair<const char*, const char*> pages[] = {
-        {"修改密码", "PasswordChangeViewController"},
-        {"个人资料", "PersonalChangeViewController"},
-        {"我的收藏", "CollectProductsViewController"},
-        {"意见反馈", "FeedbackCtr"},
-        {"关于", "AboutViewController"},
         {"问卷调查", "QuestionnairesCtr"},
         {"我的消息", "MessageListViewController"},
     };

@@ -1,8 +1,9 @@
 #pragma once
-// The component demo the client shows with --demo in place of the app: a tab bar with a
-// greeting form, a list of 20 rows, the segment bars, the photo browser (pictures of the sample
-// store), the app's tab root and intro pages, a screen showing what the screen base gives every
-// pushed screen, the login page and the logout, and an about tab.
+// The component demo the client shows with --demo in place of the app: what no flow of the app
+// opens. A tab bar with a greeting form, a list of 20 rows, the widget pages, the segment bars,
+// the login page with the social apps' answers and the logout, the address pages and the region
+// tree, the category channel pages and the channel home; and a tab with the version and the
+// member's pages nothing in the app opens.
 
 #include <memory>
 

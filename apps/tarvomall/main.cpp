@@ -6,19 +6,23 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "app/AppDelegate.h"
 #include "app/ClientSetup.h"
 #include "cart/XMPayManager.h"
-#include "demo_payment.h"
-#include "foundation/bundle.h"
 #include "demo_screen.h"
+#include "foundation/bundle.h"
 #include "foundation/http_client.h"
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
 #include "network/ServerEnvironment.h"
+#include "payment_services.h"
+#include "services/payment_client.h"
+#include "services/social_client.h"
 #include "shell.h"
 #include "ui/application.h"
 
@@ -41,7 +45,8 @@ void printHelp() {
       "                 a sample store of its own with them, on fresh data folders\n"
       "  --store URL    the store server, http://HOST[:PORT], in place of the LAN development\n"
       "                 hosts of the bundle's Info.plist (%s)\n"
-      "  --demo         shows the component demo pages instead of starting the app\n"
+      "  --demo         shows the demo pages (widgets and pages no flow of the app opens)\n"
+      "                 instead of starting the app\n"
       "  --help         this text\n"
       "  --version      the client's version\n"
       "\n"
@@ -51,6 +56,9 @@ void printHelp() {
       "  TARVOMALL_STORE_URL  the store server, when --store is not given\n"
       "  TARVOMALL_PAYMENT_SERVICE_KEY  the payment service's RSA public key (Base64 of its DER\n"
       "                       bytes) in place of the bundle's; scripts/run passes the sample store's\n"
+      "  TARVOMALL_INSTALLED_APPS  the outside apps installed beside the client, by their URL\n"
+      "                       schemes, separated by commas: alipay (the payment app), weixin, mqq;\n"
+      "                       none when unset\n"
       "\n"
       "Data: --home DIR, else $TARVOMALL_HOME, else $XDG_DATA_HOME/tarvomall, else\n"
       "~/.local/share/tarvomall; here that is %s\n"
@@ -62,6 +70,24 @@ void printHelp() {
 int usageError(const std::string& message) {
   std::fprintf(stderr, "tarvomall: %s\n%s", message.c_str(), kUsage);
   return 2;
+}
+
+// The outside apps named in `list` (URL schemes separated by commas, blanks around them ignored);
+// nothing when one is not an app the client knows.
+std::optional<std::set<std::string>> installedApps(std::string_view list) {
+  const std::set<std::string> known{sdk::PaymentClient::kAppScheme, sdk::WeChatClient::kScheme, sdk::QQClient::kScheme};
+  std::set<std::string> apps;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    std::string_view name = list.substr(0, comma);
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (name.empty()) continue;
+    if (!known.contains(std::string(name))) return std::nullopt;
+    apps.emplace(name);
+  }
+  return apps;
 }
 
 }  // namespace
@@ -106,6 +132,14 @@ int main(int argc, char** argv) {
   if (store && !mall::ServerEnvironment::setLanHostOverride(*store))
     return usageError(storeSource + ": bad store address " + *store + " (http://HOST[:PORT] or https://HOST[:PORT])");
 
+  std::set<std::string> apps;
+  if (const char* env = std::getenv("TARVOMALL_INSTALLED_APPS"); env && *env) {
+    auto named = installedApps(env);
+    if (!named)
+      return usageError(std::string("TARVOMALL_INSTALLED_APPS: unknown app in ") + env + " (alipay, weixin, mqq)");
+    apps = std::move(*named);
+  }
+
   std::ifstream scriptFile;
   if (script) {
     scriptFile.open(*script);
@@ -140,6 +174,7 @@ int main(int argc, char** argv) {
   fnd::HttpClient::shared();
   fnd::RunLoop::main().useRealClock();
   auto& app = ui::Application::shared();
+  app.setInstalledSchemes(std::move(apps));
   if (demo) {
     auto window = ui::make<ui::Window>();
     window->setRootViewController(tarvomall::makeDemoScreen());

@@ -19,12 +19,13 @@ class Terminal : public AppTest {
   ProgramRun runScript(const std::string& script) {
     return client("--demo --home " + shellQuoted(home().string()) + " --script " + shellQuoted(writeScript(script)));
   }
-  // The client (with `arguments`; the app, not the demo, without them) against a sample store of
-  // its own on a free port, running `script`; the store is stopped afterwards. Its data folder is
-  // made on the first run and kept for the next; its log is storeLog(). The store's password hash
-  // is cheap, and the scripts wait up to kReplySeconds for what a reply shows (a wait ends as soon
-  // as the text is there), which holds on a busy machine.
-  ProgramRun withStore(const std::string& script, const std::string& arguments = "") {
+  // The client (with `arguments`; the app, not the demo, without them; `environment` set before
+  // it) against a sample store of its own on a free port, running `script`; the store is stopped
+  // afterwards. Its data folder is made on the first run and kept for the next; its log is
+  // storeLog(). The store's password hash is cheap, and the scripts wait up to kReplySeconds for
+  // what a reply shows (a wait ends as soon as the text is there), which holds on a busy machine.
+  ProgramRun withStore(const std::string& script, const std::string& arguments = "",
+                       const std::string& environment = "") {
     const std::filesystem::path bin = std::filesystem::path(TARVOMALL_BIN).parent_path();
     const std::filesystem::path data = home() / "store-data";
     std::filesystem::create_directories(home());
@@ -39,7 +40,7 @@ class Terminal : public AppTest {
                       "[ -n \"$port\" ] && break; sleep 0.05; done; " +
                       // The store's payment service key, as scripts/run passes it.
                       "export TARVOMALL_PAYMENT_SERVICE_KEY=$(cat " +
-                      shellQuoted((data / "payment-service-key.pub").string()) + " 2>/dev/null); " +
+                      shellQuoted((data / "payment-service-key.pub").string()) + " 2>/dev/null); " + environment + " " +
                       shellQuoted(TARVOMALL_BIN) + " " + arguments + " --home " + shellQuoted(home().string()) +
                       " --store http://127.0.0.1:$port" + " --script " + shellQuoted(writeScript(script)) +
                       "; code=$?; kill $pid; wait $pid; exit $code");
@@ -71,14 +72,14 @@ expect 商品 20
 back
 tab 2
 expect 版本 1.0.0
-expect 修改密码
+expect 问卷调查
 screen
 quit
 expect never reached
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("[1] TextField \"小明\""), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("[9] Tab \"我的\" (selected)"), std::string::npos) << run.output;  // after the member rows
+  EXPECT_NE(run.output.find("[4] Tab \"我的\" (selected)"), std::string::npos) << run.output;  // after the member rows
 }
 
 TEST_F(Terminal, FailedExpectationOrBadCommandStopsTheScriptWithExitCodeOne) {
@@ -161,6 +162,8 @@ TEST_F(Terminal, CommandLineMistakesGiveOneErrorLineAndTheUsage) {
        "tarvomall: --store: bad store address ftp://127.0.0.1:1"},
       {"--home " + folder, "TARVOMALL_STORE_URL=http://127.0.0.1:1/api",
        "tarvomall: TARVOMALL_STORE_URL: bad store address"},
+      {"--home " + folder, "TARVOMALL_INSTALLED_APPS='alipay, wechat'",
+       "tarvomall: TARVOMALL_INSTALLED_APPS: unknown app in alipay, wechat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -179,8 +182,9 @@ TEST_F(Terminal, HelpAndVersion) {
 
   run = client("--help", "TARVOMALL_HOME= XDG_DATA_HOME=/srv/data");
   EXPECT_EQ(run.exitCode, 0);
-  for (const char* text : {"--home DIR", "--script FILE", "--store URL", "--help", "--version", "TARVOMALL_HOME",
-                           "XDG_DATA_HOME", "TARVOMALL_STORE_URL", "here that is /srv/data/tarvomall"})
+  for (const char* text :
+       {"--home DIR", "--script FILE", "--store URL", "--help", "--version", "TARVOMALL_HOME", "XDG_DATA_HOME",
+        "TARVOMALL_STORE_URL", "TARVOMALL_INSTALLED_APPS", "here that is /srv/data/tarvomall"})
     EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
 }
 
@@ -217,28 +221,36 @@ TEST_F(Terminal, DataFolderComesFromTheEnvironmentWithoutHome) {
   EXPECT_TRUE(std::filesystem::is_directory(home() / "h" / "Library" / "Preferences"));
 }
 
-TEST_F(Terminal, TheSegmentBarsAndThePhotoBrowserOpenFromTheStartScreen) {
+TEST_F(Terminal, TheSegmentBarsOpenFromTheStartScreen) {
   ProgramRun run = runScript(R"(tap 5
 expect == 分段栏 ==
 tap 3
 expect 已选择：洗衣机
 back
-tap 6
-expect PageControl
-tap 1
 expect == 首页 ==
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
-// The photo browser's pictures go to the app's picture cache, whose size the settings of the
-// tab root's Mine tab show and clear.
-TEST_F(Terminal, ThePhotoBrowsersPicturesAreTheCacheTheSettingsClear) {
-  ProgramRun run = withStore(R"(tap 6
-wait 2
+// A review photo on the product page opens the photo browser, which shows the picture once it has
+// arrived (a tap closes it); the pictures it fetches go to the app's picture cache, whose size the
+// Mine tab's settings show and clear.
+TEST_F(Terminal, AReviewPhotoOpensThePhotoBrowserAndTheSettingsClearTheCache) {
+  ProgramRun run = withStore(R"(wait 60 Button "跳过"
+tap 2
+wait 60 Tab "首页" (selected)
+wait 60 对开门冰箱 BCD-470
+tap 11
+wait 60 Button "到货通知"
+scroll 2 400
+expect Label "15人评价"
+tap 12
+expect PageControl ●○
+wait 60 /images/photo-1.png
 tap 1
-tap 7
+expect == 商品详情 ==
+back
 tab 5
 tap 12
 expect == 设置 ==
@@ -247,9 +259,9 @@ expect Alert "提示" "缓存数据大小为
 alert 确定
 expect 缓存数据已清空
 quit
-)",
-                             "--demo");
+)");
   EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(storeLog().find("GET /images/photo-"), std::string::npos) << storeLog();
 }
 
 // The app as a newcomer starts it against the sample store: the intro pages, then the tab root
@@ -335,12 +347,14 @@ quit
   EXPECT_NE(run.output.find("error: the app did not switch to tab 5"), std::string::npos) << run.output;
 }
 
-TEST_F(Terminal, TheLoginPageAndTheRegistrationOpenFromTheStartScreen) {
-  ProgramRun run = runScript(R"(expect 会员：未登录
-tap 11
+// The Mine tab's "登录" opens the login page, whose "注册" starts the registration.
+TEST_F(Terminal, TheLoginPageAndTheRegistrationOpenFromTheMineTab) {
+  ProgramRun run = withStore(R"(tap 2
+tab 5
+tap 10
 expect == 登录 ==
-expect 忘记密码
-tap 11
+expect [6] Button "忘记密码"
+tap 9
 expect 主人，请把我们转到正确方向~
 expect 《塔沃商城用户协议》
 quit
@@ -352,7 +366,7 @@ quit
 
 // Without a store the region tree comes from the bundle and the current region is the default.
 TEST_F(Terminal, TheAddressPagesAndTheRegionTreeOpenFromTheStartScreen) {
-  ProgramRun run = runScript(R"(tap 13
+  ProgramRun run = runScript(R"(tap 8
 expect == 地址与区域 ==
 tap 2
 expect 我的地址
@@ -374,7 +388,7 @@ quit
 
 // A category channel page from the demo's list, with the sample store's goods two a row.
 TEST_F(Terminal, AChannelPageShowsTheSampleStoresGoodsOfItsCategory) {
-  ProgramRun run = withStore(R"(tap 14
+  ProgramRun run = withStore(R"(tap 9
 expect == 频道商品 ==
 tap 3
 wait 60 人评价
@@ -407,7 +421,7 @@ quit
 // the background picture and back, then a category channel and its filter panel with the
 // category's price ranges.
 TEST_F(Terminal, TheChannelHomeShowsTheMallHomeAndFiltersACategoryChannel) {
-  ProgramRun run = withStore(R"(tap 15
+  ProgramRun run = withStore(R"(tap 10
 wait 60 Label "新品首发"
 expect Button "即墨"
 scroll 7 5000
@@ -556,27 +570,48 @@ quit
   EXPECT_NE(requests.find("GET /api/app/100/item/"), std::string::npos) << requests;
 }
 
-// `enter` presses a field's return key: the search page searches the typed keyword; an element
-// that is no text field is refused.
+// `enter` presses a field's return key: the search page (from the Home tab's box) searches the
+// typed keyword; an element that is no text field is refused.
 TEST_F(Terminal, EnterSearchesTheTypedKeyword) {
-  const std::string open = "tap 9\ntap 1\ntap 4\nexpect == 搜索页面 ==\n";
-  const std::string search = "type 12 燃气热水器\nenter 12\nwait 2 Button \"筛选\"\nexpect TextField \"燃气热水器\"\nquit\n";
-  ProgramRun run = runScript(open + "enter 3\n" + search);
+  ProgramRun run = runScript("enter 2\nscreen\n");
   EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_NE(run.output.find("element [3] is no text field"), std::string::npos) << run.output;
-  run = runScript(open + search);
+  EXPECT_NE(run.output.find("element [2] is no text field"), std::string::npos) << run.output;
+  run = withStore(R"(wait 60 Button "跳过"
+tap 2
+wait 60 [14] TextField placeholder "搜索家电产品"
+tap 14
+expect == 搜索页面 ==
+type 12 燃气热水器
+enter 12
+wait 60 Button "筛选"
+expect TextField "燃气热水器"
+quit
+)");
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
-// Paying the sample member's orders from the demo's "订单支付": Alipay with the payment app
-// installed (the result returns through the app's URL), WeChat Pay, and a cancelled payment. The
-// sample store signs the results and the paid orders leave the list of orders awaiting payment.
-TEST_F(Terminal, OrdersArePaidEndToEndAgainstTheSampleStore) {
-  ProgramRun run = withStore(R"(tap 18
-wait 60 待支付的订单
-tap 1
-expect 支付宝App：已安装
-tap 3
+// The app's first start against the sample store: past the intro, the sample member logs in from
+// the Mine tab, which then shows the member.
+const char* const kLoginFromMineTabScript = R"(tap 2
+tab 5
+tap 10
+type 2 13800138000
+type 4 abc_123
+tap 5
+wait 60 Label "塔沃会员"
+)";
+
+// The sample member logs in from the Mine tab and opens "我的订单", then its "待付款" tab, which
+// lists three orders awaiting payment (￥899.00, ￥3299.00, ￥1999.50) once loaded: the tab shows
+// the former tab's rows until its reply comes.
+const std::string kOrdersAwaitingPaymentScript = std::string(kLoginFromMineTabScript) + R"(tap 1
+wait 60 订单号:TM0000000103
+tap 11
+wait 60 [9] Button "去支付"
+)";
+
+// The first order awaiting payment paid with Alipay through the payment app's stand-in.
+const char* const kFirstOrderPaidScript = R"(tap 5
 wait 60 花呗分期
 expect 应支付金额￥899.00
 tap 1
@@ -584,24 +619,37 @@ wait 60 == 支付宝 ==
 expect ￥899.00
 tap 1
 wait 60 付款成功
-back
-tap 18
-wait 60 待支付的订单
-tap 2
-expect 微信：已安装
-tap 3
+)";
+
+// Paying the sample member's orders from the order list's "去支付", with the payment apps
+// installed: Alipay (the result returns through the app's URL), WeChat Pay for the order placed
+// with it, and a cancelled payment. The sample store signs the results and the paid orders leave
+// the orders awaiting payment.
+TEST_F(Terminal, OrdersArePaidEndToEndAgainstTheSampleStore) {
+  ProgramRun run = withStore(kOrdersAwaitingPaymentScript + kFirstOrderPaidScript + R"(back
+tab 5
+tap 1
+wait 60 订单号:TM0000000103
+tap 11
+wait 60 [6] Button "去支付"
+tap 4
 wait 60 立即支付
 expect 应支付金额￥3299.00
+expect Label "微信支付"
 tap 1
 wait 60 == 微信支付 ==
 tap 1
 wait 60 付款成功
 back
-tap 18
-wait 60 TM0000000101
-expect [3] Button "TM0000000101
+tab 5
+tap 1
+wait 60 订单号:TM0000000103
+tap 11
+wait 60 [3] Button "去支付"
+expect 订单号:TM0000000101
 tap 3
 wait 60 立即支付
+expect 应支付金额￥1999.50
 tap 1
 wait 60 == 支付宝 ==
 tap 2
@@ -610,7 +658,7 @@ alert 确定
 expect 立即支付
 quit
 )",
-                             "--demo");
+                             "", "TARVOMALL_INSTALLED_APPS=alipay,weixin");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string requests = storeLog();
   EXPECT_NE(requests.find("POST /payment-service/alipay/pay"), std::string::npos) << requests;
@@ -620,10 +668,9 @@ quit
 // Huabei instalments from the pay page: the sample store's terms for the order, a marked term paid
 // through the payment app's stand-in, and the pay-result page once the signed result verifies.
 TEST_F(Terminal, AnOrderIsPaidInHuabeiInstalments) {
-  ProgramRun run = withStore(R"(tap 18
-wait 60 待支付的订单
-tap 5
-wait 60 花呗分期
+  ProgramRun run = withStore(kOrdersAwaitingPaymentScript + R"(tap 9
+wait 60 立即支付
+expect 应支付金额￥1999.50
 tap 3
 wait 60 3期免息
 expect 2089.48
@@ -635,32 +682,18 @@ expect ￥1999.50
 tap 1
 wait 60 付款成功
 quit
-)",
-                             "--demo");
+)");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string requests = storeLog();
   EXPECT_NE(requests.find("GET /api/app/100/order/hbCost.json"), std::string::npos) << requests;
   EXPECT_NE(requests.find("number=6"), std::string::npos) << requests;
 }
 
-// A refund of a paid sample order: the order is paid in the demo, then the app's Mine tab opens
+// A refund of a paid sample order: the order is paid from the order list, then the Mine tab opens
 // "售后服务", the form sends the application and the progress shows it with its detail (in
 // whichever step the store has taken it to by then, on a busy machine).
 TEST_F(Terminal, ARefundIsAskedForAPaidOrderAndItsProgressFollowed) {
-  ProgramRun run = withStore(R"(tap 18
-wait 60 待支付的订单
-tap 1
-tap 3
-wait 60 应支付金额￥899.00
-tap 1
-wait 60 == 支付宝 ==
-tap 1
-wait 60 付款成功
-quit
-)",
-                             "--demo");
-  ASSERT_EQ(run.exitCode, 0) << run.output;
-  run = withStore(R"(tap 2
+  ProgramRun run = withStore(kOrdersAwaitingPaymentScript + kFirstOrderPaidScript + R"(back
 tab 5
 wait 60 Label "塔沃会员"
 tap 2
@@ -695,14 +728,7 @@ quit
 // The member's orders against the sample store: by state, one cancelled and bought again, another
 // paid, after which it awaits shipment.
 TEST_F(Terminal, TheOrderListCancelsPaysAndBuysAgainAgainstTheSampleStore) {
-  ProgramRun run = withStore(R"(tap 2
-tab 5
-tap 10
-type 2 13800138000
-type 4 abc_123
-tap 5
-wait 60 Label "塔沃会员"
-tap 1
+  ProgramRun run = withStore(std::string(kLoginFromMineTabScript) + R"(tap 1
 wait 60 订单号:TM0000000103
 expect == 我的订单 ==
 tap 13
@@ -744,14 +770,7 @@ quit
 // An order's detail from its row in the order list: state, number, goods, sums and the bar of an
 // unpaid order.
 TEST_F(Terminal, TheOrderDetailOpensFromTheOrderList) {
-  ProgramRun run = withStore(R"(tap 2
-tab 5
-tap 10
-type 2 13800138000
-type 4 abc_123
-tap 5
-wait 60 Label "塔沃会员"
-tap 1
+  ProgramRun run = withStore(std::string(kLoginFromMineTabScript) + R"(tap 1
 wait 60 订单号:TM0000000103
 tap 1
 wait 60 商品详情
@@ -768,17 +787,17 @@ quit
   EXPECT_NE(storeLog().find("GET /api/app/100/order/orderDetail.json"), std::string::npos) << storeLog();
 }
 
-// A product's reviews by tab, a reply by the logged-in member (kept by the store and shown when the
-// page opens again), and an arrival notice for a product out of stock in the current district.
+// A product's reviews by tab from the product page's review row, a reply by the logged-in member
+// (kept by the store and shown when the page opens again), and an arrival notice from the page's
+// "到货通知" for a product out of stock in the default district (即墨).
 TEST_F(Terminal, ReviewsByTabAReplyAndAnArrivalNotice) {
-  ProgramRun run = withStore(R"(tap 11
-type 2 13800138000
-type 4 abc_123
-tap 5
-wait 60 会员：塔沃会员
-tap 19
-expect == 评价与到货通知 ==
-tap 1
+  ProgramRun run = withStore(std::string(kLoginFromMineTabScript) + R"(tab 1
+wait 60 对开门冰箱 BCD-470
+tap 11
+wait 60 Button "到货通知"
+scroll 2 400
+expect Label "15人评价"
+tap 9
 wait 60 Button "回复"
 expect == 评价晒单 ==
 expect Label "15"
@@ -787,19 +806,20 @@ tap 3
 wait 60 Star 0
 expect Label "整体还行，就是说明书写得不太清楚。"
 tap 6
-expect TextField placeholder "评论..."
-enter 11
+expect [12] TextField placeholder "评论..."
+enter 12
 expect 回复不能为空。
-type 11 同款很好用
-enter 11
+type 12 同款很好用
+enter 12
 wait 60 回复成功
 back
-tap 1
+expect == 商品详情 ==
+tap 9
 wait 60 Button "回复"
 tap 3
 wait 60 同款很好用
 back
-tap 3
+tap 19
 expect == 到货通知 ==
 type 3 张三
 tap 8
@@ -807,10 +827,9 @@ wait 60 请输入手机/邮箱
 type 7 zhang@example.com
 tap 8
 wait 60 信息提交成功
-expect == 评价与到货通知 ==
+expect == 商品详情 ==
 quit
-)",
-                             "--demo");
+)");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string requests = storeLog();
   for (const char* request : {"GET /api/app/100/item/comments/5003.json", "GET /api/app/100/item/comments/list/5003.json",

@@ -19,6 +19,7 @@
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
 #include "network/ServerEnvironment.h"
+#include "services/image_picker.h"
 #include "shell.h"
 #include "ui/application.h"
 
@@ -143,6 +144,9 @@ int main(int argc, char** argv) {
     window->setRootViewController(tarvomall::makeDemoScreen());
     window->makeKeyAndVisible();
   } else {
+    // The device has a rear camera: its screen takes the sample pictures.
+    sdk::ImagePickerController::setSourceType(sdk::ImagePickerSourceType::Camera, true, {sdk::kMediaTypeImage});
+    sdk::ImagePickerController::setCameraDeviceAvailable(sdk::ImagePickerCameraDevice::Rear, true);
     // The app as the platform starts it: its delegate runs the launch.
     auto delegate = ui::make<mall::AppDelegate>();
     app.delegate = delegate;

@@ -41,6 +41,9 @@ void PhotoStandInScreen::viewDidLoad() {
     picture->setClipsToBounds(true);
     root.addSubview(picture);
   }
+  // The rows go in a holder of their own, so that marking one keeps the screen's order.
+  rowsHolder_ = ui::make<ui::View>(ui::Rect{0, 0, w, h});
+  root.addSubview(rowsHolder_);
   layOutRows();
   // The buttons share the bottom row; the owner's answer may close this screen, so it is kept
   // alive until the answer returns.
@@ -73,8 +76,7 @@ void PhotoStandInScreen::viewDidLoad() {
 void PhotoStandInScreen::layOutRows() {
   for (auto& v : rowViews_) v->removeFromSuperview();
   rowViews_.clear();
-  auto& root = *view();
-  const double w = root.bounds().width();
+  const double w = rowsHolder_->bounds().width();
   for (std::size_t i = 0; i < content_.rows.size(); ++i) {
     const bool marked = std::find(marked_.begin(), marked_.end(), i) != marked_.end();
     auto row = ui::make<ui::Button>(ui::ButtonType::Custom,
@@ -97,7 +99,7 @@ void PhotoStandInScreen::layOutRows() {
           layOutRows();
         },
         ui::ControlEvent::TouchUpInside);
-    root.addSubview(row);
+    rowsHolder_->addSubview(row);
     rowViews_.push_back(row);
   }
 }

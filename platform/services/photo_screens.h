@@ -54,6 +54,7 @@ class PhotoStandInScreen : public ui::ViewController {
   void layOutRows();
   Content content_;
   std::vector<std::size_t> marked_;  // rows marked, in the order tapped
+  std::shared_ptr<ui::View> rowsHolder_;
   std::vector<std::shared_ptr<ui::View>> rowViews_;
   std::shared_ptr<ui::Button> done_;
 };

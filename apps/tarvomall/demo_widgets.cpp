@@ -212,24 +212,9 @@ class DemoCamera : public ViewController {
     addAction(*root, 154, "选一张图片（不裁剪）", [weak] {
       if (auto page = weak.lock()) page->start(false);
     });
-    addLine(*root, 198, "模拟相册、相机和裁剪：");
-    addAction(*root, 224, "选取示例照片 750×1000", [] {
-      if (!sdk::ImagePickerController::presented().empty())
-        sdk::ImagePickerController::presented().back().controller->finishPicking(
-            Image::withColor(Color::hex("32beff"), {750, 1000}));
-    });
-    addAction(*root, 264, "取消选取", [] {
-      if (!sdk::ImagePickerController::presented().empty())
-        sdk::ImagePickerController::presented().back().controller->cancel();
-    });
-    addAction(*root, 304, "完成裁剪", [] {
-      if (!sdk::ImageCropper::presented().empty()) sdk::ImageCropper::presented().back().controller->finish();
-    });
-    addAction(*root, 344, "取消裁剪", [] {
-      if (!sdk::ImageCropper::presented().empty()) sdk::ImageCropper::presented().back().controller->cancel();
-    });
-    addLiveLine(*root, 388, [] { return "正在显示：" + showing(); });
-    result_ = addLine(*root, 416, "");
+    // The album, camera and cropper answer on their own screens.
+    addLiveLine(*root, 198, [] { return "正在显示：" + showing(); });
+    result_ = addLine(*root, 226, "");
   }
 
  private:

@@ -23,6 +23,7 @@
 #include "payment_services.h"
 #include "services/payment_client.h"
 #include "services/social_client.h"
+#include "services/image_picker.h"
 #include "shell.h"
 #include "ui/application.h"
 
@@ -180,6 +181,9 @@ int main(int argc, char** argv) {
     window->setRootViewController(tarvomall::makeDemoScreen());
     window->makeKeyAndVisible();
   } else {
+    // The device has a rear camera: its screen takes the sample pictures.
+    sdk::ImagePickerController::setSourceType(sdk::ImagePickerSourceType::Camera, true, {sdk::kMediaTypeImage});
+    sdk::ImagePickerController::setCameraDeviceAvailable(sdk::ImagePickerCameraDevice::Rear, true);
     // The app as the platform starts it: its delegate runs the launch.
     auto delegate = ui::make<mall::AppDelegate>();
     app.delegate = delegate;

@@ -6,6 +6,7 @@
 
 #include "foundation/lifetime.h"
 #include "foundation/run_loop.h"
+#include "services/photo_screens.h"
 #include "ui/application.h"
 
 namespace sdk {
@@ -57,7 +58,27 @@ std::shared_ptr<ui::View> AssetPickerController::view() {
 
 void AssetPickerController::present(ui::ViewControllerBase& presenter, std::shared_ptr<AssetPickerController> picker,
                                     bool animated) {
+  if (!picker) return;
+  std::weak_ptr<AssetPickerController> weak = picker;
+  PhotoStandInScreen::Content content;
+  content.title = picker->screenTitle();
+  content.rows = samplePhotos();
+  content.most = picker->maximumNumberOfSelection;
+  // With room for one picture a tap answers at once; else the taps mark pictures for "完成".
+  if (content.most == 1)
+    content.choose = [weak](std::shared_ptr<ui::Image> photo) {
+      if (auto p = weak.lock()) p->finishPicking({std::move(photo)});
+    };
+  else
+    content.chooseMany = [weak](std::vector<std::shared_ptr<ui::Image>> photos) {
+      if (auto p = weak.lock()) p->finishPicking(photos);
+    };
+  content.buttons = {{"取消", [weak] {
+                        if (auto p = weak.lock()) p->cancel();
+                      }}};
+  auto* shownPicker = picker.get();
   assetPresentations().present(presenter, std::move(picker), animated);
+  shownPicker->screen_ = PhotoStandInScreen::show(presenter, std::move(content));
 }
 
 const std::vector<AssetPickerController::Presentation>& AssetPickerController::presented() {
@@ -65,6 +86,7 @@ const std::vector<AssetPickerController::Presentation>& AssetPickerController::p
 }
 
 void AssetPickerController::dismiss(bool animated, const std::function<void()>& completion) {
+  if (auto screen = std::move(screen_)) screen->close();
   assetPresentations().dismiss(this, animated, completion);
 }
 

@@ -2,7 +2,8 @@
 // Stand-ins for the photo library: an asset picker (photos of the albums, a cap on the number of
 // selections, empty albums hidden or shown) presented over a screen and recorded like the image
 // picker (services/presentation.h), and the saved-photos album that camera pictures are written
-// to. A test or the terminal answers a picker with finishPicking or cancel.
+// to. A test answers a picker with finishPicking or cancel; a person on the picker's own screen
+// (services/photo_screens.h): numbered pictures to mark, "完成" and "取消".
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,8 @@
 #include "ui/view.h"
 
 namespace sdk {
+
+class PhotoStandInScreen;
 
 // One photo of the library.
 class Asset {
@@ -69,6 +72,7 @@ class AssetPickerController : public ui::ViewControllerBase {
 
  private:
   std::shared_ptr<ui::View> view_;
+  std::shared_ptr<PhotoStandInScreen> screen_;  // what a person sees while it is presented
 };
 
 // The device's saved-photos album.

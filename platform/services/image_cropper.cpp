@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/lifetime.h"
+#include "services/photo_screens.h"
 
 namespace sdk {
 
@@ -29,12 +30,28 @@ std::shared_ptr<ui::View> ImageCropper::view() {
 }
 
 void ImageCropper::present(ui::ViewControllerBase& presenter, std::shared_ptr<ImageCropper> cropper, bool animated) {
+  if (!cropper) return;
+  std::weak_ptr<ImageCropper> weak = cropper;
+  PhotoStandInScreen::Content content;
+  content.title = cropper->screenTitle();
+  content.picture = cropper->originalImage();
+  content.pictureFrame = cropper->cropFrame();
+  content.buttons = {{"选取",
+                      [weak] {
+                        if (auto c = weak.lock()) c->finish();
+                      }},
+                     {"取消", [weak] {
+                        if (auto c = weak.lock()) c->cancel();
+                      }}};
+  auto* shown = cropper.get();
   croppers().present(presenter, std::move(cropper), animated);
+  shown->screen_ = PhotoStandInScreen::show(presenter, std::move(content));
 }
 
 const std::vector<ImageCropper::Presentation>& ImageCropper::presented() { return croppers().entries(); }
 
 void ImageCropper::dismiss(bool animated, const std::function<void()>& completion) {
+  if (auto screen = std::move(screen_)) screen->close();
   croppers().dismiss(this, animated, completion);
 }
 

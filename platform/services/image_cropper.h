@@ -2,9 +2,9 @@
 // Stand-in for the image-cropper component: a screen made with a picture, a crop frame (in
 // screen points) and a limit of the zoom ratio. The picture is shown covering the crop frame,
 // centred on it, and the shopper may zoom it up to the limit; presented over a screen and
-// recorded (services/presentation.h, as "cropper"). A test or the terminal scripts the shopper:
-// setZoomScale, then finish (the part of the picture inside the frame goes to the delegate) or
-// cancel. Main thread only.
+// recorded (services/presentation.h, as "cropper"). A test scripts the shopper: setZoomScale, then
+// finish (the part of the picture inside the frame goes to the delegate) or cancel; a person taps
+// "选取" or "取消" on the cropper's own screen (services/photo_screens.h). Main thread only.
 
 #include <functional>
 #include <memory>
@@ -16,6 +16,8 @@
 #include "ui/view.h"
 
 namespace sdk {
+
+class PhotoStandInScreen;
 
 class ImageCropper;
 
@@ -63,6 +65,7 @@ class ImageCropper : public ui::ViewControllerBase {
   double limit_;
   double zoom_ = 1;
   std::shared_ptr<ui::View> view_;
+  std::shared_ptr<PhotoStandInScreen> screen_;  // what a person sees while it is presented
 };
 
 }  // namespace sdk

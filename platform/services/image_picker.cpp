@@ -6,6 +6,7 @@
 #include <set>
 
 #include "foundation/lifetime.h"
+#include "services/photo_screens.h"
 
 namespace sdk {
 
@@ -88,7 +89,30 @@ std::shared_ptr<ui::View> ImagePickerController::view() {
 
 void ImagePickerController::present(ui::ViewControllerBase& presenter, std::shared_ptr<ImagePickerController> picker,
                                     bool animated) {
+  if (!picker) return;
+  std::weak_ptr<ImagePickerController> weak = picker;
+  PhotoStandInScreen::Content content;
+  auto cancel = [weak] {
+    if (auto p = weak.lock()) p->cancel();
+  };
+  if (picker->sourceType == ImagePickerSourceType::Camera) {
+    content.title = "相机";
+    content.buttons = {{"拍照",
+                        [weak] {
+                          if (auto p = weak.lock()) p->finishPicking(nextCameraPhoto());
+                        }},
+                       {"取消", cancel}};
+  } else {
+    content.title = picker->screenTitle();
+    content.rows = samplePhotos();
+    content.choose = [weak](std::shared_ptr<ui::Image> photo) {
+      if (auto p = weak.lock()) p->finishPicking(std::move(photo));
+    };
+    content.buttons = {{"取消", cancel}};
+  }
+  auto* shownPicker = picker.get();
   presentations().present(presenter, std::move(picker), animated);
+  shownPicker->screen_ = PhotoStandInScreen::show(presenter, std::move(content));
 }
 
 const std::vector<ImagePickerController::Presentation>& ImagePickerController::presented() {
@@ -96,6 +120,8 @@ const std::vector<ImagePickerController::Presentation>& ImagePickerController::p
 }
 
 void ImagePickerController::dismiss(bool animated, const std::function<void()>& completion) {
+  // The screen goes first: the completion may present another one over the same screen.
+  if (auto screen = std::move(screen_)) screen->close();
   presentations().dismiss(this, animated, completion);
 }
 

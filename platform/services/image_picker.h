@@ -3,7 +3,9 @@
 // what media each source offers (settable; by default the photo library and the saved album offer
 // images and there is no camera), a picker controller with its source, media types, editing flag
 // and delegate, and presentation over a screen, recorded for tests and the terminal
-// (services/presentation.h). A test scripts the user's answer with finishPicking or cancel.
+// (services/presentation.h). A test scripts the user's answer with finishPicking or cancel; a person
+// answers on the picker's own screen (services/photo_screens.h): the album's numbered pictures, or
+// the camera's "拍照", and "取消".
 
 #include <functional>
 #include <memory>
@@ -16,6 +18,8 @@
 #include "ui/view.h"
 
 namespace sdk {
+
+class PhotoStandInScreen;
 
 enum class ImagePickerSourceType { PhotoLibrary = 0, Camera = 1, SavedPhotosAlbum = 2 };
 enum class ImagePickerCameraDevice { Rear = 0, Front = 1 };
@@ -77,6 +81,7 @@ class ImagePickerController : public ui::ViewControllerBase {
 
  private:
   std::shared_ptr<ui::View> view_;
+  std::shared_ptr<PhotoStandInScreen> screen_;  // what a person sees while it is presented
 };
 
 }  // namespace sdk

@@ -1,12 +1,74 @@
 #include "ui/picker.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 
 #include "foundation/dates.h"
 #include "foundation/run_loop.h"
 #include "ui/render.h"
 
 namespace ui {
+
+namespace {
+
+// How many rows a wheel shows on each side of its selected one.
+constexpr int kWheelRowsAround = 2;
+
+// One visible row of a wheel: its title, and what a tap on it does (nothing for the selected one).
+class WheelRowControl : public Control {
+ public:
+  WheelRowControl(Rect frame, std::string title, std::function<void()> pick)
+      : Control(frame), title_(std::move(title)), pick_(std::move(pick)) {}
+  std::string kindName() const override { return "Row"; }
+  std::optional<std::string> renderText() const override { return quotedText(title_) + (pick_ ? "" : " ✓"); }
+  bool isTappable() const override { return pick_ && Control::isTappable(); }
+
+ protected:
+  void tapped() override {
+    if (!pick_) return;
+    auto pick = pick_;  // the pick may lay the wheel out again and drop this row
+    pick();
+  }
+
+ private:
+  std::string title_;
+  std::function<void()> pick_;
+};
+
+struct WheelColumn {
+  double x = 0, width = 0;
+  struct Row {
+    int offset;  // from the selected row
+    std::string title;
+    std::function<void()> pick;  // empty for the selected row
+  };
+  std::vector<Row> rows;
+};
+
+// Replaces the row views in `shown` with those of `columns`, the selected rows across the middle
+// of `wheel`.
+void layWheelRows(View& wheel, std::vector<std::shared_ptr<View>>& shown, const std::vector<WheelColumn>& columns,
+                  double rowHeight) {
+  for (auto& v : shown)
+    if (v->superview() == &wheel) v->removeFromSuperview();
+  shown.clear();
+  const double middle = wheel.bounds().height() / 2;
+  for (const auto& column : columns)
+    for (const auto& row : column.rows) {
+      auto v = make<WheelRowControl>(Rect(column.x, middle + (row.offset - 0.5) * rowHeight, column.width, rowHeight),
+                                     row.title, row.pick);
+      wheel.addSubview(v);
+      shown.push_back(std::move(v));
+    }
+}
+
+// The row height that fits the shown rows into a wheel of `height` (at most `wanted`).
+double wheelRowHeight(double height, double wanted) {
+  return std::max(1.0, std::min(wanted, height / (2 * kWheelRowsAround + 1)));
+}
+
+}  // namespace
 
 // --- PickerView ---
 
@@ -26,6 +88,7 @@ void PickerView::ensure() {
 void PickerView::reloadAllComponents() {
   loaded_ = false;
   setNeedsDisplay();
+  setNeedsLayout();
 }
 
 void PickerView::reloadComponent(int c) {
@@ -36,6 +99,7 @@ void PickerView::reloadComponent(int c) {
   rows_[i] = std::max(0, ds->numberOfRowsInComponent(*this, c));
   selected_[i] = rows_[i] == 0 ? 0 : std::clamp(selected_[i], 0, rows_[i] - 1);
   shownViews_[i].reset();
+  setNeedsLayout();
 }
 
 int PickerView::numberOfComponents() {
@@ -54,6 +118,7 @@ void PickerView::selectRow(int row, int c, bool) {
   auto i = static_cast<std::size_t>(c);
   selected_[i] = rows_[i] == 0 ? 0 : std::clamp(row, 0, rows_[i] - 1);
   setNeedsDisplay();
+  setNeedsLayout();
 }
 
 int PickerView::selectedRowInComponent(int c) {
@@ -94,6 +159,40 @@ std::optional<std::string> PickerView::renderText() const {
   return s;
 }
 
+void PickerView::layoutSubviews() {
+  const int n = numberOfComponents();
+  auto d = delegate_.lock();
+  std::vector<double> widths(static_cast<std::size_t>(n), n ? bounds().width() / n : 0);
+  double rowHeight = 32;
+  for (int c = 0; c < n && d; ++c) {
+    if (auto w = d->widthForComponent(*this, c)) widths[static_cast<std::size_t>(c)] = std::max(0.0, *w);
+    if (auto h = d->rowHeightForComponent(*this, c); h && *h > 0) rowHeight = *h;
+  }
+  std::vector<WheelColumn> columns;
+  std::weak_ptr<PickerView> weak = std::static_pointer_cast<PickerView>(shared());
+  double x = 0;
+  for (int c = 0; c < n; ++c) {
+    WheelColumn column;
+    column.x = x;
+    column.width = std::min(widths[static_cast<std::size_t>(c)], std::max(0.0, bounds().width() - x));
+    x += column.width;
+    const int selected = selectedRowInComponent(c);
+    if (selected < 0) continue;
+    const int first = std::max(0, selected - kWheelRowsAround);
+    const int last = std::min(numberOfRowsInComponent(c) - 1, selected + kWheelRowsAround);
+    for (int r = first; r <= last; ++r) {
+      std::function<void()> pick;
+      if (r != selected)
+        pick = [weak, r, c] {
+          if (auto p = weak.lock()) p->pick(r, c);
+        };
+      column.rows.push_back({r - selected, titleForRow(r, c), std::move(pick)});
+    }
+    columns.push_back(std::move(column));
+  }
+  layWheelRows(*this, rowViews_, columns, wheelRowHeight(bounds().height(), rowHeight));
+}
+
 // --- DatePicker ---
 
 DatePicker::DatePicker(Rect frame) : Control(frame), date_(fnd::RunLoop::main().wallNow()) {
@@ -103,13 +202,99 @@ DatePicker::DatePicker(Rect frame) : Control(frame), date_(fnd::RunLoop::main().
 void DatePicker::setDate(double seconds, bool) {
   date_ = seconds;
   setNeedsDisplay();
+  setNeedsLayout();
 }
 
 void DatePicker::pick(double seconds) {
   if (minimumDate) seconds = std::max(seconds, *minimumDate);
   if (maximumDate) seconds = std::min(seconds, *maximumDate);
   date_ = seconds;
+  setNeedsLayout();
   sendActionsForControlEvents(ControlEvent::ValueChanged);
+}
+
+namespace {
+
+int daysInMonth(int year, int month) {
+  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[std::clamp(month, 1, 12) - 1];
+}
+
+// A wheel's value that turns round: `value` moved by `by` within first..last.
+int turned(int value, int by, int first, int last) {
+  const int span = last - first + 1;
+  return first + ((value - first + by) % span + span) % span;
+}
+
+// The instant of the given wall-clock time in the device zone (the day clamped to the month).
+std::optional<double> instantOf(fnd::DateComponents c) {
+  c.day = std::min(c.day, daysInMonth(c.year, c.month));
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
+  return fnd::parseDate(text, "yyyy-MM-dd HH:mm:ss");
+}
+
+}  // namespace
+
+void DatePicker::layoutSubviews() {
+  // The wheels of the mode: what each turns and how its rows read.
+  enum class Wheel { Year, Month, Day, MonthAndDay, Hour, Minute };
+  std::vector<Wheel> wheels;
+  if (datePickerMode == DatePickerMode::Date) wheels = {Wheel::Year, Wheel::Month, Wheel::Day};
+  else if (datePickerMode == DatePickerMode::DateAndTime) wheels = {Wheel::MonthAndDay, Wheel::Hour, Wheel::Minute};
+  else wheels = {Wheel::Hour, Wheel::Minute};
+  const bool chinese = (locale.empty() ? fnd::deviceLocale() : locale).rfind("zh", 0) == 0;
+  const fnd::DateComponents now = fnd::dateComponents(date_);
+  std::weak_ptr<DatePicker> weak = std::static_pointer_cast<DatePicker>(shared());
+  std::vector<WheelColumn> columns;
+  const double width = bounds().width() / static_cast<double>(wheels.size());
+  for (std::size_t i = 0; i < wheels.size(); ++i) {
+    WheelColumn column;
+    column.x = width * static_cast<double>(i);
+    column.width = width;
+    for (int by = -kWheelRowsAround; by <= kWheelRowsAround; ++by) {
+      fnd::DateComponents c = now;
+      std::optional<double> at;
+      const char* pattern = "HH";
+      switch (wheels[i]) {
+        case Wheel::Year:
+          c.year += by;
+          pattern = chinese ? "y年" : "y";
+          break;
+        case Wheel::Month:
+          c.month = turned(c.month, by, 1, 12);
+          pattern = chinese ? "M月" : "MMM";
+          break;
+        case Wheel::Day:
+          c.day = turned(c.day, by, 1, daysInMonth(c.year, c.month));
+          pattern = chinese ? "d日" : "d";
+          break;
+        case Wheel::MonthAndDay:
+          at = date_ + 86400.0 * by;
+          pattern = chinese ? "M月d日 EEE" : "MMM d EEE";
+          break;
+        case Wheel::Hour:
+          c.hour = turned(c.hour, by, 0, 23);
+          break;
+        case Wheel::Minute:
+          c.minute = turned(c.minute, by, 0, 59);
+          pattern = "mm";
+          break;
+      }
+      if (!at) at = by == 0 ? date_ : instantOf(c).value_or(date_);
+      // Rows past the limits are left out: a real wheel springs back from them.
+      if ((minimumDate && *at < *minimumDate) || (maximumDate && *at > *maximumDate)) continue;
+      std::function<void()> pick;
+      if (by != 0)
+        pick = [weak, seconds = *at] {
+          if (auto p = weak.lock()) p->pick(seconds);
+        };
+      column.rows.push_back({by, fnd::formatDate(*at, pattern, {}, locale), std::move(pick)});
+    }
+    columns.push_back(std::move(column));
+  }
+  layWheelRows(*this, rowViews_, columns, wheelRowHeight(bounds().height(), 36));
 }
 
 std::optional<std::string> DatePicker::renderText() const {

@@ -2,6 +2,9 @@
 // The picker view (components of rows from a data source), the date picker and the toolbar.
 // pick() is what a user's spin to a row does: the selection changes and the delegate (or the
 // value-changed actions) hear of it; selectRow from code tells nobody.
+// Both wheels lay out the rows a person sees around each component's selected one (two either
+// side) as row views; a tap on a row other than the selected one picks it, as a tap on a visible
+// row of a real wheel does. The selected row is marked and takes no tap.
 
 #include <memory>
 #include <optional>
@@ -64,6 +67,7 @@ class PickerView : public View {
 
   std::string kindName() const override { return "Picker"; }
   std::optional<std::string> renderText() const override;
+  void layoutSubviews() override;
 
  private:
   void ensure();
@@ -71,6 +75,7 @@ class PickerView : public View {
   std::weak_ptr<PickerViewDelegate> delegate_;
   std::vector<int> rows_, selected_;
   std::vector<std::shared_ptr<View>> shownViews_;  // the view of each component's selected row
+  std::vector<std::shared_ptr<View>> rowViews_;    // the rows laid out around the selections
   bool loaded_ = false;
 };
 
@@ -89,9 +94,11 @@ class DatePicker : public Control {
   void pick(double seconds);
   std::string kindName() const override { return "DatePicker"; }
   std::optional<std::string> renderText() const override;
+  void layoutSubviews() override;
 
  private:
   double date_;
+  std::vector<std::shared_ptr<View>> rowViews_;
 };
 
 class Toolbar : public View {

@@ -535,6 +535,9 @@ void WebViewController::showStoryCommentView() {
     bar->delegate = std::static_pointer_cast<CommentTextFieldViewDelegate>(self());
     bar->textViewDelegate = std::static_pointer_cast<ui::TextViewDelegate>(self());
     bar->setTag(CommentTextFieldView::kTag);
+    // At the bottom of the page's view, which starts below the navigation bar, not at the screen's top.
+    bar->positionY = view()->bounds().height() - CommentTextFieldView::kIdleHeight;
+    bar->resetState();
     view()->addSubview(bar);
   }
   auto target = std::make_shared<CommentStoryRequestModel>();

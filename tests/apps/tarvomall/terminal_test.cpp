@@ -705,8 +705,12 @@ expect 塔沃工业园自提点
 tap 3
 wait 60 请选择退款原因
 tap 1
+expect Picker "七天无理由退货"
+expect [5] Row "商品与描述不符"
+tap 5
+expect Picker "商品与描述不符"
 tap 4
-expect Label "七天无理由退货"
+expect Label "商品与描述不符"
 type 2 热水器点不着火，打不开
 tap 3
 wait 60 申请成功
@@ -714,7 +718,7 @@ tap 1
 wait 60 服务号:RS1000001
 tap 1
 wait 60 Label "退货原因"
-expect Label "七天无理由退货"
+expect Label "商品与描述不符"
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -889,5 +893,104 @@ quit
   for (const char* request : {"GET /api/app/100/cart/list.json", "PUT /api/app/100/cart/update.json?productIds=5001&numbers=2",
                               "POST /api/app/100/cart/onsale.json?productIds=5001",
                               "DELETE /api/app/100/cart/delete.json?productIds=5001"})
+    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+}
+
+// A tap on a row of the address editor's region wheel turns it as a finger's spin would: the
+// cities and districts follow the province, "完成" fills the region in, and the store keeps the
+// address with the district's ids.
+TEST_F(Terminal, ARegionWheelRowIsTappedInTheAddressEditor) {
+  ProgramRun run = withStore(std::string(kLoginFromMineTabScript) + R"(tap 7
+wait 60 您还没有收货地址
+tap 1
+wait 10 Label "编辑收货地址"
+type 3 张三
+type 5 13800138000
+type 8 人民路1号
+tap 6
+wait 10 Row "即墨" ✓
+expect [14] Row "河南"
+tap 14
+expect Picker "河南" | "郑州" | "中原"
+expect [16] Row "开封"
+tap 16
+expect Picker "河南" | "开封" | "龙亭"
+tap 11
+expect TextField "河南 开封 龙亭"
+tap 9
+wait 60 Label "选择收货地址"
+wait 60 Label "人民路1号"
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeLog();
+  for (const char* sent : {"cityId=4102", "provinceId=41", "regionId=410202", "regionName=河南 开封 龙亭"})
+    EXPECT_NE(requests.find(sent), std::string::npos) << sent << "\n" << requests;
+}
+
+// The camera and the album show screens of their own: the camera's "拍照" and two album pictures
+// go into a review, an album picture cropped becomes the avatar, and two more go with a story
+// comment; each reaches the store.
+TEST_F(Terminal, PhotosFromTheCameraAndAlbumScreensReachAReviewTheAvatarAndAStoryComment) {
+  ProgramRun run = withStore(std::string(kLoginFromMineTabScript) + R"(tap 1
+wait 60 订单号:TM0000000103
+tap 13
+wait 60 订单号:TM0000000106
+tap 7
+wait 60 [2] Button "评价"
+tap 2
+wait 60 [2] Button image add
+type 1 很好用，洗得干净
+tap 2
+alert 拍照
+expect Label "相机"
+tap 1
+wait 10 Image sample_photo_1
+tap 2
+alert 相册
+tap 2
+tap 4
+expect [4] Button "照片4 ✓"
+tap 6
+wait 10 Image sample_photo_4
+expect Image sample_photo_2
+tap 14
+wait 60 == 我的订单 ==
+back
+expect == 我的 ==
+tap 6
+wait 10 Label "个人资料"
+tap 1
+alert 相册
+expect [2] Button "照片2"
+tap 2
+expect Label "裁剪"
+expect [1] Button "选取"
+tap 1
+wait 60 /memberFile/avatar.png
+back
+tab 3
+wait 60 [2] Button "帖子：三门冰箱用了一年"
+tap 2
+wait 60 TextView placeholder "评论也是一种激励..."
+type 3 冰箱很安静
+tap 6
+wait 10 [8] Item
+tap 8
+expect Label "相册"
+tap 3
+tap 5
+expect [5] Button "照片5 ✓"
+tap 6
+wait 10 Image sample_photo_5
+expect Image sample_photo_3
+tap 7
+wait 60 冰箱很安静 [图片2张]
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeLog();
+  for (const char* request : {"POST /api/app/100/member/comments/insertEltItemComment.json",
+                              "POST /api/app/100/memberFile/uploadIcon.json", "POST /community/story/saveComment.html"})
     EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
 }

@@ -223,6 +223,9 @@ TEST_F(StoryContainerTest, BarIsAimedAtTheStoryThenAtAComment) {
   auto web = open("?a=1&storyId=42&storyId=5");
   auto bar = web->commentBar();
   EXPECT_EQ(bar->tag(), CommentTextFieldView::kTag);
+  // At the bottom of the page, on the screen (the page's view starts below the navigation bar).
+  EXPECT_EQ(bar->frameInWindow().maxY(), ui_.window()->bounds().height());
+  EXPECT_TRUE(ui_.screen().find("TextView placeholder \"评论也是一种激励...\"") != std::string::npos) << ui_.screen();
   EXPECT_EQ(bar->commentModel->storyId, "42");
   EXPECT_EQ(bar->commentModel->userCode, "501");
   EXPECT_EQ(bar->commentModel->commentId, "");

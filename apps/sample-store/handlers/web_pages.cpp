@@ -6,6 +6,7 @@
 
 #include "catalogue_store.h"
 #include "handlers/envelope.h"
+#include "handlers/html_page.h"
 #include "handlers/story_comments.h"
 
 namespace sample {
@@ -13,29 +14,6 @@ namespace sample {
 namespace {
 
 constexpr int kProductsPerCategory = 3;
-
-std::string escapedHtml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-Reply htmlPage(const std::string& title, const std::string& body) {
-  Reply reply;
-  reply.contentType = "text/html;charset=UTF-8";
-  reply.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapedHtml(title) +
-               "</title></head><body>" + body + "</body></html>";
-  return reply;
-}
 
 }  // namespace
 

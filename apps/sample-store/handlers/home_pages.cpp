@@ -1,5 +1,5 @@
-// The web pages the Home tab's banners, menu, promotions and "红人秀" stories link to, and the
-// invoice rules the order page's invoice form opens. Product links ("v2/h5/item/<id>.html") open
+// The web pages the Home tab's banners, menu, promotions and "红人秀" stories link to, the
+// invoice rules the order page's invoice form opens and the member survey. Product links ("v2/h5/item/<id>.html") open
 // the app's native product page.
 #include <algorithm>
 #include <string>
@@ -59,6 +59,10 @@ const HomeWebPage kHomeWebPages[] = {
      "<h1>发票规则</h1><p>电子发票：与纸质发票具有同等法律效力，订单完成后发送至下单手机号。</p>"
      "<p>增值税专用发票：需填写单位名称、纳税人识别号、注册地址、注册电话、开户银行和银行账户，"
      "随货寄出或寄至收票地址。</p><p>发票金额为实付金额，不含优惠券、礼品卡和T码抵扣部分。</p>",
+     HomePick::None, ""},
+    {"/mobile/question/getQuestionSurvey.html", "问卷调查",
+     "<h1>用户问卷</h1><p>您最常在哪里购买家电？</p><p>您最看重家电的哪一点：价格、能效还是售后？</p>"
+     "<p>感谢参与，提交后可获得10积分。</p>",
      HomePick::None, ""},
 };
 

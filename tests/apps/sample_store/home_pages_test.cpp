@@ -1,5 +1,5 @@
-// The web pages behind the Home tab's header and the invoice rules: each a store page, whose
-// product links name products on sale.
+// The web pages behind the Home tab's header, the invoice rules and the survey: each a store
+// page, whose product links name products on sale.
 #include <regex>
 #include <string>
 
@@ -43,6 +43,7 @@ TEST_F(HomePagesTest, EveryWebLinkOfTheHomeHeaderIsAStorePage) {
   }
   EXPECT_GE(pages, 10);
   EXPECT_EQ(titleOfPage(storeUrl_ + "/community/app/invoiceDescription.html"), "发票规则");
+  EXPECT_EQ(titleOfPage(storeUrl_ + "/mobile/question/getQuestionSurvey.html"), "问卷调查");
   EXPECT_NE(fetch(storeUrl_ + "/community/mobile/activity/summer.html").text().find("v2/h5/item/"), std::string::npos)
       << "an event page lists its products";
   EXPECT_EQ(fetch(storeUrl_ + "/community/mobile/story/999.html").status, 404);

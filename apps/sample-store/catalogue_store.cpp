@@ -154,7 +154,8 @@ fnd::Value listItemOf(const fnd::Value& p) {
           {"imageUrl", picture},
           {"has_stock", stock > 0 ? "true" : "false"},
           {"stock", std::to_string(stock)},
-          {"goodCommentRate", std::to_string(comments ? (100 * good + comments / 2) / comments : 100) + "%"},
+          // A whole percentage: the client adds the "%".
+          {"goodCommentRate", std::to_string(comments ? (100 * good + comments / 2) / comments : 100)},
           {"totalCommentCount", std::to_string(comments)},
           {"categoryId", p.value("categoryId", "")},
           {"brandId", p.value("brandId", 0)},

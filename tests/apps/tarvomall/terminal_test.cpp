@@ -335,6 +335,36 @@ quit
   EXPECT_NE(run.output.find("error: the app did not switch to tab 5"), std::string::npos) << run.output;
 }
 
+// The Home tab's menu opens the store's page for it, whose products open the product page; the
+// after-sales policy, a plain web page, shows its text once the store has answered.
+TEST_F(Terminal, TheHomeTabsLinksAndThePolicyPageShowTheStoresPages) {
+  ProgramRun run = withStore(R"(tap 2
+wait 60 Label "专享专区"
+tap 2
+wait 60 会员专享
+expect [1] Button
+tap 1
+wait 60 == 商品详情 ==
+wait 60 加入购物车
+back
+back
+tab 5
+tap 10
+type 2 13800138000
+type 4 abc_123
+tap 5
+wait 60 Label "塔沃会员"
+tap 2
+wait 60 单号:TM
+expect [8] Button "售后规则"
+tap 8
+wait 60 签收后7天内无理由退货
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(storeLog().find("-> 404"), std::string::npos) << storeLog();
+}
+
 TEST_F(Terminal, TheLoginPageAndTheRegistrationOpenFromTheStartScreen) {
   ProgramRun run = runScript(R"(expect 会员：未登录
 tap 11

@@ -335,6 +335,15 @@ quit
   EXPECT_NE(run.output.find("error: the app did not switch to tab 5"), std::string::npos) << run.output;
 }
 
+// The sample member logs in from the Mine tab (the tab root shown, nobody logged in).
+const char* const kMineTabLoginScript = R"(tab 5
+tap 10
+type 2 13800138000
+type 4 abc_123
+tap 5
+wait 60 Label "塔沃会员"
+)";
+
 // The Home tab's menu opens the store's page for it, whose products open the product page; the
 // after-sales policy, a plain web page, shows its text once the store has answered.
 TEST_F(Terminal, TheHomeTabsLinksAndThePolicyPageShowTheStoresPages) {
@@ -348,13 +357,7 @@ wait 60 == 商品详情 ==
 wait 60 加入购物车
 back
 back
-tab 5
-tap 10
-type 2 13800138000
-type 4 abc_123
-tap 5
-wait 60 Label "塔沃会员"
-tap 2
+)" + std::string(kMineTabLoginScript) + R"(tap 2
 wait 60 单号:TM
 expect [8] Button "售后规则"
 tap 8
@@ -725,14 +728,7 @@ quit
 // The member's orders against the sample store: by state, one cancelled and bought again, another
 // paid, after which it awaits shipment.
 TEST_F(Terminal, TheOrderListCancelsPaysAndBuysAgainAgainstTheSampleStore) {
-  ProgramRun run = withStore(R"(tap 2
-tab 5
-tap 10
-type 2 13800138000
-type 4 abc_123
-tap 5
-wait 60 Label "塔沃会员"
-tap 1
+  ProgramRun run = withStore("tap 2\n" + std::string(kMineTabLoginScript) + R"(tap 1
 wait 60 订单号:TM0000000103
 expect == 我的订单 ==
 tap 13
@@ -774,14 +770,7 @@ quit
 // An order's detail from its row in the order list: state, number, goods, sums and the bar of an
 // unpaid order.
 TEST_F(Terminal, TheOrderDetailOpensFromTheOrderList) {
-  ProgramRun run = withStore(R"(tap 2
-tab 5
-tap 10
-type 2 13800138000
-type 4 abc_123
-tap 5
-wait 60 Label "塔沃会员"
-tap 1
+  ProgramRun run = withStore("tap 2\n" + std::string(kMineTabLoginScript) + R"(tap 1
 wait 60 订单号:TM0000000103
 tap 1
 wait 60 商品详情

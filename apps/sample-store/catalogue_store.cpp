@@ -154,6 +154,7 @@ fnd::Value listItemOf(const fnd::Value& p) {
           {"imageUrl", picture},
           {"has_stock", stock > 0 ? "true" : "false"},
           {"stock", std::to_string(stock)},
+          // A whole percentage: the client adds the "%".
           {"goodCommentRate", std::to_string(comments ? (100 * good + comments / 2) / comments : 100)},
           {"totalCommentCount", std::to_string(comments)},
           {"categoryId", p.value("categoryId", "")},

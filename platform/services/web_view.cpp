@@ -1,7 +1,10 @@
 #include "services/web_view.h"
 
+#include <atomic>
 #include <cctype>
 
+#include "foundation/run_loop.h"
+#include "foundation/http_client.h"
 #include "ui/render.h"
 
 namespace sdk {
@@ -51,24 +54,70 @@ void appendText(std::string& out, const std::string& text) {
   }
 }
 
+std::atomic<bool>& fetchesPages() {
+  static std::atomic<bool> on{false};
+  return on;
+}
+
 }  // namespace
 
+WebView::~WebView() { stopFetching(); }
+
+void WebView::setFetchesPages(bool on) { fetchesPages() = on; }
+
+void WebView::stopFetching() {
+  if (fetching_) fnd::HttpClient::shared().cancel(fetching_);
+  fetching_ = 0;
+}
+
+void WebView::fetch(std::size_t loadIndex) {
+  // Web addresses only: anything else fails as the platform's web view fails it.
+  const std::string scheme = lower(loads_[loadIndex].url.substr(0, loads_[loadIndex].url.find(':')));
+  if (scheme != "http" && scheme != "https") {
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared());
+    fnd::dispatch::main([weak, loadIndex] {
+      if (auto view = weak.lock(); view && loadIndex + 1 == view->loads_.size() && view->loading_)
+        view->failLoad(fnd::Error::url(fnd::URLError::UnsupportedURL, "unsupported URL"));
+    });
+    return;
+  }
+  fnd::HttpRequest request("GET", loads_[loadIndex].url);
+  request.timeoutSeconds = kFetchTimeoutSeconds;
+  std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared());
+  fetching_ = fnd::HttpClient::shared().send(std::move(request), [weak, loadIndex](fnd::HttpResponse response) {
+    auto view = weak.lock();
+    if (!view) return;
+    view->fetching_ = 0;
+    // A later load replaced this one: its end is that load's.
+    if (loadIndex + 1 != view->loads_.size()) return;
+    if (response.error) return view->failLoad(*response.error);
+    view->loads_[loadIndex].html = response.text();
+    view->loads_[loadIndex].baseURL = response.url.empty() ? view->loads_[loadIndex].url : response.url;
+    view->setNeedsDisplay();
+    view->finishLoad();
+  });
+}
+
 void WebView::loadHTMLString(std::string html, std::string baseURL) {
+  stopFetching();
   loads_.push_back({std::move(html), std::move(baseURL), {}});
   setNeedsDisplay();
 }
 
 void WebView::loadRequest(std::string url) {
+  stopFetching();
   loads_.push_back({{}, {}, std::move(url)});
   setNeedsDisplay();
   loading_ = true;
+  const std::size_t index = loads_.size() - 1;
+  if (fetchesPages() && weak_from_this().lock()) fetch(index);
   if (auto d = delegate_.lock()) d->webViewDidStartLoad(*this);
 }
 
 std::vector<std::string> WebView::requests() const {
   std::vector<std::string> urls;
   for (const auto& load : loads_)
-    if (load.html.empty()) urls.push_back(load.url);
+    if (!load.url.empty()) urls.push_back(load.url);
   return urls;
 }
 

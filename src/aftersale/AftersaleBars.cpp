@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "foundation/numbers.h"
 #include "kit/Tools.h"
 #include "ui/bar_item.h"
 #include "ui/image.h"
@@ -43,7 +44,10 @@ void dismissAftersaleMore(BaseViewController& page, bool& butIsSelect) {
   butIsSelect = false;
 }
 
-std::string aftersalePriceText(const std::string& amount) { return "￥" + amount + ".00"; }
+std::string aftersalePriceText(const std::string& amount) {
+  if (auto money = fnd::Money::parse(amount)) return "￥" + money->twoDecimals();
+  return "￥" + amount + ".00";
+}
 
 std::optional<fnd::Value> aftersaleSeconds(const std::string& seconds) {
   if (seconds.empty()) return std::nullopt;

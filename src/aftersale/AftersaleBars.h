@@ -22,7 +22,8 @@ void toggleAftersaleMore(BaseViewController& page, bool& butIsSelect);
 // Hides the drop menu and clears the flag.
 void dismissAftersaleMore(BaseViewController& page, bool& butIsSelect);
 
-// A unit price or an amount as the after-sales pages show it: "￥" + the text + ".00".
+// A unit price or an amount as the after-sales pages show it: "￥" + the text + ".00", where an
+// amount with a fraction shows its two decimals ("1999" -> "￥1999.00", "1999.5" -> "￥1999.50").
 std::string aftersalePriceText(const std::string& amount);
 // A time text (seconds since 1970) as an optional value for the time conversions; none when empty.
 std::optional<fnd::Value> aftersaleSeconds(const std::string& seconds);

@@ -64,10 +64,6 @@ void setUpClient() {
   registerInvoiceScreens();
   registerTYardScreens();
   registerOrderScreens();
-  // Pages of the Mine tab whose features come later: titled empty pages until then.
-  ScreenRegistry::registerPendingScreen("OrderListCtr", "我的订单");
-  ScreenRegistry::registerPendingStoryboardPage("PayAboutStoryboard", "ServiceViewCon", "售后服务");
-  ScreenRegistry::registerPendingScreen("CouponViewController", "我的优惠券");
   registerShoppingOrderScreen();
 }
 

@@ -4,9 +4,7 @@
 #include <mutex>
 
 #include "foundation/log.h"
-#include "kit/BaseViewController.h"
 #include "ui/navigation.h"
-#include "ui/scene.h"
 
 namespace mall {
 
@@ -19,39 +17,7 @@ std::map<std::string, ScreenRegistry::Factory>& screens() {
   static std::map<std::string, ScreenRegistry::Factory> map;
   return map;
 }
-// The stand-in of a page still to be built: its title on an empty white page.
-class PendingPage : public BaseViewController {
- public:
-  explicit PendingPage(std::string title) : title_(std::move(title)) {}
-  void viewDidLoad() override {
-    BaseViewController::viewDidLoad();
-    view()->setBackgroundColor(ui::Color::whiteColor());
-    setTitle(title_);
-    setNavigationBarTitle(title_);
-  }
-
- private:
-  std::string title_;
-};
-
-ScreenRegistry::Factory pendingFactory(const std::string& title) {
-  return [title](const fnd::AnyMap&) {
-    return std::static_pointer_cast<ui::ViewController>(ui::make<PendingPage>(title));
-  };
-}
 }  // namespace
-
-void ScreenRegistry::registerPendingScreen(const std::string& className, const std::string& title) {
-  std::lock_guard lock(screensMutex());
-  if (screens().count(className) != 0) return;
-  screens()[className] = pendingFactory(title);
-}
-
-void ScreenRegistry::registerPendingStoryboardPage(const std::string& storyboard, const std::string& identifier,
-                                                   const std::string& title) {
-  if (ui::Storyboard::instantiate(storyboard, identifier)) return;
-  ui::Storyboard::registerController(storyboard, identifier, [title] { return pendingFactory(title)({}); });
-}
 
 ScreenRegistry::Factory ScreenRegistry::registerScreen(const std::string& className, Factory factory) {
   std::lock_guard lock(screensMutex());

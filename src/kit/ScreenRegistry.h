@@ -23,11 +23,6 @@ class ScreenRegistry {
   static Factory registerScreen(const std::string& className) {
     return registerScreen(className, [](const fnd::AnyMap&) { return ui::make<T>(); });
   }
-  // A titled empty page under `className` (or a storyboard's identifier), for a page whose
-  // feature is not built yet. The feature's own page wins whether it is registered before or after.
-  static void registerPendingScreen(const std::string& className, const std::string& title);
-  static void registerPendingStoryboardPage(const std::string& storyboard, const std::string& identifier,
-                                            const std::string& title);
   static bool isRegistered(const std::string& className);
   // A new screen of that class, or nullptr for a name nobody registered.
   static std::shared_ptr<ui::ViewController> make(const std::string& className, const fnd::AnyMap& parameters = {});

@@ -26,9 +26,9 @@ std::optional<std::string> textParam(const fnd::Value& params, const char* key) 
 
 }  // namespace
 
-void JSAPIBase::showUserLogin() {
+void JSAPIBase::showUserLogin(bool registering) {
   auto weak = viewController_;
-  fnd::dispatch::main([this, weak] {
+  fnd::dispatch::main([this, weak, registering] {
     auto page = weak.lock();
     if (!page) return;
     // The login screen reports back through the login notification: the page then loads again
@@ -37,7 +37,8 @@ void JSAPIBase::showUserLogin() {
       loginWatch_ = {};
       if (auto shown = weak.lock(); shown && !shown->showRefrensh()) shown->loadWebView();
     });
-    UserManager::shareManager().showUserLoginInController(page, {});
+    if (registering) UserManager::shareManager().showUserRegisterInController(page, {});
+    else UserManager::shareManager().showUserLoginInController(page, {});
   });
 }
 
@@ -95,7 +96,8 @@ void JSMessageHandler::handleScriptMessage(const fnd::Value& message) {
   } else if (method == "user_auth") {
     showUserLogin();
   } else if (method == "user_register") {
-    // Nothing: registration starts from the login screen.
+    // The registration, which logs the newcomer in.
+    showUserLogin(true);
   } else if (method == "user_resetPassword") {
     prompt("忘记密码");
   } else if (method == "user_logout") {

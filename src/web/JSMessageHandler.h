@@ -30,8 +30,9 @@ class JSAPIBase {
       : viewController_(std::move(viewController)), webView_(std::move(webView)) {}
   virtual ~JSAPIBase() = default;
 
-  // Presents the login screen over the container; after a login the container's page loads again.
-  void showUserLogin();
+  // Presents the login screen (or, `registering`, the registration) over the container; after a
+  // login the container's page loads again.
+  void showUserLogin(bool registering = false);
   void shareWithTitle(const std::string& title, const std::string& content, const std::string& link,
                       const std::string& imageUrl);
 

@@ -511,6 +511,12 @@ void registerWebScreens() {
     if (auto share = parameters.get<bool>("showShare")) page->setShowShare(*share);
     return page;
   });
+  // The mall home's banner links: the store page in the same container.
+  ScreenRegistry::registerScreen("BannerWebViewController", [](const fnd::AnyMap& parameters) {
+    auto page = ui::make<WebViewController>();
+    if (auto url = parameters.get<std::string>("bannerLinkUrl")) page->setUrl(*url);
+    return page;
+  });
 }
 
 }  // namespace mall

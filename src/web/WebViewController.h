@@ -118,7 +118,7 @@ class WebViewController : public BaseWebViewController,
 };
 
 // Registers the web screens by class name ("WebViewController": "url", "title", "originTitle",
-// "showShare").
+// "showShare"; "BannerWebViewController": "bannerLinkUrl").
 void registerWebScreens();
 
 }  // namespace mall

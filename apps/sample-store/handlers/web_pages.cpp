@@ -1,11 +1,12 @@
 // The store's web pages under /community: the Category tab's category page (its category links
 // open the native category list, its product links the native product page), the circle with its
 // topics and stories, the coupon event and after-sales policy pages, and a page whose buttons
-// call the app's script bridge (share, log in, open a product, back to the tab's root).
+// call the app's script bridge (share, log in, register, open a product, back to the tab's root).
 #include <string>
 
 #include "catalogue_store.h"
 #include "handlers/envelope.h"
+#include "handlers/html_page.h"
 #include "handlers/story_comments.h"
 
 namespace sample {
@@ -13,29 +14,6 @@ namespace sample {
 namespace {
 
 constexpr int kProductsPerCategory = 3;
-
-std::string escapedHtml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-Reply htmlPage(const std::string& title, const std::string& body) {
-  Reply reply;
-  reply.contentType = "text/html;charset=UTF-8";
-  reply.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapedHtml(title) +
-               "</title></head><body>" + body + "</body></html>";
-  return reply;
-}
 
 }  // namespace
 
@@ -116,6 +94,7 @@ const StaticPage kStaticPages[] = {
      "<button onclick=\"qvk.widget.share({title: '塔沃商城', content: '好家电在塔沃', "
      "link: location.href, imgUrl: ''})\">分享本页</button>"
      "<button onclick=\"qvk.user.auth()\">登录</button>"
+     "<button onclick=\"qvk.user.register()\">注册</button>"
      "<button onclick=\"location.href = '../v2/h5/item/5001.html'\">打开商品</button>"
      "<button onclick=\"qvk.popToRoot()\">回到首页</button>"
      "<script>var info = window.jsbinding_runtime && jsbinding_runtime.userInfo;"

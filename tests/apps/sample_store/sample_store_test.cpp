@@ -395,6 +395,9 @@ TEST_F(CommunityInterfacesTest, ProductListsFilterSortAndPage) {
   ASSERT_EQ(page["data"].size(), 2u);
   EXPECT_LE(page["data"][0]["price"].get<double>(), page["data"][1]["price"].get<double>());
   EXPECT_EQ(page["data"][0]["mobileImageUrl"].get<std::string>().rfind(url("/images/"), 0), 0u);
+  // A whole percentage ("98"), which the list shows as "98%好评".
+  const std::string rate = page["data"][0]["goodCommentRate"].get<std::string>();
+  EXPECT_TRUE(!rate.empty() && rate.find_first_not_of("0123456789") == std::string::npos) << rate;
 
   fnd::Value category = getJson(
       "/community/mobile/getProductListByCategory?categoryId=1&pageIndex=1&pageSize=10&stockState=true"

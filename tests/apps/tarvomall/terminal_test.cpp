@@ -347,6 +347,39 @@ quit
   EXPECT_NE(run.output.find("error: the app did not switch to tab 5"), std::string::npos) << run.output;
 }
 
+// The sample member logs in from the Mine tab (the tab root shown, nobody logged in).
+const char* const kMineTabLoginScript = R"(tab 5
+tap 10
+type 2 13800138000
+type 4 abc_123
+tap 5
+wait 60 Label "塔沃会员"
+)";
+
+// The Home tab's menu opens the store's page for it, whose products open the product page; the
+// after-sales policy, a plain web page, shows its text once the store has answered.
+TEST_F(Terminal, TheHomeTabsLinksAndThePolicyPageShowTheStoresPages) {
+  ProgramRun run = withStore(R"(tap 2
+wait 60 Label "专享专区"
+tap 2
+wait 60 会员专享
+expect [1] Button
+tap 1
+wait 60 == 商品详情 ==
+wait 60 加入购物车
+back
+back
+)" + std::string(kMineTabLoginScript) + R"(tap 2
+wait 60 单号:TM
+expect [8] Button "售后规则"
+tap 8
+wait 60 签收后7天内无理由退货
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(storeLog().find("-> 404"), std::string::npos) << storeLog();
+}
+
 // The Mine tab's "登录" opens the login page, whose "注册" starts the registration.
 TEST_F(Terminal, TheLoginPageAndTheRegistrationOpenFromTheMineTab) {
   ProgramRun run = withStore(R"(tap 2
@@ -592,14 +625,7 @@ quit
 
 // The app's first start against the sample store: past the intro, the sample member logs in from
 // the Mine tab, which then shows the member.
-const char* const kLoginFromMineTabScript = R"(tap 2
-tab 5
-tap 10
-type 2 13800138000
-type 4 abc_123
-tap 5
-wait 60 Label "塔沃会员"
-)";
+const std::string kLoginFromMineTabScript = std::string("tap 2\n") + kMineTabLoginScript;
 
 // The sample member logs in from the Mine tab and opens "我的订单", then its "待付款" tab, which
 // lists three orders awaiting payment (￥899.00, ￥3299.00, ￥1999.50) once loaded: the tab shows

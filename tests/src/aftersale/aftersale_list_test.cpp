@@ -61,7 +61,7 @@ TEST_F(AftersaleListTest, OrdersAreSectionsWithTheirItemsAsRows) {
     ui::Color button;
   };
   for (const Row& r : {Row{0, 0, "￥1999.00", "共2件商品", ui::Color::whiteColor()},
-                       Row{0, 1, "￥1999.5.00", "共0件商品", ui::Color::rgb255(241, 240, 245)},
+                       Row{0, 1, "￥1999.50", "共0件商品", ui::Color::rgb255(241, 240, 245)},
                        Row{1, 0, "￥899.00", "共件商品", ui::Color::rgb255(241, 240, 245)}}) {
     SCOPED_TRACE(r.cost);
     auto c = cell(*page, r.section, r.row);

@@ -36,7 +36,7 @@ class WebContainerTest : public SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    for (const char* name : {"SingleGoodsCtr", "ProductListViewController", "LoginViewController"})
+    for (const char* name : {"SingleGoodsCtr", "ProductListViewController", "LoginViewController", "RegisterView"})
       saved_.emplace_back(name, mall::ScreenRegistry::registerScreen(name, [name = std::string(name)](const fnd::AnyMap& p) {
                             return ui::make<OpenedScreen>(name, p);
                           }));
@@ -241,6 +241,7 @@ TEST_F(WebContainerTest, TheBridgeActsOnlyOnMessagesOfStorePages) {
       <button onclick="webkit.messageHandlers.qvk.postMessage({method: 'WIDGET_SHARE', params: {title: 't'}})">大写</button>
       <button onclick="qvk.widget.share({title: '塔沃', content: '好家电', link: 'http://x/a b', imgUrl: 'http://x/i.png'})">分享</button>
       <button onclick="qvk.user.auth()">登录</button>
+      <button onclick="qvk.user.register()">注册</button>
       <button onclick="webkit.messageHandlers.qvk.postMessage({method: 'closeWindow'})">关闭</button>)HTML";
   page("/community/bridge.html", body, "桥");
   logIn("501");
@@ -273,7 +274,16 @@ TEST_F(WebContainerTest, TheBridgeActsOnlyOnMessagesOfStorePages) {
   EXPECT_TRUE(waitFor([&] { return store.count() > loads; })) << "the page loads again after the login";
   ui_.top()->dismissViewControllerAnimated(false);
   ui_.settle();
-  ASSERT_TRUE(waitFor([&] { return !second->webView()->wkWebView().isLoading() && ui_.exists("关闭"); }));
+  ASSERT_TRUE(waitFor([&] { return !second->webView()->wkWebView().isLoading() && ui_.exists("注册"); }));
+  // The registration comes over it the same way.
+  tapOnPage("注册");
+  ASSERT_TRUE(waitFor([&] {
+    auto* shown = dynamic_cast<OpenedScreen*>(ui_.top());
+    return shown && shown->name == "RegisterView";
+  }));
+  ui_.top()->dismissViewControllerAnimated(false);
+  ui_.settle();
+  ASSERT_TRUE(waitFor([&] { return ui_.exists("关闭"); }));
   tapOnPage("关闭");
   EXPECT_TRUE(waitFor([&] { return stack().viewControllers().size() == 1; }));
 

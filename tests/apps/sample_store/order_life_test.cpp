@@ -4,6 +4,7 @@
 // after-sales items, one per goods line of an order.
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -12,6 +13,7 @@
 #include "apps/sample_store/store_fixture.h"
 #include "order_store.h"
 #include "payment_store.h"
+#include "store_program.h"
 
 namespace order_life_test {
 
@@ -137,6 +139,30 @@ TEST_P(OrderStepsTest, AnAftersalesApplicationIsHandledThenDecidedOnTheSameSteps
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, OrderStepsTest, ::testing::Values(0, 7));
+
+// The program with --step-seconds 1: an order paid through the payment service is shipped and
+// delivered within seconds (waited for, up to a bound).
+TEST_F(OrderLifeTest, TheProgramsStepSecondsDeliverAPaidOrderInSeconds) {
+  sample::StoreProgram program(sampleStoreProgram(),
+                               {"--data", dataDir_.string(), "--hash-cost", "1000", "--step-seconds", "1"},
+                               home() / "steps-store.log");
+  ASSERT_FALSE(program.url().empty());
+  storeUrl_ = program.url();
+  token_ = memberToken();
+  addDefaultAddress(1);  // the sample member, in the database the program shares
+  const std::string orderSn = placeOrder();
+  const fnd::Value orderString = get("/api/app/100/alipay/request.json?orderSn=" + orderSn, token_);
+  const fnd::Value paid =
+      call("POST", "/payment-service/alipay/pay", "", {{"orderString", orderString["data"].value("orderInfo", "")}});
+  ASSERT_EQ(paid["data"]["resultStatus"], "9000") << paid.dump();
+  std::string states;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((states = lineStates(orderSn)) != "44" && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(states, "44");
+  fnd::HttpClient::shared().cancelAll();
+  EXPECT_EQ(program.stop(), 0);
+}
 
 // The sample orders keep the states they were seeded with, however long ago they were paid.
 TEST_F(OrderLifeTest, TheSampleOrdersKeepTheirStates) {

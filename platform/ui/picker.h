@@ -95,6 +95,8 @@ class DatePicker : public Control {
   std::string kindName() const override { return "DatePicker"; }
   std::optional<std::string> renderText() const override;
   void layoutSubviews() override;
+  // The wheels' rows take the taps, not the picker around them.
+  bool isTappable() const override { return false; }
 
  private:
   double date_;

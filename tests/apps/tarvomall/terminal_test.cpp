@@ -924,8 +924,9 @@ quit
 
 // A tap on a row of the address editor's region wheel turns it as a finger's spin would: the
 // cities and districts follow the province, "完成" fills the region in, and the store keeps the
-// address with the district's ids.
-TEST_F(Terminal, ARegionWheelRowIsTappedInTheAddressEditor) {
+// address with the district's ids. The product page's district chooser turns the same way, and
+// the page asks the stock of the district chosen.
+TEST_F(Terminal, RegionWheelRowsAreTappedInTheAddressEditorAndTheProductsDistrictChooser) {
   ProgramRun run = withStore(std::string(kLoginFromMineTabScript) + R"(tap 7
 wait 60 您还没有收货地址
 tap 1
@@ -946,11 +947,24 @@ expect TextField "河南 开封 龙亭"
 tap 9
 wait 60 Label "选择收货地址"
 wait 60 Label "人民路1号"
+tab 1
+wait 60 [9] Item
+tap 9
+wait 60 预计
+tap 5
+wait 10 Row "即墨" ✓
+expect [17] Row "河南"
+tap 17
+expect Picker "河南" | "郑州" | "中原"
+expect [23] Button "确定"
+tap 23
+wait 60 Label "河南>郑州>中原"
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string requests = storeLog();
-  for (const char* sent : {"cityId=4102", "provinceId=41", "regionId=410202", "regionName=河南 开封 龙亭"})
+  for (const char* sent : {"cityId=4102", "provinceId=41", "regionId=410202", "regionName=河南 开封 龙亭",
+                           "checkStock/5001.json?regionId=410102"})
     EXPECT_NE(requests.find(sent), std::string::npos) << sent << "\n" << requests;
 }
 

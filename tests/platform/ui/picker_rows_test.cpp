@@ -101,6 +101,8 @@ TEST_F(PickerRows, DateWheelRowsTurnOneFieldEach) {
                            "Row \"12月\" ✓", "] Row \"2月\"", "] Row \"29日\"", "Row \"31日\" ✓", "] Row \"2日\""})
     EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
   EXPECT_EQ(screen.find("2026年"), std::string::npos) << screen;  // past the latest date
+  EXPECT_NE(screen.find("DatePicker \"2024-12-31\""), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("] DatePicker"), std::string::npos) << "the rows take the taps, not the wheel\n" << screen;
 
   struct Case {
     const char* row;

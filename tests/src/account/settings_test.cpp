@@ -78,7 +78,11 @@ class SettingsTest : public AccountPageTest {
 
 TEST_F(SettingsTest, ASuccessfulLogoutTearsTheSessionDownInOrderAndThePageLeavesAtOnePointEight) {
   logIn();
-  store.reply("GET", kLogoutPath, R"({"success":1})");
+  // The answer comes a second later, so that the tap is done before it arrives.
+  StoreReply agreed;
+  agreed.body = R"({"success":1})";
+  agreed.delaySeconds = 1;
+  store.reply("GET", kLogoutPath, agreed);
   auto page = openSettings();
   ASSERT_FALSE(page->but_exit->isHidden());
   // What the other screens find when "LogOutSuccess" arrives: the member, the cart and the chat

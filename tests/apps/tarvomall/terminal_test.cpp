@@ -118,6 +118,9 @@ TEST_F(Terminal, BadNumbersAreRefusedWithTheCommandsUsage) {
                         {"scroll 0", "usage: scroll N DY"},
                         {"tap 1.9", "usage: tap N"},
                         {"tap -1", "usage: tap N"},
+                        {"tap 1 when ↑", "usage: tap N [until TEXT]"},
+                        {"tap 1 until", "usage: tap N [until TEXT]"},
+                        {"tap 1 until ZZZ", "element [1] did not show \"ZZZ\" after 10 taps"},
                         {"tab 1.5", "usage: tab N"},
                         {"type 1x 小明", "usage: type N TEXT"},
                         {"back now", "usage: back"}};

@@ -2,8 +2,10 @@
 // the app started against the sample store.
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "store_program.h"
 #include "support/app_test.h"
@@ -46,6 +48,11 @@ class Terminal : public AppTest {
                       "; code=$?; kill $pid; wait $pid; exit $code");
   }
   std::filesystem::path storeLogPath() const { return home() / "store.log"; }
+  // Each of `lines` stands in the store's log of requests.
+  void expectTheStoreSaw(std::initializer_list<std::string_view> lines) const {
+    const std::string requests = storeLog();
+    for (std::string_view line : lines) EXPECT_NE(requests.find(line), std::string::npos) << line << "\n" << requests;
+  }
   std::string storeLog() const {
     std::ifstream in(storeLogPath());
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -287,10 +294,8 @@ quit
   const std::filesystem::path folder = home() / "Documents" / "T_Z_1_0_0";
   EXPECT_TRUE(std::filesystem::exists(folder / "TarvoMall.db"));
   EXPECT_TRUE(std::filesystem::exists(folder / "regions.plist"));
-  const std::string requests = storeLog();
-  for (const char* request : {"GET /api/app/100/auth/token.json", "GET /api/app/systools/upgradeParams",
-                              "GET /api/app/100/region/list.json", "POST /api/app/promotion/activate.json"})
-    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+  expectTheStoreSaw({"GET /api/app/100/auth/token.json", "GET /api/app/systools/upgradeParams",
+                    "GET /api/app/100/region/list.json", "POST /api/app/promotion/activate.json"});
 
   run = withStore("wait 60 Tab \"首页\" (selected)\nquit\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -340,10 +345,7 @@ expect Button "注册"
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::string requests = storeLog();
-  for (const char* request :
-       {"GET /api/app/100/member/login.json", "GET /api/app/100/memberAddress/", "GET /api/app/100/member/logout.json"})
-    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+  expectTheStoreSaw({"GET /api/app/100/member/login.json", "GET /api/app/100/memberAddress/", "GET /api/app/100/member/logout.json"});
   // The tab root refuses the selected Mine tab's tab while logged out; the terminal says so.
   run = withStore("tap 2\ntab 5\ntab 5\n");
   EXPECT_EQ(run.exitCode, 1);
@@ -435,8 +437,7 @@ quit
 )",
                              "--demo");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::string requests = storeLog();
-  EXPECT_NE(requests.find("GET /api/app/100/item/list/2729.json"), std::string::npos) << requests;
+  expectTheStoreSaw({"GET /api/app/100/item/list/2729.json"});
 }
 
 // The home views' picture strip among the widget demos: a tapped picture reports its tag.
@@ -478,9 +479,7 @@ quit
 )",
                              "--demo");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::string requests = storeLog();
-  for (const char* request : {"GET /api/app/100/item/homePage.json", "GET /api/app/100/item/list/2723.json"})
-    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+  expectTheStoreSaw({"GET /api/app/100/item/homePage.json", "GET /api/app/100/item/list/2723.json"});
 }
 
 // From the Home tab to the product page of 5001 in district 东城区, logged in, added to the cart
@@ -532,11 +531,9 @@ expect Badge 2
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::string requests = storeLog();
-  for (const char* request : {"GET /api/app/100/item/5001.json", "GET /api/app/100/item/checkStock/5001.json?regionId=110101",
-                              "PUT /api/app/100/cart/update.json?productIds=5001&numbers=1",
-                              "PUT /api/app/100/cart/update.json?productIds=5001&numbers=2"})
-    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+  expectTheStoreSaw({"GET /api/app/100/item/5001.json", "GET /api/app/100/item/checkStock/5001.json?regionId=110101",
+                    "PUT /api/app/100/cart/update.json?productIds=5001&numbers=1",
+                    "PUT /api/app/100/cart/update.json?productIds=5001&numbers=2"});
 }
 
 // Buying leads through the order page: the member's first address is added from the address row
@@ -564,9 +561,7 @@ expect Label "订单支付"
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::string requests = storeLog();
-  for (const char* request : {"POST /api/app/100/memberAddress/addAddr.json", "POST /api/app/100/order/submitOrder.json"})
-    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+  expectTheStoreSaw({"POST /api/app/100/memberAddress/addAddr.json", "POST /api/app/100/order/submitOrder.json"});
 }
 
 // A shopper searches from the Home tab's box, sorts by price both ways, filters by a brand and
@@ -600,10 +595,7 @@ wait 60 == 商品详情 ==
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::string requests = storeLog();
-  for (const char* sent : {"sortColumn=saleDesc", "sortColumn=priceDesc", "sortColumn=priceAsc", "brandId=108"})
-    EXPECT_NE(requests.find(sent), std::string::npos) << sent << "\n" << requests;
-  EXPECT_NE(requests.find("GET /api/app/100/item/"), std::string::npos) << requests;
+  expectTheStoreSaw({"sortColumn=saleDesc", "sortColumn=priceDesc", "sortColumn=priceAsc", "brandId=108", "GET /api/app/100/item/"});
 }
 
 // `enter` presses a field's return key: the search page (from the Home tab's box) searches the
@@ -689,9 +681,7 @@ quit
 )",
                              "", "TARVOMALL_INSTALLED_APPS=alipay,weixin");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::string requests = storeLog();
-  EXPECT_NE(requests.find("POST /payment-service/alipay/pay"), std::string::npos) << requests;
-  EXPECT_NE(requests.find("POST /payment-service/wxpay/pay"), std::string::npos) << requests;
+  expectTheStoreSaw({"POST /payment-service/alipay/pay", "POST /payment-service/wxpay/pay"});
 }
 
 // Huabei instalments from the pay page: the sample store's terms for the order, a marked term paid
@@ -713,9 +703,7 @@ wait 60 付款成功
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::string requests = storeLog();
-  EXPECT_NE(requests.find("GET /api/app/100/order/hbCost.json"), std::string::npos) << requests;
-  EXPECT_NE(requests.find("number=6"), std::string::npos) << requests;
+  expectTheStoreSaw({"GET /api/app/100/order/hbCost.json", "number=6"});
 }
 
 // A refund of a paid sample order: the order is paid from the order list, then the Mine tab opens
@@ -751,11 +739,8 @@ expect Label "商品与描述不符"
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::string requests = storeLog();
-  for (const char* request :
-       {"GET /api/app/100/order/orderRepairsList.json", "GET /api/app/100/order/getOrderProductsByCOrderSn.json",
-        "POST /api/app/100/order/submitOrderRepairs.json", "GET /api/app/100/order/getRefundInfo.json"})
-    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+  expectTheStoreSaw({"GET /api/app/100/order/orderRepairsList.json", "GET /api/app/100/order/getOrderProductsByCOrderSn.json",
+                    "POST /api/app/100/order/submitOrderRepairs.json", "GET /api/app/100/order/getRefundInfo.json"});
 }
 
 // The member's orders against the sample store: by state, one cancelled and bought again, another
@@ -794,10 +779,8 @@ expect 已确认
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::string requests = storeLog();
-  for (const char* request : {"GET /api/app/100/order/orderList.json", "GET /api/app/100/order/cancelOrder.json",
-                              "PUT /api/app/100/cart/update.json", "POST /payment-service/alipay/pay"})
-    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+  expectTheStoreSaw({"GET /api/app/100/order/orderList.json", "GET /api/app/100/order/cancelOrder.json",
+                    "PUT /api/app/100/cart/update.json", "POST /payment-service/alipay/pay"});
 }
 
 // An order's detail from its row in the order list: state, number, goods, sums and the bar of an
@@ -864,10 +847,8 @@ expect == 商品详情 ==
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::string requests = storeLog();
-  for (const char* request : {"GET /api/app/100/item/comments/5003.json", "GET /api/app/100/item/comments/list/5003.json",
-                              "POST /api/app/100/item/comments/commentReply/", "POST /api/app/100/item/inform/5003.json"})
-    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+  expectTheStoreSaw({"GET /api/app/100/item/comments/5003.json", "GET /api/app/100/item/comments/list/5003.json",
+                    "POST /api/app/100/item/comments/commentReply/", "POST /api/app/100/item/inform/5003.json"});
 }
 
 // The Cart tab against the sample store: the member logs in from it, puts a product in the cart
@@ -918,11 +899,9 @@ wait 60 您的购物车暂无商品
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::string requests = storeLog();
-  for (const char* request : {"GET /api/app/100/cart/list.json", "PUT /api/app/100/cart/update.json?productIds=5001&numbers=2",
-                              "POST /api/app/100/cart/onsale.json?productIds=5001",
-                              "DELETE /api/app/100/cart/delete.json?productIds=5001"})
-    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+  expectTheStoreSaw({"GET /api/app/100/cart/list.json", "PUT /api/app/100/cart/update.json?productIds=5001&numbers=2",
+                    "POST /api/app/100/cart/onsale.json?productIds=5001",
+                    "DELETE /api/app/100/cart/delete.json?productIds=5001"});
 }
 
 // A tap on a row of the address editor's region wheel turns it as a finger's spin would: the
@@ -965,10 +944,8 @@ wait 60 Label "河南>郑州>中原"
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::string requests = storeLog();
-  for (const char* sent : {"cityId=4102", "provinceId=41", "regionId=410202", "regionName=河南 开封 龙亭",
-                           "checkStock/5001.json?regionId=410102"})
-    EXPECT_NE(requests.find(sent), std::string::npos) << sent << "\n" << requests;
+  expectTheStoreSaw({"cityId=4102", "provinceId=41", "regionId=410202", "regionName=河南 开封 龙亭",
+                    "checkStock/5001.json?regionId=410102"});
 }
 
 // The camera and the album show screens of their own: the camera's "拍照" and two album pictures
@@ -1032,8 +1009,6 @@ wait 60 冰箱很安静 [图片2张]
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::string requests = storeLog();
-  for (const char* request : {"POST /api/app/100/member/comments/insertEltItemComment.json",
-                              "POST /api/app/100/memberFile/uploadIcon.json", "POST /community/story/saveComment.html"})
-    EXPECT_NE(requests.find(request), std::string::npos) << request << "\n" << requests;
+  expectTheStoreSaw({"POST /api/app/100/member/comments/insertEltItemComment.json",
+                    "POST /api/app/100/memberFile/uploadIcon.json", "POST /community/story/saveComment.html"});
 }

@@ -19,6 +19,7 @@ inline constexpr long CannotFindHost = -1003;
 inline constexpr long CannotConnectToHost = -1004;
 inline constexpr long NetworkConnectionLost = -1005;
 inline constexpr long NotConnectedToInternet = -1009;
+inline constexpr long DataLengthExceedsMaximum = -1103;
 }  // namespace URLError
 
 struct Error {

@@ -182,6 +182,8 @@ struct Transfer {
   HttpClient::Handle handle = 0;
   std::string method;
   double timeoutSeconds = 0;
+  std::size_t maxBody = kDefaultMaxResponseBytes;
+  bool tooLarge = false;  // the reply passed maxBody and was stopped
   bool followRedirects = false;
   std::string url;
   std::string body;
@@ -201,7 +203,12 @@ struct Transfer {
 };
 
 std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) {
-  static_cast<Transfer*>(user)->response.body.append(data, size * n);
+  auto* t = static_cast<Transfer*>(user);
+  if (size * n > t->maxBody - t->response.body.size()) {
+    t->tooLarge = true;
+    return 0;  // stops the transfer: a write error
+  }
+  t->response.body.append(data, size * n);
   return size * n;
 }
 
@@ -269,6 +276,7 @@ bool prepare(Transfer& t, HttpRequest& r, double defaultTimeout) {
   if (r.isMultipart() && r.multipartBoundary.empty()) r.multipartBoundary = freshBoundary();
   t.method = r.method;
   t.timeoutSeconds = r.timeoutSeconds > 0 ? r.timeoutSeconds : defaultTimeout;
+  t.maxBody = r.maxResponseBytes > 0 ? r.maxResponseBytes : kDefaultMaxResponseBytes;
   t.followRedirects = r.followRedirects;
   if (r.query.empty()) t.url = std::move(r.url);
   else t.url = r.fullUrl();
@@ -374,6 +382,7 @@ bool configure(Easy& easy, Transfer& t) {
   easy.timeoutMs = timeoutMs;
   easy.headerList = t.headerList;
   curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t.maxBody));  // a longer announced reply fails at once
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
@@ -399,7 +408,9 @@ void finish(CURL* e, Transfer& t, CURLcode code) {
   HttpResponse& res = t.response;
   long osErrno = 0;
   if (code != CURLE_OK) curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osErrno);
-  res.error = errorFor(code, osErrno, t.errorText);
+  res.error = t.tooLarge || code == CURLE_FILESIZE_EXCEEDED ? Error::url(URLError::DataLengthExceedsMaximum,
+                                      "reply larger than " + std::to_string(t.maxBody) + " bytes")
+                         : errorFor(code, osErrno, t.errorText);
   if (!res.error) curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &res.status);
   // Only a redirect followed moves the reply away from the request's URL.
   char* effective = nullptr;

@@ -42,6 +42,12 @@ struct HttpFilePart {
   std::string data;         // the bytes
 };
 
+// Reply body limits by kind. Store replies are JSON of a few hundred kilobytes at most; pages and
+// pictures are larger. A request names its kind's limit; the client's default is the store reply's.
+inline constexpr std::size_t kDefaultMaxResponseBytes = 32u << 20;
+inline constexpr std::size_t kMaxPageBytes = 8u << 20;
+inline constexpr std::size_t kMaxPictureBytes = 16u << 20;
+
 struct HttpRequest {
   std::string method = "GET";       // any method text
   std::string url;                  // full URL; may already carry a query
@@ -54,6 +60,9 @@ struct HttpRequest {
   std::string multipartBoundary;    // empty: a fresh random boundary per request
   bool multipart = false;           // the form goes as multipart even without file parts
   double timeoutSeconds = 0;        // 0: the client's default
+  // The most reply body bytes taken; a longer reply stops while it arrives and fails with
+  // URLError::DataLengthExceedsMaximum. 0: the client's default (kDefaultMaxResponseBytes).
+  std::size_t maxResponseBytes = 0;
   bool ignoreLocalCache = false;    // the platform's "reload ignoring local cache"; no cache is kept
   bool followRedirects = false;
   // False for an address that carries a secret in its query (a login): the log line shows

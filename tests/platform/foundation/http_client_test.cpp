@@ -471,3 +471,29 @@ TEST_F(HttpClientTest, ALoopResetDroppingAQueuedCompletionLeavesLaterRequestsAns
   EXPECT_EQ(roundTrip(HttpRequest("GET", store.url("/second"))).body, "second");
   EXPECT_FALSE(dropped);
 }
+
+TEST_F(HttpClientTest, AReplyPastItsLimitFailsWithoutItsBody) {
+  StoreReply big;
+  big.body = std::string(64 << 10, 'x');
+  big.contentType = "text/plain";
+  store.reply("GET", "/big", big);
+  struct Case {
+    const char* name;
+    std::size_t limit;
+    bool fits;
+  } cases[] = {{"default limit", 0, true}, {"exact fit", 64 << 10, true}, {"one byte short", (64 << 10) - 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpRequest r("GET", store.url("/big"));
+    r.maxResponseBytes = c.limit;
+    HttpResponse res = roundTrip(r);
+    EXPECT_EQ(res.ok(), c.fits);
+    if (c.fits) EXPECT_EQ(res.body.size(), std::size_t(64 << 10));
+    else {
+      EXPECT_EQ(res.error->code, fnd::URLError::DataLengthExceedsMaximum);
+      EXPECT_TRUE(res.body.empty());
+    }
+    HttpResponse sync = client().sendSync(r);
+    EXPECT_EQ(sync.ok(), c.fits);
+  }
+}

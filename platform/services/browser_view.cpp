@@ -482,6 +482,13 @@ void BrowserView::scheduleWake() {
   });
 }
 
+bool BrowserView::isShown() const {
+  if (!window()) return false;
+  for (const ui::View* v = this; v; v = v->superview())
+    if (v->isHidden()) return false;
+  return true;
+}
+
 void BrowserView::didMoveToWindow() {
   ui::View::didMoveToWindow();
   if (!isShown()) return;

@@ -15,7 +15,7 @@
 // A page cannot hold the app: the page is parsed off the main loop, and one past the size or
 // nesting bounds shows a short refusal in its place; linked scripts arrive through the HTTP client
 // while the page shows, and run in document order; the page's scripts and timers take a bounded
-// share of the time (less while the page is out of the window, whose timers wake once a second at
+// share of the time (less while the page is out of sight, whose timers wake once a second at
 // most) and end with the page; its dialogs come one at a time, and a page that asks for more than
 // a few in a row gets no more; its console and error lines are rate-limited.
 //
@@ -50,14 +50,14 @@ namespace sdk {
 // to arrive (they load together); each may be as large as a page (fnd::kMaxPageBytes).
 inline constexpr std::size_t kMaxLinkedScripts = 16;
 inline constexpr double kLinkedScriptsSeconds = 15;
-// Seconds of script a page may run per second of wall time, shown and out of the window. A page's
-// queued scripts (its own, then its timers) run in turns of kScriptSliceSeconds at most (a single
-// script may run to the script engine's time limit), each turn followed by the rest that keeps
-// the page within its share.
+// Seconds of script a page may run per second of wall time (both on the loop's clock), shown and
+// out of sight. A page's queued scripts (its own, then its timers) run in turns of
+// kScriptSliceSeconds at most (a single script may run to the script engine's time limit), each
+// turn followed by the rest that keeps the page within its share.
 inline constexpr double kScriptShareShown = 0.2;
 inline constexpr double kScriptShareHidden = 0.01;
 inline constexpr double kScriptSliceSeconds = 0.1;
-// A page out of the window wakes for its timers once in this many seconds at most.
+// A page out of sight wakes for its timers once in this many seconds at most.
 inline constexpr double kHiddenTimerSeconds = 1;
 // Timers a page may have waiting; later ones are dropped.
 inline constexpr std::size_t kMaxPendingTimers = 1000;
@@ -167,8 +167,9 @@ class BrowserView : public ui::View {
   // The address `href` names when read on a page at `base` (an absolute URL); empty when it names none.
   static std::string resolveURL(const std::string& base, const std::string& href);
 
-  // Whether the page is in a window, where its timers run at full pace.
-  bool isShown() const { return window() != nullptr; }
+  // Whether the page is in a window and nothing over it in the view tree is hidden (a screen under
+  // a full-screen presentation is): its timers run at full pace then.
+  bool isShown() const;
 
   std::string kindName() const override { return "WebPage"; }
   std::optional<std::string> renderText() const override;

@@ -266,7 +266,9 @@ TEST_F(BrowserViewTest, LinkedScriptsArriveWhileThePageShowsAndRunInDocumentOrde
 TEST_F(BrowserViewTest, TimersRunInTurnSlowDownOutOfTheWindowAndEndWithThePage) {
   page("/t.html", "<p>t</p>");
   page("/other.html", "<p>o</p>");
-  ui_.window()->addSubview(view);
+  auto holder = ui::make<ui::View>(ui::Rect{0, 0, 375, 667});
+  ui_.window()->addSubview(holder);
+  holder->addSubview(view);
   ASSERT_TRUE(load("/t.html"));
   eval("var order = []; setTimeout(function () { order.push('b'); }, 200);"
        "setTimeout(function () { order.push('a'); }, 100); setTimeout(\"order.push('c')\", 200);"
@@ -274,17 +276,25 @@ TEST_F(BrowserViewTest, TimersRunInTurnSlowDownOutOfTheWindowAndEndWithThePage) 
   advance(0.3);
   EXPECT_EQ(eval("order.join()"), "a,b,c");
 
-  // Out of the window a page's timers wake once a second at most; back in it, at their own pace.
+  // Out of sight (out of the window, or under a hidden view) a page's timers wake once a second
+  // at most; back in sight, at their own pace again (within a second).
   eval("var ticks = 0; (function tick() { if (window.stop) return; ticks++; setTimeout(tick, 10); })();");
-  view->removeFromSuperview();
   auto ticks = [&] { return eval("ticks").get<int>(); };
-  int before = ticks();
-  advance(3);
-  EXPECT_LE(ticks() - before, 4);
-  ui_.window()->addSubview(view);
-  before = ticks();
-  advance(0.5);
-  EXPECT_GE(ticks() - before, 40);
+  const std::pair<std::function<void()>, std::function<void()>> hideAndShow[] = {
+      {[&] { view->removeFromSuperview(); }, [&] { holder->addSubview(view); }},
+      {[&] { holder->setHidden(true); }, [&] { holder->setHidden(false); }},
+  };
+  for (const auto& [hide, show] : hideAndShow) {
+    hide();
+    int before = ticks();
+    advance(3);
+    EXPECT_LE(ticks() - before, 4);
+    show();
+    advance(1);
+    before = ticks();
+    advance(0.5);
+    EXPECT_GE(ticks() - before, 40);
+  }
   eval("stop = true");
   advance(0.1);
 

@@ -357,6 +357,7 @@ void BrowserView::loadLinkedScripts() {
   std::weak_ptr<BrowserView> weak = std::static_pointer_cast<BrowserView>(shared_from_this());
   const std::uint64_t generation = generation_;
   std::size_t linked = 0;
+  bool leftOut = false;
   for (const auto& script : document_.scripts) {
     if (script.src.empty()) {
       pageScripts_.push_back({PageScript::State::Ready, script.source, 0});
@@ -364,11 +365,12 @@ void BrowserView::loadLinkedScripts() {
     }
     const std::string address = resolveURL(*url_, script.src);
     if (!isWebScheme(address)) continue;
-    if (linked++ == kMaxLinkedScripts) {
-      pageLog("web page: more than " + std::to_string(kMaxLinkedScripts) + " linked scripts; the rest are left out");
+    if (linked == kMaxLinkedScripts) {
+      if (!leftOut) pageLog("web page: more than " + std::to_string(kMaxLinkedScripts) + " linked scripts; the rest are left out");
+      leftOut = true;
       continue;
     }
-    if (linked > kMaxLinkedScripts) continue;
+    ++linked;
     const std::size_t index = pageScripts_.size();
     pageScripts_.push_back({PageScript::State::Waiting, {}, 0});
     fnd::HttpRequest fetch("GET", address);

@@ -120,6 +120,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sample-store: %s\n", e.what());
     return 1;
   }
+  // Every store opened (and seeded on the first start) and the large replies made before the
+  // address is printed: no request waits for them.
+  try {
+    store.prepare();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sample-store: %s\n", e.what());
+    return 1;
+  }
   std::printf("sample-store listening on http://%s:%d (data: %s)\n", host.c_str(), bound, data.c_str());
   std::fflush(stdout);
   std::thread waiter([&] {

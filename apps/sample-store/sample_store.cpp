@@ -17,6 +17,7 @@
 #include "foundation/log.h"
 #include "catalogue_store.h"
 #include "coupon_store.h"
+#include "giftcard_store.h"
 #include "member_store.h"
 #include "order_store.h"
 #include "payment_store.h"
@@ -185,6 +186,28 @@ fnd::Value Store::data(const std::string& name) {
     cached = cache_.try_emplace(name, std::move(v)).first->second;
   }
   return *cached;
+}
+
+std::shared_ptr<const std::string> Store::preparedJson(const std::string& name) {
+  {
+    std::lock_guard lock(mu_);
+    if (auto it = prepared_.find(name); it != prepared_.end()) return it->second;
+  }
+  const fnd::Value v = readData(name);
+  if (!v.is_object()) return nullptr;
+  auto text = std::make_shared<const std::string>(fnd::toJson(v));
+  std::lock_guard lock(mu_);
+  return prepared_.try_emplace(name, std::move(text)).first->second;
+}
+
+void Store::prepare() {
+  catalogue().products();  // seeded when new, and read in
+  members();
+  coupons();
+  orderReviews();
+  payments();  // with the orders
+  GiftCardStore::of(*this);
+  for (const char* name : {"region/tree.json", "region/regions.json"}) preparedJson(name);
 }
 
 fnd::Value Store::readData(const std::string& name) const {

@@ -106,6 +106,13 @@ class Store {
   fnd::Value data(const std::string& name);
   // The same, read and parsed anew and not kept (a large file read once, such as a seed).
   fnd::Value readData(const std::string& name) const;
+  // A sample data file that is a JSON object, written out as a reply body once and then kept (a
+  // large reply served as it is, such as the region lists); none when it is missing or no object.
+  std::shared_ptr<const std::string> preparedJson(const std::string& name);
+
+  // Opens every store of the data folder, seeding what is new, and makes the replies kept ready,
+  // so that no request waits for them. Run before serving; throws when a store can't be opened.
+  void prepare();
   const std::filesystem::path& dataDir() const { return dataDir_; }
   int hashCost() const { return hashCost_; }
 
@@ -152,6 +159,7 @@ class Store {
   std::filesystem::path dataDir_;
   mutable std::mutex mu_;  // the data cache and the tokens; held only for look-ups, never for a file or a copy
   std::map<std::string, std::shared_ptr<const fnd::Value>> cache_;
+  std::map<std::string, std::shared_ptr<const std::string>> prepared_;
   TokenLimits limits_;
   int hashCost_;
   DevelopmentOptions development_;

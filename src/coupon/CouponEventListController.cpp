@@ -203,6 +203,13 @@ void CouponEventListController::statusLabelTape(CouponEventARowStyleCell& cell) 
       })));
 }
 
+void pushCategoryGoods(ui::NavigationController& navigation, const std::string& categoryId) {
+  auto list = ScreenRegistry::make(kProductListClass, {{"type", 1}, {"searchKey", categoryId}});
+  if (!list) return;
+  list->hidesBottomBarWhenPushed = true;
+  navigation.pushViewController(list, true);
+}
+
 void CouponEventListController::seeGoods(CouponEventARowStyleCell& cell) {
   auto event = eventOfCell(cell);
   auto* navigation = navigationController();
@@ -212,10 +219,7 @@ void CouponEventListController::seeGoods(CouponEventARowStyleCell& cell) {
     goods->setDataArr(event->products);
     navigation->pushViewController(goods, false);
   } else if (event->category == kCategoryScope) {
-    auto list = ScreenRegistry::make(kProductListClass, {{"type", 1}, {"searchKey", event->productCateId}});
-    if (!list) return;
-    list->hidesBottomBarWhenPushed = true;
-    navigation->pushViewController(list, true);
+    pushCategoryGoods(*navigation, event->productCateId);
   } else if (event->category == kStoreScope) {
     navigation->popToRootViewControllerAnimated(false);
     auto shell = AppShell::current();

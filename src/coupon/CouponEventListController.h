@@ -50,6 +50,10 @@ class CouponEventARowStyleCell : public ui::CollectionViewCell {
   std::shared_ptr<ui::Button> seeGoodsButton, seeGoodsBigBut;
 };
 
+// Pushes the product list of a category (the bottom bar hidden): the goods of a category-limited
+// coupon or coupon event.
+void pushCategoryGoods(ui::NavigationController& navigation, const std::string& categoryId);
+
 class CouponEventListController : public BaseViewController,
                                   public ui::CollectionViewDataSource,
                                   public ui::CollectionViewDelegate,

@@ -86,8 +86,9 @@ TEST_F(SampleCheckoutTest, ACouponTCodeAndGiftCardAreTakenOffTheOrderAndKept) {
   const std::string token = memberWithAddress();
   const std::int64_t mid = *store_->members().memberForToken(token);
   ASSERT_EQ(store_->coupons().claim(mid, 103, sample::couponClockNow()), sample::CouponStore::Claim::Claimed);
+  // The one claimed, newest first, then the seed's store-wide and refrigerator coupons.
   const fnd::Value available = pageInfo(token, "5001", "1")["data"]["couponsMap"]["available"];
-  ASSERT_EQ(available.size(), 1u) << available.dump();
+  ASSERT_EQ(available.size(), 3u) << available.dump();
   const std::string couponSn = available[0]["couponSn"];
   const fnd::HttpPairs order = {{"paymentCode", "alipaymobile"},
                                 {"invoiceType", "0"},
@@ -106,7 +107,7 @@ TEST_F(SampleCheckoutTest, ACouponTCodeAndGiftCardAreTakenOffTheOrderAndKept) {
   for (const auto& [key, value, message] : std::vector<std::tuple<std::string, std::string, std::string>>{
            {"payPwd", "654321", "支付密码错误"},
            {"giftCardPassword", "8801000000000099", "卡密码错误"},
-           {"giftCardPassword", "8801000000000011", "该礼品卡不可用"},  // used up
+           {"giftCardPassword", "8801000000000011", "该礼品卡不可用"},  // expired
            {"couponCode", "TMSUMMER2025", "该T码已过期"},
            {"couponCode", "NOSUCHCODE", "T码不存在"}})
     EXPECT_EQ(submit(token, with(key, value))["message"], message) << key << "=" << value;
@@ -132,7 +133,7 @@ TEST_F(SampleCheckoutTest, ACouponTCodeAndGiftCardAreTakenOffTheOrderAndKept) {
   const auto card = sample::GiftCardStore::of(*store_).details(mid, "8801000000000014");
   ASSERT_TRUE(card);
   EXPECT_EQ((*card)["balance"], "0");
-  EXPECT_EQ((*card)["status"], 1);
+  EXPECT_EQ((*card)["status"], 2);  // "已使用"
   ASSERT_EQ((*card)["giftCardLogs"].size(), 1u);
   EXPECT_EQ((*card)["giftCardLogs"][0]["orderSn"], orderSn);
   EXPECT_EQ((*card)["giftCardLogs"][0]["amount"], "300");
@@ -144,7 +145,7 @@ TEST_F(SampleCheckoutTest, ACouponTCodeAndGiftCardAreTakenOffTheOrderAndKept) {
   // Cancelled, the order gives both back: the coupon is unused again, the card has its 300 again
   // and the payment leaves its history.
   ASSERT_EQ(get("/api/app/100/order/cancelOrder.json?orderSn=" + orderSn, token)["success"], 1);
-  EXPECT_EQ(pageInfo(token, "5001", "1")["data"]["couponsMap"]["available"].size(), 1u);
+  EXPECT_EQ(pageInfo(token, "5001", "1")["data"]["couponsMap"]["available"].size(), 3u);
   const auto refunded = sample::GiftCardStore::of(*store_).details(mid, "8801000000000014");
   ASSERT_TRUE(refunded);
   EXPECT_EQ((*refunded)["balance"], "300");

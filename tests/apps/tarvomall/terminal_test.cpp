@@ -538,7 +538,8 @@ quit
 
 // Buying leads through the order page: the member's first address is added from the address row
 // (the order page loads again with it), the first delivery day and slot are chosen, and "提交订单"
-// places the order in the sample store and opens the pay page with its amount.
+// places the order in the sample store and opens the pay page with its amount (2199 less the
+// member's store-wide coupon of 50, which the order page chose).
 TEST_F(Terminal, AnOrderIsConfirmedWithANewAddressAndReachesThePayPage) {
   ProgramRun run = withStore(std::string(kBuyNowScript) + R"(wait 60 == 确认订单 ==
 wait 60 Label "x1"
@@ -556,7 +557,7 @@ wait 60 Label "收货人:张三"
 wait 60 Label "09:00-12:00"
 wait 10 [13] Button "提交订单"
 tap 13
-wait 60 应支付金额￥2199.00
+wait 60 应支付金额￥2149.00
 expect Label "订单支付"
 quit
 )");
@@ -623,8 +624,8 @@ quit
 const std::string kLoginFromMineTabScript = std::string("tap 2\n") + kMineTabLoginScript;
 
 // The sample member logs in from the Mine tab and opens "我的订单", then its "待付款" tab, which
-// lists three orders awaiting payment (￥899.00, ￥3299.00, ￥1999.50) once loaded: the tab shows
-// the former tab's rows until its reply comes.
+// lists the orders awaiting payment (first ￥899.00, ￥3299.00, ￥1999.50, then a flash-sale order and
+// two presale ones) once loaded: the tab shows the former tab's rows until its reply comes.
 const std::string kOrdersAwaitingPaymentScript = std::string(kLoginFromMineTabScript) + R"(tap 1
 wait 60 订单号:TM0000000103
 tap 11
@@ -652,8 +653,8 @@ tab 5
 tap 1
 wait 60 订单号:TM0000000103
 tap 11
-wait 60 [6] Button "去支付"
-tap 4
+wait 60 订单号:TM0000000110
+tap 5
 wait 60 立即支付
 expect 应支付金额￥3299.00
 expect Label "微信支付"
@@ -666,9 +667,9 @@ tab 5
 tap 1
 wait 60 订单号:TM0000000103
 tap 11
-wait 60 [3] Button "去支付"
+wait 60 订单号:TM0000000111
 expect 订单号:TM0000000101
-tap 3
+tap 5
 wait 60 立即支付
 expect 应支付金额￥1999.50
 tap 1

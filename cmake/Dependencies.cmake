@@ -13,6 +13,8 @@ find_library(MBEDCRYPTO_LIBRARY mbedcrypto REQUIRED)
 # The web engine stand-in: an HTML5 parser and an embeddable JavaScript engine.
 pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
 pkg_check_modules(DUKTAPE REQUIRED IMPORTED_TARGET duktape)
+# Line editing and history at the terminal client's prompt (BSD licensed).
+pkg_check_modules(LIBEDIT REQUIRED IMPORTED_TARGET libedit)
 if(TARVOMALL_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -28,22 +28,24 @@ bool keyChar(char c) {
          c == '.' || c == '[' || c == ']' || c == '%';
 }
 
-// The words whose presence in a key (decoded, case ignored) makes its value a secret.
-constexpr std::string_view kSecretWords[] = {"authorization", "password", "passwd", "pwd",     "token",  "secret",
-                                             "code",          "cookie",   "sign",   "paypass", "captcha"};
+// The words whose presence in a key (decoded, case ignored) makes its value one the log keeps
+// out: secrets, and the member's own contact data (an account name, a mobile number, an address).
+constexpr std::string_view kSecretWords[] = {"authorization", "password", "passwd",    "pwd",      "token",   "secret",
+                                             "code",          "cookie",   "sign",      "paypass",  "captcha", "mobile",
+                                             "phone",         "address",  "consignee", "username", "email"};
 
-static_assert(std::size(kSecretWords) <= 15, "one bit per word in a 16-bit mask, and one more");
+static_assert(std::size(kSecretWords) <= 31, "one bit per word in a 32-bit mask, and one more");
 
 // For each byte: the secret words that start with it (either case), one bit per word, or
 // kDecodedByte for a byte a server would decode.
-constexpr std::uint16_t kDecodedByte = 0x8000;
-const std::array<std::uint16_t, 256>& byteClasses() {
+constexpr std::uint32_t kDecodedByte = 0x80000000u;
+const std::array<std::uint32_t, 256>& byteClasses() {
   static const auto table = [] {
-    std::array<std::uint16_t, 256> t{};
+    std::array<std::uint32_t, 256> t{};
     for (std::size_t w = 0; w < std::size(kSecretWords); ++w) {
       const char first = kSecretWords[w][0];
-      t[static_cast<unsigned char>(first)] |= std::uint16_t(1u << w);
-      t[static_cast<unsigned char>(first - 'a' + 'A')] |= std::uint16_t(1u << w);
+      t[static_cast<unsigned char>(first)] |= std::uint32_t(1u << w);
+      t[static_cast<unsigned char>(first - 'a' + 'A')] |= std::uint32_t(1u << w);
     }
     t['%'] = t['+'] = kDecodedByte;
     return t;
@@ -56,7 +58,7 @@ const std::array<std::uint16_t, 256>& byteClasses() {
 bool mayHoldSecretKey(std::string_view text) {
   const auto& classes = byteClasses();
   for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned words = classes[static_cast<unsigned char>(text[i])];
+    std::uint32_t words = classes[static_cast<unsigned char>(text[i])];
     if (words == 0) continue;
     if (words == kDecodedByte) return true;
     for (; words != 0; words &= words - 1) {

@@ -74,7 +74,7 @@ class CouponEventListController : public BaseViewController,
   void didSelectItemAtIndexPath(ui::CollectionView&, ui::IndexPath) override;
 
   // Whether a claim is on its way (taps on claim states are ignored until it answers).
-  bool isClaiming() const { return claim_.active(); }
+  bool isClaiming() const { return claiming_; }
 
   CouponEventList listDataArray;
   std::shared_ptr<ui::ScrollView> scrollView;
@@ -83,7 +83,8 @@ class CouponEventListController : public BaseViewController,
  private:
   // The event of a card, found by the card's position; null for a card not in the list.
   std::shared_ptr<CouponEventListModel> eventOfCell(const CouponEventARowStyleCell& cell) const;
-  fnd::Subscription list_, claim_;
+  fnd::Subscription list_;
+  bool claiming_ = false;  // a claim is on its way (it goes on when the page is left)
 };
 
 void registerCouponEventScreens();

@@ -591,12 +591,9 @@ quit
                     "PUT /api/app/100/cart/update.json?productIds=5001&numbers=2"});
 }
 
-// Buying leads through the order page: the member's first address is added from the address row
-// (the order page loads again with it), the first delivery day and slot are chosen, and "提交订单"
-// places the order in the sample store and opens the pay page with its amount (2199 less the
-// member's store-wide coupon of 50, which the order page chose).
-TEST_F(Terminal, AnOrderIsConfirmedWithANewAddressAndReachesThePayPage) {
-  ProgramRun run = withStore(std::string(kBuyNowScript) + R"(wait 60 == 确认订单 ==
+// On the order page after buying at once: the member's first address added from the address row
+// (the order page loads again with it, with its delivery slots).
+const char* const kFirstAddressScript = R"(wait 60 == 确认订单 ==
 wait 60 Label "x1"
 wait 10 [2] Cell
 tap 2
@@ -610,7 +607,14 @@ tap 11
 tap 9
 wait 60 Label "收货人:张三"
 wait 60 Label "09:00-12:00"
-wait 10 [13] Button "提交订单"
+)";
+
+// Buying leads through the order page: the member's first address is added from the address row
+// (the order page loads again with it), the first delivery day and slot are chosen, and "提交订单"
+// places the order in the sample store and opens the pay page with its amount (2199 less the
+// member's store-wide coupon of 50, which the order page chose).
+TEST_F(Terminal, AnOrderIsConfirmedWithANewAddressAndReachesThePayPage) {
+  ProgramRun run = withStore(std::string(kBuyNowScript) + kFirstAddressScript + R"(wait 10 [13] Button "提交订单"
 tap 13
 wait 60 应支付金额￥2149.00
 expect Label "订单支付"
@@ -618,6 +622,33 @@ quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   expectTheStoreSaw({"POST /api/app/100/memberAddress/addAddr.json", "POST /api/app/100/order/submitOrder.json"});
+}
+
+// A new default address chosen in the address book and the book left at once, before the store
+// has answered: the choice still reaches the store and the order page, which shows the new
+// receiver (the order goes where the page says).
+TEST_F(Terminal, ADefaultChosenAndTheBookLeftAtOnceReachesTheOrderPage) {
+  ProgramRun run = withStore(std::string(kBuyNowScript) + kFirstAddressScript + R"(tap 2
+wait 10 [2] Button "新建地址"
+tap 2
+wait 10 Label "编辑收货地址"
+type 3 李四
+type 5 13900139000
+type 8 西单北大街2号
+tap 6
+wait 10 Button "取消"
+tap 11
+tap 9
+wait 60 Label "李四"
+wait 10 [2] Cell
+tap 2
+back
+wait 60 Label "收货人:李四"
+expect == 确认订单 ==
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  expectTheStoreSaw({"POST /api/app/100/memberAddress/setDefaultAddr.json form: addrId=2"});
 }
 
 // A shopper searches from the Home tab's box, sorts by price both ways, filters by a brand and
@@ -738,6 +769,31 @@ quit
                              "", "TARVOMALL_INSTALLED_APPS=alipay,weixin");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   expectTheStoreSaw({"POST /payment-service/alipay/pay", "POST /payment-service/wxpay/pay"});
+}
+
+// A WeChat return that nobody signed, opened while a WeChat payment is pending, shows no success:
+// the store's order detail says unpaid, so the page says so and the payment stays pending; the
+// WeChat app's real payment then ends on the result page.
+TEST_F(Terminal, AForgedWeChatReturnShowsNoSuccess) {
+  ProgramRun run = withStore(kOrdersAwaitingPaymentScript + R"(tap 7
+wait 60 立即支付
+expect 应支付金额￥3299.00
+expect Label "微信支付"
+tap 1
+wait 60 == 微信支付 ==
+open wxd5012cddef3f95a3://pay/?returnKey=&ret=0
+wait 60 暂未确认到付款
+expect == 微信支付 ==
+tap 1
+wait 60 付款成功
+quit
+)",
+                             "", "TARVOMALL_INSTALLED_APPS=alipay,weixin");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string beforeThePayment = run.output.substr(0, run.output.find("> tap 1\n", run.output.find("> open ")));
+  EXPECT_EQ(beforeThePayment.find("付款成功"), std::string::npos) << run.output;
+  expectTheStoreSaw(
+      {"GET /api/app/100/order/orderDetail.json?orderSn=TM0000000102", "POST /payment-service/wxpay/pay"});
 }
 
 // Huabei instalments from the pay page: the sample store's terms for the order, a marked term paid

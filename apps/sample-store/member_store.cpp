@@ -241,17 +241,27 @@ bool MemberStore::bindMobile(std::int64_t mid, const std::string& mobile) {
   return true;
 }
 
-bool MemberStore::resetPassword(const std::string& mobile, const std::string& password) {
+std::optional<std::int64_t> MemberStore::resetPassword(const std::string& mobile, const std::string& password) {
   const PasswordHash h = hashPassword(password);
   std::lock_guard lock(mu_);
   SQLite::Statement q(*db_,
                       "update members set salt = ?, hash = ?, iterations = ? where mid = "
-                      "(select mid from members where mobile = ? order by mid limit 1)");
+                      "(select mid from members where mobile = ? order by mid limit 1) returning mid");
   q.bind(1, h.salt.data(), static_cast<int>(h.salt.size()));
   q.bind(2, h.hash.data(), static_cast<int>(h.hash.size()));
   q.bind(3, h.cost);
   q.bind(4, mobile);
-  return q.exec() == 1;
+  if (!q.executeStep()) return std::nullopt;  // the row is changed by this first step
+  return q.getColumn(0).getInt64();
+}
+
+std::optional<std::int64_t> MemberStore::memberIdOf(const std::string& account) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_,
+                      "select mid from members where userName = ?1 or mobile = ?1 or email = ?1 order by mid limit 1");
+  q.bind(1, account);
+  if (!q.executeStep()) return std::nullopt;
+  return q.getColumn(0).getInt64();
 }
 
 // The member and its stored hash are read under the lock; the hash of the given password is made
@@ -338,6 +348,14 @@ void MemberStore::revokeToken(const std::string& token) {
   std::lock_guard lock(mu_);
   SQLite::Statement q(*db_, "delete from memberTokens where digest = ?");
   q.bind(1, tokenDigest(token));
+  q.exec();
+}
+
+void MemberStore::revokeMemberTokens(std::int64_t mid, const std::string& keep) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "delete from memberTokens where mid = ? and digest <> ?");
+  q.bind(1, mid);
+  q.bind(2, keep.empty() ? std::string() : tokenDigest(keep));
   q.exec();
 }
 

@@ -3,6 +3,7 @@
 // cards paid of it.
 #include "coupon_store.h"
 #include "giftcard_store.h"
+#include "invoice_store.h"
 #include "handlers/envelope.h"
 #include "order_store.h"
 
@@ -55,13 +56,15 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/cancelOrder.json", [](Store& store, cons
   return guarded("cancel order", [&] {
     const auto mid = tokenMember(store, request);
     if (!mid) return refusal("401", "请先登录");
-    // The order's coupon and gift-card payments go back with the cancellation (their stores opened
-    // first: their tables are made when they open).
+    // The order's coupon, T码 and gift-card payments go back with the cancellation (their stores
+    // opened first: their tables are made when they open).
     store.coupons();
     GiftCardStore::of(store);
+    InvoiceStore::of(store);
     const auto giveBack = [mid = *mid](SQLite::Database& db, const std::string& orderSn, const std::string& couponSn) {
       if (!couponSn.empty()) CouponStore::giveBack(db, mid, couponSn);
       GiftCardStore::refund(db, orderSn);
+      InvoiceStore::giveBack(db, orderSn);
     };
     switch (OrderStore::of(store).cancel(*mid, request.param("orderSn"), giveBack)) {
       case OrderStore::Cancel::Cancelled:

@@ -1,14 +1,13 @@
-// The sample store's HTTP server on Boost.Asio and Boost.Beast. One network thread owns every
-// connection and reads requests without blocking; a whole request goes to a worker thread, which
-// runs the store's handler, and its reply comes back to the network thread to be written. Every
-// connection has a deadline for what it is waiting for (a request to begin, a request to arrive
-// whole, a reply to be taken), so a client that sends a byte now and then is closed on time and
-// holds up no one meanwhile.
+// The sample store's HTTP server on Boost.Asio and Boost.Beast. Connections are read without
+// blocking by the threads that run the network loop; the thread that completes a request runs the
+// store's handler for it and writes the reply. Whenever every such thread is in a handler, one
+// more is started (up to the limit), so the network is always being served. Each connection keeps
+// to a strand of its own, and has a deadline for what it is waiting for (a request to begin, a
+// request to arrive whole, a reply to be taken): a client that sends a byte now and then is closed
+// on time and holds no thread meanwhile.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -22,7 +21,8 @@
 #include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -49,57 +49,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kReadChunk = 64 * 1024;
 // How long a refused connection is given to take its refusal before it is closed.
 constexpr std::chrono::seconds kLingerTime{1};
-
-// Runs jobs on threads started as they are needed: a thread is started whenever more jobs wait
-// than threads are idle (up to `max`); threads stay for later jobs until shutdown.
-class WorkerPool {
- public:
-  explicit WorkerPool(std::size_t max) : max_(std::max<std::size_t>(1, max)) {}
-  ~WorkerPool() { shutdown(); }
-
-  void enqueue(std::function<void()> job) {
-    std::unique_lock lock(mu_);
-    if (stopping_) return;
-    jobs_.push_back(std::move(job));
-    if (jobs_.size() > idle_ && workers_.size() < max_) workers_.emplace_back([this] { work(); });
-    else cv_.notify_one();
-  }
-
-  // Runs what is queued, then ends every thread.
-  void shutdown() {
-    {
-      std::lock_guard lock(mu_);
-      stopping_ = true;
-    }
-    cv_.notify_all();
-    for (auto& w : workers_)
-      if (w.joinable()) w.join();  // no thread is added once stopping_ is set
-  }
-
- private:
-  void work() {
-    std::unique_lock lock(mu_);
-    for (;;) {
-      ++idle_;
-      cv_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      --idle_;
-      if (jobs_.empty()) return;  // stopping, with nothing left to run
-      auto job = std::move(jobs_.front());
-      jobs_.pop_front();
-      lock.unlock();
-      job();
-      lock.lock();
-    }
-  }
-
-  const std::size_t max_;
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<std::thread> workers_;
-  std::size_t idle_ = 0;
-  bool stopping_ = false;
-};
 
 const char* refusalMessage(int status) {
   switch (status) {
@@ -134,15 +83,35 @@ struct Server::Impl {
   std::mutex countsMu;
   std::map<std::string, std::size_t> byAddress;
   std::size_t open = 0;
-  WorkerPool workers;
-  asio::io_context io{1};
+  asio::io_context io;
   tcp::acceptor acceptor{io};
-  asio::steady_timer acceptPause{io};
-  std::thread thread;
+  asio::steady_timer acceptPause{io};  // used by the accepting chain only
+  std::thread thread;                  // the thread of start()
   std::atomic<bool> running{false};
+  // The threads that run the network loop (the one of run() included) and how many of them are
+  // in a handler.
+  std::mutex threadsMu;
+  std::vector<std::thread> threads;
+  std::size_t serving = 0;
+  std::size_t busy = 0;
+  bool stopping = false;
 
-  Impl(Store& s, ServerLimits l) : store(s), limits(l), workers(l.workers) {
+  Impl(Store& s, ServerLimits l) : store(s), limits(l) {
     limits.connections = std::min(limits.connections, openFileRoom());
+    limits.workers = std::max<std::size_t>(2, limits.workers);
+  }
+
+  // A handler starts on a network thread: when it was the last one free, another one starts.
+  void handlerStarts() {
+    std::lock_guard lock(threadsMu);
+    if (++busy >= serving && serving < limits.workers && !stopping) {
+      threads.emplace_back([this] { io.run(); });
+      ++serving;
+    }
+  }
+  void handlerEnds() {
+    std::lock_guard lock(threadsMu);
+    --busy;
   }
 
   // Counts a new connection in; false (counting nothing) when its address or the server is full.
@@ -177,9 +146,12 @@ class Session : public std::enable_shared_from_this<Session> {
     if (admitted_) server_.release(address_);
   }
 
+  // Starts on the connection's strand.
   void start() {
-    if (!admitted_) return refuse(503, "connection refused: too many connections");
-    awaitRequest();
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+      if (!self->admitted_) return self->refuse(503, "connection refused: too many connections");
+      self->awaitRequest();
+    });
   }
 
  private:
@@ -264,31 +236,26 @@ class Session : public std::enable_shared_from_this<Session> {
                             });
   }
 
-  // The request goes to a worker; its reply comes back here.
+  // Runs the store's handler for the request on this thread, then writes its reply.
   void dispatch() {
-    auto message = std::make_shared<http::request<http::string_body>>(parser_->release());
+    const auto message = parser_->release();
     parser_.reset();
     const auto started = Clock::now();
-    server_.workers.enqueue([self = shared_from_this(), message, started] {
-      Pairs form;
-      Request request = self->requestOf(*message, form);
-      Reply reply;
-      try {
-        reply = self->server_.store.handle(request);
-      } catch (const std::exception& e) {
-        // The details go to the log, never to the client.
-        fnd::log("sample-store: " + request.method + " " + request.path + " failed: " + e.what());
-        reply = Reply::failure("服务器繁忙，请稍后再试", 500);
-      }
-      const long ms = long(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-      fnd::log(requestLogLine(request, form, reply.status, ms));
-      const bool head = message->method() == http::verb::head;
-      const bool keepAlive = message->keep_alive();
-      const unsigned version = message->version();
-      asio::post(self->stream_.get_executor(), [self, reply = std::move(reply), keepAlive, head, version]() mutable {
-        self->write(std::move(reply), keepAlive, head, version);
-      });
-    });
+    Pairs form;
+    Request request = requestOf(message, form);
+    Reply reply;
+    server_.handlerStarts();
+    try {
+      reply = server_.store.handle(request);
+    } catch (const std::exception& e) {
+      // The details go to the log, never to the client.
+      fnd::log("sample-store: " + request.method + " " + request.path + " failed: " + e.what());
+      reply = Reply::failure("服务器繁忙，请稍后再试", 500);
+    }
+    server_.handlerEnds();
+    const long ms = long(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    fnd::log(requestLogLine(request, form, reply.status, ms));
+    write(std::move(reply), message.keep_alive(), message.method() == http::verb::head, message.version());
   }
 
   Request requestOf(const http::request<http::string_body>& m, Pairs& form) const {
@@ -384,7 +351,7 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 void Server::Impl::accept() {
-  acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+  acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
     if (ec) {
       // Out of file descriptors (or another passing failure): try again shortly.
@@ -407,10 +374,7 @@ void Server::Impl::accept() {
 
 Server::Server(Store& store, ServerLimits limits) : impl_(std::make_unique<Impl>(store, limits)) {}
 
-Server::~Server() {
-  stop();
-  impl_->workers.shutdown();  // the handlers still running finish; their replies are dropped with the connections
-}
+Server::~Server() { stop(); }
 
 int Server::bind(const std::string& host, int port) {
   beast::error_code ec;
@@ -435,6 +399,11 @@ int Server::bind(const std::string& host, int port) {
 
 void Server::run() {
   if (!impl_->acceptor.is_open()) return;
+  {
+    std::lock_guard lock(impl_->threadsMu);
+    if (impl_->stopping) return;
+    ++impl_->serving;
+  }
   impl_->accept();
   impl_->running = true;
   impl_->io.run();
@@ -447,8 +416,18 @@ void Server::start() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// The handlers still running finish; their replies are dropped with their connections.
 void Server::stop() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(impl_->threadsMu);
+    impl_->stopping = true;
+    threads.swap(impl_->threads);
+  }
   impl_->io.stop();
+  for (auto& t : threads)
+    if (t.get_id() != std::this_thread::get_id()) t.join();
+    else t.detach();
   if (impl_->thread.joinable() && impl_->thread.get_id() != std::this_thread::get_id()) impl_->thread.join();
 }
 

@@ -185,14 +185,15 @@ struct ServerLimits {
   // of open files). One past either is answered 503 and closed.
   std::size_t connectionsPerAddress = 64;
   std::size_t connections = 4096;
-  // Threads that run handlers: started as requests wait, up to this many.
+  // Threads that serve (they read connections and run handlers): one more is started whenever
+  // every one is in a handler, up to this many.
   std::size_t workers = 512;
 };
 
 // Serves a Store over HTTP on an address of this machine; each request is logged on one line,
-// with its secrets and personal fields masked. Connections wait for their bytes on one network
-// thread (Boost.Asio), without holding a worker: a request goes to a worker once it arrived whole,
-// so clients that send slowly or keep connections open hold up no one. The request line is at
+// with its secrets and personal fields masked. Connections wait for their bytes without holding a
+// thread (Boost.Asio): a request is handled once it arrived whole, so clients that send slowly or
+// keep connections open hold up no one. The request line is at
 // most kMaxTargetBytes (414 beyond); the headers at most kMaxHeaderCount fields and kMaxHeaderBytes
 // in all (431 beyond). A body is at most kMaxBodyBytes and must state its length: a larger one is
 // answered 413, at once when the client asks first (Expect: 100-continue), else after its bytes

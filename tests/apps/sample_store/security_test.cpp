@@ -407,6 +407,8 @@ TEST_F(SecurityTest, HeaderFloodsAndLongTargetsAreRefused) {
     const std::string reply = client.receive(3);
     EXPECT_EQ(reply.rfind(c.status, 0), 0u) << reply.substr(0, 200);
   }
+  // The refusals are logged with the client's address, which the log's masking leaves whole.
+  EXPECT_TRUE(console().contains("sample-store: 127.0.0.1 -> 431 (101 header fields)"));
 }
 
 // Sixteen floods of 50 MB of short header lines at once leave the store program under 200 MB.

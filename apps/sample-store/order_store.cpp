@@ -14,6 +14,7 @@
 #include "foundation/text.h"
 #include "coupon_store.h"
 #include "giftcard_store.h"
+#include "invoice_store.h"
 #include "member_store.h"
 #include "sample_store.h"
 
@@ -131,12 +132,14 @@ OrderStore& OrderStore::of(Store& store) {
       for (const fnd::Value& m : members)
         if (m.is_object() && m.value("mobile", fnd::Value()).is_string()) mobiles.insert(m.value("mobile", ""));
     slot->limitSamplesTo(std::move(mobiles));
-    // A cancelled order's coupon goes back to the member and its gift-card payments to the cards.
+    // A cancelled order's coupon goes back to the member, its gift-card payments to the cards and its
+    // T码 use to the code.
     // (An order with a coupon was recorded with the coupon tables there; the gift-card tables may
     // not have been made yet.)
     slot->setGiveBack([](SQLite::Database& db, std::int64_t mid, const std::string& orderSn, const std::string& couponSn) {
       if (!couponSn.empty()) CouponStore::giveBack(db, mid, couponSn);
       if (db.tableExists("giftCardLogs")) GiftCardStore::refund(db, orderSn);
+      if (db.tableExists("tCodeUses")) InvoiceStore::giveBack(db, orderSn);
     });
   }
   return *slot;

@@ -21,7 +21,7 @@
 #include "foundation/sandbox.h"
 #include "live_terminal.h"
 #include "network/ServerEnvironment.h"
-#include "payment_services.h"
+#include "sample_services.h"
 #include "services/payment_client.h"
 #include "services/social_client.h"
 #include "services/image_picker.h"
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     services[mall::XMPayManager::kPublicKeySetting] = key;
     bundle.setInfoValue("OutsideServices", services);
   }
-  tarvomall::installSamplePaymentServices();
+  tarvomall::installSampleServices();
   // The HTTP library (and the TLS library under it) is set up here, on the main thread, before any
   // background loader can be the first to use it while the process is ending.
   fnd::HttpClient::shared();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -200,12 +201,27 @@ std::string maskRequestTarget(std::string_view target, const std::vector<std::st
   }
   rawAt.push_back(out.size());
   std::vector<bool> hidden(out.size(), false);
+  // A value counts where it stands whole, never inside a longer word (a code "2" leaves "127"
+  // be), and never in the scheme, host and port of a full URL. A value shorter than 4 characters
+  // counts only as a whole path segment, query value or fragment (not "1" in "to=127.0.0.1").
+  std::size_t from = 0;
+  if (const auto scheme = decoded.find("://"); scheme != std::string::npos && scheme < decoded.find_first_of("/?#"))
+    from = std::min(decoded.size(), decoded.find_first_of("/?#", scheme + 3));
   for (std::string v : secrets) {
+    const bool shortValue = v.size() < 4;
+    auto joins = [shortValue](char outside, char inside) {
+      if (shortValue) return std::string_view("/?&=#;,").find(outside) == std::string_view::npos;
+      return std::isalnum(static_cast<unsigned char>(outside)) && std::isalnum(static_cast<unsigned char>(inside));
+    };
     for (int form = 0; form < 2; ++form) {
       if (form == 1) std::replace(v.begin(), v.end(), ' ', '+');  // a form-encoded blank
-      for (std::size_t at = decoded.find(v); at != std::string::npos; at = decoded.find(v, at + 1))
+      for (std::size_t at = decoded.find(v, from); at != std::string::npos; at = decoded.find(v, at + 1)) {
+        const std::size_t end = at + v.size();
+        if ((at > from && joins(decoded[at - 1], v.front())) || (end < decoded.size() && joins(decoded[end], v.back())))
+          continue;
         std::fill(hidden.begin() + static_cast<std::ptrdiff_t>(rawAt[at]),
-                  hidden.begin() + static_cast<std::ptrdiff_t>(rawAt[at + v.size()]), true);
+                  hidden.begin() + static_cast<std::ptrdiff_t>(rawAt[end]), true);
+      }
     }
   }
   std::string masked;

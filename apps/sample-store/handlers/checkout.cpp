@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "attempt_guard.h"
 #include "catalogue_store.h"
 #include "coupon_store.h"
 #include "foundation/numbers.h"
@@ -256,7 +257,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     if (!typedCode.empty()) {
       std::vector<std::pair<std::int64_t, std::int64_t>> goodsLines;
       for (const auto& line : *lines) goodsLines.emplace_back(line.productId, line.number);
-      const auto checked = checkTCode(store, typedCode, goodsLines);
+      const auto checked = checkTCode(store, *mid, typedCode, goodsLines);
       if (!checked.code) return refusal("1204", checked.refusal);
       codeValue = fnd::Money::fromCents(checked.code->valueCents);
     }
@@ -268,7 +269,8 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     fnd::Money cardAmount;
     if (!cardPassword.empty()) {
       auto& cards = GiftCardStore::of(store);
-      if (auto refused = cards.payPasswordRefusal(*mid, request.param("payPwd"))) return refusal("1205", *refused);
+      if (auto refused = guardedPayPasswordRefusal(store, *mid, request.param("payPwd")))
+        return refusal("1205", *refused);
       card = cards.useCard(*mid, cardPassword, false);
       if (card.outcome != GiftCardStore::Use::Accepted) return refusal("1205", GiftCardStore::refusalOf(card.outcome));
       const fnd::Money left = goods - checkoutMoney(order.amounts.orderReductionAmount) - coupon - codeValue;
@@ -285,6 +287,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     const auto placement = orders.place(*mid, order, [&](SQLite::Database& db, const std::string& number) {
       std::optional<std::string> refused;
       if (!couponSn.empty() && !CouponStore::markUsed(db, *mid, couponSn)) refused = "优惠券不可用";
+      else if (!typedCode.empty() && !InvoiceStore::use(db, typedCode, *mid, number)) refused = "该T码已使用或已被领完";
       else if (cardAmount > fnd::Money() &&
                !GiftCardStore::charge(db, card.cardNumber, card.balance, cardAmount, number, placedAt))
         refused = "礼品卡余额已变动，请重新选择";

@@ -2,6 +2,7 @@
 // A sample store on a copy of the sample data (so that its member database is the test's own),
 // on a clock the test moves (elapsed_), served on a loopback port. Its password hashes are cheap
 // (hashCost(), kTestHashCost unless a test asks for more).
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -125,11 +126,14 @@ class StoreCopyTest : public AppTest {
     for (const auto& [k, v] : form) r.addForm(k, v);
     return send(r);
   }
-  // The SMS code the store's log shows as sent to `mobile` (the last one), as a person reads it.
+  // The SMS code the store's log shows as sent to `mobile` (the last one), as a person reads it
+  // (the number with its middle digits masked).
   std::string loggedSmsCode(const std::string& mobile) {
     const std::string log = console().text();
     std::string code;
-    const std::regex sent("短信发往 " + mobile + "，您的塔沃商城验证码是 ([0-9]{4,8})，");
+    const std::regex sent("短信发往 " + mobile.substr(0, 3) + "\\*{4}" +
+                          mobile.substr(std::min<std::size_t>(7, mobile.size())) +
+                          "，您的塔沃商城验证码是 ([0-9]{4,8})，");
     for (auto it = std::sregex_iterator(log.begin(), log.end(), sent); it != std::sregex_iterator(); ++it)
       code = (*it)[1].str();
     EXPECT_FALSE(code.empty()) << log;

@@ -82,11 +82,13 @@ class JourneyTest : public AppTest {
   std::string storeLog_;
 };
 
-const std::vector<std::string> kStoreSteps = {
-    "短信发往 13912345678",          "POST /api/app/100/member/register.json",
-    "POST /api/app/100/memberAddress/addAddr.json", "GET /api/app/100/memberCoupon/getCoupons.json",
-    "POST /api/app/100/order/submitOrder.json",     "POST /payment-service/alipay/pay",
-    "POST /api/app/100/order/submitOrderRepairs.json"};
+const std::vector<std::string> kStoreSteps = {"短信发往 139****5678",
+                                              "POST /api/app/100/member/register.json",
+                                              "POST /api/app/100/memberAddress/addAddr.json",
+                                              "GET /api/app/100/memberCoupon/getCoupons.json",
+                                              "POST /api/app/100/order/submitOrder.json",
+                                              "POST /payment-service/alipay/pay",
+                                              "POST /api/app/100/order/submitOrderRepairs.json"};
 
 using WholeJourney = JourneyTest;
 

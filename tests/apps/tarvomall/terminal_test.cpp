@@ -796,6 +796,32 @@ quit
       {"GET /api/app/100/order/orderDetail.json?orderSn=TM0000000102", "POST /payment-service/wxpay/pay"});
 }
 
+// A social login against the sample store, on the social app's own screen: "取消" ends it with
+// "登录失败"; "授权" has the store, playing Weibo, give a token that the store's social login then
+// proves, and the new member, who has no number, may skip the binding.
+TEST_F(Terminal, ASocialLoginIsAuthorisedOnTheSocialAppsScreen) {
+  ProgramRun run = withStore(R"(tap 2
+tab 5
+tap 10
+tap 9
+expect == 微博 ==
+expect [1] Button "授权"
+tap 2
+wait 10 登录失败
+tap 9
+tap 1
+wait 60 == 绑定手机号 ==
+tap 6
+wait 60 Label "微博用户小商"
+quit
+)",
+                             "", "TARVOMALL_INSTALLED_APPS=weixin,mqq");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  expectTheStoreSaw({"POST /social-service/authorize form: platform=sina -> 200",
+                     "POST /social-service/userinfo form: platform=sina access_token=*** -> 200",
+                     "POST /api/app/100/member/thirdLogin.json form: userId=*** userName=*** loginType=6 token=***"});
+}
+
 // Huabei instalments from the pay page: the sample store's terms for the order, a marked term paid
 // through the payment app's stand-in, and the pay-result page once the signed result verifies.
 TEST_F(Terminal, AnOrderIsPaidInHuabeiInstalments) {

@@ -56,6 +56,9 @@ TEST_F(LogTest, RequestTargetsHideSecretValuesWhereverTheyStand) {
       {"/plain?name=bob&code=", {}, "/plain?name=bob&code="},
       {"/no-query", {""}, "/no-query"},
       {"http://127.0.0.1:1/p?sign=xyz&&t=1", {}, "http://127.0.0.1:1/p?sign=***&&t=1"},
+      // A short value is masked where it stands whole, never inside a word or in the host.
+      {"http://127.0.0.1:8080/a/2/b?code=2&v=127&w=x2", {}, "http://127.0.0.1:8080/a/***/b?code=***&v=127&w=x2"},
+      {"/go?to=http%3A%2F%2F127.0.0.1%2F&userCode=1", {}, "/go?to=http%3A%2F%2F127.0.0.1%2F&userCode=***"},
   };
   for (const Case& c : cases) EXPECT_EQ(fnd::maskRequestTarget(c.target, c.secrets), c.out) << c.target;
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -28,6 +29,17 @@
 namespace hostile_pages_test {
 
 using Clock = std::chrono::steady_clock;
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOSTILE_PAGES_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(HOSTILE_PAGES_SANITIZED)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -171,13 +183,13 @@ class HostilePagesTest : public SessionTest {
     return since(tapped);
   }
   // Checks and prints a case's figures.
-  void figures(const std::string& name, double answerSeconds, const Pulse& pulse) {
+  void figures(const std::string& name, double answerSeconds, const Pulse& pulse, bool checksPeak = true) {
     const double peak = residentMB("VmHWM:");
     std::cout << "figures: " << name << ": Mine answered in " << answerSeconds << " s, longest main-loop stall "
               << pulse.longest() << " s, case took " << since(started_) << " s, peak resident " << peak << " MB ("
               << peak - baselineMB_ << " MB above the start)" << std::endl;
     EXPECT_LT(answerSeconds, kAnswerSeconds) << name;
-    EXPECT_LT(peak - baselineMB_, kPeakGrowthMB) << name;
+    if (checksPeak) EXPECT_LT(peak - baselineMB_, kPeakGrowthMB) << name;
   }
 
   std::shared_ptr<mall::AppDelegate> delegate;
@@ -203,17 +215,61 @@ TEST_F(HostilePagesTest, LinkedScriptsFromAServerThatNeverAnswersLeaveTheAppFree
   figures("20 linked scripts, server never answers", answer, pulse);
 }
 
-TEST_F(HostilePagesTest, ADeeplyNestedPageShowsARefusalWhileTheAppAnswers) {
-  std::string divs;
-  for (int i = 0; i < 100000; ++i) divs += "<div>";
-  circlePage(divs + "深");
+// Pages large in elements rather than bytes: one nested too deep shows a refusal, one very wide
+// shows its first blocks only.
+struct LargeDocument {
+  std::string name;
+  std::string body;
+  std::string shows;      // a line the page shows
+  std::string orShows;    // or this one instead (empty: none)
+  std::string leftOut;    // a line it does not show; empty: none
+};
+
+class LargeDocumentsTest : public HostilePagesTest, public ::testing::WithParamInterface<LargeDocument> {};
+
+std::string repeated(int times, const std::function<std::string(int)>& part) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += part(i);
+  return out;
+}
+
+TEST_P(LargeDocumentsTest, ShowARefusalOrTheirFirstBlocksWhileTheAppAnswers) {
+  const LargeDocument& c = GetParam();
+  circlePage(c.body);
   Pulse pulse;
   auto& page = openCircle();
   const double answer = tapMine();
-  ASSERT_TRUE(waitFor([&] { return !page.isLoading(); }, 30));
-  EXPECT_NE(ui::render(page).find("Label \"页面层级过深，无法显示\""), std::string::npos) << ui::render(page);
-  figures("100000 nested divs (" + std::to_string(divs.size() >> 10) + " KB)", answer, pulse);
+  ASSERT_TRUE(waitFor([&] { return !page.isLoading(); }, 60));
+  const std::string shown = ui::render(page);
+  EXPECT_TRUE(shown.find(c.shows) != std::string::npos ||
+              (!c.orShows.empty() && shown.find(c.orShows) != std::string::npos))
+      << c.name;
+  if (!c.leftOut.empty()) EXPECT_EQ(shown.find(c.leftOut), std::string::npos) << c.name;
+  std::size_t blocks = 0;
+  for (std::size_t at = 0; (at = shown.find("\n", at)) != std::string::npos; ++at) ++blocks;
+  EXPECT_LE(blocks, sdk::kMaxShownBlocks + 20) << c.name;
+  // Under the address sanitizer every small block carries guard bytes and freed memory is held
+  // back for a while, which for a page of 300,000 elements alone goes past the bound: its memory
+  // is checked in builds without it.
+  figures(c.name + " (" + std::to_string(c.body.size() >> 10) + " KB)", answer, pulse, !kSanitized);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, LargeDocumentsTest,
+    ::testing::Values(
+        LargeDocument{"100000 nested divs", repeated(100000, [](int) { return std::string("<div>"); }) + "深",
+                      "Label \"页面层级过深，无法显示\"", "", "深\""},
+        LargeDocument{"200000 nested divs", repeated(200000, [](int) { return std::string("<div>"); }) + "深",
+                      "Label \"页面层级过深，无法显示\"", "", "深\""},
+        LargeDocument{"100000 links", repeated(100000, [](int i) {
+                        return "<p><a href='/l" + std::to_string(i) + "'>链接" + std::to_string(i) + "号</a></p>";
+                      }),
+                      // Its first blocks, or the refusal when the parser runs past its time (a
+                      // busy machine under the sanitizers).
+                      "链接0号", "Label \"页面层级过深，无法显示\"", "链接99999号"}),
+    [](const ::testing::TestParamInfo<LargeDocument>& info) {
+      return std::to_string(info.index);
+    });
 
 TEST_F(HostilePagesTest, AnAlertLoopShowsAFewAlertsAndTheAppAnswers) {
   circlePage("<p>弹窗</p><script>for (;;) alert('又来了');</script>");

@@ -25,7 +25,6 @@
 #include "services/payment_client.h"
 #include "services/social_client.h"
 #include "services/image_picker.h"
-#include "services/web_view.h"
 #include "shell.h"
 #include "ui/application.h"
 
@@ -183,8 +182,6 @@ int main(int argc, char** argv) {
   // The HTTP library (and the TLS library under it) is set up here, on the main thread, before any
   // background loader can be the first to use it while the process is ending.
   fnd::HttpClient::shared();
-  // Plain web pages (rules, policies) fetch their address, so that their loads end here.
-  sdk::WebView::setFetchesPages(true);
   fnd::RunLoop::main().useRealClock();
   auto& app = ui::Application::shared();
   app.setInstalledSchemes(std::move(apps));

@@ -1,6 +1,8 @@
 #include "services/browser_view.h"
 
+#include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "foundation/log.h"
 #include "foundation/run_loop.h"
@@ -22,8 +24,17 @@ constexpr const char* kPageSurface = R"JS(
   g.window = g;
   g.self = g;
   var timers = {}, nextTimer = 1;
-  g.setTimeout = function (f, ms) { var id = nextTimer++; timers[id] = f; N('timer', id, +ms || 0); return id; };
-  g.clearTimeout = function (id) { delete timers[id]; };
+  g.setTimeout = function (f, ms) {
+    var id = nextTimer++;
+    timers[id] = f;
+    if (N('timer', id, +ms || 0) === false) delete timers[id];
+    return id;
+  };
+  g.clearTimeout = function (id) {
+    if (timers[id] === undefined) return;
+    delete timers[id];
+    N('clearTimer', +id);
+  };
   g.__runTimer = function (id) {
     var f = timers[id];
     delete timers[id];
@@ -117,6 +128,23 @@ bool isWebScheme(const std::string& url) {
 
 }  // namespace
 
+// The end of one dialog of the page, answered or not: when the page's answer callback is called,
+// or when the last copy of it goes uncalled.
+struct BrowserView::DialogEnd {
+  std::weak_ptr<BrowserView> view;
+  std::uint64_t generation = 0;
+  bool ended = false;
+  DialogEnd(std::weak_ptr<BrowserView> v, std::uint64_t g) : view(std::move(v)), generation(g) {}
+  DialogEnd(const DialogEnd&) = delete;
+  DialogEnd& operator=(const DialogEnd&) = delete;
+  ~DialogEnd() { end(); }
+  void end() {
+    if (ended) return;
+    ended = true;
+    if (auto v = view.lock()) v->dialogClosed(generation);
+  }
+};
+
 BrowserView::BrowserView(ui::Rect frame) : ui::View(frame) {
   content_ = ui::make<ui::ScrollView>(ui::Rect{0, 0, frame.size.width, frame.size.height});
   addSubview(content_);
@@ -124,6 +152,9 @@ BrowserView::BrowserView(ui::Rect frame) : ui::View(frame) {
 
 BrowserView::~BrowserView() {
   if (inFlight_) fnd::HttpClient::shared().cancel(inFlight_);
+  for (const auto& script : pageScripts_)
+    if (script.fetch) fnd::HttpClient::shared().cancel(script.fetch);
+  if (wakeTimer_) fnd::RunLoop::main().cancel(wakeTimer_);
 }
 
 void BrowserView::addScriptMessageHandler(std::string name) {
@@ -160,6 +191,20 @@ std::string BrowserView::resolveURL(const std::string& base, const std::string& 
 
 void BrowserView::loadRequest(fnd::HttpRequest request) { startNavigation(std::move(request), NavigationType::Other); }
 
+void BrowserView::loadHTMLString(std::string html, std::string baseURL) {
+  auto keep = std::static_pointer_cast<BrowserView>(shared_from_this());
+  if (!decide(fnd::HttpRequest("GET", baseURL), NavigationType::Other)) return;
+  stopLoading();
+  ++navigation_;
+  fnd::HttpResponse page;
+  page.status = 200;
+  page.contentType = "text/html";
+  page.body = std::move(html);
+  if (auto d = delegate()) d->didStartProvisionalNavigation(*this);
+  setProgress(0.1);
+  receive(std::move(baseURL), NavigationType::Other, std::move(page));
+}
+
 void BrowserView::reload() {
   if (!url_) return;
   fnd::HttpRequest request("GET", *url_);
@@ -167,10 +212,11 @@ void BrowserView::reload() {
 }
 
 void BrowserView::stopLoading() {
-  if (!inFlight_) return;
-  fnd::HttpClient::shared().cancel(inFlight_);
+  if (!inFlight_ && !parsing_) return;
+  if (inFlight_) fnd::HttpClient::shared().cancel(inFlight_);
   inFlight_ = 0;
-  pending_.reset();
+  parsing_ = false;
+  ++navigation_;
   if (auto d = delegate()) d->didFailNavigation(*this, fnd::Error::url(fnd::URLError::Cancelled, "cancelled"));
 }
 
@@ -179,13 +225,18 @@ void BrowserView::goBack() {
   startNavigation(fnd::HttpRequest("GET", history_[historyIndex_ - 1]), NavigationType::BackForward);
 }
 
-void BrowserView::startNavigation(fnd::HttpRequest request, NavigationType type) {
+bool BrowserView::decide(const fnd::HttpRequest& request, NavigationType type) {
   NavigationAction action;
   action.request = request;
   action.mainDocumentURL = request.url;
   action.navigationType = type;
+  auto d = delegate();
+  return !d || d->decidePolicyForNavigationAction(*this, action);
+}
+
+void BrowserView::startNavigation(fnd::HttpRequest request, NavigationType type) {
   auto keep = std::static_pointer_cast<BrowserView>(shared_from_this());
-  if (auto d = delegate(); d && !d->decidePolicyForNavigationAction(*this, action)) return;
+  if (!decide(request, type)) return;
   // A link to another place of the page shown moves within it: nothing is fetched.
   if (url_ && type != NavigationType::Reload && request.method == "GET" && request.url.find('#') != std::string::npos &&
       withoutFragment(request.url) == withoutFragment(*url_)) {
@@ -195,36 +246,63 @@ void BrowserView::startNavigation(fnd::HttpRequest request, NavigationType type)
   stopLoading();
   if (!isWebScheme(request.url)) {
     if (request.url == "about:blank") {
-      commit(request, fnd::HttpResponse{200, {}, "text/html", "", "", "about:blank", 0, std::nullopt}, type);
+      ++navigation_;
+      commit("about:blank", type, HtmlDocument{});
       return;
     }
     if (auto d = delegate()) d->didFailNavigation(*this, fnd::Error::url(fnd::URLError::UnsupportedURL, "unsupported URL"));
     return;
   }
   if (!userAgent_.empty()) request.setHeader("User-Agent", userAgent_);
-  pending_ = request;
-  pendingType_ = type;
+  request.maxResponseBytes = fnd::kMaxPageBytes;
+  const std::uint64_t navigation = ++navigation_;
   std::weak_ptr<BrowserView> weak = keep;
-  inFlight_ = fnd::HttpClient::shared().send(request, [weak](fnd::HttpResponse response) {
+  inFlight_ = fnd::HttpClient::shared().send(request, [weak, navigation, type, url = request.url](fnd::HttpResponse response) {
     auto self = weak.lock();
-    if (!self || !self->pending_) return;
+    if (!self || self->navigation_ != navigation) return;
     self->inFlight_ = 0;
-    const fnd::HttpRequest sent = *self->pending_;
-    self->pending_.reset();
+    if (response.error && response.error->code == fnd::URLError::DataLengthExceedsMaximum) {
+      fnd::log("web page: the page is larger than " + std::to_string(fnd::kMaxPageBytes >> 20) +
+               " MB; a refusal shows in its place");
+      self->commit(response.url.empty() ? url : response.url, type, HtmlDocument::refused(HtmlRefusal::TooLarge));
+      return;
+    }
     if (response.error) {
       self->setProgress(0);
       if (auto d = self->delegate()) d->didFailNavigation(*self, *response.error);
       return;
     }
-    self->commit(sent, response, self->pendingType_);
+    self->receive(url, type, std::move(response));
   });
   if (auto d = delegate()) d->didStartProvisionalNavigation(*this);
   setProgress(0.1);
 }
 
-void BrowserView::commit(const fnd::HttpRequest& request, const fnd::HttpResponse& response, NavigationType type) {
+void BrowserView::receive(std::string url, NavigationType type, fnd::HttpResponse response) {
+  if (!response.url.empty()) url = response.url;
+  parsing_ = true;
+  const std::uint64_t navigation = navigation_;
+  std::weak_ptr<BrowserView> weak = std::static_pointer_cast<BrowserView>(shared_from_this());
+  auto reply = std::make_shared<fnd::HttpResponse>(std::move(response));
+  fnd::dispatch::background<HtmlDocument>(
+      [reply] { return HtmlDocument::parse(reply->text()); },
+      [weak, navigation, type, url = std::move(url)](HtmlDocument document) {
+        auto self = weak.lock();
+        if (!self || self->navigation_ != navigation || !self->parsing_) return;
+        self->parsing_ = false;
+        if (document.refusal == HtmlRefusal::TooLarge)
+          fnd::log("web page: the page needs more memory than a page may take; a refusal shows in its place");
+        else if (document.refusal == HtmlRefusal::TooDeep)
+          fnd::log("web page: the page nests deeper than " + std::to_string(fnd::kMaxNestingDepth) +
+                   " levels or takes too long to read; a refusal shows in its place");
+        self->commit(url, type, std::move(document));
+      });
+}
+
+void BrowserView::commit(const std::string& url, NavigationType type, HtmlDocument document) {
   auto keep = std::static_pointer_cast<BrowserView>(shared_from_this());
-  url_ = response.url.empty() ? request.url : response.url;
+  unloadPage();
+  url_ = url;
   if (type == NavigationType::BackForward && historyIndex_ > 0) {
     --historyIndex_;
   } else if (type != NavigationType::Reload) {
@@ -233,46 +311,284 @@ void BrowserView::commit(const fnd::HttpRequest& request, const fnd::HttpRespons
     historyIndex_ = history_.size() - 1;
   }
   ++generation_;
-  document_ = HtmlDocument::parse(response.text());
-  scripts_ = std::make_unique<ScriptContext>(ScriptContext::defaultLimits());
-  installPageSurface();
+  const std::uint64_t generation = generation_;
+  document_ = std::move(document);
+  documentDone_ = false;
+  // A refused page runs nothing.
+  if (document_.refusal == HtmlRefusal::None) {
+    scripts_ = std::make_unique<ScriptContext>(ScriptContext::defaultLimits());
+    installPageSurface();
+  } else {
+    scripts_.reset();
+  }
   rebuildContent();
   setProgress(0.5);
-  for (const auto& script : userScripts_)
-    if (script.atDocumentStart) runPageScript(script.source);
+  if (scripts_)
+    for (const auto& script : userScripts_)
+      if (script.atDocumentStart) runNow(script.source);
   if (auto d = delegate()) d->didCommitNavigation(*this);
+  if (generation != generation_) return;  // the page was replaced meanwhile
+  if (document_.shortened) pageLog("web page: the page has more than it may show or run; the rest is left out");
+  loadLinkedScripts();
+  scheduleWake();
+}
+
+void BrowserView::unloadPage() {
+  for (auto& script : pageScripts_)
+    if (script.fetch) fnd::HttpClient::shared().cancel(script.fetch);
+  pageScripts_.clear();
+  nextScript_ = 0;
+  documentDone_ = true;
+  timers_.clear();
+  timerDue_.clear();
+  timersFull_ = false;
+  if (wakeTimer_) fnd::RunLoop::main().cancel(wakeTimer_);
+  wakeTimer_ = 0;
+  wakePosted_ = false;
+  ++wakeToken_;
+  dialogOpen_ = false;
+  queuedAlerts_.clear();
+  dialogsInRow_ = 0;
+  lastDialogEnd_ = -std::numeric_limits<double>::infinity();
+  dialogsSuppressed_ = false;
+}
+
+void BrowserView::loadLinkedScripts() {
+  std::weak_ptr<BrowserView> weak = std::static_pointer_cast<BrowserView>(shared_from_this());
   const std::uint64_t generation = generation_;
+  std::size_t linked = 0;
+  bool leftOut = false;
   for (const auto& script : document_.scripts) {
-    if (generation != generation_) return;  // the page was replaced meanwhile
-    if (!script.src.empty()) {
-      const std::string address = resolveURL(*url_, script.src);
-      if (!isWebScheme(address)) continue;
-      fnd::HttpRequest fetch("GET", address);
-      fetch.timeoutSeconds = 10;
-      if (!userAgent_.empty()) fetch.setHeader("User-Agent", userAgent_);
-      const fnd::HttpResponse linked = fnd::HttpClient::shared().sendSync(fetch);
-      if (linked.isSuccess()) runPageScript(linked.text());
-      else fnd::log("web page: a linked script did not load (" + std::to_string(linked.status) + ")");
-    } else {
-      runPageScript(script.source);
+    if (script.src.empty()) {
+      pageScripts_.push_back({PageScript::State::Ready, script.source, 0});
+      continue;
     }
+    const std::string address = resolveURL(*url_, script.src);
+    if (!isWebScheme(address)) continue;
+    if (linked == kMaxLinkedScripts) {
+      if (!leftOut) pageLog("web page: more than " + std::to_string(kMaxLinkedScripts) + " linked scripts; the rest are left out");
+      leftOut = true;
+      continue;
+    }
+    ++linked;
+    const std::size_t index = pageScripts_.size();
+    pageScripts_.push_back({PageScript::State::Waiting, {}, 0});
+    fnd::HttpRequest fetch("GET", address);
+    fetch.timeoutSeconds = kLinkedScriptsSeconds;
+    fetch.maxResponseBytes = fnd::kMaxPageBytes;
+    if (!userAgent_.empty()) fetch.setHeader("User-Agent", userAgent_);
+    pageScripts_[index].fetch =
+        fnd::HttpClient::shared().send(std::move(fetch), [weak, generation, index](fnd::HttpResponse response) {
+          auto self = weak.lock();
+          if (!self || self->generation_ != generation || index >= self->pageScripts_.size()) return;
+          PageScript& arrived = self->pageScripts_[index];
+          arrived.fetch = 0;
+          if (response.isSuccess()) {
+            arrived.source = response.text();
+            arrived.state = PageScript::State::Ready;
+          } else {
+            arrived.state = PageScript::State::Skipped;
+            self->pageLog("web page: a linked script did not load (" +
+                          std::to_string(response.error ? response.error->code : response.status) + ")");
+          }
+          self->scheduleWake();
+        });
   }
-  if (generation != generation_) return;
-  finishDocument();
+}
+
+bool BrowserView::hasQueuedScript() const {
+  return !documentDone_ &&
+         (nextScript_ >= pageScripts_.size() || pageScripts_[nextScript_].state != PageScript::State::Waiting);
+}
+
+bool BrowserView::finishDue() const { return !documentDone_ && nextScript_ >= pageScripts_.size(); }
+
+void BrowserView::pump() {
+  auto keep = std::static_pointer_cast<BrowserView>(shared_from_this());
+  auto& loop = fnd::RunLoop::main();
+  if (wakeTimer_) loop.cancel(wakeTimer_);
+  wakeTimer_ = 0;
+  wakePosted_ = false;
+  const double start = loop.now();
+  if (start < restUntil_ && !finishDue()) return scheduleWake();
+  const std::uint64_t generation = generation_;
+  const bool shown = isShown();
+  double spent = 0;
+  bool ranTimers = false;
+  while (generation == generation_) {
+    // The end of the document is no script of the page's: it does not wait for the page's rest.
+    if (finishDue()) {
+      finishDocument();
+      continue;
+    }
+    if (spent >= kScriptSliceSeconds || start < restUntil_) break;
+    if (hasQueuedScript()) {
+      PageScript& script = pageScripts_[nextScript_++];
+      if (script.state == PageScript::State::Ready) runPageScript(std::exchange(script.source, {}), spent);
+      continue;
+    }
+    if (scripts_ && !scripts_->alive()) {
+      timers_.clear();
+      timerDue_.clear();
+    }
+    if (timers_.empty() || timers_.begin()->first > loop.now()) break;
+    if (!shown && start < lastHiddenWake_ + kHiddenTimerSeconds) break;
+    const std::int64_t id = timers_.begin()->second;
+    timers_.erase(timers_.begin());
+    timerDue_.erase(id);
+    ranTimers = true;
+    runPageScript("__runTimer(" + std::to_string(id) + ")", spent);
+  }
+  if (generation != generation_) return;  // a new page has its own turns
+  if (ranTimers && !shown) lastHiddenWake_ = start;
+  if (spent > 0) {
+    const double share = ranTimers && !shown ? kScriptShareHidden : kScriptShareShown;
+    restUntil_ = std::max(restUntil_, loop.now() + spent * (1 / share - 1));
+  }
+  scheduleWake();
+}
+
+void BrowserView::scheduleWake() {
+  auto& loop = fnd::RunLoop::main();
+  const double now = loop.now();
+  double when = 0;
+  if (finishDue()) {
+    when = now;
+  } else if (hasQueuedScript()) {
+    when = std::max(now, restUntil_);
+  } else if (!timers_.empty()) {
+    when = std::max(timers_.begin()->first, restUntil_);
+    if (!isShown()) when = std::max(when, lastHiddenWake_ + kHiddenTimerSeconds);
+  } else {
+    return;
+  }
+  if (wakePosted_) return;  // a turn comes as soon as the loop is free anyway
+  std::weak_ptr<BrowserView> weak = std::static_pointer_cast<BrowserView>(shared_from_this());
+  if (when <= now) {
+    if (wakeTimer_) loop.cancel(wakeTimer_);
+    wakeTimer_ = 0;
+    wakePosted_ = true;
+    fnd::dispatch::main([weak, token = ++wakeToken_] {
+      if (auto self = weak.lock(); self && self->wakeToken_ == token) self->pump();
+    });
+    return;
+  }
+  if (wakeTimer_ && wakeAt_ <= when) return;
+  if (wakeTimer_) loop.cancel(wakeTimer_);
+  wakeAt_ = when;
+  wakeTimer_ = loop.scheduleAt(when, [weak, token = ++wakeToken_] {
+    if (auto self = weak.lock(); self && self->wakeToken_ == token) {
+      self->wakeTimer_ = 0;
+      self->pump();
+    }
+  });
+}
+
+bool BrowserView::isShown() const {
+  if (!window()) return false;
+  for (const ui::View* v = this; v; v = v->superview())
+    if (v->isHidden()) return false;
+  return true;
+}
+
+void BrowserView::didMoveToWindow() {
+  ui::View::didMoveToWindow();
+  if (!isShown()) return;
+  // Back on screen: timers held back for a hidden page run at the usual pace from now on.
+  if (wakeTimer_) fnd::RunLoop::main().cancel(wakeTimer_);
+  wakeTimer_ = 0;
+  scheduleWake();
 }
 
 void BrowserView::finishDocument() {
-  if (scripts_) scripts_->evaluate("document.readyState = 'complete';");
+  documentDone_ = true;
+  if (scripts_) runNow("document.readyState = 'complete';");
   for (const auto& script : userScripts_)
-    if (!script.atDocumentStart) runPageScript(script.source);
+    if (!script.atDocumentStart && scripts_) runNow(script.source);
   setProgress(1.0);
   if (auto d = delegate()) d->didFinishNavigation(*this);
+}
+
+bool BrowserView::addTimer(std::int64_t id, double seconds) {
+  if (timers_.size() >= kMaxPendingTimers) {
+    if (!timersFull_)
+      pageLog("web page: more than " + std::to_string(kMaxPendingTimers) + " timers waiting; later ones are dropped");
+    timersFull_ = true;
+    return false;
+  }
+  const double due = fnd::RunLoop::main().now() + seconds;
+  timers_.insert({due, id});
+  timerDue_[id] = due;
+  scheduleWake();
+  return true;
+}
+
+void BrowserView::clearTimer(std::int64_t id) {
+  const auto found = timerDue_.find(id);
+  if (found == timerDue_.end()) return;
+  timers_.erase({found->second, id});
+  timerDue_.erase(found);
+}
+
+bool BrowserView::admitDialog(std::uint64_t generation) {
+  if (generation != generation_ || dialogsSuppressed_) return false;
+  const double now = fnd::RunLoop::main().now();
+  const bool inRow = dialogOpen_ || !queuedAlerts_.empty() || now - lastDialogEnd_ <= kDialogRowSeconds;
+  dialogsInRow_ = inRow ? dialogsInRow_ + 1 : 1;
+  if (dialogsInRow_ <= kMaxDialogsInRow) return true;
+  dialogsSuppressed_ = true;
+  pageLog("web page: the page asked for more than " + std::to_string(kMaxDialogsInRow) +
+          " dialogs in a row; its further dialogs are suppressed");
+  return false;
+}
+
+void BrowserView::showAlert(const std::string& message) {
+  auto d = delegate();
+  if (!d) return;
+  dialogOpen_ = true;
+  auto end = std::make_shared<DialogEnd>(std::static_pointer_cast<BrowserView>(shared_from_this()), generation_);
+  d->runJavaScriptAlertPanel(*this, message, [end] { end->end(); });
+}
+
+void BrowserView::dialogClosed(std::uint64_t generation) {
+  if (generation != generation_) return;
+  dialogOpen_ = false;
+  lastDialogEnd_ = fnd::RunLoop::main().now();
+  if (queuedAlerts_.empty()) return;
+  // The next alert shows once the one that ended has left.
+  std::weak_ptr<BrowserView> weak = std::static_pointer_cast<BrowserView>(shared_from_this());
+  fnd::dispatch::main([weak, generation] {
+    auto self = weak.lock();
+    if (!self || self->generation_ != generation || self->dialogOpen_ || self->queuedAlerts_.empty()) return;
+    std::string message = std::move(self->queuedAlerts_.front());
+    self->queuedAlerts_.pop_front();
+    self->showAlert(message);
+  });
+}
+
+void BrowserView::pageLog(const std::string& line) {
+  const double now = fnd::RunLoop::main().now();
+  if (now - logSecond_ >= 1) {
+    if (logDropped_ > 0) fnd::log("web page: " + std::to_string(logDropped_) + " more log lines of the page left out");
+    logSecond_ = now;
+    logLines_ = 0;
+    logDropped_ = 0;
+  }
+  if (logLines_ >= kMaxLogLinesPerSecond) {
+    ++logDropped_;
+    return;
+  }
+  ++logLines_;
+  fnd::log(line);
 }
 
 void BrowserView::installPageSurface() {
   std::weak_ptr<BrowserView> weak = std::static_pointer_cast<BrowserView>(shared_from_this());
   const std::uint64_t generation = generation_;
   auto& s = *scripts_;
+  auto text = [](const std::vector<fnd::Value>& args, std::size_t i) {
+    return args.size() > i && args[i].is_string() ? args[i].get<std::string>() : std::string();
+  };
   s.defineNative("url", [weak](const std::vector<fnd::Value>&) -> fnd::Value {
     auto self = weak.lock();
     return self && self->url_ ? fnd::Value(*self->url_) : fnd::Value("");
@@ -296,48 +612,58 @@ void BrowserView::installPageSurface() {
     return nullptr;
   });
   s.defineNative("timer", [weak, generation](const std::vector<fnd::Value>& args) -> fnd::Value {
-    if (args.size() < 2 || !args[0].is_number()) return nullptr;
-    const auto id = args[0].get<std::int64_t>();
+    auto self = weak.lock();
+    if (!self || self->generation_ != generation || args.size() < 2 || !args[0].is_number()) return false;
     const double seconds = args[1].is_number() ? std::max(0.0, args[1].get<double>() / 1000.0) : 0.0;
-    auto run = [weak, generation, id] {
-      auto page = weak.lock();
-      if (page && page->generation_ == generation) page->runPageScript("__runTimer(" + std::to_string(id) + ")");
-    };
-    if (seconds <= 0) fnd::dispatch::main(run);
-    else fnd::dispatch::after(seconds, run);
-    return nullptr;
+    return self->addTimer(args[0].get<std::int64_t>(), seconds);
   });
-  s.defineNative("console", [](const std::vector<fnd::Value>& args) -> fnd::Value {
-    fnd::log("web console: " + (args.empty() || !args[0].is_string() ? std::string() : args[0].get<std::string>()));
-    return nullptr;
-  });
-  s.defineNative("alert", [weak](const std::vector<fnd::Value>& args) -> fnd::Value {
+  s.defineNative("clearTimer", [weak, generation](const std::vector<fnd::Value>& args) -> fnd::Value {
     auto self = weak.lock();
-    if (auto d = self ? self->delegate() : nullptr)
-      d->runJavaScriptAlertPanel(*self, args.empty() || !args[0].is_string() ? "" : args[0].get<std::string>(), [] {});
+    if (self && self->generation_ == generation && !args.empty() && args[0].is_number())
+      self->clearTimer(args[0].get<std::int64_t>());
     return nullptr;
   });
-  s.defineNative("confirm", [weak](const std::vector<fnd::Value>& args) -> fnd::Value {
+  s.defineNative("console", [weak, text](const std::vector<fnd::Value>& args) -> fnd::Value {
+    if (auto self = weak.lock()) self->pageLog("web console: " + text(args, 0));
+    return nullptr;
+  });
+  s.defineNative("alert", [weak, generation, text](const std::vector<fnd::Value>& args) -> fnd::Value {
     auto self = weak.lock();
+    if (!self || !self->delegate() || !self->admitDialog(generation)) return nullptr;
+    if (self->dialogOpen_) self->queuedAlerts_.push_back(text(args, 0));
+    else self->showAlert(text(args, 0));
+    return nullptr;
+  });
+  // A confirm or prompt asked while another dialog is open is answered no at once: its answer
+  // could not reach the page later.
+  s.defineNative("confirm", [weak, generation, text](const std::vector<fnd::Value>& args) -> fnd::Value {
+    auto self = weak.lock();
+    auto d = self ? self->delegate() : nullptr;
+    if (!d || !self->admitDialog(generation) || self->dialogOpen_) return false;
+    self->dialogOpen_ = true;
+    auto end = std::make_shared<DialogEnd>(weak, generation);
     auto answer = std::make_shared<std::optional<bool>>();
     auto open = std::make_shared<bool>(true);
-    if (auto d = self ? self->delegate() : nullptr)
-      d->runJavaScriptConfirmPanel(*self, args.empty() || !args[0].is_string() ? "" : args[0].get<std::string>(),
-                                   [answer, open](bool yes) {
-                                     if (*open) *answer = yes;
-                                   });
+    d->runJavaScriptConfirmPanel(*self, text(args, 0), [answer, open, end](bool yes) {
+      if (*open) *answer = yes;
+      end->end();
+    });
     *open = false;
     return answer->value_or(false);
   });
-  s.defineNative("prompt", [weak](const std::vector<fnd::Value>& args) -> fnd::Value {
+  s.defineNative("prompt", [weak, generation, text](const std::vector<fnd::Value>& args) -> fnd::Value {
     auto self = weak.lock();
+    auto d = self ? self->delegate() : nullptr;
+    if (!d || !self->admitDialog(generation) || self->dialogOpen_) return nullptr;
+    self->dialogOpen_ = true;
+    auto end = std::make_shared<DialogEnd>(weak, generation);
     auto answer = std::make_shared<std::optional<std::string>>();
     auto open = std::make_shared<bool>(true);
-    auto text = [&args](std::size_t i) { return args.size() > i && args[i].is_string() ? args[i].get<std::string>() : ""; };
-    if (auto d = self ? self->delegate() : nullptr)
-      d->runJavaScriptTextInputPanel(*self, text(0), text(1), [answer, open](std::optional<std::string> reply) {
-        if (*open) *answer = std::move(reply);
-      });
+    d->runJavaScriptTextInputPanel(*self, text(args, 0), text(args, 1),
+                                   [answer, open, end](std::optional<std::string> reply) {
+                                     if (*open) *answer = std::move(reply);
+                                     end->end();
+                                   });
     *open = false;
     return *answer ? fnd::Value(**answer) : fnd::Value(nullptr);
   });
@@ -355,13 +681,23 @@ void BrowserView::installPageSurface() {
   });
   fnd::Value names = fnd::Value::array();
   for (const auto& n : handlerNames_) names.push_back(n);
-  runPageScript(std::string(kPageSurface) + "(this, " + fnd::Value(document_.title).dump() + ", " + names.dump() + ");");
+  runNow(std::string(kPageSurface) + "(this, " + fnd::Value(document_.title).dump() + ", " + names.dump() + ");");
 }
 
-void BrowserView::runPageScript(const std::string& source) {
-  if (!scripts_) return;
-  const auto result = scripts_->evaluate(source);
-  if (result.error) fnd::log("web page script error: " + *result.error);
+ScriptContext::Result BrowserView::runPageScript(const std::string& source, double& seconds) {
+  if (!scripts_) return {nullptr, "no page"};
+  // Measured on the loop's clock, like every time the page is given.
+  auto& loop = fnd::RunLoop::main();
+  const double start = loop.now();
+  auto result = scripts_->evaluate(source);
+  seconds += loop.now() - start;
+  if (result.error) pageLog("web page script error: " + *result.error);
+  return result;
+}
+
+ScriptContext::Result BrowserView::runNow(const std::string& source) {
+  double seconds = 0;
+  return runPageScript(source, seconds);
 }
 
 std::string BrowserView::title() const {
@@ -375,8 +711,7 @@ void BrowserView::evaluateJavaScript(const std::string& script, EvaluationDone d
     if (done) done(nullptr, fnd::Error{"WKErrorDomain", 1, {}, "no page"});
     return;
   }
-  const auto result = scripts_->evaluate(script);
-  if (result.error) fnd::log("web page script error: " + *result.error);
+  const auto result = runNow(script);
   if (!done) return;
   if (result.error) done(nullptr, fnd::Error{"WKErrorDomain", 4, {}, *result.error});
   else done(result.value, std::nullopt);
@@ -403,11 +738,11 @@ void BrowserView::activateBlock(std::size_t index) {
   if (index >= document_.blocks.size() || !url_) return;
   const HtmlBlock block = document_.blocks[index];  // the page may change under the script
   const std::uint64_t generation = generation_;
-  if (!block.onclick.empty()) runPageScript(block.onclick);
+  if (!block.onclick.empty()) runNow(block.onclick);
   if (generation != generation_) return;
   if (block.kind == HtmlBlock::Kind::Link && !block.href.empty()) {
     if (block.href.rfind("javascript:", 0) == 0) {
-      runPageScript(block.href.substr(11));
+      runNow(block.href.substr(11));
       return;
     }
     startNavigation(fnd::HttpRequest("GET", resolveURL(*url_, block.href)), NavigationType::LinkActivated);

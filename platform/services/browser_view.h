@@ -9,16 +9,29 @@
 // Every navigation asks the delegate first, with its navigation type and frame: a tapped link
 // (LinkActivated), a submitted form (FormSubmitted), a reload, the engine's own back (BackForward)
 // and a script's or the owner's load (Other). Load events: start, commit (the page is parsed and
-// its scripts may run), finish (its scripts have run), failure (transport error; -999 when a new
-// navigation cancels one in flight), progress from 0 to 1.
+// shown; its scripts may run), finish (its scripts have run), failure (transport error; -999 when
+// a new navigation cancels one in flight), progress from 0 to 1.
+//
+// A page cannot hold the app: the page is parsed off the main loop, and one past the size or
+// nesting bounds shows a short refusal in its place; linked scripts arrive through the HTTP client
+// while the page shows, and run in document order; the page's scripts and timers take a bounded
+// share of the time (less while the page is out of sight, whose timers wake once a second at
+// most) and end with the page; its dialogs come one at a time, and a page that asks for more than
+// a few in a row gets no more; its console and error lines are rate-limited.
 //
 // The page shows as text: its title, its text blocks, and its links, buttons and fields as
 // controls (a tap on a link follows it; typing into a field fills the form). Main thread only.
 
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/error.h"
@@ -31,6 +44,30 @@
 #include "ui/view.h"
 
 namespace sdk {
+
+// Bounds of what a page's scripts may take.
+// Linked scripts fetched for one page (the rest are left out), and the time all of them may take
+// to arrive (they load together); each may be as large as a page (fnd::kMaxPageBytes).
+inline constexpr std::size_t kMaxLinkedScripts = 16;
+inline constexpr double kLinkedScriptsSeconds = 15;
+// Seconds of script a page may run per second of wall time (both on the loop's clock), shown and
+// out of sight. A page's queued scripts (its own, then its timers) run in turns of
+// kScriptSliceSeconds at most (a single script may run to the script engine's time limit), each
+// turn followed by the rest that keeps the page within its share.
+inline constexpr double kScriptShareShown = 0.2;
+inline constexpr double kScriptShareHidden = 0.01;
+inline constexpr double kScriptSliceSeconds = 0.1;
+// A page out of sight wakes for its timers once in this many seconds at most.
+inline constexpr double kHiddenTimerSeconds = 1;
+// Timers a page may have waiting; later ones are dropped.
+inline constexpr std::size_t kMaxPendingTimers = 1000;
+// Dialogs (alert, confirm, prompt) come one at a time; one asked while another is open, or within
+// kDialogRowSeconds of the last one's end, is in a row with it. A page that asks for more than
+// kMaxDialogsInRow in a row gets no more dialogs (alert returns, confirm is false, prompt null).
+inline constexpr int kMaxDialogsInRow = 3;
+inline constexpr double kDialogRowSeconds = 1;
+// Console and script error lines a page may write per second; the rest are counted, not written.
+inline constexpr int kMaxLogLinesPerSecond = 20;
 
 enum class NavigationType : int {
   LinkActivated = 0,
@@ -104,6 +141,8 @@ class BrowserView : public ui::View {
 
   // Starts a navigation of type Other (after the delegate's decision).
   void loadRequest(fnd::HttpRequest request);
+  // Shows `html` as the page at `baseURL` (a navigation of type Other, decided like any other).
+  void loadHTMLString(std::string html, std::string baseURL);
   void reload();
   void stopLoading();
   bool canGoBack() const { return historyIndex_ > 0; }
@@ -114,7 +153,8 @@ class BrowserView : public ui::View {
   // The page's document.title as its scripts left it.
   std::string title() const;
   double estimatedProgress() const { return progress_; }
-  bool isLoading() const { return inFlight_ != 0; }
+  // From the start of a navigation until its page's own scripts have run.
+  bool isLoading() const { return inFlight_ != 0 || parsing_ || !documentDone_; }
   const HtmlDocument& document() const { return document_; }
 
   // Runs a script in the page; the completion gets the result as JSON, or an error (script error,
@@ -127,16 +167,52 @@ class BrowserView : public ui::View {
   // The address `href` names when read on a page at `base` (an absolute URL); empty when it names none.
   static std::string resolveURL(const std::string& base, const std::string& href);
 
+  // Whether the page is in a window and nothing over it in the view tree is hidden (a screen under
+  // a full-screen presentation is): its timers run at full pace then.
+  bool isShown() const;
+
   std::string kindName() const override { return "WebPage"; }
   std::optional<std::string> renderText() const override;
   void layoutSubviews() override;
+  void didMoveToWindow() override;
 
  private:
+  struct PageScript {
+    enum class State { Waiting, Ready, Skipped };
+    State state = State::Ready;
+    std::string source;
+    fnd::HttpClient::Handle fetch = 0;
+  };
+
+  bool decide(const fnd::HttpRequest& request, NavigationType type);
   void startNavigation(fnd::HttpRequest request, NavigationType type);
-  void commit(const fnd::HttpRequest& request, const fnd::HttpResponse& response, NavigationType type);
+  // The page's reply arrived: parsed off the main loop, then committed.
+  void receive(std::string url, NavigationType type, fnd::HttpResponse response);
+  void commit(const std::string& url, NavigationType type, HtmlDocument document);
+  void loadLinkedScripts();
   void finishDocument();
+  void unloadPage();
   void installPageSurface();
-  void runPageScript(const std::string& source);
+  // Runs a script in the page, writing its error to the page's log; adds the time it took to `seconds`.
+  ScriptContext::Result runPageScript(const std::string& source, double& seconds);
+  // Runs a script at once (user scripts, taps, the owner's evaluations), outside the page's turns.
+  ScriptContext::Result runNow(const std::string& source);
+  // Runs the page's queued scripts and due timers for one turn, then rests.
+  void pump();
+  void scheduleWake();
+  // A script of the page's own is next and can run (or all have run and the document may finish).
+  bool hasQueuedScript() const;
+  // All the page's own scripts have run and the document has not finished yet.
+  bool finishDue() const;
+  bool addTimer(std::int64_t id, double seconds);
+  void clearTimer(std::int64_t id);
+  // Counts a dialog the page asks for; false when the page gets no more dialogs.
+  bool admitDialog(std::uint64_t generation);
+  void showAlert(const std::string& message);
+  void dialogClosed(std::uint64_t generation);
+  struct DialogEnd;
+  // Writes a line of the page's own to the log, within the page's rate.
+  void pageLog(const std::string& line);
   void setProgress(double value);
   void rebuildContent();
   void activateBlock(std::size_t index);
@@ -151,9 +227,33 @@ class BrowserView : public ui::View {
   HtmlDocument document_;
   std::unique_ptr<ScriptContext> scripts_;
   fnd::HttpClient::Handle inFlight_ = 0;
-  std::optional<fnd::HttpRequest> pending_;  // the request in flight
-  NavigationType pendingType_ = NavigationType::Other;
+  bool parsing_ = false;
+  std::uint64_t navigation_ = 0;  // bumps when a navigation starts or stops: late replies of older ones do nothing
   double progress_ = 0;
+  // The page's own scripts in document order, the next to run, and whether all have run.
+  std::vector<PageScript> pageScripts_;
+  std::size_t nextScript_ = 0;
+  bool documentDone_ = true;
+  // Waiting timers: due time on the loop's clock, and id (ids grow, so equal times keep their order).
+  std::set<std::pair<double, std::int64_t>> timers_;
+  std::unordered_map<std::int64_t, double> timerDue_;
+  bool timersFull_ = false;
+  double restUntil_ = 0;  // the page's queued scripts wait until then (loop time)
+  double lastHiddenWake_ = -std::numeric_limits<double>::infinity();
+  std::uint64_t wakeTimer_ = 0;  // the loop's id of the scheduled turn, if any
+  double wakeAt_ = 0;
+  bool wakePosted_ = false;
+  std::uint64_t wakeToken_ = 0;  // a posted or scheduled turn runs only while it is the latest
+  // Dialogs of the page shown now.
+  bool dialogOpen_ = false;
+  std::deque<std::string> queuedAlerts_;  // alerts asked while a dialog was open, shown in turn
+  int dialogsInRow_ = 0;
+  double lastDialogEnd_ = -std::numeric_limits<double>::infinity();
+  bool dialogsSuppressed_ = false;
+  // The page's log lines in the current second.
+  double logSecond_ = -std::numeric_limits<double>::infinity();
+  int logLines_ = 0;
+  int logDropped_ = 0;
   std::vector<std::string> history_;
   std::size_t historyIndex_ = 0;
   std::shared_ptr<ui::ScrollView> content_;

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "foundation/log.h"
+#include "services/block_arena.h"
 
 #ifndef sigev_notify_thread_id
 #define sigev_notify_thread_id _sigev_un._tid
@@ -25,61 +26,12 @@ namespace sdk {
 
 namespace {
 
-// --- The heap's allocator: every block carries a header in a list, so a dropped heap is freed whole.
-
-struct alignas(16) BlockHeader {
-  BlockHeader* prev;
-  BlockHeader* next;
-  std::size_t size;
-};
-
-struct Arena {
-  BlockHeader head{&head, &head, 0};
-  std::size_t used = 0;
-  std::size_t limit = 0;
-
-  void* allocate(std::size_t size) {
-    if (size == 0) return nullptr;
-    if (size > limit || used + size > limit) return nullptr;
-    auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
-    if (!block) return nullptr;
-    block->size = size;
-    block->next = head.next;
-    block->prev = &head;
-    head.next->prev = block;
-    head.next = block;
-    used += size;
-    return block + 1;
-  }
-  void release(void* ptr) {
-    if (!ptr) return;
-    auto* block = static_cast<BlockHeader*>(ptr) - 1;
-    block->prev->next = block->next;
-    block->next->prev = block->prev;
-    used -= block->size;
-    std::free(block);
-  }
-  void* reallocate(void* ptr, std::size_t size) {
-    if (!ptr) return allocate(size);
-    if (size == 0) {
-      release(ptr);
-      return nullptr;
-    }
-    auto* old = static_cast<BlockHeader*>(ptr) - 1;
-    void* fresh = allocate(size);
-    if (!fresh) return nullptr;
-    std::memcpy(fresh, ptr, std::min(old->size, size));
-    release(ptr);
-    return fresh;
-  }
-  void releaseAll() {
-    while (head.next != &head) release(head.next + 1);
-  }
-};
-
-void* arenaAlloc(void* udata, duk_size_t size) { return static_cast<Arena*>(udata)->allocate(size); }
-void* arenaRealloc(void* udata, void* ptr, duk_size_t size) { return static_cast<Arena*>(udata)->reallocate(ptr, size); }
-void arenaFree(void* udata, void* ptr) { static_cast<Arena*>(udata)->release(ptr); }
+// The heap lives in an arena of its own, so a dropped heap is freed whole.
+void* arenaAlloc(void* udata, duk_size_t size) { return static_cast<BlockArena*>(udata)->allocate(size); }
+void* arenaRealloc(void* udata, void* ptr, duk_size_t size) {
+  return static_cast<BlockArena*>(udata)->reallocate(ptr, size);
+}
+void arenaFree(void* udata, void* ptr) { static_cast<BlockArena*>(udata)->release(ptr); }
 
 // --- The time bound: a timer signal, while a script runs, leaves the interpreter once the
 // deadline has passed and the interrupted instruction is the interpreter's own code (so no lock
@@ -195,7 +147,7 @@ struct NativeFrame {
 }  // namespace
 
 struct ScriptContext::State {
-  Arena arena;
+  BlockArena arena;
   duk_context* ctx = nullptr;
   double seconds = 2.0;
   bool dead = false;
@@ -279,7 +231,7 @@ duk_ret_t encodeTop(duk_context* ctx, void*) {
 }  // namespace
 
 ScriptContext::ScriptContext(Limits limits) : state_(std::make_unique<State>()) {
-  state_->arena.limit = limits.memoryBytes;
+  state_->arena.setLimit(limits.memoryBytes);
   state_->seconds = limits.seconds;
   installTicks();
   state_->ctx = duk_create_heap(arenaAlloc, arenaRealloc, arenaFree, &state_->arena, onFatal);
@@ -310,7 +262,7 @@ void ScriptContext::defineNative(std::string name, Native fn) { state_->natives[
 
 bool ScriptContext::alive() const { return !state_->dead; }
 
-std::size_t ScriptContext::heapBytes() const { return state_->arena.used; }
+std::size_t ScriptContext::heapBytes() const { return state_->arena.used(); }
 
 ScriptContext::Result ScriptContext::evaluate(std::string_view source) {
   Result result;

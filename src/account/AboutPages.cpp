@@ -79,19 +79,20 @@ void AboutViewController::shareButtonActiong() {
 void QuestionnairesCtr::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setNavigationBarTitle("问卷调查");
-  webView = ui::make<sdk::ClassicWebView>(ui::Rect(0, 0, ui::Screen::main().bounds().width(), viewH));
+  webView = ui::make<sdk::BrowserView>(ui::Rect(0, 0, ui::Screen::main().bounds().width(), viewH));
   webView->setDelegate(self<QuestionnairesCtr>());
   view()->addSubview(webView);
-  webView->loadRequest(ServerEnvironment::SurveyPageUrl());
+  webView->loadRequest(fnd::HttpRequest("GET", ServerEnvironment::SurveyPageUrl()));
 }
 
-void QuestionnairesCtr::webViewDidStartLoad(sdk::ClassicWebView&) { startLoading(*this); }
+void QuestionnairesCtr::didStartProvisionalNavigation(sdk::BrowserView&) { startLoading(*this); }
 
-void QuestionnairesCtr::webViewDidFinishLoad(sdk::ClassicWebView&) { stopLoading(*this); }
+void QuestionnairesCtr::didFinishNavigation(sdk::BrowserView&) { stopLoading(*this); }
 
-void QuestionnairesCtr::didFailLoadWithError(sdk::ClassicWebView&, const fnd::Error&) {
+void QuestionnairesCtr::didFailNavigation(sdk::BrowserView&, const fnd::Error& error) {
   stopLoading(*this);
-  Tools::alertWithMessage("网络不给力呀");
+  // A load that a newer one replaced did not fail.
+  if (error.code != fnd::URLError::Cancelled) Tools::alertWithMessage("网络不给力呀");
 }
 
 void MessageListViewController::viewDidLoad() {

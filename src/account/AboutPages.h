@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kit/BaseViewController.h"
-#include "services/web_view.h"
+#include "services/browser_view.h"
 #include "ui/controls.h"
 #include "ui/view_controller.h"
 
@@ -27,13 +27,13 @@ class AboutViewController : public ui::ViewController {
   std::shared_ptr<ui::Label> versionLab;
 };
 
-class QuestionnairesCtr : public BaseViewController, public sdk::ClassicWebViewDelegate {
+class QuestionnairesCtr : public BaseViewController, public sdk::BrowserViewDelegate {
  public:
   void viewDidLoad() override;
-  void webViewDidStartLoad(sdk::ClassicWebView&) override;
-  void webViewDidFinishLoad(sdk::ClassicWebView&) override;
-  void didFailLoadWithError(sdk::ClassicWebView&, const fnd::Error&) override;
-  std::shared_ptr<sdk::ClassicWebView> webView;
+  void didStartProvisionalNavigation(sdk::BrowserView&) override;
+  void didFinishNavigation(sdk::BrowserView&) override;
+  void didFailNavigation(sdk::BrowserView&, const fnd::Error&) override;
+  std::shared_ptr<sdk::BrowserView> webView;
 };
 
 class MessageListViewController : public BaseViewController {

@@ -5,7 +5,7 @@
 #include "foundation/bundle.h"
 #include "foundation/lifetime.h"
 #include "kit/Tools.h"
-#include "services/web_view.h"
+#include "services/browser_view.h"
 #include "ui/application.h"
 #include "ui/navigation.h"
 #include "kit/NavigationExtensions.h"
@@ -101,11 +101,11 @@ void UserProtocalCtr::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setTitle("用户服务协议");
   setNavigationBarTitle("用户服务协议");
-  auto web = ui::make<sdk::WebView>(ui::Rect(0, 0, accountScreenWidth(), viewH));
+  auto web = ui::make<sdk::BrowserView>(ui::Rect(0, 0, accountScreenWidth(), viewH));
+  view()->addSubview(web);
   auto& bundle = fnd::Bundle::mainBundle();
   if (auto path = bundle.pathForResource("用户服务协议", "html"))
-    web->loadHTMLString(bundle.dataForResource("用户服务协议", "html").value_or(""), path->string());
-  view()->addSubview(web);
+    web->loadHTMLString(bundle.dataForResource("用户服务协议", "html").value_or(""), "file://" + path->string());
 }
 
 }  // namespace mall

@@ -9,18 +9,19 @@ void InvoiceRuleController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   setTitle("发票规则");
   view()->setBackgroundColor(ui::Color::whiteColor());
-  ruleWeb = ui::make<sdk::WebView>(view()->bounds());
+  ruleWeb = ui::make<sdk::BrowserView>(view()->bounds());
   ruleWeb->setDelegate(self<InvoiceRuleController>());
   view()->addSubview(ruleWeb);
-  ruleWeb->loadRequest(ServerEnvironment::CommunityBaseUrl() + kRulesPath);
+  ruleWeb->loadRequest(fnd::HttpRequest("GET", ServerEnvironment::CommunityBaseUrl() + kRulesPath));
 }
 
-void InvoiceRuleController::webViewDidStartLoad(sdk::WebView&) { startLoading(*this); }
+void InvoiceRuleController::didStartProvisionalNavigation(sdk::BrowserView&) { startLoading(*this); }
 
-void InvoiceRuleController::webViewDidFinishLoad(sdk::WebView&) { stopLoading(*this); }
+void InvoiceRuleController::didFinishNavigation(sdk::BrowserView&) { stopLoading(*this); }
 
-void InvoiceRuleController::didFailLoadWithError(sdk::WebView&, const fnd::Error&) {
-  showTextPrompt(*this, kLoadFailedText);
+void InvoiceRuleController::didFailNavigation(sdk::BrowserView&, const fnd::Error& error) {
+  // A load that a newer one replaced did not fail.
+  if (error.code != fnd::URLError::Cancelled) showTextPrompt(*this, kLoadFailedText);
 }
 
 }  // namespace mall

@@ -255,9 +255,9 @@ void HomePageViewController::viewWillDisappear(bool animated) {
 
 void SortViewController::viewDidLoad() {
   view()->setBackgroundColor(ui::Color::grayColor());
-  webView = ui::make<sdk::WebView>(view()->bounds());
+  webView = ui::make<sdk::BrowserView>(view()->bounds());
   view()->addSubview(webView);
-  webView->loadRequest(ServerEnvironment::CommunityBaseUrl() + "/" + "mobile/productItem");
+  webView->loadRequest(fnd::HttpRequest("GET", ServerEnvironment::CommunityBaseUrl() + "/" + "mobile/productItem"));
 }
 
 void registerChannelHomeScreens() {

@@ -19,7 +19,7 @@
 #include "home/ScreenView.h"
 #include "kit/BaseViewController.h"
 #include "region/RegionPickers.h"
-#include "services/web_view.h"
+#include "services/browser_view.h"
 #include "ui/controls.h"
 
 namespace mall {
@@ -81,7 +81,7 @@ class SortViewController : public ui::ViewController {
  public:
   // A grey page with a web view of its size loading the community's "mobile/productItem".
   void viewDidLoad() override;
-  std::shared_ptr<sdk::WebView> webView;
+  std::shared_ptr<sdk::BrowserView> webView;
 };
 
 // Registers "HomePageViewController", "SortViewController" and the mall home channel by class name.

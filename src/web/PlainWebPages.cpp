@@ -28,9 +28,9 @@ void RuleWebView::viewDidLoad() {
   BaseViewController::viewDidLoad();
   navigationItem().setTitle(isEventPag ? eventTitle : kPolicyTitle);
   const ui::Rect screen = ui::Screen::main().bounds();
-  webView = ui::make<sdk::WebView>(ui::Rect(0, 0, screen.width(), screen.height() - 64));
+  webView = ui::make<sdk::BrowserView>(ui::Rect(0, 0, screen.width(), screen.height() - 64));
   view()->addSubview(webView);
-  if (const std::string address = pageAddress(); !address.empty()) webView->loadRequest(address);
+  if (const std::string address = pageAddress(); !address.empty()) webView->loadRequest(fnd::HttpRequest("GET", address));
 }
 
 // ---- StoreAroundCtr ----
@@ -38,19 +38,22 @@ void RuleWebView::viewDidLoad() {
 void StoreAroundCtr::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setNavigationBarTitle(kTitle);
-  webView = ui::make<sdk::WebView>(ui::Rect(0, 0, ui::Screen::main().bounds().width(), viewH));
+  webView = ui::make<sdk::BrowserView>(ui::Rect(0, 0, ui::Screen::main().bounds().width(), viewH));
   webView->setDelegate(self<StoreAroundCtr>());
   view()->addSubview(webView);
-  if (fnd::URL::parse(url)) webView->loadRequest(url);
+  if (fnd::URL::parse(url)) webView->loadRequest(fnd::HttpRequest("GET", url));
 }
 
-void StoreAroundCtr::webViewDidStartLoad(sdk::WebView&) { sdk::ProgressHUD::showHUDAddedTo(*view(), true); }
+void StoreAroundCtr::didStartProvisionalNavigation(sdk::BrowserView&) {
+  sdk::ProgressHUD::showHUDAddedTo(*view(), true);
+}
 
-void StoreAroundCtr::webViewDidFinishLoad(sdk::WebView&) { sdk::ProgressHUD::hideAllHUDsForView(*view(), true); }
+void StoreAroundCtr::didFinishNavigation(sdk::BrowserView&) { sdk::ProgressHUD::hideAllHUDsForView(*view(), true); }
 
-void StoreAroundCtr::didFailLoadWithError(sdk::WebView&, const fnd::Error&) {
+void StoreAroundCtr::didFailNavigation(sdk::BrowserView&, const fnd::Error& error) {
   sdk::ProgressHUD::hideAllHUDsForView(*view(), true);
-  Tools::alertWithMessage(kFailureText);
+  // A load that a newer one replaced did not fail.
+  if (error.code != fnd::URLError::Cancelled) Tools::alertWithMessage(kFailureText);
 }
 
 void registerPlainWebPages() {

@@ -1,13 +1,13 @@
 #pragma once
-// Two screens that show one web page each in the classic web view, without the page table,
-// routing or script bridge: the after-sales policy page or a product's event page
+// Two screens that show one web page each in the browser core, without the page table, routing
+// or script bridge: the after-sales policy page or a product's event page
 // (`RuleWebView`), and the stores near the shopper (`StoreAroundCtr`, with a spinner while it
 // loads and "网络不给力呀" when a load fails).
 #include <memory>
 #include <string>
 
 #include "kit/BaseViewController.h"
-#include "services/web_view.h"
+#include "services/browser_view.h"
 
 namespace mall {
 
@@ -24,10 +24,10 @@ class RuleWebView : public BaseViewController {
   // The address loaded: the event page's (only an http or https address), or the policy page of
   // the current environment.
   std::string pageAddress() const;
-  std::shared_ptr<sdk::WebView> webView;
+  std::shared_ptr<sdk::BrowserView> webView;
 };
 
-class StoreAroundCtr : public BaseViewController, public sdk::WebViewDelegate {
+class StoreAroundCtr : public BaseViewController, public sdk::BrowserViewDelegate {
  public:
   static constexpr const char* kTitle = "附近门店";
   static constexpr const char* kFailureText = "网络不给力呀";
@@ -35,10 +35,10 @@ class StoreAroundCtr : public BaseViewController, public sdk::WebViewDelegate {
   std::string url;
 
   void viewDidLoad() override;
-  void webViewDidStartLoad(sdk::WebView&) override;
-  void webViewDidFinishLoad(sdk::WebView&) override;
-  void didFailLoadWithError(sdk::WebView&, const fnd::Error&) override;
-  std::shared_ptr<sdk::WebView> webView;
+  void didStartProvisionalNavigation(sdk::BrowserView&) override;
+  void didFinishNavigation(sdk::BrowserView&) override;
+  void didFailNavigation(sdk::BrowserView&, const fnd::Error&) override;
+  std::shared_ptr<sdk::BrowserView> webView;
 };
 
 // Registers both by class name: "RuleWebView" ("isEventPag", "url", "eventTitle") and

@@ -13,6 +13,8 @@ struct RecordingDelegate : sdk::BrowserViewDelegate {
   std::vector<std::string> panels;
   std::function<bool(const sdk::NavigationAction&)> allow = [](const sdk::NavigationAction&) { return true; };
   std::optional<bool> confirmAnswer;
+  bool holdAlerts = false;  // alerts stay open until the test answers them
+  std::vector<std::function<void()>> heldAlerts;
 
   bool decidePolicyForNavigationAction(sdk::BrowserView&, const sdk::NavigationAction& action) override {
     decisions.push_back(action);
@@ -26,7 +28,8 @@ struct RecordingDelegate : sdk::BrowserViewDelegate {
   }
   void runJavaScriptAlertPanel(sdk::BrowserView&, const std::string& m, std::function<void()> done) override {
     panels.push_back("alert " + m);
-    done();
+    if (holdAlerts) heldAlerts.push_back(std::move(done));
+    else done();
   }
   void runJavaScriptConfirmPanel(sdk::BrowserView&, const std::string& m, std::function<void(bool)> done) override {
     panels.push_back("confirm " + m);
@@ -59,13 +62,8 @@ class BrowserViewTest : public AppTest {
   }
   // Loads and waits for the finish (or a failure).
   bool load(const std::string& path) {
-    const auto before = delegate->events.size();
     view->loadRequest(fnd::HttpRequest("GET", store.url(path)));
-    return waitFor([&] {
-      for (auto i = before; i < delegate->events.size(); ++i)
-        if (delegate->events[i] == "finish" || delegate->events[i].rfind("fail", 0) == 0) return true;
-      return false;
-    });
+    return waitFor([&] { return !view->isLoading(); });
   }
   void tapControl(std::size_t n) {
     auto control = std::dynamic_pointer_cast<ui::Control>(ui::renderTree(*view).tappable.at(n).lock());
@@ -173,6 +171,7 @@ TEST_F(BrowserViewTest, MessagesAndPanelsReachTheDelegateWithTheirValues) {
 
   EXPECT_EQ(eval("alert('好'); confirm('删?')"), false) << "a confirm nobody answered yet is no";
   delegate->confirmAnswer = true;
+  advance(sdk::kDialogRowSeconds + 0.5);  // not in a row with the two before
   EXPECT_EQ(eval("confirm('删?')"), true);
   EXPECT_EQ(eval("prompt('名字', '')"), "!");
   EXPECT_EQ(delegate->panels, (std::vector<std::string>{"alert 好", "confirm 删?", "confirm 删?", "prompt 名字|"}));
@@ -200,6 +199,156 @@ TEST_F(BrowserViewTest, AScriptThatLoopsThrowsOrHoardsIsStoppedAndLoggedWithoutH
             0u);
   EXPECT_EQ(eval("1 + 1"), 2) << "the heap survives a failed allocation";
   EXPECT_EQ(eval("({a: [1, null], b: 'x'})"), fnd::Value::parse(R"({"a":[1,null],"b":"x"})"));
+}
+
+TEST_F(BrowserViewTest, DialogsComeOneAtATimeAndAPageAskingForTooManyInARowGetsNoMore) {
+  page("/d.html", "<p>d</p>");
+  ASSERT_TRUE(load("/d.html"));
+  delegate->holdAlerts = true;
+  // Asked in one go: the first shows, the second waits for its turn, a confirm meanwhile is no,
+  // and the fourth is one too many.
+  EXPECT_EQ(eval("alert('一'); alert('二'); var c = confirm('三'); alert('四'); c"), false);
+  EXPECT_EQ(delegate->panels, (std::vector<std::string>{"alert 一"}));
+  EXPECT_TRUE(console().contains(
+      "web page: the page asked for more than 3 dialogs in a row; its further dialogs are suppressed"));
+  delegate->heldAlerts.at(0)();
+  ASSERT_TRUE(waitFor([&] { return delegate->panels.size() == 2; }));
+  EXPECT_EQ(delegate->panels.back(), "alert 二");
+  delegate->heldAlerts.at(1)();
+  advance(10);
+  eval("alert('五'); confirm('六')");
+  loop().runPending();
+  EXPECT_EQ(delegate->panels.size(), 2u) << "the page gets no more dialogs";
+
+  // The next page starts afresh, and dialogs apart from each other are no row.
+  delegate->holdAlerts = false;
+  ASSERT_TRUE(load("/d.html"));
+  for (int i = 0; i < 5; ++i) {
+    eval("alert('隔')");
+    advance(sdk::kDialogRowSeconds + 0.5);
+  }
+  EXPECT_EQ(delegate->panels.size(), 7u);
+}
+
+TEST_F(BrowserViewTest, LinkedScriptsArriveWhileThePageShowsAndRunInDocumentOrder) {
+  StoreReply slow;
+  slow.contentType = "application/javascript";
+  slow.body = "order.push('slow');";
+  slow.delaySeconds = 2;
+  store.reply("GET", "/slow.js", slow);
+  page("/fast.js", "order.push('fast');");
+  std::string html = "<p>正文</p><script>var order = ['first'];</script><script src='slow.js'></script>"
+                     "<script>order.push('between');</script><script src='fast.js'></script>"
+                     "<script src='missing.js'></script><script>order.push('last');</script>";
+  // Linked scripts past the bound are left out.
+  for (std::size_t i = 0; i < sdk::kMaxLinkedScripts; ++i)
+    html += "<script src='fast.js?n=" + std::to_string(i) + "'></script>";
+  page("/linked.html", html);
+  view->loadRequest(fnd::HttpRequest("GET", store.url("/linked.html")));
+  ASSERT_TRUE(waitFor([&] { return delegate->events.size() == 2 && eval("typeof order") == "object"; }));
+  EXPECT_EQ(delegate->events.back(), "commit");
+  EXPECT_TRUE(view->isLoading()) << "the slow script is on its way";
+  EXPECT_NE(ui::render(*view).find("Label \"正文\""), std::string::npos) << "the page shows meanwhile";
+  EXPECT_EQ(eval("order.join()"), "first");
+
+  ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
+  EXPECT_EQ(delegate->events.back(), "finish");
+  const std::size_t extra = sdk::kMaxLinkedScripts - 3;  // the bound less slow, fast and missing
+  EXPECT_EQ(eval("order.slice(0, 5).join()"), "first,slow,between,fast,last");
+  EXPECT_EQ(eval("order.length"), 5 + extra);
+  std::size_t fetched = 0;
+  for (const auto& r : store.all()) fetched += r.path == "/fast.js";
+  EXPECT_EQ(fetched, 1 + extra);
+  EXPECT_TRUE(console().contains("web page: a linked script did not load (404)"));
+  EXPECT_TRUE(console().contains("web page: more than 16 linked scripts; the rest are left out"));
+}
+
+TEST_F(BrowserViewTest, TimersRunInTurnSlowDownOutOfTheWindowAndEndWithThePage) {
+  page("/t.html", "<p>t</p>");
+  page("/other.html", "<p>o</p>");
+  auto holder = ui::make<ui::View>(ui::Rect{0, 0, 375, 667});
+  ui_.window()->addSubview(holder);
+  holder->addSubview(view);
+  ASSERT_TRUE(load("/t.html"));
+  eval("var order = []; setTimeout(function () { order.push('b'); }, 200);"
+       "setTimeout(function () { order.push('a'); }, 100); setTimeout(\"order.push('c')\", 200);"
+       "var x = setTimeout(function () { order.push('x'); }, 50); clearTimeout(x);");
+  advance(0.3);
+  EXPECT_EQ(eval("order.join()"), "a,b,c");
+
+  // Out of sight (out of the window, or under a hidden view) a page's timers wake once a second
+  // at most; back in sight, at their own pace again (within a second).
+  eval("var ticks = 0; (function tick() { if (window.stop) return; ticks++; setTimeout(tick, 10); })();");
+  auto ticks = [&] { return eval("ticks").get<int>(); };
+  const std::pair<std::function<void()>, std::function<void()>> hideAndShow[] = {
+      {[&] { view->removeFromSuperview(); }, [&] { holder->addSubview(view); }},
+      {[&] { holder->setHidden(true); }, [&] { holder->setHidden(false); }},
+  };
+  for (const auto& [hide, show] : hideAndShow) {
+    hide();
+    int before = ticks();
+    advance(3);
+    EXPECT_LE(ticks() - before, 4);
+    show();
+    advance(1);
+    before = ticks();
+    advance(0.5);
+    EXPECT_GE(ticks() - before, 40);
+  }
+  eval("stop = true");
+  advance(0.1);
+
+  // A flood of timers is bounded.
+  eval("var ran = 0; for (var i = 0; i < 3000; i++) setTimeout(function () { ran++; }, 1000);");
+  EXPECT_TRUE(console().contains("web page: more than 1000 timers waiting; later ones are dropped"));
+  advance(1.1);
+  EXPECT_EQ(eval("ran"), static_cast<int>(sdk::kMaxPendingTimers));
+
+  // The page's timers end with it.
+  eval("setTimeout(function () { location.href = 'gone.html'; }, 500);");
+  ASSERT_TRUE(load("/other.html"));
+  advance(1);
+  loop().runPending();
+  for (const auto& r : store.all()) EXPECT_NE(r.path, "/gone.html");
+}
+
+TEST_F(BrowserViewTest, APagesLogLinesAreRateLimited) {
+  page("/log.html", "<script>for (var i = 0; i < 100; i++) console.log('行 ' + i); undefinedCall();</script>");
+  ASSERT_TRUE(load("/log.html"));
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = console().text().find("web console: 行", at)) != std::string::npos; ++at) ++lines;
+  EXPECT_EQ(lines, static_cast<std::size_t>(sdk::kMaxLogLinesPerSecond));
+  EXPECT_FALSE(console().contains("undefinedCall"));
+  advance(1.5);
+  eval("console.log('之后')");
+  EXPECT_TRUE(console().contains("web page: 81 more log lines of the page left out"));
+  EXPECT_TRUE(console().contains("web console: 之后"));
+}
+
+TEST_F(BrowserViewTest, APagePastTheBoundsShowsARefusalInItsPlaceAndRunsNothing) {
+  std::string deep;
+  for (int i = 0; i < 600; ++i) deep += "<div>";
+  page("/deep.html", deep + "深<script>window.ran = 1;</script>");
+  page("/large.html", "<script>window.ran = 1;</script>" + std::string(fnd::kMaxPageBytes + 1, 'x'));
+  page("/small.html", "<p>小</p>");
+  const struct {
+    const char *path, *shown, *logged;
+  } cases[] = {
+      {"/deep.html", "页面层级过深，无法显示", "web page: the page nests deeper than 512 levels"},
+      {"/large.html", "页面过大，无法显示", "web page: the page is larger than 8 MB; a refusal shows in its place"},
+  };
+  for (const auto& c : cases) {
+    delegate->events.clear();
+    ASSERT_TRUE(load("/small.html"));
+    delegate->events.clear();
+    ASSERT_TRUE(load(c.path));
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"start", "commit", "finish"})) << c.path;
+    EXPECT_EQ(view->URL(), store.url(c.path));
+    EXPECT_NE(ui::render(*view).find(std::string("Label \"") + c.shown + "\""), std::string::npos) << ui::render(*view);
+    EXPECT_EQ(ui::render(*view).find("小"), std::string::npos) << "the page before is gone";
+    EXPECT_TRUE(console().contains(c.logged)) << c.path;
+    EXPECT_EQ(eval("window.ran"), "error: no page");
+  }
 }
 
 TEST_F(BrowserViewTest, RelativeAddressesResolveAgainstThePage) {

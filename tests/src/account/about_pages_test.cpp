@@ -40,25 +40,35 @@ TEST_F(AboutPagesTest, TheAboutPageShowsTheVersionAndSetsTheShareDefaultsOnEachA
 }
 
 TEST_F(AboutPagesTest, TheQuestionnaireLoadsTheSurveyOfTheEnvironment) {
-  fnd::Bundle::mainBundle().setInfoValue("ServerHosts", {{"production", "https://www.example.test"},
-                                                         {"mobileTest", "https://m-test.example.test"},
-                                                         {"lanPageFirst", "http://127.0.0.1:8003"},
-                                                         {"lanPageSecond", "http://127.0.0.1:8080"}});
-  const std::pair<int, const char*> cases[] = {{1, "https://www.example.test"},
-                                               {0, "https://m-test.example.test"},
-                                               {2, "http://127.0.0.1:8003"},
-                                               {7, "http://127.0.0.1:8080"}};
-  for (const auto& [code, host] : cases) {
+  // Each environment's page host is a base path of the loopback store.
+  StoreReply survey;
+  survey.contentType = "text/html;charset=UTF-8";
+  survey.body = "<title>问卷</title><p>您对塔沃商城满意吗？</p>";
+  const std::pair<int, const char*> cases[] = {{1, "/production"}, {0, "/mobileTest"}, {2, "/lanPageFirst"}, {7, "/lanPageSecond"}};
+  fnd::Value hosts = {{"lanServer", store.baseUrl()}};
+  for (const auto& [code, base] : cases) {
+    hosts[base + 1] = store.url(base);
+    store.reply("GET", std::string(base) + "/mobile/question/getQuestionSurvey.html", survey);
+  }
+  fnd::Bundle::mainBundle().setInfoValue("ServerHosts", hosts);
+  for (const auto& [code, base] : cases) {
     fnd::Bundle::mainBundle().setInfoValue("SeverCodeKey", code);
     auto page = ui_.push<mall::QuestionnairesCtr>();
-    ASSERT_EQ(page->webView->requests().size(), 1u);
-    EXPECT_EQ(page->webView->requests()[0], std::string(host) + "/mobile/question/getQuestionSurvey.html");
-    EXPECT_EQ(sdk::ProgressHUD::HUDsForView(*page->view()).size(), 1u);
-    page->webView->failLoad(fnd::Error::url(-1009));
+    EXPECT_EQ(sdk::ProgressHUD::HUDsForView(*page->view()).size(), 1u) << "a spinner while it loads";
+    ASSERT_TRUE(waitFor([&] { return !page->webView->isLoading(); })) << base;
+    EXPECT_EQ(store.last().path, std::string(base) + "/mobile/question/getQuestionSurvey.html");
+    EXPECT_TRUE(ui_.exists("您对塔沃商城满意吗？"));
     EXPECT_EQ(sdk::ProgressHUD::HUDsForView(*page->view()).size(), 0u);
-    EXPECT_EQ(toasts().back(), "网络不给力呀");
     ui_.tap("返回");
   }
+
+  // Nobody answers there: the spinner goes and the failure is told.
+  hosts["lanPageSecond"] = "http://127.0.0.1:" + std::to_string(freeLoopbackPort());
+  fnd::Bundle::mainBundle().setInfoValue("ServerHosts", hosts);
+  auto page = ui_.push<mall::QuestionnairesCtr>();
+  ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
+  EXPECT_EQ(toasts().back(), "网络不给力呀");
+  EXPECT_EQ(sdk::ProgressHUD::HUDsForView(*page->view()).size(), 0u);
 }
 
 }  // namespace

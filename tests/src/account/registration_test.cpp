@@ -10,7 +10,7 @@
 #include "account_fixture.h"
 #include "network/LoginModel.h"
 #include "network/UserManager.h"
-#include "services/web_view.h"
+#include "services/browser_view.h"
 
 namespace {
 
@@ -264,11 +264,13 @@ TEST_F(RegistrationTest, TheAgreementPageShowsTheBundleTextAndTheBackButtonsClos
   ui_.tap("《塔沃商城用户协议》");
   auto agreement = waitForTop<mall::UserProtocalCtr>();
   ASSERT_TRUE(agreement);
-  auto web = ui_.byClass<sdk::WebView>();
+  auto web = ui_.byClass<sdk::BrowserView>();
   ASSERT_TRUE(web);
-  ASSERT_EQ(web->loads().size(), 1u);
-  EXPECT_TRUE(web->loads()[0].baseURL.ends_with("用户服务协议.html"));
-  EXPECT_NE(web->pageText().find("塔沃商城用户服务协议"), std::string::npos);
+  ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+  EXPECT_TRUE(web->URL().value_or("").starts_with("file://"));
+  EXPECT_TRUE(web->URL().value_or("").ends_with("用户服务协议.html"));
+  EXPECT_TRUE(ui_.exists("塔沃商城用户服务协议"));
+  EXPECT_TRUE(ui_.exists("二、订单与支付"));
   EXPECT_EQ(web->frame().height(), agreement->viewH);
 
   ui_.tap("返回");

@@ -118,24 +118,29 @@ TEST_F(InvoiceWidgetsTest, ElectronicRowsAndTheConfirmRowAreReadyWhenLoaded) {
 }
 
 TEST_F(InvoiceWidgetsTest, RulesPageLoadsTheRulesAndSaysWhenTheyCannotBeHad) {
+  StoreReply rules;
+  rules.contentType = "text/html;charset=UTF-8";
+  rules.body = "<title>发票规则</title><h1>电子发票</h1><p>订单完成后开具。</p>";
+  store.reply("GET", "/community/app/invoiceDescription.html", rules);
   fnd::Bundle::mainBundle().setInfoValue("SeverCodeKey", 3);
-  fnd::Bundle::mainBundle().setInfoValue("ServerHosts", {{"lanServer", "http://127.0.0.1:9"}});
+  fnd::Bundle::mainBundle().setInfoValue("ServerHosts", {{"lanServer", store.baseUrl()}});
   auto page = ui_.push<InvoiceRuleController>();
   EXPECT_EQ(page->title(), "发票规则");
   ASSERT_TRUE(page->ruleWeb);
-  ASSERT_EQ(page->ruleWeb->requests().size(), 1u);
-  EXPECT_TRUE(page->ruleWeb->requests()[0].ends_with("/app/invoiceDescription.html"));
   EXPECT_EQ(page->ruleWeb->frame(), page->view()->bounds());
   EXPECT_TRUE(ui_.exists("加载中...")) << "a spinner while it loads";
-
-  page->ruleWeb->failLoad(fnd::Error::url(-1004, "cannot connect"));
-  EXPECT_TRUE(ui_.exists("数据加载失败"));
-  EXPECT_EQ(ui_.top(), page.get()) << "the page stays open";
-
-  auto second = ui_.push<InvoiceRuleController>();
-  second->ruleWeb->finishLoad();
+  ASSERT_TRUE(waitFor([&] { return !page->ruleWeb->isLoading(); }));
   advance(1);
-  EXPECT_FALSE(ui_.exists("加载中...", second->view().get()));
+  EXPECT_FALSE(ui_.exists("加载中...", page->view().get()));
+  EXPECT_TRUE(ui_.exists("订单完成后开具。"));
+  EXPECT_EQ(store.last().path, "/community/app/invoiceDescription.html");
+
+  // Nobody answers there.
+  fnd::Bundle::mainBundle().setInfoValue("ServerHosts",
+                                         {{"lanServer", "http://127.0.0.1:" + std::to_string(freeLoopbackPort())}});
+  auto second = ui_.push<InvoiceRuleController>();
+  ASSERT_TRUE(waitFor([&] { return ui_.exists("数据加载失败"); }));
+  EXPECT_EQ(ui_.top(), second.get()) << "the page stays open";
 }
 
 }  // namespace invoice_widgets_test

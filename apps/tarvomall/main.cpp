@@ -24,6 +24,7 @@
 #include "services/payment_client.h"
 #include "services/social_client.h"
 #include "services/image_picker.h"
+#include "services/web_image.h"
 #include "services/web_view.h"
 #include "shell.h"
 #include "ui/application.h"
@@ -176,6 +177,8 @@ int main(int argc, char** argv) {
   fnd::HttpClient::shared();
   // Plain web pages (rules, policies) fetch their address, so that their loads end here.
   sdk::WebView::setFetchesPages(true);
+  // Picture views load their pictures by address (the store's /images/ and /memberFile/).
+  sdk::WebImageManager::installViewLoader();
   fnd::RunLoop::main().useRealClock();
   auto& app = ui::Application::shared();
   app.setInstalledSchemes(std::move(apps));

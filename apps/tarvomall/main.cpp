@@ -25,6 +25,7 @@
 #include "services/payment_client.h"
 #include "services/social_client.h"
 #include "services/image_picker.h"
+#include "services/web_image.h"
 #include "shell.h"
 #include "ui/application.h"
 
@@ -182,6 +183,8 @@ int main(int argc, char** argv) {
   // The HTTP library (and the TLS library under it) is set up here, on the main thread, before any
   // background loader can be the first to use it while the process is ending.
   fnd::HttpClient::shared();
+  // Picture views load their pictures by address (the store's /images/ and /memberFile/).
+  sdk::WebImageManager::installViewLoader();
   fnd::RunLoop::main().useRealClock();
   auto& app = ui::Application::shared();
   app.setInstalledSchemes(std::move(apps));

@@ -1,5 +1,6 @@
 #include "foundation/http_client.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -12,7 +13,6 @@
 #include <curl/curl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
-#include <sys/timerfd.h>
 #include <unicode/unistr.h>
 #include <unistd.h>
 
@@ -204,11 +204,15 @@ struct Transfer {
 
 std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
-  if (size * n > t->maxBody - t->response.body.size()) {
+  std::string& body = t->response.body;
+  if (size * n > t->maxBody - body.size()) {
     t->tooLarge = true;
     return 0;  // stops the transfer: a write error
   }
-  t->response.body.append(data, size * n);
+  // The storage grows by doubling, but never past the limit: a reply near it holds no more.
+  if (const std::size_t need = body.size() + size * n; need > body.capacity())
+    body.reserve(std::min(std::max(need, 2 * body.capacity()), t->maxBody));
+  body.append(data, size * n);
   return size * n;
 }
 
@@ -462,6 +466,10 @@ std::string outcomeLine(Transfer& t) {
   }
   line += std::to_string(long(r.elapsedSeconds * 1000));
   line += " ms)";
+  if (r.error && r.error->code == URLError::DataLengthExceedsMaximum) {
+    line += ": ";
+    line += r.error->localizedDescription;  // our own text: the limit it passed
+  }
   return line;
 }
 
@@ -646,40 +654,35 @@ void cleanupEasy(std::vector<Easy>& pool) {
 constexpr long kKeptConnections = 128;
 constexpr std::size_t kKeptSyncHandles = 8;
 
-// The asynchronous side: libcurl's multi handle on its socket interface and the transfers it
-// runs. One thread at a time drives it (see drive()): the sending thread starts its own transfer
-// (connection reused or opened, request written), the loop's thread once the batch of tasks that
-// sent it has run, so that requests sent together start together; while the loop runs (run,
-// waitUntil), its thread serves libcurl's sockets whenever it blocks and reads a reply the moment
-// it arrives, so that a reply wakes one thread, as a blocking call would; the I/O thread serves
-// the sockets while no wait of the loop runs (its thread in other work or a synchronous call),
-// and fires libcurl's timers (time-outs) at all times. No thread waits for another to start
-// work: work arriving while one thread drives is left to that thread.
-// Transfers that end are queued for the loop by the driving thread, so completions keep the
-// order in which transfers end; one task at a time runs those queued. It holds the engine weakly
-// and skips requests no longer live (cancelled meanwhile, even when already queued).
+
+// The asynchronous side: libcurl's multi handle on its socket interface and the transfers it runs,
+// owned by one I/O thread. Callers hand it work through an inbox (transfers to start or stop, the
+// whole set to drop) and wake it through an eventfd while it sleeps; only that thread calls the
+// multi handle and the easy handles it runs. Requests sent from tasks of the loop are handed over
+// together once the batch of tasks that sent them has run. Transfers that end are queued for the
+// loop in the order they end; one task at a time runs those queued (drain). It holds the engine
+// weakly and skips requests no longer live (cancelled meanwhile, even when already queued).
+// After any work the thread keeps polling, without sleeping, for kPollAfterWork: the next request
+// of a chain (sent from a completion) and a reply on a near host then find it awake, where a
+// wake-up each would cost about as much again as the request (one thread hand-off each way is
+// all that is left over a bare libcurl call).
 struct Engine : std::enable_shared_from_this<Engine> {
   using Clock = std::chrono::steady_clock;
+  static constexpr auto kPollAfterWork = std::chrono::microseconds(200);
 
   explicit Engine(RunLoop& l)
-      : loop(l),
-        sockets(epoll_create1(EPOLL_CLOEXEC)),
-        ioWaits(epoll_create1(EPOLL_CLOEXEC)),
-        timerFd(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
-        stopFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    if (sockets < 0 || ioWaits < 0 || timerFd < 0 || stopFd < 0) throw std::runtime_error("HTTP client: no epoll");
-    for (int fd : {stopFd, timerFd, sockets}) {
-      epoll_event ev{};
-      ev.events = fd == sockets ? EPOLLIN | EPOLLONESHOT : EPOLLIN;
-      ev.data.fd = fd;
-      epoll_ctl(ioWaits, EPOLL_CTL_ADD, fd, &ev);
-    }
+      : loop(l), events(epoll_create1(EPOLL_CLOEXEC)), wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (events < 0 || wakeFd < 0) throw std::runtime_error("HTTP client: no epoll");
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = wakeFd;
+    epoll_ctl(events, EPOLL_CTL_ADD, wakeFd, &ev);
     multi = newMulti();
   }
 
   ~Engine() {
     if (multi) curl_multi_cleanup(multi);
-    for (int fd : {sockets, ioWaits, timerFd, stopFd}) close(fd);
+    for (int fd : {events, wakeFd}) close(fd);
   }
 
   RunLoop& loop;
@@ -689,49 +692,46 @@ struct Engine : std::enable_shared_from_this<Engine> {
   std::mutex liveMu;
   LiveTransfers live;
 
-  bool flushAtBatchEnd = false;  // the loop's thread only: startAtBatchEnd's flush is set
+  // The loop's thread only: transfers sent by the current batch of tasks, handed over at its end.
+  std::vector<std::shared_ptr<Transfer>> batchStarts;
 
-  // Work for the driving thread, under queueMu.
-  struct Work {
+  // Work for the I/O thread, under inboxMu.
+  struct Inbox {
     std::vector<std::shared_ptr<Transfer>> start;
     std::vector<std::shared_ptr<Transfer>> stop;
-    bool serve = false;  // libcurl's sockets are ready
-    bool timer = false;  // libcurl's time-out is due
-    bool empty() const { return start.empty() && stop.empty() && !serve && !timer; }
   };
-  std::mutex queueMu;
-  Work queued;
-  int waitingToDrive = 0;  // threads waiting in drivenCv for the driving one to stop
-  bool driving = false;    // a thread drives: only it touches what follows
-  Work running;            // the work being performed
-  std::condition_variable drivenCv;
+  std::mutex inboxMu;
+  Inbox inbox;
+  // Under inboxMu: cancelAll calls made and performed (every transfer stops, connections close),
+  // and the end of the thread asked for.
+  std::uint64_t dropsAsked = 0, dropsDone = 0;
+  bool quit = false;
+  std::condition_variable droppedCv;  // with inboxMu: dropsDone moved
+  std::atomic<bool> hasMail{false};   // the inbox may hold work
+  std::atomic<bool> parked{false};    // the I/O thread sleeps, or is about to: wake it
+  Inbox mail;                         // the I/O thread's: the work taken from the inbox
 
   // Completions waiting for the loop, in the order their transfers ended; one queued task at a
   // time runs them (drain).
   std::mutex doneMu;
   std::vector<std::shared_ptr<Transfer>> doneQueue;
-  std::vector<std::shared_ptr<Transfer>> spareEnded;  // the driving thread's: collect()'s list
-  bool drainPosted = false;                           // under doneMu
+  bool drainPosted = false;  // under doneMu
 
+  // The I/O thread's from here on (and the destroying thread's once it has ended).
   CURLM* multi = nullptr;
   // The transfers libcurl runs, each with its handle; a transfer knows its slot here.
   std::vector<std::pair<std::shared_ptr<Transfer>, Easy>> active;
   std::vector<Easy> idle;
-  Clock::time_point timerSet = Clock::time_point::max();  // when timerFd fires next
+  std::vector<std::shared_ptr<Transfer>> spareEnded;  // collect()'s list, kept for the next burst
+  Clock::time_point deadline = Clock::time_point::max();  // libcurl's next time-out
 
-  const int sockets;  // epoll set of libcurl's sockets
-  const int ioWaits;  // what the I/O thread waits on: stopFd, timerFd and (one-shot) sockets
-  const int timerFd;  // libcurl's next time-out
-  const int stopFd;   // eventfd: the I/O thread ends
-  std::atomic<bool> stopping{false};
-  std::mutex watchMu;
-  bool ioArmed = true;       // under watchMu: the I/O thread is woken by the sockets
-  bool loopWatches = false;  // under watchMu: the loop's thread waits on the sockets
-  std::thread io;            // started by the first asynchronous send
-  std::once_flag started;
-  std::uint64_t sourceId = 0;
+  const int events;  // epoll set: wakeFd and libcurl's sockets
+  const int wakeFd;  // eventfd: the inbox has work
+  std::thread io;    // started by the first asynchronous send
+  std::once_flag startOnce;
+  std::atomic<bool> started{false};
 
-  // What the sockets set holds for each socket, by descriptor (only the driving thread uses it).
+  // What the epoll set holds for each socket, by descriptor.
   // A connection's socket (opened by openSocket) stays in the set while libcurl keeps the
   // connection between transfers, so that its reuse costs no epoll call; one that reports
   // readiness meanwhile (the server closed it) leaves the set then. Other sockets leave it as
@@ -750,7 +750,7 @@ struct Engine : std::enable_shared_from_this<Engine> {
   }
 
   void unwatch(curl_socket_t s, Watched& w) {
-    if (w.inSet) epoll_ctl(sockets, EPOLL_CTL_DEL, s, nullptr);
+    if (w.inSet) epoll_ctl(events, EPOLL_CTL_DEL, s, nullptr);
     w.inSet = false;
     w.wanted = false;
   }
@@ -763,16 +763,16 @@ struct Engine : std::enable_shared_from_this<Engine> {
       else engine->unwatch(s, w);
       return 0;
     }
-    std::uint32_t events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+    std::uint32_t wanted = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
     w.wanted = true;
-    if (w.inSet && w.events == events) return 0;
+    if (w.inSet && w.events == wanted) return 0;
     epoll_event ev{};
-    ev.events = events;
+    ev.events = wanted;
     ev.data.fd = s;
-    if (!w.inSet || (epoll_ctl(engine->sockets, EPOLL_CTL_MOD, s, &ev) != 0 && errno == ENOENT))
-      epoll_ctl(engine->sockets, EPOLL_CTL_ADD, s, &ev);
+    if (!w.inSet || (epoll_ctl(engine->events, EPOLL_CTL_MOD, s, &ev) != 0 && errno == ENOENT))
+      epoll_ctl(engine->events, EPOLL_CTL_ADD, s, &ev);
     w.inSet = true;
-    w.events = events;
+    w.events = wanted;
     return 0;
   }
 
@@ -796,128 +796,127 @@ struct Engine : std::enable_shared_from_this<Engine> {
     curl_multi_setopt(m, CURLMOPT_SOCKETFUNCTION, &Engine::onSocket);
     curl_multi_setopt(m, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, kKeptConnections);
+    deadline = Clock::time_point::max();
     return m;
   }
 
+  // When libcurl's next time-out is due, asked after every call that may have moved it (asked
+  // rather than told: a time-out judged a moment early would otherwise leave none set).
+  void updateDeadline() {
+    long ms = -1;
+    curl_multi_timeout(multi, &ms);
+    deadline = ms < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
+  }
+
   void start() {
-    std::call_once(started, [this] {
-      io = std::thread([this] { serveIo(); });
-      std::weak_ptr<Engine> weak = weak_from_this();
-      RunLoop::WaitSource source;
-      source.fd = sockets;
-      source.watching = [weak](bool waiting) {
-        if (auto e = weak.lock()) e->setLoopWatches(waiting);
-      };
-      source.readable = [weak] {
-        if (auto e = weak.lock()) e->drive([](Work& w) { w.serve = true; }, true);
-      };
-      sourceId = loop.addWaitSource(std::move(source));
+    if (started.load(std::memory_order_acquire)) return;
+    std::call_once(startOnce, [this] {
+      io = std::thread([this] { serve(); });
+      started.store(true, std::memory_order_release);
     });
   }
 
-  // Queues work and drives libcurl until no work is left, unless another thread drives: that
-  // one looks at the queue again before it stops. With `wait`, waits for that thread instead.
-  template <class Queue>
-  void drive(Queue&& queue, bool wait) {
-    std::unique_lock lock(queueMu);
-    queue(queued);
-    if (driving) {
-      if (!wait) return;
-      ++waitingToDrive;
-      drivenCv.wait(lock, [&] { return !driving; });
-      --waitingToDrive;
-      if (queued.empty()) return;  // done by the other thread
+  // Puts work into the inbox and wakes the I/O thread if it sleeps. Any thread.
+  template <class Put>
+  void deliver(Put&& put) {
+    {
+      std::lock_guard lock(inboxMu);
+      put(inbox);
     }
-    driving = true;
-    performQueued(lock);
-  }
-
-  // Runs `f` as the driving thread, after the current one has finished.
-  template <class F>
-  void exclusively(F f) {
-    std::unique_lock lock(queueMu);
-    ++waitingToDrive;
-    drivenCv.wait(lock, [&] { return !driving; });
-    --waitingToDrive;
-    driving = true;
-    lock.unlock();
-    f();
-    lock.lock();
-    performQueued(lock);
-  }
-
-  // As the driving thread, with queueMu held: performs the queued work, then stops driving.
-  void performQueued(std::unique_lock<std::mutex>& lock) {
-    while (!queued.empty()) {
-      std::swap(running, queued);  // the queue keeps the emptied lists' storage
-      lock.unlock();
-      perform(running);
-      running.start.clear();
-      running.stop.clear();
-      running.serve = running.timer = false;
-      lock.lock();
+    // Paired with the I/O thread's store of `parked` before its last look at `hasMail`: either
+    // it sees the mail, or this sees it parked and wakes it.
+    hasMail.store(true);
+    if (parked.exchange(false)) {
+      std::uint64_t one = 1;
+      (void)!write(wakeFd, &one, sizeof one);
     }
-    driving = false;
-    if (waitingToDrive > 0) drivenCv.notify_all();
   }
 
-  // While the loop's thread waits, it alone watches the sockets, so that a reply does not wake
-  // the I/O thread as well.
-  void setLoopWatches(bool waiting) {
-    std::lock_guard lock(watchMu);
-    loopWatches = waiting;
-    if (waiting == !ioArmed) return;
-    epoll_event ev{};
-    ev.events = waiting ? EPOLLONESHOT : EPOLLIN | EPOLLONESHOT;
-    ev.data.fd = sockets;
-    epoll_ctl(ioWaits, EPOLL_CTL_MOD, sockets, &ev);
-    ioArmed = !waiting;
-  }
-
-  // After the sockets were served: the I/O thread watches them again, unless the loop does.
-  void rearm() {
-    std::lock_guard lock(watchMu);
-    if (loopWatches || ioArmed) return;
-    epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLONESHOT;
-    ev.data.fd = sockets;
-    epoll_ctl(ioWaits, EPOLL_CTL_MOD, sockets, &ev);
-    ioArmed = true;
-  }
-
-  void serveIo() {
+  // The I/O thread.
+  void serve() {
+    epoll_event ready[64];
+    Clock::time_point lastWork = Clock::now();
     for (;;) {
-      epoll_event events[3];
-      int n = epoll_wait(ioWaits, events, 3, -1);
-      if (stopping.load()) return;
-      for (int i = 0; i < n; ++i) {
-        if (events[i].data.fd == timerFd) {
-          std::uint64_t expired;
-          (void)!read(timerFd, &expired, sizeof expired);
-          // Replies that came in while the loop's thread was held up are read before libcurl
-          // judges time-outs.
-          drive(
-              [](Work& w) {
-                w.timer = true;
-                w.serve = true;
-              },
-              false);
-        } else if (events[i].data.fd == sockets) {
-          {
-            std::lock_guard lock(watchMu);
-            ioArmed = false;  // one-shot
-          }
-          drive([](Work& w) { w.serve = true; }, false);
+      int left = 0;
+      if (hasMail.exchange(false)) {
+        if (!takeMail()) return;
+        updateDeadline();
+        if (deadline <= Clock::now()) {  // transfers started: the requests go out now
+          curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &left);
+          collect();
+          updateDeadline();
         }
+        lastWork = Clock::now();
+      }
+      const Clock::time_point now = Clock::now();
+      int waitMs = 0;
+      bool parking = false;
+      if (deadline > now && now - lastWork >= kPollAfterWork) {
+        waitMs = -1;
+        if (deadline != Clock::time_point::max()) {
+          auto ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+          waitMs = int(std::min<long long>(ms, 60'000));
+        }
+        parking = true;
+        parked.store(true);
+        if (hasMail.load()) {
+          parked.store(false);
+          continue;
+        }
+      }
+      const int n = epoll_wait(events, ready, 64, waitMs);
+      if (parking) parked.store(false);
+      bool acted = false;
+      for (int i = 0; i < n; ++i) {
+        const int fd = ready[i].data.fd;
+        if (fd == wakeFd) {
+          std::uint64_t count;
+          (void)!read(wakeFd, &count, sizeof count);
+          continue;
+        }
+        if (Watched& watch = watchedFor(fd); !watch.wanted) {
+          unwatch(fd, watch);  // a kept connection's socket, ready while no transfer uses it
+          continue;
+        }
+        const std::uint32_t ev = ready[i].events;
+        const int mask = ((ev & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((ev & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
+                         ((ev & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0);
+        curl_multi_socket_action(multi, fd, mask, &left);
+        acted = true;
+      }
+      if (acted) updateDeadline();
+      // Replies that arrived are read above, before libcurl judges time-outs here.
+      if (deadline <= Clock::now()) {
+        curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &left);
+        acted = true;
+      }
+      if (acted) {
+        collect();
+        updateDeadline();
+        lastWork = Clock::now();
       }
     }
   }
 
-  // As the driving thread.
-  void perform(Work& w) {
-    if (!multi) return;
-    int left = 0;
-    for (auto& t : w.start) {
+  // The I/O thread: performs the work in the inbox. False when the thread is to end.
+  bool takeMail() {
+    std::uint64_t drops;
+    {
+      std::lock_guard lock(inboxMu);
+      if (quit) return false;
+      std::swap(mail, inbox);  // the inbox keeps the emptied lists' storage
+      drops = dropsAsked;
+    }
+    // A cancelAll comes first: what was sent after it starts below, what before it is no longer live.
+    if (drops != dropsDone) {
+      dropAll(true);
+      {
+        std::lock_guard lock(inboxMu);
+        dropsDone = drops;
+      }
+      droppedCv.notify_all();
+    }
+    for (auto& t : mail.start) {
       {
         std::lock_guard lock(liveMu);
         if (!live.contains(t->handle)) continue;  // cancelled before it started
@@ -929,37 +928,15 @@ struct Engine : std::enable_shared_from_this<Engine> {
         curl_easy_setopt(e.curl, CURLOPT_CLOSESOCKETFUNCTION, &Engine::closeSocket);
         curl_easy_setopt(e.curl, CURLOPT_CLOSESOCKETDATA, this);
       }
-      curl_multi_add_handle(multi, e.curl);
+      curl_multi_add_handle(multi, e.curl);  // due at once: serve() starts it
       t->slot = active.size();
       active.emplace_back(t, e);
     }
-    for (const auto& t : w.stop)
+    for (const auto& t : mail.stop)
       if (t->slot != Transfer::kNoSlot) remove(*t);
-    if (w.serve) {
-      epoll_event events[64];
-      int n;
-      do {
-        n = epoll_wait(sockets, events, 64, 0);
-        for (int i = 0; i < n; ++i) {
-          int fd = events[i].data.fd;
-          if (Watched& watch = watchedFor(fd); !watch.wanted) {
-            unwatch(fd, watch);  // a kept connection's socket, ready while no transfer uses it
-            continue;
-          }
-          std::uint32_t ev = events[i].events;
-          int mask = ((ev & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((ev & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
-                     ((ev & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0);
-          curl_multi_socket_action(multi, fd, mask, &left);
-        }
-      } while (n == 64);
-      rearm();
-    }
-    if (!w.start.empty() || w.timer) {
-      if (w.timer) timerSet = Clock::time_point::max();
-      curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &left);
-    }
-    collect();
-    setTimer();
+    mail.start.clear();
+    mail.stop.clear();
+    return true;
   }
 
   // Posts the transfers that ended.
@@ -975,29 +952,17 @@ struct Engine : std::enable_shared_from_this<Engine> {
       curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
       finish(msg->easy_handle, *raw, msg->data.result);
       ended.push_back(active[raw->slot].first);
+      finished.push_back(raw);
     }
-    if (!ended.empty()) {
-      for (const auto& t : ended) remove(*t);
-      post(ended);
-    }
+    if (ended.empty()) return;
+    // The completions go first; libcurl lets go of the transfers while the loop wakes. Only this
+    // thread touches what remove() changes, and `active` keeps each transfer until then.
+    post(ended);
     spareEnded.swap(ended);
+    for (Transfer* t : finished) remove(*t);
+    finished.clear();
   }
-
-  // Sets timerFd for libcurl's next time-out. It is only ever moved earlier: firing before a
-  // time-out is due does no harm, and most requests then cost no timer call.
-  void setTimer() {
-    long ms = -1;
-    curl_multi_timeout(multi, &ms);
-    if (ms < 0) return;
-    auto due = Clock::now() + std::chrono::milliseconds(ms);
-    if (due >= timerSet) return;
-    timerSet = due;
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count();
-    itimerspec when{};
-    when.it_value.tv_sec = ns / 1'000'000'000;
-    when.it_value.tv_nsec = std::max<long long>(ns % 1'000'000'000, 1);
-    timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &when, nullptr);
-  }
+  std::vector<Transfer*> finished;  // collect()'s, kept for the next burst
 
   // Takes a running transfer out of libcurl; the last one moves into its slot.
   void remove(Transfer& t) {
@@ -1013,16 +978,13 @@ struct Engine : std::enable_shared_from_this<Engine> {
     active.pop_back();
   }
 
-  // Posts the completions of transfers that ended together, in order, as one task.
+  // Logs the outcomes of transfers that ended together, then posts their completions, in order,
+  // as one task: a request's line is in the log before its completion runs.
   // `ended` is left empty, possibly with storage of the queue's: lists of a hundred transfers
   // would otherwise be allocated anew for every burst, each a large block.
   void post(std::vector<std::shared_ptr<Transfer>>& ended) {
-    // The lines reuse the storage of the thread's last call (a nested call makes its own).
-    thread_local std::vector<std::string> spareLines;
-    std::vector<std::string> lines;
-    lines.swap(spareLines);
     if (logging)
-      for (const auto& t : ended) lines.push_back(outcomeLine(*t));
+      for (const auto& t : ended) log(outcomeLine(*t));
     bool postDrain;
     {
       std::lock_guard lock(doneMu);
@@ -1037,9 +999,6 @@ struct Engine : std::enable_shared_from_this<Engine> {
         ticket->ran = true;
         if (auto e = ticket->engine.lock()) e->drain();
       });
-    for (const auto& line : lines) log(line);
-    lines.clear();
-    if (spareLines.capacity() < lines.capacity()) spareLines.swap(lines);
   }
 
   // The queued drain task's hold on the engine. When the loop drops that task unrun (a reset
@@ -1089,23 +1048,41 @@ struct Engine : std::enable_shared_from_this<Engine> {
     if (doneQueue.empty() && doneQueue.capacity() < batch.capacity()) doneQueue.swap(batch);
   }
 
-  // On the loop's thread, inside a batch of its tasks: the transfer starts once the batch has
-  // run, with whatever else its tasks started (or earlier, should a thread drive meanwhile).
+  // On the loop's thread, inside a batch of its tasks: the transfer is handed over once the batch
+  // has run, with whatever else its tasks sent.
   void startAtBatchEnd(std::shared_ptr<Transfer> t) {
-    {
-      std::lock_guard lock(queueMu);
-      queued.start.push_back(std::move(t));
-    }
-    if (std::exchange(flushAtBatchEnd, true)) return;
+    batchStarts.push_back(std::move(t));
+    if (batchStarts.size() > 1) return;  // the hand-over is set
     loop.atBatchEnd([weak = weak_from_this()] {
       auto e = weak.lock();
       if (!e) return;
-      e->flushAtBatchEnd = false;
-      e->drive([](Work&) {}, false);
+      e->deliver([&](Inbox& in) {
+        if (in.start.empty()) in.start.swap(e->batchStarts);
+        else {
+          in.start.insert(in.start.end(), std::make_move_iterator(e->batchStarts.begin()),
+                          std::make_move_iterator(e->batchStarts.end()));
+          e->batchStarts.clear();
+        }
+      });
     });
   }
 
-  // As the driving thread: stops every transfer and closes the kept connections.
+  // Every transfer stops, the kept connections close, no completion runs; waits for the I/O
+  // thread to have done so.
+  void cancelAll() {
+    {
+      std::lock_guard lock(liveMu);
+      live.clear();
+    }
+    if (!started.load(std::memory_order_acquire)) return;  // nothing was ever started
+    std::uint64_t ticket;
+    deliver([&](Inbox&) { ticket = ++dropsAsked; });
+    std::unique_lock lock(inboxMu);
+    droppedCv.wait(lock, [&] { return dropsDone >= ticket; });
+  }
+
+  // The I/O thread (or the destroying thread once it has ended): stops every transfer and closes
+  // the kept connections.
   void dropAll(bool reopen) {
     while (!active.empty()) remove(*active.back().first);
     cleanupEasy(idle);
@@ -1115,16 +1092,21 @@ struct Engine : std::enable_shared_from_this<Engine> {
 
   // The I/O thread ends; transfers stop; no completion runs any more.
   void shutDown() {
-    if (sourceId) loop.removeWaitSource(sourceId);
-    stopping = true;
-    std::uint64_t one = 1;
-    (void)!write(stopFd, &one, sizeof one);
-    if (io.joinable()) io.join();
+    if (started.load(std::memory_order_acquire)) {
+      {
+        std::lock_guard lock(inboxMu);
+        quit = true;
+      }
+      hasMail.store(true);
+      std::uint64_t one = 1;
+      (void)!write(wakeFd, &one, sizeof one);
+      io.join();
+    }
     {
       std::lock_guard lock(liveMu);
       live.clear();
     }
-    exclusively([this] { dropAll(false); });
+    dropAll(false);
   }
 };
 
@@ -1174,7 +1156,7 @@ HttpClient::Handle HttpClient::send(HttpRequest request, Completion done) {
   engine.start();
   const Handle handle = t->handle;
   if (engine.loop.inBatch()) engine.startAtBatchEnd(std::move(t));
-  else engine.drive([&](Engine::Work& w) { w.start.push_back(std::move(t)); }, false);
+  else engine.deliver([&](Engine::Inbox& in) { in.start.push_back(std::move(t)); });
   return handle;
 }
 
@@ -1186,16 +1168,11 @@ void HttpClient::cancel(Handle handle) {
     t = engine.live.take(handle);
     if (!t) return;
   }
-  engine.drive([&](Engine::Work& w) { w.stop.push_back(std::move(t)); }, false);
+  engine.deliver([&](Engine::Inbox& in) { in.stop.push_back(std::move(t)); });
 }
 
 void HttpClient::cancelAll() {
-  Engine& engine = *impl_->engine;
-  {
-    std::lock_guard lock(engine.liveMu);
-    engine.live.clear();
-  }
-  engine.exclusively([&] { engine.dropAll(true); });
+  impl_->engine->cancelAll();
   std::lock_guard syncLock(impl_->syncMu);
   cleanupEasy(impl_->syncIdle);
 }

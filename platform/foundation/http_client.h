@@ -5,10 +5,11 @@
 // pairs, raw bytes, JSON, or multipart: the form pairs as text fields, then the file parts). The
 // client sends it asynchronously, keeping connections to a host open for reuse, and runs each
 // completion on its loop in the order the transfers end; or it sends it synchronously on the
-// calling thread. Asynchronous transfers are started by the sending thread (sent from a task of
-// the loop: once the loop's current batch of tasks has run), read by the loop's thread while the
-// loop runs and by the client's I/O thread otherwise (which also fires time-outs). Transport
-// failures come back as fnd::Error with the platform's URL error codes.
+// calling thread. Asynchronous transfers are run by the client's one I/O thread, which alone
+// drives libcurl's multi handle: send, cancel and cancelAll hand it their work from any thread
+// (sent from a task of the loop: once the loop's current batch of tasks has run), and it reads
+// replies and fires time-outs whatever the loop is doing. Transport failures come back as
+// fnd::Error with the platform's URL error codes.
 // TLS certificates and host names are always verified.
 
 #include <cstdint>

@@ -19,6 +19,8 @@ double steadySeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
+// How long the loop's thread keeps looking for work before it sleeps (see block()).
+constexpr auto kLookBeforeSleeping = std::chrono::microseconds(50);
 double systemSeconds() {
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
@@ -77,16 +79,26 @@ void RunLoop::block(std::chrono::steady_clock::time_point until, bool forRun) {
   watch(sources);  // one added meanwhile
   fds.push_back({wakeFd_, POLLIN, 0});
   for (const auto& s : sources) fds.push_back({s->fd, POLLIN, 0});
+  // Work handed over by another thread (a reply's completion, say) often follows within moments
+  // of the loop running dry: the thread looks again for a little while before it sleeps, which
+  // costs less than being woken.
+  const auto lookUntil = std::min(until, std::chrono::steady_clock::now() + kLookBeforeSleeping);
   timespec timeout{};
-  timespec* limit = nullptr;
-  if (until != std::chrono::steady_clock::time_point::max()) {
-    auto left = std::max(until - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
-    auto secs = std::chrono::duration_cast<std::chrono::seconds>(left);
-    timeout.tv_sec = secs.count();
-    timeout.tv_nsec = std::chrono::duration_cast<std::chrono::nanoseconds>(left - secs).count();
-    limit = &timeout;
+  int ready;
+  while ((ready = ppoll(fds.data(), fds.size(), &timeout, nullptr)) == 0 &&
+         std::chrono::steady_clock::now() < lookUntil) {
   }
-  int ready = ppoll(fds.data(), fds.size(), limit, nullptr);
+  if (ready == 0 && lookUntil != until) {
+    timespec* limit = nullptr;
+    if (until != std::chrono::steady_clock::time_point::max()) {
+      auto left = std::max(until - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+      auto secs = std::chrono::duration_cast<std::chrono::seconds>(left);
+      timeout.tv_sec = secs.count();
+      timeout.tv_nsec = std::chrono::duration_cast<std::chrono::nanoseconds>(left - secs).count();
+      limit = &timeout;
+    }
+    ready = ppoll(fds.data(), fds.size(), limit, nullptr);
+  }
   {
     std::lock_guard lock(mu_);
     blocked_ = false;

@@ -1,17 +1,22 @@
 #include "services/web_image.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fstream>
-#include <thread>
 #include <list>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
 #include "foundation/http_client.h"
+#include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
-#include "foundation/lifetime.h"
+#include "ui/controls.h"
 
 namespace sdk {
 
@@ -26,15 +31,17 @@ std::string diskFileName(const std::string& url) {
 }
 
 // A cache file need not survive a crash: written beside its place and renamed, without the
-// syncs of a document write, so that a picture costs little more than its transfer.
-void writeCacheFile(const std::filesystem::path& path, const std::string& content) {
+// syncs of a document write, so that a picture costs little more than its transfer. It holds its
+// address on the first line, then the picture's bytes.
+void writeCacheFile(const std::filesystem::path& path, const std::string& url, const std::string& bytes) {
   std::error_code ec;
   if (!fnd::Sandbox::createFolder(path.parent_path())) return;
   auto temporary = path;
-  temporary += ".tmp" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+  temporary += ".tmp";  // one file thread writes them all
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.write(content.data(), static_cast<std::streamsize>(content.size()))) {
+    if (!(out << url << '\n') || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+      out.close();
       std::filesystem::remove(temporary, ec);
       return;
     }
@@ -44,6 +51,22 @@ void writeCacheFile(const std::filesystem::path& path, const std::string& conten
   if (ec) std::filesystem::remove(temporary, ec);
 }
 
+// The picture's bytes of the cache file of `url`, if it is there and is that address's.
+std::optional<std::vector<std::uint8_t>> readCacheFile(const std::filesystem::path& path, const std::string& url) {
+  auto bytes = fnd::Sandbox::readFile(path);
+  if (!bytes || bytes->size() <= url.size() || bytes->compare(0, url.size(), url) != 0 || (*bytes)[url.size()] != '\n')
+    return std::nullopt;
+  return std::vector<std::uint8_t>(bytes->begin() + static_cast<std::ptrdiff_t>(url.size()) + 1, bytes->end());
+}
+
+std::shared_ptr<ui::Image> decode(const std::vector<std::uint8_t>& bytes) {
+  auto image = ui::Image::fromData(bytes);
+  return image && !image->isEmpty() ? image : nullptr;
+}
+std::shared_ptr<ui::Image> decode(const std::string& bytes) {
+  return decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
 constexpr double kDownloadTimeoutSeconds = 15;
 constexpr std::size_t kDefaultCostLimit = 64u << 20;
 
@@ -51,15 +74,86 @@ std::size_t imageCost(const ui::Image& image) {
   return static_cast<std::size_t>(image.pixelWidth()) * static_cast<std::size_t>(image.pixelHeight()) * 4;
 }
 bool isWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+// The cache's file work: one task at a time, in the order given, on a thread of its own (started
+// with the first task), so that reading and writing pictures neither waits behind the pool's CPU
+// work nor holds up the pool or the main loop.
+class FileQueue {
+ public:
+  void post(std::function<void()> task) {
+    std::lock_guard lock(mu_);
+    tasks_.push_back(std::move(task));
+    if (!started_) {
+      started_ = true;
+      std::thread([this] { serve(); }).detach();  // the queue lives as long as the process
+    }
+    work_.notify_one();
+  }
+  // Runs `task` on the queue after what is queued, and returns once it has run.
+  void runAndWait(std::function<void()> task) {
+    bool done = false;
+    post([&] {
+      task();
+      std::lock_guard lock(mu_);
+      done = true;
+      idle_.notify_all();
+    });
+    std::unique_lock lock(mu_);
+    idle_.wait(lock, [&] { return done; });
+  }
+  void waitIdle() {
+    std::unique_lock lock(mu_);
+    idle_.wait(lock, [&] { return tasks_.empty() && !busy_; });
+  }
+
+ private:
+  void serve() {
+    std::unique_lock lock(mu_);
+    for (;;) {
+      work_.wait(lock, [&] { return !tasks_.empty(); });
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      task();
+      task = nullptr;
+      lock.lock();
+      busy_ = false;
+      if (tasks_.empty()) idle_.notify_all();
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable work_, idle_;
+  std::deque<std::function<void()>> tasks_;
+  bool busy_ = false, started_ = false;
+};
+
+// One address being loaded: the loads waiting for it, and its transfer while that runs.
+struct Operation {
+  explicit Operation(std::string u) : url(std::move(u)) {}
+  std::string url;
+  std::vector<std::pair<std::uint64_t, WebImageManager::Completion>> waiters;
+  fnd::HttpClient::Handle transfer = 0;
+  bool ended = false;  // finished, or given up by every load
+};
 }  // namespace
 
-struct WebImageManager::Impl {
-  std::filesystem::path diskFolder;  // none: no files
+struct WebImageManager::Impl : std::enable_shared_from_this<Impl> {
+  // The caches and the records, for any thread.
   mutable std::mutex mu;
+  std::filesystem::path diskFolder;  // none: no files
   std::list<std::pair<std::string, std::shared_ptr<ui::Image>>> lru;  // most recent first
   std::unordered_map<std::string, decltype(lru)::iterator> byURL;
   std::vector<Fetch> fetches;
   std::size_t cost = 0, costLimit = kDefaultCostLimit;
+
+  FileQueue files;
+  std::atomic<std::uint64_t> diskGeneration{0};  // moved by clearDisk: writes queued before it are dropped
+
+  // The main loop's: the addresses being loaded.
+  std::unordered_map<std::string, std::shared_ptr<Operation>> loading;
+  std::uint64_t nextWaiter = 1;
 
   void evictLocked() {
     while (cost > costLimit && !lru.empty()) {
@@ -74,6 +168,116 @@ struct WebImageManager::Impl {
     fetches.clear();
     cost = 0;
   }
+
+  void keepInMemory(const std::string& url, const std::shared_ptr<ui::Image>& image) {
+    std::lock_guard lock(mu);
+    if (byURL.count(url)) return;
+    lru.emplace_front(url, image);
+    byURL[url] = lru.begin();
+    cost += imageCost(*image);
+    evictLocked();
+  }
+
+  std::filesystem::path diskPath(const std::string& url) const {
+    std::lock_guard lock(mu);
+    return diskFolder.empty() ? std::filesystem::path() : diskFolder / diskFileName(url);
+  }
+
+  // Starts loading op's address: its file first, when the cache keeps files, else the network.
+  void start(const std::shared_ptr<Operation>& op) {
+    const std::filesystem::path path = diskPath(op->url);
+    if (path.empty()) return fetch(op);
+    std::weak_ptr<Impl> weak = weak_from_this();
+    files.post([weak, op, path] {
+      auto bytes = readCacheFile(path, op->url);
+      if (!bytes) {
+        fnd::dispatch::main([weak, op] {
+          if (auto impl = weak.lock()) impl->fetch(op);
+        });
+        return;
+      }
+      auto shared = std::make_shared<std::vector<std::uint8_t>>(std::move(*bytes));
+      fnd::dispatch::background<std::shared_ptr<ui::Image>>(
+          [shared] { return decode(*shared); },
+          [weak, op](std::shared_ptr<ui::Image> image) {
+            auto impl = weak.lock();
+            if (!impl) return;
+            if (image) impl->finish(op, std::move(image));
+            else impl->fetch(op);  // a damaged file: the network has the picture
+          });
+    });
+  }
+
+  // On the main loop: the picture over the network, decoded on the pool.
+  void fetch(const std::shared_ptr<Operation>& op) {
+    if (op->ended) return;
+    fnd::HttpRequest request("GET", op->url);
+    request.timeoutSeconds = kDownloadTimeoutSeconds;
+    request.maxResponseBytes = fnd::kMaxPictureBytes;
+    std::weak_ptr<Impl> weak = weak_from_this();
+    op->transfer = fnd::HttpClient::shared().send(std::move(request), [weak, op](fnd::HttpResponse response) {
+      op->transfer = 0;
+      auto impl = weak.lock();
+      if (!impl || op->ended) return;
+      if (!response.isSuccess()) return impl->finish(op, nullptr);
+      auto body = std::make_shared<std::string>(std::move(response.body));
+      fnd::dispatch::background<std::shared_ptr<ui::Image>>(
+          [body] { return decode(*body); },
+          [weak, op, body](std::shared_ptr<ui::Image> image) {
+            auto impl = weak.lock();
+            if (!impl || op->ended) return;
+            if (image) impl->keepOnDisk(op->url, body);  // only bytes that decoded
+            impl->finish(op, std::move(image));
+          });
+    });
+  }
+
+  void keepOnDisk(const std::string& url, std::shared_ptr<std::string> bytes) {
+    const std::filesystem::path path = diskPath(url);
+    if (path.empty()) return;
+    std::weak_ptr<Impl> weak = weak_from_this();
+    files.post([weak, path, url, bytes = std::move(bytes), generation = diskGeneration.load()] {
+      auto impl = weak.lock();
+      if (impl && impl->diskGeneration.load() == generation) writeCacheFile(path, url, *bytes);
+    });
+  }
+
+  // On the main loop: the load of op's address ends with `image` (null: none) for every load
+  // still waiting; each is taken off before it is told, so that one ending another meanwhile
+  // (a row reloaded, its picture view gone) drops the other's.
+  void finish(const std::shared_ptr<Operation>& op, std::shared_ptr<ui::Image> image) {
+    if (op->ended) return;
+    end(op);
+    if (image) keepInMemory(op->url, image);
+    while (!op->waiters.empty()) {
+      Completion done = std::move(op->waiters.front().second);
+      op->waiters.erase(op->waiters.begin());
+      if (done) done(image);
+    }
+  }
+
+  void end(const std::shared_ptr<Operation>& op) {
+    op->ended = true;
+    if (auto it = loading.find(op->url); it != loading.end() && it->second == op) loading.erase(it);
+  }
+
+  // On the main loop: a load gives up; the fetch stops once no load waits for it.
+  void leave(const std::shared_ptr<Operation>& op, std::uint64_t waiter) {
+    std::erase_if(op->waiters, [&](const auto& w) { return w.first == waiter; });
+    if (!op->waiters.empty() || op->ended) return;
+    end(op);
+    if (op->transfer) fnd::HttpClient::shared().cancel(std::exchange(op->transfer, 0));
+  }
+
+  // Tests: every load is dropped.
+  void dropLoads() {
+    for (auto& [url, op] : loading) {
+      op->ended = true;
+      op->waiters.clear();
+      if (op->transfer) fnd::HttpClient::shared().cancel(std::exchange(op->transfer, 0));
+    }
+    loading.clear();
+  }
 };
 
 WebImageManager::WebImageManager() : impl_(std::make_shared<Impl>()) {}
@@ -82,14 +286,55 @@ WebImageManager& WebImageManager::sharedManager() {
   static WebImageManager* manager = [] {
     auto* m = new WebImageManager();  // lives for the whole process
     fnd::registerTestReset([m] {
-      std::lock_guard lock(m->impl_->mu);
-      m->impl_->clearLocked();
-      m->impl_->costLimit = kDefaultCostLimit;
-      m->impl_->diskFolder.clear();
+      Impl& impl = *m->impl_;
+      impl.files.waitIdle();  // no file of an earlier test is written later
+      impl.dropLoads();
+      std::lock_guard lock(impl.mu);
+      impl.clearLocked();
+      impl.costLimit = kDefaultCostLimit;
+      impl.diskFolder.clear();
     });
     return m;
   }();
   return *manager;
+}
+
+void WebImageManager::installViewLoader() {
+  ui::ImageView::setLoader([](const std::string& url, ui::ImageView::Arrived arrived) -> fnd::Subscription {
+    auto& manager = sharedManager();
+    if (auto image = manager.cachedImage(url)) {  // shown at once, as a view redrawn with its picture
+      arrived(std::move(image));
+      return {};
+    }
+    return manager.loadImage(url, 0, std::move(arrived));
+  });
+}
+
+fnd::Subscription WebImageManager::loadImage(const std::string& url, unsigned options, Completion done) {
+  std::shared_ptr<ui::Image> cached = cachedImage(url);
+  if (cached || !isWebAddress(url)) {
+    // Told after this call returns, like every load.
+    auto slot = std::make_shared<Completion>(std::move(done));
+    fnd::dispatch::main([slot, cached] {
+      if (auto d = std::exchange(*slot, nullptr)) d(cached);
+    });
+    return fnd::Subscription([slot] { *slot = nullptr; });
+  }
+  Impl& impl = *impl_;
+  std::shared_ptr<Operation>& op = impl.loading[url];
+  const bool fresh = !op;
+  if (fresh) {
+    op = std::make_shared<Operation>(url);
+    std::lock_guard lock(impl.mu);
+    impl.fetches.push_back({url, options});
+  }
+  const std::uint64_t waiter = impl.nextWaiter++;
+  op->waiters.emplace_back(waiter, std::move(done));
+  std::shared_ptr<Operation> started = op;  // `op` refers into the map, which start() may change
+  if (fresh) impl.start(started);
+  return fnd::Subscription([weak = std::weak_ptr<Impl>(impl_), started, waiter] {
+    if (auto impl = weak.lock()) impl->leave(started, waiter);
+  });
 }
 
 std::shared_ptr<ui::Image> WebImageManager::cachedImage(const std::string& url) const {
@@ -100,42 +345,7 @@ std::shared_ptr<ui::Image> WebImageManager::cachedImage(const std::string& url) 
   return it->second->second;
 }
 
-std::shared_ptr<ui::Image> WebImageManager::loadImageSync(const std::string& url, unsigned options) {
-  if (auto cached = cachedImage(url)) return cached;
-  if (!isWebAddress(url)) return nullptr;
-  {
-    std::lock_guard lock(impl_->mu);
-    impl_->fetches.push_back({url, options});
-  }
-  std::filesystem::path diskPath;
-  {
-    std::lock_guard lock(impl_->mu);
-    if (!impl_->diskFolder.empty()) diskPath = impl_->diskFolder / diskFileName(url);
-  }
-  std::shared_ptr<ui::Image> image;
-  // A file holds its address on the first line, then the picture's bytes.
-  if (auto bytes = diskPath.empty() ? std::nullopt : fnd::Sandbox::readFile(diskPath);
-      bytes && bytes->size() > url.size() && bytes->compare(0, url.size(), url) == 0 && (*bytes)[url.size()] == '\n')
-    image = ui::Image::fromData(
-        std::vector<std::uint8_t>(bytes->begin() + static_cast<std::ptrdiff_t>(url.size()) + 1, bytes->end()));
-  if (!image || image->isEmpty()) {
-    fnd::HttpRequest request("GET", url);
-    request.timeoutSeconds = kDownloadTimeoutSeconds;
-    fnd::HttpResponse response = fnd::HttpClient::shared().sendSync(std::move(request));
-    if (response.isSuccess())
-      image = ui::Image::fromData(std::vector<std::uint8_t>(response.body.begin(), response.body.end()));
-    // Only bytes that decoded go to the disk.
-    if (image && !image->isEmpty() && !diskPath.empty()) writeCacheFile(diskPath, url + "\n" + response.body);
-  }
-  std::lock_guard lock(impl_->mu);
-  if (!image || image->isEmpty()) return nullptr;
-  if (impl_->byURL.count(url)) return image;  // fetched meanwhile by another caller
-  impl_->lru.emplace_front(url, image);
-  impl_->byURL[url] = impl_->lru.begin();
-  impl_->cost += imageCost(*image);
-  impl_->evictLocked();
-  return image;
-}
+std::size_t WebImageManager::loadsInFlight() const { return impl_->loading.size(); }
 
 void WebImageManager::setCostLimit(std::size_t bytes) {
   std::lock_guard lock(impl_->mu);
@@ -173,18 +383,27 @@ std::uintmax_t WebImageManager::diskCacheSize() const {
 }
 
 void WebImageManager::cleanDisk() {
-  std::error_code ec;
   const auto folder = diskCacheFolder();
   if (folder.empty()) return;
-  const auto expired = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 7);
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    if (entry.is_regular_file(ec) && entry.last_write_time(ec) < expired) std::filesystem::remove(entry.path(), ec);
+  impl_->files.runAndWait([folder] {
+    std::error_code ec;
+    const auto expired = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 7);
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+      if (entry.is_regular_file(ec) && entry.last_write_time(ec) < expired) std::filesystem::remove(entry.path(), ec);
+  });
 }
 
 void WebImageManager::clearDisk() {
-  std::error_code ec;
-  if (const auto folder = diskCacheFolder(); !folder.empty()) std::filesystem::remove_all(folder, ec);
+  const auto folder = diskCacheFolder();
+  if (folder.empty()) return;
+  impl_->diskGeneration.fetch_add(1);
+  impl_->files.runAndWait([folder] {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  });
 }
+
+void WebImageManager::waitForFiles() { impl_->files.waitIdle(); }
 
 std::vector<WebImageManager::Fetch> WebImageManager::fetches() const {
   std::lock_guard lock(impl_->mu);

@@ -1,17 +1,21 @@
 #pragma once
-// The image loader and its memory cache: pictures fetched by address over HTTP (http and https
-// only, certificates verified), decoded (PNG, JPEG) and kept by address, the least recently used
-// dropped first once the cache passes its cost limit, and kept as files for later runs
-// once a folder is given. The fetch blocks its caller, so it is made
-// off the main loop (fnd::dispatch::background) and the picture handed back on it. Thread-safe.
+// The image loader and its caches: pictures fetched by address over HTTP (http and https only,
+// certificates verified) through the asynchronous client, decoded (PNG, JPEG) on the background
+// pool and handed back on the main loop; kept in memory by address, the least recently used
+// dropped first once the cache passes its cost limit, and kept as files for later runs once a
+// folder is given. The files are read and written on the cache's own file thread, one at a time.
+// Loads of one address share one fetch; a fetch no load waits for any more stops.
+// Loads run on the main loop; the cache queries may come from any thread.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/lifetime.h"
 #include "ui/image.h"
 
 namespace sdk {
@@ -23,25 +27,38 @@ inline constexpr unsigned LowPriority = 1u << 1;
 
 class WebImageManager {
  public:
-  static WebImageManager& sharedManager();
+  using Completion = std::function<void(std::shared_ptr<ui::Image> image)>;
 
-  // The picture at `url`: from the cache, else fetched (15 s) and decoded; null for an empty or
-  // unusable address, a failed transfer, a status outside 200 to 299 or bytes that are no picture.
-  std::shared_ptr<ui::Image> loadImageSync(const std::string& url, unsigned options = 0);
+  static WebImageManager& sharedManager();
+  // Makes every ui::ImageView load its pictures by address through the shared manager (the app
+  // does so at start-up; tests that want pictures too).
+  static void installViewLoader();
+
+  // The picture at `url`: from the memory cache, else from the disk cache, else fetched (15 s, at
+  // most fnd::kMaxPictureBytes). `done` runs once on the main loop, always after this call has
+  // returned, with the picture or null (an empty or unusable address, a failed transfer, a status
+  // outside 200 to 299, bytes that are no picture). Ending the subscription drops `done`.
+  // Main loop only.
+  [[nodiscard]] fnd::Subscription loadImage(const std::string& url, unsigned options, Completion done);
   std::shared_ptr<ui::Image> cachedImage(const std::string& url) const;
+  // Addresses being fetched or decoded for some load (tests).
+  std::size_t loadsInFlight() const;
 
   // Decoded bytes kept at most (RGBA bytes of the cached pictures); 64 MB at first.
   void setCostLimit(std::size_t bytes);
-  // Forgets the cached pictures (tests).
+  // Forgets the cached pictures.
   void clearMemory();
   // Once a folder is set, fetched pictures are also kept there as files, one per address, and read
   // from there before fetching again; their bytes and their removal. No folder: memory only.
   void setDiskCacheFolder(std::filesystem::path folder);
   std::filesystem::path diskCacheFolder() const;
   std::uintmax_t diskCacheSize() const;
-  // Removes the files older than a week (by their last write): the expired ones.
+  // Removes the files older than a week (by their last write): the expired ones. Returns once done.
   void cleanDisk();
+  // Removes every file, with the writes still queued. Returns once done.
   void clearDisk();
+  // Returns once the file work queued so far has been done.
+  void waitForFiles();
 
   // Fetches started, oldest first, with their options (tests).
   struct Fetch {

@@ -173,21 +173,61 @@ void ImageView::setLoader(Loader loader) {
   loaderSlot() = std::move(loader);
 }
 
-void ImageView::setImageWithURL(const std::string& url, std::shared_ptr<Image> placeholder) {
+void ImageView::setImage(std::shared_ptr<Image> image) {
+  load_.end();
+  image_ = std::move(image);
+  setNeedsDisplay();
+}
+
+void ImageView::setImageWithURL(const std::string& url, std::shared_ptr<Image> placeholder, Arrived done) {
+  // The earlier load ends once this one has started: a view given again the address it is
+  // loading (a reused row) keeps that fetch.
+  fnd::Subscription earlier = std::move(load_);
+  image_ = std::move(placeholder);
+  setNeedsDisplay();
   url_ = url;
+  loaded_ = nullptr;
   Loader l;
   {
     std::lock_guard lock(loaderMu);
     l = loaderSlot();
   }
-  if (l) l(*this, url, std::move(placeholder));
-  else setImage(std::move(placeholder));
+  if (!l) return;
+  // The view owns the load, which ends with it: `this` outlives every call of the block.
+  load_ = l(url, [this, url, done = std::move(done)](std::shared_ptr<Image> image) {
+    if (image) setLoadedImage(url, image);
+    if (done) done(std::move(image));
+  });
+}
+
+void ImageView::setLoadedImage(const std::string& url, std::shared_ptr<Image> image) {
+  setImage(image);
+  url_ = url;
+  loaded_ = std::move(image);
 }
 
 Size ImageView::sizeThatFits(Size) const { return image_ ? image_->size() : Size{}; }
 
+namespace {
+// The last segment of an address's path ("photo-1.png" of "http://h/images/photo-1.png?v=2").
+std::string addressFileName(std::string_view url) {
+  if (auto scheme = url.find("://"); scheme != std::string_view::npos) {
+    url.remove_prefix(scheme + 3);
+    const auto path = url.find('/');
+    url.remove_prefix(path == std::string_view::npos ? url.size() : path);
+  }
+  url = url.substr(0, url.find_first_of("?#"));
+  return std::string(url.substr(url.rfind('/') + 1));
+}
+}  // namespace
+
 std::optional<std::string> ImageView::renderText() const {
   if (image_ && !image_->name().empty()) return image_->name();
+  if (image_ && image_ == loaded_) {
+    std::string file = addressFileName(url_);
+    if (file.empty()) file = url_;
+    return file + " " + std::to_string(image_->pixelWidth()) + "×" + std::to_string(image_->pixelHeight());
+  }
   if (!url_.empty()) return url_;
   return std::nullopt;
 }

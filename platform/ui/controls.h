@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/lifetime.h"
 #include "ui/font.h"
 #include "ui/image.h"
 #include "ui/text_metrics.h"
@@ -151,34 +152,44 @@ class Control : public View {
 
 class ImageView : public View {
  public:
-  // Loads `url` into `view`; the default shows the placeholder and records the URL.
-  using Loader = std::function<void(ImageView& view, const std::string& url, std::shared_ptr<Image> placeholder)>;
+  // Called once on the main loop with the picture loaded by address, or null when there is none.
+  using Arrived = std::function<void(std::shared_ptr<Image> image)>;
+  // Loads `url` for a view and calls `arrived` on the main loop (at once when the picture is at
+  // hand); ending the subscription it returns stops the load, and `arrived` is then not called.
+  using Loader = std::function<fnd::Subscription(const std::string& url, Arrived arrived)>;
 
   explicit ImageView(Rect frame = {});
   // Sized to the image.
   explicit ImageView(std::shared_ptr<Image> image);
 
   const std::shared_ptr<Image>& image() const { return image_; }
-  void setImage(std::shared_ptr<Image> image) {
-    image_ = std::move(image);
-    setNeedsDisplay();
-  }
+  // Shows `image`; a picture still loading by address no longer comes.
+  void setImage(std::shared_ptr<Image> image);
   void setImageNamed(const std::string& name) { setImage(Image::named(name)); }
   const std::shared_ptr<Image>& highlightedImage() const { return highlightedImage_; }
   void setHighlightedImage(std::shared_ptr<Image> image) { highlightedImage_ = std::move(image); }
   bool highlighted = false;
-  // The picture at `url` through the app's loader, showing `placeholder` until it arrives.
-  void setImageWithURL(const std::string& url, std::shared_ptr<Image> placeholder = nullptr);
+  // The picture at `url` through the app's loader, showing `placeholder` until it arrives; `done`
+  // runs when the load ends (with null when there is no picture: the placeholder stays). A later
+  // address, image or the view's end stops the load and drops its picture. Without a loader (the
+  // tests' default) the placeholder stays and `done` is not called.
+  void setImageWithURL(const std::string& url, std::shared_ptr<Image> placeholder = nullptr, Arrived done = {});
   const std::string& imageURL() const { return url_; }
+  // Shows `image` as the picture loaded from `url` (what a load does when its picture arrives).
+  void setLoadedImage(const std::string& url, std::shared_ptr<Image> image);
   static void setLoader(Loader loader);
 
   Size sizeThatFits(Size limit) const override;
   std::string kindName() const override { return "Image"; }
+  // A named image by its name; a picture loaded by address by the address's file name and its
+  // pixel size ("photo-1.png 600×900"); else the address asked for, if any.
   std::optional<std::string> renderText() const override;
 
  private:
   std::shared_ptr<Image> image_, highlightedImage_;
   std::string url_;
+  std::shared_ptr<Image> loaded_;  // the picture that arrived for url_
+  fnd::Subscription load_;         // the load of url_ while it runs
 };
 
 // --- Button ---

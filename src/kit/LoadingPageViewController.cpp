@@ -111,16 +111,16 @@ void LoadingPageViewController::createPageScro() {
     guide->setImageNamed(kPlaceholderImage);
     pageScroll->addSubview(guide);
     guideViews.push_back(guide);
-    fnd::dispatch::background<std::shared_ptr<ui::Image>>(
-        [url = pictures[i]] { return sdk::WebImageManager::sharedManager().loadImageSync(url); },
-        [weak, i](std::shared_ptr<ui::Image> image) {
-          if (auto page = weak.lock()) page->pictureArrived(i, std::move(image));
-        });
+    pictureLoads_.push_back(sdk::WebImageManager::sharedManager().loadImage(
+        pictures[i], 0, [weak, i, url = pictures[i]](std::shared_ptr<ui::Image> image) {
+          if (auto page = weak.lock()) page->pictureArrived(i, url, std::move(image));
+        }));
   }
 }
 
-void LoadingPageViewController::pictureArrived(std::size_t index, std::shared_ptr<ui::Image> image) {
-  if (index < guideViews.size() && image) guideViews[index]->setImage(std::move(image));
+void LoadingPageViewController::pictureArrived(std::size_t index, const std::string& url,
+                                               std::shared_ptr<ui::Image> image) {
+  if (index < guideViews.size() && image) guideViews[index]->setLoadedImage(url, std::move(image));
   if (++loaded_ != guideViews.size()) return;
   std::weak_ptr<ui::ImageView> cover = coverView;
   ui::Animation::animate(

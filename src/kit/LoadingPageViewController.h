@@ -61,7 +61,7 @@ class LoadingPageViewController : public ui::ViewController, public ui::ScrollVi
   void scrollViewDidScroll(ui::ScrollView& scrollView) override;
 
  private:
-  void pictureArrived(std::size_t index, std::shared_ptr<ui::Image> image);
+  void pictureArrived(std::size_t index, const std::string& url, std::shared_ptr<ui::Image> image);
   fnd::Value currentRegion() const;
   void showRegion(const fnd::Value& region);
   SelectionBlock selectionBlock_;
@@ -71,6 +71,7 @@ class LoadingPageViewController : public ui::ViewController, public ui::ScrollVi
   bool firstRun_ = true;
   bool closed_ = false;
   std::shared_ptr<fnd::Timer> closeTimer_;
+  std::vector<fnd::Subscription> pictureLoads_;  // the guide pictures' loads, which end with the page
 };
 
 }  // namespace mall

@@ -79,13 +79,12 @@ void BrowserCell::build(const fnd::Value& asset, std::shared_ptr<ui::Image> pict
 void BrowserCell::asyLoadImageWithAsset(const fnd::Value& asset) {
   std::weak_ptr<BrowserCell> weak = std::static_pointer_cast<BrowserCell>(shared());
   const std::string url = photoAddress(asset);
-  fnd::dispatch::background<std::shared_ptr<ui::Image>>(
-      [url] { return sdk::WebImageManager::sharedManager().loadImageSync(url, sdk::WebImageOptions::LowPriority); },
-      [weak, url](std::shared_ptr<ui::Image> image) {
+  photoLoad_ = sdk::WebImageManager::sharedManager().loadImage(
+      url, sdk::WebImageOptions::LowPriority, [weak, url](std::shared_ptr<ui::Image> image) {
         auto cell = weak.lock();
         if (!cell) return;
         // A picture that arrived is shown under its address, as every picture loaded by address is.
-        if (image) cell->imageView->setImageWithURL(url, image);
+        if (image) cell->imageView->setLoadedImage(url, image);
         cell->showFullImage(std::move(image));
       });
 }

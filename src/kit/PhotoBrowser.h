@@ -44,8 +44,8 @@ class BrowserCell : public ui::View, public ui::ScrollViewDelegate {
   ui::Size imageSize;                           // the loaded photo's size
   std::weak_ptr<ui::ViewController> parentCtr;  // closed by a single tap
 
-  // Fetches the entry's "url" (the empty address for null) on a background thread and hands the
-  // picture (or none) to showFullImage on the main loop.
+  // Loads the entry's "url" (the empty address for null) through the image loader and hands the
+  // picture (or none) to showFullImage on the main loop; the load ends with the page.
   void asyLoadImageWithAsset(const fnd::Value& asset);
   // Shows the picture fitted and centred in the page; the spinner goes.
   void showFullImage(std::shared_ptr<ui::Image> image);
@@ -64,6 +64,7 @@ class BrowserCell : public ui::View, public ui::ScrollViewDelegate {
 
  private:
   void build(const fnd::Value& asset, std::shared_ptr<ui::Image> picture);
+  fnd::Subscription photoLoad_;
 };
 
 class PhotoBrowser : public BaseViewController, public ui::ScrollViewDelegate {

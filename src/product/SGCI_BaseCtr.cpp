@@ -205,11 +205,10 @@ std::shared_ptr<ui::TableViewCell> GoodsImgAndIntroduceCtr::cellForRowAtIndexPat
   if (requested_.insert(url).second) {
     // One fetch per picture: a failed one is not asked again (its row keeps its height).
     std::weak_ptr<GoodsImgAndIntroduceCtr> weak = self<GoodsImgAndIntroduceCtr>();
-    fnd::dispatch::background<std::shared_ptr<ui::Image>>(
-        [url] { return sdk::WebImageManager::sharedManager().loadImageSync(url); },
-        [weak, path](std::shared_ptr<ui::Image> image) {
+    pictures_.push_back(
+        sdk::WebImageManager::sharedManager().loadImage(url, 0, [weak, path](std::shared_ptr<ui::Image> image) {
           if (auto page = weak.lock()) page->updateCellWithIndexPath(path, image);
-        });
+        }));
   }
   return cell;
 }

@@ -98,7 +98,8 @@ class GoodsImgAndIntroduceCtr : public SGCI_BaseCtr {
   void loaded(bool success, std::shared_ptr<GoodsImgAndTexInfo> info);
 
  private:
-  std::set<std::string> requested_;  // pictures fetched for their rows
+  std::set<std::string> requested_;          // pictures fetched for their rows
+  std::vector<fnd::Subscription> pictures_;  // their loads, which end with the page
 };
 
 class GoodsStanderParCtr : public SGCI_BaseCtr {

@@ -270,7 +270,7 @@ scroll 2 400
 expect Label "15人评价"
 tap 12
 expect PageControl ●○
-wait 60 /images/photo-1.png
+wait 60 photo-1.png
 doubletap 2
 expect [1] Scroll zoom 2×
 doubletap 2
@@ -291,6 +291,30 @@ quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(storeLog().find("GET /images/photo-"), std::string::npos) << storeLog();
+}
+
+// A product's page shows its picture once it has arrived: the picture view names the picture's
+// file and size, and the store was asked for it. The Home tab's "每日小荐" opens the product first:
+// the store prepares its catalogue on that first request, which on a busy machine outlasts the
+// ten seconds the Category tab's web page waits; the Category tab then opens the product again.
+TEST_F(Terminal, AProductPageShowsItsPictureFromTheStore) {
+  ProgramRun run = withStore(R"(wait 60 Button "跳过"
+tap 2
+wait 60 Tab "首页" (selected)
+wait 60 [12] Button image nav_position.png
+tap 11
+wait 60 Button "到货通知"
+wait 60 [1] Image photo-3.png 700×700
+back
+tab 2
+wait 60 冰箱 BCD-470
+tap 4
+wait 60 Button "到货通知"
+wait 60 [1] Image photo-3.png 700×700
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  expectTheStoreSaw({"GET /images/photo-3.png", "GET /community/mobile/productItem"});
 }
 
 // The app as a newcomer starts it against the sample store: the intro pages, then the tab root

@@ -1,8 +1,16 @@
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "foundation/http_client.h"
 #include "support/app_test.h"
@@ -499,4 +507,105 @@ TEST_F(HttpClientTest, AReplyPastItsLimitFailsWithoutItsBody) {
     HttpResponse sync = client().sendSync(r);
     EXPECT_EQ(sync.ok(), c.fits);
   }
+}
+
+namespace {
+
+// A one-connection server on loopback that answers the first request with an endless-looking
+// chunked reply (no Content-Length) of up to `total` bytes, and counts what it got out before the
+// client closed the connection.
+class StreamingSender {
+ public:
+  explicit StreamingSender(std::uint64_t total) : total_(total) {
+    listening_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(listening_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listening_, 1) != 0 ||
+        ::getsockname(listening_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      throw std::runtime_error("cannot listen on loopback");
+    url_ = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/endless";
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~StreamingSender() {
+    ::shutdown(listening_, SHUT_RDWR);  // an accept still waiting returns
+    if (thread_.joinable()) thread_.join();
+    ::close(listening_);
+  }
+  const std::string& url() const { return url_; }
+  // The reply's bytes sent, once the connection has ended.
+  std::uint64_t sent() {
+    if (thread_.joinable()) thread_.join();
+    return sent_;
+  }
+
+ private:
+  void serve() {
+    const int c = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c < 0) return;
+    std::string request;
+    char buf[4096];
+    for (ssize_t n; request.find("\r\n\r\n") == std::string::npos && (n = ::read(c, buf, sizeof buf)) > 0;)
+      request.append(buf, std::size_t(n));
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'z') + "\r\n";  // 64 KiB of data
+    bool ok = ::send(c, head.data(), head.size(), MSG_NOSIGNAL) == ssize_t(head.size());
+    while (ok && sent_ < total_) {
+      ok = ::send(c, chunk.data(), chunk.size(), MSG_NOSIGNAL) == ssize_t(chunk.size());
+      if (ok) sent_ += 0x10000;
+    }
+    if (ok) (void)!::send(c, "0\r\n\r\n", 5, MSG_NOSIGNAL);
+    ::close(c);
+  }
+
+  std::uint64_t total_, sent_ = 0;
+  int listening_ = -1;
+  std::string url_;
+  std::thread thread_;
+};
+
+// The peak of the process's resident memory in bytes since the last reset (0 when unknown).
+std::uint64_t peakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  return 0;
+}
+
+// Lowers the peak to the memory in use now (Linux: "5" to clear_refs); false when refused.
+bool resetPeakResident() {
+  std::ofstream refs("/proc/self/clear_refs");
+  return static_cast<bool>(refs << "5" << std::flush);
+}
+
+}  // namespace
+
+// A reply of 1 GiB without a length stops at the store reply limit while it arrives: the sender
+// gets little further than the limit, and the client's memory grows by about the limit, not by
+// the reply.
+TEST_F(HttpClientTest, AnEndlessReplyStopsAtItsLimitWithTheMemoryOfTheLimit) {
+  StreamingSender sender(std::uint64_t(1) << 30);
+  const bool reset = resetPeakResident();
+  const std::uint64_t before = peakResidentBytes();
+  HttpRequest r("GET", sender.url());
+  r.timeoutSeconds = 60;
+  std::optional<HttpResponse> got;
+  client().send(r, [&](HttpResponse res) { got = std::move(res); });
+  ASSERT_TRUE(waitFor([&] { return got.has_value(); }, 60));  // tens of megabytes on a busy machine
+  const HttpResponse& res = *got;
+  const std::uint64_t grown = peakResidentBytes() - before;
+  ASSERT_TRUE(res.error.has_value());
+  EXPECT_EQ(res.error->code, fnd::URLError::DataLengthExceedsMaximum);
+  EXPECT_TRUE(res.body.empty());
+  EXPECT_TRUE(console().contains("-> error -1103 (")) << console().text();
+  EXPECT_TRUE(console().contains("reply larger than 33554432 bytes")) << console().text();
+  const std::uint64_t sent = sender.sent();
+  EXPECT_GE(sent, fnd::kDefaultMaxResponseBytes);
+  EXPECT_LT(sent, fnd::kDefaultMaxResponseBytes + (32u << 20)) << "the sender was stopped near the limit";
+  // Far below the reply. (The figure is the body's storage doubling up to the limit; under the
+  // sanitizers the freed steps stay resident and shadow memory comes on top.)
+  EXPECT_LT(grown, (std::uint64_t(1) << 30) / 2) << (reset ? "" : "(peak not reset)");
+  std::printf("1 GiB streamed reply: stopped after %llu bytes sent; peak resident memory grew by %.1f MB%s\n",
+              static_cast<unsigned long long>(sent), double(grown) / (1 << 20), reset ? "" : " (peak not reset)");
 }

@@ -1,59 +1,209 @@
-// The image loader's disk cache: a fetched picture is kept as a file and read back from it.
+// The image loader: pictures by address through the asynchronous HTTP client into picture views,
+// shared fetches, loads that end with their view, and the memory and disk caches.
 #include "services/web_image.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 
+#include "foundation/http_client.h"
+#include "foundation/lifetime.h"
 #include "foundation/sandbox.h"
-
 #include "support/app_test.h"
+#include "ui/controls.h"
 
 namespace {
 
-class WebImageTest : public AppTest {};
+class WebImageTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    sdk::WebImageManager::installViewLoader();  // the harness's reset takes it out again
+  }
+  sdk::WebImageManager& manager() { return sdk::WebImageManager::sharedManager(); }
 
-TEST_F(WebImageTest, FetchedPicturesAreKeptOnDiskUntilCleared) {
-  auto& manager = sdk::WebImageManager::sharedManager();
-  manager.setDiskCacheFolder(home() / "images");
-  auto png = ui::Image::withColor(ui::Color::grayColor(), {4, 3})->pngData();
-  StoreReply picture;
-  picture.body.assign(png.begin(), png.end());
-  picture.contentType = "image/png";
-  store.reply("GET", "/p/a.png", picture);
+  // A PNG of w × h pixels at `path`, answered `delay` seconds late.
+  std::string picture(const std::string& path, int w, int h, double delay = 0) {
+    auto png = ui::Image::withColor(ui::Color::grayColor(), {double(w), double(h)})->pngData();
+    StoreReply reply;
+    reply.body.assign(png.begin(), png.end());
+    reply.contentType = "image/png";
+    reply.delaySeconds = delay;
+    store.reply("GET", path, reply);
+    return reply.body;
+  }
+  // Loads `url` through the manager and waits for its answer.
+  std::shared_ptr<ui::Image> load(const std::string& url) {
+    std::optional<std::shared_ptr<ui::Image>> got;
+    fnd::Subscription s = manager().loadImage(url, 0, [&](std::shared_ptr<ui::Image> image) { got = image; });
+    EXPECT_TRUE(waitFor([&] { return got.has_value(); }));
+    return got.value_or(nullptr);
+  }
+  static std::shared_ptr<ui::ImageView> view() { return ui::make<ui::ImageView>(ui::Rect(0, 0, 100, 100)); }
+};
+
+TEST_F(WebImageTest, AViewShowsItsPlaceholderThenThePictureOnTheMainLoop) {
+  picture("/images/photo-1.png", 750, 750);
+  auto placeholder = ui::Image::named("NoImage_horizontal_zaruro");
+  auto v = view();
+  std::optional<std::thread::id> doneOn;
+  v->setImageWithURL(store.url("/images/photo-1.png"), placeholder,
+                     [&](std::shared_ptr<ui::Image>) { doneOn = std::this_thread::get_id(); });
+  EXPECT_EQ(v->image(), placeholder);
+  EXPECT_EQ(v->renderText(), "NoImage_horizontal_zaruro");
+  ASSERT_TRUE(waitFor([&] { return doneOn.has_value(); }));
+  EXPECT_EQ(*doneOn, std::this_thread::get_id());
+  ASSERT_TRUE(v->image());
+  EXPECT_EQ(v->image()->size(), (ui::Size{750, 750}));
+  EXPECT_EQ(v->renderText(), "photo-1.png 750×750");
+  EXPECT_EQ(store.last().target(), "/images/photo-1.png");
+
+  // A second view of the address takes it from memory at once; a picture set by hand is not it.
+  auto again = view();
+  again->setImageWithURL(store.url("/images/photo-1.png"));
+  EXPECT_EQ(again->image(), v->image());
+  again->setImage(ui::Image::withColor(ui::Color::redColor(), {2, 2}));
+  EXPECT_EQ(again->renderText(), store.url("/images/photo-1.png"));
+  EXPECT_EQ(store.count(), 1u);
+  // The file name leaves out the query.
+  again->setImageWithURL(store.url("/images/photo-1.png?v=2"));
+  ASSERT_TRUE(waitFor([&] { return again->image() != nullptr; }));
+  EXPECT_EQ(again->renderText(), "photo-1.png 750×750");
+}
+
+TEST_F(WebImageTest, AnAddressWithoutAPictureKeepsThePlaceholder) {
   store.reply("GET", "/p/broken.png", "not a picture");
-  EXPECT_EQ(manager.diskCacheSize(), 0u);
-  ASSERT_NE(manager.loadImageSync(store.url("/p/a.png")), nullptr);
-  EXPECT_EQ(manager.loadImageSync(store.url("/p/broken.png")), nullptr);
-  EXPECT_EQ(manager.diskCacheSize(), store.url("/p/a.png").size() + 1 + png.size())
+  StoreReply huge;
+  huge.body = std::string(fnd::kMaxPictureBytes + 1, '\x89');
+  huge.contentType = "image/png";
+  store.reply("GET", "/p/huge.png", huge);
+  struct Case {
+    const char* name;
+    std::string url;
+  } cases[] = {{"missing", store.url("/p/missing.png")}, {"not a picture", store.url("/p/broken.png")},
+               {"too large", store.url("/p/huge.png")},  {"empty", ""},
+               {"not on the web", "file:///etc/passwd"},  {"refused", "http://127.0.0.1:1/p.png"}};
+  auto placeholder = ui::Image::named("squr.png");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto v = view();
+    bool done = false;
+    v->setImageWithURL(c.url, placeholder, [&](std::shared_ptr<ui::Image> image) {
+      EXPECT_FALSE(image);
+      done = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return done; }, 10));
+    EXPECT_EQ(v->image(), placeholder);
+    EXPECT_EQ(v->renderText(), "squr.png");
+  }
+  EXPECT_TRUE(console().contains("-> error -1103"));
+  EXPECT_EQ(manager().loadsInFlight(), 0u);
+}
+
+// A view given another address, or gone, drops the picture it was waiting for, and a fetch that
+// no view waits for any more stops.
+TEST_F(WebImageTest, ALoadEndsWithItsViewOrItsNextAddress) {
+  picture("/p/slow.png", 10, 10, 0.5);
+  picture("/p/next.png", 20, 20);
+  auto v = view();
+  v->setImageWithURL(store.url("/p/slow.png"));
+  ASSERT_TRUE(waitFor([&] { return store.count() == 1; }));  // the slow one is on its way
+  v->setImageWithURL(store.url("/p/next.png"));
+  ASSERT_TRUE(waitFor([&] { return v->image() != nullptr; }));
+  EXPECT_EQ(v->renderText(), "next.png 20×20");
+  waitFor([] { return false; }, 0.8);  // the slow reply would have come by now
+  EXPECT_EQ(v->renderText(), "next.png 20×20");
+  EXPECT_FALSE(manager().cachedImage(store.url("/p/slow.png")));
+  EXPECT_EQ(fnd::HttpClient::shared().inFlight(), 0u);
+
+  auto gone = view();
+  gone->setImageWithURL(store.url("/p/slow.png"));
+  ASSERT_TRUE(waitFor([&] { return store.count() == 3; }));
+  EXPECT_EQ(manager().loadsInFlight(), 1u);
+  gone.reset();
+  EXPECT_EQ(manager().loadsInFlight(), 0u);
+  EXPECT_EQ(fnd::HttpClient::shared().inFlight(), 0u);
+  waitFor([] { return false; }, 0.8);
+  EXPECT_FALSE(manager().cachedImage(store.url("/p/slow.png")));
+}
+
+// Views asking for an address already on its way share its fetch; one of them leaving does not
+// stop it for the others.
+TEST_F(WebImageTest, ViewsOfOneAddressShareItsFetch) {
+  picture("/p/shared.png", 30, 40, 0.3);
+  auto first = view(), second = view(), leaving = view();
+  for (auto& v : {first, second, leaving}) v->setImageWithURL(store.url("/p/shared.png"));
+  bool pageTold = false;
+  fnd::Subscription page =
+      manager().loadImage(store.url("/p/shared.png"), 0, [&](std::shared_ptr<ui::Image> image) { pageTold = !!image; });
+  EXPECT_EQ(manager().loadsInFlight(), 1u);
+  leaving.reset();
+  ASSERT_TRUE(waitFor([&] { return first->image() && second->image() && pageTold; }));
+  EXPECT_EQ(first->image(), second->image());
+  EXPECT_EQ(store.count(), 1u);
+  EXPECT_EQ(manager().fetches().size(), 1u);
+
+  // A view reused for the address it is loading keeps the fetch it has.
+  auto reused = view();
+  picture("/p/reused.png", 5, 5, 0.3);
+  reused->setImageWithURL(store.url("/p/reused.png"));
+  reused->setImageWithURL(store.url("/p/reused.png"));
+  ASSERT_TRUE(waitFor([&] { return reused->image() != nullptr; }));
+  EXPECT_EQ(store.count(), 2u);
+}
+
+// Fetched pictures are kept on disk (after their address) and answer a later run without the
+// network; a picture that did not decode is not kept; the settings' clearing empties the folder.
+TEST_F(WebImageTest, FetchedPicturesAreKeptOnDiskForALaterRunUntilCleared) {
+  const auto folder = home() / "images";
+  manager().setDiskCacheFolder(folder);
+  const std::string png = picture("/p/a.png", 4, 3);
+  store.reply("GET", "/p/broken.png", "not a picture");
+  EXPECT_EQ(manager().diskCacheSize(), 0u);
+  ASSERT_NE(load(store.url("/p/a.png")), nullptr);
+  EXPECT_EQ(load(store.url("/p/broken.png")), nullptr);
+  manager().waitForFiles();
+  EXPECT_EQ(manager().diskCacheSize(), store.url("/p/a.png").size() + 1 + png.size())
       << "only the picture that decoded, after its address";
 
-  // Another run: the memory is empty and the store has lost the picture; the file answers.
-  manager.clearMemory();
+  // A new run: the manager starts afresh and the store has lost the picture; the file answers.
+  fnd::runTestResets();
+  sdk::WebImageManager::installViewLoader();
+  manager().setDiskCacheFolder(folder);
   store.reply("GET", "/p/a.png", "", 404);
   const auto sent = store.count();
-  auto again = manager.loadImageSync(store.url("/p/a.png"));
-  ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->size(), (ui::Size{4, 3}));
+  auto v = view();
+  v->setImageWithURL(store.url("/p/a.png"), ui::Image::named("squr.png"));
+  ASSERT_TRUE(waitFor([&] { return v->image() && v->image()->name().empty(); }));
+  EXPECT_EQ(v->image()->size(), (ui::Size{4, 3}));
   EXPECT_EQ(store.count(), sent);
 
-  manager.clearDisk();
-  manager.clearMemory();
-  EXPECT_EQ(manager.diskCacheSize(), 0u);
-  EXPECT_EQ(manager.loadImageSync(store.url("/p/a.png")), nullptr);
+  // A damaged file gives way to the network.
+  manager().clearMemory();
+  std::filesystem::resize_file(*std::filesystem::directory_iterator(folder), store.url("/p/a.png").size() + 1 + 10);
+  picture("/p/a.png", 4, 3);
+  ASSERT_NE(load(store.url("/p/a.png")), nullptr);
+  EXPECT_EQ(store.count(), sent + 1);
+
+  manager().clearDisk();
+  manager().clearMemory();
+  EXPECT_EQ(manager().diskCacheSize(), 0u);
+  store.reply("GET", "/p/a.png", "", 404);
+  EXPECT_EQ(load(store.url("/p/a.png")), nullptr);
 }
 
 TEST_F(WebImageTest, CleaningRemovesOnlyFilesOlderThanAWeek) {
-  auto& manager = sdk::WebImageManager::sharedManager();
   const auto folder = home() / "images";
   std::filesystem::create_directories(folder);
-  manager.setDiskCacheFolder(folder);
+  manager().setDiskCacheFolder(folder);
   std::ofstream(folder / "old") << "x";
   std::ofstream(folder / "recent") << "y";
   const auto now = std::filesystem::file_time_type::clock::now();
   std::filesystem::last_write_time(folder / "old", now - std::chrono::hours(24 * 7 + 1));
   std::filesystem::last_write_time(folder / "recent", now - std::chrono::hours(24 * 7 - 1));
-  manager.cleanDisk();
+  manager().cleanDisk();
   EXPECT_FALSE(std::filesystem::exists(folder / "old"));
   EXPECT_TRUE(std::filesystem::exists(folder / "recent"));
 }

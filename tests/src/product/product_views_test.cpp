@@ -317,8 +317,10 @@ TEST_F(ProductViewsTest, PictureRowsTakeThePicturesProportionsOrTwoHundred) {
   store.replyPicture("/d/tall.png", {750, 1500});
   store.replyPicture("/d/late.png", {375, 100});
   store.reply("GET", "/d/broken.png", "not a picture");
-  auto& images = sdk::WebImageManager::sharedManager();
-  ASSERT_TRUE(images.loadImageSync(store.url("/d/tall.png")));
+  std::shared_ptr<ui::Image> tall;
+  fnd::Subscription load = sdk::WebImageManager::sharedManager().loadImage(
+      store.url("/d/tall.png"), 0, [&](std::shared_ptr<ui::Image> image) { tall = image; });
+  ASSERT_TRUE(waitFor([&] { return tall != nullptr; }));
   store.reply("GET", "/api/app/100/item/details/1001.json",
               ok({store.url("/d/tall.png"), store.url("/d/late.png"), store.url("/d/broken.png")}));
   auto page = ui::make<GoodsImgAndIntroduceCtr>();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/thread_check.h"
 #include "ui/render.h"
 #include "ui/scene.h"
 
@@ -374,6 +375,7 @@ void TableView::parkAllVisible() {
 }
 
 void TableView::reloadData() {
+  FND_CHECK_MAIN_THREAD();
   parkAllVisible();
   needsReload_ = true;
   setNeedsLayout();

@@ -1,9 +1,11 @@
 // The Home tab meeting a very large goods page: a page of N goods (about 150 bytes each: 200,000
 // goods make a reply of 30 MB) served on loopback, from the screen's first load to its grid
-// holding every good, on the real clock. The figure that matters is how long the main loop stops
+// holding every good, then once more after a pull to refresh, on the real clock. The figure that matters is how long the main loop stops
 // meanwhile: a probe thread posts a task to it every 2 ms, and the longest wait of one of them
-// before it ran is reported (stall_ms, the longest over the repetitions' iterations); the time is
-// the whole page's. The goods reply is parsed, made into records and cached off the main loop.
+// before it ran is reported (stall_ms, the longest over a repetition's iterations), split into
+// the time the body is received (receiving_ms: the HTTP client reads it on the main loop while
+// the loop waits) and the time from the reply's end to the grid (after_reply_ms: the reply is
+// parsed, made into records and cached off the main loop); the time is the whole page's.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,6 +24,7 @@
 #include "bench_main.h"
 #include "foundation/bundle.h"
 #include "foundation/file_writer.h"
+#include "foundation/http_client.h"
 #include "foundation/run_loop.h"
 #include "home/HomeViewController.h"
 #include "network/ServerEnvironment.h"
@@ -38,7 +41,7 @@ std::string goodsPage(long count) {
   for (long i = 0; i < count; ++i) {
     const std::string id = std::to_string(100000 + i);
     if (i) body += ',';
-    body += R"({"productId":")" + id + R"(","mobileImageUrl":"","title":"澜川 冰箱 BCD-470 对开门 十字四门 风冷无霜 变频 )" + id +
+    body += R"({"productId":")" + id + R"(","mobileImageUrl":"","title":"澜川 冰箱 BCD-470 对开门 风冷无霜 )" + id +
             R"(","price":"2599.00","sku":"BCD-470WDPG-)" + id + R"("})";
   }
   return body + "]}";
@@ -120,7 +123,8 @@ class StallProbe {
     thread_.join();
     fnd::RunLoop::main().runPending();
   }
-  double longestMs() const { return longest_; }
+  // The longest wait since the last call (or the start).
+  double takeLongestMs() { return longest_.exchange(0); }
 
  private:
   std::atomic<bool> stop_{false};
@@ -135,16 +139,33 @@ void BM_HomeGoodsPageStall(benchmark::State& state) {
   fnd::Bundle::mainBundle().setInfoValue("SeverCodeKey", 3);
   mall::ServerEnvironment::setLanHostOverride(server.url());
   auto window = ui::make<ui::Window>(ui::Rect(0, 0, 375, 667));
-  double longest = 0;
+  double receiving = 0, afterReply = 0;
+  bool received = false;
   for (auto _ : state) {
     auto home = ui::make<mall::HomeViewController>();
     window->setRootViewController(ui::make<ui::NavigationController>(home));
     window->makeKeyAndVisible();
     {
       StallProbe probe;
-      const bool shown = fnd::RunLoop::main().waitUntil(
-          [&] { return static_cast<long>(home->listDataArray.size()) == count; }, 120);
-      longest = std::max(longest, probe.longestMs());
+      // Until the transfers end (the body received), then until every good shows.
+      const auto allShown = [&] {
+        if (fnd::HttpClient::shared().inFlight() == 0 && !received) {
+          receiving = std::max(receiving, probe.takeLongestMs());
+          received = true;
+        }
+        return static_cast<long>(home->listDataArray.size()) == count;
+      };
+      received = false;
+      bool shown = fnd::RunLoop::main().waitUntil(allShown, 120);
+      afterReply = std::max(afterReply, probe.takeLongestMs());
+      if (shown) {
+        // Pulled down: the list starts again and the page replaces the one before, in the grid and
+        // in the cache.
+        home->refreshData();
+        received = false;
+        shown = fnd::RunLoop::main().waitUntil(allShown, 120);
+        afterReply = std::max(afterReply, probe.takeLongestMs());
+      }
       if (!shown) {
         state.SkipWithError("the goods did not all show within 120 s");
         break;
@@ -158,7 +179,9 @@ void BM_HomeGoodsPageStall(benchmark::State& state) {
     fnd::RunLoop::main().runPending();
     state.ResumeTiming();
   }
-  state.counters["stall_ms"] = longest;
+  state.counters["stall_ms"] = std::max(receiving, afterReply);
+  state.counters["receiving_ms"] = receiving;
+  state.counters["after_reply_ms"] = afterReply;
   state.counters["reply_MB"] = static_cast<double>(goodsPage(count).size()) / 1e6;
 }
 BENCHMARK(BM_HomeGoodsPageStall)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();

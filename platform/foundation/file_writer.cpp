@@ -47,6 +47,9 @@ struct Hub {
   int hurried = 0;  // flushAll() calls waiting: everything queued is due now
   std::vector<std::shared_ptr<FileWriter::State>> queued;
   std::shared_ptr<FileWriter::State> current;  // being written
+  // Serializers replaced before they ran: what they hold (a large reply, say) is let go here, not
+  // on the thread that scheduled the newer value.
+  std::vector<FileWriter::Serializer> replaced;
 
   // Under the lock.
   void startLocked() {
@@ -58,6 +61,14 @@ struct Hub {
   void run(Sync& s) {
     std::unique_lock lock(s.mutex);
     for (;;) {
+      if (!replaced.empty()) {
+        auto gone = std::move(replaced);
+        replaced.clear();
+        lock.unlock();
+        gone.clear();
+        lock.lock();
+        continue;
+      }
       if (queued.empty()) {
         s.wake.wait(lock);
         continue;
@@ -146,6 +157,7 @@ void FileWriter::schedule(Serializer serialize) {
   Hub& h = hub();
   std::lock_guard lock(h.sync->mutex);
   State& s = *state_;
+  if (s.pending) h.replaced.push_back(std::move(s.pending));
   s.pending = std::move(serialize);
   ++s.scheduled;
   if (!s.queued) {

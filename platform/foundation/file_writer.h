@@ -36,7 +36,8 @@ class FileWriter {
   const std::filesystem::path& file() const;
 
   // The file is to hold what `serialize` makes: written once the commit interval has passed,
-  // in place of any write scheduled earlier and not begun yet.
+  // in place of any write scheduled earlier and not begun yet. Serializers are destroyed on the
+  // writer's thread, the replaced ones too, so what they hold is never let go by the caller.
   void schedule(Serializer serialize);
   // Writes the pending write now and returns once it is done. True when the latest write
   // scheduled is on disk (also when nothing was ever scheduled).

@@ -197,6 +197,8 @@ void HomeViewController::applyGoods(std::vector<std::shared_ptr<YXListModel>> go
 void HomeViewController::refreshData() {
   pageNum = 1;
   fetchHeaderViewData();
+  // A list of a large page takes a while to let go: the background queue does it.
+  if (listDataArray.size() > kGoodsMadeInBackground) fnd::dispatch::global([gone = std::move(listDataArray)] {});
   listDataArray.clear();
   ++goodsGeneration_;
   createDataSource();

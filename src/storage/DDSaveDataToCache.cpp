@@ -64,18 +64,19 @@ bool DDSaveDataToCache::writeDateForPath(std::shared_ptr<const fnd::Value> objec
   entry.object = object;
   entry.writer->schedule([object, path] {
     auto text = fnd::plist::writeText(*object);
+    std::shared_ptr<const fnd::Value> earlier;  // let go here, on the writer's thread, outside the lock
     auto& caches = replyCaches();
     std::lock_guard lock(caches.mutex);
     auto it = caches.entries.find(path);
     if (it == caches.entries.end()) return text;
     if (text) {
-      it->second.written = object;
+      earlier = std::exchange(it->second.written, object);
       return text;
     }
     // No text form (a value no reply carries): the earlier cache stays, in memory as on disk.
     fnd::log("reply cache " + std::filesystem::path(path).filename().string() +
              ": the object has no text form, the earlier cache stays");
-    if (it->second.object == object) it->second.object = it->second.written;
+    if (it->second.object == object) earlier = std::exchange(it->second.object, it->second.written);
     return text;
   });
   return true;

@@ -26,15 +26,29 @@ FileWriter::Serializer text(std::string content, std::atomic<int>& runs) {
   };
 }
 
+// Records the thread it ends on.
+struct Held {
+  Held(std::atomic<bool>& onCaller, std::thread::id caller) : onCaller(onCaller), caller(caller) {}
+  ~Held() { onCaller = std::this_thread::get_id() == caller; }
+  std::atomic<bool>& onCaller;
+  std::thread::id caller;
+};
+
 TEST_F(FileWriterTest, ChangesWithinTheCommitIntervalMakeOneWriteOfTheLatest) {
   const auto file = home() / "state.txt";
   FileWriter writer(file, 30);  // long enough that nothing falls due by itself here
   std::atomic<int> runs{0};
+  // What a replaced write holds (a large reply, say) is let go on the writer's thread.
+  std::atomic<bool> releasedOnCaller{true};
+  writer.schedule([held = std::make_shared<Held>(releasedOnCaller, std::this_thread::get_id())] {
+    return std::optional<std::string>("v0");
+  });
   for (int i = 1; i <= 5; ++i) writer.schedule(text("v" + std::to_string(i), runs));
   EXPECT_TRUE(writer.hasPendingWrite());
   EXPECT_FALSE(Sandbox::exists(file)) << "written behind, not at once";
   EXPECT_TRUE(writer.flush());
   EXPECT_EQ(runs.load(), 1) << "one write, of the latest value";
+  EXPECT_FALSE(releasedOnCaller);
   EXPECT_EQ(Sandbox::readFile(file), "v5");
   EXPECT_FALSE(writer.hasPendingWrite());
   EXPECT_TRUE(writer.flush()) << "nothing pending: already on disk";

@@ -60,11 +60,15 @@ std::optional<Value> readFile(const std::filesystem::path& path);
 //       );
 //   }
 // Texts are quoted unless they are plain words; every quote, backslash and control character is
-// escaped, and characters outside ASCII are written as \UXXXX (UTF-16 units), which every reader
-// of the form takes. Numbers and booleans are written bare (true 1, false 0), null as "<null>",
-// data as <hex>, dates as their description text. Nothing is returned for a value that holds JSON
-// binary of a foreign subtype, a text that is not UTF-8 or a date outside the years 1 to 9999.
+// escaped, and characters outside ASCII are written as they are, in UTF-8 (a quarter of the size
+// of \UXXXX escapes for Chinese text). Numbers and booleans are written bare (true 1, false 0),
+// null as "<null>", data as <hex>, dates as their description text. Nothing is returned for a
+// value that holds JSON binary of a foreign subtype, a text that is not UTF-8 or a date outside
+// the years 1 to 9999.
 std::optional<std::string> writeText(const Value& v);
+// What readText(writeText(v)) gives, without the text in between: every scalar as its text
+// (null as "<null>"), data as data, the shape kept; nothing where writeText gives nothing.
+std::optional<Value> readBackText(const Value& v);
 // Parses the old-style text form. Every scalar comes back as text; dictionaries and arrays keep
 // their shape, data (<hex>) comes back as data. Nothing on malformed input (text that is not UTF-8
 // included); `error` gets the reason and the byte offset.

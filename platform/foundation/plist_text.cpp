@@ -34,15 +34,9 @@ bool appendQuoted(std::string& out, std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     auto c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
-      // Strict readers of this form take ASCII only: other characters go as UTF-16 units.
-      auto cp = detail::nextUtf8(s, i);
-      if (!cp) return false;
-      if (*cp >= 0x10000) {
-        appendUnitEscape(out, 0xD800 + ((*cp - 0x10000) >> 10));
-        appendUnitEscape(out, 0xDC00 + ((*cp - 0x10000) & 0x3FF));
-      } else {
-        appendUnitEscape(out, *cp);
-      }
+      const std::size_t start = i;
+      if (!detail::nextUtf8(s, i)) return false;
+      out.append(s, start, i - start);
       continue;
     }
     ++i;
@@ -369,5 +363,57 @@ std::optional<std::string> writeText(const Value& v) {
 }
 
 std::optional<Value> readText(std::string_view text, std::string* error) { return Parser(text).parseDocument(error); }
+
+namespace {
+bool isUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();)
+    if (static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    else if (!detail::nextUtf8(s, i)) return false;
+  return true;
+}
+
+// As writeValue writes `v` and the parser reads it back; false where writeValue fails.
+bool readBack(const Value& v, int depth, Value& out) {
+  if (v.is_structured() && !mayOpenContainer(depth)) return false;
+  switch (v.type()) {
+    case Value::value_t::object:
+      out = Value::object();
+      for (const auto& [key, item] : v.items()) {
+        if (!isUtf8(key) || !readBack(item, depth + 1, out[key])) return false;
+      }
+      return true;
+    case Value::value_t::array:
+      out = Value::array();
+      for (const auto& item : v) {
+        out.push_back(Value());
+        if (!readBack(item, depth + 1, out.back())) return false;
+      }
+      return true;
+    case Value::value_t::string:
+      out = v;
+      return isUtf8(v.get_ref<const std::string&>());
+    case Value::value_t::null:
+      out = "<null>";
+      return true;
+    case Value::value_t::binary:
+      if (auto d = dateSeconds(v)) {
+        auto text = dateDescription(*d);
+        if (text) out = std::move(*text);
+        return text.has_value();
+      }
+      out = v;
+      return isData(v);
+    default:
+      out = textForm(v);
+      return true;
+  }
+}
+}  // namespace
+
+std::optional<Value> readBackText(const Value& v) {
+  Value out;
+  if (!readBack(v, 0, out)) return std::nullopt;
+  return out;
+}
 
 }  // namespace fnd::plist

@@ -497,8 +497,10 @@ class Pool {
   std::atomic<std::size_t> pending_{0};
 };
 
+constexpr std::size_t kPoolThreads = 4;
+
 Pool& pool() {
-  static Pool* p = new Pool(4);  // threads live for the whole process
+  static Pool* p = new Pool(kPoolThreads);  // threads live for the whole process
   return *p;
 }
 }  // namespace
@@ -511,6 +513,7 @@ void after(double seconds, RunLoop::Task task) {
 }
 void global(RunLoop::Task task) { pool().push(std::move(task)); }
 std::size_t pendingBackground() { return pool().pending(); }
+std::size_t backgroundThreadCount() { return kPoolThreads; }
 bool isBackgroundThread() { return onBackgroundThread; }
 }  // namespace dispatch
 

@@ -182,7 +182,8 @@ namespace dispatch {
 void main(RunLoop::Task task);
 // Runs `task` on the main loop once `seconds` have passed on its clock.
 void after(double seconds, RunLoop::Task task);
-// Runs `task` on a background thread.
+// Runs `task` on a background thread. The background queue is for CPU work (decoding, parsing,
+// hashing): a task there never waits on the network or a disk.
 void global(RunLoop::Task task);
 // Runs `work` on a background thread and hands its result to `done` on the main loop.
 template <class R>
@@ -194,6 +195,8 @@ void background(std::function<R()> work, std::function<void(R)> done) {
 }
 // Background tasks queued or running.
 std::size_t pendingBackground();
+// The threads of the background queue.
+std::size_t backgroundThreadCount();
 // True on a thread of the background queue (work there hands what screens observe to main()).
 bool isBackgroundThread();
 }  // namespace dispatch

@@ -2,6 +2,7 @@
 
 #include "foundation/bundle.h"
 #include "foundation/dates.h"
+#include "foundation/file_writer.h"
 #include "foundation/log.h"
 #include "foundation/plist.h"
 #include "foundation/run_loop.h"
@@ -19,6 +20,14 @@ std::string standardFileStem() {
     if (!stem.empty() && stem.find('/') == std::string::npos && stem != "." && stem != "..") return stem;
   }
   return "UserDefaults";
+}
+
+// XML, unless a value is beyond what XML carries (U+0000 and other control characters, dates
+// outside the years 1 to 9999): then the binary form, which keeps it; reading takes either.
+std::optional<std::string> encode(const Value& values) {
+  auto bytes = plist::write(values, plist::Format::Xml);
+  if (!bytes) bytes = plist::write(values, plist::Format::Binary);
+  return bytes;
 }
 }  // namespace
 
@@ -48,28 +57,35 @@ void UserDefaults::Keyed::set(std::string_view key, Value value) {
   index_.emplace(std::string(key), entries.size() - 1);
 }
 
-void UserDefaults::Keyed::dropLast() {
-  auto& entries = dict_.get_ref<Value::object_t&>();
-  if (entries.empty()) return;
-  index_.erase(entries.back().first);
-  entries.pop_back();
-}
-
 UserDefaults& UserDefaults::standardUserDefaults() {
   static UserDefaults store;
   static std::mutex homeMutex;
   std::lock_guard homeLock(homeMutex);
   auto file = Sandbox::preferences() / (standardFileStem() + ".plist");
-  std::lock_guard lock(store.mutex_);
-  if (store.file_ != file) {
+  std::shared_ptr<FileWriter> previous;
+  {
+    std::lock_guard lock(store.mutex_);
+    if (store.file_ == file) return store;
+    // What the earlier home's file is still owed goes there, from a copy of its values: the
+    // store moves on to the new home's at once.
+    if (store.writer_ && store.writer_->hasPendingWrite()) {
+      previous = store.writer_;
+      previous->schedule([last = store.stored_.value()] { return encode(last); });
+    }
     store.file_ = std::move(file);
+    store.writer_.reset();
     store.registered_.assign(Value::object());
     store.loadLocked();
   }
+  if (previous) previous->flush();
   return store;
 }
 
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { loadLocked(); }
+
+UserDefaults::~UserDefaults() {
+  if (writer_) writer_->flush();
+}
 
 void UserDefaults::loadLocked() {
   auto bytes = Sandbox::readFile(file_);
@@ -92,12 +108,18 @@ void UserDefaults::loadLocked() {
   stored_.assign(v ? std::move(*v) : Value::object());
 }
 
-bool UserDefaults::saveLocked(const Value& next) const {
-  // XML, unless a value is beyond what XML carries (U+0000 and other control characters, dates
-  // outside the years 1 to 9999): then the binary form, which keeps it; reading takes either.
-  auto bytes = plist::write(next, plist::Format::Xml);
-  if (!bytes) bytes = plist::write(next, plist::Format::Binary);
-  return bytes && Sandbox::writeFileAtomically(file_, *bytes);
+void UserDefaults::scheduleWriteLocked() {
+  if (!writer_) writer_ = std::make_shared<FileWriter>(file_);
+  // The values as they are when the write is made: the changes since are in it too.
+  writer_->schedule([this, writer = writer_.get()]() -> std::optional<std::string> {
+    Value values;
+    {
+      std::lock_guard lock(mutex_);
+      if (writer_.get() != writer) return std::nullopt;  // the store has moved to another file
+      values = stored_.value();
+    }
+    return encode(values);
+  });
 }
 
 std::optional<Value> UserDefaults::lookupLocked(std::string_view key) const {
@@ -115,14 +137,9 @@ bool UserDefaults::setObject(std::string_view key, const Value& value) {
   if (value.is_null()) return removeObject(key);
   if (!plist::isPropertyList(value)) return false;
   std::lock_guard lock(mutex_);
-  // Set in place, written, and put back as it was when the file can't be written.
-  const Value* current = stored_.find(key);
-  std::optional<Value> previous = current ? std::optional<Value>(*current) : std::nullopt;
   stored_.set(key, value);
-  if (saveLocked(stored_.value())) return true;
-  if (previous) stored_.set(key, std::move(*previous));
-  else stored_.dropLast();
-  return false;
+  scheduleWriteLocked();
+  return true;
 }
 
 bool UserDefaults::removeObject(std::string_view key) {
@@ -130,8 +147,8 @@ bool UserDefaults::removeObject(std::string_view key) {
   if (!stored_.find(key)) return true;
   Value next = stored_.value();
   next.erase(std::string(key));
-  if (!saveLocked(next)) return false;
   stored_.assign(std::move(next));
+  scheduleWriteLocked();
   return true;
 }
 
@@ -202,15 +219,12 @@ Value UserDefaults::dictionaryRepresentation() const {
 }
 
 bool UserDefaults::synchronize() {
-  std::lock_guard lock(mutex_);
-  if (!Sandbox::exists(file_)) {
-    stored_.assign(Value::object());
-    return true;
+  std::shared_ptr<FileWriter> writer;
+  {
+    std::lock_guard lock(mutex_);
+    writer = writer_;
   }
-  auto v = plist::readFile(file_);
-  if (!v || !v->is_object()) return false;
-  stored_.assign(std::move(*v));
-  return true;
+  return !writer || writer->flush();
 }
 
 }  // namespace fnd

@@ -1,12 +1,15 @@
 #pragma once
 // The platform's user defaults: one XML property list in Library/Preferences (binary when a value
-// is beyond what XML carries), written through atomically on every change, so that a value set
-// survives the process being killed right after.
+// is beyond what XML carries). The values live in memory: a set, from any thread, is seen by every
+// later read at once, and the file is written behind by the store's FileWriter (changes close
+// together make one atomic write; what is pending is written at exit). synchronize() writes now,
+// for a caller that must have the value on disk before it goes on.
 // Registered defaults answer when nothing is stored and are never written. Every operation may be
 // called from any thread.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,6 +20,8 @@
 
 namespace fnd {
 
+class FileWriter;
+
 class UserDefaults {
  public:
   // The standard store: Sandbox::preferences()/<bundle name>.plist, named after the main bundle's
@@ -26,13 +31,14 @@ class UserDefaults {
 
   // A store kept in `file` (read now; a missing or unreadable file is an empty store).
   explicit UserDefaults(std::filesystem::path file);
+  // Writes what is pending.
+  ~UserDefaults();
 
   // The stored value, else the registered one, else nothing.
   std::optional<Value> objectForKey(std::string_view key) const;
   // Stores a property-list value (texts, numbers, booleans, dates and data from fnd::plist,
-  // arrays and dictionaries of them) and writes the file. A null value removes the key. Returns
-  // false, storing nothing, for a value that is not a property list or when the file can't be
-  // written.
+  // arrays and dictionaries of them) and has the file written behind. A null value removes the
+  // key. Returns false, storing nothing, for a value that is not a property list.
   bool setObject(std::string_view key, const Value& value);
   bool removeObject(std::string_view key);
 
@@ -59,8 +65,8 @@ class UserDefaults {
   void registerDefaults(const Value& dictionary);
   // Every stored and registered value (stored ones win).
   Value dictionaryRepresentation() const;
-  // Everything is on disk already; reads the file again and reports whether it could be read
-  // (a missing file counts as read).
+  // Writes what is pending and returns once it is on disk: false when the file can't be written
+  // (the values stay in memory; the next write tries again).
   bool synchronize();
 
   const std::filesystem::path& file() const { return file_; }
@@ -76,8 +82,6 @@ class UserDefaults {
     const Value* find(std::string_view key) const;
     // Replaces the key's value in its place, or appends the key.
     void set(std::string_view key, Value value);
-    // Removes the key appended last (undoes a set that appended).
-    void dropLast();
 
    private:
     struct Hash {
@@ -90,11 +94,13 @@ class UserDefaults {
 
   UserDefaults() = default;
   void loadLocked();
-  bool saveLocked(const Value& next) const;
+  // The writer of file_, for a change just made to stored_.
+  void scheduleWriteLocked();
   std::optional<Value> lookupLocked(std::string_view key) const;
 
   mutable std::mutex mutex_;
   std::filesystem::path file_;
+  std::shared_ptr<FileWriter> writer_;  // of file_
   Keyed stored_;
   Keyed registered_;
 };

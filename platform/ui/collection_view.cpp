@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/thread_check.h"
 #include "ui/scene.h"
 
 namespace ui {
@@ -102,6 +103,7 @@ void CollectionView::parkAll() {
 }
 
 void CollectionView::reloadData() {
+  FND_CHECK_MAIN_THREAD();
   parkAll();
   needsReload_ = true;
   setNeedsLayout();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/thread_check.h"
 #include "ui/scroll_view.h"
 #include "ui/tab_bar.h"
 
@@ -326,6 +327,7 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
 }
 
 void NavigationController::pushViewController(std::shared_ptr<ViewController> vc, bool animated) {
+  FND_CHECK_MAIN_THREAD();
   if (!vc || vc.get() == this) return;
   auto& stack = childViewControllers();
   if (std::find(stack.begin(), stack.end(), vc) != stack.end()) return;
@@ -338,6 +340,7 @@ void NavigationController::pushViewController(std::shared_ptr<ViewController> vc
 }
 
 std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated) {
+  FND_CHECK_MAIN_THREAD();
   auto& stack = childViewControllers();
   if (stack.size() <= 1) return nullptr;
   auto popped = popToViewController(stack[stack.size() - 2].get(), animated);
@@ -346,6 +349,7 @@ std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewController(const ViewController* vc,
                                                                                        bool animated) {
+  FND_CHECK_MAIN_THREAD();
   auto stack = childViewControllers();  // a copy: the list changes below
   auto it = std::find_if(stack.begin(), stack.end(), [&](auto& c) { return c.get() == vc; });
   if (it == stack.end() || it + 1 == stack.end()) return {};
@@ -376,6 +380,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootView
 }
 
 void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs, bool animated) {
+  FND_CHECK_MAIN_THREAD();
   auto from = topViewController();
   auto old = childViewControllers();
   for (auto& c : old)
@@ -406,6 +411,7 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
+  FND_CHECK_MAIN_THREAD();
   (void)animated;
   barHidden_ = hidden;
   if (bar_) bar_->setHidden(hidden);

@@ -44,6 +44,7 @@ Point ScrollView::clampedOffset(Point p) const {
 }
 
 void ScrollView::setContentOffset(Point offset, bool animated) {
+  FND_CHECK_MAIN_THREAD();
   Rect b = bounds();
   bool moved = !(b.origin == offset);
   if (moved) {

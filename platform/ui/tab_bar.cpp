@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/thread_check.h"
 #include "ui/navigation.h"
 #include "ui/render.h"
 
@@ -96,6 +97,7 @@ void TabBarController::rebuildButtons() {
 }
 
 void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs, bool animated) {
+  FND_CHECK_MAIN_THREAD();
   auto old = selectedViewController();
   bool onScreen = isVisible() || appearance_ == Appearing;
   if (old && onScreen) old->beginAppearanceTransition(false, animated);
@@ -116,11 +118,13 @@ std::shared_ptr<ViewController> TabBarController::selectedViewController() const
 }
 
 void TabBarController::setSelectedIndex(int index) {
+  FND_CHECK_MAIN_THREAD();
   if (index < 0 || index >= static_cast<int>(viewControllers().size())) return;
   show(index, false);
 }
 
 void TabBarController::setSelectedViewController(const ViewController* vc) {
+  FND_CHECK_MAIN_THREAD();
   auto& vcs = viewControllers();
   for (std::size_t i = 0; i < vcs.size(); ++i)
     if (vcs[i].get() == vc) return setSelectedIndex(static_cast<int>(i));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/thread_check.h"
 #include "ui/render.h"
 #include "ui/scene.h"
 
@@ -377,6 +378,7 @@ void TableView::parkAllVisible() {
 }
 
 void TableView::reloadData() {
+  FND_CHECK_MAIN_THREAD();
   hideConfirmation();
   parkAllVisible();
   needsReload_ = true;

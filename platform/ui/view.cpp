@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/thread_check.h"
 #include "ui/application.h"
 #include "ui/gesture.h"
 
@@ -58,7 +59,10 @@ Point Touch::previousLocationInView(const View* v) const {
 
 // --- View ---
 
-View::View(Rect frame) { View::setFrame(frame); }
+View::View(Rect frame) {
+  FND_CHECK_MAIN_THREAD();
+  View::setFrame(frame);
+}
 
 View::~View() {
   for (auto& s : subviews_) s->superview_ = nullptr;
@@ -72,6 +76,7 @@ Rect View::frame() const {
 }
 
 void View::setFrame(const Rect& f) {
+  FND_CHECK_MAIN_THREAD();
   Size old = bounds_.size;
   if (transform_.isIdentity()) bounds_.size = f.size;
   center_ = {f.midX(), f.midY()};
@@ -79,6 +84,7 @@ void View::setFrame(const Rect& f) {
 }
 
 void View::setBounds(const Rect& b) {
+  FND_CHECK_MAIN_THREAD();
   if (!(b.size == bounds_.size)) setNeedsLayout();
   bounds_ = b;
 }
@@ -131,6 +137,7 @@ void View::detach(View& child) {
 }
 
 void View::insertAt(std::shared_ptr<View> view, std::size_t index) {
+  FND_CHECK_MAIN_THREAD();
   if (!view || view.get() == this || isDescendantOf(view.get())) return;
   Window* oldWindow = view->window();
   if (view->superview_ == this) {
@@ -181,6 +188,7 @@ void View::insertSubviewBelow(std::shared_ptr<View> view, const View* sibling) {
 }
 
 void View::bringSubviewToFront(const View* v) {
+  FND_CHECK_MAIN_THREAD();
   std::size_t i = indexOf(v);
   if (i == subviews_.size()) return;
   auto keep = subviews_[i];
@@ -190,6 +198,7 @@ void View::bringSubviewToFront(const View* v) {
 }
 
 void View::sendSubviewToBack(const View* v) {
+  FND_CHECK_MAIN_THREAD();
   std::size_t i = indexOf(v);
   if (i == subviews_.size()) return;
   auto keep = subviews_[i];
@@ -198,10 +207,12 @@ void View::sendSubviewToBack(const View* v) {
 }
 
 void View::exchangeSubviews(std::size_t a, std::size_t b) {
+  FND_CHECK_MAIN_THREAD();
   if (a < subviews_.size() && b < subviews_.size()) std::swap(subviews_[a], subviews_[b]);
 }
 
 void View::removeFromSuperview() {
+  FND_CHECK_MAIN_THREAD();
   if (!superview_) return;
   auto keep = shared();  // the superview may hold the last reference
   bool hadWindow = window() != nullptr;
@@ -214,6 +225,7 @@ void View::removeFromSuperview() {
 }
 
 void View::removeAllSubviews() {
+  FND_CHECK_MAIN_THREAD();
   for (auto& s : std::vector<std::shared_ptr<View>>(subviews_)) s->removeFromSuperview();
 }
 
@@ -297,6 +309,7 @@ std::shared_ptr<View> View::hitTest(Point p) {
 // --- Layout ---
 
 void View::layoutIfNeeded() {
+  FND_CHECK_MAIN_THREAD();
   if (needsLayout_) {
     needsLayout_ = false;
     auto vc = controller_.lock();
@@ -310,12 +323,14 @@ void View::layoutIfNeeded() {
 Size View::sizeThatFits(Size) const { return bounds_.size; }
 
 void View::sizeToFit() {
+  FND_CHECK_MAIN_THREAD();
   Size s = sizeThatFits({0, 0});
   Rect f = frame();
   setFrame({f.origin, s});
 }
 
 bool View::endEditing(bool force) {
+  FND_CHECK_MAIN_THREAD();
   auto& app = Application::shared();
   auto* v = dynamic_cast<View*>(app.firstResponder());
   if (!v || !v->isDescendantOf(this)) return true;
@@ -330,6 +345,7 @@ bool View::endEditing(bool force) {
 // --- Gestures ---
 
 void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> g) {
+  FND_CHECK_MAIN_THREAD();
   if (!g) return;
   if (View* old = g->view()) old->removeGestureRecognizer(g.get());
   g->view_ = this;
@@ -337,6 +353,7 @@ void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> g) {
 }
 
 void View::removeGestureRecognizer(const GestureRecognizer* g) {
+  FND_CHECK_MAIN_THREAD();
   for (auto it = gestures_.begin(); it != gestures_.end(); ++it)
     if (it->get() == g) {
       (*it)->view_ = nullptr;

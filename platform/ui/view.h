@@ -2,7 +2,8 @@
 // The retained view tree. A view owns its subviews (shared_ptr); its superview is a plain
 // back pointer that the superview clears when it lets the view go, so it never dangles. A
 // controller that owns a view registers itself as the view's controller (held weakly) and
-// comes next after the view in the responder chain.
+// comes next after the view in the responder chain. Views are made and changed on the main
+// thread only (FND_CHECK_MAIN_THREAD, in the test configuration).
 //
 // Create views with ui::make<T>(...).
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/thread_check.h"
 #include "foundation/value.h"
 #include "ui/color.h"
 #include "ui/geometry.h"
@@ -119,9 +121,15 @@ class View : public Responder {
   const Rect& bounds() const { return bounds_; }
   virtual void setBounds(const Rect& bounds);
   Point center() const { return center_; }
-  void setCenter(Point c) { center_ = c; }
+  void setCenter(Point c) {
+    FND_CHECK_MAIN_THREAD();
+    center_ = c;
+  }
   const AffineTransform& transform() const { return transform_; }
-  void setTransform(const AffineTransform& t) { transform_ = t; }
+  void setTransform(const AffineTransform& t) {
+    FND_CHECK_MAIN_THREAD();
+    transform_ = t;
+  }
   // Shorthands for one component of the frame; the others stay.
   double x() const { return frame().x(); }
   double y() const { return frame().y(); }
@@ -134,38 +142,75 @@ class View : public Responder {
 
   // --- Look ---
   double alpha() const { return alpha_; }
-  void setAlpha(double a) { alpha_ = a < 0 ? 0 : a > 1 ? 1 : a; }
+  void setAlpha(double a) {
+    FND_CHECK_MAIN_THREAD();
+    alpha_ = a < 0 ? 0 : a > 1 ? 1 : a;
+  }
   bool isHidden() const { return hidden_; }
-  virtual void setHidden(bool h) { hidden_ = h; }
+  virtual void setHidden(bool h) {
+    FND_CHECK_MAIN_THREAD();
+    hidden_ = h;
+  }
   const std::optional<Color>& backgroundColor() const { return background_; }
-  void setBackgroundColor(std::optional<Color> c) { background_ = std::move(c); }
+  void setBackgroundColor(std::optional<Color> c) {
+    FND_CHECK_MAIN_THREAD();
+    background_ = std::move(c);
+  }
   bool clipsToBounds() const { return clips_ || layer_.masksToBounds; }
-  void setClipsToBounds(bool c) { clips_ = c; }
+  void setClipsToBounds(bool c) {
+    FND_CHECK_MAIN_THREAD();
+    clips_ = c;
+  }
   bool isOpaque() const { return opaque_; }
-  void setOpaque(bool o) { opaque_ = o; }
+  void setOpaque(bool o) {
+    FND_CHECK_MAIN_THREAD();
+    opaque_ = o;
+  }
   ContentMode contentMode() const { return contentMode_; }
   void setContentMode(ContentMode m) {
+    FND_CHECK_MAIN_THREAD();
     contentMode_ = m;
     setNeedsDisplay();
   }
   std::optional<Color> tintColor() const;  // own, else the superview's
-  void setTintColor(std::optional<Color> c) { tint_ = std::move(c); }
-  Layer& layer() { return layer_; }
+  void setTintColor(std::optional<Color> c) {
+    FND_CHECK_MAIN_THREAD();
+    tint_ = std::move(c);
+  }
+  Layer& layer() {
+    FND_CHECK_MAIN_THREAD();
+    return layer_;
+  }
   const Layer& layer() const { return layer_; }
 
   // --- Interaction and identity ---
   bool isUserInteractionEnabled() const { return interaction_; }
-  void setUserInteractionEnabled(bool e) { interaction_ = e; }
+  void setUserInteractionEnabled(bool e) {
+    FND_CHECK_MAIN_THREAD();
+    interaction_ = e;
+  }
   bool isExclusiveTouch() const { return exclusiveTouch_; }
-  void setExclusiveTouch(bool e) { exclusiveTouch_ = e; }
+  void setExclusiveTouch(bool e) {
+    FND_CHECK_MAIN_THREAD();
+    exclusiveTouch_ = e;
+  }
   long tag() const { return tag_; }
-  void setTag(long t) { tag_ = t; }
+  void setTag(long t) {
+    FND_CHECK_MAIN_THREAD();
+    tag_ = t;
+  }
   // The first view (this one, then subviews depth first in order) with that tag.
   View* viewWithTag(long tag);
   const std::string& accessibilityIdentifier() const { return accessibilityId_; }
-  void setAccessibilityIdentifier(std::string id) { accessibilityId_ = std::move(id); }
+  void setAccessibilityIdentifier(std::string id) {
+    FND_CHECK_MAIN_THREAD();
+    accessibilityId_ = std::move(id);
+  }
   // Per-object values attached by screens and categories.
-  fnd::AnyMap& attached() { return attached_; }
+  fnd::AnyMap& attached() {
+    FND_CHECK_MAIN_THREAD();
+    return attached_;
+  }
   const fnd::AnyMap& attached() const { return attached_; }
 
   // --- Tree ---
@@ -186,7 +231,10 @@ class View : public Responder {
   Window* window() const;
 
   // The controller that owns this view (set by the controller), held weakly.
-  void setViewController(const std::shared_ptr<ViewControllerBase>& vc) { controller_ = vc; }
+  void setViewController(const std::shared_ptr<ViewControllerBase>& vc) {
+    FND_CHECK_MAIN_THREAD();
+    controller_ = vc;
+  }
   std::shared_ptr<ViewControllerBase> ownerController() const { return controller_.lock(); }
   // The nearest controller up the responder chain.
   ViewControllerBase* viewController();
@@ -207,14 +255,20 @@ class View : public Responder {
   virtual bool pointInside(Point p) const;
 
   // --- Layout and drawing ---
-  void setNeedsLayout() { needsLayout_ = true; }
+  void setNeedsLayout() {
+    FND_CHECK_MAIN_THREAD();
+    needsLayout_ = true;
+  }
   bool needsLayout() const { return needsLayout_; }
   // Runs layoutSubviews here when needed, then in the subviews.
   void layoutIfNeeded();
   virtual void layoutSubviews() {}
   // Called on every view of a nib's trees once its outlets are set.
   virtual void awakeFromNib() {}
-  void setNeedsDisplay() { ++displayRequests_; }
+  void setNeedsDisplay() {
+    FND_CHECK_MAIN_THREAD();
+    ++displayRequests_;
+  }
   int displayRequests() const { return displayRequests_; }
   virtual Size sizeThatFits(Size limit) const;
   void sizeToFit();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/thread_check.h"
 #include "ui/navigation.h"
 #include "ui/scroll_view.h"
 #include "ui/tab_bar.h"
@@ -25,6 +26,7 @@ ViewController::~ViewController() {
 }
 
 std::shared_ptr<View> ViewController::view() {
+  FND_CHECK_MAIN_THREAD();
   if (!view_) {
     loadView();
     if (!view_) setView(make<View>(Screen::main().bounds()));
@@ -34,6 +36,7 @@ std::shared_ptr<View> ViewController::view() {
 }
 
 void ViewController::setView(std::shared_ptr<View> view) {
+  FND_CHECK_MAIN_THREAD();
   if (view_ && view_ != view) {
     view_->setViewController(nullptr);
     if (!view) view_->removeFromSuperview();
@@ -45,10 +48,12 @@ void ViewController::setView(std::shared_ptr<View> view) {
 void ViewController::loadView() { setView(make<View>(Screen::main().bounds())); }
 
 void ViewController::layoutViewIfNeeded() {
+  FND_CHECK_MAIN_THREAD();
   if (view_) view_->layoutIfNeeded();
 }
 
 void ViewController::setTitle(std::string title) {
+  FND_CHECK_MAIN_THREAD();
   title_ = title;
   tabBarItem_.title = title;
   navigationItem_.setTitle(std::move(title));
@@ -64,6 +69,7 @@ std::string ViewController::contentTitle() const {
 }
 
 void ViewController::setNeedsStatusBarAppearanceUpdate() {
+  FND_CHECK_MAIN_THREAD();
   auto& app = Application::shared();
   app.statusBarStyle = preferredStatusBarStyle();
   app.statusBarHidden = prefersStatusBarHidden();
@@ -72,6 +78,7 @@ void ViewController::setNeedsStatusBarAppearanceUpdate() {
 // --- Containment ---
 
 void ViewController::addChildViewController(std::shared_ptr<ViewController> child) {
+  FND_CHECK_MAIN_THREAD();
   if (!child || child.get() == this) return;
   if (child->parent_ == this) return;
   child->removeFromParentViewController();
@@ -81,6 +88,7 @@ void ViewController::addChildViewController(std::shared_ptr<ViewController> chil
 }
 
 void ViewController::removeFromParentViewController() {
+  FND_CHECK_MAIN_THREAD();
   ViewController* p = parent_;
   if (!p) return;
   auto keep = self();
@@ -119,6 +127,7 @@ Rect ViewController::contentFrame(const ViewController& child, const Rect& bound
 // --- Appearance ---
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+  FND_CHECK_MAIN_THREAD();
   if (appearing) {
     if (appearance_ == Appearing || appearance_ == Appeared) return;
     view();
@@ -136,6 +145,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
 }
 
 void ViewController::endAppearanceTransition() {
+  FND_CHECK_MAIN_THREAD();
   if (appearance_ == Appearing) {
     appearance_ = Appeared;
     layoutViewIfNeeded();
@@ -154,6 +164,7 @@ void ViewController::endAppearanceTransition() {
 
 void ViewController::presentViewController(std::shared_ptr<ViewController> vc, bool animated,
                                            std::function<void()> completion) {
+  FND_CHECK_MAIN_THREAD();
   if (!vc || vc->presenting_ || vc.get() == this) {
     if (completion) completion();
     return;
@@ -199,6 +210,7 @@ void ViewController::dismissPresented(bool animated) {
 }
 
 void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+  FND_CHECK_MAIN_THREAD();
   auto keep = self();
   ViewController* host = nullptr;
   if (presented_) {

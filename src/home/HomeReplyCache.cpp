@@ -1,5 +1,8 @@
 #include "home/HomeReplyCache.h"
 
+#include <memory>
+#include <utility>
+
 #include "storage/DDSaveDataToCache.h"
 
 namespace mall {
@@ -18,8 +21,12 @@ bool HomeReplyCache::storeHomeReply(const fnd::Value& reply) {
   return data != reply.end() && data->is_object() && DDSaveDataToCache::writeDateForPath(*data, kHomeHeadCacheName);
 }
 
+bool HomeReplyCache::storeGoodsReply(std::shared_ptr<const fnd::Value> reply) {
+  return reply && reply->is_object() && DDSaveDataToCache::writeDateForPath(std::move(reply), kHomeGoodsCacheName);
+}
+
 bool HomeReplyCache::storeGoodsReply(const fnd::Value& reply) {
-  return reply.is_object() && DDSaveDataToCache::writeDateForPath(reply, kHomeGoodsCacheName);
+  return reply.is_object() && storeGoodsReply(std::make_shared<const fnd::Value>(reply));
 }
 
 std::optional<fnd::Value> HomeReplyCache::homeData() { return DDSaveDataToCache::readFilePath(kHomeHeadCacheName); }

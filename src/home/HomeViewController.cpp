@@ -79,9 +79,8 @@ void HomeViewController::fetchHeaderViewData() {
       fnd::weakly(self,
                   [](const std::shared_ptr<HomeViewController>& page, const fnd::Value& reply) {
                     if (!reply.is_object() || fnd::intValue(reply.value("success", fnd::Value())) != 1) return;
-                    const fnd::Value data = reply.value("data", fnd::Value());
                     HomeReplyCache::storeHomeReply(reply);
-                    page->configInterfaceWithData(data);
+                    page->configInterfaceWithData(reply.value("data", fnd::Value()));
                   }),
       fnd::weakly(self, [](const std::shared_ptr<HomeViewController>& page, const fnd::Error&) {
         page->configInterfaceWithData(HomeReplyCache::homeData().value_or(fnd::Value()));
@@ -119,11 +118,11 @@ void HomeViewController::createDataSource() {
   auto handle = HttpServer::apiFetchHomePageListDataWithPara(
       fnd::Value{{"pageIndex", page}, {"pageSize", 10}},
       fnd::weakly(self,
-                  [](const std::shared_ptr<HomeViewController>& screen, const fnd::Value& reply) {
+                  [](const std::shared_ptr<HomeViewController>& screen, fnd::Value reply) {
+                    auto kept = std::make_shared<const fnd::Value>(std::move(reply));
                     // Cached whatever its "success": an empty reply is what ends the paging next time too.
-                    if (reply.is_object()) HomeReplyCache::storeGoodsReply(reply);
-                    screen->configNiceSelectedWithData(&reply);
-                    stopLoading(*screen);
+                    if (kept->is_object()) HomeReplyCache::storeGoodsReply(kept);
+                    screen->showGoodsReply(std::move(kept));
                   }),
       fnd::weakly(self, [page](const std::shared_ptr<HomeViewController>& screen, const fnd::Error&) {
         screen->goodsFailed(page);
@@ -142,10 +141,51 @@ void HomeViewController::goodsFailed(std::int64_t page) {
   if (pageNum == page) pageNum = page - 1;
 }
 
-void HomeViewController::configNiceSelectedWithData(const fnd::Value* reply) {
+namespace {
+// Pages with more goods than this make their records off the main loop.
+constexpr std::size_t kGoodsMadeInBackground = 2000;
+
+const fnd::Value* goodsList(const fnd::Value* reply) {
   const fnd::Value* goods = reply && reply->is_object() && reply->contains("data") ? &(*reply)["data"] : nullptr;
-  if (goods && goods->is_array() && !goods->empty()) {
-    for (const auto& item : *goods) listDataArray.push_back(YXListModel::withDictionary(item));
+  return goods && goods->is_array() ? goods : nullptr;
+}
+
+std::vector<std::shared_ptr<YXListModel>> goodsOf(const fnd::Value* reply) {
+  std::vector<std::shared_ptr<YXListModel>> goods;
+  if (const fnd::Value* list = goodsList(reply)) {
+    goods.reserve(list->size());
+    for (const auto& item : *list) goods.push_back(YXListModel::withDictionary(item));
+  }
+  return goods;
+}
+}  // namespace
+
+void HomeViewController::configNiceSelectedWithData(const fnd::Value* reply) { applyGoods(goodsOf(reply)); }
+
+void HomeViewController::showGoodsReply(std::shared_ptr<const fnd::Value> reply) {
+  const fnd::Value* list = goodsList(reply.get());
+  if (!list || list->size() <= kGoodsMadeInBackground) {
+    configNiceSelectedWithData(reply.get());
+    stopLoading(*this);
+    return;
+  }
+  using Goods = std::vector<std::shared_ptr<YXListModel>>;
+  const std::uint64_t generation = goodsGeneration_;
+  fnd::dispatch::background<Goods>(
+      [reply = std::move(reply)] { return goodsOf(reply.get()); },
+      fnd::weakly(std::static_pointer_cast<HomeViewController>(shared_from_this()),
+                  [generation](const std::shared_ptr<HomeViewController>& screen, Goods goods) {
+                    if (generation != screen->goodsGeneration_) return;  // the list started again meanwhile
+                    screen->applyGoods(std::move(goods));
+                    stopLoading(*screen);
+                  }));
+}
+
+void HomeViewController::applyGoods(std::vector<std::shared_ptr<YXListModel>> goods) {
+  if (!goods.empty()) {
+    if (listDataArray.empty()) listDataArray = std::move(goods);
+    else listDataArray.insert(listDataArray.end(), std::make_move_iterator(goods.begin()),
+                              std::make_move_iterator(goods.end()));
     if (mainCollectionView) mainCollectionView->reloadData();
     if (refreshFooter) refreshFooter->resetNoMoreData();
     return;
@@ -157,7 +197,10 @@ void HomeViewController::configNiceSelectedWithData(const fnd::Value* reply) {
 void HomeViewController::refreshData() {
   pageNum = 1;
   fetchHeaderViewData();
+  // A list of a large page takes a while to let go: the background queue does it.
+  if (listDataArray.size() > kGoodsMadeInBackground) fnd::dispatch::global([gone = std::move(listDataArray)] {});
   listDataArray.clear();
+  ++goodsGeneration_;
   createDataSource();
 }
 

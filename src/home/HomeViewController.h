@@ -75,8 +75,11 @@ class HomeViewController : public ui::ViewController,
   void pushScreen(const std::string& className, const fnd::AnyMap& parameters = {});
   void presentLogin();
   void goodsFailed(std::int64_t page);
-  void applyGoods(const fnd::Value* reply);
+  // A goods reply of the store: its goods are made on the main loop, or off it for a large page.
+  void showGoodsReply(std::shared_ptr<const fnd::Value> reply);
+  void applyGoods(std::vector<std::shared_ptr<YXListModel>> goods);
   bool observing_ = false;
+  std::uint64_t goodsGeneration_ = 0;  // moves on when the list starts again: late goods are dropped
 };
 
 // Registers the Home screens by class name ("HomeViewController").

@@ -12,11 +12,12 @@ namespace mall {
 
 namespace {
 
-// The reply as the success or failure the caller sees.
-void deliver(const fnd::HttpResponse& response, const HttpServer::Success& success, const HttpServer::Fail& fail) {
-  auto reply = readJsonReply(response);
-  if (auto* error = std::get_if<fnd::Error>(&reply)) return fail(*error);
-  success(std::get<fnd::Value>(reply));
+// The reply as the success or failure the caller sees (a large one parsed off the main loop).
+void deliver(fnd::HttpResponse response, HttpServer::Success success, HttpServer::Fail fail) {
+  readJsonReplyThen(std::move(response), [success = std::move(success), fail = std::move(fail)](auto reply) {
+    if (auto* error = std::get_if<fnd::Error>(&reply)) return fail(*error);
+    success(std::move(std::get<fnd::Value>(reply)));
+  });
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ fnd::HttpClient::Handle HttpServer::sendRequestWithMethod(std::string_view metho
   return fnd::HttpClient::shared().send(
       std::move(request), [success = std::move(success), fail = std::move(fail)](fnd::HttpResponse response) {
         deliver(
-            response, success ? success : [](const fnd::Value&) {}, fail ? fail : [](const fnd::Error&) {});
+            std::move(response), success ? success : [](fnd::Value) {}, fail ? fail : [](const fnd::Error&) {});
       });
 }
 

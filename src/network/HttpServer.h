@@ -2,7 +2,8 @@
 // The community home client: plain GETs of the community site for the Home tab, with their own
 // settings (15 s, JSON replies of the types text/plain, text/javascript, application/json and
 // text/html, certificates verified) and no "Authorization" header. The caller gets the parsed
-// reply (null for an empty body) or the error, on the main loop; nothing is shown. Each call returns
+// reply (null for an empty body; a large one parsed off the main loop, and handed over to keep)
+// or the error, on the main loop; nothing is shown. Each call returns
 // the request's handle (0 when nothing was sent), so that a screen can cancel what it started
 // (keep(fnd::cancelling(handle))).
 #include <functional>
@@ -17,7 +18,7 @@ namespace mall {
 
 class HttpServer {
  public:
-  using Success = std::function<void(const fnd::Value& reply)>;
+  using Success = std::function<void(fnd::Value reply)>;
   using Fail = std::function<void(const fnd::Error& error)>;
 
   static constexpr double kTimeoutSeconds = 15;

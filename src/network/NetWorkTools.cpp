@@ -40,10 +40,11 @@ fnd::HttpClient::Handle NetWorkTools::request(std::uint64_t method, const std::s
   return fnd::HttpClient::shared().send(std::move(request),
                                         [finished = std::move(finished)](fnd::HttpResponse response) {
                                           if (!finished) return;
-                                          auto reply = readJsonReply(response);
-                                          if (auto* error = std::get_if<fnd::Error>(&reply))
-                                            return finished(std::nullopt, std::move(*error));
-                                          finished(std::move(std::get<fnd::Value>(reply)), std::nullopt);
+                                          readJsonReplyThen(std::move(response), [finished](auto reply) {
+                                            if (auto* error = std::get_if<fnd::Error>(&reply))
+                                              return finished(std::nullopt, std::move(*error));
+                                            finished(std::move(std::get<fnd::Value>(reply)), std::nullopt);
+                                          });
                                         });
 }
 

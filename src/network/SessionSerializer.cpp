@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "foundation/run_loop.h"
 #include "network/JsonParseUtil.h"
 
 namespace mall {
@@ -45,6 +48,25 @@ std::variant<fnd::Value, fnd::Error> readJsonReply(const fnd::HttpResponse& resp
   auto reply = JsonParseUtil::parseJSONData(response.text(), &error);
   if (!reply) return error;
   return std::move(*reply);
+}
+
+}  // namespace mall
+
+namespace mall {
+
+void readJsonReplyThen(fnd::HttpResponse response, JsonReplyBlock done) {
+  if (!done) return;
+  if (response.body.size() < kLargeReplyBytes) return done(readJsonReply(response));
+  using Reply = std::variant<fnd::Value, fnd::Error>;
+  auto kept = std::make_shared<fnd::HttpResponse>(std::move(response));
+  fnd::dispatch::background<std::shared_ptr<Reply>>(
+      [kept] {
+        auto reply = std::make_shared<Reply>(readJsonReply(*kept));
+        kept->body.clear();
+        kept->body.shrink_to_fit();  // the bytes go here, not on the main loop
+        return reply;
+      },
+      [done = std::move(done)](std::shared_ptr<Reply> reply) { done(std::move(*reply)); });
 }
 
 }  // namespace mall

@@ -2,6 +2,8 @@
 // What the session-style clients share (the community home client, the session client and the
 // photo upload): the HTTP client's standard form encoding of parameters and its JSON reply
 // handling.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <variant>
 
@@ -20,5 +22,12 @@ fnd::HttpPairs formPairs(const fnd::Value& parameters);
 // as a JSON object or array. An empty body gives null. Anything else gives an error: the transport
 // error, -1011 for the status, -1016 for the content type, the parse error.
 std::variant<fnd::Value, fnd::Error> readJsonReply(const fnd::HttpResponse& response);
+
+// Replies of at least this many bytes are parsed off the main loop.
+inline constexpr std::size_t kLargeReplyBytes = 1u << 20;
+using JsonReplyBlock = std::function<void(std::variant<fnd::Value, fnd::Error> reply)>;
+// readJsonReply's result for `done`, on the main loop: at once for a shorter reply; for a large one
+// once a background thread has parsed it, so that the screen does not stop while it is parsed.
+void readJsonReplyThen(fnd::HttpResponse response, JsonReplyBlock done);
 
 }  // namespace mall

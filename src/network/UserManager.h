@@ -49,11 +49,12 @@ class UserManager {
   void showUserRegisterInController(const std::shared_ptr<ui::ViewController>& controller, Complete complete);
 
   // --- The platform copy of the region tree (defined in region/) ---
-  // Stores the tree under "key_address_area" of the platform user defaults on the background
-  // queue (a read right after may still see the previous copy); an empty list is ignored.
+  // Keeps a copy of the tree in memory at once, where every read after finds it, and stores it
+  // under "key_address_area" of the platform user defaults from a background job; an empty list
+  // is ignored.
   void saveAreaAddressData(const std::vector<std::shared_ptr<AreaModel>>& areas);
-  // The stored tree (new nodes each call); nodes the mapper rejects are skipped with a console
-  // line. Empty when nothing is stored.
+  // The tree kept (new nodes each call): the one saved last, else what the user defaults hold, whose
+  // nodes the mapper rejects are skipped with a console line. Empty when nothing is stored.
   std::vector<std::shared_ptr<AreaModel>> getAreaAddresses();
   // The province of the last city whose name contains `cityName` (without case), narrowed to that
   // city with all its districts; none when no city matches.

@@ -1,5 +1,6 @@
-// The region half of the session singleton: the platform copy of the region tree, kept in the
-// platform user defaults, and the look-ups by name over it.
+// The region half of the session singleton: the platform copy of the region tree, kept in memory
+// and in the platform user defaults, and the look-ups by name over it.
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -8,7 +9,6 @@
 #include "foundation/lifetime.h"
 #include "foundation/log.h"
 #include "foundation/run_loop.h"
-#include "foundation/sandbox.h"
 #include "foundation/user_defaults.h"
 #include "kit/GlobalUtil.h"
 #include "network/UserManager.h"
@@ -39,39 +39,44 @@ Areas decodeAreas(const std::optional<fnd::Value>& stored) {
   return areas;
 }
 
-// The decoded copy, reused while the defaults file's stamp is unchanged (every change of the
-// defaults replaces the file).
-struct AreaCache {
+// The platform copy in memory, authoritative: a save puts the tree here at once, so that every
+// read after it (the city chooser's, right after the fetch) finds it; the user defaults get it
+// from a background job. The first read after launch decodes what the defaults hold.
+struct PlatformTree {
   std::mutex mutex;
-  std::string file;
-  std::optional<fnd::Sandbox::FileStamp> stamp;
-  std::shared_ptr<const Areas> areas;
+  std::string file;                    // the defaults file the tree belongs to (a test's home)
+  std::shared_ptr<const Areas> areas;  // null: not read yet
+  std::uint64_t saves = 0;             // the latest save, so that an older job stores nothing
 };
 
-AreaCache& areaCache() {
-  static AreaCache* cache = [] {
-    auto* created = new AreaCache();
+PlatformTree& platformTree() {
+  static PlatformTree* tree = [] {
+    auto* created = new PlatformTree();
     fnd::registerTestReset([created] {
       std::lock_guard lock(created->mutex);
+      created->file.clear();
       created->areas.reset();
     });
     return created;
   }();
-  return *cache;
+  return *tree;
+}
+
+// Under the tree's lock: the tree of the current defaults file, from now on.
+void followDefaultsLocked(PlatformTree& tree, const std::string& file) {
+  if (tree.file == file) return;
+  tree.file = file;
+  tree.areas.reset();
 }
 
 std::shared_ptr<const Areas> storedAreas() {
   auto& defaults = fnd::UserDefaults::standardUserDefaults();
-  const std::string file = defaults.file().string();
-  auto& cache = areaCache();
-  std::lock_guard lock(cache.mutex);
-  auto stamp = fnd::Sandbox::fileStamp(file);
-  if (cache.areas && stamp && cache.stamp == stamp && cache.file == file) return cache.areas;
-  auto areas = std::make_shared<const Areas>(decodeAreas(defaults.objectForKey(UserDefaultsKey::key_address_area)));
-  cache.file = file;
-  cache.stamp = stamp;
-  cache.areas = stamp ? areas : nullptr;  // without a file there is nothing to tell a change by
-  return areas;
+  auto& tree = platformTree();
+  std::lock_guard lock(tree.mutex);
+  followDefaultsLocked(tree, defaults.file().string());
+  if (!tree.areas)
+    tree.areas = std::make_shared<const Areas>(decodeAreas(defaults.objectForKey(UserDefaultsKey::key_address_area)));
+  return tree.areas;
 }
 
 // `node` with `child` as its only child.
@@ -85,12 +90,29 @@ std::shared_ptr<AreaModel> narrowedTo(const AreaModel& node, std::shared_ptr<Are
 
 void UserManager::saveAreaAddressData(const std::vector<std::shared_ptr<AreaModel>>& areas) {
   if (areas.empty()) return;
-  auto list = std::make_shared<AreaModelArray>();
-  list->array = areas;
-  fnd::dispatch::global([list] {
+  // A copy of its own: the caller's nodes may change after.
+  auto copy = std::make_shared<Areas>();
+  for (const auto& area : areas)
+    if (area) copy->push_back(deepCopy(*area));
+  const std::string file = fnd::UserDefaults::standardUserDefaults().file().string();
+  std::uint64_t save = 0;
+  {
+    auto& tree = platformTree();
+    std::lock_guard lock(tree.mutex);
+    followDefaultsLocked(tree, file);
+    tree.areas = copy;
+    save = ++tree.saves;
+  }
+  // The export to the defaults is CPU work for the pool; their writer puts it on disk behind.
+  fnd::dispatch::global([copy, file, save] {
+    auto list = std::make_shared<AreaModelArray>();
+    list->array.assign(copy->begin(), copy->end());
+    fnd::Value exported = list->outPutDic()["array"];
+    auto& tree = platformTree();
+    std::lock_guard lock(tree.mutex);
     auto& defaults = fnd::UserDefaults::standardUserDefaults();
-    defaults.setObject(UserDefaultsKey::key_address_area, list->outPutDic()["array"]);
-    defaults.synchronize();
+    if (save != tree.saves || defaults.file().string() != file) return;  // a later save, or another home
+    defaults.setObject(UserDefaultsKey::key_address_area, exported);
   });
 }
 

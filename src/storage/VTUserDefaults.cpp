@@ -31,12 +31,12 @@ std::optional<fnd::Value> unarchive(std::string_view bytes) {
 
 void VTUserDefaults::setValue(const std::optional<fnd::Value>& value, std::string_view key) {
   auto& defaults = fnd::UserDefaults::standardUserDefaults();
-  if (!value || value->is_null()) {
-    defaults.removeObject(key);
-    return;
-  }
-  if (value->is_array()) defaults.setObject(key, fnd::plist::makeData(archive(*value)));
-  else defaults.setObject(key, *value);
+  bool changed = true;
+  if (!value || value->is_null()) defaults.removeObject(key);
+  else if (value->is_array()) defaults.setObject(key, fnd::plist::makeData(archive(*value)));
+  else changed = defaults.setObject(key, *value);
+  // On disk before the call returns.
+  if (changed) defaults.synchronize();
 }
 
 std::optional<fnd::Value> VTUserDefaults::getValueWithKey(std::string_view key) {

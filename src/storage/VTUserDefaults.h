@@ -1,6 +1,7 @@
 #pragma once
 // The app's wrapper over the standard user defaults: keys as texts, arrays kept as an archive
-// (read back with getMutArrayWithKey), every write on disk before the call returns.
+// (read back with getMutArrayWithKey), every write on disk before the call returns (the store's
+// writer writes it at once).
 #include <optional>
 #include <string_view>
 

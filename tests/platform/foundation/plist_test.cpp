@@ -57,8 +57,8 @@ TEST(PlistText, AwkwardStringsRoundTripAsKeysAndValues) {
   EXPECT_EQ(*back, dict) << *text;
   // Each scalar alone, as a root.
   for (const auto& s : kAwkward) EXPECT_EQ(plist::readText(*plist::writeText(s)), Value(s)) << s;
-  // Strict readers of the form take ASCII only.
-  for (unsigned char c : *text) ASSERT_LT(c, 0x80) << *text;
+  // What the reply caches answer from memory is what their file reads back.
+  EXPECT_EQ(plist::readBackText(dict), *back);
 }
 
 TEST(PlistText, ScalarsComeBackAsTextAndTheLayoutIsThePlatformDescription) {
@@ -68,11 +68,12 @@ TEST(PlistText, ScalarsComeBackAsTextAndTheLayoutIsThePlatformDescription) {
   ASSERT_TRUE(text);
   EXPECT_EQ(
       *text,
-      "{\n    count = 3;\n    flag = 1;\n    name = \"\\U51b0\\U7bb1\";\n    none = \"<null>\";\n    price = 12.5;\n"
+      "{\n    count = 3;\n    flag = 1;\n    name = \"冰箱\";\n    none = \"<null>\";\n    price = 12.5;\n"
       "    list = (\n        1,\n        0\n    );\n}");
   Value expected = {{"count", "3"},     {"flag", "1"},     {"name", "冰箱"},
                     {"none", "<null>"}, {"price", "12.5"}, {"list", {"1", "0"}}};
   EXPECT_EQ(plist::readText(*text), expected);
+  EXPECT_EQ(plist::readBackText(dict), expected);
 }
 
 TEST(PlistText, ReadsTheNotationsOtherWritersUse) {
@@ -94,20 +95,18 @@ TEST(PlistText, ReadsTheNotationsOtherWritersUse) {
   }
 }
 
-TEST(PlistText, NonAsciiIsWrittenAsUtf16EscapesThatReadBack) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"冰箱", R"("\U51b0\U7bb1")"},
-      {"é", R"("\U00e9")"},
-      {"😀", R"("\Ud83d\Ude00")"},
-      {"שלום \xEF\xBF\xBF", R"("\U05e9\U05dc\U05d5\U05dd \Uffff")"},
-  };
-  for (const auto& [text, written] : cases) {
-    EXPECT_EQ(plist::writeText(text), written) << text;
-    EXPECT_EQ(plist::readText(written), Value(text)) << written;
+TEST(PlistText, NonAsciiIsWrittenAsUtf8ThatReadsBack) {
+  for (const std::string text : {"冰箱", "é", "😀", "שלום \xEF\xBF\xBF"}) {
+    EXPECT_EQ(plist::writeText(text), "\"" + text + "\"") << text;
+    EXPECT_EQ(plist::readText("\"" + text + "\""), Value(text)) << text;
   }
+  const Value dated = {{"at", plist::makeDate(0)}, {"bytes", plist::makeData("\x01")}, {"n", {1.5, nullptr}}};
+  EXPECT_EQ(plist::readBackText(dated), plist::readText(*plist::writeText(dated)));
   // Text that is not UTF-8, and dates without a four-digit year, have no faithful form.
-  EXPECT_FALSE(plist::writeText(Value{{"k", "\xff"}}));
-  EXPECT_FALSE(plist::writeText(Value::array({plist::makeDate(253402300800.0)})));
+  for (const Value& bad : {Value{{"k", "\xff"}}, Value{{"\xc3", 1}}, Value::array({plist::makeDate(253402300800.0)})}) {
+    EXPECT_FALSE(plist::writeText(bad)) << bad.dump(-1, ' ', false, Value::error_handler_t::replace);
+    EXPECT_FALSE(plist::readBackText(bad));
+  }
   EXPECT_EQ(plist::writeText(plist::makeDate(-62135596800.0)), "\"0001-01-01 00:00:00 +0000\"");
 }
 

@@ -2,6 +2,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "foundation/file_writer.h"
 #include "foundation/plist.h"
 #include "foundation/sandbox.h"
 #include "foundation/user_defaults.h"
@@ -13,7 +14,9 @@ using fnd::Value;
 
 using UserDefaultsTest = AppTest;
 
-TEST_F(UserDefaultsTest, EveryKindSurvivesAProcessKilledRightAfterTheSet) {
+// A set is seen at once and written behind; synchronize() puts it on disk before it returns, so
+// that it survives the process being killed right after.
+TEST_F(UserDefaultsTest, EveryKindSurvivesAProcessKilledRightAfterSynchronize) {
   auto& defaults = UserDefaults::standardUserDefaults();
   EXPECT_EQ(defaults.file().parent_path(), fnd::Sandbox::preferences());
   Value region = {{"province", "广东"}, {"provinceId", "19"}, {"city", "深圳"}};
@@ -27,10 +30,11 @@ TEST_F(UserDefaultsTest, EveryKindSurvivesAProcessKilledRightAfterTheSet) {
     defaults.setData("blob", std::string("\0\1\2", 3));
     defaults.setObject("list", Value::array({"a", 1, region}));
     defaults.setObject("userLocationKey", region);
-    ::_exit(0);
+    ::_exit(defaults.stringForKey("APITOKEN") == "tok\"en;{}" && defaults.synchronize() ? 0 : 1);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   UserDefaults fresh(defaults.file());  // what a new process reads
   EXPECT_EQ(fresh.stringForKey("APITOKEN"), "tok\"en;{}");
@@ -41,8 +45,12 @@ TEST_F(UserDefaultsTest, EveryKindSurvivesAProcessKilledRightAfterTheSet) {
   EXPECT_EQ(fresh.dataForKey("blob"), std::string("\0\1\2", 3));
   EXPECT_EQ(fresh.arrayForKey("list"), Value::array({"a", 1, region}));
   EXPECT_EQ(fresh.dictionaryForKey("userLocationKey"), region);
-  EXPECT_TRUE(defaults.synchronize());
-  EXPECT_EQ(defaults.stringForKey("APITOKEN"), "tok\"en;{}");
+
+  // Without synchronize() the file follows on its own, soon after.
+  defaults.setString("later", "behind");
+  EXPECT_FALSE(UserDefaults(defaults.file()).objectForKey("later"));
+  ASSERT_TRUE(pollFor([] { return fnd::FileWriter::pendingWrites() == 0; }));
+  EXPECT_EQ(UserDefaults(defaults.file()).stringForKey("later"), "behind");
 }
 
 TEST_F(UserDefaultsTest, MissingRemovedAndWrongKindsReadAsNothing) {
@@ -65,6 +73,7 @@ TEST_F(UserDefaultsTest, MissingRemovedAndWrongKindsReadAsNothing) {
   EXPECT_FALSE(d.setObject("n", Value::array({"a", nullptr})));
   EXPECT_EQ(d.stringForKey("n"), "12abc");
   EXPECT_TRUE(d.removeObject("n"));
+  ASSERT_TRUE(d.synchronize());
   EXPECT_FALSE(UserDefaults(d.file()).objectForKey("n"));
 }
 
@@ -78,6 +87,7 @@ TEST_F(UserDefaultsTest, ValuesBeyondXmlAreKeptAndAnOlderFileStaysWritable) {
   EXPECT_EQ(d.stringForKey("note"), "a\x01b");
   EXPECT_TRUE(d.setString("token", std::string("x\0y", 3)));
   EXPECT_TRUE(d.setDate("far", 253402300800.0));  // year 10000
+  ASSERT_TRUE(d.synchronize());
   UserDefaults fresh(file);
   EXPECT_EQ(fresh.stringForKey("note"), "a\x01b");
   EXPECT_EQ(fresh.stringForKey("token"), std::string("x\0y", 3));
@@ -91,6 +101,7 @@ TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerButAreNeverWritten) {
   d.setBool("FirLaunch", true);
   EXPECT_TRUE(d.boolForKey("FirLaunch"));
   EXPECT_EQ(d.dictionaryRepresentation()["greeting"], "你好");
+  ASSERT_TRUE(d.synchronize());
   UserDefaults fresh(d.file());
   EXPECT_FALSE(fresh.objectForKey("greeting"));
   d.removeObject("FirLaunch");
@@ -105,6 +116,8 @@ TEST_F(UserDefaultsTest, ConcurrentSetsFromBackgroundThreadsAreAllKept) {
       for (int i = 0; i < 25; ++i) d.setInteger("k" + std::to_string(t) + "_" + std::to_string(i), i);
     });
   for (auto& th : threads) th.join();
+  EXPECT_EQ(d.integerForKey("k2_24"), 24) << "seen at once";
+  ASSERT_TRUE(d.synchronize());
   UserDefaults fresh(d.file());
   EXPECT_EQ(fresh.dictionaryRepresentation().size(), 100u);
   EXPECT_EQ(fresh.integerForKey("k3_24"), 24);
@@ -135,6 +148,7 @@ TEST_F(UserDefaultsTest, KeysKeepTheirOrder) {
     for (const auto& [key, value] : dict.items()) out.push_back(key);
     return out;
   };
+  ASSERT_TRUE(d.synchronize());
   EXPECT_EQ(keys(UserDefaults(d.file()).dictionaryRepresentation()), (std::vector<std::string>{"b", "c", "d", "a"}));
   const Value all = d.dictionaryRepresentation();
   EXPECT_EQ(keys(all), (std::vector<std::string>{"r1", "b", "r2", "c", "d", "a"}));
@@ -143,18 +157,25 @@ TEST_F(UserDefaultsTest, KeysKeepTheirOrder) {
   EXPECT_EQ(d.integerForKey("r2"), 2);
 }
 
-// A set that can't be written stores nothing: a new key stays missing, an old one keeps its value.
-TEST_F(UserDefaultsTest, ASetThatCannotBeWrittenLeavesTheStoreAsItWas) {
+// A file that can't be written: the values stay in memory, synchronize() says it failed, and once
+// the way is clear the next write puts every value on disk.
+TEST_F(UserDefaultsTest, AFileThatCannotBeWrittenKeepsTheValuesForTheNextWrite) {
   const auto file = home() / "blocked.plist";
   UserDefaults d(file);
   ASSERT_TRUE(d.setString("kept", "old"));
+  ASSERT_TRUE(d.synchronize());
   std::filesystem::remove(file);
   std::filesystem::create_directories(file / "in-the-way");  // the file can't be replaced now
-  EXPECT_FALSE(d.setString("kept", "new"));
-  EXPECT_FALSE(d.setString("fresh", "x"));
-  EXPECT_EQ(d.stringForKey("kept"), "old");
-  EXPECT_FALSE(d.objectForKey("fresh"));
-  EXPECT_EQ(d.dictionaryRepresentation().size(), 1u);
+  EXPECT_TRUE(d.setString("kept", "new"));
+  EXPECT_TRUE(d.setString("fresh", "x"));
+  EXPECT_FALSE(d.synchronize());
+  EXPECT_TRUE(console().contains("could not write blocked.plist"));
+  EXPECT_EQ(d.stringForKey("kept"), "new");
+  EXPECT_EQ(d.stringForKey("fresh"), "x");
+  std::filesystem::remove_all(file);
+  ASSERT_TRUE(d.setString("third", "y"));
+  ASSERT_TRUE(d.synchronize());
+  EXPECT_EQ(UserDefaults(file).dictionaryRepresentation(), (Value{{"kept", "new"}, {"fresh", "x"}, {"third", "y"}}));
 }
 
 // A file nested deeper than the readers take is damaged: the store loads empty, and the file stays
@@ -177,6 +198,7 @@ TEST_F(UserDefaultsTest, ADamagedFileLoadsEmptyAndIsKeptAside) {
     EXPECT_TRUE(d.dictionaryRepresentation().empty());
     EXPECT_TRUE(console().contains("user defaults: defaults.plist is damaged"));
     ASSERT_TRUE(d.setString("x", "fresh"));
+    ASSERT_TRUE(d.synchronize());
     std::vector<std::string> files = fnd::Sandbox::list(folder);
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0], "defaults.plist");

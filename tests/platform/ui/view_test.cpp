@@ -1,7 +1,11 @@
 #include "ui/view.h"
 
+#include <functional>
 #include <numbers>
+#include <thread>
 
+#include "foundation/thread_check.h"
+#include "ui/view_controller.h"
 #include "ui_fixture.h"
 
 using namespace ui;
@@ -252,3 +256,31 @@ TEST_F(ViewTree, ApplicationRecordsUrlsAndEndsEditing) {
   EXPECT_EQ(Screen::main().pixelSize(), (Size{1242, 2208}));
   EXPECT_EQ(make<Window>()->frame(), (Rect{0, 0, 414, 736}));
 }
+
+namespace {
+
+// Views and view controllers are the main thread's: a change from another thread stops the
+// program at once, naming the operation, instead of racing the main loop.
+TEST(ThreadCheckDeathTest, ChangingViewsOrScreensOffTheMainThreadFailsLoudly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_TRUE(fnd::isMainThread());
+  bool offMain = true;
+  std::thread([&] { offMain = !fnd::isMainThread(); }).join();
+  EXPECT_TRUE(offMain);
+
+  auto view = make<View>();
+  auto label = make<Label>();
+  auto screen = make<ViewController>();
+  const auto offTheMainThread = [](std::function<void()> change) { std::thread(std::move(change)).join(); };
+  EXPECT_DEATH(offTheMainThread([&] { view->setHidden(true); }), "View::setHidden.*called off the main thread");
+  EXPECT_DEATH(offTheMainThread([&] { view->addSubview(make<View>()); }), "off the main thread");
+  EXPECT_DEATH(offTheMainThread([&] { label->setText("x"); }), "off the main thread");
+  EXPECT_DEATH(offTheMainThread([&] { screen->setTitle("x"); }), "ViewController::setTitle.*off the main thread");
+  // On the main thread, the same changes go through.
+  view->setHidden(true);
+  label->setText("x");
+  screen->setTitle("x");
+  EXPECT_TRUE(view->isHidden());
+}
+
+}  // namespace

@@ -1,7 +1,9 @@
 // The city chooser over the location stand-in: the letter index, a located city, picks and failures.
 #include "client_support/session_fixture.h"
 #include "core/NSObject_ABJsonConverter.h"
+#include "foundation/http_client.h"
 #include "foundation/sandbox.h"
+#include "foundation/user_defaults.h"
 #include "foundation/transliterate.h"
 #include "network/UserManager.h"
 #include "region/HomePageModel.h"
@@ -187,6 +189,53 @@ TEST_F(LocateTest, FailuresShowLocateFailedAndATapLocatesAgain) {
   auto page = open();
   EXPECT_EQ(page->currentCity(), "定位失败");
   EXPECT_TRUE(ui_.exists("定位失败,请检查定位服务是否开启"));
+}
+
+// The chooser of a first launch fetches the platform tree. The tree is in memory as soon as it
+// arrives, though the background job that stores it in the user defaults waits its turn on a busy
+// machine: "北京" picked right away becomes the current region.
+class LocateFetchTest : public SessionTest {
+ protected:
+  static constexpr const char* kBeijing = R"([
+    {"id":11,"regionName":"北京","parentId":0,"childs":[
+      {"id":1101,"regionName":"北京","parentId":11,"childs":[{"id":110101,"regionName":"东城区","parentId":1101,"childs":[]}]}]},
+    {"id":16,"regionName":"山东","parentId":0,"childs":[
+      {"id":173,"regionName":"青岛","parentId":16,"childs":[{"id":2446,"regionName":"即墨","parentId":173,"childs":[]}]}]}
+  ])";
+  void SetUp() override {
+    SessionTest::SetUp();
+    LocalResourceModel::sharedLocalResourceModel().initWithCommonFile();
+    ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kBeijing)));
+    HomePageModel::createDefaultRegions();
+    store.reply("GET", "/v2/platform/web/region/list.json", std::string(R"({"success":1,"data":)") + kBeijing + "}");
+  }
+  void TearDown() override {
+    LocalResourceModel::attemptDealloc();
+    SessionTest::TearDown();
+  }
+};
+
+TEST_F(LocateFetchTest, ACityPickedRightAfterTheTreeArrivesIsFoundWhileItsSaveWaits) {
+  ASSERT_TRUE(UserManager::shareManager().getAreaAddresses().empty());
+  BusyPool busy;
+  auto page = ui_.push<LocateViewController>();
+  std::vector<std::string> picked;
+  page->setChooseCityBlock([&picked](const std::string& city) { picked.push_back(city); });
+  ASSERT_TRUE(waitFor([&] { return store.count() == 1 && fnd::HttpClient::shared().inFlight() == 0; }));
+  loop().runPending();
+
+  page->selectedTag("北京");
+  EXPECT_FALSE(ui_.exists("未找到该城市的区域信息,当前区域未改变"));
+  EXPECT_EQ(picked, std::vector<std::string>{"北京"});
+  EXPECT_EQ(HomePageModel::getUserSelectedRegionAllName(), "北京 北京 东城区");
+
+  // Once the queue moves, the index is built and the tree reaches the user defaults.
+  busy.release();
+  ASSERT_TRUE(waitFor([&] { return !page->indexCityDic().empty(); }));
+  EXPECT_EQ(page->indexCityDic().at("b"), std::vector<std::string>{"北京"});
+  ASSERT_TRUE(pollFor([] { return fnd::dispatch::pendingBackground() == 0; }));
+  EXPECT_EQ(fnd::UserDefaults::standardUserDefaults().arrayForKey(UserDefaultsKey::key_address_area)->size(), 2u);
+  EXPECT_EQ(store.count(), 1u);
 }
 
 }  // namespace

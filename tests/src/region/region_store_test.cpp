@@ -243,17 +243,28 @@ TEST_F(PlatformCopyTest, LookUpsByCityNameAndByTheThreeNames) {
   EXPECT_FALSE(user.getAreaAddressInfoByProvinceName("河北省", "", ""));
   EXPECT_FALSE(user.getAreaAddressInfoByProvinceName("", "青岛市", ""));
 
-  // A stored node the mapper rejects is skipped.
-  auto& defaults = fnd::UserDefaults::standardUserDefaults();
-  fnd::Value stored = *defaults.objectForKey(Key::key_address_area);
-  stored.push_back({{"id", "x"}, {"regionName", "坏数据"}});
-  defaults.setObject(Key::key_address_area, stored);
-  EXPECT_EQ(user.getAreaAddresses().size(), 2u);
-  EXPECT_TRUE(console().contains("从plist获取区域数据失败"));
+  // What the background job stored in the user defaults is the tree, for the next launch.
+  const auto stored = fnd::UserDefaults::standardUserDefaults().arrayForKey(Key::key_address_area);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->size(), 2u);
+  EXPECT_EQ((*stored)[0]["childs"][0]["regionName"], "青岛市");
 
   // Results are copies: changing one changes nothing stored.
   narrowed->childs[0]->regionName = "changed";
   EXPECT_EQ(user.getAreaAddressInfoByProvinceName("山东省", "青岛市", "")->childs[0]->regionName, "青岛市");
+}
+
+// A launch reads the tree an earlier one stored in the user defaults; a node the mapper rejects is
+// skipped with a console line.
+TEST_F(PlatformCopyTest, ALaunchReadsTheTreeAnEarlierOneStored) {
+  fnd::UserDefaults::standardUserDefaults().setObject(
+      Key::key_address_area,
+      fnd::Value::array({{{"id", 16}, {"regionName", "山东"}, {"parentId", 0}, {"childs", fnd::Value::array()}},
+                         {{"id", "x"}, {"regionName", "坏数据"}}}));
+  auto& user = mall::UserManager::shareManager();
+  ASSERT_EQ(user.getAreaAddresses().size(), 1u);
+  EXPECT_EQ(user.getAreaAddresses()[0]->regionName, "山东");
+  EXPECT_TRUE(console().contains("从plist获取区域数据失败"));
 }
 
 }  // namespace

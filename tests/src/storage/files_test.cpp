@@ -5,6 +5,7 @@
 
 #include "cart/TZShoppingCartProduct.h"
 #include "foundation/bundle.h"
+#include "foundation/file_writer.h"
 #include "foundation/plist.h"
 #include "foundation/sandbox.h"
 #include "storage/DDClearCache.h"
@@ -174,8 +175,24 @@ TEST_F(FilesTest, CacheFileIsNamedByTheMd5OfTheName) {
   EXPECT_EQ(DDSaveDataToCache::cacheFilePath("head"), (docs() / "96e89a298e0a9f469b9ae458d6afae9f.txt").string());
   ASSERT_TRUE(DDSaveDataToCache::writeDateForPath(Value{{"a", 1}}, "head"));
   ASSERT_TRUE(DDSaveDataToCache::writeDateForPath(Value{{"b", 2}}, "head"));
+  EXPECT_EQ(DDSaveDataToCache::readFilePath("head"), (Value{{"b", "2"}})) << "at once, from memory";
+  fnd::FileWriter::flushAll();
   EXPECT_EQ(Sandbox::list(docs()), std::vector<std::string>{"96e89a298e0a9f469b9ae458d6afae9f.txt"});
-  EXPECT_EQ(DDSaveDataToCache::readFilePath("head"), (Value{{"b", "2"}}));
+  EXPECT_EQ(Sandbox::readFile(DDSaveDataToCache::cacheFilePath("head")), "{\n    b = 2;\n}");
+}
+
+// Chinese text is written as it is, in UTF-8, and what the file reads back in the next launch is
+// what the cache answered from memory.
+TEST_F(FilesTest, CacheFilesHoldUtf8AndReadBackAsTheMemoryDid) {
+  const Value reply = {{"success", 1}, {"data", Value::array({{{"title", "澜川 冰箱 BCD-470 对开门"}, {"price", 2599.8}}})}};
+  ASSERT_TRUE(DDSaveDataToCache::writeDateForPath(reply, "youxuan"));
+  const auto fromMemory = DDSaveDataToCache::readFilePath("youxuan");
+  fnd::FileWriter::flushAll();
+  const auto text = Sandbox::readFile(DDSaveDataToCache::cacheFilePath("youxuan"));
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("\"澜川 冰箱 BCD-470 对开门\""), std::string::npos) << *text;
+  EXPECT_EQ(fnd::plist::readText(*text), fromMemory) << "what the next launch reads";
+  EXPECT_EQ((*fromMemory)["data"][0]["price"], "2599.8");
 }
 
 TEST_F(FilesTest, CacheReadsScalarsBackAsTextAndKeepsShape) {
@@ -287,15 +304,21 @@ TEST_F(FilesTest, CacheNestedTooDeeplyReadsAsNothing) {
   ASSERT_TRUE(back);
   EXPECT_EQ((*back)["data"], nesting::deepValue(nesting::kLimit - 1, "1"));
   for (std::size_t depth : {nesting::kLimit + 1, nesting::kMillion}) {
-    writeRaw(DDSaveDataToCache::cacheFilePath("deep"), "{data=" + nesting::wrapped("(", "1", ")", depth - 1) + ";}");
-    EXPECT_EQ(DDSaveDataToCache::readFilePath("deep"), std::nullopt) << depth;
+    writeRaw(DDSaveDataToCache::cacheFilePath("deeper"), "{data=" + nesting::wrapped("(", "1", ")", depth - 1) + ";}");
+    EXPECT_EQ(DDSaveDataToCache::readFilePath("deeper"), std::nullopt) << depth;
   }
 }
 
+// An object without a text form is not cached: the earlier cache stays, in memory as in its file.
 TEST_F(FilesTest, FailedCacheWriteKeepsTheEarlierCache) {
   ASSERT_TRUE(DDSaveDataToCache::writeDateForPath(Value{{"a", "1"}}, "head"));
-  EXPECT_FALSE(DDSaveDataToCache::writeDateForPath(Value{{"a", Value::binary({1, 2}, 77)}}, "head"));
+  fnd::FileWriter::flushAll();
+  EXPECT_TRUE(DDSaveDataToCache::writeDateForPath(Value{{"a", Value::binary({1, 2}, 77)}}, "head"));
   EXPECT_EQ(DDSaveDataToCache::readFilePath("head"), (Value{{"a", "1"}}));
+  fnd::FileWriter::flushAll();
+  EXPECT_TRUE(console().contains("the object has no text form, the earlier cache stays"));
+  EXPECT_EQ(DDSaveDataToCache::readFilePath("head"), (Value{{"a", "1"}}));
+  EXPECT_EQ(Sandbox::readFile(DDSaveDataToCache::cacheFilePath("head")), "{\n    a = 1;\n}");
 }
 
 // ---- FileUtil and DDClearCache ----

@@ -1,0 +1,211 @@
+#include "foundation/file_writer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <pthread.h>
+
+#include "foundation/log.h"
+#include "foundation/sandbox.h"
+
+namespace fnd {
+
+using Clock = std::chrono::steady_clock;
+
+// Guarded by the writers' lock (Hub::sync->mutex).
+struct FileWriter::State {
+  std::filesystem::path file;
+  Clock::duration interval;
+  Serializer pending;
+  Clock::time_point due;
+  bool queued = false;  // in Hub::queued
+  bool writing = false;
+  bool lastOk = true;
+  std::uint64_t scheduled = 0;  // generation of the latest schedule
+  std::uint64_t written = 0;    // generation of the latest write done
+};
+
+namespace {
+
+struct Sync {
+  std::mutex mutex;
+  std::condition_variable wake;  // the thread: a write was queued or hurried
+  std::condition_variable done;  // waiters: a write ended
+};
+
+// The one thread that writes every writer's file, and what it has to do.
+struct Hub {
+  Sync* sync = new Sync();  // replaced, not destroyed, in a forked child (see forkedChild)
+  bool started = false;
+  int hurried = 0;  // flushAll() calls waiting: everything queued is due now
+  std::vector<std::shared_ptr<FileWriter::State>> queued;
+  std::shared_ptr<FileWriter::State> current;  // being written
+  // Serializers replaced before they ran: what they hold (a large reply, say) is let go here, not
+  // on the thread that scheduled the newer value.
+  std::vector<FileWriter::Serializer> replaced;
+
+  // Under the lock.
+  void startLocked() {
+    if (started) return;
+    started = true;
+    std::thread([this, sync = sync] { run(*sync); }).detach();
+  }
+
+  void run(Sync& s) {
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+      if (!replaced.empty()) {
+        auto gone = std::move(replaced);
+        replaced.clear();
+        lock.unlock();
+        gone.clear();
+        lock.lock();
+        continue;
+      }
+      if (queued.empty()) {
+        s.wake.wait(lock);
+        continue;
+      }
+      auto next = std::min_element(queued.begin(), queued.end(), [](const auto& a, const auto& b) { return a->due < b->due; });
+      if (hurried == 0 && (*next)->due > Clock::now()) {
+        s.wake.wait_until(lock, (*next)->due);
+        continue;
+      }
+      auto state = *next;
+      queued.erase(next);
+      state->queued = false;
+      FileWriter::Serializer serialize = std::move(state->pending);
+      state->pending = nullptr;
+      const std::uint64_t generation = state->scheduled;
+      state->writing = true;
+      current = state;
+      lock.unlock();
+      std::optional<std::string> bytes;
+      try {
+        bytes = serialize();
+      } catch (...) {
+        bytes.reset();
+      }
+      serialize = nullptr;  // what it holds goes on this thread, outside the lock
+      const bool ok = bytes && Sandbox::writeFileAtomically(state->file, *bytes);
+      if (bytes && !ok) log("file writer: could not write " + state->file.filename().string());
+      lock.lock();
+      state->writing = false;
+      state->written = std::max(state->written, generation);
+      state->lastOk = ok;
+      current.reset();
+      s.done.notify_all();
+    }
+  }
+};
+
+Hub& hub();
+
+// fork(): the writers' lock is taken around it, so the child gets the queue in one piece. The child
+// has no writer thread: it starts its own, with a lock and signals of its own, at its next write
+// or flush; a write the parent's thread had under way is not the child's and counts as failed there.
+void beforeFork() { hub().sync->mutex.lock(); }
+void afterForkParent() { hub().sync->mutex.unlock(); }
+void afterForkChild() {
+  Hub& h = hub();
+  h.sync = new Sync();
+  h.started = false;
+  h.hurried = 0;
+  if (h.current) {
+    h.current->writing = false;
+    h.current->written = h.current->scheduled;
+    h.current->lastOk = false;
+    h.current.reset();
+  }
+}
+
+Hub& hub() {
+  static Hub* h = [] {
+    auto* created = new Hub();  // lives for the process: writes are flushed at exit
+    ::pthread_atfork(beforeFork, afterForkParent, afterForkChild);
+    std::atexit([] { FileWriter::flushAll(); });
+    return created;
+  }();
+  return *h;
+}
+
+}  // namespace
+
+FileWriter::FileWriter(std::filesystem::path file, double commitInterval) : state_(std::make_shared<State>()) {
+  state_->file = std::move(file);
+  state_->interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, commitInterval)));
+  hub();
+}
+
+FileWriter::~FileWriter() {
+  flush();
+  Hub& h = hub();
+  std::lock_guard lock(h.sync->mutex);
+  std::erase(h.queued, state_);
+}
+
+const std::filesystem::path& FileWriter::file() const { return state_->file; }
+
+void FileWriter::schedule(Serializer serialize) {
+  Hub& h = hub();
+  std::lock_guard lock(h.sync->mutex);
+  State& s = *state_;
+  if (s.pending) h.replaced.push_back(std::move(s.pending));
+  s.pending = std::move(serialize);
+  ++s.scheduled;
+  if (!s.queued) {
+    s.queued = true;
+    s.due = Clock::now() + s.interval;
+    h.queued.push_back(state_);
+  }
+  h.startLocked();
+  h.sync->wake.notify_one();
+}
+
+bool FileWriter::flush() {
+  Hub& h = hub();
+  std::unique_lock lock(h.sync->mutex);
+  State& s = *state_;
+  const std::uint64_t target = s.scheduled;
+  if (s.queued) {
+    s.due = Clock::now();
+    h.startLocked();
+    h.sync->wake.notify_one();
+  }
+  Sync& sync = *h.sync;
+  sync.done.wait(lock, [&] { return s.written >= target; });
+  return s.lastOk;
+}
+
+bool FileWriter::hasPendingWrite() const {
+  Hub& h = hub();
+  std::lock_guard lock(h.sync->mutex);
+  return state_->queued || state_->writing;
+}
+
+void FileWriter::flushAll() {
+  Hub& h = hub();
+  std::unique_lock lock(h.sync->mutex);
+  if (h.queued.empty() && !h.current) return;
+  ++h.hurried;
+  h.startLocked();
+  Sync& sync = *h.sync;
+  sync.wake.notify_one();
+  sync.done.wait(lock, [&] { return h.queued.empty() && !h.current; });
+  --h.hurried;
+}
+
+std::size_t FileWriter::pendingWrites() {
+  Hub& h = hub();
+  std::lock_guard lock(h.sync->mutex);
+  return h.queued.size() + (h.current ? 1 : 0);
+}
+
+}  // namespace fnd

@@ -1,0 +1,59 @@
+#pragma once
+// Files written behind the state they hold. The owner of a file keeps its value in memory, where
+// every read finds it, and schedules a write whenever it changes; the writer writes the file once
+// the commit interval has passed, so changes that come close together make one write and the
+// latest value wins. Each write replaces the file atomically (temporary file, fsync, rename): a
+// process killed at any moment leaves the old content or the new one, never a mix. flush() writes
+// what is pending now and returns once it is on disk; what is pending at exit is written then.
+//
+// Every writer is served by one thread that does nothing but these writes, one file at a time, in
+// the order they fall due: a read never waits for a write, and no pool thread waits on a disk.
+// Each operation may be called from any thread.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace fnd {
+
+class FileWriter {
+ public:
+  // Makes the bytes to write; runs on the writer's thread. Nothing: there is nothing to write
+  // (the serializer says why in the log), and the file stays as it was.
+  using Serializer = std::function<std::optional<std::string>()>;
+  // Seconds between a change and its write.
+  static constexpr double kCommitInterval = 0.1;
+
+  explicit FileWriter(std::filesystem::path file, double commitInterval = kCommitInterval);
+  // Writes what is pending first.
+  ~FileWriter();
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  const std::filesystem::path& file() const;
+
+  // The file is to hold what `serialize` makes: written once the commit interval has passed,
+  // in place of any write scheduled earlier and not begun yet. Serializers are destroyed on the
+  // writer's thread, the replaced ones too, so what they hold is never let go by the caller.
+  void schedule(Serializer serialize);
+  // Writes the pending write now and returns once it is done. True when the latest write
+  // scheduled is on disk (also when nothing was ever scheduled).
+  bool flush();
+  bool hasPendingWrite() const;
+
+  // Every writer's pending write, now; returns once they are done (at exit, and the tests'
+  // tear-down, before the next test's data folder).
+  static void flushAll();
+  // Writes scheduled or under way, over every writer.
+  static std::size_t pendingWrites();
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace fnd

@@ -1,0 +1,122 @@
+// The sequenced writer behind the in-memory state: batched writes where the latest value wins,
+// atomic replacement that survives a kill between writes, failures reported, writes flushed at exit.
+#include <atomic>
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "foundation/file_writer.h"
+#include "foundation/sandbox.h"
+#include "support/app_test.h"
+
+using fnd::FileWriter;
+using fnd::Sandbox;
+
+namespace {
+
+using FileWriterTest = AppTest;
+
+// A serializer that counts its runs.
+FileWriter::Serializer text(std::string content, std::atomic<int>& runs) {
+  return [content = std::move(content), &runs]() -> std::optional<std::string> {
+    ++runs;
+    return content;
+  };
+}
+
+// Records the thread it ends on.
+struct Held {
+  Held(std::atomic<bool>& onCaller, std::thread::id caller) : onCaller(onCaller), caller(caller) {}
+  ~Held() { onCaller = std::this_thread::get_id() == caller; }
+  std::atomic<bool>& onCaller;
+  std::thread::id caller;
+};
+
+TEST_F(FileWriterTest, ChangesWithinTheCommitIntervalMakeOneWriteOfTheLatest) {
+  const auto file = home() / "state.txt";
+  FileWriter writer(file, 30);  // long enough that nothing falls due by itself here
+  std::atomic<int> runs{0};
+  // What a replaced write holds (a large reply, say) is let go on the writer's thread.
+  std::atomic<bool> releasedOnCaller{true};
+  writer.schedule([held = std::make_shared<Held>(releasedOnCaller, std::this_thread::get_id())] {
+    return std::optional<std::string>("v0");
+  });
+  for (int i = 1; i <= 5; ++i) writer.schedule(text("v" + std::to_string(i), runs));
+  EXPECT_TRUE(writer.hasPendingWrite());
+  EXPECT_FALSE(Sandbox::exists(file)) << "written behind, not at once";
+  EXPECT_TRUE(writer.flush());
+  EXPECT_EQ(runs.load(), 1) << "one write, of the latest value";
+  EXPECT_FALSE(releasedOnCaller);
+  EXPECT_EQ(Sandbox::readFile(file), "v5");
+  EXPECT_FALSE(writer.hasPendingWrite());
+  EXPECT_TRUE(writer.flush()) << "nothing pending: already on disk";
+
+  // Without a flush, the write follows once the interval has passed.
+  FileWriter quick(home() / "quick.txt", 0.01);
+  quick.schedule(text("soon", runs));
+  ASSERT_TRUE(pollFor([&] { return !quick.hasPendingWrite(); }));
+  EXPECT_EQ(Sandbox::readFile(home() / "quick.txt"), "soon");
+}
+
+TEST_F(FileWriterTest, AFailedWriteIsReportedAndTheNextOneTriesAgain) {
+  const auto file = home() / "blocked.txt";
+  std::filesystem::create_directories(file / "in-the-way");
+  FileWriter writer(file);
+  std::atomic<int> runs{0};
+  writer.schedule(text("first", runs));
+  EXPECT_FALSE(writer.flush());
+  EXPECT_TRUE(console().contains("file writer: could not write blocked.txt"));
+  // A serializer with nothing to write leaves the file alone and counts as not written.
+  writer.schedule([] { return std::nullopt; });
+  EXPECT_FALSE(writer.flush());
+  std::filesystem::remove_all(file);
+  writer.schedule(text("second", runs));
+  EXPECT_TRUE(writer.flush());
+  EXPECT_EQ(Sandbox::readFile(file), "second");
+}
+
+// A process killed at any moment leaves one whole version in the file, never a mix or a stub.
+TEST_F(FileWriterTest, AKillBetweenWritesLeavesAWholeVersion) {
+  const auto file = home() / "versions.txt";
+  const auto version = [](int n) { return std::string(256 * 1024, static_cast<char>('a' + n % 26)) + std::to_string(n); };
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    FileWriter writer(file, 0);
+    for (int n = 0;; ++n) {
+      writer.schedule([n, &version] { return std::optional<std::string>(version(n)); });
+      if (n % 3 == 0) writer.flush();
+    }
+  }
+  // Let it write a while, then kill it wherever it is.
+  const bool wrote = pollFor([&] { return Sandbox::exists(file); }, 10);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(wrote);
+  auto content = Sandbox::readFile(file);
+  ASSERT_TRUE(content);
+  const std::string suffix = content->substr(256 * 1024);
+  ASSERT_FALSE(suffix.empty());
+  const int n = std::stoi(suffix);
+  EXPECT_EQ(*content, version(n));
+}
+
+// What is pending when the process exits is written on the way out.
+TEST_F(FileWriterTest, PendingWritesAreFlushedAtExit) {
+  const auto file = home() / "at-exit.txt";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    static FileWriter* writer = new FileWriter(file, 3600);
+    writer->schedule([] { return std::optional<std::string>("last words"); });
+    std::exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Sandbox::readFile(file), "last words");
+}
+
+}  // namespace

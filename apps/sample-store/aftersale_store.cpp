@@ -145,7 +145,10 @@ AftersaleStore::Outcome AftersaleStore::apply(std::int64_t mid, const Order& ord
   const std::string description = fnd::trimWhitespaceAndNewlines(a.description);
   if (description.empty()) return {std::nullopt, "请填写问题描述信息"};
   if (fnd::utf16Length(a.description) > kMaxDescription) return {std::nullopt, "文字长度不能超过200字"};
-  const std::int64_t count = fnd::longLongValue(fnd::Value(a.count));
+  // Whole digits only: "1e18" or "1.5" is no quantity (read the lenient way they would be 1).
+  const bool digits =
+      !a.count.empty() && a.count.size() <= 6 && a.count.find_first_not_of("0123456789") == std::string::npos;
+  const std::int64_t count = digits ? std::stoll(a.count) : 0;
   std::lock_guard lock(mu_);
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
   if (count < 1 || count > openQuantity(order, *item)) return {std::nullopt, "该商品没有可申请售后的数量"};

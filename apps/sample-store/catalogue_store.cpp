@@ -166,6 +166,12 @@ fnd::Value listItemOf(const fnd::Value& p) {
 
 }  // namespace
 
+std::string salePrice(const fnd::Value& product) {
+  const fnd::Value flash = product.value("flashSale", fnd::Value());
+  if (flash.is_object() && flash.value("price", fnd::Value()).is_string()) return flash["price"].get<std::string>();
+  return fnd::textForm(product.value("price", fnd::Value("")));
+}
+
 CatalogueStore::CatalogueStore(const std::filesystem::path& file, const std::function<fnd::Value()>& seed) {
   // Seeding takes a moment; another program opening the same database waits for it.
   db_ = openStoreDatabase(file, kStoreBusyMs);

@@ -41,6 +41,10 @@ struct CartLine {
   std::int64_t id = 0, productId = 0, number = 0;
 };
 
+// What a product sells for now: the price of its flash sale (the sale runs in daily rounds that
+// end at midnight, so it always has one), else its own price.
+std::string salePrice(const fnd::Value& product);
+
 class CatalogueStore {
  public:
   static constexpr std::int64_t kMaxCartNumber = 999;

@@ -21,24 +21,33 @@ std::string claimedShare(std::int64_t claimed, std::int64_t total) {
   return "0." + std::string(hundredths < 10 ? "0" : "") + std::to_string(hundredths);
 }
 
-// One member coupon as the client's coupon record reads it.
+// One member coupon as the client's coupon record reads it; a category-limited coupon names its
+// category, so that its goods can be listed.
 fnd::Value memberCouponOf(std::int64_t id, const fnd::Value& event) {
-  return {{"couponSn", "TC" + std::to_string(100000 + id)},
-          {"couponLogId", std::to_string(id)},
-          {"couponValue", event.value("couponValue", "")},
-          {"minOrderAmount", event.value("minOrderAmount", "")},
-          {"category", event.value("category", "")},
-          {"startTime", event.value("startTime", "")},
-          {"endTime", event.value("endTime", "")}};
+  fnd::Value coupon = {{"couponSn", "TC" + std::to_string(100000 + id)},
+                       {"couponLogId", std::to_string(id)},
+                       {"couponValue", event.value("couponValue", "")},
+                       {"minOrderAmount", event.value("minOrderAmount", "")},
+                       {"category", event.value("category", "")},
+                       {"startTime", event.value("startTime", "")},
+                       {"endTime", event.value("endTime", "")}};
+  if (event.contains("productCateId")) {
+    coupon["productCateId"] = fnd::textForm(event["productCateId"]);
+    coupon["productCateName"] = event.value("productCateName", "");
+  }
+  return coupon;
 }
 
-bool couponFitsGoods(const fnd::Value& event, const std::vector<std::int64_t>& productIds) {
-  if (event.value("category", "") != "限产品") return true;
+// Whether the coupon of `event` applies to a goods line.
+bool couponCovers(const fnd::Value& event, const CouponGoods& line) {
+  const std::string scope = event.value("category", "");
+  if (scope == "限品类")
+    return event.contains("productCateId") && fnd::textForm(event["productCateId"]) == line.categoryId;
+  if (scope != "限产品") return true;
   const auto ids = event.find("productIds");
   if (ids == event.end() || !ids->is_array()) return false;
   for (const fnd::Value& id : *ids)
-    for (std::int64_t wanted : productIds)
-      if (fnd::longLongValue(id) == wanted) return true;
+    if (fnd::longLongValue(id) == line.productId) return true;
   return false;
 }
 
@@ -160,8 +169,7 @@ fnd::Value CouponStore::memberCoupons(std::int64_t mid, std::int64_t now) {
   return out;
 }
 
-fnd::Value CouponStore::orderCoupons(std::int64_t mid, std::int64_t amountCents,
-                                     const std::vector<std::int64_t>& productIds, std::int64_t now) {
+fnd::Value CouponStore::orderCoupons(std::int64_t mid, const std::vector<CouponGoods>& goods, std::int64_t now) {
   std::lock_guard lock(mu_);
   SQLite::Statement query(*db_,
                           "select c.id, e.body from memberCoupons c join couponEvents e on e.id = c.eventId "
@@ -171,9 +179,12 @@ fnd::Value CouponStore::orderCoupons(std::int64_t mid, std::int64_t amountCents,
   fnd::Value out = {{"available", fnd::Value::array()}, {"unavailable", fnd::Value::array()}};
   while (query.executeStep()) {
     const fnd::Value event = fnd::Value::parse(query.getColumn(1).getString());
-    const bool usable = couponNumber(event, "startTimeNum") <= now &&
-                        amountCents >= fnd::Money::fromValue(event.value("minOrderAmount", fnd::Value("0"))).value_or(fnd::Money()).cents() &&
-                        couponFitsGoods(event, productIds);
+    std::int64_t covered = 0;
+    for (const CouponGoods& line : goods)
+      if (couponCovers(event, line)) covered += line.cents;
+    const std::int64_t minimum =
+        fnd::Money::fromValue(event.value("minOrderAmount", fnd::Value("0"))).value_or(fnd::Money()).cents();
+    const bool usable = couponNumber(event, "startTimeNum") <= now && covered > 0 && covered >= minimum;
     out[usable ? "available" : "unavailable"].push_back(memberCouponOf(query.getColumn(0).getInt64(), event));
   }
   return out;

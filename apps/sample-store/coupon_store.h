@@ -21,6 +21,14 @@ class Database;
 
 namespace sample {
 
+// One goods line of an order as a coupon sees it: the product, its category (the catalogue's
+// "categoryId") and what the line costs, in cents.
+struct CouponGoods {
+  std::int64_t productId = 0;
+  std::string categoryId;
+  std::int64_t cents = 0;
+};
+
 class CouponStore {
  public:
   enum class Claim { Claimed, NoEvent, NotOpen, Ended, AllGone, LimitReached };
@@ -40,11 +48,11 @@ class CouponStore {
   // unused coupon whose event's period of use ended before `now` counts as expired.
   fnd::Value memberCoupons(std::int64_t mid, std::int64_t now);
   // The order's coupon map {"available", "unavailable"} of the member's unused coupons still in
-  // their period of use, newest first: a coupon is available when its period has begun, the
-  // goods amount (in cents) reaches its minimum and, for a product-limited coupon, the order
-  // holds one of its products.
-  fnd::Value orderCoupons(std::int64_t mid, std::int64_t amountCents, const std::vector<std::int64_t>& productIds,
-                          std::int64_t now);
+  // their period of use, newest first: a coupon is available when its period has begun and the
+  // goods it applies to reach its minimum amount: every line for a store-wide coupon, the lines
+  // of its products for a product-limited one ("限产品"), the lines of its category
+  // ("productCateId") for a category-limited one ("限品类").
+  fnd::Value orderCoupons(std::int64_t mid, const std::vector<CouponGoods>& goods, std::int64_t now);
   // Marks the member's unused coupon used, on `db` (the connection and transaction that record the
   // order it is used for); false when it is not the member's or not unused.
   static bool markUsed(SQLite::Database& db, std::int64_t mid, const std::string& couponSn);

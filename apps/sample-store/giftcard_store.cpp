@@ -212,7 +212,7 @@ void GiftCardStore::refund(SQLite::Database& db, const std::string& orderSn) {
                                  fnd::Money::parse(paid.getColumn(2).getString()).value_or(fnd::Money());
       const int status = card.getColumn(1).getInt();
       back.bind(1, balance.wholeOrTwoDecimals());
-      back.bind(2, status == 1 ? 0 : status);  // used up by this order: usable again
+      back.bind(2, status == 2 ? 0 : status);  // used up by this order: usable again
       back.bind(3, number);
       back.exec();
       back.reset();
@@ -254,7 +254,7 @@ bool GiftCardStore::charge(SQLite::Database& db, const std::string& cardNumber, 
                         "update giftCards set balance = ?, status = ? where cardNumber = ? and balance = ? and "
                         "status = 0");
   pay.bind(1, left.wholeOrTwoDecimals());
-  pay.bind(2, left > fnd::Money() ? 0 : 1);
+  pay.bind(2, left > fnd::Money() ? 0 : 2);  // used up: 2 "已使用" (1 is "已过期")
   pay.bind(3, cardNumber);
   pay.bind(4, balance);
   if (pay.exec() != 1) return false;

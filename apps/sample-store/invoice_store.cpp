@@ -13,6 +13,9 @@ namespace sample {
 
 namespace {
 
+// The orders a seed code without a "total" serves in all.
+constexpr std::int64_t kDefaultTCodeTotal = 100;
+
 std::int64_t seedCents(const fnd::Value& entry, const char* key) {
   auto money = fnd::Money::fromValue(entry.value(key, fnd::Value("0")));
   return money ? money->cents() : 0;
@@ -26,14 +29,15 @@ void seedTCodes(SQLite::Database& db, const fnd::Value& seed) {
   count.executeStep();
   if (count.getColumn(0).getInt64() != 0 || !seed.is_array()) return;
   SQLite::Statement insert(db,
-                           "insert into tCodes (code, valueCents, categoryId, minAmountCents, expired) "
-                           "values (?,?,?,?,?)");
+                           "insert into tCodes (code, valueCents, categoryId, minAmountCents, expired, total) "
+                           "values (?,?,?,?,?,?)");
   for (const auto& c : seed) {
     insert.bind(1, fnd::uppercase(c.value("couponCode", "")));
     insert.bind(2, seedCents(c, "couponValue"));
     insert.bind(3, c.value("categoryId", ""));
     insert.bind(4, seedCents(c, "minAmount"));
     insert.bind(5, c.value("expired", false) ? 1 : 0);
+    insert.bind(6, c.value("total", kDefaultTCodeTotal));
     insert.exec();
     insert.reset();
   }
@@ -63,7 +67,20 @@ InvoiceStore::InvoiceStore(const std::filesystem::path& file, const fnd::Value& 
   for (const auto& key : vatKeys()) columns += ", " + key + " text not null default ''";
   db_->exec("create table if not exists vatInvoices (mid integer primary key" + columns + ");"
             "create table if not exists tCodes (code text primary key, valueCents integer not null, "
-            "categoryId text not null, minAmountCents integer not null, expired integer not null);");
+            "categoryId text not null, minAmountCents integer not null, expired integer not null);"
+            "create table if not exists tCodeUses (orderSn text primary key, code text not null, mid integer not null, "
+            "unique (code, mid));");
+  // A database made before codes had totals gains the column (every code the default total).
+  {
+    SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+    bool hasTotal = false;
+    SQLite::Statement columns(*db_, "select name from pragma_table_info('tCodes')");
+    while (columns.executeStep()) hasTotal = hasTotal || columns.getColumn(0).getString() == "total";
+    columns.reset();
+    if (!hasTotal)
+      db_->exec("alter table tCodes add column total integer not null default " + std::to_string(kDefaultTCodeTotal));
+    t.commit();
+  }
   seedTCodes(*db_, codeSeed);
 }
 
@@ -100,19 +117,51 @@ void InvoiceStore::storeVatDetails(std::int64_t mid, const fnd::Value& details) 
 
 std::optional<TCode> InvoiceStore::code(const std::string& typed) {
   std::lock_guard lock(mu_);
-  SQLite::Statement row(*db_, "select * from tCodes where code = ?");
+  SQLite::Statement row(*db_,
+                        "select *, (select count(*) from tCodeUses u where u.code = tCodes.code) as used from tCodes "
+                        "where code = ?");
   row.bind(1, fnd::uppercase(typed));
   if (!row.executeStep()) return std::nullopt;
-  return TCode{row.getColumn("code").getString(), row.getColumn("valueCents").getInt64(),
+  return TCode{row.getColumn("code").getString(),       row.getColumn("valueCents").getInt64(),
                row.getColumn("categoryId").getString(), row.getColumn("minAmountCents").getInt64(),
-               row.getColumn("expired").getInt() != 0};
+               row.getColumn("expired").getInt() != 0,  row.getColumn("total").getInt64(),
+               row.getColumn("used").getInt64()};
 }
 
-TCodeCheck checkTCode(Store& store, const std::string& typed,
+bool InvoiceStore::usedBy(const std::string& code, std::int64_t mid) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "select 1 from tCodeUses where code = ? and mid = ?");
+  q.bind(1, code);
+  q.bind(2, mid);
+  return q.executeStep();
+}
+
+bool InvoiceStore::use(SQLite::Database& db, const std::string& code, std::int64_t mid, const std::string& orderSn) {
+  // One statement: the member's first use of a code whose total is not used up, or nothing.
+  SQLite::Statement q(db,
+                      "insert into tCodeUses (orderSn, code, mid) select ?1, code, ?3 from tCodes where code = ?2 and "
+                      "(select count(*) from tCodeUses where code = ?2) < total and "
+                      "not exists (select 1 from tCodeUses where code = ?2 and mid = ?3)");
+  q.bind(1, orderSn);
+  q.bind(2, fnd::uppercase(code));
+  q.bind(3, mid);
+  return q.exec() == 1;
+}
+
+void InvoiceStore::giveBack(SQLite::Database& db, const std::string& orderSn) {
+  SQLite::Statement q(db, "delete from tCodeUses where orderSn = ?");
+  q.bind(1, orderSn);
+  q.exec();
+}
+
+TCodeCheck checkTCode(Store& store, std::int64_t mid, const std::string& typed,
                       const std::vector<std::pair<std::int64_t, std::int64_t>>& lines) {
-  auto code = InvoiceStore::of(store).code(typed);
+  auto& codes = InvoiceStore::of(store);
+  auto code = codes.code(typed);
   if (!code) return {std::nullopt, "T码不存在"};
   if (code->expired) return {std::nullopt, "该T码已过期"};
+  if (codes.usedBy(code->code, mid)) return {std::nullopt, "您已使用过该T码"};
+  if (code->used >= code->total) return {std::nullopt, "该T码已被领完"};
   // What the goods the code applies to come to.
   fnd::Money eligible;
   bool applies = false;

@@ -53,8 +53,9 @@ int main(int argc, char** argv) {
           "  --hash-cost N  PBKDF2 iterations of a new password hash (default %d, 1 to %d); stored hashes\n"
           "               keep the cost they were made with\n"
           "  --sms-code CODE  every SMS code sent is CODE (4 to 8 digits) instead of a random one; it is\n"
-          "               still logged and keeps its rules (5 minutes, one use, 60 s between codes to a\n"
-          "               number). For scripts; off by default\n"
+          "               still logged and keeps its rules (its number and purpose only, 5 minutes, one\n"
+          "               use, 5 wrong tries, 60 s between codes to a number, 5 an hour to a number and\n"
+          "               20 an hour from an address). For scripts; off by default\n"
           "  --step-seconds S  every timed step of the store is S seconds apart (1 to 600): an order is\n"
           "               shipped S after payment and delivered 2S after, an after-sales application is\n"
           "               handled S after it was made and decided 2S after. For scripts; off by default\n"
@@ -116,6 +117,14 @@ int main(int argc, char** argv) {
   // a busy port is refused first, without touching the folder.
   try {
     store.payments();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sample-store: %s\n", e.what());
+    return 1;
+  }
+  // Every store opened (and seeded on the first start) and the large replies made before the
+  // address is printed: no request waits for them.
+  try {
+    store.prepare();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sample-store: %s\n", e.what());
     return 1;

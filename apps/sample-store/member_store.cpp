@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <semaphore>
-#include <thread>
+#include <condition_variable>
+#include <deque>
+#include <future>
 #include <stdexcept>
+#include <thread>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <openssl/crypto.h>
@@ -40,26 +45,74 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
-// Hashes run side by side on all cores but one (at least two at a time); more wait here, among
-// themselves only. More at once would only share the cores more finely and leave no core free
-// for the requests that do not hash.
-std::counting_semaphore<>& hashingCores() {
-  static std::counting_semaphore<> cores(
-      std::max<std::ptrdiff_t>(2, std::ptrdiff_t(std::thread::hardware_concurrency()) - 1));
-  return cores;
-}
+// Password hashes run on threads of their own, one fewer than the cores (at least two), at a lower
+// scheduling priority (nice 10): a burst of logins takes the cores only while nothing else wants
+// them, so the requests that do not hash are served at once beside it. A caller waits for its
+// hash without using a core; more hashes than threads wait in line among themselves.
+class HashingThreads {
+ public:
+  HashingThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    for (unsigned i = 0; i < (cores > 2 ? cores - 1 : 2); ++i)
+      threads_.emplace_back([this] {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);  // lowering one's own priority needs no right
+        work();
+      });
+  }
+  ~HashingThreads() {
+    {
+      std::lock_guard lock(mu_);
+      stopping_ = true;
+    }
+    cv_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+  static HashingThreads& shared() {
+    static HashingThreads threads;
+    return threads;
+  }
+  // Runs `job` on a hashing thread and returns its result (or throws what it threw).
+  std::string run(std::function<std::string()> job) {
+    std::packaged_task<std::string()> task(std::move(job));
+    auto result = task.get_future();
+    {
+      std::lock_guard lock(mu_);
+      jobs_.push_back(std::move(task));
+    }
+    cv_.notify_one();
+    return result.get();
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mu_);
+    for (;;) {
+      cv_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      auto task = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+  }
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::packaged_task<std::string()>> jobs_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
+};
 
 std::string passwordHash(const std::string& password, const std::string& salt, int iterations) {
-  std::string out(kHashBytes, '\0');
-  hashingCores().acquire();
-  struct Release {
-    ~Release() { hashingCores().release(); }
-  } release;
-  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), iterations,
-                        EVP_sha256(), static_cast<int>(out.size()), reinterpret_cast<unsigned char*>(out.data())) != 1)
-    throw std::runtime_error("PBKDF2 failed");
-  return out;
+  return HashingThreads::shared().run([&] {
+    std::string out(kHashBytes, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                          iterations, EVP_sha256(), static_cast<int>(out.size()),
+                          reinterpret_cast<unsigned char*>(out.data())) != 1)
+      throw std::runtime_error("PBKDF2 failed");
+    return out;
+  });
 }
 
 // Tokens are looked up by their digest, so the database never holds one.
@@ -241,17 +294,27 @@ bool MemberStore::bindMobile(std::int64_t mid, const std::string& mobile) {
   return true;
 }
 
-bool MemberStore::resetPassword(const std::string& mobile, const std::string& password) {
+std::optional<std::int64_t> MemberStore::resetPassword(const std::string& mobile, const std::string& password) {
   const PasswordHash h = hashPassword(password);
   std::lock_guard lock(mu_);
   SQLite::Statement q(*db_,
                       "update members set salt = ?, hash = ?, iterations = ? where mid = "
-                      "(select mid from members where mobile = ? order by mid limit 1)");
+                      "(select mid from members where mobile = ? order by mid limit 1) returning mid");
   q.bind(1, h.salt.data(), static_cast<int>(h.salt.size()));
   q.bind(2, h.hash.data(), static_cast<int>(h.hash.size()));
   q.bind(3, h.cost);
   q.bind(4, mobile);
-  return q.exec() == 1;
+  if (!q.executeStep()) return std::nullopt;  // the row is changed by this first step
+  return q.getColumn(0).getInt64();
+}
+
+std::optional<std::int64_t> MemberStore::memberIdOf(const std::string& account) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_,
+                      "select mid from members where userName = ?1 or mobile = ?1 or email = ?1 order by mid limit 1");
+  q.bind(1, account);
+  if (!q.executeStep()) return std::nullopt;
+  return q.getColumn(0).getInt64();
 }
 
 // The member and its stored hash are read under the lock; the hash of the given password is made
@@ -338,6 +401,14 @@ void MemberStore::revokeToken(const std::string& token) {
   std::lock_guard lock(mu_);
   SQLite::Statement q(*db_, "delete from memberTokens where digest = ?");
   q.bind(1, tokenDigest(token));
+  q.exec();
+}
+
+void MemberStore::revokeMemberTokens(std::int64_t mid, const std::string& keep) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "delete from memberTokens where mid = ? and digest <> ?");
+  q.bind(1, mid);
+  q.bind(2, keep.empty() ? std::string() : tokenDigest(keep));
   q.exec();
 }
 

@@ -72,14 +72,19 @@ class MemberStore {
   bool isMobileTaken(const std::string& mobile);
   // Gives the member the mobile number; false when another member has it (or no such member).
   bool bindMobile(std::int64_t mid, const std::string& mobile);
-  // A new password for the member of the mobile number; false when there is none.
-  bool resetPassword(const std::string& mobile, const std::string& password);
+  // A new password for the member of the mobile number; that member, none when there is none.
+  std::optional<std::int64_t> resetPassword(const std::string& mobile, const std::string& password);
+  // The member whose account name, mobile number or e-mail address is `account` (as authenticate
+  // finds it, without a password).
+  std::optional<std::int64_t> memberIdOf(const std::string& account);
 
   // A fresh member token (64 hexadecimal digits), valid for kTokenLifetime.
   std::string issueToken(std::int64_t mid);
   // The member of a token that was issued and has not expired or been revoked.
   std::optional<std::int64_t> memberForToken(const std::string& token);
   void revokeToken(const std::string& token);
+  // Ends every session of the member but the one of `keep` (when given).
+  void revokeMemberTokens(std::int64_t mid, const std::string& keep = {});
 
   // --- The members' delivery addresses (table "addresses"), oldest first ---
   std::vector<Address> addresses(std::int64_t mid);

@@ -1,15 +1,20 @@
 #include "order_store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "coupon_store.h"
+#include "giftcard_store.h"
+#include "invoice_store.h"
 #include "member_store.h"
 #include "sample_store.h"
 
@@ -35,6 +40,9 @@ constexpr const char* kOrderExtraColumns[][2] = {
     {"payTime", "text not null default ''"},            {"cancelTime", "text not null default ''"},
     {"finishTime", "text not null default ''"},        {"paidAt", "integer not null default 0"},
     {"couponSn", "text not null default ''"},
+    {"payDeadline", "integer not null default 0"},      {"balanceDeadline", "integer not null default 0"},
+    {"depositAmount", "text not null default ''"},     {"depositBonus", "text not null default ''"},
+    {"depositPayTime", "text not null default ''"},    {"finalPayTime", "text not null default ''"},
 };
 
 constexpr const char* kOrderSelect =
@@ -42,7 +50,8 @@ constexpr const char* kOrderSelect =
     "orderStatus, isCod, productAmount, freight, orderPromotionAmount, orderReductionAmount, flashSaleAmount, "
     "couponAmount, giftCardAmount, couponCodeAmount, totalAmount, consignee, phone, regionName, address, "
     "invoiceType, invoiceTitle, taxPayerNumber, registerAddress, bankName, bankCardNumber, registerPhone, remark, "
-    "payTime, cancelTime, finishTime, paidAt, couponSn from orders";
+    "payTime, cancelTime, finishTime, paidAt, couponSn, payDeadline, balanceDeadline, depositAmount, depositBonus, "
+    "depositPayTime, finalPayTime from orders";
 
 Order orderOfStoredRow(SQLite::Statement& q, std::int64_t& id) {
   Order o;
@@ -75,6 +84,10 @@ Order orderOfStoredRow(SQLite::Statement& q, std::int64_t& id) {
     *text = q.getColumn(c++).getString();
   o.paidAt = q.getColumn(c++).getInt64();
   o.couponSn = q.getColumn(c++).getString();
+  o.payDeadline = q.getColumn(c++).getInt64();
+  o.balanceDeadline = q.getColumn(c++).getInt64();
+  for (std::string* text : {&o.depositAmount, &o.depositBonus, &o.depositPayTime, &o.finalPayTime})
+    *text = q.getColumn(c++).getString();
   return o;
 }
 
@@ -92,6 +105,9 @@ std::int64_t orderClockNow() {
 }
 
 fnd::Money moneyOf(const std::string& text) { return fnd::Money::parse(text).value_or(fnd::Money()); }
+
+// Seconds left until `deadline` at `now`: 0 once it passed, or without a deadline.
+std::int64_t secondsLeft(std::int64_t deadline, std::int64_t now) { return deadline > now ? deadline - now : 0; }
 
 // The line state a list tab stands for (2 awaiting shipment, 3 receipt, 4 review); -1 for the others.
 int lineStateOfTab(int tab) { return tab >= 2 && tab <= 4 ? tab : -1; }
@@ -116,8 +132,22 @@ OrderStore& OrderStore::of(Store& store) {
       for (const fnd::Value& m : members)
         if (m.is_object() && m.value("mobile", fnd::Value()).is_string()) mobiles.insert(m.value("mobile", ""));
     slot->limitSamplesTo(std::move(mobiles));
+    // A cancelled order's coupon goes back to the member, its gift-card payments to the cards and its
+    // T码 use to the code.
+    // (An order with a coupon was recorded with the coupon tables there; the gift-card tables may
+    // not have been made yet.)
+    slot->setGiveBack([](SQLite::Database& db, std::int64_t mid, const std::string& orderSn, const std::string& couponSn) {
+      if (!couponSn.empty()) CouponStore::giveBack(db, mid, couponSn);
+      if (db.tableExists("giftCardLogs")) GiftCardStore::refund(db, orderSn);
+      if (db.tableExists("tCodeUses")) InvoiceStore::giveBack(db, orderSn);
+    });
   }
   return *slot;
+}
+
+void OrderStore::setGiveBack(GiveBack giveBack) {
+  std::lock_guard lock(mu_);
+  giveBack_ = std::move(giveBack);
 }
 
 void OrderStore::limitSamplesTo(std::set<std::string> mobiles) {
@@ -175,15 +205,19 @@ OrderStore::OrderStore(const std::filesystem::path& file, fnd::Value samples, fn
 OrderStore::~OrderStore() = default;
 
 std::string OrderStore::insert(std::int64_t mid, const NewOrder& order, const std::string& orderSn,
-                               const std::string& addTime) {
+                               const std::string& addTime, std::int64_t placedAt) {
   fnd::Money goods;
   for (const OrderLine& line : order.lines) goods += moneyOf(line.price) * line.number;
   const OrderAmounts& a = order.amounts;
+  const bool presale = order.orderType == 1;
+  const fnd::Money bonus = presale ? moneyOf(order.depositBonus) : fnd::Money();
   const fnd::Money discounts = moneyOf(a.orderPromotionAmount) + moneyOf(a.orderReductionAmount) +
                                moneyOf(a.flashSaleAmount) + moneyOf(a.couponAmount) + moneyOf(a.giftCardAmount) +
-                               moneyOf(a.couponCodeAmount);
+                               moneyOf(a.couponCodeAmount) + bonus;
   fnd::Money toPay = goods + moneyOf(a.freight) - discounts;
   if (toPay.cents() < 0) toPay = fnd::Money();
+  // A presale order asks for its deposit first (never more than the whole).
+  if (presale) toPay = std::min(toPay, moneyOf(order.depositAmount));
   std::string paymentName;
   for (const fnd::Value& m : methods_)
     if (m.is_object() && m.value("paymentCode", "") == order.paymentCode) paymentName = m.value("paymentName", "");
@@ -197,8 +231,8 @@ std::string OrderStore::insert(std::int64_t mid, const NewOrder& order, const st
       "isCod, productAmount, freight, orderPromotionAmount, orderReductionAmount, flashSaleAmount, "
       "couponAmount, giftCardAmount, couponCodeAmount, totalAmount, consignee, phone, regionName, "
       "address, invoiceType, invoiceTitle, taxPayerNumber, registerAddress, bankName, bankCardNumber, "
-      "registerPhone, remark, couponSn) values "
-      "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+      "registerPhone, remark, couponSn, payDeadline, balanceDeadline, depositAmount, depositBonus) values "
+      "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   int c = 1;
   q.bind(c++, orderSn);
   q.bind(c++, mid);
@@ -223,6 +257,10 @@ std::string OrderStore::insert(std::int64_t mid, const NewOrder& order, const st
         &order.invoice.bankName, &order.invoice.bankCardNumber, &order.invoice.registerPhone, &order.remark,
         &order.couponSn})
     q.bind(c++, *text);
+  q.bind(c++, order.paySeconds > 0 ? placedAt + order.paySeconds : 0);
+  q.bind(c++, presale && order.balanceSeconds > 0 ? placedAt + order.balanceSeconds : 0);
+  q.bind(c++, presale ? toPay.twoDecimals() : std::string());
+  q.bind(c++, presale ? bonus.twoDecimals() : std::string());
   q.exec();
 
   SQLite::Statement line(*db_,
@@ -276,6 +314,18 @@ void OrderStore::seedSamples(std::int64_t mid) {
     order.amounts.couponAmount = amounts.value("couponAmount", "");
     order.amounts.giftCardAmount = amounts.value("giftCardAmount", "");
     order.amounts.couponCodeAmount = amounts.value("couponCodeAmount", "");
+    order.amounts.flashSaleAmount = amounts.value("flashSaleAmount", "");
+    // A presale sample (its deposit and terms), or a flash-sale one (its payment window).
+    if (const fnd::Value presale = s.value("presale", fnd::Value()); presale.is_object()) {
+      order.orderType = 1;
+      order.depositAmount = presale.value("deposit", "");
+      order.depositBonus = presale.value("depositBonus", "");
+      order.paySeconds = presale.value("depositSeconds", std::int64_t(0));
+      order.balanceSeconds = presale.value("balanceSeconds", std::int64_t(0));
+    } else if (const fnd::Value flash = s.value("flashSale", fnd::Value()); flash.is_object()) {
+      order.orderType = 3;
+      order.paySeconds = flash.value("paySeconds", std::int64_t(0));
+    }
     order.address = {address.value("consignee", ""), address.value("phone", ""), address.value("regionName", ""),
                      address.value("address", "")};
     const fnd::Value invoice = s.value("invoice", fnd::Value::object());
@@ -285,21 +335,28 @@ void OrderStore::seedSamples(std::int64_t mid) {
                      invoice.value("registerPhone", "")};
     char number[40];
     std::snprintf(number, sizeof number, "TM%08lld%02d", static_cast<long long>(mid), ++index);
-    const auto placed = now - std::chrono::hours(24) * s.value("daysAgo", 0);
-    insert(mid, order, number, timeText(placed));
+    const std::int64_t ago = 24 * 3600 * s.value("daysAgo", std::int64_t(0)) + 60 * s.value("minutesAgo", std::int64_t(0));
+    const auto placed = now - std::chrono::seconds(ago);
+    // Deadlines count from the order clock, from the time the sample was placed on it.
+    insert(mid, order, number, timeText(placed), timing_.now() - ago);
 
-    // The later life of the sample: paid, completed or cancelled, its lines in their states.
+    // The later life of the sample: a deposit paid; paid, completed or cancelled, its lines in
+    // their states.
     const std::string state = s.value("state", "");
     const std::string later = timeText(placed + std::chrono::hours(1));
+    if (order.orderType == 1 && (state == "depositPaid" || state == "paid" || state == "completed"))
+      takeDepositLocked(number, later);
     if (state == "paid" || state == "completed") {
       SQLite::Statement paid(*db_,
-                             "update orders set paid = 1, paidBy = ?, payTime = ?, orderStatus = ?, finishTime = ? "
+                             "update orders set paid = 1, paidBy = ?, payTime = ?, orderStatus = ?, finishTime = ?, "
+                             "payDeadline = 0, finalPayTime = case when orderType = 2 then ? else '' end "
                              "where orderSn = ?");
       paid.bind(1, order.paymentCode == "wxpay" ? "wxpay" : "alipay");
       paid.bind(2, later);
       paid.bind(3, state == "completed" ? 203 : 201);
       paid.bind(4, state == "completed" ? later : std::string());
-      paid.bind(5, std::string(number));
+      paid.bind(5, later);
+      paid.bind(6, std::string(number));
       paid.exec();
       const fnd::Value states = s.value("lineStates", fnd::Value::array());
       for (std::size_t i = 0; i < order.lines.size(); ++i) {
@@ -345,7 +402,8 @@ OrderStore::Placed OrderStore::place(std::int64_t mid, const NewOrder& order, co
       break;
     }
   }
-  insert(mid, order, orderSn, localTime(timing_.now()));
+  const std::int64_t now = timing_.now();
+  insert(mid, order, orderSn, localTime(now), now);
   if (step)
     if (auto refused = step(*db_, orderSn)) return {std::nullopt, *refused};  // rolled back with `t`
   t.commit();
@@ -399,7 +457,48 @@ void OrderStore::advanceLines(const std::string& where, const std::string& value
     step.bind(5, value);
     step.exec();
   }
+  // Unpaid orders past their deadlines: cancelled as of the deadline.
+  SQLite::Statement overdue(*db_,
+                            "select mid, orderSn, couponSn, payDeadline from orders where orderStatus = 200 and paid = 0 "
+                            "and payDeadline > 0 and payDeadline <= ? and " +
+                                where);
+  overdue.bind(1, now);
+  overdue.bind(2, value);
+  std::vector<std::tuple<std::int64_t, std::string, std::string, std::int64_t>> due;
+  while (overdue.executeStep())
+    due.emplace_back(overdue.getColumn(0).getInt64(), overdue.getColumn(1).getString(), overdue.getColumn(2).getString(),
+                     overdue.getColumn(3).getInt64());
+  for (const auto& [mid, orderSn, couponSn, deadline] : due) cancelLocked(mid, orderSn, couponSn, deadline);
   t.commit();
+}
+
+void OrderStore::cancelLocked(std::int64_t mid, const std::string& orderSn, const std::string& couponSn,
+                              std::int64_t at) {
+  SQLite::Statement cancelled(*db_, "update orders set orderStatus = 202, cancelTime = ?, payDeadline = 0 where orderSn = ?");
+  cancelled.bind(1, localTime(at));
+  cancelled.bind(2, orderSn);
+  cancelled.exec();
+  SQLite::Statement lines(*db_, "update orderGoods set orderProductStatus = 0 where orderSn = ?");
+  lines.bind(1, orderSn);
+  lines.exec();
+  if (giveBack_) giveBack_(*db_, mid, orderSn, couponSn);
+}
+
+void OrderStore::takeDepositLocked(const std::string& orderSn, const std::string& at) {
+  SQLite::Statement q(*db_, "select productAmount, freight, totalAmount, depositAmount from orders where orderSn = ?");
+  q.bind(1, orderSn);
+  if (!q.executeStep()) return;
+  fnd::Money balance = moneyOf(q.getColumn(0).getString()) + moneyOf(q.getColumn(1).getString()) -
+                       moneyOf(q.getColumn(2).getString()) - moneyOf(q.getColumn(3).getString());
+  if (balance.cents() < 0) balance = fnd::Money();
+  // The deposit's payment is done with: a later payment pays the balance afresh.
+  SQLite::Statement balanceDue(*db_,
+                               "update orders set orderType = 2, depositPayTime = ?, amount = ?, "
+                               "payDeadline = balanceDeadline, prepayId = null where orderSn = ?");
+  balanceDue.bind(1, at);
+  balanceDue.bind(2, balance.twoDecimals());
+  balanceDue.bind(3, orderSn);
+  balanceDue.exec();
 }
 
 std::vector<Order> OrderStore::list(std::int64_t mid, int tab, int page) {
@@ -449,8 +548,9 @@ void OrderStore::setPrepayId(const std::string& orderSn, const std::string& prep
   q.exec();
 }
 
-OrderStore::Cancel OrderStore::cancel(std::int64_t mid, const std::string& orderSn, const CancelStep& giveBack) {
+OrderStore::Cancel OrderStore::cancel(std::int64_t mid, const std::string& orderSn) {
   std::lock_guard lock(mu_);
+  advanceLines("orderSn = ?", orderSn);
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
   SQLite::Statement q(*db_, "select orderStatus, paid, orderType, couponSn from orders where orderSn = ? and mid = ?");
   q.bind(1, orderSn);
@@ -458,35 +558,80 @@ OrderStore::Cancel OrderStore::cancel(std::int64_t mid, const std::string& order
   if (!q.executeStep()) return Cancel::NoOrder;
   if (q.getColumn(0).getInt() != 200 || q.getColumn(1).getInt() != 0 || q.getColumn(2).getInt() == 2)
     return Cancel::NotCancellable;
-  SQLite::Statement cancelled(*db_, "update orders set orderStatus = 202, cancelTime = ? where orderSn = ?");
-  cancelled.bind(1, localTime(timing_.now()));
-  cancelled.bind(2, orderSn);
-  cancelled.exec();
-  SQLite::Statement lines(*db_, "update orderGoods set orderProductStatus = 0 where orderSn = ?");
-  lines.bind(1, orderSn);
-  lines.exec();
-  if (giveBack) giveBack(*db_, orderSn, q.getColumn(3).getString());
+  cancelLocked(mid, orderSn, q.getColumn(3).getString(), timing_.now());
   t.commit();
   return Cancel::Cancelled;
 }
 
 bool OrderStore::markPaid(const std::string& orderSn, const std::string& by) {
   std::lock_guard lock(mu_);
+  advanceLines("orderSn = ?", orderSn);  // an order past its deadline is cancelled first
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-  SQLite::Statement q(*db_,
-                      "update orders set paid = 1, paidBy = ?, payTime = ?, paidAt = ?, orderStatus = 201 "
-                      "where orderSn = ? and paid = 0 and orderStatus = 200");
   const std::int64_t now = timing_.now();
+  SQLite::Statement kind(*db_, "select orderType from orders where orderSn = ? and paid = 0 and orderStatus = 200");
+  kind.bind(1, orderSn);
+  if (!kind.executeStep()) return false;
+  const int orderType = kind.getColumn(0).getInt();
+  kind.reset();
+  if (orderType == 1) {
+    takeDepositLocked(orderSn, localTime(now));
+    SQLite::Statement left(*db_, "select amount from orders where orderSn = ?");
+    left.bind(1, orderSn);
+    // A deposit that covers everything leaves no balance to pay: the order is paid with it.
+    if (!left.executeStep() || moneyOf(left.getColumn(0).getString()) != fnd::Money()) {
+      t.commit();
+      return true;
+    }
+  }
+  SQLite::Statement q(*db_,
+                      "update orders set paid = 1, paidBy = ?, payTime = ?, paidAt = ?, orderStatus = 201, "
+                      "payDeadline = 0, finalPayTime = case when orderType = 2 then ? else '' end "
+                      "where orderSn = ? and paid = 0 and orderStatus = 200");
   q.bind(1, by);
   q.bind(2, localTime(now));
   q.bind(3, now);
-  q.bind(4, orderSn);
+  q.bind(4, localTime(now));
+  q.bind(5, orderSn);
   if (q.exec() != 1) return false;
   SQLite::Statement lines(*db_, "update orderGoods set orderProductStatus = 2 where orderSn = ?");
   lines.bind(1, orderSn);
   lines.exec();
   t.commit();
   return true;
+}
+
+OrderStore::TailCoupon OrderStore::applyTailCoupon(std::int64_t mid, std::int64_t orderId, const std::string& couponSn,
+                                                    const std::string& value,
+                                                    const std::function<bool(SQLite::Database&)>& useCoupon) {
+  std::lock_guard lock(mu_);
+  advanceLines("mid = ?", std::to_string(mid));
+  SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement q(*db_,
+                      "select orderSn, orderType, orderStatus, paid, couponSn, couponAmount, totalAmount, amount "
+                      "from orders where rowid = ? and mid = ?");
+  q.bind(1, orderId);
+  q.bind(2, mid);
+  if (!q.executeStep()) return TailCoupon::NoOrder;
+  if (q.getColumn(1).getInt() != 2 || q.getColumn(2).getInt() != 200 || q.getColumn(3).getInt() != 0 ||
+      !q.getColumn(4).getString().empty())
+    return TailCoupon::NotBalanceOrder;
+  const std::string orderSn = q.getColumn(0).getString();
+  const fnd::Money coupon = moneyOf(value);
+  const fnd::Money left = std::max(fnd::Money(), moneyOf(q.getColumn(7).getString()) - coupon);
+  const std::string couponAmount = (moneyOf(q.getColumn(5).getString()) + coupon).twoDecimals();
+  const std::string totalAmount = (moneyOf(q.getColumn(6).getString()) + coupon).twoDecimals();
+  q.reset();
+  if (!useCoupon(*db_)) return TailCoupon::CouponRefused;
+  SQLite::Statement apply(*db_,
+                          "update orders set couponSn = ?, couponAmount = ?, totalAmount = ?, amount = ? where orderSn = ?");
+  apply.bind(1, couponSn);
+  apply.bind(2, couponAmount);
+  apply.bind(3, totalAmount);
+  apply.bind(4, left.twoDecimals());
+  apply.bind(5, orderSn);
+  apply.exec();
+  t.commit();
+  return TailCoupon::Applied;
 }
 
 bool OrderStore::setLineState(std::int64_t mid, const std::string& cOrderSn, int orderProductStatus) {
@@ -498,7 +643,8 @@ bool OrderStore::setLineState(std::int64_t mid, const std::string& cOrderSn, int
   return q.exec() == 1;
 }
 
-fnd::Value OrderStore::record(const Order& o, const std::string& imageBase) {
+fnd::Value OrderStore::record(const Order& o, const std::string& imageBase, std::int64_t now,
+                              const fnd::Value& balanceCoupons) {
   fnd::Value products = fnd::Value::array();
   int delivery = 0;
   for (const OrderLine& l : o.lines) {
@@ -514,6 +660,21 @@ fnd::Value OrderStore::record(const Order& o, const std::string& imageBase) {
     if (l.orderProductStatus == 2 || (delivery == 0 && l.orderProductStatus == 3)) delivery = l.orderProductStatus;
   }
   const OrderAmounts& a = o.amounts;
+  const bool due = !o.paid && o.orderStatus == 200;
+  const std::string left = std::to_string(due ? secondsLeft(o.payDeadline, now) : 0);
+  // A presale order's deposit and balance; a balance may take one coupon until it is paid.
+  fnd::Value presale = fnd::Value::object();
+  if (o.orderType == 1 || o.orderType == 2) {
+    const bool tailCoupon = o.orderType == 2 && due && o.couponSn.empty();
+    presale = {{"distancePaymentTime", left},
+               {"depositAmount", o.depositAmount},
+               {"depositPayTime", o.depositPayTime},
+               {"finalPayTime", o.finalPayTime},
+               {"activityFinishTime", o.balanceDeadline > 0 ? localTime(o.balanceDeadline) : std::string()},
+               {"tailIsCoupon", tailCoupon ? "1" : "0"},
+               {"detailAmount", o.depositBonus},
+               {"couponsMap", tailCoupon ? balanceCoupons : fnd::Value::object()}};
+  }
   fnd::Value invoice = fnd::Value::object();
   if (o.invoice.invoiceType != 0)
     invoice = {{"invoiceType", std::to_string(o.invoice.invoiceType)},
@@ -528,7 +689,7 @@ fnd::Value OrderStore::record(const Order& o, const std::string& imageBase) {
           {"totalAmount", a.totalAmount},
           {"orderAmount", o.amount},
           {"flashSaleAmount", a.flashSaleAmount},
-          {"flashPaymentTime", "0"},
+          {"flashPaymentTime", o.orderType == 3 ? left : std::string("0")},
           {"orderPromotionAmount", a.orderPromotionAmount},
           {"orderReductionAmount", a.orderReductionAmount},
           {"couponAmount", a.couponAmount},
@@ -554,10 +715,10 @@ fnd::Value OrderStore::record(const Order& o, const std::string& imageBase) {
           {"regionName", o.address.regionName},
           {"address", o.address.address},
           {"isCod", o.isCod ? "1" : "0"},
-          {"distancePaymentTime", "0"},
+          {"distancePaymentTime", left},
           {"orderProductStatus", std::to_string(o.lines.empty() ? 0 : o.lines.front().orderProductStatus)},
           {"productList", std::move(products)},
-          {"groupOrderInfoA", fnd::Value::object()},
+          {"groupOrderInfoA", std::move(presale)},
           {"invoice", std::move(invoice)},
           {"subject", o.subject}};
 }

@@ -11,6 +11,14 @@
 // (state 2 -> 3) OrderTiming::shipSeconds after the payment and delivered (3 -> 4)
 // deliverSeconds after it. The sample orders keep the states they were seeded with.
 //
+// Presale and flash-sale orders are to be paid by a deadline. A presale order starts as a deposit
+// order (orderType 1: the amount to pay is the deposit); its payment makes it a balance order
+// (orderType 2: the amount to pay is what is left after the deposit, its bonus and the discounts)
+// due by the presale's balance deadline; paying that confirms it. A flash-sale order (orderType 3)
+// is to be paid within its payment window. An unpaid order whose deadline has passed is
+// cancelled when the orders are next read, and what it used (a coupon, gift-card payments) goes
+// back, as with a cancellation by the member; a deposit already paid is not returned.
+//
 // Codes as the client reads them: orderStatus 200 not confirmed, 201 confirmed, 202 cancelled,
 // 203 completed; paymentStatus 100 unpaid, 101 paid; a line's orderProductStatus 0 (unpaid or
 // cancelled order), 2 awaiting shipment, 3 awaiting receipt, 4 to be reviewed, 5 a follow-up
@@ -85,6 +93,11 @@ struct Order {
   std::string payTime, cancelTime, finishTime;  // "yyyy-MM-dd HH:mm:ss", empty until it happens
   std::string couponSn;                         // the member's coupon the order used, "" for none
   std::int64_t paidAt = 0;                      // seconds since 1970 of a payment taken here; 0 for the sample orders
+  // Deadlines, seconds since 1970 (0: none): the payment due now, and a presale's balance.
+  std::int64_t payDeadline = 0, balanceDeadline = 0;
+  // A presale's deposit, what the deposit is worth beyond itself against the balance (定金膨胀),
+  // and when the deposit and the balance were paid ("" until then).
+  std::string depositAmount, depositBonus, depositPayTime, finalPayTime;
   std::vector<OrderLine> lines;
 };
 
@@ -108,8 +121,13 @@ struct NewOrder {
   std::string paymentCode;  // "alipaymobile", "wxpay", "hb", "cod", ...; "cod" makes a cash-on-delivery order
   OrderInvoice invoice;
   std::string remark;
-  int orderType = 0;
+  int orderType = 0;     // 1 makes a presale order (depositAmount due first), 3 a flash-sale order
   std::string couponSn;  // the member's coupon the order uses, "" for none
+  // Presale: the deposit (at least 0.01) and its bonus, counted with the discounts.
+  std::string depositAmount, depositBonus;
+  // How long after ordering the first payment is due (the deposit, or a flash-sale order's
+  // amount), and a presale's balance; 0: no deadline.
+  std::int64_t paySeconds = 0, balanceSeconds = 0;
 };
 
 class OrderStore {
@@ -147,23 +165,38 @@ class OrderStore {
   std::optional<Order> order(const std::string& orderSn);
 
   enum class Cancel { Cancelled, NoOrder, NotCancellable };
-  // Runs inside the transaction that cancels an order, on this store's connection, with the
-  // order's number and coupon: it gives back what the order used up elsewhere.
-  using CancelStep = std::function<void(SQLite::Database&, const std::string& orderSn, const std::string& couponSn)>;
+  // Runs inside the transaction that cancels an order (by the member or past its deadline), on
+  // this store's connection: it gives back what the order used up elsewhere (the member's coupon,
+  // gift-card payments). Set once, before the store serves.
+  using GiveBack = std::function<void(SQLite::Database&, std::int64_t mid, const std::string& orderSn,
+                                      const std::string& couponSn)>;
+  void setGiveBack(GiveBack giveBack);
   // Cancels the member's unconfirmed order (a balance order cannot be cancelled).
-  Cancel cancel(std::int64_t mid, const std::string& orderSn, const CancelStep& giveBack = nullptr);
-  // Marks the order paid, confirmed and its lines awaiting shipment; false when it was paid
-  // already or does not exist.
+  Cancel cancel(std::int64_t mid, const std::string& orderSn);
+  // Takes a payment of the order: a deposit order's deposit makes it a balance order; any other
+  // unpaid order becomes paid, confirmed and its lines await shipment. False when it was paid
+  // already, was cancelled (or its deadline passed) or does not exist.
   bool markPaid(const std::string& orderSn, const std::string& by);
+
+  enum class TailCoupon { Applied, NoOrder, NotBalanceOrder, CouponRefused };
+  // Applies a coupon worth `value` to the unpaid balance of the member's balance order of id
+  // `orderId` (one coupon per order): the coupon is taken off what is left to pay (a balance
+  // brought to 0 is paid with it). `useCoupon` marks the coupon used, on this store's connection
+  // inside the same transaction; false refuses it and nothing changes.
+  TailCoupon applyTailCoupon(std::int64_t mid, std::int64_t orderId, const std::string& couponSn, const std::string& value,
+                             const std::function<bool(SQLite::Database&)>& useCoupon);
   // Moves one line (sub-order) of the member's to another state; false when there is no such line.
   bool setLineState(std::int64_t mid, const std::string& cOrderSn, int orderProductStatus);
 
   void setPrepayId(const std::string& orderSn, const std::string& prepayId);
   std::optional<Order> orderOfPrepayId(const std::string& prepayId);
 
-  // The order as the client's order record reads it (picture paths of this store prefixed with
-  // `imageBase`, "http://host:port").
-  static fnd::Value record(const Order& order, const std::string& imageBase);
+  // The order as the client's order record reads it at `now` (seconds since 1970; the seconds left
+  // to pay count to it) with picture paths of this store prefixed with `imageBase`
+  // ("http://host:port"); `balanceCoupons` is the coupon map a balance order offers for its
+  // balance ({"available", "unavailable"}).
+  static fnd::Value record(const Order& order, const std::string& imageBase, std::int64_t now,
+                           const fnd::Value& balanceCoupons = fnd::Value::object());
 
   // Seconds since 1970 as the orders' local time text ("2026-12-15 12:30:00"), and back (0 when
   // the text is not such a time).
@@ -183,14 +216,20 @@ class OrderStore {
   std::vector<Order> select(const std::string& where, const std::vector<std::string>& binds, std::int64_t mid,
                             int limit, int offset);
   void readLines(Order& order, int onlyState);
-  // Ships and delivers the lines that are due, of the orders `where` picks (one bound value).
+  // Ships and delivers the lines that are due, and cancels the unpaid orders past their
+  // deadlines, of the orders `where` picks (one bound value).
   void advanceLines(const std::string& where, const std::string& value);
-  std::string insert(std::int64_t mid, const NewOrder& order, const std::string& orderSn, const std::string& addTime);
+  // A deposit order's deposit paid at `at` (a local time text): it becomes a balance order.
+  void takeDepositLocked(const std::string& orderSn, const std::string& at);
+  void cancelLocked(std::int64_t mid, const std::string& orderSn, const std::string& couponSn, std::int64_t at);
+  std::string insert(std::int64_t mid, const NewOrder& order, const std::string& orderSn, const std::string& addTime,
+                     std::int64_t placedAt);
 
   fnd::Value samples_;
   std::set<std::string> sampleMobiles_;
   fnd::Value methods_;
   OrderTiming timing_;
+  GiveBack giveBack_;
   std::mutex mu_;
   std::unique_ptr<SQLite::Database> db_;
 };

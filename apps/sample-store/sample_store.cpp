@@ -1,22 +1,16 @@
 #include "sample_store.h"
 
-#include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <cstdlib>
 #include <fstream>
-#include <list>
 #include <sstream>
-#include <thread>
 
-#include <httplib.h>
 #include <openssl/rand.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include "foundation/log.h"
 #include "catalogue_store.h"
 #include "coupon_store.h"
+#include "giftcard_store.h"
 #include "member_store.h"
 #include "order_store.h"
 #include "payment_store.h"
@@ -45,55 +39,6 @@ std::optional<std::string> secureRandomHex(std::size_t bytes) {
   return out;
 }
 
-// Runs each connection on a worker of its own: a worker is started whenever more connections
-// wait than workers are idle (up to `max`), so connections kept open without requests never keep
-// a new one waiting. Workers stay for later connections until shutdown.
-class ConnectionPool : public httplib::TaskQueue {
- public:
-  explicit ConnectionPool(std::size_t max) : max_(max) {}
-  ~ConnectionPool() override = default;
-
-  void enqueue(std::function<void()> fn) override {
-    std::unique_lock lock(mu_);
-    jobs_.push_back(std::move(fn));
-    if (jobs_.size() > idle_ && workers_.size() < max_) workers_.emplace_back([this] { work(); });
-    else cv_.notify_one();
-  }
-
-  void shutdown() override {
-    {
-      std::lock_guard lock(mu_);
-      stopping_ = true;
-    }
-    cv_.notify_all();
-    for (auto& w : workers_) w.join();  // no worker is added once stopping_ is set
-  }
-
- private:
-  void work() {
-    std::unique_lock lock(mu_);
-    for (;;) {
-      ++idle_;
-      cv_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      --idle_;
-      if (jobs_.empty()) return;  // stopping, with nothing left to run
-      auto fn = std::move(jobs_.front());
-      jobs_.pop_front();
-      lock.unlock();
-      fn();
-      lock.lock();
-    }
-  }
-
-  const std::size_t max_;
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::list<std::function<void()>> jobs_;
-  std::vector<std::thread> workers_;
-  std::size_t idle_ = 0;
-  bool stopping_ = false;
-};
-
 }  // namespace
 
 std::string Request::param(std::string_view key) const {
@@ -121,7 +66,16 @@ Route::Route(const char* method, const char* path, Handler handler) {
 }
 
 Store::Store(std::filesystem::path dataDir, TokenLimits limits, int hashCost)
-    : dataDir_(std::move(dataDir)), limits_(std::move(limits)), hashCost_(hashCost) {}
+    : dataDir_(std::move(dataDir)), limits_(std::move(limits)), hashCost_(hashCost) {
+  // The folder holds the members' database and the payment service's private key: only its owner
+  // reads it, also when it was made before with looser modes (a copy, an older store).
+  ::chmod(dataDir_.c_str(), 0700);
+  for (const std::string& name :
+       {std::string(kStoreDatabaseName), std::string(kStoreDatabaseName) + "-wal",
+        std::string(kStoreDatabaseName) + "-shm", std::string(kStoreDatabaseName) + "-journal",
+        std::string(PaymentStore::kPrivateKeyFile)})
+    ::chmod((dataDir_ / name).c_str(), 0600);
+}
 
 Store::~Store() = default;
 
@@ -187,6 +141,28 @@ fnd::Value Store::data(const std::string& name) {
   return *cached;
 }
 
+std::shared_ptr<const std::string> Store::preparedJson(const std::string& name) {
+  {
+    std::lock_guard lock(mu_);
+    if (auto it = prepared_.find(name); it != prepared_.end()) return it->second;
+  }
+  const fnd::Value v = readData(name);
+  if (!v.is_object()) return nullptr;
+  auto text = std::make_shared<const std::string>(fnd::toJson(v));
+  std::lock_guard lock(mu_);
+  return prepared_.try_emplace(name, std::move(text)).first->second;
+}
+
+void Store::prepare() {
+  catalogue().products();  // seeded when new, and read in
+  members();
+  coupons();
+  orderReviews();
+  payments();  // with the orders
+  GiftCardStore::of(*this);
+  for (const char* name : {"region/tree.json", "region/regions.json"}) preparedJson(name);
+}
+
 fnd::Value Store::readData(const std::string& name) const {
   fnd::Value v;  // null
   // Only files inside the data folder are read: the check compares the paths with every symbolic
@@ -224,6 +200,8 @@ std::optional<std::string> Store::issueToken() {
   return token;
 }
 
+std::optional<std::string> Store::randomHex(std::size_t bytes) { return secureRandomHex(bytes); }
+
 bool Store::isIssuedToken(const std::string& token) const {
   auto now = limits_.now();
   std::lock_guard lock(mu_);
@@ -241,146 +219,6 @@ std::filesystem::path Store::defaultDataDir() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return (ec ? std::filesystem::current_path() : exe.parent_path()) / "sample-store-data";
-}
-
-// --- Server ----------------------------------------------------------------------------------
-
-struct Server::Impl {
-  Store& store;
-  httplib::Server http;
-  std::thread thread;
-  int listener = -1;  // the socket httplib made last, which bind() then listens on
-
-  explicit Impl(Store& s) : store(s) {}
-
-  // A request httplib must not read the body of: chunked (no length to check, and httplib 0.11
-  // would read it whole) -> 411; a stated length over the cap -> 413. 0 when it may be read.
-  static int refusal(const httplib::Request& req) {
-    if (req.has_header("Transfer-Encoding")) return 411;
-    if (!req.has_header("Content-Length")) return 0;
-    std::string length = req.get_header_value("Content-Length");
-    errno = 0;
-    unsigned long long n = std::strtoull(length.c_str(), nullptr, 10);
-    return length[0] != '-' && (errno == ERANGE || n > Server::kMaxBodyBytes) ? 413 : 0;
-  }
-
-  static void failure(httplib::Response& res, int status) {
-    const char* message = status == 411 ? "请求须注明长度" : status == 413 ? "请求过大" : "请求有误";
-    Reply reply = Reply::failure(message, status);
-    res.status = status;
-    res.set_content(reply.body, reply.contentType);
-  }
-
-  // Runs before httplib reads a body. A request without a stated length has no body and is served
-  // here (httplib would read a POST without a length until the peer closes). A length over the cap
-  // goes on to httplib, which discards that many bytes without keeping them, then answers 413.
-  httplib::Server::HandlerResponse screen(const httplib::Request& req, httplib::Response& res) {
-    if (req.has_header("Transfer-Encoding")) {
-      failure(res, 411);
-      fnd::log(req.method + " " + req.target + " -> 411 (chunked body refused)");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    if (req.has_header("Content-Length")) return httplib::Server::HandlerResponse::Unhandled;
-    serve(req, res);
-    return httplib::Server::HandlerResponse::Handled;
-  }
-
-  // A client that asks before sending its body ("Expect: 100-continue", as libcurl does for large
-  // bodies) hears of a refusal at once and sends nothing.
-  int expectContinue(const httplib::Request& req, httplib::Response& res) {
-    int status = refusal(req);
-    if (status == 0) return 100;
-    failure(res, status);
-    fnd::log(req.method + " " + req.target + " -> " + std::to_string(status) + " (body refused before it was sent)");
-    return status;
-  }
-
-  void serve(const httplib::Request& req, httplib::Response& res) {
-    auto started = std::chrono::steady_clock::now();
-    Request r;
-    r.method = req.method;
-    r.path = req.path;
-    r.target = req.target;
-    r.body = req.body;
-    for (const auto& [k, v] : req.params) r.params.emplace_back(k, v);
-    for (const auto& [k, part] : req.files)  // the text fields of a multipart form
-      if (part.filename.empty()) r.params.emplace_back(k, part.content);
-      else r.files.push_back({k, part.filename, part.content_type, part.content});
-    for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
-    Reply reply = store.handle(r);
-    res.status = reply.status;
-    res.set_content(reply.body, reply.contentType);
-    // One line per request; the values of secret names are masked wherever they stand.
-    std::vector<std::string> secrets;
-    for (const auto& [k, v] : req.params)
-      if (fnd::isSecretKey(k)) secrets.push_back(v);
-    std::string line = r.method + " " + fnd::maskRequestTarget(r.target, secrets);
-    if (!req.body.empty() && req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
-      line += " form:";
-      for (const auto& [k, v] : req.params) line += " " + k + "=" + fnd::maskedValue(k, v);
-    }
-    long ms = long(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
-    fnd::log(line + " -> " + std::to_string(reply.status) + " (" + std::to_string(ms) + " ms)");
-  }
-};
-
-Server::Server(Store& store) : impl_(std::make_unique<Impl>(store)) {
-  auto& http = impl_->http;
-  http.new_task_queue = [] { return new ConnectionPool(kMaxWorkers); };
-  // SO_REUSEADDR only: a restart may bind while old connections linger, but a port another
-  // program listens on stays busy (httplib's default, SO_REUSEPORT, would share it).
-  http.set_socket_options([this](int sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    impl_->listener = sock;
-  });
-  http.set_tcp_nodelay(true);
-  http.set_keep_alive_max_count(100000);
-  http.set_keep_alive_timeout(kKeepAliveSeconds);
-  http.set_read_timeout(kReadSeconds);
-  http.set_write_timeout(kReadSeconds);
-  http.set_payload_max_length(kMaxBodyBytes);
-  http.set_pre_routing_handler(
-      [this](const httplib::Request& req, httplib::Response& res) { return impl_->screen(req, res); });
-  http.set_expect_100_continue_handler(
-      [this](const httplib::Request& req, httplib::Response& res) { return impl_->expectContinue(req, res); });
-  // httplib's own refusals (413 after discarding a body, 400 for a malformed request) get the
-  // store's reply shape.
-  http.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    Impl::failure(res, res.status);
-    fnd::log(req.method + " " + req.target + " -> " + std::to_string(res.status));
-  });
-  auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->serve(req, res); };
-  http.Get(".*", handler);
-  http.Post(".*", handler);
-  http.Put(".*", handler);
-  http.Patch(".*", handler);
-  http.Delete(".*", handler);
-  http.Options(".*", handler);
-}
-
-Server::~Server() { stop(); }
-
-int Server::bind(const std::string& host, int port) {
-  int bound = port == 0 ? impl_->http.bind_to_any_port(host) : impl_->http.bind_to_port(host, port) ? port : -1;
-  // httplib queues 5 connections before accepting; a burst beyond that waits for the client's
-  // connection retry (a second or more). Listening again on Linux only widens the queue.
-  if (bound > 0) ::listen(impl_->listener, SOMAXCONN);
-  return bound;
-}
-
-void Server::run() { impl_->http.listen_after_bind(); }
-
-void Server::start() {
-  impl_->thread = std::thread([this] { run(); });
-  // stop() before the listener runs would be lost: return once it runs.
-  while (!impl_->http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-void Server::stop() {
-  impl_->http.stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
 }
 
 }  // namespace sample

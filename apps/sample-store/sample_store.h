@@ -39,6 +39,7 @@ struct Request {
     std::string name, fileName, contentType, content;
   };
   std::vector<File> files;
+  std::string remoteAddress;  // the client's address ("127.0.0.1"), "" when not served over a socket
   std::string param(std::string_view key) const;  // first value, "" when missing
 };
 
@@ -106,6 +107,13 @@ class Store {
   fnd::Value data(const std::string& name);
   // The same, read and parsed anew and not kept (a large file read once, such as a seed).
   fnd::Value readData(const std::string& name) const;
+  // A sample data file that is a JSON object, written out as a reply body once and then kept (a
+  // large reply served as it is, such as the region lists); none when it is missing or no object.
+  std::shared_ptr<const std::string> preparedJson(const std::string& name);
+
+  // Opens every store of the data folder, seeding what is new, and makes the replies kept ready,
+  // so that no request waits for them. Run before serving; throws when a store can't be opened.
+  void prepare();
   const std::filesystem::path& dataDir() const { return dataDir_; }
   int hashCost() const { return hashCost_; }
 
@@ -130,6 +138,8 @@ class Store {
   std::optional<std::string> issueToken();
   // Whether the token was issued here and has not expired.
   bool isIssuedToken(const std::string& token) const;
+  // `bytes` bytes from the system's cryptographic generator as hex digits; nothing when it fails.
+  static std::optional<std::string> randomHex(std::size_t bytes);
 
   // The store's clock (the token limits' clock): token and SMS code lifetimes run on it.
   std::chrono::steady_clock::time_point now() const { return limits_.now(); }
@@ -152,6 +162,7 @@ class Store {
   std::filesystem::path dataDir_;
   mutable std::mutex mu_;  // the data cache and the tokens; held only for look-ups, never for a file or a copy
   std::map<std::string, std::shared_ptr<const fnd::Value>> cache_;
+  std::map<std::string, std::shared_ptr<const std::string>> prepared_;
   TokenLimits limits_;
   int hashCost_;
   DevelopmentOptions development_;
@@ -170,20 +181,39 @@ class Store {
   std::deque<std::string> tokenOrder_;  // oldest first, which is also the order of expiry
 };
 
-// Serves a Store over HTTP on a loopback address; each request is logged on one line (masked).
-// Every open connection has a worker of its own (up to a limit), so idle keep-alive connections
-// hold up no one; an idle connection is closed after kKeepAliveSeconds, a request that stops
-// arriving after kReadSeconds. A body is at most kMaxBodyBytes and must state its length: a larger
-// one is answered 413, at once when the client asks first (Expect: 100-continue), else after its
-// bytes were discarded (never kept); a chunked one 411.
+// What one client may take of the server, and how long it has to send a request.
+struct ServerLimits {
+  // A connection must begin a request within `idle` (keep-alive), and a request that began must
+  // have arrived whole (line, headers and body) within `request`; a reply must be taken within
+  // `write`. A connection past one of these is closed.
+  std::chrono::milliseconds idle{5000};
+  std::chrono::milliseconds request{15000};
+  std::chrono::milliseconds write{15000};
+  // Open connections: from one client address, and in all (also held below the process's limit
+  // of open files). One past either is answered 503 and closed.
+  std::size_t connectionsPerAddress = 64;
+  std::size_t connections = 4096;
+  // Threads that serve (they read connections and run handlers): one more is started whenever
+  // every one is in a handler, up to this many.
+  std::size_t workers = 512;
+};
+
+// Serves a Store over HTTP on an address of this machine; each request is logged on one line,
+// with its secrets and personal fields masked. Connections wait for their bytes without holding a
+// thread (Boost.Asio): a request is handled once it arrived whole, so clients that send slowly or
+// keep connections open hold up no one. The request line is at
+// most kMaxTargetBytes (414 beyond); the headers at most kMaxHeaderCount fields and kMaxHeaderBytes
+// in all (431 beyond). A body is at most kMaxBodyBytes and must state its length: a larger one is
+// answered 413, at once when the client asks first (Expect: 100-continue), else after its bytes
+// were discarded (never kept); a chunked one 411.
 class Server {
  public:
-  static constexpr int kKeepAliveSeconds = 5;
-  static constexpr int kReadSeconds = 5;
   static constexpr std::size_t kMaxBodyBytes = 16 * 1024 * 1024;
-  static constexpr std::size_t kMaxWorkers = 256;
+  static constexpr std::size_t kMaxTargetBytes = 8192;
+  static constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+  static constexpr std::size_t kMaxHeaderCount = 100;
 
-  explicit Server(Store& store);
+  explicit Server(Store& store, ServerLimits limits = {});
   ~Server();
   // Binds to host:port (0: any free port); returns the port, or -1 when it cannot bind (a port
   // another program listens on is busy: the port is never shared).
@@ -192,10 +222,12 @@ class Server {
   void run();
   // Serves on a thread of its own.
   void start();
+  // Stops serving (from any thread); handlers that run finish first.
   void stop();
 
- private:
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl_;
 };
 

@@ -30,6 +30,8 @@ class StoreProgram {
 
   // "http://127.0.0.1:PORT"; empty when the program did not start or did not name its address.
   const std::string& url() const { return url_; }
+  // The program's process id; -1 when it is not running.
+  pid_t pid() const { return pid_; }
   // Sends SIGTERM and waits for the end (SIGKILL after 10 s); the exit code, -1 when it did not
   // exit on its own (or was not running).
   int stop();

@@ -1,7 +1,7 @@
 #pragma once
 // The account entry on the start screen: the login page (from which registration, password
-// recovery and, after a social login, the phone binding are reached) with the social login
-// client's answers under its form, and the logout.
+// recovery, social logins through the social apps' own screens and, after a social login, the
+// phone binding are reached), and the logout.
 
 #include <memory>
 

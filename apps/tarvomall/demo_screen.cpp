@@ -186,8 +186,8 @@ class DemoHome : public ViewController {
     addButton(*root, 1, 0, "商品列表", pushing([] { return make<DemoList>(); }));
     addButton(*root, 0, 1, "组件示例", pushing(makeWidgetDemoList));
     addButton(*root, 1, 1, "分段栏", pushing([] { return make<DemoSegments>(); }));
-    // The member: the login page with the social apps' answers (registration and password recovery
-    // start there), the logout and who is logged in.
+    // The member: the login page (registration, password recovery and social logins start there),
+    // the logout and who is logged in.
     openMemberDatabase();
     addButton(*root, 0, 2, "登录", [](DemoHome& home) { presentDemoLogin(home); });
     addButton(*root, 1, 2, "退出登录", [](DemoHome&) { demoLogout(); });

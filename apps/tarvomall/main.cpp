@@ -19,8 +19,9 @@
 #include "foundation/http_client.h"
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
+#include "live_terminal.h"
 #include "network/ServerEnvironment.h"
-#include "payment_services.h"
+#include "sample_services.h"
 #include "services/payment_client.h"
 #include "services/social_client.h"
 #include "services/image_picker.h"
@@ -29,6 +30,9 @@
 #include "ui/application.h"
 
 namespace {
+
+// The lines typed at the terminal, kept in the data folder.
+constexpr const char* kHistoryFile = "terminal_history";
 
 constexpr const char* kUsage =
     "usage: tarvomall [--home DIR] [--script FILE] [--store URL] [--demo] [--help] [--version]\n";
@@ -142,6 +146,11 @@ int main(int argc, char** argv) {
     apps = std::move(*named);
   }
 
+  // At a terminal the session takes its signals on the main loop: held from every thread, which
+  // is why this comes before anything starts one.
+  const bool live = !script && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  if (live) tarvomall::holdTerminalSignals();
+
   std::ifstream scriptFile;
   if (script) {
     scriptFile.open(*script);
@@ -170,7 +179,7 @@ int main(int argc, char** argv) {
     services[mall::XMPayManager::kPublicKeySetting] = key;
     bundle.setInfoValue("OutsideServices", services);
   }
-  tarvomall::installSamplePaymentServices();
+  tarvomall::installSampleServices();
   // The HTTP library (and the TLS library under it) is set up here, on the main thread, before any
   // background loader can be the first to use it while the process is ending.
   fnd::HttpClient::shared();
@@ -195,5 +204,6 @@ int main(int argc, char** argv) {
 
   tarvomall::Shell shell(std::cout);
   if (script) return shell.run(scriptFile, false);
+  if (live) return tarvomall::runLiveTerminal(shell, fnd::Sandbox::home() / kHistoryFile);
   return shell.run(std::cin, isatty(STDIN_FILENO) != 0);
 }

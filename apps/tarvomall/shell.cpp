@@ -7,7 +7,9 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/run_loop.h"
 #include "ui/alert.h"
@@ -17,6 +19,7 @@
 #include "ui/navigation.h"
 #include "ui/scroll_view.h"
 #include "ui/tab_bar.h"
+#include "ui/text_metrics.h"
 #include "kit/NavigationExtensions.h"
 
 namespace tarvomall {
@@ -30,6 +33,8 @@ struct Shell::Command {
 };
 
 namespace {
+
+constexpr const char* kNoWindow = "(no window)\n";
 
 // A whole number in plain digits: "12", not "1.9", "+1", "1e2" or " 1".
 std::optional<long> wholeNumber(const std::string& s) {
@@ -85,6 +90,8 @@ std::span<const Shell::Command> Shell::commands() {
        "own line shows TEXT, not at all when it shows it already",
        &Shell::tap, true},
       {"type", "N TEXT", "types TEXT into element [N] (a field or text view)", &Shell::type, true},
+      {"clear", "N", "empties element [N] (a field or text view) as selecting all and deleting would", &Shell::clear,
+       true},
       {"enter", "N", "presses the return key of field [N]", &Shell::enter, true},
       {"back", "",
        "presses the back button of the navigation bar shown, or the page's own back item on its left (the chevron "
@@ -97,6 +104,15 @@ std::span<const Shell::Command> Shell::commands() {
        "drags what a finger in the middle of the screen holds by DY points (at most 10000), past its edge "
        "where it bounces, and lets go",
        &Shell::drag, true},
+      {"swipe", "N left|right",
+       "swipes a finger quickly across element [N] to the left or the right (a row's \"删除\", the next picture)",
+       &Shell::swipe, true},
+      {"doubletap", "N", "taps element [N] twice in quick succession (a photo zooms in, and out again)",
+       &Shell::doubletap, true},
+      {"pull", "N",
+       "pulls the list holding element [N] (0: the first one) down past its top with a finger and lets go, as a "
+       "person does to refresh it",
+       &Shell::pull, true},
       {"alert", "N|TITLE", "presses button N (1 is the first) or the button titled TITLE of the top alert",
        &Shell::alert, true},
       {"wait", "S [TEXT]",
@@ -119,8 +135,34 @@ const Shell::Command* Shell::find(const std::string& name) {
 
 void Shell::printHelp() {
   for (const auto& c : commands())
-    out_ << "  " << std::left << std::setw(16) << (std::string(c.name) + " " + c.arguments) << c.what << "\n";
+    out_ << "  " << std::left << std::setw(20) << (std::string(c.name) + " " + c.arguments) << c.what << "\n";
   out_ << "Lines starting with # are skipped.\n";
+}
+
+std::vector<std::string> Shell::commandNames() {
+  std::vector<std::string> names;
+  for (const auto& c : commands()) names.emplace_back(c.name);
+  names.emplace_back("exit");
+  return names;
+}
+
+bool Shell::typesSecret(const std::string& raw) const {
+  auto [name, argument] = splitWord(trim(raw));
+  if (name != "type") return false;
+  auto n = wholeNumber(splitWord(argument).first);
+  if (!n || *n < 1 || static_cast<std::size_t>(*n) > shown_.tappable.size()) return false;
+  auto* field = dynamic_cast<ui::TextField*>(shown_.tappable[static_cast<std::size_t>(*n) - 1].lock().get());
+  return field && field->isSecureTextEntry();
+}
+
+std::string Shell::renderNow() const {
+  auto w = ui::Application::shared().keyWindow();
+  return w ? ui::renderTree(*w).text : std::string(kNoWindow);
+}
+
+bool Shell::screenChanged() {
+  fnd::RunLoop::main().runPending();
+  return urlsNamed_ < ui::Application::shared().openedURLs().size() || renderNow() != rendered_;
 }
 
 void Shell::showScreen() {
@@ -128,10 +170,12 @@ void Shell::showScreen() {
   auto w = ui::Application::shared().keyWindow();
   if (!w) {
     shown_ = {};
-    out_ << "(no window)\n";
+    rendered_ = kNoWindow;
+    out_ << rendered_;
     return;
   }
   shown_ = ui::renderTree(*w);
+  rendered_ = shown_.text;
   // An address the app opened outside itself (the store's rating page) is named once under the
   // screen it was opened from.
   const auto& opened = ui::Application::shared().openedURLs();
@@ -192,17 +236,20 @@ Shell::Result Shell::wait(const std::string& argument) {
   auto seconds = finiteNumber(argument.substr(0, space));
   if (!seconds || *seconds < 0 || *seconds > kMaxWaitSeconds)
     return usage(*find("wait"), "S must be a number of seconds from 0 to 3600");
+  interrupted_ = false;
   if (text.empty()) {
-    fnd::RunLoop::main().waitUntil([] { return false; }, *seconds);
-    return Result::Ok;
+    fnd::RunLoop::main().waitUntil([this] { return interrupted_; }, *seconds);
+    return interrupted_ ? fail("interrupted") : Result::Ok;
   }
   // The screen is looked at again after each piece of work the loop runs.
   const bool shown = fnd::RunLoop::main().waitUntil(
       [&] {
+        if (interrupted_) return true;
         auto w = ui::Application::shared().keyWindow();
         return w && ui::renderTree(*w).text.find(text) != std::string::npos;
       },
       *seconds);
+  if (interrupted_) return fail("interrupted");
   if (!shown) return fail("\"" + text + "\" was not on the screen within " + argument.substr(0, space) + " s");
   return Result::Ok;
 }
@@ -260,6 +307,18 @@ Shell::Result Shell::type(const std::string& argument) {
   if (!input) return fail("element [" + number + "] takes no text");
   if (!v->isFirstResponder()) v->becomeFirstResponder();
   input->insertText(text);
+  return Result::Ok;
+}
+
+Shell::Result Shell::clear(const std::string& argument) {
+  if (!wholeNumber(argument)) return usage(*find("clear"), "N must be an element's number");
+  auto v = element(argument);
+  auto* input = dynamic_cast<ui::TextInput*>(v.get());
+  if (!input) return fail("element [" + argument + "] takes no text");
+  if (!v->isFirstResponder()) v->becomeFirstResponder();
+  // Everything selected, then deleted: one change the field's delegate may refuse.
+  if (!input->text().empty() && !input->replaceCharacters({0, ui::utf16Length(input->text())}, ""))
+    return fail("element [" + argument + "] kept its text");
   return Result::Ok;
 }
 
@@ -344,6 +403,56 @@ Shell::Result Shell::drag(const std::string& argument) {
   ui::ScrollView* scroll = holdingScrollView(w->hitTest({b.midX(), b.midY()}).get());
   if (!scroll) return fail("nothing in the middle of the screen scrolls");
   scroll->dragToOffset({scroll->contentOffset().x, scroll->contentOffset().y + *dy}, true);
+  return Result::Ok;
+}
+
+// A finger's quick stroke across the element, 150 points sideways in a tenth of a second: a row
+// opens its delete button, a page of pictures turns.
+Shell::Result Shell::swipe(const std::string& argument) {
+  auto [number, direction] = splitWord(argument);
+  if (!wholeNumber(number) || (direction != "left" && direction != "right"))
+    return usage(*find("swipe"), "N must be an element's number and the direction left or right");
+  auto v = element(number);
+  if (!v) return fail("no element [" + number + "] on the screen");
+  auto w = ui::Application::shared().keyWindow();
+  if (!w) return fail("there is no window");
+  constexpr double kStroke = 150;
+  const ui::Point from = ui::reachablePoint(*v);
+  const ui::Point to{from.x + (direction == "left" ? -kStroke : kStroke), from.y};
+  ui::drag(*w, from, to, 6, 0.1);
+  return Result::Ok;
+}
+
+Shell::Result Shell::doubletap(const std::string& argument) {
+  if (!wholeNumber(argument)) return usage(*find("doubletap"), "N must be an element's number");
+  auto v = element(argument);
+  if (!v) return fail("no element [" + argument + "] on the screen");
+  ui::tapReachable(*v, 2);
+  return Result::Ok;
+}
+
+// A finger on the list pulls its content down until it stands 100 points below its top, rests
+// there and lets go: the list's refresh header, pulled past its height, starts refreshing.
+Shell::Result Shell::pull(const std::string& argument) {
+  if (!wholeNumber(argument)) return usage(*find("pull"), "N must be an element's number (or 0)");
+  auto w = ui::Application::shared().keyWindow();
+  if (!w) return fail("there is no window");
+  fnd::RunLoop::main().runPending();
+  w->layoutIfNeeded();
+  ui::ScrollView* scroll = nullptr;
+  std::shared_ptr<ui::View> v;
+  if (argument == "0") scroll = firstScrollView(*w);
+  else if ((v = element(argument))) scroll = holdingScrollView(v.get());
+  if (!scroll) return fail("no list at [" + argument + "]");
+  const ui::Point from = v ? ui::reachablePoint(*v) : ui::reachablePoint(*scroll);
+  constexpr double kPastTop = 100;
+  const double travel = scroll->contentOffset().y - scroll->minimumOffset().y + kPastTop;
+  ui::TouchDriver finger(*w);
+  if (!finger.begin(from)) return fail("nothing at [" + argument + "] takes a finger");
+  constexpr int kSteps = 10;
+  for (int i = 1; i <= kSteps; ++i) finger.move({from.x, from.y + travel * i / kSteps}, 0.05);
+  finger.move({from.x, from.y + travel}, 0.2);  // at rest before letting go: no flick
+  finger.end();
   return Result::Ok;
 }
 

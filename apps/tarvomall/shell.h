@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "ui/render.h"
 
@@ -28,6 +29,16 @@ class Shell {
   void showScreen();
   // Every command with its arguments, one a line.
   void printHelp();
+  // The command names, for completion.
+  static std::vector<std::string> commandNames();
+  // True when `line` types into a password field of the screen shown (a line not to keep).
+  bool typesSecret(const std::string& line) const;
+  // The key window's text as it stands, without running the loop.
+  std::string renderNow() const;
+  // True when the screen now differs from the one shown last (or the app opened an address).
+  bool screenChanged();
+  // Ends a wait that is running (the person pressed Ctrl-C); it fails as interrupted.
+  void interrupt() { interrupted_ = true; }
 
  private:
   struct Command;
@@ -43,11 +54,15 @@ class Shell {
   // The commands; each takes the text after its name, trimmed.
   Result tap(const std::string& argument);
   Result type(const std::string& argument);
+  Result clear(const std::string& argument);
   Result enter(const std::string& argument);
   Result back(const std::string& argument);
   Result tab(const std::string& argument);
   Result scroll(const std::string& argument);
   Result drag(const std::string& argument);
+  Result swipe(const std::string& argument);
+  Result doubletap(const std::string& argument);
+  Result pull(const std::string& argument);
   Result alert(const std::string& argument);
   Result wait(const std::string& argument);
   Result open(const std::string& url);
@@ -58,6 +73,9 @@ class Shell {
 
   std::ostream& out_;
   ui::RenderedScreen shown_;
+  // The screen as rendered when last shown, without the lines added under it.
+  std::string rendered_;
+  bool interrupted_ = false;
   // How many of the addresses the app handed to the system have been named on screen.
   std::size_t urlsNamed_ = 0;
 };

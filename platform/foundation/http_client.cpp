@@ -446,7 +446,8 @@ void finish(CURL* e, Transfer& t, CURLcode code) {
   res.elapsedSeconds = double(micros) / 1e6;
 }
 
-// The request's log line completed with its outcome (it takes the line from `t`).
+// The request's log line completed with its outcome: the status, the reply's size and the time
+// (it takes the line from `t`).
 std::string outcomeLine(Transfer& t) {
   const HttpResponse& r = t.response;
   std::string line = std::move(t.logLine);
@@ -455,6 +456,10 @@ std::string outcomeLine(Transfer& t) {
   if (r.error) line += "error ";
   line += std::to_string(r.error ? r.error->code : r.status);
   line += " (";
+  if (!r.error) {
+    line += std::to_string(r.body.size());  // the reply's size, never its content
+    line += " bytes, ";
+  }
   line += std::to_string(long(r.elapsedSeconds * 1000));
   line += " ms)";
   return line;

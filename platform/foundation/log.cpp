@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -28,22 +29,24 @@ bool keyChar(char c) {
          c == '.' || c == '[' || c == ']' || c == '%';
 }
 
-// The words whose presence in a key (decoded, case ignored) makes its value a secret.
-constexpr std::string_view kSecretWords[] = {"authorization", "password", "passwd", "pwd",     "token",  "secret",
-                                             "code",          "cookie",   "sign",   "paypass", "captcha"};
+// The words whose presence in a key (decoded, case ignored) makes its value one the log keeps
+// out: secrets, and the member's own contact data (an account name, a mobile number, an address).
+constexpr std::string_view kSecretWords[] = {"authorization", "password", "passwd",    "pwd",      "token",   "secret",
+                                             "code",          "cookie",   "sign",      "paypass",  "captcha", "mobile",
+                                             "phone",         "address",  "consignee", "username", "email"};
 
-static_assert(std::size(kSecretWords) <= 15, "one bit per word in a 16-bit mask, and one more");
+static_assert(std::size(kSecretWords) <= 31, "one bit per word in a 32-bit mask, and one more");
 
 // For each byte: the secret words that start with it (either case), one bit per word, or
 // kDecodedByte for a byte a server would decode.
-constexpr std::uint16_t kDecodedByte = 0x8000;
-const std::array<std::uint16_t, 256>& byteClasses() {
+constexpr std::uint32_t kDecodedByte = 0x80000000u;
+const std::array<std::uint32_t, 256>& byteClasses() {
   static const auto table = [] {
-    std::array<std::uint16_t, 256> t{};
+    std::array<std::uint32_t, 256> t{};
     for (std::size_t w = 0; w < std::size(kSecretWords); ++w) {
       const char first = kSecretWords[w][0];
-      t[static_cast<unsigned char>(first)] |= std::uint16_t(1u << w);
-      t[static_cast<unsigned char>(first - 'a' + 'A')] |= std::uint16_t(1u << w);
+      t[static_cast<unsigned char>(first)] |= std::uint32_t(1u << w);
+      t[static_cast<unsigned char>(first - 'a' + 'A')] |= std::uint32_t(1u << w);
     }
     t['%'] = t['+'] = kDecodedByte;
     return t;
@@ -56,7 +59,7 @@ const std::array<std::uint16_t, 256>& byteClasses() {
 bool mayHoldSecretKey(std::string_view text) {
   const auto& classes = byteClasses();
   for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned words = classes[static_cast<unsigned char>(text[i])];
+    std::uint32_t words = classes[static_cast<unsigned char>(text[i])];
     if (words == 0) continue;
     if (words == kDecodedByte) return true;
     for (; words != 0; words &= words - 1) {
@@ -198,12 +201,27 @@ std::string maskRequestTarget(std::string_view target, const std::vector<std::st
   }
   rawAt.push_back(out.size());
   std::vector<bool> hidden(out.size(), false);
+  // A value counts where it stands whole, never inside a longer word (a code "2" leaves "127"
+  // be), and never in the scheme, host and port of a full URL. A value shorter than 4 characters
+  // counts only as a whole path segment, query value or fragment (not "1" in "to=127.0.0.1").
+  std::size_t from = 0;
+  if (const auto scheme = decoded.find("://"); scheme != std::string::npos && scheme < decoded.find_first_of("/?#"))
+    from = std::min(decoded.size(), decoded.find_first_of("/?#", scheme + 3));
   for (std::string v : secrets) {
+    const bool shortValue = v.size() < 4;
+    auto joins = [shortValue](char outside, char inside) {
+      if (shortValue) return std::string_view("/?&=#;,").find(outside) == std::string_view::npos;
+      return std::isalnum(static_cast<unsigned char>(outside)) && std::isalnum(static_cast<unsigned char>(inside));
+    };
     for (int form = 0; form < 2; ++form) {
       if (form == 1) std::replace(v.begin(), v.end(), ' ', '+');  // a form-encoded blank
-      for (std::size_t at = decoded.find(v); at != std::string::npos; at = decoded.find(v, at + 1))
+      for (std::size_t at = decoded.find(v, from); at != std::string::npos; at = decoded.find(v, at + 1)) {
+        const std::size_t end = at + v.size();
+        if ((at > from && joins(decoded[at - 1], v.front())) || (end < decoded.size() && joins(decoded[end], v.back())))
+          continue;
         std::fill(hidden.begin() + static_cast<std::ptrdiff_t>(rawAt[at]),
-                  hidden.begin() + static_cast<std::ptrdiff_t>(rawAt[at + v.size()]), true);
+                  hidden.begin() + static_cast<std::ptrdiff_t>(rawAt[end]), true);
+      }
     }
   }
   std::string masked;

@@ -1,6 +1,7 @@
 #pragma once
 // Plain console logging through one sink. Every line passes the secret masking here, so no
-// caller can print a password, token or code by accident.
+// caller can print a password, token or code, or a member's account name, mobile number, e-mail
+// or address, by accident.
 
 #include <functional>
 #include <string>
@@ -16,8 +17,9 @@ void log(std::string_view line);
 // Replaces the sink; an empty sink restores standard error. Returns the previous one.
 LogSink setLogSink(LogSink sink);
 
-// True for keys whose values are secrets: Authorization, passwords, tokens, codes, secrets. The
-// key is read as a server reads it: percent escapes decoded ("pass%77ord"), case ignored.
+// True for keys whose values the log keeps out: Authorization, passwords, tokens, codes, secrets,
+// and personal contact data (user names, mobile and phone numbers, e-mail, addresses, consignees).
+// The key is read as a server reads it: percent escapes decoded ("pass%77ord"), case ignored.
 bool isSecretKey(std::string_view key);
 // "***" for a secret key's value, else the value itself.
 std::string maskedValue(std::string_view key, std::string_view value);

@@ -6,7 +6,6 @@
 
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
-#include <unicode/numfmt.h>
 
 #include "foundation/dates.h"
 #include "foundation/icu_text.h"
@@ -14,54 +13,47 @@
 namespace fnd {
 
 namespace {
-struct DecimalStyle {
-  icu::number::LocalizedNumberFormatter writer;
-  std::unique_ptr<icu::NumberFormat> reader;
-};
-
 // Built once per locale and thread.
-DecimalStyle* decimalStyle(std::string_view locale) {
-  thread_local std::map<std::string, std::unique_ptr<DecimalStyle>, std::less<>> cache;
+icu::number::LocalizedNumberFormatter* decimalStyle(std::string_view locale) {
+  thread_local std::map<std::string, std::unique_ptr<icu::number::LocalizedNumberFormatter>, std::less<>> cache;
   std::string id = locale.empty() ? deviceLocale() : std::string(locale);
   if (auto it = cache.find(id); it != cache.end()) return it->second.get();
-  icu::Locale loc(id.c_str());
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::NumberFormat> reader(icu::NumberFormat::createInstance(loc, UNUM_DECIMAL, status));
-  if (U_FAILURE(status) || !reader) return nullptr;
-  auto style =
-      std::make_unique<DecimalStyle>(DecimalStyle{icu::number::NumberFormatter::withLocale(loc)
-                                                      .precision(icu::number::Precision::minMaxSignificantDigits(1, 9))
-                                                      .roundingMode(UNUM_ROUND_HALFEVEN)
-                                                      .grouping(UNUM_GROUPING_AUTO),
-                                                  std::move(reader)});
+  auto style = std::make_unique<icu::number::LocalizedNumberFormatter>(
+      icu::number::NumberFormatter::withLocale(icu::Locale(id.c_str()))
+          .precision(icu::number::Precision::minMaxSignificantDigits(1, 9))
+          .roundingMode(UNUM_ROUND_HALFEVEN)
+          .grouping(UNUM_GROUPING_AUTO));
   return cache.emplace(id, std::move(style)).first->second.get();
+}
+
+// An optional sign, digits and an optional fraction after ".", with at least one digit.
+bool isPlainDecimal(std::string_view text) {
+  std::size_t i = 0, digits = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+  if (i < text.size() && text[i] == '.')
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+  return digits > 0 && i == text.size();
 }
 }  // namespace
 
 using icu_text::toUtf8;
 
 std::optional<std::string> decimalStyleString(std::string_view text, std::string_view locale) {
-  DecimalStyle* style = decimalStyle(locale);
-  if (!style || text.empty()) return std::nullopt;
-  icu::UnicodeString input = icu_text::toUnicode(text);
-  icu::Formattable number;
-  icu::ParsePosition pos(0);
-  style->reader->parse(input, number, pos);
-  if (pos.getErrorIndex() >= 0 || pos.getIndex() != input.length()) return std::nullopt;
+  if (!isPlainDecimal(text)) return std::nullopt;
+  // ICU reads a decimal text without a leading "+" or a bare "." before the fraction.
+  std::string digits(text.starts_with('+') ? text.substr(1) : text);
+  if (auto point = digits.find('.'); point == 0 || (point == 1 && digits[0] == '-')) digits.insert(point, "0");
+  if (digits.ends_with('.')) digits.pop_back();
   UErrorCode status = U_ZERO_ERROR;
-  icu::StringPiece digits = number.getDecimalNumber(status);
-  if (U_FAILURE(status)) return std::nullopt;
-  auto formatted = style->writer.formatDecimal(digits, status);
-  icu::UnicodeString out = formatted.toString(status);
+  icu::UnicodeString out = decimalStyle(locale)->formatDecimal(digits, status).toString(status);
   if (U_FAILURE(status)) return std::nullopt;
   return toUtf8(out);
 }
 
 std::string decimalStyleString(double value, std::string_view locale) {
-  DecimalStyle* style = decimalStyle(locale);
-  if (!style) return {};
   UErrorCode status = U_ZERO_ERROR;
-  icu::UnicodeString out = style->writer.formatDouble(value, status).toString(status);
+  icu::UnicodeString out = decimalStyle(locale)->formatDouble(value, status).toString(status);
   return U_FAILURE(status) ? std::string() : toUtf8(out);
 }
 

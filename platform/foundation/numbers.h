@@ -13,8 +13,9 @@ namespace fnd {
 
 // The decimal-style formatter of `locale` ("" = the device locale, dates.h deviceLocale): grouping
 // on, at most 9 significant digits, trailing fraction zeros dropped ("1299.90" -> "1,299.9",
-// "3999.00" -> "3,999" in en_US and zh_CN). The text is read with the same formatter first and
-// must be a number as a whole; nothing otherwise.
+// "3999.00" -> "3,999" in en_US and zh_CN, "3.999" in de_DE). The text is a number as programs
+// and servers write one, whatever the locale: an optional sign, digits and an optional fraction
+// after "." ("3999.00", "-12.5", ".5"); nothing for anything else ("1,299", "12abc", "").
 std::optional<std::string> decimalStyleString(std::string_view text, std::string_view locale = {});
 std::string decimalStyleString(double value, std::string_view locale = {});
 

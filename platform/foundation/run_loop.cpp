@@ -217,6 +217,8 @@ bool RunLoop::takeDue(double limit, Entry& out, double& when) {
 
 void RunLoop::fire(Entry& entry, double when) {
   (void)when;
+  const auto timer = entry.timer.lock();
+  if (!timer || !timer->repeats_) eventWork_.fetch_add(1, std::memory_order_relaxed);
   if (entry.task) entry.task();
 }
 
@@ -247,6 +249,7 @@ std::size_t RunLoop::runPending() {
     for (auto& t : batch) {
       t();
       ++ran;
+      eventWork_.fetch_add(1, std::memory_order_relaxed);
     }
     batch.clear();  // the tasks end outside the lock
     {

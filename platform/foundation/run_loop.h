@@ -4,6 +4,7 @@
 // While it has nothing to run, the loop's thread blocks on an eventfd that posts and new timers
 // signal, and on the descriptors of its wait sources.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -72,6 +73,10 @@ class RunLoop {
   void cancel(std::uint64_t id);
 
   std::size_t pendingTaskCount() const;
+  // How many pieces of work have run that are no repeating timer's tick: posted tasks (replies,
+  // results handed back), delayed tasks and one-shot timers. Whoever watches the loop tells what
+  // happened from the periodic ticks of countdowns and carousels by it.
+  std::uint64_t eventWorkRun() const { return eventWork_.load(std::memory_order_relaxed); }
   std::size_t scheduledCount() const;
 
   // A descriptor the loop's thread also waits on while it blocks, so that I/O another thread
@@ -135,6 +140,7 @@ class RunLoop {
   double virtualWallStart_ = 0;
   double realOrigin_ = 0;
   bool stopped_ = false;
+  std::atomic<std::uint64_t> eventWork_{0};
 };
 
 // A timer on a run loop. The loop keeps a scheduled timer alive until it is invalidated or, for a

@@ -91,6 +91,9 @@ bool Sandbox::createFolder(const fs::path& dir) {
 void Sandbox::setHome(const fs::path& home) {
   homePath() = fs::absolute(home);
   for (auto sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"}) createFolder(homePath() / sub);
+  // Folders made before (by an older version, or by hand) keep no looser mode than new ones.
+  for (auto sub : {"", "Documents", "Library", "Library/Caches", "Library/Preferences", "tmp"})
+    ::chmod((homePath() / sub).c_str(), 0700);
 }
 
 const fs::path& Sandbox::home() { return homePath(); }

@@ -5,12 +5,15 @@
 
 namespace sdk {
 
-PaymentAppViewController::PaymentAppViewController(std::string appName, std::string amount, std::string subject,
-                                                   std::function<void(bool pay)> choice)
-    : appName_(std::move(appName)), amount_(std::move(amount)), subject_(std::move(subject)),
+OutsideAppViewController::OutsideAppViewController(std::string appName, std::vector<Line> lines, std::string accept,
+                                                   std::string busy, std::function<void(bool accepted)> choice)
+    : appName_(std::move(appName)),
+      lines_(std::move(lines)),
+      accept_(std::move(accept)),
+      busy_(std::move(busy)),
       choice_(std::move(choice)) {}
 
-void PaymentAppViewController::viewDidLoad() {
+void OutsideAppViewController::viewDidLoad() {
   setTitle(appName_);
   auto& root = *view();
   root.setBackgroundColor(ui::Color::whiteColor());
@@ -24,36 +27,43 @@ void PaymentAppViewController::viewDidLoad() {
     return label;
   };
   addLabel(appName_, 60, 17);
-  if (!amount_.empty()) addLabel(amount_, 110, 28);
-  if (!subject_.empty()) addLabel(subject_, 150, 14);
-  state_ = addLabel("", 190, 14);
-  auto addButton = [&](const std::string& title, double x, bool pay) {
-    auto button = ui::make<ui::Button>(ui::ButtonType::System, ui::Rect{x, 240, (w - 60) / 2, 44});
+  double y = 110;
+  for (const Line& line : lines_) {
+    if (!line.text.empty()) addLabel(line.text, y, line.fontSize);
+    y += 40;
+  }
+  state_ = addLabel("", y, 14);
+  auto addButton = [&](const std::string& title, double x, bool accept) {
+    auto button = ui::make<ui::Button>(ui::ButtonType::System, ui::Rect{x, y + 50, (w - 60) / 2, 44});
     button->setTitle(title, ui::ControlState::Normal);
     button->addTarget(
         this,
-        [this, pay](ui::Control&) {
+        [this, accept](ui::Control&) {
           if (chosen_) return;
           chosen_ = true;
-          if (pay) state_->setText("正在付款…");
+          if (accept) state_->setText(busy_);
           // The choice may close this screen: keep it alive until the call returns.
           auto keep = shared_from_this();
-          if (choice_) choice_(pay);
+          if (choice_) choice_(accept);
         },
         ui::ControlEvent::TouchUpInside);
     root.addSubview(button);
   };
-  addButton("付款", 20, true);
+  addButton(accept_, 20, true);
   addButton("取消", 40 + (w - 60) / 2, false);
 }
 
-void PaymentAppViewController::show(const std::shared_ptr<PaymentAppViewController>& screen) {
+void OutsideAppViewController::show(const std::shared_ptr<OutsideAppViewController>& screen,
+                                    const std::shared_ptr<ui::ViewController>& presenter) {
+  // A screen presents over the screens it (or its container) presents already.
+  if (presenter && presenter->isViewLoaded() && presenter->view()->window())
+    return presenter->presentViewController(screen, false);
   auto window = ui::Application::shared().keyWindow();
   auto root = window ? std::dynamic_pointer_cast<ui::ViewController>(window->rootViewController()) : nullptr;
   if (root) root->presentViewController(screen, false);
 }
 
-void PaymentAppViewController::close() {
+void OutsideAppViewController::close() {
   if (presentingViewController()) dismissViewControllerAnimated(false);
 }
 

@@ -31,8 +31,15 @@ void RefreshAutoFooter::scrollViewDidScroll(ui::ScrollView& scrollView) {
   if (state_ != RefreshFooterState::Idle || isHidden()) return;
   const double content = scrollView.contentSize().height;
   if (content <= 0) return;
-  const double visibleEnd = scrollView.contentOffset().y + scrollView.bounds().height();
-  if (visibleEnd >= content + scrollView.contentInset().bottom - kHeight) beginRefreshing();
+  const double offset = scrollView.contentOffset().y, height = scrollView.bounds().height();
+  const ui::EdgeInsets inset = scrollView.contentInset();
+  if (inset.top + content > height) {
+    // Content taller than the view: more once its end has come into view.
+    if (offset + height >= content + inset.bottom - kHeight) beginRefreshing();
+  } else if (scrollView.isDragging() && offset > -inset.top) {
+    // A shorter list is all in view from the start: only a shopper's drag upwards asks for more.
+    beginRefreshing();
+  }
 }
 
 void RefreshAutoFooter::setState(RefreshFooterState state) {

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-in for the automatic load-more footer of a scroll view. It sits below the content; when
-// the content is scrolled to within the footer's height of its end (the owner forwards its
-// did-scroll), it starts refreshing and runs its block once, until endRefreshing(). After
+// content taller than the view is scrolled to within the footer's height of its end, or a
+// shorter content is dragged upwards (the owner forwards its did-scroll), it starts refreshing
+// and runs its block once, until endRefreshing(). A short list never asks by itself. After
 // endRefreshingWithNoMoreData() it shows the no-more-data title and stays put until
 // resetNoMoreData(). Main thread only.
 #include <functional>
@@ -26,7 +27,7 @@ class RefreshAutoFooter : public ui::View {
   static std::shared_ptr<RefreshAutoFooter> attach(ui::ScrollView& scrollView, std::function<void()> block);
   RefreshAutoFooter();
 
-  // Starts refreshing when the content's end has come into view (and there is content).
+  // Starts refreshing by the rules above (and only with content).
   void scrollViewDidScroll(ui::ScrollView& scrollView);
   void beginRefreshing();
   void endRefreshing();

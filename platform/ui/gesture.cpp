@@ -238,22 +238,33 @@ std::shared_ptr<View> tap(View& view, int tapCount) {
   return tap(*root, {r.midX(), r.midY()}, tapCount);
 }
 
-std::shared_ptr<View> tapReachable(View& view) {
+namespace {
+View& rootOf(View& view) {
   View* root = &view;
   while (root->superview()) root = root->superview();
-  Rect r = view.frameInWindow().intersection(root->frameInWindow());
-  if (r.isEmpty()) return tap(view);
+  return *root;
+}
+}  // namespace
+
+Point reachablePoint(View& view) {
+  View& root = rootOf(view);
+  Rect r = view.frameInWindow().intersection(root.frameInWindow());
+  if (r.isEmpty()) r = view.frameInWindow();
   auto reaches = [&](Point p) {
-    auto hit = root->hitTest(root->convertPointFrom(p, nullptr));
+    auto hit = root.hitTest(root.convertPointFrom(p, nullptr));
     return hit && hit->isDescendantOf(&view);
   };
   Point centre{r.midX(), r.midY()};
   if (!reaches(centre))
     for (int i = 0; i < 25; ++i) {
       Point p{r.x() + r.width() * (i % 5 * 2 + 1) / 10, r.y() + r.height() * (i / 5 * 2 + 1) / 10};
-      if (reaches(p)) return tap(*root, p);
+      if (reaches(p)) return p;
     }
-  return tap(*root, centre);
+  return centre;
+}
+
+std::shared_ptr<View> tapReachable(View& view, int tapCount) {
+  return tap(rootOf(view), reachablePoint(view), tapCount);
 }
 
 void drag(View& root, Point from, Point to, int steps, double seconds) {

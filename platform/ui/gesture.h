@@ -156,10 +156,13 @@ class TouchDriver {
 std::shared_ptr<View> tap(View& root, Point windowPoint, int tapCount = 1);
 // Taps the centre of `view` (through its window, or its topmost ancestor).
 std::shared_ptr<View> tap(View& view, int tapCount = 1);
-// Taps `view` where a finger can reach it: the centre of its part inside its window, else the
-// first point of a 5 × 5 grid over that part whose hit lands on the view or inside it (a row
-// half under a bar). Taps the centre when no point does; returns the view hit.
-std::shared_ptr<View> tapReachable(View& view);
+// Where a finger can reach `view` (window coordinates): the centre of its part inside its window,
+// else the first point of a 5 × 5 grid over that part whose hit lands on the view or inside it (a
+// row half under a bar); the centre when no point does.
+Point reachablePoint(View& view);
+// Taps `view` at its reachable point (`tapCount` 2: the second tap of a double tap); returns the
+// view hit.
+std::shared_ptr<View> tapReachable(View& view, int tapCount = 1);
 // Drags a finger from one window point to another in `steps` moves over `seconds`.
 void drag(View& root, Point from, Point to, int steps = 5, double seconds = 0.25);
 

@@ -121,18 +121,27 @@ void NavigationBar::layoutSubviews() {
   hairline_->setFrame({0, height + kStatusBar, w, 0.5});
   if (shadowImage_ && !shadowImage_->isEmpty()) hairline_->setImage(shadowImage_);
 
-  for (auto& v : itemViews_)
-    if (v->superview() == this) v->removeFromSuperview();
-  itemViews_.clear();
+  // Views already in the bar stay in it (a field there keeps its editing); the ones the item no
+  // longer shows leave once the new set is known.
+  std::vector<std::shared_ptr<View>> previous;
+  previous.swap(itemViews_);
+  auto removeLeftovers = [&] {
+    for (auto& v : previous)
+      if (v->superview() == this && std::find(itemViews_.begin(), itemViews_.end(), v) == itemViews_.end())
+        v->removeFromSuperview();
+  };
   const auto owner = owner_.lock();
-  if (!owner) return;
+  if (!owner) return removeLeftovers();
   NavigationItem* shown = &owner->navigationItem();
+  auto show = [&](const std::shared_ptr<View>& v) {
+    addSubview(v);  // a view already here moves to the top without leaving
+    itemViews_.push_back(v);
+  };
   auto place = [&](const std::shared_ptr<View>& v, double x) {
     Rect f = v->frame();
     double h = std::min(f.height() > 0 ? f.height() : height, height);
     v->setFrame({x, (height - h) / 2, f.width(), h});
-    addSubview(v);
-    itemViews_.push_back(v);
+    show(v);
   };
 
   // Left side: the back button, then the left items.
@@ -184,8 +193,7 @@ void NavigationBar::layoutSubviews() {
   if (auto tv = shown->titleView()) {
     Rect f = tv->frame();
     tv->setFrame({(w - f.width()) / 2, (height - f.height()) / 2, f.width(), f.height()});
-    addSubview(tv);
-    itemViews_.push_back(tv);
+    show(tv);
   } else if (!shown->title().empty()) {
     title_->setText(shown->title());
     title_->setFont(titleTextAttributes.font.value_or(Font::boldSystemFont(17)));
@@ -193,9 +201,9 @@ void NavigationBar::layoutSubviews() {
     Size s = title_->sizeThatFits({0, 0});
     double tw = std::min(s.width, std::max(0.0, w - 2 * std::max(left, w - right)));
     title_->setFrame({(w - tw) / 2, (height - s.height) / 2, tw, s.height});
-    addSubview(title_);
-    itemViews_.push_back(title_);
+    show(title_);
   }
+  removeLeftovers();
 }
 
 // --- NavigationController ---

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace ui {
 
@@ -175,6 +177,14 @@ void ScrollView::zoomToRect(const Rect& rect, bool animated) {
   setZoomScale(scale, animated);
   double s = zoomScale_;
   setContentOffset(clampedOffset({rect.x() * s, rect.y() * s}), animated);
+}
+
+std::optional<std::string> ScrollView::renderText() const {
+  if (std::fabs(zoomScale_ - 1) < 0.005) return std::nullopt;
+  std::string scale = std::to_string(std::lround(zoomScale_ * 100) / 100.0);
+  scale.erase(scale.find_last_not_of('0') + 1);
+  if (scale.back() == '.') scale.pop_back();
+  return "zoom " + scale + "×";
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "ui/gesture.h"
 #include "ui/view.h"
@@ -89,6 +90,8 @@ class ScrollView : public View {
   void scrollBy(double dy) { dragToOffset(clampedOffset({contentOffset().x, contentOffset().y + dy}), true); }
 
   std::string kindName() const override { return "Scroll"; }
+  // Zoomed content says how far ("zoom 2×"); at its own size the scroll view shows no text.
+  std::optional<std::string> renderText() const override;
 
  protected:
   // Hook for subclasses (tables materialise rows): runs after the offset or size changed.

@@ -1,6 +1,7 @@
 #include "ui/table_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/render.h"
 #include "ui/scene.h"
@@ -183,6 +184,8 @@ void TableViewHeaderFooterView::layoutSubviews() {
 TableView::TableView(Rect frame, TableViewStyle style) : ScrollView(frame), style_(style) {
   setBackgroundColor(style == TableViewStyle::Grouped ? Color::rgba(0.94, 0.94, 0.96) : Color::whiteColor());
   registerHeaderFooter(kTitleHeaderId, [](const std::string& id) { return make<TableViewHeaderFooterView>(id); });
+  // The table's own pan, which the table owns, also tells a sideways swipe over a row.
+  panGestureRecognizer()->addTarget([this](GestureRecognizer& g) { rowSwiped(static_cast<PanGestureRecognizer&>(g)); });
 }
 
 TableView::~TableView() = default;
@@ -430,6 +433,7 @@ void TableView::takeAwayHeaderFooter(const std::shared_ptr<View>& v) {
 }
 
 void TableView::reloadData() {
+  hideConfirmation();
   parkAllVisible();
   needsReload_ = true;
   setNeedsLayout();
@@ -799,6 +803,7 @@ void TableView::layoutSubviews() {
     backgroundView->setFrame(bounds());
   }
   materialise();
+  placeConfirmation();
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
@@ -857,6 +862,10 @@ bool TableView::userSelectRow(IndexPath path) {
       path.row >= numberOfRowsInSection(path.section))
     return false;
   if (!allowsSelection || (editing_ && !allowsSelectionDuringEditing)) return false;
+  if (confirmation_) {  // a tap while a row shows its delete confirmation only closes it
+    hideConfirmation();
+    return false;
+  }
   auto keep = shared();  // the delegate may close the screen
   scrollToRowAtIndexPath(path, TableViewScrollPosition::None, false);
   layoutIfNeeded();
@@ -883,7 +892,7 @@ bool TableView::userSelectRow(IndexPath path) {
 
 void TableView::setEditing(bool editing, bool animated) {
   editing_ = editing;
-  swiped_.reset();
+  hideConfirmation();
   for (auto& [p, c] : visible_) c->setEditing(editing, animated);
 }
 
@@ -894,15 +903,58 @@ std::optional<std::string> TableView::swipeToDelete(IndexPath path) {
   auto d = delegate();
   if (d && d->editingStyleForRowAtIndexPath(*this, path) != TableViewCellEditingStyle::Delete) return std::nullopt;
   auto title = d ? d->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, path) : std::nullopt;
+  hideConfirmation();
   swiped_ = path;
+  confirmation_ = make<Button>(ButtonType::Custom);
+  confirmation_->setTitle(title.value_or("删除"), ControlState::Normal);
+  confirmation_->setTitleColor(Color::whiteColor(), ControlState::Normal);
+  confirmation_->setBackgroundColor(Color::redColor());
+  confirmation_->addTarget(
+      this, [this](Control&) { confirmDelete(); }, ControlEvent::TouchUpInside);
+  placeConfirmation();
   return title.value_or("删除");
+}
+
+std::shared_ptr<Button> TableView::deleteConfirmationButton() const { return confirmation_; }
+
+// The confirmation sits at the right end of its row's cell, over the row's content; while the row
+// is off screen it waits, unshown.
+void TableView::placeConfirmation() {
+  if (!confirmation_ || !swiped_) return;
+  auto cell = visible_.at(*swiped_);
+  if (!cell) {
+    confirmation_->removeFromSuperview();
+    return;
+  }
+  constexpr double kPadding = 15, kMinimumWidth = 74;
+  const double width = std::max(kMinimumWidth, confirmation_->sizeThatFits({1e9, 1e9}).width + 2 * kPadding);
+  if (confirmation_->superview() != cell.get()) cell->addSubview(confirmation_);
+  confirmation_->setFrame({cell->bounds().width() - width, 0, width, cell->bounds().height()});
+  cell->bringSubviewToFront(confirmation_.get());
+}
+
+void TableView::hideConfirmation() {
+  swiped_.reset();
+  if (!confirmation_) return;
+  auto button = std::move(confirmation_);
+  button->removeFromSuperview();
+}
+
+void TableView::rowSwiped(PanGestureRecognizer& pan) {
+  if (pan.state() == GestureState::Began) hideConfirmation();  // any drag closes it
+  if (pan.state() != GestureState::Ended) return;
+  constexpr double kSwipeMinimum = 30;
+  const Point moved = pan.translationInView(this);
+  if (moved.x > -kSwipeMinimum || std::fabs(moved.x) <= std::fabs(moved.y)) return;
+  const Point at = pan.locationInView(this);
+  if (auto path = indexPathForRowAtPoint({at.x - moved.x, at.y - moved.y})) swipeToDelete(*path);
 }
 
 bool TableView::confirmDelete() {
   auto ds = dataSource();
   if (!swiped_ || !ds) return false;
   IndexPath path = *swiped_;
-  swiped_.reset();
+  hideConfirmation();
   auto keep = shared();
   ds->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, path);
   return true;

@@ -244,10 +244,15 @@ class TableView : public ScrollView {
   // --- Editing ---
   bool isEditing() const { return editing_; }
   virtual void setEditing(bool editing, bool animated = false);
-  // A user's swipe on a row: the delete confirmation's title when the row offers deletion.
+  // A user's swipe on a row: the delete confirmation's title when the row offers deletion. The
+  // confirmation shows as a button at the row's right end until it is pressed, the table is
+  // dragged or tapped, or its rows reload. A finger swiping a row to the left (the table's own pan)
+  // comes here; one swiping to the right closes the confirmation.
   std::optional<std::string> swipeToDelete(IndexPath path);
   // Presses the confirmation shown by swipeToDelete (commitEditingStyle with Delete).
   bool confirmDelete();
+  // The confirmation button while it shows, else nullptr.
+  std::shared_ptr<Button> deleteConfirmationButton() const;
 
   void layoutSubviews() override;
   std::string kindName() const override { return "Table"; }
@@ -307,6 +312,10 @@ class TableView : public ScrollView {
   Update pending_;
   bool editing_ = false;
   std::optional<IndexPath> swiped_;
+  std::shared_ptr<Button> confirmation_;
+  void rowSwiped(PanGestureRecognizer& pan);
+  void placeConfirmation();
+  void hideConfirmation();
 };
 
 }  // namespace ui

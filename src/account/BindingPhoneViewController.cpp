@@ -160,18 +160,23 @@ void BindingPhoneViewController::timerScheduleMethod(std::int32_t left) {
 void BindingPhoneViewController::clickBinding(ui::Button*) {
   showAccountHud(*this);
   bindingBtn->setEnabled(false);
-  keep(RIAWebRequestLib::cancelling(BindingPhoneModel::bindingPhoneForThirdPartyUser(
-      inputPhoneTextField->text(), codeTextField->text(), "",
-      fnd::weakly(self<BindingPhoneViewController>(), [](auto page, bool ok, std::optional<std::string> phone) {
-        hideAccountHud(*page);
-        page->bindingBtn->setEnabled(true);
-        if (!ok) return;
-        if (auto member = LoginModel::getLoginUserInfoFromLocal()) {
-          member->mobile = phone.value_or("");
-          LoginModel::writeLoginUserInfoToLocal(member);
-        }
-        page->closeLoginStack();
-      }))));
+  // The binding goes on when the page is left first and the member row learns the number; only
+  // the page's own update ends with it.
+  std::weak_ptr<BindingPhoneViewController> weak = self<BindingPhoneViewController>();
+  BindingPhoneModel::bindingPhoneForThirdPartyUser(inputPhoneTextField->text(), codeTextField->text(), "",
+                                                   [weak](bool ok, std::optional<std::string> phone) {
+                                                     auto page = weak.lock();
+                                                     if (page) {
+                                                       hideAccountHud(*page);
+                                                       page->bindingBtn->setEnabled(true);
+                                                     }
+                                                     if (!ok) return;
+                                                     if (auto member = LoginModel::getLoginUserInfoFromLocal()) {
+                                                       member->mobile = phone.value_or("");
+                                                       LoginModel::writeLoginUserInfoToLocal(member);
+                                                     }
+                                                     if (page) page->closeLoginStack();
+                                                   });
 }
 
 void BindingPhoneViewController::clickPass(ui::Button*) { closeLoginStack(); }

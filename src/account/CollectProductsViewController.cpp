@@ -9,32 +9,13 @@
 #include "network/InterfaceManager.h"
 #include "network/LoginModel.h"
 #include "network/UserManager.h"
+#include "search/ProductListTableViewCell.h"
 #include "ui/application.h"
 #include "ui/bar_item.h"
 #include "ui/navigation.h"
 #include "kit/NavigationExtensions.h"
 
 namespace mall {
-
-CollectProductTableViewCell::CollectProductTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)) {
-  const double w = ui::Screen::main().bounds().width();
-  productImageView = ui::make<ui::ImageView>(ui::Rect(10, 10, 80, 80));
-  nameLabel = Tools::labelWithFrame(ui::Rect(100, 12, w - 110, 40), std::string(), ui::Color::blackColor(),
-                                    ui::TextAlignment::Left, ui::Font::systemFont(14));
-  nameLabel->setNumberOfLines(2);
-  priceLabel = Tools::labelWithFrame(ui::Rect(100, 62, w - 110, 20), std::string(), ui::Color::redColor(),
-                                     ui::TextAlignment::Left, ui::Font::systemFont(15));
-  contentView().addSubview(productImageView);
-  contentView().addSubview(nameLabel);
-  contentView().addSubview(priceLabel);
-}
-
-void CollectProductTableViewCell::configWithData(const CollectProductModel& product) {
-  nameLabel->setText(product.productFullName);
-  priceLabel->setText("\u00a5" + product.price);
-  productImageView->setImageWithURL(product.imageUrl, ui::Image::named("square_default_img"));
-}
 
 std::string CollectProductsViewController::memberId() {
   if (const auto& info = UserManager::shareManager().userInfo; info && !info->mid.empty()) return info->mid;
@@ -146,10 +127,9 @@ int CollectProductsViewController::numberOfRowsInSection(ui::TableView&, int) {
 
 std::shared_ptr<ui::TableViewCell> CollectProductsViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                         ui::IndexPath path) {
-  auto cell = std::dynamic_pointer_cast<CollectProductTableViewCell>(
-      table.dequeueReusableCellWithIdentifier("CollectProductTableViewCell"));
-  if (!cell)
-    cell = ui::make<CollectProductTableViewCell>(ui::TableViewCellStyle::Default, "CollectProductTableViewCell");
+  auto cell = std::dynamic_pointer_cast<ProductListTableViewCell>(
+      table.dequeueReusableCellWithIdentifier("ProductListTableViewCell"));
+  if (!cell) cell = ui::make<ProductListTableViewCell>(ui::TableViewCellStyle::Default, "ProductListTableViewCell");
   if (static_cast<std::size_t>(path.row) < productList.size()) cell->configWithData(*productList[path.row]);
   return cell;
 }
@@ -168,7 +148,8 @@ void CollectProductsViewController::commitEditingStyle(ui::TableView&, ui::Table
                                                        ui::IndexPath path) {
   if (static_cast<std::size_t>(path.row) >= tempProductList.size()) return;
   auto product = tempProductList[path.row];
-  auto handle = InterfaceManager::cancelProductCollection(
+  // The member's favourite goes when the page is left first too; only the page's update ends.
+  InterfaceManager::cancelProductCollection(
       product->productId, memberId(),
       fnd::weakly(self<CollectProductsViewController>(),
                   [product](auto page, bool success, const InterfaceData&, const auto&, const auto&) {
@@ -182,7 +163,6 @@ void CollectProductsViewController::commitEditingStyle(ui::TableView&, ui::Table
                     page->productList = list;
                     page->tableView()->deleteRowsAtIndexPaths({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::Left);
                   }));
-  keep(fnd::cancelling(handle));
 }
 
 void CollectProductsViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {

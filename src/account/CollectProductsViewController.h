@@ -17,15 +17,6 @@
 
 namespace mall {
 
-// One favourite: picture, full name and price.
-class CollectProductTableViewCell : public ui::TableViewCell {
- public:
-  CollectProductTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
-  void configWithData(const CollectProductModel& product);
-  std::shared_ptr<ui::ImageView> productImageView;
-  std::shared_ptr<ui::Label> nameLabel, priceLabel;
-};
-
 class CollectProductsViewController : public BaseTableViewController {
  public:
   static constexpr const char* kNoMoreDataTitle = "------没有更多数据------";

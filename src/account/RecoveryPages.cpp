@@ -24,18 +24,20 @@ void GetPwdSMSCodeCheck::codeChecked() {
 
 void ResetPwdCtr::send() {
   showAccountHud(*this);
-  keep(RIAWebRequestLib::cancelling(ResetPasswordModel::resetPwdWithPhone(
-      phoneNumber, smsCode, password,
-      fnd::weakly(self<ResetPwdCtr>(), [](auto page, bool ok, std::shared_ptr<BaseData>) {
-        hideAccountHud(*page);
-        if (!ok) return;
-        Tools::alertWithMessage("密码重置成功！");
-        auto* nav = page->navigationController();
-        if (!nav) return;
-        // The login page the recovery started from; the stack's root when it is gone.
-        if (auto login = page->loginCtr.lock()) nav->popToViewController(login.get(), true);
-        else nav->popToRootViewControllerAnimated(true);
-      }))));
+  // The new password holds when the page is left first: the request goes on and its success is
+  // told; only the page's own update ends with it.
+  std::weak_ptr<ResetPwdCtr> weak = self<ResetPwdCtr>();
+  ResetPasswordModel::resetPwdWithPhone(phoneNumber, smsCode, password, [weak](bool ok, std::shared_ptr<BaseData>) {
+    auto page = weak.lock();
+    if (page) hideAccountHud(*page);
+    if (!ok) return;
+    Tools::alertWithMessage("密码重置成功！");
+    auto* nav = page ? page->navigationController() : nullptr;
+    if (!nav) return;
+    // The login page the recovery started from; the stack's root when it is gone.
+    if (auto login = page->loginCtr.lock()) nav->popToViewController(login.get(), true);
+    else nav->popToRootViewControllerAnimated(true);
+  });
 }
 
 }  // namespace mall

@@ -78,8 +78,9 @@ AftermarketReply readAftermarketReply(const fnd::HttpResponse& response) {
     fnd::log(fnd::stringWithFormat("发生错误！%@", why));
     return reply;
   }
+  // The reply holds the member's mobile number and address: the HTTP client's line (interface,
+  // status, size) is all the log gets of it.
   const std::string body = response.text();
-  fnd::log(body);
   reply.hasBody = !body.empty();
   reply.kind = AftermarketReply::Kind::Refused;
   auto parsed = fnd::parseJson(body);

@@ -267,19 +267,21 @@ void ServiceDetailsController::submitButtonAction() {
 void ServiceDetailsController::detailsData(const fnd::Value& form) {
   submitting_ = true;
   submitBut->setEnabled(false);
-  auto page = self<ServiceDetailsController>();
-  keep(fnd::cancelling(AftermarketModel::submitAfterSales(
+  // The application goes on when the page is left first: a failure is still told; only the
+  // page's own update ends with it.
+  std::weak_ptr<ServiceDetailsController> weak = self<ServiceDetailsController>();
+  AftermarketModel::submitAfterSales(
       form,
-      fnd::weakly(page,
-                  [](auto p, bool, std::optional<fnd::Value> reply) {
-                    p->releaseSubmit();
-                    const bool accepted = reply && reply->is_object() && reply->contains("state") &&
-                                          (*reply)["state"].is_string() && (*reply)["state"].get<std::string>() == "S";
-                    if (!accepted) return WSAlertCenter::defaultCenter().postAlertWithMessage("提交失败，稍后重试");
-                    auto success = ui::Storyboard::instantiate(kStoryboard, AftermarketApplySucController::kIdentifier);
-                    if (success && p->navigationController()) p->navigationController()->pushViewController(success, true);
-                  }),
-      fnd::weakly(page, [](auto p) { p->releaseSubmit(); }))));
+      [weak](bool, std::optional<fnd::Value> reply) {
+        auto p = weak.lock();
+        if (p) p->releaseSubmit();
+        const bool accepted = reply && reply->is_object() && reply->contains("state") &&
+                              (*reply)["state"].is_string() && (*reply)["state"].get<std::string>() == "S";
+        if (!accepted) return WSAlertCenter::defaultCenter().postAlertWithMessage("提交失败，稍后重试");
+        auto success = ui::Storyboard::instantiate(kStoryboard, AftermarketApplySucController::kIdentifier);
+        if (p && success && p->navigationController()) p->navigationController()->pushViewController(success, true);
+      },
+      fnd::weakly(self<ServiceDetailsController>(), [](auto p) { p->releaseSubmit(); }));
 }
 
 void ServiceDetailsController::releaseSubmit() {

@@ -146,6 +146,8 @@ class AppDelegate : public ui::Responder,
   void showMustDialog(const std::string& message);
 
   fnd::Subscription reachabilityObserver_;
+  // The badge follows the local cart and the orders submitted, whether or not the Cart tab was shown.
+  fnd::Subscription cartTableObserver_, orderSubmittedObserver_;
   std::shared_ptr<fnd::Reachability> hostReach_;
   std::shared_ptr<ui::TabBarController> tabBarViewController_;
 };

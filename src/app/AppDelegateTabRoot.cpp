@@ -2,6 +2,7 @@
 #include <array>
 
 #include "app/AppDelegate.h"
+#include "cart/ShoppingCartViewController.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "foundation/log.h"
 #include "kit/ColorExtensions.h"
@@ -10,6 +11,7 @@
 #include "kit/ShellSingletons.h"
 #include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
+#include "storage/VTDAOBase.h"
 #include "ui/navigation.h"
 #include "web/WebViewController.h"
 
@@ -97,6 +99,11 @@ void AppDelegate::initRootViewCtrlByTabBar() {
   ShoppingCartBadge::install([weak](const std::string& value) {
     if (auto delegate = weak.lock()) delegate->setBadgeValueForShoppingCart(value);
   });
+  cartTableObserver_ = VTDAOBase::addTableChangedBroadCast<TZShoppingCartProduct>(
+      fnd::weakly(self(), [](auto delegate, const fnd::Notification&) { delegate->showShoppingCartTotal(); }));
+  orderSubmittedObserver_ = fnd::subscribe(
+      kSubmitGoodsSucceed,
+      fnd::weakly(self(), [](auto delegate, const fnd::Notification&) { delegate->showShoppingCartTotal(); }));
   auto shown = appWindow();
   if (!shown) {
     window = ui::make<ui::Window>();

@@ -6,6 +6,7 @@
 #include "cart/WeChatPayment.h"
 #include "cart/XMPayManager.h"
 #include "foundation/log.h"
+#include "foundation/text.h"
 #include "foundation/url.h"
 #include "services/analytics.h"
 #include "services/payment_client.h"
@@ -22,6 +23,13 @@ bool isWeChatURL(const std::optional<fnd::URL>& url) {
   const std::string weChatAppID = OutsideServices::fromInfoPlist().weChatAppID;
   return url && !weChatAppID.empty() && url->scheme() == weChatAppID;
 }
+
+// Only URLs of the payment app's return scheme ("alipay" and the store's partner id) come from
+// the payment app.
+bool isPaymentAppURL(const std::optional<fnd::URL>& url) {
+  const std::string scheme = XMPayManager::returnScheme();
+  return url && scheme != "alipay" && fnd::lowercase(url->scheme()) == fnd::lowercase(scheme);
+}
 }  // namespace
 
 bool AppDelegate::openURL(ui::Application&, const std::string& url, const fnd::AnyMap&) {
@@ -30,12 +38,12 @@ bool AppDelegate::openURL(ui::Application&, const std::string& url, const fnd::A
   const std::optional<fnd::URL> parsed = fnd::URL::parse(url);
   const std::string host = parsed ? parsed->host() : std::string();
 
-  if (host == "safepay") {
+  if (host == "safepay" && isPaymentAppURL(parsed)) {
     sdk::PaymentClient::processOrderWithPaymentResult(
         url, [](const fnd::Value& result) { XMPayManager::parseResult(result); });
     return true;
   }
-  if (host == "platformapi") {
+  if (host == "platformapi" && isPaymentAppURL(parsed)) {
     // The authorisation result carries the member's authorisation: only its status is logged.
     sdk::PaymentClient::processAuthResult(url, [](const fnd::Value& result) {
       fnd::log("result = resultStatus " + fnd::textForm(result.is_object() ? result.value("resultStatus", fnd::Value())

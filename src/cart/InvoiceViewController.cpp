@@ -341,22 +341,26 @@ void InvoiceViewController::addVatInfoConfirm() {
   auto& tools = NetWorkTools::sharedTools();
   tools.requestSerializer = NetWorkTools::customHeader();
   const std::string title = invoiceText(d, "invoiceTitle");
-  submit_ = fnd::cancelling(tools.request(
-      2, ServerEnvironment::apiUrl(kSubmitPath), d,
-      fnd::weakly(self<InvoiceViewController>(), [title](auto page, std::optional<fnd::Value> reply, std::optional<fnd::Error>) {
-        page->submitting_ = false;
-        PPHudView::dismiss();
-        if (!invoiceReplySucceeded(reply)) {
-          const std::string message =
-              reply && reply->is_object() ? invoiceText(*reply, "message") : std::string();
-          fnd::log("post失败");
-          Tools::alertWithMessage(message.empty() ? std::string(kFailureText) : message);
-          return;
-        }
-        fnd::log("post成功");
-        if (page->invoiceTitle) page->invoiceTitle(kVatKind, title);
-        if (auto* navigation = page->navigationController()) navigation->popViewControllerAnimated(true);
-      })));
+  // The member's invoice details are saved when the page is left first too, and a failure is
+  // told; only the page's own update ends with it.
+  std::weak_ptr<InvoiceViewController> weak = self<InvoiceViewController>();
+  tools.request(2, ServerEnvironment::apiUrl(kSubmitPath), d,
+                [weak, title](std::optional<fnd::Value> reply, std::optional<fnd::Error>) {
+                  auto page = weak.lock();
+                  if (page) page->submitting_ = false;
+                  PPHudView::dismiss();
+                  if (!invoiceReplySucceeded(reply)) {
+                    const std::string message =
+                        reply && reply->is_object() ? invoiceText(*reply, "message") : std::string();
+                    fnd::log("post失败");
+                    Tools::alertWithMessage(message.empty() ? std::string(kFailureText) : message);
+                    return;
+                  }
+                  fnd::log("post成功");
+                  if (!page) return;
+                  if (page->invoiceTitle) page->invoiceTitle(kVatKind, title);
+                  if (auto* navigation = page->navigationController()) navigation->popViewControllerAnimated(true);
+                });
 }
 
 // ---- Bar, keyboard ----

@@ -115,7 +115,7 @@ class InvoiceViewController : public ui::ViewController,
   // What was typed, by field name.
   fnd::Value edits_ = fnd::Value::object();
   bool submitting_ = false;
-  fnd::Subscription echo_, submit_;
+  fnd::Subscription echo_;
 };
 
 // The check of VAT details that fails first, as its toast; none when all pass. Lengths count

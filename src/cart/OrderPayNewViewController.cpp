@@ -277,7 +277,8 @@ void OrderPayNewViewController::weiXinPay(const std::string& orderSn) {
                     request.timeStamp = static_cast<std::uint32_t>(fnd::longLongValue(data.value("timestamp", fnd::Value())));
                     request.package = fnd::textForm(data, "package");
                     request.sign = fnd::textForm(data, "sign");
-                    if (sdk::WeChatClient::sendReq(request)) WeChatPayment::start(*page);
+                    if (sdk::WeChatClient::sendReq(request))
+                      WeChatPayment::start(*page, fnd::textForm(page->input("orderSn")));
                   }));
   keep(fnd::cancelling(handle));
 }

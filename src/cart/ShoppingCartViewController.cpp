@@ -12,6 +12,7 @@
 #include "foundation/run_loop.h"
 #include "kit/AlertViews.h"
 #include "kit/AppShell.h"
+#include "kit/TRPromptHUD.h"
 #include "kit/ColorExtensions.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/ShellSingletons.h"
@@ -216,7 +217,9 @@ void ShoppingCartViewController::updateCartData() {
       self<ShoppingCartViewController>(), [](auto p, bool success, std::optional<TZShoppingCartProduct::Rows> rows) {
         p->isRequestData = false;
         if (success) p->cartListArray = rows ? std::move(*rows) : TZShoppingCartProduct::Rows{};
-        p->showEmpty();
+        // A failed load with nothing shown yet is not an empty cart: the failure panel says so.
+        if (!success && p->cartListArray.empty()) p->showLoadFailure();
+        else p->showEmpty();
         p->cartObserver_ = VTDAOBase::addTableChangedBroadCast<TZShoppingCartProduct>(
             fnd::weakly(p, [](auto page, const fnd::Notification&) { page->productCartChange(); }));
         fnd::dispatch::after(kTotalsDelay, fnd::weakly(p, [](auto page) { page->reloadTableCart(); }));
@@ -225,7 +228,18 @@ void ShoppingCartViewController::updateCartData() {
   listRequest_ = RIAWebRequestLib::cancelling(handle);
 }
 
+void ShoppingCartViewController::showLoadFailure() {
+  emptyView->setHidden(true);
+  shoppingCartFooter->setHidden(true);
+  tableView->setHidden(false);
+  std::weak_ptr<ShoppingCartViewController> weak = self<ShoppingCartViewController>();
+  TRPromptHUD::showLoadFailureInView(*tableView, [weak] {
+    if (auto page = weak.lock()) page->setupRefresh();
+  });
+}
+
 void ShoppingCartViewController::showEmpty() {
+  TRPromptHUD::hideAllHUDInView(*tableView, false);
   const bool empty = cartListArray.empty();
   emptyView->setHidden(!empty);
   shoppingCartFooter->setHidden(empty);
@@ -462,26 +476,30 @@ void ShoppingCartViewController::changeProductNumber() {
   startLoading(*this);
   // What goes out leaves the pending entries; steps made while it is out stay pending.
   fnd::Value sent = std::exchange(tempNumberProductDic, fnd::Value::object());
-  auto handle = ShoppingModel::changeProductNumbersAtCart(
-      sent, fnd::weakly(self<ShoppingCartViewController>(), [sent](auto p, bool success, const auto&) {
-        stopLoading(*p);
-        if (success) {
-          for (auto it = sent.begin(); it != sent.end(); ++it)
-            TZShoppingCartProduct::updateinsertUpdateNumber(it.key(), fnd::textForm(it.value()), [](bool) {});
-          p->tempChangePrice = {};
-          return;
-        }
-        // Refused: the list falls back to the stored quantities and the steps are dropped.
-        p->getSelectedPrice(p->totalPrice);
-        std::optional<TZShoppingCartProduct::Rows> rows;
-        TZShoppingCartProduct::getAllShoppingCartInfo([&](auto found) { rows = std::move(found); });
-        if (rows) {
-          p->cartListArray = std::move(*rows);
-          p->statisticalTotal();
-          p->tableView->reloadData();
-        }
-      }));
-  keep(RIAWebRequestLib::cancelling(handle));
+  // The member's cart changes when the page goes first too: the local rows follow the store's
+  // answer in any case; only the page's own update ends with it.
+  std::weak_ptr<ShoppingCartViewController> weak = self<ShoppingCartViewController>();
+  ShoppingModel::changeProductNumbersAtCart(sent, [weak, sent](bool success, const auto&) {
+    if (success)
+      for (auto it = sent.begin(); it != sent.end(); ++it)
+        TZShoppingCartProduct::updateinsertUpdateNumber(it.key(), fnd::textForm(it.value()), [](bool) {});
+    auto p = weak.lock();
+    if (!p) return;
+    stopLoading(*p);
+    if (success) {
+      p->tempChangePrice = {};
+      return;
+    }
+    // Refused: the list falls back to the stored quantities and the steps are dropped.
+    p->getSelectedPrice(p->totalPrice);
+    std::optional<TZShoppingCartProduct::Rows> rows;
+    TZShoppingCartProduct::getAllShoppingCartInfo([&](auto found) { rows = std::move(found); });
+    if (rows) {
+      p->cartListArray = std::move(*rows);
+      p->statisticalTotal();
+      p->tableView->reloadData();
+    }
+  });
 }
 
 void ShoppingCartViewController::clickRemoveButton(int section) { removeSingleProduct(section); }
@@ -496,36 +514,38 @@ void ShoppingCartViewController::removeSingleProduct(int section) {
 
 void ShoppingCartViewController::removeProduct(const std::shared_ptr<TZShoppingCartProduct>& product) {
   startLoading(*this);
-  auto handle = ShoppingModel::deleteProductAtShoppingCart(
-      {product->productId},
-      fnd::weakly(self<ShoppingCartViewController>(), [product](auto p, bool success, const auto&) {
-        stopLoading(*p);
-        if (!success) return;
-        // The product may have moved while the request was out: find it again.
-        auto& list = p->cartListArray;
-        auto it = std::find_if(list.begin(), list.end(),
-                               [&](const auto& row) { return row->productId == product->productId; });
-        if (it == list.end()) {
-          TZShoppingCartProduct::removeProductFromShoppingCart(product->productId, [](bool) {});
-          return;
-        }
-        const int section = static_cast<int>(it - list.begin());
-        const auto removed = *it;
-        auto header = std::dynamic_pointer_cast<CustomHeaderView>(p->tableView->headerViewForSection(section));
-        if (header && header->selectedButton->isSelected) {
-          const fnd::Money amount = cartLineAmount(*removed);
-          if (p->totalPrice >= amount) p->totalPrice -= amount;
-          p->getSelectedPrice(p->totalPrice);
-        }
-        list.erase(it);
-        p->tableView->deleteSections({section}, ui::TableViewRowAnimation::Bottom);
-        TZShoppingCartProduct::removeProductFromShoppingCart(removed->productId, [](bool) {});
-        const std::int64_t quantity = cartQuantityOf(removed->number);
-        p->updateProductTotal(p->productTotal > quantity ? -quantity : -p->productTotal);
-        p->showEmpty();
-        if (p->cartListArray.empty()) p->leaveEditMode();
-      }));
-  keep(RIAWebRequestLib::cancelling(handle));
+  // The member's cart changes when the page goes first too: the local row leaves with the
+  // store's answer in any case; only the page's own update ends with it.
+  std::weak_ptr<ShoppingCartViewController> weak = self<ShoppingCartViewController>();
+  ShoppingModel::deleteProductAtShoppingCart({product->productId}, [weak, product](bool success, const auto&) {
+    auto p = weak.lock();
+    if (p) stopLoading(*p);
+    if (!success) return;
+    if (!p) return TZShoppingCartProduct::removeProductFromShoppingCart(product->productId, [](bool) {});
+    // The product may have moved while the request was out: find it again.
+    auto& list = p->cartListArray;
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const auto& row) { return row->productId == product->productId; });
+    if (it == list.end()) {
+      TZShoppingCartProduct::removeProductFromShoppingCart(product->productId, [](bool) {});
+      return;
+    }
+    const int section = static_cast<int>(it - list.begin());
+    const auto removed = *it;
+    auto header = std::dynamic_pointer_cast<CustomHeaderView>(p->tableView->headerViewForSection(section));
+    if (header && header->selectedButton->isSelected) {
+      const fnd::Money amount = cartLineAmount(*removed);
+      if (p->totalPrice >= amount) p->totalPrice -= amount;
+      p->getSelectedPrice(p->totalPrice);
+    }
+    list.erase(it);
+    p->tableView->deleteSections({section}, ui::TableViewRowAnimation::Bottom);
+    TZShoppingCartProduct::removeProductFromShoppingCart(removed->productId, [](bool) {});
+    const std::int64_t quantity = cartQuantityOf(removed->number);
+    p->updateProductTotal(p->productTotal > quantity ? -quantity : -p->productTotal);
+    p->showEmpty();
+    if (p->cartListArray.empty()) p->leaveEditMode();
+  });
 }
 
 void ShoppingCartViewController::clickDelAllButton() {
@@ -537,17 +557,19 @@ void ShoppingCartViewController::removeMoreProduct(const std::vector<std::string
   showAlert("", "确认将这些宝贝删除？", "取消", {"确定"}, kDeleteAlertTag);
   alert->configureBlockAlertViewBlock(fnd::weakly(self<ShoppingCartViewController>(), [productIds](auto p, int) {
     startLoading(*p);
-    auto handle = ShoppingModel::deleteProductAtShoppingCart(
-        productIds, fnd::weakly(p, [productIds](auto page, bool success, const auto&) {
-          stopLoading(*page);
-          if (!success) return;
-          TZShoppingCartProduct::removeProductIDArray(productIds, [](bool) {});
-          page->updateProductCartFromLocal();
-          page->updateDelMoreButtonStatus();
-          page->leaveEditMode();
-          page->isAllSelectedStatus = false;
-        }));
-    p->keep(RIAWebRequestLib::cancelling(handle));
+    // The local rows leave with the store's answer even when the page goes first.
+    std::weak_ptr<ShoppingCartViewController> weak = p;
+    ShoppingModel::deleteProductAtShoppingCart(productIds, [weak, productIds](bool success, const auto&) {
+      if (success) TZShoppingCartProduct::removeProductIDArray(productIds, [](bool) {});
+      auto page = weak.lock();
+      if (!page) return;
+      stopLoading(*page);
+      if (!success) return;
+      page->updateProductCartFromLocal();
+      page->updateDelMoreButtonStatus();
+      page->leaveEditMode();
+      page->isAllSelectedStatus = false;
+    });
   }));
 }
 

@@ -76,6 +76,8 @@ class ShoppingCartViewController : public BaseViewController,
   void setupRefresh();
   void headerRereshingForCart();
   void updateCartData();
+  // The first load got no usable answer: the failure panel over the table, with "重新加载".
+  void showLoadFailure();
   void showEmpty();
   void updateProductCartFromLocal();
   void reloadTableCart();

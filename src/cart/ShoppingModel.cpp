@@ -69,8 +69,19 @@ RIAWebRequestLib::Handle ShoppingModel::getShoppingCartList(ListBlock block) {
           if (block) block(false, std::nullopt);
           return;
         }
-        // The local rows first, so that the caller finds every served line in them.
-        if (!reply->data.empty()) TZShoppingCartProduct::saveCartProductInArray(reply->data, [](bool) {});
+        // The local rows first, so that the caller finds every served line in them. An empty
+        // server cart empties the local one too: rows an order took away elsewhere stay counted
+        // by the badge otherwise.
+        if (!reply->data.empty()) {
+          TZShoppingCartProduct::saveCartProductInArray(reply->data, [](bool) {});
+        } else {
+          TZShoppingCartProduct::getAllShoppingCartInfo([](std::optional<TZShoppingCartProduct::Rows> rows) {
+            if (!rows) return;
+            std::vector<std::string> ids;
+            for (const auto& row : *rows) ids.push_back(row->productId);
+            TZShoppingCartProduct::removeProductIDArray(ids, [](bool) {});
+          });
+        }
         if (block) block(true, reply->data);
       });
 }

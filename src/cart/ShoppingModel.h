@@ -40,7 +40,8 @@ class ShoppingModel {
   // dictionary of product id to quantity text), in its key order.
   static Handle changeProductNumbersAtCart(const fnd::Value& numbers, Block block);
   // GET "…/cart/list.json". On success the served rows are saved locally before the block runs
-  // (rows the server no longer lists stay); the block gets them, possibly none or empty.
+  // (rows the server no longer lists stay; an empty list empties the local rows); the block gets
+  // them, possibly none or empty.
   static Handle getShoppingCartList(ListBlock block);
   // DELETE "…/cart/delete.json?productIds=…&productIds=…".
   static Handle deleteProductAtShoppingCart(const std::vector<std::string>& productIds, Block block);

@@ -535,12 +535,12 @@ void ShoppingOrderCtr::requestCardList() {
         auto p = weak.lock();
         if (!p || !ok) return;
         std::weak_ptr<ui::ViewController> orderPage = std::static_pointer_cast<ui::ViewController>(p);
-        if (!cards.empty())
-          pushRegistered(*p, "MyGiftCardController",
-                         {{"mutableArr", cards}, {"seleNum", p->seleNumber.value_or("")}, {"orderPage", orderPage}},
-                         true);
-        else
-          pushRegistered(*p, "EmployNewCardController", {{"orderPage", orderPage}}, true);
+        if (!cards.empty()) {
+          // The card used last time, only when there is one: no choice marks no card.
+          fnd::AnyMap parameters{{"mutableArr", cards}, {"orderPage", orderPage}};
+          if (p->seleNumber) parameters.set("seleNum", *p->seleNumber);
+          pushRegistered(*p, "MyGiftCardController", std::move(parameters), true);
+        } else pushRegistered(*p, "EmployNewCardController", {{"orderPage", orderPage}}, true);
       },
       dismiss)));
 }

@@ -65,9 +65,9 @@ std::string ShoppingOrderCtr::updatePayTotal() {
       goodsAndCouponCell->setGoodsMoney(goods.twoDecimals());
       goodsAndCouponCell->setCouponMoney(discounts.twoDecimals());
     }
-    const std::string grouped = groupedAmount(due);
-    orderFooterView->updateCash(grouped);
-    return grouped;
+    // The footer reads the amount back: it gets the plain text, not the device's grouping.
+    orderFooterView->updateCash(due.twoDecimals());
+    return groupedAmount(due);
   }
   if (goodsAndCouponCell) {
     if (!goodsArray.empty() && goodsArray.front()) goodsAndCouponCell->setGoodsMoney(goodsArray.front()->price);
@@ -152,26 +152,29 @@ fnd::Value ShoppingOrderCtr::submitParameters() const {
 void ShoppingOrderCtr::submitAction() {
   sdk::ProgressHUD::hideAllHUDsForView(*view(), false);
   sdk::ProgressHUD::showHUDAddedTo(*view(), true);
-  auto page = self<ShoppingOrderCtr>();
-  keep(RIAWebRequestLib::cancelling(ShoppingOrderModel::submitOrderWithPaymentPar(
-      submitParameters(),
-      fnd::weakly(page, [](auto p, bool ok, std::shared_ptr<BaseData> reply, std::optional<std::string>) {
-        sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true);
+  // The order goes on when the page is left before the store answers: the ordered goods still
+  // leave the local cart and the cart page (and the badge) hear of it; only the page's own
+  // hand-over ends with it.
+  std::weak_ptr<ShoppingOrderCtr> weak = self<ShoppingOrderCtr>();
+  const std::string goods = getAllGoods();
+  ShoppingOrderModel::submitOrderWithPaymentPar(
+      submitParameters(), [weak, goods](bool ok, std::shared_ptr<BaseData> reply, std::optional<std::string>) {
+        auto p = weak.lock();
+        if (p) sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true);
         if (!ok || !reply) return;
-        // The ordered goods leave the local cart; the cart page hears of it once they have.
-        const std::string goods = p->getAllGoods();
         if (!goods.empty() && goods != "<null>")
           TZShoppingCartProduct::removeProductIDArray(fnd::componentsSeparatedBy(goods, ","), [](bool) {
             fnd::NotificationCenter::defaultCenter().post(kSubmitGoodsSucceed);
           });
-        p->clearCardSecrets();
         const fnd::Value data = reply->returnDic().is_object() ? reply->returnDic().value("data", fnd::Value())
                                                                 : fnd::Value();
         const std::string orderSn = fnd::textForm(data, "orderSn");
         sdk::CustomerServiceChat::goodsDetail("创建订单", "", orderSn, fnd::textForm(data, "orderAmount"), "1",
                                               orderPageUrl(orderSn));
+        if (!p) return;
+        p->clearCardSecrets();
         p->handOver(data);
-      }))));
+      });
 }
 
 void ShoppingOrderCtr::clearCardSecrets() {

@@ -24,19 +24,23 @@ void firstSelectionRow(const std::string& productId, int count,
 void TZProductSelectStatus::saveCartProductStatusInArray(
     const std::vector<std::shared_ptr<TZShoppingCartProduct>>& products, const std::string& status,
     const std::function<void(bool)>& block) {
-  // One transaction for a list ("全选"): one commit instead of one a row.
+  // One transaction for a list ("全选"): one commit instead of one a row, and all rows or none.
   auto& db = VTDAOBase::shardVTDAOBase();
   const bool batch = products.size() > 1 && db.isOpen() && db.beginTransaction();
+  bool all = true;
   for (const auto& product : products) {
     if (!product) continue;
     auto row = std::make_shared<TZProductSelectStatus>();
     row->productId = product->productId;
     row->number = product->number;
     row->isSelected = status;
-    saveProductDataToVTDaoModelCart(row, status, [](bool) {});
+    bool written = false;  // stays false when the database never answers (not open)
+    saveProductDataToVTDaoModelCart(row, status, [&written](bool ok) { written = ok; });
+    all = all && written;
   }
-  if (batch) db.commit();
-  if (block) block(true);
+  if (batch && all) all = db.commit();
+  else if (batch) db.rollback();
+  if (block) block(all);
 }
 
 void TZProductSelectStatus::saveProductDataToVTDaoModelCart(const std::shared_ptr<TZProductSelectStatus>& row,

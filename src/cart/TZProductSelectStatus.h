@@ -28,7 +28,8 @@ struct TZProductSelectStatus : VTDaoModelBase {
   bool isEqual(const TZProductSelectStatus& other) const { return productId == other.productId; }
 
   // Writes one row per product (its id and quantity, the status as its flag), in order, then
-  // calls the block with true: also for an empty array and when single writes failed.
+  // calls the block with whether every row was written (true for an empty array). A list is
+  // written in one transaction: a failed row leaves every flag as it was.
   static void saveCartProductStatusInArray(const std::vector<std::shared_ptr<TZShoppingCartProduct>>& products,
                                            const std::string& status, const std::function<void(bool)>& block);
   // Insert-or-update of the row by product id; false when the database refused it. The row

@@ -187,20 +187,30 @@ std::shared_ptr<CouponEventListModel> CouponEventListController::eventOfCell(
 }
 
 void CouponEventListController::statusLabelTape(CouponEventARowStyleCell& cell) {
-  if (claim_.active()) return;  // one claim at a time: a second tap waits for the answer
+  if (claiming_) return;  // one claim at a time: a second tap waits for the answer
   auto event = eventOfCell(cell);
   if (!event || fnd::intValue(std::string_view(event->percent)) == 1) return;
   const int limit = fnd::intValue(std::string_view(event->personLimitNum));
   const int claimed = fnd::intValue(std::string_view(event->myReceiveNum));
   if (claimed >= limit) return;
   const int left = limit - claimed - 1;
-  claim_ = fnd::cancelling(CouponEventModel::receiveCoupon(
-      event->id, fnd::weakly(self<CouponEventListController>(), [left](auto page, bool ok) {
-        page->claim_.release();
-        if (!ok) return;
-        Tools::alertWithMessage("已成功领取优惠券,还可领" + std::to_string(left) + "张");
-        page->requestCouponList(false);
-      })));
+  // The member's coupon is claimed when the page is left first too; only the page's update ends.
+  claiming_ = true;
+  std::weak_ptr<CouponEventListController> weak = self<CouponEventListController>();
+  CouponEventModel::receiveCoupon(event->id, [weak, left](bool ok) {
+    auto page = weak.lock();
+    if (page) page->claiming_ = false;
+    if (!ok) return;
+    Tools::alertWithMessage("已成功领取优惠券,还可领" + std::to_string(left) + "张");
+    if (page) page->requestCouponList(false);
+  });
+}
+
+void pushCategoryGoods(ui::NavigationController& navigation, const std::string& categoryId) {
+  auto list = ScreenRegistry::make(kProductListClass, {{"type", 1}, {"searchKey", categoryId}});
+  if (!list) return;
+  list->hidesBottomBarWhenPushed = true;
+  navigation.pushViewController(list, true);
 }
 
 void CouponEventListController::seeGoods(CouponEventARowStyleCell& cell) {
@@ -212,10 +222,7 @@ void CouponEventListController::seeGoods(CouponEventARowStyleCell& cell) {
     goods->setDataArr(event->products);
     navigation->pushViewController(goods, false);
   } else if (event->category == kCategoryScope) {
-    auto list = ScreenRegistry::make(kProductListClass, {{"type", 1}, {"searchKey", event->productCateId}});
-    if (!list) return;
-    list->hidesBottomBarWhenPushed = true;
-    navigation->pushViewController(list, true);
+    pushCategoryGoods(*navigation, event->productCateId);
   } else if (event->category == kStoreScope) {
     navigation->popToRootViewControllerAnimated(false);
     auto shell = AppShell::current();

@@ -50,6 +50,10 @@ class CouponEventARowStyleCell : public ui::CollectionViewCell {
   std::shared_ptr<ui::Button> seeGoodsButton, seeGoodsBigBut;
 };
 
+// Pushes the product list of a category (the bottom bar hidden): the goods of a category-limited
+// coupon or coupon event.
+void pushCategoryGoods(ui::NavigationController& navigation, const std::string& categoryId);
+
 class CouponEventListController : public BaseViewController,
                                   public ui::CollectionViewDataSource,
                                   public ui::CollectionViewDelegate,
@@ -70,7 +74,7 @@ class CouponEventListController : public BaseViewController,
   void didSelectItemAtIndexPath(ui::CollectionView&, ui::IndexPath) override;
 
   // Whether a claim is on its way (taps on claim states are ignored until it answers).
-  bool isClaiming() const { return claim_.active(); }
+  bool isClaiming() const { return claiming_; }
 
   CouponEventList listDataArray;
   std::shared_ptr<ui::ScrollView> scrollView;
@@ -79,7 +83,8 @@ class CouponEventListController : public BaseViewController,
  private:
   // The event of a card, found by the card's position; null for a card not in the list.
   std::shared_ptr<CouponEventListModel> eventOfCell(const CouponEventARowStyleCell& cell) const;
-  fnd::Subscription list_, claim_;
+  fnd::Subscription list_;
+  bool claiming_ = false;  // a claim is on its way (it goes on when the page is left)
 };
 
 void registerCouponEventScreens();

@@ -28,7 +28,9 @@ class CouponModel : public Fielded {
   std::string minOrderAmount;  // order amount from which it can be used
   std::string category;        // "限品类", "全场通用" or "限产品"
   std::string startTime, endTime;
-  MALL_FIELDS(CouponModel, couponSn, couponLogId, couponValue, minOrderAmount, category, startTime, endTime)
+  std::string productCateId, productCateName;  // the category of a category-limited coupon
+  MALL_FIELDS(CouponModel, couponSn, couponLogId, couponValue, minOrderAmount, category, startTime, endTime,
+              productCateId, productCateName)
 
   // Set by the list showing the card; not read from replies.
   std::uint64_t cellType = CouponCellUnused;

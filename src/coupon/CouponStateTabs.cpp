@@ -211,6 +211,9 @@ void UnusedVc::didSelectCoupon(const std::shared_ptr<CouponModel>& coupon) {
         })));
   } else if (coupon->category == "限品类") {
     fnd::log("选择的优惠卷是限品类");
+    // A coupon that names its category opens that category's goods.
+    auto* navigation = navigationController();
+    if (navigation && !coupon->productCateId.empty()) pushCategoryGoods(*navigation, coupon->productCateId);
   } else {
     // Store-wide: the Home tab, and the my-coupons page leaves the stack it was on.
     auto* navigation = navigationController();

@@ -105,13 +105,15 @@ void EmployNewCardController::DetermineAction() {
   if (payPwd.empty()) return Tools::alertWithMessage("请填写支付密码");
   const fnd::Value parameters = {
       {"bindFlag", bindFlag}, {"cardPassword", fnd::uppercase(Password->text())}, {"payPwd", payPwd}};
-  keep(fnd::cancelling(GiftCardModel::GiftCardSubmit(
+  // A card bound to the account stays bound when the page is left first: the request goes on,
+  // only the page's own hand-over ends with it.
+  GiftCardModel::GiftCardSubmit(
       parameters, fnd::weakly(self<EmployNewCardController>(),
                               [payPwd](auto page, bool ok, std::shared_ptr<GiftCardSubmitModel> reply) {
                                 if (!ok || !reply) return;  // the store's message was shown; the texts stay
                                 employCardAndReturn(*page, orderPageBelow(*page, page->orderPage),
                                                     {reply->balance, reply->cardPassword, payPwd, std::nullopt});
-                              }))));
+                              }));
 }
 
 }  // namespace mall

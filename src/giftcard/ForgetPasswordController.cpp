@@ -88,18 +88,21 @@ void ForgetPasswordController::resettingButtonAction() {
                                  {"newPwd", fnd::uppercase(passwordNew->text())},
                                  {"confirmPwd", fnd::uppercase(againPassword->text())}};
   sdk::ProgressHUD::showHUDAddedTo(*view(), true);
-  auto page = self<ForgetPasswordController>();
-  keep(fnd::cancelling(GiftCardModel::PayPasswordAmend(
+  // The member's new pay password goes on when the page is left first; only the page's own
+  // update ends with it.
+  std::weak_ptr<ForgetPasswordController> weak = self<ForgetPasswordController>();
+  GiftCardModel::PayPasswordAmend(
       parameters,
-      fnd::weakly(page,
-                  [](auto p, bool ok) {
-                    sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true);
-                    if (!ok) return;  // the store's message was shown; the texts stay
-                    Tools::alertWithMessage("修改支付密码成功!");
-                    if (auto* nav = p->navigationController()) nav->popViewControllerAnimated(true);
-                  }),
+      [weak](bool ok) {
+        auto p = weak.lock();
+        if (p) sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true);
+        if (!ok) return;  // the store's message was shown; the texts stay
+        Tools::alertWithMessage("修改支付密码成功!");
+        if (auto* nav = p ? p->navigationController() : nullptr) nav->popViewControllerAnimated(true);
+      },
       // No reply: the spinner goes, the page stays for another try.
-      fnd::weakly(page, [](auto p) { sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true); }))));
+      fnd::weakly(self<ForgetPasswordController>(),
+                  [](auto p) { sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true); }));
 }
 
 }  // namespace mall

@@ -106,18 +106,20 @@ void GiftCardBindingController::bindingAction(ui::Button*) {
                                  {"captcha", captchaTextField->text()}};
   sdk::ProgressHUD::hideAllHUDsForView(*view(), false);
   sdk::ProgressHUD::showHUDAddedTo(*view(), true);
-  auto page = self<GiftCardBindingController>();
-  keep(fnd::cancelling(GiftCardModel::BindingGiftcard(
+  // The binding goes on when the page is left first; only the page's own update ends with it.
+  std::weak_ptr<GiftCardBindingController> weak = self<GiftCardBindingController>();
+  GiftCardModel::BindingGiftcard(
       parameters,
-      fnd::weakly(page,
-                  [](auto p, bool ok, std::optional<std::string>) {
-                    sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true);
-                    if (!ok) return;  // the store's message was shown; the fields stay for a retry
-                    Tools::alertWithMessage("绑定礼品卡成功");
-                    if (auto* nav = p->navigationController()) nav->popViewControllerAnimated(true);
-                  }),
+      [weak](bool ok, std::optional<std::string>) {
+        auto p = weak.lock();
+        if (p) sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true);
+        if (!ok) return;  // the store's message was shown; the fields stay for a retry
+        Tools::alertWithMessage("绑定礼品卡成功");
+        if (auto* nav = p ? p->navigationController() : nullptr) nav->popViewControllerAnimated(true);
+      },
       // No reply: the page stays as it is, ready for another try.
-      fnd::weakly(page, [](auto p) { sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true); }))));
+      fnd::weakly(self<GiftCardBindingController>(),
+                  [](auto p) { sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true); }));
 }
 
 }  // namespace mall

@@ -2,6 +2,7 @@
 
 #include "foundation/run_loop.h"
 #include "kit/GlobalUtil.h"
+#include "network/GetNetworkInfoModel.h"
 #include "ui/animation.h"
 #include "ui/font.h"
 #include "ui/scroll_view.h"
@@ -81,6 +82,11 @@ std::shared_ptr<TRPromptHUD> TRPromptHUD::showHUDInView(ui::View& view, int mode
     ui::Animation::animate(kFade, [hud] { hud->setAlpha(1); });
   }
   return hud;
+}
+
+std::shared_ptr<TRPromptHUD> TRPromptHUD::showLoadFailureInView(ui::View& view, std::function<void()> reload) {
+  const int mode = GetNetworkInfoModel::getNetworkType() == 0 ? kModeNoNetwork : kModeServerError;
+  return showHUDInView(view, mode, false, std::move(reload));
 }
 
 void TRPromptHUD::hideAllHUDInView(ui::View& view, bool animate) {

@@ -29,6 +29,9 @@ class TRPromptHUD : public ui::View {
   // `mode`; a scroll view under it stops scrolling. Returns the panel.
   static std::shared_ptr<TRPromptHUD> showHUDInView(ui::View& view, int mode, bool animate,
                                                     std::function<void()> buttonAction);
+  // A list whose first load got no usable answer: the no-network panel while the device has no
+  // network, else the server-error one; its button loads again.
+  static std::shared_ptr<TRPromptHUD> showLoadFailureInView(ui::View& view, std::function<void()> reload);
   // Removes the view's panel (fading over 0.25 s when animated); a scroll view scrolls again.
   static void hideAllHUDInView(ui::View& view, bool animate);
 

@@ -221,8 +221,8 @@ std::string Tools::weekdayStringFromDate(double date) {
 
 std::optional<std::string> Tools::stringSegmentation(const fnd::Value& value) {
   if (value.is_null()) return std::string();
-  // A number is written by the device locale's formatter as it is (its text form read back in
-  // a locale with a decimal comma would be another number); a text is read and written by it.
+  // The store writes numbers with a "." before the fraction whatever the device's locale: a text
+  // is read that way and only written in the device locale's style.
   if (value.is_number()) return fnd::decimalStyleString(value.get<double>());
   std::string text = fnd::textForm(value);
   if (isEmptyText(text)) return std::string();

@@ -151,8 +151,9 @@ class Tools {
   static std::string weekdayStringFromDate(double date);
 
   // ---- Numbers, records, identifiers ----
-  // A number or numeric text with grouping and at most 9 significant digits in the device
-  // locale ("1,234.5"); "" for the empty forms; nothing for a text that is not a number.
+  // A number, or a text of one as the store writes it ("3999.00"), written with grouping and at
+  // most 9 significant digits in the device locale ("3,999" in zh_CN, "3.999" in de_DE); "" for
+  // the empty forms; nothing for a text that is not such a number.
   static std::optional<std::string> stringSegmentation(const fnd::Value& value);
   // Each dictionary of the array as a record of class T (other elements are skipped).
   template <class T>

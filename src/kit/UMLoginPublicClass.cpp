@@ -15,6 +15,13 @@ const fnd::Value* accountValue(const fnd::Value& info, const char* key) {
   return it == info.end() || it->is_null() ? nullptr : &*it;
 }
 
+// Whether the result dictionary holds a non-empty text form under `key`.
+bool hasText(const fnd::Value& result, const char* key) {
+  const auto* value = accountValue(result, key);
+  const std::string text = value ? fnd::textForm(*value) : std::string();
+  return !text.empty() && text != "<null>";
+}
+
 }  // namespace
 
 fnd::Value UMLoginPublicClass::accountDictionary(const std::string& plat, const fnd::Value& info) {
@@ -42,7 +49,10 @@ void UMLoginPublicClass::loginWithThirdPlat(const std::string& plat, ui::ViewCon
     sdk::SocialLogin::requestAccountInfo(plat, [plat, finish](const sdk::SocialResponse& account) {
       // Without the account there is nothing to sign in with.
       if (account.responseCode != sdk::kSocialResponseSuccess) return finish(std::nullopt);
-      finish(accountDictionary(plat, account.data));
+      // Nor without the account's id and token: the store could not tell whose account it is.
+      fnd::Value result = accountDictionary(plat, account.data);
+      if (!hasText(result, "userId") || !hasText(result, "token")) return finish(std::nullopt);
+      finish(result);
     });
   });
 }

@@ -8,7 +8,8 @@
 //   "profile_image_url"  the avatar address
 //   "screen_name"        the display name
 // A member without a value is left out; "plat" and "gender" are always there. The completion gets
-// nothing when the login or the account-information request does not succeed.
+// nothing when the login or the account-information request does not succeed, or the account
+// comes without a "userId" or "token".
 #include <functional>
 #include <optional>
 #include <string>

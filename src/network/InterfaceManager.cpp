@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/bundle.h"
+#include "foundation/run_loop.h"
 #include "core/AreaModel.h"
 #include "core/CollectProductModel.h"
 #include "core/DictionaryExtensions.h"
@@ -152,7 +153,12 @@ InterfaceManager::Handle InterfaceManager::uploadImageWithParams(const fnd::Valu
   return uploadStoryForm("/story/uploadImg.html", params, body, std::move(block));
 }
 
-void InterfaceManager::BaiduMapReverseGeocodeLocation(double, double, const std::function<void(const fnd::Value&)>&) {}
+void InterfaceManager::BaiduMapReverseGeocodeLocation(double, double,
+                                                      const std::function<void(const fnd::Value&)>& completion) {
+  // No reverse-geocoding service stands behind it: the caller hears, on the main loop, that no
+  // place was found.
+  if (completion) fnd::dispatch::main([completion] { completion(fnd::Value::array()); });
+}
 
 // ---- The story uploads ----
 

@@ -112,7 +112,8 @@ class InterfaceManager {
   // Multipart POST "/story/uploadImg.html" with the parameters as they are, judged by "msg".
   static Handle uploadImageWithParams(const fnd::Value& params, const MultipartBodyBlock& body,
                                       InterfaceCompleteBlock block);
-  // Reverse geocoding was never provided: this does nothing and does not call the completion.
+  // Reverse geocoding was never provided: the completion runs on the main loop with no places
+  // (an empty array).
   static void BaiduMapReverseGeocodeLocation(double latitude, double longitude,
                                              const std::function<void(const fnd::Value& placemarks)>& completion);
 

@@ -21,9 +21,9 @@ std::vector<std::uint8_t> UploadImageTools::compressedJpeg(const JpegEncoder& im
   return jpeg;
 }
 
-fnd::HttpClient::Handle UploadImageTools::startMultiPartUpload(
-    const std::string& url, const std::vector<JpegEncoder>& images, const std::string& parameterOfimages,
-    const fnd::Value& parametersDict, double compressionRatio, Succeed succeedBlock, Failed failedBlock, Progress) {
+fnd::HttpRequest UploadImageTools::uploadRequest(const std::string& url, const std::vector<JpegEncoder>& images,
+                                                 const std::string& parameterOfimages, const fnd::Value& parametersDict,
+                                                 double compressionRatio) {
   fnd::HttpRequest request("POST", url);
   const RequestSerializer serializer = customHeader();
   for (const auto& [name, value] : serializer.headers) request.addHeader(name, value);
@@ -40,8 +40,14 @@ fnd::HttpClient::Handle UploadImageTools::startMultiPartUpload(
                       std::string(jpeg.begin(), jpeg.end()));
     }
   }
+  return request;
+}
+
+fnd::HttpClient::Handle UploadImageTools::startMultiPartUpload(
+    const std::string& url, const std::vector<JpegEncoder>& images, const std::string& parameterOfimages,
+    const fnd::Value& parametersDict, double compressionRatio, Succeed succeedBlock, Failed failedBlock, Progress) {
   return fnd::HttpClient::shared().send(
-      std::move(request),
+      uploadRequest(url, images, parameterOfimages, parametersDict, compressionRatio),
       [succeed = std::move(succeedBlock), failed = std::move(failedBlock)](fnd::HttpResponse response) {
         auto reply = readJsonReply(response);
         if (auto* error = std::get_if<fnd::Error>(&reply)) {

@@ -1,5 +1,5 @@
 #pragma once
-// The photo upload of the review pages: one multipart POST (120 s, the bearer header) with the
+// The photo upload of the review pages: one multipart POST (60 s, the bearer header) with the
 // parameters as form fields and each picture as a JPEG file part named "yyyyMMddHHmmss" (the
 // device's time, once per upload) + its index + ".jpeg". A picture whose JPEG is above 250 KB is
 // encoded again at half the quality, and again, while the quality stays above 0.01.
@@ -26,7 +26,7 @@ class UploadImageTools {
   // A picture's JPEG at a quality from 0 to 1.
   using JpegEncoder = std::function<std::vector<std::uint8_t>(double quality)>;
 
-  static constexpr double kTimeoutSeconds = 120;
+  static constexpr double kTimeoutSeconds = 60;
   static constexpr double kMaxKilobytes = 250;
 
   // Any picture type with jpegData(quality) (the platform's images).
@@ -49,6 +49,10 @@ class UploadImageTools {
                                                       Succeed succeedBlock, Failed failedBlock,
                                                       Progress uploadProgressBlock = {});
 
+  // The multipart request startMultiPartUpload sends.
+  static fnd::HttpRequest uploadRequest(const std::string& url, const std::vector<JpegEncoder>& images,
+                                        const std::string& parameterOfimages, const fnd::Value& parametersDict,
+                                        double compressionRatio);
   // A fresh serializer with the bearer value (as NetWorkTools::customHeader).
   static RequestSerializer customHeader() { return NetWorkTools::customHeader(); }
   // The JPEG sent for one picture: the first encoding at or under 250 KB, else the last one tried.

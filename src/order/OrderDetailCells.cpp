@@ -33,10 +33,28 @@ std::shared_ptr<ui::Label> detailLine(ui::View& parent, const ui::Rect& frame, c
   return line;
 }
 
+// The store's amount kept to at most 9 significant digits (12345678.91 -> "12345678.90"), the
+// fraction rounded half to even as the number formatter rounds; "" for a text that is no amount.
+std::string nineSignificantDigits(const std::string& amount) {
+  auto money = fnd::Money::parse(amount);
+  if (!money) return {};
+  const std::int64_t cents = money->cents();
+  std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  std::uint64_t unit = 1;
+  for (std::uint64_t rest = magnitude; rest >= 1000000000; rest /= 10) unit *= 10;
+  if (unit > 1) {
+    const std::uint64_t kept = magnitude / unit, dropped = magnitude % unit;
+    const bool up = dropped * 2 > unit || (dropped * 2 == unit && kept % 2 == 1);
+    magnitude = (kept + (up ? 1 : 0)) * unit;
+  }
+  const auto exact = static_cast<std::int64_t>(magnitude);
+  return fnd::Money::fromCents(cents < 0 ? -exact : exact).twoDecimals();
+}
+
 }  // namespace
 
 std::string detailYuanText(const std::string& amount, bool minus) {
-  return std::string(minus ? "-" : "") + "\u00a5" + fnd::Money::parse(amount).value_or(fnd::Money()).twoDecimals();
+  return std::string(minus ? "-" : "") + "￥" + fnd::Money::parse(amount).value_or(fnd::Money()).twoDecimals();
 }
 
 // ---- State header ----
@@ -149,10 +167,7 @@ OrderDetailCell_thisCoupon::OrderDetailCell_thisCoupon(ui::TableViewCellStyle st
 
 void OrderDetailCell_thisCoupon::fill(const std::string& title, const std::string& amount, bool last) {
   lab_title->setText(title);
-  // Grouped to 9 significant digits first, then read back without the separators.
-  std::string shown = Tools::stringSegmentation(fnd::Value(amount)).value_or(std::string());
-  shown.erase(std::remove(shown.begin(), shown.end(), ','), shown.end());
-  lab_content->setText(detailYuanText(shown, true));
+  lab_content->setText(detailYuanText(nineSignificantDigits(amount), true));
   lab_time->setHidden(title != "限时抢购");
   const double w = detailWidth(), x = last ? 0 : 17.5 * detailScaleX();
   line2->setFrame(ui::Rect(x, 43.5, w - 32, 0.5));

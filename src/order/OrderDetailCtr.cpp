@@ -375,15 +375,19 @@ void OrderDetailCtr::sureCancleOrder() {
   startLoading(*this);
   auto& tools = NetWorkTools::sharedTools();
   tools.requestSerializer = NetWorkTools::customHeader();
-  actionRequest_ = fnd::cancelling(tools.request(
-      1, ServerEnvironment::apiUrl("order/cancelOrder.json"), fnd::Value{{"orderSn", orderSn}},
-      fnd::weakly(self<OrderDetailCtr>(), [](auto page, std::optional<fnd::Value> reply, std::optional<fnd::Error>) {
-        stopLoading(*page);
-        if (!detailReplySucceeded(reply)) return Tools::alertWithMessage(kLoadFailedText);
-        Tools::alertWithMessage("取消订单成功!");
-        if (auto* navigation = page->navigationController()) navigation->popViewControllerAnimated(true);
-        if (page->block) page->block(page->indexPath);
-      })));
+  // The cancellation goes on when the page is left first, and its outcome is told; only the
+  // page's own update ends with it.
+  std::weak_ptr<OrderDetailCtr> weak = self<OrderDetailCtr>();
+  tools.request(1, ServerEnvironment::apiUrl("order/cancelOrder.json"), fnd::Value{{"orderSn", orderSn}},
+                [weak](std::optional<fnd::Value> reply, std::optional<fnd::Error>) {
+                  auto page = weak.lock();
+                  if (page) stopLoading(*page);
+                  if (!detailReplySucceeded(reply)) return Tools::alertWithMessage(kLoadFailedText);
+                  Tools::alertWithMessage("取消订单成功!");
+                  if (!page) return;
+                  if (auto* navigation = page->navigationController()) navigation->popViewControllerAnimated(true);
+                  if (page->block) page->block(page->indexPath);
+                });
 }
 
 void OrderDetailCtr::addPayType() {
@@ -442,7 +446,8 @@ void OrderDetailCtr::gotoPayWeiKuanBtnClick() {
   sdk::ProgressHUD::showHUDAddedTo(*view(), true);
   auto& tools = NetWorkTools::sharedTools();
   tools.requestSerializer = NetWorkTools::customHeader();
-  actionRequest_ = fnd::cancelling(tools.request(
+  // The order's coupon is set when the page is left first too; only the page's update ends.
+  tools.request(
       2, ServerEnvironment::apiUrl("order/submitTailCoupon.json"),
       fnd::Value{{"orderId", orderData->orderId}, {"couponSn", selectedcouponSn}},
       fnd::weakly(self<OrderDetailCtr>(), [](auto page, std::optional<fnd::Value> reply, std::optional<fnd::Error>) {
@@ -454,7 +459,7 @@ void OrderDetailCtr::gotoPayWeiKuanBtnClick() {
           page->CanClickCell->lab_time->setHidden(true);
         }
         page->addPayType();
-      })));
+      }));
 }
 
 void OrderDetailCtr::trackingForBtnClick() {

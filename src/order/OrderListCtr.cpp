@@ -4,10 +4,12 @@
 
 #include "cart/ShoppingModel.h"
 #include "cart/TZShoppingCartProduct.h"
+#include "foundation/log.h"
 #include "kit/AppShell.h"
 #include "kit/ColorExtensions.h"
 #include "kit/GlobalUtil.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/TRPromptHUD.h"
 #include "kit/Tools.h"
 #include "kit/ViewControllerProgressHUD.h"
 #include "order/OrderDetailCtr.h"
@@ -147,6 +149,10 @@ void OrderListCtr::applyPage(int tab, int page, bool success, std::shared_ptr<Or
   refreshHeader->endRefreshing();
   if (!success || !reply) {
     referenceFooter->endRefreshingWithNoMoreData();
+    // No usable answer before any order was shown: that is not "no orders"; the store's own
+    // refusal ("暂无订单") is.
+    const bool answered = reply && reply->returnDic().is_object() && reply->returnDic().contains("success");
+    if (!answered && !(orderListData && !orderListData->data.empty())) return showLoadFailure();
   } else if (tab != 0 || page < 2) {
     orderListData = std::move(reply);
     referenceFooter->resetNoMoreData();
@@ -182,7 +188,21 @@ void OrderListCtr::loadMoreData() {
   getDataWithHud(true);
 }
 
+void OrderListCtr::showLoadFailure() {
+  if (noOrderView) noOrderView->setHidden(true);
+  aTableView->setHidden(false);
+  referenceFooter->setHidden(true);
+  std::weak_ptr<OrderListCtr> weak = self<OrderListCtr>();
+  TRPromptHUD::showLoadFailureInView(*aTableView, [weak] {
+    auto page = weak.lock();
+    if (!page) return;
+    TRPromptHUD::hideAllHUDInView(*page->aTableView, false);
+    page->refreshHeader->beginRefreshing();
+  });
+}
+
 void OrderListCtr::reloadUI() {
+  TRPromptHUD::hideAllHUDInView(*aTableView, false);
   aTableView->setHidden(false);
   if (noOrderView) noOrderView->setHidden(true);
   aTableView->setBackgroundColor(ui::Color::whiteColor());
@@ -193,6 +213,7 @@ void OrderListCtr::reloadUI() {
 }
 
 void OrderListCtr::showNoOrderView() {
+  TRPromptHUD::hideAllHUDInView(*aTableView, false);
   aTableView->setHidden(true);
   referenceFooter->setHidden(true);
   if (!noOrderView) {
@@ -384,7 +405,9 @@ void OrderListCtr::canselOrder(int section) {
                       page->cancelOrderId.clear();
                       stopLoading(*page);
                       startLoading(*page);
-                      page->keep(RIAWebRequestLib::cancelling(CanselOrderModel::canselOrderWithId(
+                      // The cancellation goes on when the list is left first; only the list's
+                      // own update ends with it.
+                      CanselOrderModel::canselOrderWithId(
                           orderSn, fnd::weakly(page, [orderSn](auto self, bool success, const auto&) {
                             stopLoading(*self);
                             if (!success) return;
@@ -400,7 +423,7 @@ void OrderListCtr::canselOrder(int section) {
                                 if (goods.is_object()) goods["orderProductStatus"] = "0";
                             cancelled->orderStatus = "202";
                             self->redrawOrder(cancelled);
-                          }))));
+                          }));
                     }});
   presentViewController(alert, true);
 }
@@ -443,6 +466,8 @@ void OrderListCtr::againBuyGoodes(int section) {
   selectGoodsNumber = static_cast<int>(goodsIdArr.size());
   buyAgainAnswers_ = 0;
   buyAgainSuccesses_ = 0;
+  buyAgainStored_.clear();
+  buyAgainLocalFailed_ = false;
   if (selectGoodsNumber == 0) return;
   stopLoading(*this);
   startLoading(*this);
@@ -455,23 +480,33 @@ void OrderListCtr::againBuyGoodes(int section) {
 
 void OrderListCtr::addGoodsToCart(int, int count, const fnd::Value& goods) {
   const std::string productId = fnd::textForm(goods, "productId");
-  auto handle = ShoppingModel::addGoodsToShoppingCarWithGoodsId(
+  // The member's cart changes when the list is left first too: the local row is written in any
+  // case; only the list's own progress ends with it.
+  std::weak_ptr<OrderListCtr> weak = self<OrderListCtr>();
+  ShoppingModel::addGoodsToShoppingCarWithGoodsId(
       productId, fnd::intValue(std::string_view(fnd::textForm(goods, "number"))),
-      fnd::weakly(self<OrderListCtr>(), [goods, count](auto self, bool success, const auto&) {
-        ++self->buyAgainAnswers_;
+      [weak, goods, count](bool success, const auto&) {
+        bool stored = false;
         if (success) {
-          ++self->buyAgainSuccesses_;
           auto row = std::make_shared<TZShoppingCartProduct>();
           row->productId = fnd::textForm(goods, "productId");
           row->number = fnd::textForm(goods, "number");
           row->price = fnd::textForm(goods, "price");
           row->productName = fnd::textForm(goods, "productName");
           row->imageUrl = fnd::textForm(goods, "imageUrl");
-          TZShoppingCartProduct::saveCartProductInArray({row}, [](bool) {});
+          TZShoppingCartProduct::saveCartProductInArray({row}, [&stored](bool ok) { stored = ok; });
+          if (!stored) fnd::log("再次购买: 本地购物车未能写入商品 " + row->productId);
+        }
+        auto self = weak.lock();
+        if (!self) return;
+        ++self->buyAgainAnswers_;
+        if (success) {
+          ++self->buyAgainSuccesses_;
+          if (stored) self->buyAgainStored_.push_back(fnd::textForm(goods, "productId"));
+          else self->buyAgainLocalFailed_ = true;
         }
         if (self->buyAgainAnswers_ == count) self->finishBuyAgain();
-      }));
-  keep(RIAWebRequestLib::cancelling(handle));
+      });
 }
 
 void OrderListCtr::finishBuyAgain() {
@@ -482,9 +517,19 @@ void OrderListCtr::finishBuyAgain() {
     tempNumberProductDic.clear();
     return;
   }
-  for (const auto& [productId, number] : tempNumberProductDic)
-    TZShoppingCartProduct::updateinsertUpdateNumber(productId, number, [](bool) {});
+  // The quantities of the rows written above (the others have none to set).
+  for (const auto& [productId, number] : tempNumberProductDic) {
+    if (std::find(buyAgainStored_.begin(), buyAgainStored_.end(), productId) == buyAgainStored_.end()) continue;
+    TZShoppingCartProduct::updateinsertUpdateNumber(productId, number, [this](bool ok) {
+      if (!ok) buyAgainLocalFailed_ = true;
+    });
+  }
   tempNumberProductDic.clear();
+  // The store has the goods; the cart page reads them from it again. The shopper hears that the
+  // phone's own copy of the cart (the badge) could not follow.
+  if (buyAgainLocalFailed_) Tools::alertWithMessage("购物车已更新，本机购物车数量未能保存");
+  buyAgainStored_.clear();
+  buyAgainLocalFailed_ = false;
   ScreenRegistry::push(*this, "ShoppingCartViewController",
                        {{"selectGoodsNumber", selectGoodsNumber}, {"goodsIdArr", goodsIdArr}});
 }

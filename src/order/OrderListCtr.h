@@ -103,12 +103,15 @@ class OrderListCtr : public BaseTableCtr, public OrderFooterViewDelegat, public 
   void redrawOrder(const std::shared_ptr<OrderData>& order);
   void addGoodsToCart(int index, int count, const fnd::Value& goods);
   void finishBuyAgain();
+  // The first load got no usable answer: the failure panel over the table, with "重新加载".
+  void showLoadFailure();
   void openPayPage(const OrderData& order);
 
   fnd::Subscription pageRequest_, paymentRequest_;
   bool pageLoading_ = false;  // a page request is on its way
   int buyAgainAnswers_ = 0, buyAgainSuccesses_ = 0;
-  fnd::Value buyAgainRows_ = fnd::Value::array();
+  std::vector<std::string> buyAgainStored_;  // products whose local cart row was written
+  bool buyAgainLocalFailed_ = false;         // a local cart write the database refused
 };
 
 // Registers the order list by class name ("OrderListCtr").

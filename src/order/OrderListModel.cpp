@@ -16,7 +16,7 @@ RIAWebRequestLib::Handle sendOrderRequest(const char* path, const fnd::Value& pa
       [block = std::move(block)](std::shared_ptr<OrderListData> reply) {
         if (!block) return;
         if (reply && reply->responseStatusCode == ResponseStatusSuccess) block(true, reply, std::string());
-        else block(false, nullptr, std::nullopt);
+        else block(false, reply, std::nullopt);  // the reply model tells a refusal from no answer
       });
 }
 

@@ -18,6 +18,8 @@ namespace mall {
 
 class OrderListModel {
  public:
+  // (true, the reply, "") on success; (false, the reply model or none, none) otherwise: a reply
+  // model whose returnDic holds the store's envelope is a refusal ("暂无订单"), else no answer came.
   using Block = std::function<void(bool success, std::shared_ptr<OrderListData> reply, std::optional<std::string> text)>;
   // "orderListType" (the tab, "0" to "4") and "pageIndex" ("1", "2", ... on tab 0, "0" on the others).
   static RIAWebRequestLib::Handle getOrderListWithType(const fnd::Value& params, Block block);

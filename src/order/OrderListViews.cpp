@@ -28,7 +28,7 @@ void setOrderButton(ui::Button& button, const std::string& title) {
 }  // namespace
 
 std::string orderYuanText(const std::string& amount) {
-  return "\u00a5" + fnd::Money::parse(amount).value_or(fnd::Money()).twoDecimals();
+  return "￥" + fnd::Money::parse(amount).value_or(fnd::Money()).twoDecimals();
 }
 
 void styleOrderButton(ui::Button& button) {

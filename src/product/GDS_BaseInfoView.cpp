@@ -38,10 +38,6 @@ double baseScreenWidth() { return ui::Screen::main().bounds().width(); }
 
 std::string orNone(const std::string& text) { return Tools::stringIsEmpty(std::optional<std::string>(text)) ? std::string("暂无") : text; }
 
-std::string groupedMoney(const std::string& amount) {
-  return "￥" + Tools::stringSegmentation(fnd::Value(amount)).value_or("");
-}
-
 bool webAddress(const std::string& address) {
   return address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
 }
@@ -259,17 +255,21 @@ std::shared_ptr<ui::TableViewCell> GDS_BaseInfoView::getCellWithTable(ui::TableV
   return cell;
 }
 
+std::string goodsPriceText(const std::string& amount) {
+  return "￥" + Tools::stringSegmentation(fnd::Value(amount)).value_or("");
+}
+
 void GDS_BaseInfoView::setCellWithTable(ui::TableViewCell& cell, ui::IndexPath path) {
   const SingleGoodsData& goods = *goodsBaseInfo;
   if (auto* type = dynamic_cast<SingleGoodsDetailCell_goodsType*>(&cell)) {
     type->lab_name->setText(goods.categoryName);
     type->lab_type->setText(goods.productName);
-    type->lab_price->setText(groupedMoney(goods.price));
+    type->lab_price->setText(goodsPriceText(goods.price));
     type->lab_priceName->setText("商城价：");
     const bool deposit = fnd::intValue(std::string_view(goods.advance)) >= 1;
     type->lab_dingjin->setHidden(!deposit);
     type->lab_dingjinName->setHidden(!deposit);
-    if (deposit) type->lab_dingjin->setText(groupedMoney(goods.advance));
+    if (deposit) type->lab_dingjin->setText(goodsPriceText(goods.advance));
     else if (fnd::intValue(std::string_view(goods.activityType)) >= 1) type->lab_priceName->setText("抢购价：");
   } else if (auto* activity = dynamic_cast<SingleGoodsDetailCell_activity*>(&cell)) {
     const std::string& text = goods.productActivityInfo;

@@ -22,6 +22,10 @@ class SingleGoodsDetailCell_addressAndStock;
 
 inline constexpr const char* kSingleGoodsTableHeightChanged = "singleGoodsTableHeightChanged";
 
+// A price or deposit of the product reply as the price row shows it: "￥" and the amount in the
+// device's decimal style ("￥12,999" in zh_CN, "￥12.999" in de_DE); "￥" alone for no amount.
+std::string goodsPriceText(const std::string& amount);
+
 class GDS_BaseInfoView : public ui::View, public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
   // Builds the table for the product and sizes itself to tableHeight.

@@ -376,6 +376,11 @@ bool GoodsCommentsAndOdersCtr::textFieldShouldReturn(ui::TextField& field) {
     Tools::alertWithMessage("回复不能为空。");
     return false;
   }
+  // A review without an id cannot take a reply: say so, and keep what was typed.
+  if (commentId.empty()) {
+    Tools::alertWithMessage("该评价暂时不能回复。");
+    return false;
+  }
   hideKeyboard();
   sendCommentReplayContent(text, commentId);
   return true;
@@ -384,12 +389,13 @@ bool GoodsCommentsAndOdersCtr::textFieldShouldReturn(ui::TextField& field) {
 void GoodsCommentsAndOdersCtr::sendCommentReplayContent(const std::string& content, const std::string& id) {
   sdk::ProgressHUD::hideAllHUDsForView(*view(), false);
   sdk::ProgressHUD::showHUDAddedTo(*view(), true);
-  auto handle = SGCommAndOderModule::replayCommentWithCommentId(
-      id, content, fnd::weakly(self<GoodsCommentsAndOdersCtr>(), [](auto page, bool success, std::shared_ptr<BaseData>) {
+  // The reply is the member's own writing: it goes on when the page is left before the answer.
+  SGCommAndOderModule::replayCommentWithCommentId(
+      id, content,
+      fnd::weakly(self<GoodsCommentsAndOdersCtr>(), [](auto page, bool success, std::shared_ptr<BaseData>) {
         sdk::ProgressHUD::hideAllHUDsForView(*page->view(), true);
         if (success) Tools::alertWithMessage("回复成功");
       }));
-  keep(RIAWebRequestLib::cancelling(handle));
 }
 
 void registerGoodsCommentsScreen() {

@@ -170,13 +170,14 @@ void HaveGoodsNoticeViewController::clickCommit() {
   emailStr = textOf(emailField);
   sdk::ProgressHUD::hideAllHUDsForView(*view(), false);
   sdk::ProgressHUD::showHUDAddedTo(*view(), true);
-  auto handle = HaveGoodsNoticeModel::commitHaveGoodsNoticeInfo(
-      productId, nameStr, phoneStr, emailStr, fnd::weakly(self<HaveGoodsNoticeViewController>(), [](auto page, bool ok) {
+  // The notice is asked for when the page is left first too; only the page's update ends.
+  HaveGoodsNoticeModel::commitHaveGoodsNoticeInfo(
+      productId, nameStr, phoneStr, emailStr,
+      fnd::weakly(self<HaveGoodsNoticeViewController>(), [](auto page, bool ok) {
         sdk::ProgressHUD::hideAllHUDsForView(*page->view(), true);
         if (!ok) return;
         if (auto* nav = page->navigationController()) nav->popViewControllerAnimated(true);
       }));
-  keep(RIAWebRequestLib::cancelling(handle));
 }
 
 void registerHaveGoodsNoticeScreen() {

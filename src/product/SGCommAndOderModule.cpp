@@ -49,7 +49,8 @@ RIAWebRequestLib::Handle SGCommAndOderModule::getGoodsCommentListWithGoodsId(con
 RIAWebRequestLib::Handle SGCommAndOderModule::replayCommentWithCommentId(const std::string& commentId,
                                                                          const std::string& content,
                                                                          ReplyBlock block) {
-  if (!TextChecks::isIdDigits(commentId)) return RIAWebRequestLib::notSent(std::move(block), false, nullptr);
+  // The review id is the store's own (any text), percent-encoded into the path.
+  if (commentId.empty()) return RIAWebRequestLib::notSent(std::move(block), false, nullptr);
   RequestModel request(ServerEnvironment::apiUrlWithId("item/comments/commentReply/", commentId),
                        {{"commentReply", content}}, RequestMethodPost);
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(

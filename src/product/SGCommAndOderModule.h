@@ -3,8 +3,9 @@
 // review, on the main request path; their reply models. The review item is also carried by the
 // product's own reply (SingleGoodsData::commentViewAs).
 //
-// Ids go into the address only when they are digits: another id sends nothing and the block runs
-// on the main loop with a failure (as a failed request would, without a toast).
+// Product ids go into the address only when they are digits (they may come from links): another
+// id sends nothing and the block runs on the main loop with a failure (as a failed request would,
+// without a toast). A review id is the store's own: any non-empty text, percent-encoded.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,7 +76,7 @@ class SGCommAndOderModule {
   static Handle getGoodsCommentListWithGoodsId(const std::string& goodsId, std::int32_t type, std::int32_t tag,
                                                std::int32_t page, ListBlock block);
   // POST ApiBaseUrl + "100/item/comments/commentReply/<commentId>.json" with the one form field
-  // "commentReply"; the reply model reaches the block in both cases (none for a refused id).
+  // "commentReply"; the reply model reaches the block in both cases (none for an empty id).
   static Handle replayCommentWithCommentId(const std::string& commentId, const std::string& content, ReplyBlock block);
 };
 

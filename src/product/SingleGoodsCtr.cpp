@@ -259,38 +259,37 @@ void SingleGoodsCtr::addGoodsToShoppingCarWithAlert(bool showMessage, std::funct
     quantity = held + 1;
     row->number = std::to_string(quantity);
   }
+  // The local row as it will be saved once the store accepts the quantity.
+  auto saved = row;
+  if (!saved) {
+    saved = std::make_shared<TZShoppingCartProduct>();
+    saved->productId = goodsId;
+    saved->number = std::to_string(quantity);
+    if (const auto& goods = singleGoodsObj) {
+      saved->price = goods->price;
+      saved->productTitle = goods->productTitle;
+      saved->productName = goods->categoryName + " " + goods->productName;
+      if (!goods->subImages.empty()) saved->imageUrl = goods->subImages.front();
+    }
+  }
   sdk::ProgressHUD::hideAllHUDsForView(*view(), false);
   sdk::ProgressHUD::showHUDAddedTo(*view(), true);
-  auto handle = ShoppingModel::addGoodsToShoppingCarWithGoodsId(
+  // The member's cart changes when the page is left first too: the local row is saved with the
+  // store's answer in any case (the badge follows the table); only the page's update ends.
+  std::weak_ptr<SingleGoodsCtr> weak = self<SingleGoodsCtr>();
+  ShoppingModel::addGoodsToShoppingCarWithGoodsId(
       goodsId, quantity,
-      fnd::weakly(self<SingleGoodsCtr>(), [bar, row, quantity, showMessage, block = std::move(block)](
-                                              const std::shared_ptr<SingleGoodsCtr>& page, bool success,
-                                              std::shared_ptr<BaseData>) {
-        sdk::ProgressHUD::hideAllHUDsForView(*page->view(), true);
+      [weak, bar, saved, showMessage, block = std::move(block)](bool success, std::shared_ptr<BaseData>) {
+        auto page = weak.lock();
+        if (page) sdk::ProgressHUD::hideAllHUDsForView(*page->view(), true);
         if (bar) bar->addToCar->setUserInteractionEnabled(true);
         if (!success) return;
-        auto saved = row;
-        if (!saved) {
-          saved = std::make_shared<TZShoppingCartProduct>();
-          saved->productId = page->goodsId;
-          saved->number = std::to_string(quantity);
-          if (const auto& goods = page->singleGoodsObj) {
-            saved->price = goods->price;
-            saved->productTitle = goods->productTitle;
-            saved->productName = goods->categoryName + " " + goods->productName;
-            if (!goods->subImages.empty()) saved->imageUrl = goods->subImages.front();
-          }
-        }
         TZShoppingCartProduct::saveCartProductInArray({saved}, [&page](bool ok) {
-          if (!ok) return;
-          page->UpdateShoppingBarGoodsNumber();
-          // The cart tab's page recounts the badge on table changes only once it has been shown.
-          if (auto shell = AppShell::current()) shell->showShoppingCartTotal();
+          if (ok && page) page->UpdateShoppingBarGoodsNumber();
         });
         if (showMessage) Tools::alertWithMessage("恭喜，成功添加到购物车！");
-        if (block) block(true);
-      }));
-  keep(RIAWebRequestLib::cancelling(handle));
+        if (page && block) block(true);
+      });
 }
 
 void SingleGoodsCtr::pushOrderPage(std::int32_t isBook) {
@@ -325,9 +324,9 @@ void SingleGoodsCtr::collectionProduct() {
     page->isCollection = !removing;
     page->refreshRightButtons();
   });
-  auto handle = removing ? InterfaceManager::cancelProductCollection(goodsId, userID, done)
-                         : InterfaceManager::collectProduct(goodsId, userID, done);
-  keep(RIAWebRequestLib::cancelling(handle));
+  // The member's favourite changes when the page is left first too; only the page's update ends.
+  if (removing) InterfaceManager::cancelProductCollection(goodsId, userID, done);
+  else InterfaceManager::collectProduct(goodsId, userID, done);
 }
 
 void SingleGoodsCtr::shareGoods() {

@@ -429,16 +429,15 @@ void AddressInfoCtr::didSelectRowAtIndexPath(ui::TableView&, ui::IndexPath path)
   if (!record || record->isDefaultAddress()) return;
   stopLoading(*this);
   startLoading(*this);
-  auto handle =
-      AddressModel::setDefaultAddress(record, fnd::weakly(self<AddressInfoCtr>(), [record](auto page, bool success) {
-                                        stopLoading(*page);
-                                        if (!success) return;
-                                        if (page->selectedObj) page->selectedObj->isDefault = "0";
-                                        record->isDefault = "1";
-                                        page->selectedObj = record;
-                                        page->reloadTableCart();
-                                      }));
-  keep(RIAWebRequestLib::cancelling(handle));
+  // The member's change goes on when the page is left first; only the page's own update ends.
+  AddressModel::setDefaultAddress(record, fnd::weakly(self<AddressInfoCtr>(), [record](auto page, bool success) {
+                                    stopLoading(*page);
+                                    if (!success) return;
+                                    if (page->selectedObj) page->selectedObj->isDefault = "0";
+                                    record->isDefault = "1";
+                                    page->selectedObj = record;
+                                    page->reloadTableCart();
+                                  }));
 }
 
 void AddressInfoCtr::contextMenuCellDidSelectDeleteOption(AddressInfoCell& cell) {
@@ -448,7 +447,8 @@ void AddressInfoCtr::contextMenuCellDidSelectDeleteOption(AddressInfoCell& cell)
   auto record = userAddressInfoArray[static_cast<std::size_t>(path->row)];
   stopLoading(*this);
   startLoading(*this);
-  auto handle = AddressModel::deleteAddress(
+  // The member's change goes on when the page is left first; only the page's own update ends.
+  AddressModel::deleteAddress(
       record, fnd::weakly(self<AddressInfoCtr>(), [record](auto page, bool success) {
         stopLoading(*page);
         if (!success) return;
@@ -461,7 +461,6 @@ void AddressInfoCtr::contextMenuCellDidSelectDeleteOption(AddressInfoCell& cell)
         if (page->selectedObj == record) page->selectedObj.reset();
         if (page->userAddressInfoArray.empty()) page->addPromptView->setHidden(false);
       }));
-  keep(RIAWebRequestLib::cancelling(handle));
 }
 
 void AddressInfoCtr::contextMenuCellDidSelectMoreOption(AddressInfoCell& cell) {

@@ -1,5 +1,6 @@
 #include "search/ProductListTableViewCell.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ui/application.h"
@@ -10,6 +11,7 @@ namespace mall {
 namespace {
 
 constexpr double kPictureSide = 115;
+constexpr double kFavouritePictureSide = 85;
 constexpr double kTitleLeft = 10 + kPictureSide + 15;
 constexpr double kSmallLineHeight = 15;
 constexpr double kPriceHeight = 24;
@@ -50,15 +52,25 @@ double ProductListTableViewCell::bottomLineY() const { return kRowHeight - 15 - 
 void ProductListTableViewCell::configWithData(const CollectProductModel& favourite) {
   type = 2;
   favourite_ = true;
-  const double w = ui::Screen::main().bounds().width();
   for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{goodCommentRateLabel, commentCountImageView,
                                                                           commentCountLabel, stockFlagLabel})
     view->setHidden(true);
   titleLabel->setText(favourite.productFullName);
   priceLabel->setText("¥" + favourite.price);
   productImageView->setImageWithURL(favourite.imageUrl, ui::Image::named("square_default_img"));
-  productImageView->setFrame(ui::Rect(10, 10, 85, 85));
-  priceLabel->setFrame(ui::Rect(kTitleLeft, kRowHeight - 10 - kPriceHeight, w - kTitleLeft - 10, kPriceHeight));
+  productImageView->setFrame(ui::Rect(10, 10, kFavouritePictureSide, kFavouritePictureSide));
+  setNeedsLayout();
+}
+
+void ProductListTableViewCell::layoutSubviews() {
+  ui::TableViewCell::layoutSubviews();
+  if (!favourite_) return;
+  // A favourite: the title beside the smaller picture, the price 10 above the row's bottom,
+  // whatever height the favourites list gives its rows.
+  const double w = contentView().bounds().width(), h = contentView().bounds().height();
+  const double left = 10 + kFavouritePictureSide + 15;
+  titleLabel->setFrame(ui::Rect(left, 15, w - left - 10, std::max(0.0, h - 15 - 10 - kPriceHeight - 5)));
+  priceLabel->setFrame(ui::Rect(left, h - 10 - kPriceHeight, w - left - 10, kPriceHeight));
 }
 
 void ProductListTableViewCell::configWithData(const std::shared_ptr<ProductInfoModel>& data, std::int64_t kind) {

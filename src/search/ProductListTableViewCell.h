@@ -23,6 +23,7 @@ class ProductListTableViewCell : public ui::TableViewCell {
   void setCityName(std::string name) { cityName = std::move(name); }
   void configWithData(const std::shared_ptr<ProductInfoModel>& data, std::int64_t kind);
   void configWithData(const CollectProductModel& favourite);
+  void layoutSubviews() override;
 
   std::shared_ptr<ui::ImageView> productImageView, commentCountImageView;
   std::shared_ptr<ui::Label> titleLabel, priceLabel, goodCommentRateLabel, commentCountLabel, stockFlagLabel;

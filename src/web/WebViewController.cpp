@@ -396,8 +396,9 @@ void WebViewController::favoriteProductAction() {
     page->isDealingFavorite_ = false;
   };
   const std::string id = productIdOfPage();
-  requests_.push_back(fnd::cancelling(isFavorite_ ? InterfaceManager::cancelProductCollection(id, session.userInfo->mid, done)
-                                                  : InterfaceManager::collectProduct(id, session.userInfo->mid, done)));
+  // The member's favourite changes when the page is left first too; only the page's update ends.
+  if (isFavorite_) InterfaceManager::cancelProductCollection(id, session.userInfo->mid, done);
+  else InterfaceManager::collectProduct(id, session.userInfo->mid, done);
 }
 
 void WebViewController::YPwebviewLoadProgress(YPWebView&, double progress) { progressView_->setProgress(progress, true); }
@@ -609,19 +610,20 @@ void WebViewController::sendComment(const CommentStoryRequestModel& comment,
     }
   };
   std::weak_ptr<WebViewController> weak = self();
-  requests_.push_back(fnd::cancelling(InterfaceManager::commentStory(
-      comment, pictures,
-      [weak](bool success, const InterfaceData&, const std::optional<fnd::Error>&, const std::optional<std::string>& message) {
-        auto page = weak.lock();
-        if (!page) return;
-        stopLoading(*page);
-        if (success) {
-          if (page->webView_) page->webView_->reload();
-        } else {
-          showTextPrompt(*page, message.value_or("上传失败"));
-        }
-        if (auto bar = page->commentBar()) bar->resetState();
-      })));
+  // The member's comment goes on when the page is left first; only the page's update ends.
+  InterfaceManager::commentStory(comment, pictures,
+                                 [weak](bool success, const InterfaceData&, const std::optional<fnd::Error>&,
+                                        const std::optional<std::string>& message) {
+                                   auto page = weak.lock();
+                                   if (!page) return;
+                                   stopLoading(*page);
+                                   if (success) {
+                                     if (page->webView_) page->webView_->reload();
+                                   } else {
+                                     showTextPrompt(*page, message.value_or("上传失败"));
+                                   }
+                                   if (auto bar = page->commentBar()) bar->resetState();
+                                 });
 }
 
 }  // namespace mall

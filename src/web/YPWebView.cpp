@@ -34,15 +34,23 @@ YPWebView::YPWebView(ui::Rect frame, WebViewConfiguration configuration)
   engine_ = ui::make<sdk::BrowserView>(ui::Rect{0, kTopInset, frame.size.width, frame.size.height - kTopInset});
   engine_->setBackgroundColor(ui::Color::clearColor());
   for (const auto& script : configuration_.userScripts) engine_->addUserScript(script);
-  for (const auto& [name, handler] : configuration_.handlers) engine_->addScriptMessageHandler(name);
-  engine_->addScriptMessageHandler(kOwnChannel);
   addSubview(engine_);
 }
 
 std::shared_ptr<YPWebView> YPWebView::initWithFrame(ui::Rect frame, WebViewConfiguration configuration) {
   auto view = ui::make<YPWebView>(frame, std::move(configuration));
-  view->engine_->setDelegate(std::static_pointer_cast<YPWebView>(view->shared_from_this()));
+  auto self = std::static_pointer_cast<YPWebView>(view->shared_from_this());
+  // Beside the owner's handlers, the wrapper's own channel through a forwarder that does not
+  // keep the wrapper alive.
+  view->ownChannel_ = std::make_shared<YPScriptMessageHandlerHelper>(std::weak_ptr<ScriptMessageHandler>(self));
+  view->configuration_.handlers.emplace_back(kOwnChannel, view->ownChannel_);
+  for (const auto& [name, handler] : view->configuration_.handlers) view->engine_->addScriptMessageHandler(name);
+  view->engine_->setDelegate(self);
   return view;
+}
+
+void YPScriptMessageHandlerHelper::userContentControllerDidReceiveScriptMessage(const sdk::ScriptMessage& message) {
+  if (auto d = delegate.lock()) d->userContentControllerDidReceiveScriptMessage(message);
 }
 
 void YPWebView::layoutSubviews() {
@@ -137,13 +145,14 @@ void YPWebView::runJavaScriptTextInputPanel(sdk::BrowserView&, const std::string
 }
 
 void YPWebView::didReceiveScriptMessage(sdk::BrowserView&, const sdk::ScriptMessage& message) {
-  if (message.name == kOwnChannel) {
-    if (auto d = delegate()) d->YPwebviewReceiveScriptMessage(*this, message.body);
-    return;
-  }
   for (const auto& [name, handler] : configuration_.handlers)
     if (name == message.name)
       if (auto h = handler.lock()) h->userContentControllerDidReceiveScriptMessage(message);
+}
+
+void YPWebView::userContentControllerDidReceiveScriptMessage(const sdk::ScriptMessage& message) {
+  if (message.name != kOwnChannel) return;
+  if (auto d = delegate()) d->YPwebviewReceiveScriptMessage(*this, message.body);
 }
 
 }  // namespace mall

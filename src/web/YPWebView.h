@@ -4,8 +4,9 @@
 // 1 form submitted, 2 back or forward, 3 reload, 4 form resubmitted, 5 other), presents the
 // page's alert, confirm and prompt panels on a screen, and can keep a back list of its own that
 // records only pages left by a tapped link. It offers the page its own message channel "YP_qvk"
-// (window.webkit.messageHandlers.YP_qvk.postMessage(body)); other handler names registered on the
-// configuration go to the configuration's handler.
+// (window.webkit.messageHandlers.YP_qvk.postMessage(body)), registered through a forwarder that
+// holds the wrapper weakly; other handler names registered on the configuration go to the
+// configuration's handler.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,13 +44,23 @@ class ScriptMessageHandler {
   virtual void userContentControllerDidReceiveScriptMessage(const sdk::ScriptMessage& message) = 0;
 };
 
+// Passes the script messages it receives on to its delegate without keeping the delegate alive:
+// the wrapper registers one for its own channel instead of itself.
+class YPScriptMessageHandlerHelper : public ScriptMessageHandler {
+ public:
+  explicit YPScriptMessageHandlerHelper(std::weak_ptr<ScriptMessageHandler> delegate) : delegate(std::move(delegate)) {}
+  void userContentControllerDidReceiveScriptMessage(const sdk::ScriptMessage& message) override;
+
+  std::weak_ptr<ScriptMessageHandler> delegate;
+};
+
 // What a wrapper is made with: user scripts and message handlers (held weakly).
 struct WebViewConfiguration {
   std::vector<sdk::BrowserView::UserScript> userScripts;
   std::vector<std::pair<std::string, std::weak_ptr<ScriptMessageHandler>>> handlers;
 };
 
-class YPWebView : public ui::View, public sdk::BrowserViewDelegate {
+class YPWebView : public ui::View, public sdk::BrowserViewDelegate, public ScriptMessageHandler {
  public:
   using Completion = sdk::BrowserView::EvaluationDone;
 
@@ -93,12 +104,15 @@ class YPWebView : public ui::View, public sdk::BrowserViewDelegate {
   void runJavaScriptTextInputPanel(sdk::BrowserView&, const std::string&, const std::string&,
                                    std::function<void(std::optional<std::string>)>) override;
   void didReceiveScriptMessage(sdk::BrowserView&, const sdk::ScriptMessage&) override;
+  // Its own channel's messages, through its forwarder: handed to the delegate.
+  void userContentControllerDidReceiveScriptMessage(const sdk::ScriptMessage& message) override;
 
  private:
   void recordBackList(const sdk::NavigationAction& action, int type);
   std::shared_ptr<YPWebViewDelegate> delegate() const { return delegate_.lock(); }
 
   WebViewConfiguration configuration_;
+  std::shared_ptr<YPScriptMessageHandlerHelper> ownChannel_;  // registered as "YP_qvk"
   std::shared_ptr<sdk::BrowserView> engine_;
   std::weak_ptr<YPWebViewDelegate> delegate_;
   std::weak_ptr<ui::ViewController> panelScreen_;

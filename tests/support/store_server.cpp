@@ -251,6 +251,14 @@ std::size_t StoreServer::count() const {
   return impl_->log.size();
 }
 
+std::size_t StoreServer::count(std::string_view method, std::string_view path) const {
+  if (!impl_) return 0;
+  std::lock_guard lock(impl_->mu);
+  std::size_t n = 0;
+  for (const auto& r : impl_->log) n += r.method == method && r.path == path;
+  return n;
+}
+
 StoreRequest StoreServer::last() const {
   auto requests = all();
   if (requests.empty()) {

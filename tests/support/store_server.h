@@ -81,6 +81,8 @@ class StoreServer {
   // Recorded requests, oldest first.
   std::vector<StoreRequest> all() const;
   std::size_t count() const;
+  // Requests of that method to that path (as sent, without the query).
+  std::size_t count(std::string_view method, std::string_view path) const;
   // The latest request (fails the test when there is none).
   StoreRequest last() const;
   std::string form(std::string_view key) const { return last().form(key); }

@@ -62,7 +62,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/cart/list.json", [](Store& store, const Reques
                        {"productId", std::to_string(line.productId)},
                        {"productName", p->value("productName", "")},
                        {"productTitle", p->value("productTitle", "")},
-                       {"price", p->value("price", "")},
+                       {"price", salePrice(*p)},
                        {"number", std::to_string(line.number)},
                        {"imageUrl", images.empty() ? "" : storeAddress(request, images[0].get<std::string>())}});
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "attempt_guard.h"
 #include "catalogue_store.h"
 #include "coupon_store.h"
 #include "foundation/numbers.h"
@@ -37,7 +38,8 @@ struct CheckoutLine {
   const fnd::Value* product = nullptr;
   std::int64_t productId = 0;
   std::int64_t number = 0;
-  fnd::Money price;
+  fnd::Money price;      // what one costs now (a flash sale's price)
+  fnd::Money listPrice;  // the product's own price
 };
 
 fnd::Money checkoutMoney(const fnd::Value& value) { return fnd::Money::fromValue(value).value_or(fnd::Money()); }
@@ -57,7 +59,8 @@ std::optional<std::vector<CheckoutLine>> checkoutLines(Store& store, const Reque
     line.product = store.catalogue().product(line.productId);
     if (!line.product || line.number < 1 || line.number > CatalogueStore::kMaxCartNumber) return std::nullopt;
     if (line.product->value("onSale", 1) != 1) return std::nullopt;
-    line.price = checkoutMoney(line.product->value("price", fnd::Value()));
+    line.listPrice = checkoutMoney(line.product->value("price", fnd::Value()));
+    line.price = checkoutMoney(fnd::Value(salePrice(*line.product)));
     lines.push_back(line);
   }
   return lines;
@@ -92,13 +95,23 @@ fnd::Money depositOf(const std::vector<CheckoutLine>& lines) {
 
 fnd::Money fullReductionOf(fnd::Money goods) { return goods >= kFullReductionFrom ? kFullReduction : fnd::Money(); }
 
-// The member's unused coupons, split by whether the goods amount reaches their minimum.
-fnd::Value couponsFor(Store& store, std::int64_t mid, fnd::Money goods) {
-  fnd::Value available = fnd::Value::array(), unavailable = fnd::Value::array();
-  const fnd::Value coupons = store.coupons().memberCoupons(mid, couponClockNow());
-  for (const auto& coupon : coupons.value("unusedCoupons", fnd::Value::array()))
-    (checkoutMoney(coupon.value("minOrderAmount", fnd::Value())) <= goods ? available : unavailable).push_back(coupon);
-  return {{"available", std::move(available)}, {"unavailable", std::move(unavailable)}};
+// The member's coupons for these goods, split by whether the goods they apply to reach their minimum.
+fnd::Value couponsFor(Store& store, std::int64_t mid, const std::vector<CheckoutLine>& lines) {
+  std::vector<CouponGoods> goods;
+  for (const auto& line : lines)
+    goods.push_back({line.productId, line.product->value("categoryId", ""), (line.price * line.number).cents()});
+  return store.coupons().orderCoupons(mid, goods, couponClockNow());
+}
+
+// The smallest of a whole-number term ("depositSeconds") of the lines' products that have `terms`.
+std::int64_t shortestTerm(const std::vector<CheckoutLine>& lines, const char* terms, const char* term) {
+  std::int64_t shortest = 0;
+  for (const auto& line : lines) {
+    const fnd::Value t = line.product->value(terms, fnd::Value());
+    const std::int64_t seconds = t.is_object() ? t.value(term, std::int64_t(0)) : 0;
+    if (seconds > 0 && (shortest == 0 || seconds < shortest)) shortest = seconds;
+  }
+  return shortest;
 }
 
 // The balance of the member's usable gift cards.
@@ -145,7 +158,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/pageInfo.json", [](Store& store, const R
       products.push_back({{"productId", std::to_string(line.productId)},
                           {"number", std::to_string(line.number)},
                           {"productName", line.product->value("productName", "")},
-                          {"price", line.product->value("price", "")},
+                          {"price", salePrice(*line.product)},
                           {"imageUrl", imageOf(request, *line.product)},
                           {"stockStatus", stockStatus(store, line, regionId)}});
     const fnd::Money goods = goodsAmount(*lines);
@@ -160,7 +173,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/pageInfo.json", [](Store& store, const R
                      {"orderPromotionAmount", "0"},
                      {"productList", std::move(products)},
                      {"advance", depositOf(*lines).twoDecimals()},
-                     {"couponsMap", couponsFor(store, *mid, goods)},
+                     {"couponsMap", couponsFor(store, *mid, *lines)},
                      {"giftcardMap", {{"totalNum", giftCardBalance(store, *mid)}}},
                      {"underOrderAmount", "0"},
                      {"orderReductionAmount", fullReductionOf(goods).twoDecimals()}});
@@ -194,16 +207,35 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     const fnd::Money goods = goodsAmount(*lines);
     const bool deposit = depositOf(*lines) > fnd::Money();
     NewOrder order;
+    // Lines at the products' own prices; what a flash sale takes off them is the order's saving.
+    fnd::Money flashSaving, depositBonus;
     for (const auto& line : *lines) {
       OrderLine placed;
       placed.productId = line.productId;
       placed.productName = line.product->value("productName", "");
+      if (line.price != line.listPrice) placed.productActivityInfo = line.product->value("activityInfo", "");
       const fnd::Value images = line.product->value("images", fnd::Value::array());
       if (!images.empty() && images[0].is_string()) placed.imageUrl = images[0].get<std::string>();
-      placed.price = line.price.twoDecimals();
+      placed.price = line.listPrice.twoDecimals();
       placed.number = static_cast<int>(line.number);
       order.lines.push_back(std::move(placed));
+      flashSaving += (line.listPrice - line.price) * line.number;
+      const fnd::Value presale = line.product->value("presale", fnd::Value());
+      if (presale.is_object()) depositBonus += checkoutMoney(presale.value("depositBonus", fnd::Value())) * line.number;
     }
+    // A presale order asks for the deposit first, due within the presale's term, and the balance
+    // later; a flash-sale order is to be paid within the sale's payment window.
+    if (deposit) {
+      order.orderType = 1;
+      order.depositAmount = depositOf(*lines).twoDecimals();
+      order.depositBonus = depositBonus.twoDecimals();
+      order.paySeconds = shortestTerm(*lines, "presale", "depositSeconds");
+      order.balanceSeconds = shortestTerm(*lines, "presale", "balanceSeconds");
+    } else if (flashSaving > fnd::Money()) {
+      order.orderType = 3;
+      order.paySeconds = shortestTerm(*lines, "flashSale", "paySeconds");
+    }
+    order.amounts.flashSaleAmount = flashSaving.twoDecimals();
     order.amounts.freight = "0.00";
     order.amounts.orderReductionAmount = (deposit ? fnd::Money() : fullReductionOf(goods)).twoDecimals();
     // A coupon must be one of the member's unused coupons that the goods amount reaches; it is
@@ -211,7 +243,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     const std::string couponSn = deposit ? std::string() : request.param("couponSn");
     fnd::Money coupon;
     if (!couponSn.empty()) {
-      const fnd::Value available = couponsFor(store, *mid, goods)["available"];
+      const fnd::Value available = couponsFor(store, *mid, *lines)["available"];
       auto it = std::find_if(available.begin(), available.end(),
                              [&](const fnd::Value& c) { return c.value("couponSn", "") == couponSn; });
       if (it == available.end()) return refusal("1203", "优惠券不可用");
@@ -225,7 +257,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     if (!typedCode.empty()) {
       std::vector<std::pair<std::int64_t, std::int64_t>> goodsLines;
       for (const auto& line : *lines) goodsLines.emplace_back(line.productId, line.number);
-      const auto checked = checkTCode(store, typedCode, goodsLines);
+      const auto checked = checkTCode(store, *mid, typedCode, goodsLines);
       if (!checked.code) return refusal("1204", checked.refusal);
       codeValue = fnd::Money::fromCents(checked.code->valueCents);
     }
@@ -237,7 +269,8 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     fnd::Money cardAmount;
     if (!cardPassword.empty()) {
       auto& cards = GiftCardStore::of(store);
-      if (auto refused = cards.payPasswordRefusal(*mid, request.param("payPwd"))) return refusal("1205", *refused);
+      if (auto refused = guardedPayPasswordRefusal(store, *mid, request.param("payPwd")))
+        return refusal("1205", *refused);
       card = cards.useCard(*mid, cardPassword, false);
       if (card.outcome != GiftCardStore::Use::Accepted) return refusal("1205", GiftCardStore::refusalOf(card.outcome));
       const fnd::Money left = goods - checkoutMoney(order.amounts.orderReductionAmount) - coupon - codeValue;
@@ -249,12 +282,12 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     order.invoice.invoiceType = request.param("invoiceType") == "1" ? 1 : 2;
     order.invoice.invoiceTitle = invoiceTitle;
     order.remark = remark;
-    order.orderType = deposit ? 1 : 0;
     auto& orders = OrderStore::of(store);
     const std::int64_t placedAt = orders.now();
     const auto placement = orders.place(*mid, order, [&](SQLite::Database& db, const std::string& number) {
       std::optional<std::string> refused;
       if (!couponSn.empty() && !CouponStore::markUsed(db, *mid, couponSn)) refused = "优惠券不可用";
+      else if (!typedCode.empty() && !InvoiceStore::use(db, typedCode, *mid, number)) refused = "该T码已使用或已被领完";
       else if (cardAmount > fnd::Money() &&
                !GiftCardStore::charge(db, card.cardNumber, card.balance, cardAmount, number, placedAt))
         refused = "礼品卡余额已变动，请重新选择";

@@ -2,6 +2,7 @@
 // What the handlers of the community and platform interfaces share: their reply envelope
 // ("success", "totalCount", "message", "errorCode", "data"), addresses of this store's pictures
 // and the member token of the "Authorization" header.
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -97,6 +98,15 @@ inline std::vector<std::string> paramValues(const Request& request, std::string_
 inline long numberParam(const Request& request, std::string_view key, long fallback) {
   std::string v = request.param(key);
   return isDigits(v) ? std::stol(v) : fallback;
+}
+
+// The highest page number a list interface serves (later pages are empty anyway), which keeps a
+// page's offset far from overflowing.
+inline constexpr long kMaxPageNumber = 1000000;
+// A page number parameter from `first` up to kMaxPageNumber; `first` when it is missing or not a
+// number.
+inline long pageParam(const Request& request, std::string_view key, long first) {
+  return std::clamp(numberParam(request, key, first), first, kMaxPageNumber);
 }
 
 }  // namespace sample

@@ -91,7 +91,7 @@ SAMPLE_ROUTE("POST", "/community/mobileApp/item/productCollectionList.html", [](
     auto f = favouriteRequest(store, request, false);
     if (f.refused) return *f.refused;
     const long pageSize = std::clamp(numberParam(request, "pageSize", 20), 1L, 100L);
-    const long page = std::clamp(numberParam(request, "pageIndex", 1), 1L, 1000000L);
+    const long page = pageParam(request, "pageIndex", 1);
     const auto favourites = store.members().favourites(f.mid, (page - 1) * pageSize, pageSize);
     fnd::Value items = fnd::Value::array();
     for (const std::string& id : favourites.productIds)

@@ -3,6 +3,7 @@
 // Every request needs the member's token; the reset and its code go only to the member's own number.
 #include <string>
 
+#include "attempt_guard.h"
 #include "foundation/text.h"
 #include "giftcard_store.h"
 #include "handlers/captchas.h"
@@ -42,7 +43,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberGiftcard/submitGiftCard.json", [](Store
     auto mid = tokenMember(store, r);
     if (!mid) return Reply::failure("请先登录");
     auto& cards = GiftCardStore::of(store);
-    if (auto refused = cards.payPasswordRefusal(*mid, r.param("payPwd"))) return Reply::failure(*refused);
+    if (auto refused = guardedPayPasswordRefusal(store, *mid, r.param("payPwd"))) return Reply::failure(*refused);
     const auto use = cards.useCard(*mid, r.param("cardPassword"), fnd::intValue(fnd::Value(r.param("bindFlag"))) == 1);
     if (use.outcome != GiftCardStore::Use::Accepted) return Reply::failure(GiftCardStore::refusalOf(use.outcome));
     return checkoutCardData({{"cardPassword", use.cardPassword}, {"balance", use.balance}});
@@ -76,6 +77,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberMoney/updateMoneypwdByMobile.json", [](
     if (!captchas.take(mobile, code, Captchas::Purpose::PayPassword, store.now()))  // one code, one reset
       return Reply::failure("验证码错误或已过期");
     GiftCardStore::of(store).setPayPassword(*mid, hash);
+    AttemptGuard::of(store, AttemptGuard::Kind::PayPassword).lift(AttemptGuard::memberAccount(*mid));
     return checkoutCardData({{"message", "修改成功"}});
   });
 });

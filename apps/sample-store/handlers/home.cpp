@@ -36,7 +36,7 @@ SAMPLE_ROUTE("GET", "/community/app/getHomeInfo.html", [](Store& store, const Re
 SAMPLE_ROUTE("GET", "/community/app/getPreferentialGoodsList.html", [](Store& store, const Request& request) {
   const std::vector<fnd::Value>& products = store.catalogue().listItems();
   const long pageSize = std::clamp(numberParam(request, "pageSize", 10), 1L, 100L);
-  const long page = std::max(1L, numberParam(request, "pageIndex", 1));
+  const long page = pageParam(request, "pageIndex", 1);
   fnd::Value data = fnd::Value::array();
   for (std::size_t i = static_cast<std::size_t>((page - 1) * pageSize);
        i < products.size() && data.size() < static_cast<std::size_t>(pageSize); ++i) {

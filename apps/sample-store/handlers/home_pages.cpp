@@ -14,7 +14,7 @@ namespace sample {
 namespace {
 
 // Which products of the catalogue (on sale) a page lists.
-enum class HomePick { None, Category, Brand, Newest, BestSelling, OnActivity };
+enum class HomePick { None, Category, Brand, Newest, BestSelling, FlashSale };
 
 struct HomeWebPage {
   const char* path;
@@ -50,8 +50,8 @@ const HomeWebPage kHomeWebPages[] = {
      "<p>空调：每平方米约需150到200瓦制冷量，15平方米的卧室选1.5匹。</p>"
      "<p>热水器：一人洗浴约需40升，三口之家选60升以上。</p>",
      HomePick::Category, "冰箱"},
-    {"/community/mobile/flashsale/today.html", "限时抢购", "<h1>今日限时抢购</h1><p>限量特价，售完即止。</p>",
-     HomePick::OnActivity, ""},
+    {"/community/mobile/flashsale/today.html", "限时抢购",
+     "<h1>今日限时抢购</h1><p>抢购价今日24:00结束，下单后15分钟内付款。</p>", HomePick::FlashSale, ""},
     {"/community/mobile/trial/free.html", "免费试用",
      "<h1>免费试用</h1><p>申请试用，收货后发表试用报告即可留下商品。每人每月可申请一次。</p>", HomePick::Category,
      "生活家电"},
@@ -83,7 +83,7 @@ bool homePicks(const fnd::Value& p, const HomeWebPage& page) {
   switch (page.pick) {
     case HomePick::Category: return p.value("categoryName", "") == page.value;
     case HomePick::Brand: return p.value("brandName", "") == page.value;
-    case HomePick::OnActivity: return p.value("activityType", 0) == 1;
+    case HomePick::FlashSale: return p.contains("flashSale");
     case HomePick::Newest:
     case HomePick::BestSelling: return true;
     case HomePick::None: return false;
@@ -107,7 +107,7 @@ std::string productLinks(Store& store, const HomeWebPage& page) {
   for (std::size_t i = 0; i < shown; ++i) {
     const fnd::Value& p = *chosen[i];
     links += "<a href=\"/community/v2/h5/item/" + std::to_string(p.value("productId", std::int64_t(0))) + ".html\">" +
-             escapedHtml(p.value("productName", "")) + " ￥" + escapedHtml(p.value("price", "")) + "</a>";
+             escapedHtml(p.value("productName", "")) + " ￥" + escapedHtml(salePrice(p)) + "</a>";
   }
   return links;
 }

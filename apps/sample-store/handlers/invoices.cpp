@@ -100,7 +100,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberCouponCode/verifyCoupons.json", [](Stor
     if (typed.empty()) return Reply::failure("请填写T码");
     const auto lines = tCodeOrder(r);
     if (!lines) return Reply::failure("订单商品有误");
-    const auto checked = checkTCode(store, typed, *lines);
+    const auto checked = checkTCode(store, *mid, typed, *lines);
     if (!checked.code) return Reply::failure(checked.refusal);
     const TCode& code = *checked.code;
     return invoiceData(

@@ -4,9 +4,12 @@
 #include <exception>
 #include <string>
 
+#include "attempt_guard.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "handlers/captchas.h"
+#include "handlers/envelope.h"
+#include "handlers/social_service.h"
 #include "member_store.h"
 #include "handlers/envelope.h"
 
@@ -45,22 +48,33 @@ constexpr const char* kBadPassword = "密码须为6-20位字母、数字或下�
 
 }  // namespace
 
+// A member locked by wrong passwords is refused before its password is checked (AttemptGuard).
 SAMPLE_ROUTE("GET", "/api/app/100/member/login.json", [](Store& store, const Request& r) {
   return guarded("login", [&] {
     const std::string account = r.param("userName"), password = r.param("password");
     if (account.empty() || password.empty()) return Reply::failure("请输入账号和密码");
     MemberStore& members = store.members();
+    const auto known = members.memberIdOf(account);
+    const std::string guardAccount = known ? AttemptGuard::memberAccount(*known) : "account:" + account;
+    auto& guard = AttemptGuard::of(store, AttemptGuard::Kind::Login);
+    if (auto refused = guard.refusal(guardAccount, store.now())) return Reply::failure(*refused);
     auto member = members.authenticate(account, password);
+    guard.record(guardAccount, member.has_value(), store.now());
     if (!member) return Reply::failure("账号或密码错误");
     return loggedIn(store, *member);
   });
 });
 
+// The social account must be proved: the token its service gave the app ("token") must be a live
+// one of that service for that account ("userId"); a bare account id gets nothing.
 SAMPLE_ROUTE("POST", "/api/app/100/member/thirdLogin.json", [](Store& store, const Request& r) {
   return guarded("social login", [&] {
     const std::string loginType = r.param("loginType"), userId = r.param("userId");
     if ((loginType != "4" && loginType != "6" && loginType != "7") || userId.empty())
       return Reply::failure("不支持的登录方式");
+    const auto proved = SocialService::of(store).accountOfToken(r.param("token"), store.now());
+    if (!proved || proved->loginType != loginType || proved->userId != userId)
+      return Reply::failure("第三方账号验证失败，请重新授权");
     MemberStore& members = store.members();
     return loggedIn(store, members.socialMember(loginType, userId, r.param("userName"), r.param("icon")));
   });
@@ -100,7 +114,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/bindMobile.json", [](Store& store, con
     if (!mid) return Reply::failure("请先登录");
     const std::string mobile = r.param("mobileNum");
     if (!isMobileNumber(mobile)) return Reply::failure("请输入正确的手机号");
-    if (!Captchas::of(store).take(mobile, r.param("captcha"), Captchas::Purpose::Register, store.now()))
+    if (!Captchas::of(store).take(mobile, r.param("captcha"), Captchas::Purpose::Bind, store.now()))
       return Reply::failure(kBadCode);
     if (!members.bindMobile(*mid, mobile)) return Reply::failure("该手机号已被其他账号使用");
     return Reply::json({{"success", 1}, {"message", "绑定成功"}});
@@ -108,14 +122,18 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/bindMobile.json", [](Store& store, con
 });
 
 // A new password for the member of a mobile number, with the number's recovery code. Nobody is
-// logged in by it.
+// logged in by it: every session of the member ends, and a lock from wrong passwords is lifted.
 SAMPLE_ROUTE("POST", "/api/app/100/member/resetPassword.json", [](Store& store, const Request& r) {
   return guarded("reset password", [&] {
     const std::string mobile = r.param("mobileNum"), password = r.param("password");
     if (!isAcceptedPassword(password)) return Reply::failure(kBadPassword);
     if (!Captchas::of(store).take(mobile, r.param("captcha"), Captchas::Purpose::FindPassword, store.now()))
       return Reply::failure(kBadCode);
-    if (!store.members().resetPassword(mobile, password)) return Reply::failure("该手机号未注册");
+    MemberStore& members = store.members();
+    const auto mid = members.resetPassword(mobile, password);
+    if (!mid) return Reply::failure("该手机号未注册");
+    members.revokeMemberTokens(*mid);
+    AttemptGuard::of(store, AttemptGuard::Kind::Login).lift(AttemptGuard::memberAccount(*mid));
     return Reply::json({{"success", 1}, {"message", "密码已重置"}});
   });
 });

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "attempt_guard.h"
 #include "foundation/text.h"
 #include "handlers/envelope.h"
 #include "member_store.h"
@@ -40,13 +41,22 @@ bool isPng(const std::string& bytes) { return bytes.rfind("\x89PNG\r\n\x1a\n", 0
 
 }  // namespace
 
+// A wrong old password counts against the member as a wrong login does. Once changed, every other
+// session of the member ends; the one that changed it stays.
 SAMPLE_ROUTE("POST", "/api/app/100/member/updatePassword.json", [](Store& store, const Request& r) {
   return guarded("password change", [&] {
     auto mid = memberOf(store, r);
     if (!mid) return notLoggedIn();
     const std::string newPassword = r.param("password");
     if (!isPassword(newPassword)) return Reply::failure("新密码须为6~20个数字、字母、下划线");
-    if (!store.members().changePassword(*mid, r.param("oldPassword"), newPassword)) return Reply::failure("旧密码错误");
+    auto& guard = AttemptGuard::of(store, AttemptGuard::Kind::Login);
+    const std::string account = AttemptGuard::memberAccount(*mid);
+    if (auto refused = guard.refusal(account, store.now())) return Reply::failure(*refused);
+    MemberStore& members = store.members();
+    const bool changed = members.changePassword(*mid, r.param("oldPassword"), newPassword);
+    guard.record(account, changed, store.now());
+    if (!changed) return Reply::failure("旧密码错误");
+    members.revokeMemberTokens(*mid, memberToken(r));
     return Reply::json({{"success", 1}, {"message", ""}});
   });
 });

@@ -76,7 +76,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/*", [](Store& store, const Request& reque
          {"categoryName", p->value("brandName", "")},
          {"productActivityInfo", p->value("activityInfo", "")},
          {"productTitle", p->value("productTitle", "")},
-         {"price", p->value("price", "")},
+         {"price", salePrice(*p)},
          {"subImages", addressed(request, p->value("images", fnd::Value::array()))},
          {"praiseCount", std::to_string(counts.good)},
          {"sku", p->value("sku", "")},

@@ -45,7 +45,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/comments/list/*", [](Store& store, const 
   if (!knownProduct(store, id)) return refusal("1201", "该商品已下架");
   const long type = numberParam(request, "commentType", -1);
   if (type < ReviewAll || type > ReviewBad) return refusal("400", "评价类型不正确");
-  const long page = std::max(1L, numberParam(request, "page", 1));
+  const long page = pageParam(request, "page", 1);
   fnd::Value reviews =
       store.catalogue().reviews(*id, static_cast<int>(type), (page - 1) * kReviewPageSize, kReviewPageSize);
   for (auto& r : reviews) {

@@ -86,7 +86,7 @@ Reply productPage(Store& store, const Request& request, const ProductFilter& fil
   std::vector<fnd::Value> found = findProducts(store, filter);
   sortProducts(found, filter.sortColumn);
   const long pageSize = std::clamp(numberParam(request, "pageSize", 10), 1L, 100L);
-  const long page = std::max(0L, numberParam(request, "pageIndex", firstPage) - firstPage);
+  const long page = pageParam(request, "pageIndex", firstPage) - firstPage;
   fnd::Value data = fnd::Value::array();
   for (std::size_t i = static_cast<std::size_t>(page * pageSize);
        i < found.size() && data.size() < static_cast<std::size_t>(pageSize); ++i)

@@ -1,14 +1,17 @@
 // Interfaces of the SMS codes: a code for a registration or a binding, a code for a password
-// recovery, and the check of a typed code.
+// recovery, and the check of a typed code; the codes themselves (Captchas).
 #include <map>
 #include <memory>
 #include <stdexcept>
 
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 #include "foundation/log.h"
 #include "handlers/captchas.h"
+#include "handlers/envelope.h"
 #include "member_store.h"
+#include "request_log.h"
 #include "store_slot.h"
 
 namespace sample {
@@ -36,13 +39,15 @@ Reply sendSmsCode(Store& store, const Request& r, Captchas::Purpose purpose) {
   if (!isMobileNumber(mobile)) return Reply::failure("请输入正确的手机号");
   try {
     const bool taken = store.members().isMobileTaken(mobile);
-    if (purpose == Captchas::Purpose::Register && taken) return Reply::failure("该手机号已注册");
+    const bool forNewNumber = purpose == Captchas::Purpose::Register || purpose == Captchas::Purpose::Bind;
+    if (forNewNumber && taken) return Reply::failure("该手机号已注册");
     if (purpose == Captchas::Purpose::FindPassword && !taken) return Reply::failure("该手机号未注册");
-    auto issued = Captchas::of(store).issue(mobile, purpose, store.now(), store.development().smsCode);
-    if (!issued.code) return Reply::failure("验证码已发送，请" + std::to_string(issued.waitSeconds) + "秒后再试");
+    auto issued = Captchas::of(store).issue(mobile, purpose, r.remoteAddress, store.now(), store.development().smsCode);
+    if (!issued.code) return Reply::failure(issued.refusal);
     // The "SMS": the log line a person reads the code from (worded so that the log's masking
-    // of key=value secrets leaves it readable).
-    fnd::log("sample-store: 短信发往 " + mobile + "，您的塔沃商城验证码是 " + *issued.code + "，5分钟内有效");
+    // of key=value secrets leaves it readable; the number shows its first and last digits).
+    fnd::log("sample-store: 短信发往 " + maskedMobile(mobile) + "，您的塔沃商城验证码是 " + *issued.code +
+             "，5分钟内有效");
     return Reply::json({{"success", 1}, {"message", "验证码已发送"}});
   } catch (const std::exception& e) {
     fnd::log(std::string("sample-store: captcha: ") + e.what());
@@ -61,56 +66,93 @@ Captchas& Captchas::of(Store& store) {
   return storeSlot<Captchas>(store, [] { return std::make_unique<Captchas>(); });
 }
 
-Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose, std::chrono::steady_clock::time_point now,
-                                 const std::string& fixedCode) {
+bool Captchas::underRate(std::deque<std::chrono::steady_clock::time_point>& sent, std::size_t limit,
+                         std::chrono::steady_clock::time_point now) {
+  while (!sent.empty() && now - sent.front() >= kRateWindow) sent.pop_front();
+  return sent.size() < limit;
+}
+
+Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose, const std::string& address,
+                                 std::chrono::steady_clock::time_point now, const std::string& fixedCode) {
   std::lock_guard lock(mu_);
-  auto it = byMobile_.find(mobile);
-  // A number waits for a new code while its last one is unused (a used one ended its flow).
-  if (it != byMobile_.end() && !it->second.used && now - it->second.issuedAt < kResendGap) {
-    const auto left = std::chrono::ceil<std::chrono::seconds>(kResendGap - (now - it->second.issuedAt));
-    return {std::nullopt, static_cast<long>(left.count())};
+  // A number waits for a new code while its last one is live and unused (a used one ended its flow).
+  for (const auto& [key, e] : codes_) {
+    if (key.first != mobile || e.used || e.wrongTries >= kMaxWrongTries || now - e.issuedAt >= kResendGap) continue;
+    const auto left = std::chrono::ceil<std::chrono::seconds>(kResendGap - (now - e.issuedAt));
+    return {std::nullopt, "验证码已发送，请" + std::to_string(left.count()) + "秒后再试"};
   }
-  // Expired codes go as new ones are asked for, so the table stays as small as the live codes.
-  std::erase_if(byMobile_, [now](const auto& entry) { return now - entry.second.issuedAt >= kLifetime; });
-  Entry entry{fixedCode.empty() ? sixDigits() : fixedCode, purpose, now, false};
+  auto& toNumber = sentToNumber_[mobile];
+  auto& fromAddress = sentFromAddress_[address];
+  if (!underRate(toNumber, kCodesPerNumber, now) || !underRate(fromAddress, kCodesPerAddress, now)) {
+    const auto oldest = std::min(toNumber.size() >= kCodesPerNumber ? toNumber.front() : now,
+                                 fromAddress.size() >= kCodesPerAddress ? fromAddress.front() : now);
+    const auto left = std::chrono::ceil<std::chrono::minutes>(kRateWindow - (now - oldest));
+    return {std::nullopt, "获取验证码过于频繁，请" + std::to_string(left.count()) + "分钟后再试"};
+  }
+  // Expired codes and ended windows go as new codes are asked for, so the tables stay as small as
+  // what is live.
+  std::erase_if(codes_, [now](const auto& entry) { return now - entry.second.issuedAt >= kLifetime; });
+  for (auto* sent : {&sentToNumber_, &sentFromAddress_})
+    for (auto it = sent->begin(); it != sent->end();)
+      it = underRate(it->second, 1, now) ? sent->erase(it) : std::next(it);
+  Entry entry{fixedCode.empty() ? sixDigits() : fixedCode, now};
   const std::string code = entry.code;
-  byMobile_[mobile] = std::move(entry);
-  return {code, 0};
+  codes_[{mobile, purpose}] = std::move(entry);
+  sentToNumber_[mobile].push_back(now);
+  sentFromAddress_[address].push_back(now);
+  return {code, ""};
 }
 
-Captchas::Entry* Captchas::liveLocked(const std::string& mobile, const std::string& code,
-                                      std::optional<Purpose> purpose, std::chrono::steady_clock::time_point now) {
-  auto it = byMobile_.find(mobile);
-  if (it == byMobile_.end() || code.empty()) return nullptr;
+bool Captchas::checkLocked(const std::string& mobile, const std::string& code, Purpose purpose,
+                           std::chrono::steady_clock::time_point now, bool use) {
+  auto it = codes_.find({mobile, purpose});
+  if (it == codes_.end()) return false;
   Entry& e = it->second;
-  const bool live = !e.used && now - e.issuedAt < kLifetime && e.code == code && (!purpose || *purpose == e.purpose);
-  return live ? &e : nullptr;
+  if (e.used || e.wrongTries >= kMaxWrongTries || now - e.issuedAt >= kLifetime) return false;
+  if (code.size() != e.code.size() || CRYPTO_memcmp(code.data(), e.code.data(), code.size()) != 0) {
+    ++e.wrongTries;  // the last allowed wrong try leaves the code unusable
+    return false;
+  }
+  if (use) e.used = true;
+  return true;
 }
 
-bool Captchas::check(const std::string& mobile, const std::string& code, std::optional<Purpose> purpose,
+bool Captchas::check(const std::string& mobile, const std::string& code, Purpose purpose,
                      std::chrono::steady_clock::time_point now) {
   std::lock_guard lock(mu_);
-  return liveLocked(mobile, code, purpose, now) != nullptr;
+  return checkLocked(mobile, code, purpose, now, false);
 }
 
 bool Captchas::take(const std::string& mobile, const std::string& code, Purpose purpose,
                     std::chrono::steady_clock::time_point now) {
   std::lock_guard lock(mu_);
-  Entry* e = liveLocked(mobile, code, purpose, now);
-  if (e) e->used = true;
-  return e != nullptr;
+  return checkLocked(mobile, code, purpose, now, true);
 }
 
-SAMPLE_ROUTE("GET", "/api/app/100/member/captcha.json",
-             [](Store& store, const Request& r) { return sendSmsCode(store, r, Captchas::Purpose::Register); });
+// A code for a registration, or for a binding when a member asks (the binding page of a social
+// account's member).
+SAMPLE_ROUTE("GET", "/api/app/100/member/captcha.json", [](Store& store, const Request& r) {
+  return guarded("captcha", [&] {
+    const bool member = tokenMember(store, r).has_value();
+    return sendSmsCode(store, r, member ? Captchas::Purpose::Bind : Captchas::Purpose::Register);
+  });
+});
 
 SAMPLE_ROUTE("GET", "/api/app/100/member/captchaForFindPaw.json",
              [](Store& store, const Request& r) { return sendSmsCode(store, r, Captchas::Purpose::FindPassword); });
 
+// The step before a registration or a password recovery: the code of a number no member has must
+// be its registration code, the code of a member's number its recovery code.
 SAMPLE_ROUTE("GET", "/api/app/100/member/verifyCaptcha.json", [](Store& store, const Request& r) {
-  if (!Captchas::of(store).check(r.param("mobileNum"), r.param("captcha"), std::nullopt, store.now()))
-    return Reply::failure("验证码错误或已过期");
-  return Reply::json({{"success", 1}, {"message", ""}});
+  return guarded("captcha check", [&] {
+    const std::string mobile = r.param("mobileNum");
+    if (!isMobileNumber(mobile)) return Reply::failure("验证码错误或已过期");
+    const auto purpose =
+        store.members().isMobileTaken(mobile) ? Captchas::Purpose::FindPassword : Captchas::Purpose::Register;
+    if (!Captchas::of(store).check(mobile, r.param("captcha"), purpose, store.now()))
+      return Reply::failure("验证码错误或已过期");
+    return Reply::json({{"success", 1}, {"message", ""}});
+  });
 });
 
 }  // namespace sample

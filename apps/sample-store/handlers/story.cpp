@@ -1,5 +1,6 @@
-// Comments on the community's stories: a multipart form naming the story, the member and the
-// text (percent-escaped by the app), with pictures as file parts. The story page lists them.
+// Comments on the community's stories: a multipart form naming the story and the text
+// (percent-escaped by the app), with pictures as file parts, sent with the member's token. The
+// story page lists them.
 #include "handlers/story_comments.h"
 
 #include <memory>
@@ -50,14 +51,15 @@ std::vector<StoryComment> storyComments(Store& store, const std::string& storyId
   return {comments.rbegin(), comments.rend()};
 }
 
+// The author is the member of the request's token (a token the store issued, not expired or
+// ended); the form's "userCode" is not taken.
 SAMPLE_ROUTE("POST", "/community/story/saveComment.html", [](Store& store, const Request& request) {
-  if (memberToken(request).empty()) return Reply::json({{"msg", "error"}, {"message", "请先登录"}});
-  for (const char* key : {"storyId", "userCode", "inputval"})
+  const auto author = tokenMember(store, request);
+  if (!author) return Reply::json({{"msg", "error"}, {"message", "请先登录"}});
+  for (const char* key : {"storyId", "inputval"})
     if (request.param(key).empty()) return Reply::json({{"msg", "error"}, {"message", "评论内容不完整"}});
-  // The member's code is written into the story page's scripts: only a number is taken.
-  if (!isDigits(request.param("userCode"))) return Reply::json({{"msg", "error"}, {"message", "评论内容不完整"}});
   StoryComment comment;
-  comment.userCode = request.param("userCode");
+  comment.userCode = std::to_string(*author);
   comment.text = fnd::percentDecode(request.param("inputval")).value_or(request.param("inputval"));
   comment.toUserName = request.param("commentToUserName");
   for (const auto& file : request.files)

@@ -243,6 +243,21 @@ function addProduct(channel, fields) {
     advance: n % 29 === 13 ? '100' : '0',
     reviews: reviewsOf(),
   });
+  addSaleTerms(products[n], n);
+}
+
+// Sale terms that take no pseudo-random numbers (so the rest of the catalogue stays as it was):
+// the deposit products are presales (a deposit worth 50 more against the balance, due within a
+// day of ordering; the balance due within three days of ordering), and a few products on activity
+// are flash sales (a sale price; the store runs them in daily rounds that end at midnight, and a
+// flash-sale order is to be paid within 15 minutes).
+function addSaleTerms(p, n) {
+  if (p.advance !== '0') {
+    p.presale = { depositBonus: '50', depositSeconds: 24 * 3600, balanceSeconds: 3 * 24 * 3600 };
+  } else if (n % 45 === 4) {
+    p.flashSale = { price: String(Math.round(Number(p.price) * 0.85 / 10) * 10 - 1), paySeconds: 15 * 60 };
+    p.activityInfo = '限时抢购，每日24:00结束';
+  }
 }
 
 const byType = (type) => CHANNELS.find((c) => c.type === type);

@@ -23,10 +23,14 @@ class SampleAccountTest : public StoreCopyTest {
     if (!memberToken.empty()) r.headers.emplace_back("Authorization", "Bearer api " + memberToken);
     return send(r);
   }
-  // Asks for a code and reads it from the store's log, as a person would.
-  std::string code(const std::string& mobile, const char* path = "captcha.json") {
+  // Asks for a code (as the member of `memberToken`, when given) and reads it from the store's
+  // log, as a person would.
+  std::string code(const std::string& mobile, const char* path = "captcha.json", const std::string& memberToken = "") {
     console().clear();
-    fnd::Value reply = get(path, {{"mobileNum", mobile}});
+    fnd::HttpRequest r("GET", std::string("/api/app/100/member/") + path);
+    r.addQuery("mobileNum", mobile);
+    if (!memberToken.empty()) r.headers.emplace_back("Authorization", "Bearer api " + memberToken);
+    fnd::Value reply = send(r);
     EXPECT_EQ(reply["success"], 1) << reply.dump();
     return loggedSmsCode(mobile);
   }
@@ -135,14 +139,20 @@ TEST_F(SampleAccountTest, TheProgramSendsTheFixedCodeOfItsOption) {
   EXPECT_EQ(program.stop(), 0);
   std::ifstream in(log);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("短信发往 13912345678，您的塔沃商城验证码是 13579，"), std::string::npos) << text;
+  EXPECT_NE(text.find("短信发往 139****5678，您的塔沃商城验证码是 13579，"), std::string::npos) << text;
+  EXPECT_EQ(text.find("13912345678"), std::string::npos) << "the number stays masked in every line";
 }
 
 TEST_F(SampleAccountTest, ASocialMemberBindsANumberWithItsToken) {
   auto& members = store_->members();
   const sample::Member social = members.socialMember("6", "W1", "微博用户", "");
   const std::string token = members.issueToken(social.mid);
-  const std::string sms = code("13912345678");
+  // A registration code of the number does not bind it.
+  const std::string registration = code("13912345678");
+  EXPECT_EQ(message(post("bindMobile.json", {{"mobileNum", "13912345678"}, {"captcha", registration}}, token)),
+            "验证码错误或已过期");
+  elapsed_ = std::chrono::seconds(61);
+  const std::string sms = code("13912345678", "captcha.json", token);
   EXPECT_EQ(message(post("bindMobile.json", {{"mobileNum", "13912345678"}, {"captcha", sms}})), "请先登录");
   fnd::Value bound = post("bindMobile.json", {{"mobileNum", "13912345678"}, {"captcha", sms}}, token);
   EXPECT_EQ(bound["success"], 1) << bound.dump();

@@ -78,6 +78,9 @@ TEST_F(SampleAftersaleTest, AnItemOpensOnceItsOrderIsPaidAndTakesOneApplication)
   // The checks: a description past 200 units, a quantity not open, another member's order.
   EXPECT_EQ(apply(paid, std::string(201, 'x'))["success"], 0);
   EXPECT_EQ(apply(paid, "压缩机不制冷", "2")["success"], 0);
+  // A quantity is whole digits: "1e18" or "1.5" is no quantity (not 1).
+  for (const char* count : {"1e18", "1.5", "+1", "1 "})
+    EXPECT_EQ(apply(paid, "压缩机不制冷", count)["message"], "该商品没有可申请售后的数量") << count;
   fnd::Value done = apply(paid, "压缩机不制冷");
   ASSERT_EQ(done["success"], 1) << done.dump();
   EXPECT_EQ(done["data"]["state"], "S");

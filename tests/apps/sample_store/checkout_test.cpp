@@ -6,6 +6,7 @@
 #include "coupon_store.h"
 #include "foundation/numbers.h"
 #include "giftcard_store.h"
+#include "invoice_store.h"
 #include "member_store.h"
 #include "order_store.h"
 
@@ -86,8 +87,9 @@ TEST_F(SampleCheckoutTest, ACouponTCodeAndGiftCardAreTakenOffTheOrderAndKept) {
   const std::string token = memberWithAddress();
   const std::int64_t mid = *store_->members().memberForToken(token);
   ASSERT_EQ(store_->coupons().claim(mid, 103, sample::couponClockNow()), sample::CouponStore::Claim::Claimed);
+  // The one claimed, newest first, then the seed's store-wide and refrigerator coupons.
   const fnd::Value available = pageInfo(token, "5001", "1")["data"]["couponsMap"]["available"];
-  ASSERT_EQ(available.size(), 1u) << available.dump();
+  ASSERT_EQ(available.size(), 3u) << available.dump();
   const std::string couponSn = available[0]["couponSn"];
   const fnd::HttpPairs order = {{"paymentCode", "alipaymobile"},
                                 {"invoiceType", "0"},
@@ -106,7 +108,7 @@ TEST_F(SampleCheckoutTest, ACouponTCodeAndGiftCardAreTakenOffTheOrderAndKept) {
   for (const auto& [key, value, message] : std::vector<std::tuple<std::string, std::string, std::string>>{
            {"payPwd", "654321", "支付密码错误"},
            {"giftCardPassword", "8801000000000099", "卡密码错误"},
-           {"giftCardPassword", "8801000000000011", "该礼品卡不可用"},  // used up
+           {"giftCardPassword", "8801000000000011", "该礼品卡不可用"},  // expired
            {"couponCode", "TMSUMMER2025", "该T码已过期"},
            {"couponCode", "NOSUCHCODE", "T码不存在"}})
     EXPECT_EQ(submit(token, with(key, value))["message"], message) << key << "=" << value;
@@ -132,24 +134,59 @@ TEST_F(SampleCheckoutTest, ACouponTCodeAndGiftCardAreTakenOffTheOrderAndKept) {
   const auto card = sample::GiftCardStore::of(*store_).details(mid, "8801000000000014");
   ASSERT_TRUE(card);
   EXPECT_EQ((*card)["balance"], "0");
-  EXPECT_EQ((*card)["status"], 1);
+  EXPECT_EQ((*card)["status"], 2);  // "已使用"
   ASSERT_EQ((*card)["giftCardLogs"].size(), 1u);
   EXPECT_EQ((*card)["giftCardLogs"][0]["orderSn"], orderSn);
   EXPECT_EQ((*card)["giftCardLogs"][0]["amount"], "300");
 
-  // Neither can serve a second order.
+  // None can serve a second order: the T码 serves a member once.
   EXPECT_EQ(submit(token, with("giftCardPassword", ""))["message"], "优惠券不可用");
-  EXPECT_EQ(submit(token, with("couponSn", ""))["message"], "该礼品卡不可用");
+  fnd::HttpPairs cardOnly = with("couponSn", "");
+  for (auto& [k, v] : cardOnly)
+    if (k == "couponCode") v.clear();
+  EXPECT_EQ(submit(token, cardOnly)["message"], "该礼品卡不可用");
+  fnd::HttpPairs codeOnly = with("couponSn", "");
+  for (auto& [k, v] : codeOnly)
+    if (k == "giftCardPassword") v.clear();
+  EXPECT_EQ(submit(token, codeOnly)["message"], "您已使用过该T码");
 
-  // Cancelled, the order gives both back: the coupon is unused again, the card has its 300 again
-  // and the payment leaves its history.
+  // Cancelled, the order gives all back: the coupon is unused again, the T码 may serve the member
+  // again, the card has its 300 again and the payment leaves its history.
   ASSERT_EQ(get("/api/app/100/order/cancelOrder.json?orderSn=" + orderSn, token)["success"], 1);
-  EXPECT_EQ(pageInfo(token, "5001", "1")["data"]["couponsMap"]["available"].size(), 1u);
+  EXPECT_EQ(call("POST", "/api/app/100/memberCouponCode/verifyCoupons.json", token,
+                 {{"couponCode", "TM50NEW"}, {"productIds", "5001"}, {"numbers", "1"}})["success"],
+            1);
+  EXPECT_EQ(pageInfo(token, "5001", "1")["data"]["couponsMap"]["available"].size(), 3u);
   const auto refunded = sample::GiftCardStore::of(*store_).details(mid, "8801000000000014");
   ASSERT_TRUE(refunded);
   EXPECT_EQ((*refunded)["balance"], "300");
   EXPECT_EQ((*refunded)["status"], 0);
   EXPECT_TRUE((*refunded)["giftCardLogs"].empty());
+}
+
+// A T码 serves no more orders than its total: once they are placed, another member is refused it
+// at the T码 page and at the submission.
+TEST_F(SampleCheckoutTest, ATCodeServesNoMoreOrdersThanItsTotal) {
+  const std::string first = memberWithAddress();
+  sample::InvoiceStore::of(*store_);  // the codes are seeded before the test changes one
+  {
+    SQLite::Database raw((dataDir_ / sample::kStoreDatabaseName).string(), SQLite::OPEN_READWRITE);
+    raw.exec("update tCodes set total = 1 where code = 'TM50NEW'");
+  }
+  const fnd::HttpPairs order = {{"paymentCode", "alipaymobile"},
+                                {"invoiceType", "0"},
+                                {"productIds", "5001"},
+                                {"numbers", "1"},
+                                {"couponCode", "TM50NEW"}};
+  ASSERT_EQ(submit(first, order)["success"], 1);
+  auto other = store_->members().registerMember("13912345678", "other_1");
+  ASSERT_TRUE(other);
+  addDefaultAddress(other->mid);
+  const std::string second = store_->members().issueToken(other->mid);
+  EXPECT_EQ(call("POST", "/api/app/100/memberCouponCode/verifyCoupons.json", second,
+                 {{"couponCode", "TM50NEW"}, {"productIds", "5001"}, {"numbers", "1"}})["message"],
+            "该T码已被领完");
+  EXPECT_EQ(submit(second, order)["message"], "该T码已被领完");
 }
 
 // A card worth more than what is left pays only that and keeps the rest; the order, with nothing

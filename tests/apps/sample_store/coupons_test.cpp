@@ -67,8 +67,12 @@ TEST_F(SampleCouponsTest, ClaimsKeepToTheEventsLimits) {
 TEST_F(SampleCouponsTest, MemberCouponsComeByStateWithTheirGoods) {
   ASSERT_EQ(get("getCoupons.json", {{"couponsId", "101"}})["success"], 1);
   const fnd::Value data = get("getCouponsList.json")["data"];
-  ASSERT_EQ(data["unusedCoupons"].size(), 1u);
+  // The one claimed, then the seed's store-wide and refrigerator coupons (the latter names its category).
+  ASSERT_EQ(data["unusedCoupons"].size(), 3u);
   EXPECT_EQ(data["unusedCoupons"][0]["category"], "限产品");
+  EXPECT_EQ(data["unusedCoupons"][2]["category"], "限品类");
+  EXPECT_EQ(data["unusedCoupons"][2]["productCateId"], "1");
+  EXPECT_EQ(data["unusedCoupons"][2]["productCateName"], "冰箱");
   EXPECT_EQ(data["expiredCoupons"].size(), 1u);
   EXPECT_EQ(data["usedCoupons"].size(), 1u);
 
@@ -81,39 +85,47 @@ TEST_F(SampleCouponsTest, MemberCouponsComeByStateWithTheirGoods) {
   EXPECT_EQ(get("couponInfo.json", {{"couponLogId", "424242"}})["success"], 0);
 }
 
+// The member holds, newest first, the claimed store-wide 50, washing-machine 100 and product 200
+// coupons, then the seed's store-wide 50 and refrigerator 150 ones. A coupon's minimum counts the
+// goods it applies to only.
 TEST_F(SampleCouponsTest, OrderCouponMapFollowsEachCouponsRules) {
   for (const char* id : {"101", "102", "103"}) ASSERT_EQ(get("getCoupons.json", {{"couponsId", id}})["success"], 1);
   const auto mid = store_->members().memberForToken(token_);
   ASSERT_TRUE(mid);
-  auto serials = [](const fnd::Value& list) {
+  auto labels = [](const fnd::Value& list) {
     std::vector<std::string> out;
-    for (const auto& c : list) out.push_back(c["category"].get<std::string>());
+    for (const auto& c : list) out.push_back(c["category"].get<std::string>() + c["couponValue"].get<std::string>());
     return out;
   };
   struct Case {
-    std::int64_t cents;
-    std::vector<std::int64_t> goods;
+    const char* what;
+    std::vector<sample::CouponGoods> goods;
     std::int64_t now;
     std::vector<std::string> available, unavailable;
   };
   const std::int64_t during = 1797000000, before = 1796000000;
+  const sample::CouponGoods fridge{5001, "1", 200000}, washer{5007, "2", 100000}, conditioner{5010, "3", 269900};
   const std::vector<Case> cases = {
-      {200000, {5001}, during, {"全场通用", "限品类", "限产品"}, {}},
-      {199999, {5001}, during, {"全场通用", "限品类"}, {"限产品"}},
-      {200000, {6001}, during, {"全场通用", "限品类"}, {"限产品"}},
-      {50000, {5001}, during, {"全场通用"}, {"限品类", "限产品"}},
-      {49999, {}, during, {}, {"全场通用", "限品类", "限产品"}},
-      {900000, {5001}, before, {}, {"全场通用", "限品类", "限产品"}},
+      {"a listed refrigerator of 2000", {fridge}, during,
+       {"全场通用50", "限产品200", "全场通用50", "限品类150"}, {"限品类100"}},
+      {"the same at 1999.99", {{5001, "1", 199999}}, during,
+       {"全场通用50", "全场通用50"}, {"限品类100", "限产品200", "限品类150"}},
+      {"a washing machine and an air conditioner", {washer, conditioner}, during,
+       {"全场通用50", "限品类100", "全场通用50"}, {"限产品200", "限品类150"}},
+      {"an air conditioner of 2699", {conditioner}, during,
+       {"全场通用50", "全场通用50"}, {"限品类100", "限产品200", "限品类150"}},
+      {"nothing", {}, during, {}, {"全场通用50", "限品类100", "限产品200", "全场通用50", "限品类150"}},
+      {"before the coupons start", {fridge, washer}, before,
+       {}, {"全场通用50", "限品类100", "限产品200", "全场通用50", "限品类150"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.cents) + " at " + std::to_string(c.now));
-    const fnd::Value map = store_->coupons().orderCoupons(*mid, c.cents, c.goods, c.now);
-    EXPECT_EQ(serials(map["available"]), c.available);
-    EXPECT_EQ(serials(map["unavailable"]), c.unavailable);
+    SCOPED_TRACE(c.what);
+    const fnd::Value map = store_->coupons().orderCoupons(*mid, c.goods, c.now);
+    EXPECT_EQ(labels(map["available"]), c.available);
+    EXPECT_EQ(labels(map["unavailable"]), c.unavailable);
   }
   // The used and expired coupons of the seed are in neither list.
-  const fnd::Value map = store_->coupons().orderCoupons(*mid, 200000, {5001}, during);
-  EXPECT_EQ(map["available"][0]["couponValue"], "50");
+  const fnd::Value map = store_->coupons().orderCoupons(*mid, {fridge}, during);
   EXPECT_FALSE(map["available"][0]["couponSn"].get<std::string>().empty());
 }
 

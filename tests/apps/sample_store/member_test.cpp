@@ -1,5 +1,6 @@
 // The sample store's member interfaces and its member database.
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <latch>
@@ -26,12 +27,20 @@ class SampleMemberTest : public StoreCopyTest {
     r.addQuery("userName", account).addQuery("password", password);
     return send(r);
   }
-  fnd::Value socialLogin(const std::string& loginType, const std::string& userId, const std::string& name) {
+  // The social service's authorisation of the platform's sample account: {"accessToken", "usid"}.
+  fnd::Value authorize(const std::string& platform) {
+    fnd::HttpRequest r("POST", "/social-service/authorize");
+    r.addForm("platform", platform);
+    return send(r)["data"];
+  }
+  fnd::Value socialLogin(const std::string& loginType, const std::string& userId, const std::string& name,
+                         const std::string& token) {
     fnd::HttpRequest r("POST", "/api/app/100/member/thirdLogin.json");
     r.addForm("userId", userId)
         .addForm("userName", name)
         .addForm("loginType", loginType)
         .addForm("icon", "http://i/a.png");
+    if (!token.empty()) r.addForm("token", token);
     return send(r);
   }
   sample::MemberStore& members() { return store_->members(); }
@@ -110,18 +119,49 @@ TEST_F(SampleMemberTest, TokensEndAtLogoutOrWhenTheyExpire) {
   EXPECT_FALSE(members().memberForToken(later));
 }
 
-TEST_F(SampleMemberTest, ASocialAccountBecomesAMemberOnItsFirstLogin) {
-  fnd::Value first = socialLogin("4", "qq-123", "小明");
-  ASSERT_EQ(first["success"], 1);
+// The social account is proved by a live token its service gave: the account's id alone, a
+// made-up token, or a token of another account or platform get nothing.
+TEST_F(SampleMemberTest, ASocialAccountProvedByItsServiceBecomesAMemberOnItsFirstLogin) {
+  const fnd::Value qq = authorize("qq");
+  const std::string token = qq["accessToken"].get<std::string>(), userId = qq["usid"].get<std::string>();
+  ASSERT_FALSE(token.empty());
+  fnd::Value first = socialLogin("4", userId, "小明", token);
+  ASSERT_EQ(first["success"], 1) << first.dump();
   EXPECT_EQ(first["data"]["nickName"], "小明");
   EXPECT_EQ(first["data"]["avatarImageFileId"], "http://i/a.png");
   EXPECT_EQ(first["data"]["mobile"], "");
-  fnd::Value again = socialLogin("4", "qq-123", "小明");
-  EXPECT_EQ(again["data"]["mid"], first["data"]["mid"]);
-  EXPECT_NE(socialLogin("7", "qq-123", "小明")["data"]["mid"], first["data"]["mid"]);
-  EXPECT_EQ(socialLogin("", "qq-123", "小明")["success"], 0);
+  EXPECT_EQ(socialLogin("4", userId, "小明", authorize("qq")["accessToken"])["data"]["mid"], first["data"]["mid"]);
+  const fnd::Value wechat = authorize("wxsession");
+  fnd::Value other = socialLogin("7", wechat["usid"], "小红", wechat["accessToken"]);
+  ASSERT_EQ(other["success"], 1) << other.dump();
+  EXPECT_NE(other["data"]["mid"], first["data"]["mid"]);
+
+  struct Case {
+    const char* what;
+    std::string loginType, userId, token;
+  };
+  for (const Case& c : {Case{"the account id alone", "4", userId, ""}, Case{"a made-up token", "4", userId, "0123abcd"},
+                        Case{"another account's id", "4", "8E1F6C2A90B34D7F", token},
+                        Case{"another platform's token", "7", userId, token}, Case{"no platform", "", userId, token}}) {
+    SCOPED_TRACE(c.what);
+    fnd::Value refused = socialLogin(c.loginType, c.userId, "冒充", c.token);
+    EXPECT_EQ(refused["success"], 0);
+    EXPECT_FALSE(refused.contains("data"));
+  }
+  // The profile the social app reads with its token; refused with another platform's.
+  fnd::HttpRequest profile("POST", "/social-service/userinfo");
+  profile.addForm("platform", "wxsession").addForm("access_token", wechat["accessToken"]);
+  const fnd::Value info = send(profile)["data"];
+  EXPECT_EQ(info["openid"], wechat["usid"]);
+  EXPECT_EQ(info["screen_name"], "微信用户小沃");
+  profile.form = {{"platform", "qq"}, {"access_token", wechat["accessToken"]}};
+  EXPECT_EQ(send(profile)["success"], 0);
+  // A token lives two hours.
+  elapsed_ = std::chrono::hours(2);
+  EXPECT_EQ(socialLogin("4", userId, "小明", token)["success"], 0);
   // A social member has no password to log in with.
   EXPECT_EQ(login(first["data"]["userName"].get<std::string>(), "")["success"], 0);
+  EXPECT_FALSE(console().contains(token)) << "the log masks the social token";
 }
 
 TEST_F(SampleMemberTest, TheUpgradeCheckComparesTheBuildVersion) {

@@ -27,17 +27,20 @@ TEST_F(SampleOrdersTest, TabsHoldTheOrdersOfTheirStateWithTheirLines) {
   EXPECT_EQ(list("", 0)["message"], "请先登录");
   const std::string token = memberToken();
   const fnd::Value all = list(token, 0)["data"];
-  ASSERT_EQ(all.size(), 9u);
+  ASSERT_EQ(all.size(), 13u);
   // Newest first: the three unpaid ones of today, then the older ones.
   EXPECT_EQ(numbers(all)[0], "TM0000000103");
-  EXPECT_EQ(numbers(all)[8], "TM0000000109");
+  EXPECT_EQ(numbers(all)[12], "TM0000000109");
 
   struct Case {
     int tab;
     std::vector<std::string> orders;
   };
-  for (const Case& c : std::vector<Case>{{1, {"TM0000000103", "TM0000000102", "TM0000000101"}},
-                                         {2, {"TM0000000105"}},
+  // Awaiting payment: the ordinary ones, then the flash sale, the deposit and the balance.
+  for (const Case& c : std::vector<Case>{{1,
+                                          {"TM0000000103", "TM0000000102", "TM0000000101", "TM0000000113",
+                                           "TM0000000110", "TM0000000111"}},
+                                         {2, {"TM0000000105", "TM0000000112"}},
                                          {3, {"TM0000000106"}},
                                          {4, {"TM0000000107"}}}) {
     const fnd::Value tab = list(token, c.tab)["data"];
@@ -63,10 +66,10 @@ TEST_F(SampleOrdersTest, TabsHoldTheOrdersOfTheirStateWithTheirLines) {
   EXPECT_EQ(item["imageUrl"], storeUrl_ + "/images/photo-1.png");
   EXPECT_EQ(item["orderProductStatus"], 0);
 
-  const fnd::Value cod = all[3];
+  const fnd::Value cod = all[5];
   EXPECT_EQ(cod["isCod"], "1");
   EXPECT_EQ(cod["paymentCode"], "cod");
-  EXPECT_EQ(all[8]["orderStatus"], "202");
+  EXPECT_EQ(all[12]["orderStatus"], "202");
   EXPECT_EQ(list(token, 9)["message"], "参数错误");
 }
 
@@ -86,7 +89,7 @@ TEST_F(SampleOrdersTest, ANewcomerStartsWithoutOrdersAndListsTheOnesPlaced) {
   // The sample member still gets the sample orders on its first look.
   const auto mid = store_->members().memberForToken(memberToken());
   ASSERT_TRUE(mid);
-  EXPECT_EQ(orders.list(*mid, 0).size(), 9u);
+  EXPECT_EQ(orders.list(*mid, 0).size(), 13u);
 }
 
 TEST_F(SampleOrdersTest, TheAllTabIsPagedByTenAndAPageBeyondTheEndHasNoOrders) {
@@ -101,8 +104,8 @@ TEST_F(SampleOrdersTest, TheAllTabIsPagedByTenAndAPageBeyondTheEndHasNoOrders) {
   const fnd::Value page1 = list(token, 0, 1)["data"];
   const fnd::Value page2 = list(token, 0, 2)["data"];
   ASSERT_EQ(page1.size(), 10u);
-  ASSERT_EQ(page2.size(), 2u);
-  EXPECT_EQ(page2[1]["orderSn"], "TM0000000109");
+  ASSERT_EQ(page2.size(), 6u);
+  EXPECT_EQ(page2[5]["orderSn"], "TM0000000109");
   const fnd::Value beyond = list(token, 0, 3);
   EXPECT_EQ(beyond["success"], 0);
   EXPECT_EQ(beyond["message"], "暂无订单");
@@ -118,7 +121,8 @@ TEST_F(SampleOrdersTest, CancellingAnUnconfirmedOrderOnlyAndNotPayingItAfterward
   const fnd::Value detail = get("/api/app/100/order/orderDetail.json?orderSn=TM0000000101", token);
   ASSERT_EQ(detail["data"].size(), 1u);
   EXPECT_EQ(detail["data"][0]["orderStatus"], "202");
-  EXPECT_EQ(numbers(list(token, 1)["data"]), (std::vector<std::string>{"TM0000000103", "TM0000000102"}));
+  EXPECT_EQ(numbers(list(token, 1)["data"]), (std::vector<std::string>{"TM0000000103", "TM0000000102", "TM0000000113",
+                                                                        "TM0000000110", "TM0000000111"}));
   EXPECT_EQ(get("/api/app/100/alipay/request.json?orderSn=TM0000000101", token)["message"], "订单已取消");
   EXPECT_FALSE(store_->payments().markPaid("TM0000000101", "alipay"));
 
@@ -162,9 +166,9 @@ TEST_F(SampleOrdersTest, APlacedOrderWorksOutItsAmountsAndStartsUnpaid) {
   EXPECT_EQ(placed->subject, "澜川 冰箱 BCD-216 三门 等2件商品");
   ASSERT_EQ(placed->lines.size(), 2u);
   EXPECT_EQ(placed->lines[1].cOrderSn, *orderSn + "02");
-  // The member's sample orders came first, so the new order is the newest of ten.
+  // The member's sample orders came first, so the new order is the newest of fourteen.
   EXPECT_EQ(orders.list(*mid, 0).front().orderSn, *orderSn);
-  EXPECT_EQ(orders.list(*mid, 0).size(), 10u);
+  EXPECT_EQ(orders.list(*mid, 0).size(), 14u);
 
   // Discounts beyond the goods leave nothing to pay; an order without lines or with a bad price is refused.
   sample::NewOrder free = order;
@@ -191,7 +195,8 @@ TEST_F(SampleOrdersTest, ATailCouponIsTakenOnlyForTheMembersUnpaidBalanceOrder) 
   auto submit = [&](const std::string& id, const std::string& couponSn, const std::string& as) {
     return call("POST", "/api/app/100/order/submitTailCoupon.json", as, {{"orderId", id}, {"couponSn", couponSn}});
   };
-  EXPECT_EQ(submit(balanceId, "C1", token)["success"], 1);
+  // A coupon the member does not hold is refused (the accepted ones: order_kinds_test).
+  EXPECT_EQ(submit(balanceId, "C1", token)["message"], "优惠券不可用");
   EXPECT_NE(submit(normalId, "C1", token)["success"], 1);
   EXPECT_NE(submit(balanceId, "", token)["success"], 1);
   EXPECT_NE(submit("1 or 1=1", "C1", token)["success"], 1);

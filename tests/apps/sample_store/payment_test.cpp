@@ -33,7 +33,7 @@ TEST_F(PaymentTest, AnOrderPaidThroughThePaymentServiceComesBackSignedAndIsPaid)
   EXPECT_EQ(orders("", 1)["message"], "请先登录");
   const std::string token = memberToken();
   const fnd::Value unpaid = orders(token, 1)["data"];
-  ASSERT_EQ(unpaid.size(), 3u);
+  ASSERT_EQ(unpaid.size(), 6u);  // three ordinary ones, a flash sale, a deposit and a balance
   const std::string orderSn = unpaid[0]["orderSn"];
   EXPECT_EQ(unpaid[0]["paymentStatus"], "100");
 
@@ -49,7 +49,7 @@ TEST_F(PaymentTest, AnOrderPaidThroughThePaymentServiceComesBackSignedAndIsPaid)
   const std::string fee = fnd::quotedPairValue(orderString, "total_fee");
   changed.replace(changed.find("total_fee=\"" + fee), 12 + fee.size(), "total_fee=\"0.01");
   EXPECT_EQ(call("POST", "/payment-service/alipay/pay", "", {{"orderString", changed}})["data"]["memo"], "订单信息无效");
-  EXPECT_EQ(orders(token, 1)["data"].size(), 3u);
+  EXPECT_EQ(orders(token, 1)["data"].size(), 6u);
 
   const fnd::Value result = call("POST", "/payment-service/alipay/pay", "", {{"orderString", orderString}})["data"];
   EXPECT_EQ(result["resultStatus"], "9000");
@@ -61,9 +61,9 @@ TEST_F(PaymentTest, AnOrderPaidThroughThePaymentServiceComesBackSignedAndIsPaid)
   // Paid once: no second payment, no new order string; the order list knows.
   EXPECT_EQ(call("POST", "/payment-service/alipay/pay", "", {{"orderString", orderString}})["data"]["memo"], "订单已支付");
   EXPECT_EQ(get("/api/app/100/alipay/request.json?orderSn=" + orderSn, token)["message"], "订单已支付");
-  EXPECT_EQ(orders(token, 1)["data"].size(), 2u);
+  EXPECT_EQ(orders(token, 1)["data"].size(), 5u);
   const fnd::Value all = orders(token, 0)["data"];
-  ASSERT_EQ(all.size(), 9u);
+  ASSERT_EQ(all.size(), 13u);
   EXPECT_EQ(all[0]["orderSn"], orderSn);
   EXPECT_EQ(all[0]["paymentStatus"], "101");
   EXPECT_EQ(store_->payments().order(orderSn)->paidBy, "alipay");

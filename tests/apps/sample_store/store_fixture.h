@@ -2,12 +2,16 @@
 // A sample store on a copy of the sample data (so that its member database is the test's own),
 // on a clock the test moves (elapsed_), served on a loopback port. Its password hashes are cheap
 // (hashCost(), kTestHashCost unless a test asks for more).
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
 
+#include "catalogue_store.h"
+#include "coupon_store.h"
 #include "foundation/http_client.h"
 #include "member_store.h"
 #include "sample_store.h"
@@ -19,6 +23,37 @@ inline std::filesystem::path sampleStoreProgram() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sample-store";
 }
 
+// The sample data with the store's database holding the catalogue (products, stock, reviews and
+// their search index) and the coupon events, made once per test program: each test copies it
+// instead of seeding the catalogue again. The members are left to each test's store, whose
+// password hash cost they take. The folder goes when the program ends.
+inline const std::filesystem::path& seededStoreData() {
+  struct Template {
+    std::filesystem::path dir;
+    Template() {
+      char pattern[] = "/tmp/sample-store-seeded-XXXXXX";
+      if (!::mkdtemp(pattern)) return;
+      dir = pattern;
+      std::error_code ec;
+      sample::copyStoreData(sample::Store::defaultDataDir(), dir, ec);
+      if (ec) {
+        dir.clear();
+        return;
+      }
+      // Its connections close with it, which leaves the database whole in its one file.
+      sample::Store seeding(dir);
+      seeding.catalogue().products();
+      seeding.coupons();
+    }
+    ~Template() {
+      std::error_code ec;
+      if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+  };
+  static const Template made;
+  return made.dir;
+}
+
 class StoreCopyTest : public AppTest {
  public:
   static constexpr int kTestHashCost = 1000;
@@ -28,8 +63,9 @@ class StoreCopyTest : public AppTest {
   void SetUp() override {
     AppTest::SetUp();
     dataDir_ = home() / "store-data";
+    ASSERT_FALSE(seededStoreData().empty()) << "the seeded sample data could not be made";
     std::error_code ec;
-    sample::copyStoreData(sample::Store::defaultDataDir(), dataDir_, ec);
+    std::filesystem::copy(seededStoreData(), dataDir_, std::filesystem::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << ec.message();
     sample::TokenLimits limits;
     limits.now = [this] { return start_ + elapsed_; };
@@ -90,11 +126,14 @@ class StoreCopyTest : public AppTest {
     for (const auto& [k, v] : form) r.addForm(k, v);
     return send(r);
   }
-  // The SMS code the store's log shows as sent to `mobile` (the last one), as a person reads it.
+  // The SMS code the store's log shows as sent to `mobile` (the last one), as a person reads it
+  // (the number with its middle digits masked).
   std::string loggedSmsCode(const std::string& mobile) {
     const std::string log = console().text();
     std::string code;
-    const std::regex sent("短信发往 " + mobile + "，您的塔沃商城验证码是 ([0-9]{4,8})，");
+    const std::regex sent("短信发往 " + mobile.substr(0, 3) + "\\*{4}" +
+                          mobile.substr(std::min<std::size_t>(7, mobile.size())) +
+                          "，您的塔沃商城验证码是 ([0-9]{4,8})，");
     for (auto it = std::sregex_iterator(log.begin(), log.end(), sent); it != std::sregex_iterator(); ++it)
       code = (*it)[1].str();
     EXPECT_FALSE(code.empty()) << log;

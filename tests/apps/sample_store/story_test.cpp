@@ -1,6 +1,6 @@
 // The sample store's story comments: a member's comment with pictures shows on the story page,
-// decoded and escaped, kept in the store's database; a comment without a member, without text or
-// with a member code that is not a number is refused.
+// decoded and escaped, kept in the store's database, under the member of its token; a comment
+// without a member's token or without text is refused.
 #include <string>
 
 #include "store_fixture.h"
@@ -32,11 +32,22 @@ TEST_F(SampleStoryTest, CommentsShowOnTheStoryPage) {
   EXPECT_NE(page.find("commentId: '"), std::string::npos) << "each comment can be answered";
   EXPECT_EQ(storyPage("9102").find("[图片"), std::string::npos) << "another story has none";
 
-  EXPECT_EQ(comment("", "9101", "x", 0)["msg"], "error");
   EXPECT_EQ(comment(token, "9101", "", 0)["msg"], "error");
-  // The member's code goes into the page's scripts: anything but a number is refused.
-  EXPECT_EQ(comment(token, "9101", "x", 0, "1'});alert(1);//")["msg"], "error");
-  EXPECT_EQ(storyPage("9101").find("alert(1)"), std::string::npos);
+}
+
+// The author comes from the member's token only: no token or a made-up one is refused, and the
+// form's member code is not taken (nor written into the page's scripts).
+TEST_F(SampleStoryTest, TheAuthorIsTheMemberOfTheToken) {
+  for (const std::string& token : {std::string(), std::string("made-up-token"), std::string(64, 'a')}) {
+    SCOPED_TRACE(token);
+    EXPECT_EQ(comment(token, "9101", "冒名", 0)["msg"], "error");
+  }
+  const std::string token = memberToken();
+  EXPECT_EQ(comment(token, "9101", "本人", 0, "2'});alert(1);//")["msg"], "success");
+  const std::string page = storyPage("9101");
+  EXPECT_EQ(page.find("冒名"), std::string::npos);
+  EXPECT_EQ(page.find("alert(1)"), std::string::npos);
+  EXPECT_NE(page.find("commentToId: '1', userName: '会员1'"), std::string::npos) << page;
 }
 
 }  // namespace sample_story_test

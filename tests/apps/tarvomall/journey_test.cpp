@@ -1,7 +1,8 @@
 // A shopper's whole journey, scripts/journey.txt, run as a person runs it: the terminal client
 // with --script against a sample store of its own, started with the options the script's first
 // line names ("# sample-store: ARGS"), both from fresh data folders. Once in one go, once with the
-// client and the store stopped and started again where the script marks its second half.
+// client and the store stopped and started again where the script marks its second half. The
+// presale journey beside it (scripts/journey-presale.txt) runs the same way, in one go.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,7 +34,7 @@ class JourneyTest : public AppTest {
 
   void SetUp() override {
     AppTest::SetUp();
-    script_ = readFile(TARVOMALL_JOURNEY_SCRIPT);
+    script_ = readFile(scriptPath());
     ASSERT_EQ(script_.rfind(kHeader, 0), 0u) << "the script names its store options on its first line";
     std::istringstream words(script_.substr(std::string(kHeader).size(), script_.find('\n') - std::string(kHeader).size()));
     for (std::string word; words >> word;) storeOptions_.push_back(word);
@@ -43,6 +44,7 @@ class JourneyTest : public AppTest {
     ASSERT_FALSE(ec) << ec.message();
   }
 
+  virtual std::filesystem::path scriptPath() const { return TARVOMALL_JOURNEY_SCRIPT; }
   std::filesystem::path storeData() const { return home() / "store-data"; }
 
   // Runs `script` in the client against a sample store started for it (its password hashes cheap,
@@ -80,11 +82,13 @@ class JourneyTest : public AppTest {
   std::string storeLog_;
 };
 
-const std::vector<std::string> kStoreSteps = {
-    "短信发往 13912345678",          "POST /api/app/100/member/register.json",
-    "POST /api/app/100/memberAddress/addAddr.json", "GET /api/app/100/memberCoupon/getCoupons.json",
-    "POST /api/app/100/order/submitOrder.json",     "POST /payment-service/alipay/pay",
-    "POST /api/app/100/order/submitOrderRepairs.json"};
+const std::vector<std::string> kStoreSteps = {"短信发往 139****5678",
+                                              "POST /api/app/100/member/register.json",
+                                              "POST /api/app/100/memberAddress/addAddr.json",
+                                              "GET /api/app/100/memberCoupon/getCoupons.json",
+                                              "POST /api/app/100/order/submitOrder.json",
+                                              "POST /payment-service/alipay/pay",
+                                              "POST /api/app/100/order/submitOrderRepairs.json"};
 
 using WholeJourney = JourneyTest;
 
@@ -106,6 +110,21 @@ TEST_F(JourneyAcrossARestart, NothingTheShopperDidIsLost) {
   ProgramRun second = run(script_.substr(cut), "second-half");
   ASSERT_EQ(second.exitCode, 0) << ending(second);
   expectTheStoreSaw(kStoreSteps);
+}
+
+// The sample member pays a presale order's deposit, then its balance with a coupon taken off it,
+// and sees the flash-sale, deposit and balance countdowns on the way.
+class PresaleJourney : public JourneyTest {
+ protected:
+  std::filesystem::path scriptPath() const override {
+    return std::filesystem::path(TARVOMALL_JOURNEY_SCRIPT).parent_path() / "journey-presale.txt";
+  }
+};
+
+TEST_F(PresaleJourney, APresaleOrderIsPaidInTwoStepsAndTheCountdownsRun) {
+  ProgramRun result = run(script_, "presale");
+  ASSERT_EQ(result.exitCode, 0) << ending(result);
+  expectTheStoreSaw({"POST /payment-service/alipay/pay", "POST /api/app/100/order/submitTailCoupon.json"});
 }
 
 }  // namespace journey_test

@@ -6,7 +6,10 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
+#include "pty_client.h"
 #include "store_program.h"
 #include "support/app_test.h"
 #include "support/program.h"
@@ -66,8 +69,11 @@ class Terminal : public AppTest {
 };
 
 TEST_F(Terminal, ScriptDrivesTheDemoScreen) {
-  ProgramRun run = runScript(R"(# greet, browse the list, switch tabs
+  ProgramRun run = runScript(R"(# greet (a wrong name corrected), browse the list, switch tabs
 expect 欢迎使用 TarvoMall
+type 1 小红
+clear 1
+expect [1] TextField placeholder
 type 1 小明
 tap 2
 expect Alert "你好，小明"
@@ -130,7 +136,13 @@ TEST_F(Terminal, BadNumbersAreRefusedWithTheCommandsUsage) {
                         {"tap 1 until ZZZ", "element [1] did not show \"ZZZ\" after 10 taps"},
                         {"tab 1.5", "usage: tab N"},
                         {"type 1x 小明", "usage: type N TEXT"},
-                        {"back now", "usage: back"}};
+                        {"back now", "usage: back"},
+                        {"clear x", "usage: clear N"},
+                        {"clear 2", "element [2] takes no text"},
+                        {"swipe 1 up", "usage: swipe N left|right"},
+                        {"swipe 99 left", "no element [99] on the screen"},
+                        {"doubletap 1.5", "usage: doubletap N"},
+                        {"pull", "usage: pull N"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     ProgramRun run = runScript(std::string(c.line) + "\nscreen\n");
@@ -143,9 +155,9 @@ TEST_F(Terminal, BadNumbersAreRefusedWithTheCommandsUsage) {
 TEST_F(Terminal, HelpListsEveryCommandWithItsArguments) {
   ProgramRun run = runScript("help\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  for (const char* line :
-       {"  help ", "  tap N ", "  type N TEXT ", "  enter N ", "  back ", "  tab N ", "  scroll N DY ", "  drag DY ",
-        "  alert N|TITLE ", "  wait S ", "  open URL ", "  screen ", "  expect TEXT ", "  quit "})
+  for (const char* line : {"  help ", "  tap N ", "  type N TEXT ", "  clear N ", "  enter N ", "  back ", "  tab N ",
+                           "  scroll N DY ", "  drag DY ", "  swipe N left|right ", "  doubletap N ", "  pull N ",
+                           "  alert N|TITLE ", "  wait S ", "  open URL ", "  screen ", "  expect TEXT ", "  quit "})
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
   run = runScript("hlep\n");
   EXPECT_NE(run.output.find("error: unknown command: hlep (\"help\" lists the commands)"), std::string::npos)
@@ -244,8 +256,9 @@ quit
 }
 
 // A review photo on the product page opens the photo browser, which shows the picture once it has
-// arrived (a tap closes it); the pictures it fetches go to the app's picture cache, whose size the
-// Mine tab's settings show and clear.
+// arrived (a double tap zooms it and back, a swipe turns to the next, a tap closes it); the
+// pictures it fetches go to the app's picture cache, whose size the Mine tab's settings show and
+// clear.
 TEST_F(Terminal, AReviewPhotoOpensThePhotoBrowserAndTheSettingsClearTheCache) {
   ProgramRun run = withStore(R"(wait 60 Button "跳过"
 tap 2
@@ -258,6 +271,12 @@ expect Label "15人评价"
 tap 12
 expect PageControl ●○
 wait 60 /images/photo-1.png
+doubletap 2
+expect [1] Scroll zoom 2×
+doubletap 2
+expect [1] Scroll
+swipe 2 left
+expect PageControl ○●
 tap 1
 expect == 商品详情 ==
 back
@@ -360,6 +379,42 @@ type 4 abc_123
 tap 5
 wait 60 Label "塔沃会员"
 )";
+
+// A finger's gestures in the terminal against the sample store: a favourite's row swiped to the left
+// shows "删除", which removes it; the list pulled down loads again; an address's row swiped shows
+// its own "删除", which deletes the address.
+TEST_F(Terminal, SwipedRowsDeleteAFavouriteAndAnAddressAndAPulledListReloads) {
+  ProgramRun run = withStore(std::string("tap 2\n") + kMineTabLoginScript + R"(tap 5
+wait 60 Label "澜川 冰箱 BCD-216 三门 冰箱"
+swipe 1 left
+expect [2] Button "删除"
+tap 2
+wait 60 Label "北辰 波轮洗衣机 8公斤 洗衣机"
+pull 1
+back
+tap 7
+wait 60 新建地址
+tap 1
+type 3 林晓
+type 5 13912345678
+type 8 鹤山路88号3单元501
+tap 6
+tap 11
+tap 9
+wait 60 Label "鹤山路88号3单元501"
+swipe 1 left
+expect [2] Button "删除"
+tap 2
+wait 60 您还没有收货地址
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  expectTheStoreSaw({"POST /community/mobileApp/item/cancelProductCollection.html",
+                     "DELETE /api/app/100/memberAddress/deleteAddr.json"});
+  const std::string log = storeLog();
+  const std::string list = "POST /community/mobileApp/item/productCollectionList.html";
+  EXPECT_NE(log.find(list, log.find(list) + 1), std::string::npos) << "the pull reloads the favourites\n" << log;
+}
 
 // The Home tab's menu opens the store's page for it, whose products open the product page; the
 // after-sales policy, a plain web page, shows its text once the store has answered.
@@ -536,11 +591,9 @@ quit
                     "PUT /api/app/100/cart/update.json?productIds=5001&numbers=2"});
 }
 
-// Buying leads through the order page: the member's first address is added from the address row
-// (the order page loads again with it), the first delivery day and slot are chosen, and "提交订单"
-// places the order in the sample store and opens the pay page with its amount.
-TEST_F(Terminal, AnOrderIsConfirmedWithANewAddressAndReachesThePayPage) {
-  ProgramRun run = withStore(std::string(kBuyNowScript) + R"(wait 60 == 确认订单 ==
+// On the order page after buying at once: the member's first address added from the address row
+// (the order page loads again with it, with its delivery slots).
+const char* const kFirstAddressScript = R"(wait 60 == 确认订单 ==
 wait 60 Label "x1"
 wait 10 [2] Cell
 tap 2
@@ -554,14 +607,48 @@ tap 11
 tap 9
 wait 60 Label "收货人:张三"
 wait 60 Label "09:00-12:00"
-wait 10 [13] Button "提交订单"
+)";
+
+// Buying leads through the order page: the member's first address is added from the address row
+// (the order page loads again with it), the first delivery day and slot are chosen, and "提交订单"
+// places the order in the sample store and opens the pay page with its amount (2199 less the
+// member's store-wide coupon of 50, which the order page chose).
+TEST_F(Terminal, AnOrderIsConfirmedWithANewAddressAndReachesThePayPage) {
+  ProgramRun run = withStore(std::string(kBuyNowScript) + kFirstAddressScript + R"(wait 10 [13] Button "提交订单"
 tap 13
-wait 60 应支付金额￥2199.00
+wait 60 应支付金额￥2149.00
 expect Label "订单支付"
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   expectTheStoreSaw({"POST /api/app/100/memberAddress/addAddr.json", "POST /api/app/100/order/submitOrder.json"});
+}
+
+// A new default address chosen in the address book and the book left at once, before the store
+// has answered: the choice still reaches the store and the order page, which shows the new
+// receiver (the order goes where the page says).
+TEST_F(Terminal, ADefaultChosenAndTheBookLeftAtOnceReachesTheOrderPage) {
+  ProgramRun run = withStore(std::string(kBuyNowScript) + kFirstAddressScript + R"(tap 2
+wait 10 [2] Button "新建地址"
+tap 2
+wait 10 Label "编辑收货地址"
+type 3 李四
+type 5 13900139000
+type 8 西单北大街2号
+tap 6
+wait 10 Button "取消"
+tap 11
+tap 9
+wait 60 Label "李四"
+wait 10 [2] Cell
+tap 2
+back
+wait 60 Label "收货人:李四"
+expect == 确认订单 ==
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  expectTheStoreSaw({"POST /api/app/100/memberAddress/setDefaultAddr.json form: addrId=2"});
 }
 
 // A shopper searches from the Home tab's box, sorts by price both ways, filters by a brand and
@@ -623,8 +710,8 @@ quit
 const std::string kLoginFromMineTabScript = std::string("tap 2\n") + kMineTabLoginScript;
 
 // The sample member logs in from the Mine tab and opens "我的订单", then its "待付款" tab, which
-// lists three orders awaiting payment (￥899.00, ￥3299.00, ￥1999.50) once loaded: the tab shows
-// the former tab's rows until its reply comes.
+// lists the orders awaiting payment (first ￥899.00, ￥3299.00, ￥1999.50, then a flash-sale order and
+// two presale ones) once loaded: the tab shows the former tab's rows until its reply comes.
 const std::string kOrdersAwaitingPaymentScript = std::string(kLoginFromMineTabScript) + R"(tap 1
 wait 60 订单号:TM0000000103
 tap 11
@@ -652,8 +739,8 @@ tab 5
 tap 1
 wait 60 订单号:TM0000000103
 tap 11
-wait 60 [6] Button "去支付"
-tap 4
+wait 60 订单号:TM0000000110
+tap 5
 wait 60 立即支付
 expect 应支付金额￥3299.00
 expect Label "微信支付"
@@ -666,9 +753,9 @@ tab 5
 tap 1
 wait 60 订单号:TM0000000103
 tap 11
-wait 60 [3] Button "去支付"
+wait 60 订单号:TM0000000111
 expect 订单号:TM0000000101
-tap 3
+tap 5
 wait 60 立即支付
 expect 应支付金额￥1999.50
 tap 1
@@ -682,6 +769,57 @@ quit
                              "", "TARVOMALL_INSTALLED_APPS=alipay,weixin");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   expectTheStoreSaw({"POST /payment-service/alipay/pay", "POST /payment-service/wxpay/pay"});
+}
+
+// A WeChat return that nobody signed, opened while a WeChat payment is pending, shows no success:
+// the store's order detail says unpaid, so the page says so and the payment stays pending; the
+// WeChat app's real payment then ends on the result page.
+TEST_F(Terminal, AForgedWeChatReturnShowsNoSuccess) {
+  ProgramRun run = withStore(kOrdersAwaitingPaymentScript + R"(tap 7
+wait 60 立即支付
+expect 应支付金额￥3299.00
+expect Label "微信支付"
+tap 1
+wait 60 == 微信支付 ==
+open wxd5012cddef3f95a3://pay/?returnKey=&ret=0
+wait 60 暂未确认到付款
+expect == 微信支付 ==
+tap 1
+wait 60 付款成功
+quit
+)",
+                             "", "TARVOMALL_INSTALLED_APPS=alipay,weixin");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string beforeThePayment = run.output.substr(0, run.output.find("> tap 1\n", run.output.find("> open ")));
+  EXPECT_EQ(beforeThePayment.find("付款成功"), std::string::npos) << run.output;
+  expectTheStoreSaw(
+      {"GET /api/app/100/order/orderDetail.json?orderSn=TM0000000102", "POST /payment-service/wxpay/pay"});
+}
+
+// A social login against the sample store, on the social app's own screen: "取消" ends it with
+// "登录失败"; "授权" has the store, playing Weibo, give a token that the store's social login then
+// proves, and the new member, who has no number, may skip the binding.
+TEST_F(Terminal, ASocialLoginIsAuthorisedOnTheSocialAppsScreen) {
+  ProgramRun run = withStore(R"(tap 2
+tab 5
+tap 10
+tap 9
+expect == 微博 ==
+expect [1] Button "授权"
+tap 2
+wait 10 登录失败
+tap 9
+tap 1
+wait 60 == 绑定手机号 ==
+tap 6
+wait 60 Label "微博用户小商"
+quit
+)",
+                             "", "TARVOMALL_INSTALLED_APPS=weixin,mqq");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  expectTheStoreSaw({"POST /social-service/authorize form: platform=sina -> 200",
+                     "POST /social-service/userinfo form: platform=sina access_token=*** -> 200",
+                     "POST /api/app/100/member/thirdLogin.json form: userId=*** userName=*** loginType=6 token=***"});
 }
 
 // Huabei instalments from the pay page: the sample store's terms for the order, a marked term paid
@@ -1010,5 +1148,77 @@ quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   expectTheStoreSaw({"POST /api/app/100/member/comments/insertEltItemComment.json",
-                    "POST /api/app/100/memberFile/uploadIcon.json", "POST /community/story/saveComment.html"});
+                     "POST /api/app/100/memberFile/uploadIcon.json", "POST /community/story/saveComment.html"});
+}
+
+// The client at a person's terminal (a pseudo-terminal) against a sample store: the screen is
+// printed again by itself when a reply changes it, above a line half typed, which stays as it was;
+// `clear` empties a field; the lines typed outlive the client (a password's line excepted) and
+// come back with the up arrow and Ctrl-R at the next start.
+TEST_F(Terminal, AtATerminalTheScreenFollowsRepliesAndTheLinesTypedAreKept) {
+  const std::filesystem::path bin = std::filesystem::path(TARVOMALL_BIN).parent_path();
+  const std::filesystem::path data = home() / "store-data";
+  std::error_code ec;
+  sample::copyStoreData(bin / "sample-store-data", data, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  sample::StoreProgram store(bin / "sample-store", {"--data", data.string(), "--hash-cost", "1000"}, storeLogPath());
+  ASSERT_FALSE(store.url().empty()) << storeLog();
+  const std::vector<std::string> client{TARVOMALL_BIN, "--home", (home() / "client").string(), "--store", store.url()};
+  constexpr double kReply = 60;
+  constexpr auto npos = std::string::npos;
+  constexpr const char* kFirstPrompt = "Type \"help\" for the commands";
+  {
+    PtyClient terminal(client, {});
+    ASSERT_TRUE(terminal.started());
+    // Each command waits for what it brings (`from`: the output so far).
+    auto command = [&](const std::string& line, const std::string& shows) {
+      const auto from = terminal.output().size();
+      terminal.type(line + "\r");
+      return terminal.waitFor(shows, kReply, from) != npos;
+    };
+    ASSERT_NE(terminal.waitFor(kFirstPrompt, kReply), npos) << terminal.output();
+    ASSERT_NE(terminal.waitFor("Button \"跳过\"", kReply), npos) << terminal.output();
+    ASSERT_TRUE(command("tap 2", "Tab \"首页\" (selected)")) << terminal.output();
+    ASSERT_TRUE(command("tab 5", "[10] Button \"登录\"")) << terminal.output();
+    ASSERT_TRUE(command("tap 10", "== 登录 ==")) << terminal.output();
+    ASSERT_TRUE(command("type 2 13800138000", "[2] TextField \"13800138000\"")) << terminal.output();
+    ASSERT_TRUE(command("type 4 wrong", "[4] TextField \"•••••\"")) << terminal.output();
+    ASSERT_TRUE(command("clear 4", "[4] TextField placeholder")) << terminal.output();
+    ASSERT_TRUE(command("type 4 abc_123", "[4] TextField \"•••••••\"")) << terminal.output();
+    // The login is tapped and "scr" typed at once: the screen printed after the tap still shows
+    // the login page; the member shows when the store's answer comes, with no command typed,
+    // and the half-typed line is still there to finish.
+    const auto tapped = terminal.output().size();
+    terminal.type("tap 5\rscr");
+    const auto member = terminal.waitFor("Label \"塔沃会员", kReply, tapped);
+    ASSERT_NE(member, npos) << terminal.output().substr(tapped);
+    const auto loginPage = terminal.output().find("== 登录 ==", tapped);
+    EXPECT_LT(loginPage, member) << terminal.output().substr(tapped);
+    ASSERT_TRUE(command("een", "== 我的 ==")) << terminal.output().substr(tapped);
+    EXPECT_EQ(terminal.output().find("unknown command", tapped), npos) << terminal.output().substr(tapped);
+    // Tab completes a command's name.
+    ASSERT_TRUE(command("hel\t", "  doubletap N")) << terminal.output();
+    terminal.type("quit\r");
+    EXPECT_EQ(terminal.waitForExit(kReply), 0) << terminal.output();
+  }
+  const std::filesystem::path history = home() / "client" / "terminal_history";
+  ASSERT_TRUE(std::filesystem::exists(history));
+  EXPECT_EQ(std::filesystem::status(history).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::ifstream in(history);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* line : {"clear", "13800138000", "screen"}) EXPECT_NE(kept.find(line), npos) << line << "\n" << kept;
+  for (const char* secret : {"abc_123", "wrong"}) EXPECT_EQ(kept.find(secret), npos) << secret << "\n" << kept;
+
+  PtyClient again(client, {});
+  ASSERT_NE(again.waitFor(kFirstPrompt, kReply), npos) << again.output();
+  // Ctrl-R finds "tab 5" among the lines of the last start; the member is still logged in.
+  auto from = again.output().size();
+  again.type("\x12tab 5");
+  again.waitFor("tab 5", kReply, from);
+  again.type("\r");
+  ASSERT_NE(again.waitFor("Label \"塔沃会员", kReply, from), npos) << again.output().substr(from);
+  // Up twice: "tab 5", then the last start's "quit", which ends the client.
+  again.type("\x1b[A\x1b[A\r");
+  EXPECT_EQ(again.waitForExit(kReply), 0) << again.output().substr(from);
 }

@@ -11,9 +11,9 @@ TEST_F(LogTest, SecretsAreMaskedWhereverTheyAppear) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"GET /a?mobile=138&password=abc123&x=1", "GET /a?mobile=138&password=***&x=1"},
+      {"GET /a?mobile=138&password=abc123&x=1", "GET /a?mobile=***&password=***&x=1"},
       {"POST form: smsCode=1234&payPassword=99", "POST form: smsCode=***&payPassword=***"},
-      {"POST form: mobileNum=13800138000&captcha=123456", "POST form: mobileNum=13800138000&captcha=***"},
+      {"POST form: mobileNum=13800138000&captcha=123456", "POST form: mobileNum=***&captcha=***"},
       {"Authorization: Bearer abc def", "Authorization: ***"},
       {R"({"token":"t-1","name":"x","client_secret":"s"})", R"({"token":"***","name":"x","client_secret":"***"})"},
       {R"({"code":123456,"ok":1})", R"({"code":***,"ok":1})"},
@@ -23,6 +23,11 @@ TEST_F(LogTest, SecretsAreMaskedWhereverTheyAppear) {
       {"GET /a?pass%77ord=hunter2&x=1", "GET /a?pass%77ord=***&x=1"},
       {"GET /a?%54oken=t1&PASS%57ORD=p2", "GET /a?%54oken=***&PASS%57ORD=***"},
       {"GET /a?AccessTOKEN=t1&x=SIGN", "GET /a?AccessTOKEN=***&x=SIGN"},
+      // The member's contact data: account names, numbers, e-mail and addresses.
+      {R"({"mobile":"13912345678","registerAddress":"鹤山路1号","orderSn":"TM1"})",
+       R"({"mobile":"***","registerAddress":"***","orderSn":"TM1"})"},
+      {"consignee=李雷&userName=13800138000&email=a@b.cn&page=2", "consignee=***&userName=***&email=***&page=2"},
+      {"GET /a?mobileNum=139&registerPhone=0532", "GET /a?mobileNum=***&registerPhone=***"},
   };
   for (auto& c : cases) EXPECT_EQ(fnd::maskSecrets(c.in), c.out) << c.in;
 }
@@ -32,7 +37,8 @@ TEST_F(LogTest, TheSinkReceivesMaskedLinesOnly) {
   EXPECT_TRUE(console().contains("password=*** user=bob"));
   EXPECT_FALSE(console().contains("hunter2"));
   EXPECT_EQ(fnd::maskedValue("Authorization", "Bearer x"), "***");
-  EXPECT_EQ(fnd::maskedValue("mobile", "138"), "138");
+  EXPECT_EQ(fnd::maskedValue("mobile", "138"), "***");
+  EXPECT_EQ(fnd::maskedValue("orderSn", "TM1"), "TM1");
 }
 
 TEST_F(LogTest, RequestTargetsHideSecretValuesWhereverTheyStand) {
@@ -50,6 +56,9 @@ TEST_F(LogTest, RequestTargetsHideSecretValuesWhereverTheyStand) {
       {"/plain?name=bob&code=", {}, "/plain?name=bob&code="},
       {"/no-query", {""}, "/no-query"},
       {"http://127.0.0.1:1/p?sign=xyz&&t=1", {}, "http://127.0.0.1:1/p?sign=***&&t=1"},
+      // A short value is masked where it stands whole, never inside a word or in the host.
+      {"http://127.0.0.1:8080/a/2/b?code=2&v=127&w=x2", {}, "http://127.0.0.1:8080/a/***/b?code=***&v=127&w=x2"},
+      {"/go?to=http%3A%2F%2F127.0.0.1%2F&userCode=1", {}, "/go?to=http%3A%2F%2F127.0.0.1%2F&userCode=***"},
   };
   for (const Case& c : cases) EXPECT_EQ(fnd::maskRequestTarget(c.target, c.secrets), c.out) << c.target;
 }

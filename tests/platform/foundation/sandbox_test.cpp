@@ -30,6 +30,20 @@ TEST_F(SandboxTest, LayoutAndModes) {
   EXPECT_EQ(Sandbox::readFile(file), "hello");
 }
 
+// A home made before with looser modes (by hand, or an older version) is the owner's alone once set.
+TEST_F(SandboxTest, AnExistingHomeBecomesPrivate) {
+  const fs::path old = Sandbox::home() / "older-home";
+  for (const char* sub : {"", "Documents", "Library", "Library/Caches", "Library/Preferences", "tmp"}) {
+    fs::create_directories(old / sub);
+    ::chmod((old / sub).c_str(), 0755);
+  }
+  const fs::path previous = Sandbox::home();
+  Sandbox::setHome(old);
+  for (const char* sub : {"", "Documents", "Library", "Library/Caches", "Library/Preferences", "tmp"})
+    EXPECT_EQ(modeOf(old / sub), 0700u) << sub;
+  Sandbox::setHome(previous);
+}
+
 TEST_F(SandboxTest, AtomicReplaceLeavesOneWholeFileAndNoTemporaries) {
   auto file = Sandbox::documents() / "x.plist";
   ASSERT_TRUE(Sandbox::writeFileAtomically(file, std::string(100000, 'a')));

@@ -211,6 +211,29 @@ TEST_F(Controllers, NavigationItemsAppearInTheBar) {
   EXPECT_TRUE(bar.hairline().isHidden());
 }
 
+// A field in the bar keeps the keyboard across the bar's later layouts; an item the screen takes
+// away leaves the bar.
+TEST_F(Controllers, AFieldInTheBarKeepsItsFocusAcrossLayouts) {
+  auto a = screen("A");
+  auto nav = make<NavigationController>(a);
+  ui_.show(nav);
+  auto field = make<TextField>(Rect(0, 0, 200, 30));
+  a->navigationItem().setTitleView(field);
+  a->navigationItem().setRightBarButtonItem(BarButtonItem::withTitle("取消", [](BarButtonItem&) {}));
+  auto& bar = nav->navigationBar();
+  bar.layoutIfNeeded();
+  ASSERT_TRUE(field->becomeFirstResponder());
+  bar.setNeedsLayout();
+  bar.layoutIfNeeded();
+  EXPECT_TRUE(field->isFirstResponder());
+  EXPECT_EQ(field->superview(), &bar);
+
+  a->navigationItem().setRightBarButtonItems({});
+  bar.layoutIfNeeded();
+  EXPECT_TRUE(field->isFirstResponder());
+  EXPECT_FALSE(ui_.exists("取消"));
+}
+
 // A navigation controller's view may outlive it (another view still holds it); a later layout of
 // its bar must not read the navigation item of the released top screen.
 TEST_F(Controllers, ABarOutlivingItsControllersShowsNoItems) {

@@ -1,5 +1,6 @@
 #include "ui/table_view.h"
 #include "ui/collection_view.h"
+#include "ui/gesture.h"
 #include "ui_fixture.h"
 
 using namespace ui;
@@ -227,6 +228,43 @@ TEST_F(Tables, UserSelectionAndSwipeToDelete) {
   EXPECT_TRUE(table->confirmDelete());
   EXPECT_EQ(rows->committed, (std::vector<IndexPath>{{0, 3}}));
   EXPECT_EQ(table->numberOfRowsInSection(0), 29);
+}
+
+// A finger swiping an editable row to the left shows the confirmation at the row's right end, in
+// its cell; a tap elsewhere on the table or a swipe to the right only closes it, and a tap on it
+// deletes the row. An upward drag or a row that cannot be edited shows nothing.
+TEST_F(Tables, AFingerSwipeShowsTheRowsDeleteConfirmation) {
+  table->layoutIfNeeded();
+  auto swipe = [&](IndexPath path, double dx, double dy = 0) {
+    const Rect r = table->cellForRowAtIndexPath(path)->frameInWindow();
+    drag(*ui_.window(), {r.midX(), r.midY()}, {r.midX() + dx, r.midY() + dy}, 6, 0.1);
+  };
+  swipe({0, 2}, -150);
+  EXPECT_FALSE(table->deleteConfirmationButton()) << "the row cannot be edited";
+  rows->editable = true;
+  swipe({0, 2}, -20, -150);
+  EXPECT_FALSE(table->deleteConfirmationButton()) << "an upward drag scrolls";
+  table->setContentOffset({0, 0});
+
+  swipe({0, 2}, -150);
+  auto button = table->deleteConfirmationButton();
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->currentTitle(), "移除");
+  EXPECT_EQ(button->superview(), table->cellForRowAtIndexPath({0, 2}).get());
+  EXPECT_EQ(button->frameInWindow().maxX(), 375);
+  ui_.tap(table->cellForRowAtIndexPath({0, 5}));
+  EXPECT_FALSE(table->deleteConfirmationButton());
+  EXPECT_TRUE(rows->selected.empty()) << "the tap only closed the confirmation";
+  swipe({0, 2}, -150);
+  swipe({0, 2}, 150);
+  EXPECT_FALSE(table->deleteConfirmationButton());
+  EXPECT_TRUE(rows->committed.empty());
+
+  swipe({0, 4}, -150);
+  ASSERT_TRUE(table->deleteConfirmationButton());
+  ui_.tap(table->deleteConfirmationButton());
+  EXPECT_EQ(rows->committed, (std::vector<IndexPath>{{0, 4}}));
+  EXPECT_FALSE(table->deleteConfirmationButton());
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "account/CollectProductsViewController.h"
 #include "client_support/session_fixture.h"
+#include "search/ProductListTableViewCell.h"
 
 namespace {
 
@@ -54,6 +55,17 @@ TEST_F(FavouritesTest, FortyFiveFavouritesPageToTheEnd) {
   EXPECT_EQ(store.form("pageSize"), "20");
   EXPECT_EQ(rows(), 20);
   EXPECT_TRUE(ui_.exists("¥1999.00"));
+  // The product list's row, of its kind for favourites, laid out in the 100-point row.
+  auto row =
+      std::dynamic_pointer_cast<mall::ProductListTableViewCell>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
+  ASSERT_TRUE(row);
+  row->layoutIfNeeded();
+  EXPECT_EQ(row->type, 2);
+  EXPECT_EQ(row->titleLabel->text(), "冰箱1");
+  EXPECT_TRUE(row->stockFlagLabel->isHidden());
+  EXPECT_EQ(row->productImageView->frame(), ui::Rect(10, 10, 85, 85));
+  EXPECT_EQ(row->priceLabel->frame().maxY(), 100 - 10);
+  EXPECT_EQ(row->priceLabel->frame().x(), row->titleLabel->frame().x());
 
   store.reply("POST", kListPath, page(21, 20));
   scrollToEnd();

@@ -129,6 +129,20 @@ TEST_F(LoginPageTest, ASocialAuthorisationWithoutAnAccountShowsLoginFailed) {
   sdk::SocialLogin::answer({sdk::kSocialResponseCancel, nullptr, "cancel"});
   EXPECT_EQ(posted(), std::vector<std::string>{"登录失败"});
   EXPECT_EQ(store.count(), 0u);
+
+  // An account without its id or its token is no account to sign in with either.
+  for (const fnd::Value& account :
+       {fnd::Value{{"access_token", "AT"}, {"screen_name", "微博用户"}},
+        fnd::Value{{"uid", "U9"}, {"access_token", ""}}, fnd::Value{{"openid", ""}, {"access_token", "AT"}}}) {
+    SCOPED_TRACE(account.dump());
+    clearToasts();
+    page->thirdPartyByLogin(2);
+    ASSERT_TRUE(sdk::SocialLogin::answer({sdk::kSocialResponseSuccess, {{"accessToken", "AT"}}, ""}));
+    ASSERT_TRUE(sdk::SocialLogin::answer({sdk::kSocialResponseSuccess, account, ""}));
+    EXPECT_EQ(posted(), std::vector<std::string>{"登录失败"});
+  }
+  advance(1);
+  EXPECT_EQ(store.count(), 0u) << "thirdLogin.json is not sent";
 }
 
 TEST_F(LoginPageTest, TheSocialButtonsFollowTheInstalledAppsAndTheirChanges) {

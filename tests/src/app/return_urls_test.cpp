@@ -51,6 +51,10 @@ TEST_F(ReturnUrlTest, EachReturnUrlGoesToTheOneClientThatUnderstandsIt) {
   const Case cases[] = {
       {safepay({{"resultStatus", "6001"}, {"memo", "用户中途取消"}}), Payment, true},
       {"alipay2088101568358171://platformapi/startapp?%7B%22resultStatus%22%3A%229000%22%7D", Payment, true},
+      // The payment app's hosts under any other scheme are no payment app's return.
+      {sdk::PaymentClient::returnURL("tarvomall", "safepay", {{"resultStatus", "9000"}}), Share, false},
+      {sdk::PaymentClient::returnURL("alipay2088000000000000", "safepay", {{"resultStatus", "9000"}}), Share, false},
+      {"alipay://platformapi/startapp?%7B%22resultStatus%22%3A%229000%22%7D", Share, false},
       {wx + "://pay/?returnKey=k1&ret=0", WeChat, true},
       {wx + "://pay/%3FreturnKey%3Dk2%26ret%3D0", WeChat, true},
       {"wxffffffffffffffff://pay/?returnKey=k3&ret=0", Share, false},

@@ -7,6 +7,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/IntroPageViewController.h"
+#include "cart/ShoppingCartViewController.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "client_support/session_fixture.h"
 #include "kit/ScreenRegistry.h"
@@ -162,6 +163,20 @@ TEST_F(TabRootTest, TheBadgeFollowsTheCartTableAndTheLoginReply) {
   mall::LoginModel::saveCartNumber(fnd::Value("0"));
   fnd::NotificationCenter::defaultCenter().post(mall::BROADCAST_LGOIN_SUCCESS);
   EXPECT_TRUE(delegate->badgeV->isHidden());
+}
+
+// The Cart tab never shown: the badge still follows the local cart, and an order that takes the
+// goods away leaves it hidden.
+TEST_F(TabRootTest, TheBadgeFollowsTheCartWithoutTheCartPage) {
+  buildRoot();
+  storeMember("member-2");
+  addCartRow("7", "1");
+  EXPECT_EQ(delegate->badgeV->value(), "1");
+  EXPECT_FALSE(delegate->badgeV->isHidden());
+  mall::TZShoppingCartProduct::removeProductIDArray(
+      {"7"}, [](bool) { fnd::NotificationCenter::defaultCenter().post(mall::kSubmitGoodsSucceed); });
+  EXPECT_TRUE(delegate->badgeV->isHidden());
+  EXPECT_EQ(delegate->badgeV->value(), "0");
 }
 
 TEST_F(TabRootTest, OnANarrowScreenTheBadgeSitsAt225) {

@@ -184,6 +184,22 @@ TEST_F(CartPageTest, TheServerListIsShownAndCopiedAndLocalChangesReplaceItUntilT
   EXPECT_TRUE(ui_.exists("您的购物车暂无商品"));
 }
 
+// A first load without an answer is not an empty cart: the failure panel offers "重新加载".
+TEST_F(CartPageTest, AFirstLoadWithoutAnAnswerOffersToLoadAgain) {
+  StoreReply broken;
+  broken.body = ok(fnd::Value::array());
+  broken.closeConnection = true;
+  store.reply("GET", kListPath, broken);
+  auto page = open();
+  EXPECT_TRUE(page->emptyView->isHidden());
+  EXPECT_TRUE(ui_.exists("服务器请求出错"));
+  replyTwo();
+  ui_.tap("重新加载");
+  waitLoaded(*page);
+  EXPECT_FALSE(ui_.exists("重新加载"));
+  EXPECT_EQ(listed(*page), (std::vector<std::string>{"501:2", "502:2"}));
+}
+
 TEST_F(CartPageTest, MarksAndSelectAllKeepTheChosenAmountInExactCents) {
   replyTwo();
   auto page = open();

@@ -64,7 +64,7 @@ TEST_F(CartRequestsTest, IdsThatAreNotDigitsAreRefusedBeforeSending) {
   EXPECT_EQ(store.count(), 0u);
 }
 
-TEST_F(CartRequestsTest, ListSavesTheServedRowsBeforeTheBlockAndKeepsOthers) {
+TEST_F(CartRequestsTest, ListSavesTheServedRowsBeforeTheBlockAndKeepsOthersUntilTheCartIsEmpty) {
   auto stale = std::make_shared<TZShoppingCartProduct>();
   stale->productId = "900";
   stale->number = "1";
@@ -87,17 +87,20 @@ TEST_F(CartRequestsTest, ListSavesTheServedRowsBeforeTheBlockAndKeepsOthers) {
   ASSERT_TRUE(waitFor([&] { return done; }));
   EXPECT_EQ(seenInBlock, (std::vector<std::string>{"900:1:", "6101:2:501", "6102:1:502"}));
 
-  // An empty list writes nothing.
+  // An empty server cart empties the local rows before the block runs.
   store.reply("GET", "/api/app/100/cart/list.json", okReply(Value::array()));
   notes().clear();
   done = false;
   ShoppingModel::getShoppingCartList([&](bool ok, auto rows) {
     EXPECT_TRUE(ok);
     EXPECT_TRUE(!rows || rows->empty());
+    int total = -1;
+    TZShoppingCartProduct::getShoppingCartProductTotal([&](int t) { total = t; });
+    EXPECT_EQ(total, 0);
     done = true;
   });
   ASSERT_TRUE(waitFor([&] { return done; }));
-  EXPECT_TRUE(notes().named("TZShoppingCartProduct").empty());
+  EXPECT_FALSE(notes().named("TZShoppingCartProduct").empty()) << "the badge hears of it";
 }
 
 TEST_F(CartRequestsTest, OffShelfReplyIsHandedOnAsServedAndFailuresGetNothing) {

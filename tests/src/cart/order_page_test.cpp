@@ -13,6 +13,7 @@
 #include "cart/ShoppingOrderCtr.h"
 #include "client_support/session_fixture.h"
 #include "coupon/CouponModel.h"
+#include "giftcard/MyGiftCardController.h"
 #include "kit/ScreenRegistry.h"
 #include "services/customer_service_chat.h"
 #include "ui/navigation.h"
@@ -391,6 +392,28 @@ TEST_F(OrderPageTest, GiftCardResultsCountOnlyWhenPostedForThisPage) {
   ASSERT_TRUE(page->giftCardCell);
   EXPECT_EQ(page->giftCardCell->UseGiftCardLabel->text(), "-¥100.00");
   EXPECT_TRUE(page->giftCardCell->giftCardLabel->isHidden());
+}
+
+// The card list hears of the card used last time only when there is one: with none it marks no
+// card; after a result with an index it marks that one.
+TEST_F(OrderPageTest, TheCardListIsToldOfALastChoiceOnlyWhenOneWasMade) {
+  auto cards = stub("MyGiftCardController");
+  store.reply("GET", "/api/app/100/memberGiftcard/getPayMemberGiftcardList.json",
+              envelope({{{"cardNumber", "G1"}, {"balance", "100"}}, {{"cardNumber", "G2"}, {"balance", "50"}}}));
+  auto page = open(pageInfo());
+  auto openCards = [&] {
+    ui_.selectRow(*page->tableView, {ShoppingOrderCtr::GiftCardSection, 0});
+    ASSERT_TRUE(waitFor([&] { return ui_.top()->screenTitle() == "MyGiftCardController"; }));
+  };
+  openCards();
+  EXPECT_FALSE(cards->contains("seleNum"));
+  EXPECT_TRUE(cards->get<std::vector<std::shared_ptr<MyGiftCardListModel>>>("mutableArr"));
+  ui_.back();
+  ui_.settle();
+
+  postCard(*page, {{"balance", std::string("50")}, {"payPwd", std::string("pay-1")}, {"seleNumber", std::string("1")}});
+  openCards();
+  EXPECT_EQ(cards->get<std::string>("seleNum"), "1");
 }
 
 TEST_F(OrderPageTest, AReloadAfterAnAddressChangeKeepsTheShoppersChoicesButDropsTheTCode) {

@@ -248,7 +248,7 @@ TEST_F(PayPagesTest, HuabeiOpensTheInstalmentPageWithoutAskingTheStore) {
 
 // The WeChat route: the order number out of the store's order string, the preparation request,
 // the pay request to the WeChat app; the success notification reaches only the page whose payment
-// is pending, and only once.
+// is pending, and only once, and opens the result only when the store's order detail says paid.
 TEST_F(PayPagesTest, WeChatPaysThePreparedRequestAndOnlyThePendingPageOpensTheResult) {
   installWeChat();
   replyPaymentInfo(R"(partner="1"&out_trade_no="TM20251206001"&total_fee="1999.50")");
@@ -269,10 +269,29 @@ TEST_F(PayPagesTest, WeChatPaysThePreparedRequestAndOnlyThePendingPageOpensTheRe
   EXPECT_TRUE(mall::WeChatPayment::isPendingFor(*page));
   sdk::WeChatClient::answerPayment(0);  // the WeChat app's screen closes
   auto& center = fnd::NotificationCenter::defaultCenter();
+  auto detail = [](const char* paymentStatus) {
+    return fnd::Value{{"success", 1},
+                      {"data", {{{"orderSn", payment_results::kOrderSn}, {"paymentStatus", paymentStatus}}}}}
+        .dump();
+  };
+  const std::string detailPath = "/api/app/100/order/orderDetail.json";
+  // The store does not know of the payment: no result page, a clear text, still pending.
+  store.reply("GET", detailPath, detail("100"));
+  center.post(mall::kGotoSuccessPage);
+  ASSERT_TRUE(waitFor([&] { return !posted().empty(); }));
+  EXPECT_EQ(posted(), std::vector<std::string>{mall::kWeChatPaymentUnconfirmedText});
+  EXPECT_EQ(store.last().query("orderSn"), payment_results::kOrderSn);
+  EXPECT_EQ(stackTitles().back(), "OrderPayNewViewController");
+  EXPECT_TRUE(mall::WeChatPayment::isPendingFor(*page));
+
+  store.reply("GET", detailPath, detail("101"));
   center.post(mall::kGotoSuccessPage);
   center.post(mall::kGotoSuccessPage);
+  ASSERT_TRUE(waitFor([&] { return stackTitles().back() == "PaySuccessViewController"; }));
+  ui_.settle();
   EXPECT_EQ(stackTitles(), (std::vector<std::string>{"OrderSubmitSucceedCtr", "OrderPayNewViewController",
                                                     "PaySuccessViewController"}));
+  EXPECT_EQ(store.count("GET", detailPath), 2u) << "one question per answer of the WeChat app";
 
   // A failure ends the pending payment: a later success opens nothing.
   ui_.navigation()->popViewControllerAnimated(false);

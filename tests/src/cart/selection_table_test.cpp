@@ -41,7 +41,7 @@ class SelectionTableTest : public SessionTest {
 };
 
 TEST_F(SelectionTableTest, WritesAreOneRowPerProductAndTheChosenListKeepsStorageOrder) {
-  EXPECT_TRUE(save({}, "2")) << "an empty array still reports success";
+  EXPECT_TRUE(save({}, "2")) << "an empty array has nothing to fail";
   EXPECT_EQ(TZProductSelectStatus::getSelectedStatusTotal(), 0);
   EXPECT_EQ(chosenIds(), std::nullopt) << "no chosen row hands the block no list";
 
@@ -65,6 +65,21 @@ TEST_F(SelectionTableTest, WritesAreOneRowPerProductAndTheChosenListKeepsStorage
   TZProductSelectStatus::queryProductIdFromDatabase("503", [&](auto found) { one = found; });
   ASSERT_TRUE(one);
   EXPECT_EQ(one->isSelected, "2");
+}
+
+// A row the database refuses is reported; in a list it leaves every flag as it was.
+TEST_F(SelectionTableTest, ARefusedWriteIsReportedAndAListIsWrittenWholeOrNotAtAll) {
+  ASSERT_TRUE(save({product("501"), product("502")}, "1"));
+  // A trigger stands in for a statement the database refuses.
+  std::string sql =
+      "create trigger refuse before update on TZProductSelectStatus when new.productId = '502' "
+      "begin select raise(abort, 'no'); end";
+  VTDAOBase::shardVTDAOBase().search({}, sql, {}, "", true, 0, -1, [](auto) {});
+  EXPECT_FALSE(save({product("501"), product("502")}, "2"));
+  EXPECT_EQ(rowOf("501")->isSelected, "1") << "rolled back with the refused row";
+  EXPECT_FALSE(save({product("502")}, "2"));
+  EXPECT_TRUE(save({product("501")}, "2"));
+  EXPECT_EQ(chosenIds(), (std::vector<std::string>{"501"}));
 }
 
 TEST_F(SelectionTableTest, ValuesAreBoundNotPastedIntoTheCondition) {

@@ -1,6 +1,6 @@
 // The my-coupons page against the loopback store: tab titles with counts, the empty state of the
-// unused tab, the failure toast, the goods of a product-limited coupon, the store-wide tap to Home
-// and the section gap that scrolls away.
+// unused tab, the failure toast, the goods of a product-limited coupon, the category list of a
+// category-limited one, the store-wide tap to Home and the section gap that scrolls away.
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "coupon/CouponSearchGoodsController.h"
 #include "coupon/CouponViewController.h"
 #include "coupon_fixture.h"
+#include "kit/ScreenRegistry.h"
 
 namespace my_coupons_test {
 
@@ -151,6 +152,26 @@ TEST_F(MyCouponsTest, StoreWideCouponTakesTheMemberHome) {
   ui_.selectRow(*page->unUsedVc()->tableView(), {0, 0});
   EXPECT_EQ(shell->tabs->selectedIndex(), 0);
   EXPECT_EQ(mineStack().viewControllers().size(), 1u);
+}
+
+// A category-limited coupon that names its category opens that category's product list; one that
+// names none opens nothing.
+TEST_F(MyCouponsTest, CategoryCouponOpensItsCategorysGoods) {
+  std::vector<std::string> opened;  // the search keys of the product lists opened
+  auto saved = mall::ScreenRegistry::registerScreen(mall::kProductListClass, [&](const fnd::AnyMap& p) {
+    if (p.get<int>("type").value_or(0) == 1) opened.push_back(p.get<std::string>("searchKey").value_or("<none>"));
+    return ui::make<ui::ViewController>();
+  });
+  fnd::Value list = coupons(2, "限品类");
+  list[0]["productCateId"] = "1";
+  list[0]["productCateName"] = "冰箱";
+  auto page = open({{"unusedCoupons", list}});
+  ui_.selectRow(*page->unUsedVc()->tableView(), {1, 0});  // no category named
+  EXPECT_EQ(mineStack().topViewController(), page);
+  ui_.selectRow(*page->unUsedVc()->tableView(), {0, 0});
+  EXPECT_EQ(opened, std::vector<std::string>{"1"});
+  EXPECT_EQ(mineStack().viewControllers().size(), 3u);
+  mall::ScreenRegistry::registerScreen(mall::kProductListClass, std::move(saved));
 }
 
 TEST_F(MyCouponsTest, SectionGapScrollsAwayWithTheCards) {

@@ -2,6 +2,7 @@
 // login flow with its failures.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,20 @@ namespace {
 using namespace mall;
 using fnd::Value;
 
-class SocialLoginTest : public AppTest {};
+class SocialLoginTest : public AppTest {
+ protected:
+  // Starts a social login over `screen`; how it ends goes to calls and result.
+  void login(const std::string& plat, ui::ViewControllerBase& screen) {
+    calls = 0;
+    result.reset();
+    UMLoginPublicClass::loginWithThirdPlat(plat, screen, [this](const std::optional<Value>& info) {
+      ++calls;
+      result = info;
+    });
+  }
+  int calls = 0;
+  std::optional<Value> result;
+};
 
 TEST_F(SocialLoginTest, AccountInformationMapsToTheLoginDictionary) {
   struct Case {
@@ -44,16 +58,7 @@ TEST_F(SocialLoginTest, AccountInformationMapsToTheLoginDictionary) {
 
 TEST_F(SocialLoginTest, TheLoginEndsWithTheAccountOrWithNothing) {
   auto screen = ui::make<ui::ViewController>();
-  int calls = 0;
-  std::optional<Value> result;
-  auto login = [&](const std::string& plat) {
-    calls = 0;
-    result.reset();
-    UMLoginPublicClass::loginWithThirdPlat(plat, *screen, [&](const std::optional<Value>& info) {
-      ++calls;
-      result = info;
-    });
-  };
+  auto login = [&](const std::string& plat) { SocialLoginTest::login(plat, *screen); };
 
   // Cancelled login: nothing, and no account-information request.
   login("qq");
@@ -91,6 +96,52 @@ TEST_F(SocialLoginTest, TheLoginEndsWithTheAccountOrWithNothing) {
   const auto recorded = sdk::SocialLogin::calls().size();
   UMLoginPublicClass::deleteOauthWithThirdPlat("wxsession");
   EXPECT_EQ(sdk::SocialLogin::calls().size(), recorded) << "no stored account, no request";
+}
+
+// The social app's own screen: "授权" asks the platform's service, whose account and profile the
+// login ends with; "取消" ends it with nothing; without a service "授权" fails.
+TEST_F(SocialLoginTest, TheSocialAppsScreenAsksItsServiceOnAuthorise) {
+  auto page = ui::make<ui::ViewController>();
+  ui_.show(page);
+  std::vector<std::string> asked;
+  sdk::SocialLogin::Service service;
+  service.authorize = [&](const std::string& platform, sdk::SocialLogin::Completion done) {
+    asked.push_back("authorize " + platform);
+    done({sdk::kSocialResponseSuccess, {{"accessToken", "AT-" + platform}, {"usid", "O1"}}, ""});
+  };
+  service.accountInfo = [&](const std::string& platform, const Value& account, sdk::SocialLogin::Completion done) {
+    asked.push_back("profile " + platform + " " + fnd::textForm(account, "accessToken"));
+    done({sdk::kSocialResponseSuccess,
+          {{"access_token", account["accessToken"]}, {"openid", "O1"}, {"screen_name", "QQ用户"}},
+          ""});
+  };
+  auto login = [&](const std::string& plat) { SocialLoginTest::login(plat, *page); };
+
+  login("qq");  // no service yet
+  ASSERT_TRUE(ui_.exists("授权"));
+  EXPECT_TRUE(ui_.exists("QQ"));
+  ui_.tap("授权");
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(result);
+  EXPECT_FALSE(ui_.exists("授权")) << "the screen goes with the answer";
+
+  sdk::SocialLogin::setService(service);
+  login("wxsession");
+  EXPECT_TRUE(ui_.exists("微信"));
+  ui_.tap("取消");
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(asked.empty());
+
+  login("qq");
+  ui_.tap("授权");
+  EXPECT_EQ(asked, (std::vector<std::string>{"authorize qq", "profile qq AT-qq"}));
+  ASSERT_TRUE(result);
+  EXPECT_EQ((*result)["token"], "AT-qq");
+  EXPECT_EQ((*result)["userId"], "O1");
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(ui_.exists("授权"));
+  EXPECT_EQ(sdk::SocialLogin::pendingRequests(), 0u);
 }
 
 }  // namespace

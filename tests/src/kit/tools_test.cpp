@@ -101,7 +101,7 @@ TEST_F(ToolsTest, CameraAccessAnswersAtOnceFromTheStatus) {
   Tools::requestCameraAccess({});
 }
 
-TEST_F(ToolsTest, AmountsAreReadAndWrittenByTheDeviceLocaleFormatter) {
+TEST_F(ToolsTest, AmountsAreReadAsTheStoreWritesThemAndWrittenInTheDeviceLocale) {
   struct Case {
     const char* locale;
     fnd::Value value;
@@ -115,13 +115,14 @@ TEST_F(ToolsTest, AmountsAreReadAndWrittenByTheDeviceLocaleFormatter) {
       {"zh_CN", fnd::Value(), ""},
       {"zh_CN", "", ""},
       {"zh_CN", "12abc", std::nullopt},
-      {"zh_CN", "1,234.5", "1,234.5"},
-      // A decimal comma and points for grouping: the text is read as the device reads it.
+      {"zh_CN", "1,234.5", std::nullopt},
+      // A decimal comma and points for grouping: the store's text still has a decimal point.
       {"de_DE", 1234.5, "1.234,5"},
-      {"de_DE", "1234,5", "1.234,5"},
-      {"de_DE", "1.234,5", "1.234,5"},
-      {"de_DE", "3999,00", "3.999"},
-      {"de_DE", "12abc", std::nullopt},
+      {"de_DE", "1234.5", "1.234,5"},
+      {"de_DE", "3999.00", "3.999"},
+      {"de_DE", "1234,5", std::nullopt},
+      {"fr_FR", "2569.70", "2\u202f569,7"},
+      {"en_US", "-12.50", "-12.5"},
       // Groups of two after the first three.
       {"en_IN", 1234567.5, "12,34,567.5"},
       {"en_IN", "1234567.891", "12,34,567.89"},

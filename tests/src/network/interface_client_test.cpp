@@ -362,3 +362,16 @@ TEST_F(InterfaceClientTest, MemberOperationsKeepSecretsOutOfTheLog) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reverse geocoding has no service behind it: the caller still hears, later, that nothing was found.
+TEST_F(InterfaceClientTest, ReverseGeocodingAnswersThatNoPlaceWasFound) {
+  std::optional<fnd::Value> places;
+  InterfaceManager::BaiduMapReverseGeocodeLocation(36.1, 120.4, [&](const fnd::Value& found) { places = found; });
+  EXPECT_FALSE(places) << "not before the call returns";
+  ASSERT_TRUE(waitFor([&] { return places.has_value(); }));
+  EXPECT_EQ(*places, fnd::Value::array());
+}
+
+}  // namespace

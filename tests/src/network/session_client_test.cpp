@@ -147,6 +147,11 @@ TEST_F(SessionClientTest, PhotosGoUpAsJpegPartsNamedByTimeAndIndex) {
   auto bytes = [](const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); };
   EXPECT_EQ(files[0]->data, bytes(first->jpegData(0.5)));
   EXPECT_EQ(files[1]->data, bytes(second->jpegData(0.5)));
+  // A silent store is given up after a minute.
+  EXPECT_EQ(
+      UploadImageTools::uploadRequest(mall::ServerEnvironment::apiUrl("comment/upload.json"), {}, "files", {}, 0.5)
+          .timeoutSeconds,
+      60);
 }
 
 TEST_F(SessionClientTest, CompressionHalvesTheQualityUntilThePictureFits) {

@@ -75,16 +75,15 @@ TEST_F(OrderDetailCellsTest, AddressAndGoodsRows) {
   EXPECT_EQ(goods->lab_title->text(), "冰箱");
   EXPECT_EQ(goods->lab_productActivityInfo->text(), "满减");
   EXPECT_EQ(goods->lab_number->text(), "x2");
-  EXPECT_EQ(goods->lab_price->text(), "\u00a53400.00");
+  EXPECT_EQ(goods->lab_price->text(), "￥3400.00");
   goods->fill({{"price", 12.5}, {"number", "1"}});
-  EXPECT_EQ(goods->lab_price->text(), "\u00a512.50");
+  EXPECT_EQ(goods->lab_price->text(), "￥12.50");
 }
 
 TEST_F(OrderDetailCellsTest, PromotionAndDiscountRows) {
   auto promo = newCell<OrderDetailCell_thisCoupon>();
   const std::pair<const char*, const char*> amounts[] = {
-      {"1000", "-\u00a51000.00"}, {"1000.00", "-\u00a51000.00"}, {"0.5", "-\u00a50.50"},
-      {"12345678.91", "-\u00a512345678.90"}};
+      {"1000", "-￥1000.00"}, {"1000.00", "-￥1000.00"}, {"0.5", "-￥0.50"}, {"12345678.91", "-￥12345678.90"}};
   for (const auto& [amount, shown] : amounts) {
     promo->fill("下单立减", amount, false);
     EXPECT_EQ(promo->lab_content->text(), shown) << amount;
@@ -109,7 +108,7 @@ TEST_F(OrderDetailCellsTest, PromotionAndDiscountRows) {
   EXPECT_EQ(coupon->line2->frame().width(), 375);
   coupon->fillBalanceCoupon("优惠券", fnd::Value::object(), "50", false);
   EXPECT_EQ(coupon->lab_time->text(), "(0张)");
-  EXPECT_EQ(coupon->lab_content->text(), "-\u00a550.00");
+  EXPECT_EQ(coupon->lab_content->text(), "-￥50.00");
   coupon->fillBalanceCoupon("优惠券", three, "0.8", false);
   EXPECT_EQ(coupon->lab_content->text(), "未使用");
   // The same cell reused for an ordinary row shows nothing of the coupon row.
@@ -117,7 +116,7 @@ TEST_F(OrderDetailCellsTest, PromotionAndDiscountRows) {
   EXPECT_FALSE(coupon->isCanClick);
   EXPECT_TRUE(coupon->arrowImageView->isHidden());
   EXPECT_TRUE(coupon->lab_time->isHidden());
-  EXPECT_EQ(coupon->lab_content->text(), "-\u00a530.00");
+  EXPECT_EQ(coupon->lab_content->text(), "-￥30.00");
   EXPECT_EQ(coupon->lab_content->frame().x() + coupon->lab_content->frame().width(), 375 - 16);
 }
 
@@ -148,12 +147,12 @@ TEST_F(OrderDetailCellsTest, SummaryAndAmountRowsByOrderType) {
     const char* amount;
   };
   const Case cases[] = {
-      {0, "", "", false, "实付款", "\u00a51999.50"},
-      {3, "", "", false, "实付款", "\u00a51999.50"},
-      {1, "", "", false, "支付定金", "\u00a5500.00"},
-      {1, "2026-01-01", "", true, "支付定金", "\u00a5500.00"},
-      {1, "2026-01-01", "2026-02-01", true, "实付款", "\u00a51999.50"},
-      {2, "", "", true, "待支付尾款", "\u00a51999.50"},
+      {0, "", "", false, "实付款", "￥1999.50"},
+      {3, "", "", false, "实付款", "￥1999.50"},
+      {1, "", "", false, "支付定金", "￥500.00"},
+      {1, "2026-01-01", "", true, "支付定金", "￥500.00"},
+      {1, "2026-01-01", "2026-02-01", true, "实付款", "￥1999.50"},
+      {2, "", "", true, "待支付尾款", "￥1999.50"},
   };
   auto money = newCell<OrderDetailCell_ProductAllMoney>();
   auto amount = newCell<OrderDetailCell_realityPay>();
@@ -164,12 +163,12 @@ TEST_F(OrderDetailCellsTest, SummaryAndAmountRowsByOrderType) {
     info.safeSetValuesForKeysWithDictionary(
         {{"depositPayTime", c.depositTime}, {"finalPayTime", c.finalTime}, {"depositAmount", "500"}});
     money->fill(order, info, "120.5");
-    EXPECT_EQ(money->ProductAllMoneyNum->text(), "\u00a55000.00");
-    EXPECT_EQ(money->CouponAllMoneyNum->text(), "\u00a5120.50");
+    EXPECT_EQ(money->ProductAllMoneyNum->text(), "￥5000.00");
+    EXPECT_EQ(money->CouponAllMoneyNum->text(), "￥120.50");
     EXPECT_EQ(money->freightNum->text(), "免运费");
     EXPECT_EQ(!money->paymentNum->isHidden(), c.depositRow);
     EXPECT_EQ(money->isPaymentNum, c.depositRow);
-    EXPECT_EQ(money->paymentNum->text(), c.depositRow ? "\u00a5500.00" : "");
+    EXPECT_EQ(money->paymentNum->text(), c.depositRow ? "￥500.00" : "");
     // The freight row sits right under the last row shown.
     const auto& above = c.depositRow ? money->paymentStr : money->CouponAllMoneyStr;
     EXPECT_GT(money->freightStr->frame().y(), above->frame().y());

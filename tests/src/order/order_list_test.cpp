@@ -138,6 +138,37 @@ TEST_F(OrderListTest, NoOrderAtAllShowsTheEmptyState) {
   EXPECT_TRUE(posted().empty());
 }
 
+// A first load that gets no answer is not "no orders": the failure panel offers "重新加载", which
+// brings the orders.
+TEST_F(OrderListTest, AFirstLoadWithoutAnAnswerOffersToLoadAgain) {
+  StoreReply broken;
+  broken.body = pageOf(1, 1);
+  broken.closeConnection = true;
+  store.reply("GET", kListPath, broken);
+  open();
+  EXPECT_FALSE(ui_.exists("您还没有相关的订单"));
+  EXPECT_TRUE(ui_.exists("服务器请求出错"));
+  store.reply("GET", kListPath, pageOf(1, 2));
+  ui_.tap("重新加载");
+  settle();
+  EXPECT_FALSE(ui_.exists("重新加载"));
+  EXPECT_TRUE(ui_.exists("订单号:TM1"));
+}
+
+// A list shorter than the screen asks for no further page by itself; dragged up, it asks once.
+TEST_F(OrderListTest, AShortListAsksForMoreOnlyWhenDraggedUp) {
+  store.reply("GET", kListPath, pageOf(1, 1));
+  open();
+  advance(2);
+  settle();
+  EXPECT_EQ(listRequests().size(), 1u);
+  store.reply("GET", kListPath, replyOf(fnd::Value::array()));
+  screen->aTableView->dragToOffset({0, 80});
+  settle();
+  ASSERT_EQ(listRequests().size(), 2u);
+  EXPECT_EQ(listRequests().back().query("pageIndex"), "2");
+}
+
 TEST_F(OrderListTest, CancellingAsksFirstAndMarksTheOrderItWasAskedFor) {
   store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM1", "200", "100", 0)})));
   open();
@@ -204,6 +235,32 @@ TEST_F(OrderListTest, BuyingAgainSetsEveryQuantityThenOpensTheCartOnce) {
   for (const auto& row : *rows) EXPECT_EQ(row->number, row->productId == "5001" ? "1" : "2");
   ui_.settle();
   EXPECT_EQ(ui_.navigation()->viewControllers().size(), pages + 1);
+}
+
+// The cart changes with the store's answer even when the list is left before it; a local row the
+// database refuses is told, and the cart page still opens (it reads the store's cart).
+TEST_F(OrderListTest, BuyingAgainWritesTheLocalRowsAfterTheListIsLeftAndTellsOfARefusedOne) {
+  store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM1", "203", "101", 6, 1)})));
+  store.reply("PUT", "/api/app/100/cart/update.json",
+              StoreReply{200, R"({"success":1,"data":null})", "application/json", {}, 0.3});
+  open();
+  ui_.tap("再次购买");
+  ui_.navigation()->popViewControllerAnimated(false);
+  screen.reset();
+  int total = 0;
+  ASSERT_TRUE(waitFor([&] {
+    mall::TZShoppingCartProduct::getShoppingCartProductTotal([&](int t) { total = t; });
+    return total == 1;
+  }));
+
+  store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM2", "203", "101", 6, 1)})));
+  open();
+  std::string sql = "create trigger refuse before update on TZShoppingCartProduct begin select raise(abort, 'no'); end";
+  mall::VTDAOBase::shardVTDAOBase().search({}, sql, {}, "", true, 0, -1, [](auto) {});
+  const auto pages = ui_.navigation()->viewControllers().size();
+  ui_.tap("再次购买");
+  ASSERT_TRUE(waitFor([&] { return ui_.navigation()->viewControllers().size() == pages + 1; }));
+  EXPECT_EQ(posted(), std::vector<std::string>{"购物车已更新，本机购物车数量未能保存"});
 }
 
 TEST_F(OrderListTest, BuyingAgainLoggedOutPresentsTheLoginOnceAndSendsNothing) {

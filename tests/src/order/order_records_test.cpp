@@ -83,12 +83,15 @@ TEST_F(OrderRecordsTest, RequestsSendTheirParametersAndCompleteOnce) {
   EXPECT_EQ(store.query("pageIndex"), "0");
   EXPECT_TRUE(store.last().hasHeader("Authorization"));
 
-  // "暂无订单" fails without a toast; another failure shows the server's message.
+  // "暂无订单" fails without a toast; another failure shows the server's message. A failure hands
+  // on the reply model, which holds the store's envelope when the store answered.
   store.reply("GET", "/api/app/100/order/orderDetail.json", R"({"success":0,"message":"暂无订单"})");
   std::optional<bool> detailed;
   mall::OrderDetailModel::getOrderDetailWithId("TM 1", [&](bool success, auto reply, auto text) {
     detailed = success;
-    EXPECT_FALSE(reply);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->returnDic().value("message", fnd::Value()), "暂无订单");
+    EXPECT_TRUE(reply->data.empty());
     EXPECT_FALSE(text);
   });
   ASSERT_TRUE(waitFor([&] { return detailed.has_value(); }));
@@ -162,7 +165,7 @@ TEST_F(OrderRecordsTest, FootersShowTheStateAndTheActionsItAllows) {
     EXPECT_EQ(footer->orderBtn2->isHidden() ? "" : footer->orderBtn2->currentTitle(), c.right) << c.order;
     EXPECT_EQ(mall::OrderFotterView::heightForOrder(*order), c.height) << c.order;
     EXPECT_EQ(footer->numberGoodsLabel->text(), "共计2件商品");
-    EXPECT_EQ(footer->orderPriceLabel->text(), "\u00a51999.00");
+    EXPECT_EQ(footer->orderPriceLabel->text(), "￥1999.00");
     // Each shown button reports only its own action.
     touches->seen.clear();
     if (!footer->orderBtn2->isHidden()) footer->orderBtn2->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
@@ -196,7 +199,7 @@ TEST_F(OrderRecordsTest, GoodsRowsShowTheItemStateAndReportTheirPosition) {
     EXPECT_EQ(row->goodsTypeLabel->text(), c.text);
     EXPECT_EQ(row->orderBtn1->isHidden() ? "" : row->orderBtn1->currentTitle(), c.first) << c.text;
     EXPECT_EQ(row->orderBtn2->currentTitle(), "物流追踪");
-    EXPECT_EQ(row->orderPriceLabel->text(), "\u00a51999.00");
+    EXPECT_EQ(row->orderPriceLabel->text(), "￥1999.00");
     EXPECT_EQ(row->orderNumLabel->text(), "X2");
     EXPECT_EQ(row->eventLab->text(), "暂无");
     touches->seen.clear();

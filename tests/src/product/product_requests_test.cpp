@@ -151,12 +151,11 @@ TEST_F(ProductRequestsTest, IdsThatAreNotDigitsAreNotSent) {
     });
     SingleGoodsModule::getGoodsStockWithId(id, "1", [&](bool ok, auto) { failures += !ok; });
     SGCommAndOderModule::getGoodsCommentScoreWithGoodsId(id, [&](bool ok, auto) { failures += !ok; });
-    SGCommAndOderModule::getGoodsCommentListWithGoodsId(id, 1, 9, 1, [&](bool ok, const RequestModel& r, auto) {
-      failures += !ok && r.tag == 9;
-    });
-    SGCommAndOderModule::replayCommentWithCommentId(id, "x", [&](bool ok, auto) { failures += !ok; });
+    SGCommAndOderModule::getGoodsCommentListWithGoodsId(
+        id, 1, 9, 1, [&](bool ok, const RequestModel& r, auto) { failures += !ok && r.tag == 9; });
   }
-  waitDone([&] { return failures == 25; });
+  SGCommAndOderModule::replayCommentWithCommentId("", "x", [&](bool ok, auto) { failures += !ok; });
+  waitDone([&] { return failures == 21; });
   EXPECT_EQ(store.count(), 0u);
 }
 
@@ -218,6 +217,16 @@ TEST_F(ProductRequestsTest, ReviewScoreListAndReply) {
   EXPECT_EQ(store.last().method, "POST");
   EXPECT_EQ(store.last().formPairs, (StorePairs{{"commentReply", "谢谢 & 好评"}}));
   EXPECT_FALSE(store.last().hasQueryMark);
+
+  // A review id the store gave out in another form goes into the path percent-encoded.
+  store.reply("POST", "/api/app/100/item/comments/commentReply/c1%2F2.json", Value{{"success", 1}}.dump());
+  reply.reset();
+  SGCommAndOderModule::replayCommentWithCommentId("c1/2", "好", [&](bool ok, auto r) {
+    EXPECT_TRUE(ok);
+    reply = r;
+  });
+  waitDone([&] { return reply != nullptr; });
+  EXPECT_EQ(store.last().path, "/api/app/100/item/comments/commentReply/c1%2F2.json");
 }
 
 }  // namespace product_requests_test

@@ -295,6 +295,38 @@ TEST_F(ReviewsPageTest, ReplyBarChecksTheTextAndSendsIt) {
   }
 }
 
+// A review id is the store's own text: sent percent-encoded. A review without one cannot take a
+// reply: the bar says so and keeps the text. A reply goes on when the page is left first.
+TEST_F(ReviewsPageTest, AReplyReachesTheStoreWhateverTheReviewIdAndIsNeverLostSilently) {
+  storeMember("token-1");
+  Value items = Value::array();
+  for (const char* id : {"c1", ""})
+    items.push_back({{"commentId", id}, {"memberName", "会员"}, {"star", 5}, {"content", std::string("评价") + id}});
+  open(Value{{"success", 1}, {"data", items}}.dump());
+  StoreReply late;
+  late.body = R"({"success":1,"data":null})";
+  late.delaySeconds = 0.3;
+  store.reply("POST", "/api/app/100/item/comments/commentReply/c1.json", late);
+  auto replyTo = [&](int row, const std::string& text) {
+    auto cell = std::dynamic_pointer_cast<GCS_CommentCell>(page->categoryTable->cellForRowAtIndexPath({0, row}));
+    ui_.tap(cell->replyBut);
+    ui_.type(page->inputView->textFiled, text);
+    ui_.pressReturn(page->inputView->textFiled);
+  };
+
+  replyTo(1, "没有编号");
+  EXPECT_EQ(toasts(), std::vector<std::string>{"该评价暂时不能回复。"});
+  ASSERT_TRUE(page->inputView);
+  EXPECT_EQ(page->inputView->textFiled->text(), "没有编号");
+  page->hideKeyboard();
+
+  replyTo(0, "谢谢");
+  ui_.navigation()->popViewControllerAnimated(false);
+  page.reset();
+  ASSERT_TRUE(waitFor([&] { return store.count("POST", "/api/app/100/item/comments/commentReply/c1.json") == 1; }));
+  EXPECT_EQ(store.last().form("commentReply"), "谢谢");
+}
+
 TEST_F(ReviewsPageTest, ReplyWhileLoggedOutOpensTheLoginPage) {
   open(reviewsPage(1, 3, "全部"));
   auto cell = std::dynamic_pointer_cast<GCS_CommentCell>(page->categoryTable->cellForRowAtIndexPath({0, 0}));

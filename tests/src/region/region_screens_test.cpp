@@ -276,6 +276,38 @@ TEST_F(AddressBookTest, OneOpenRowAtATimeAndDelete) {
   EXPECT_TRUE(ui_.exists("您还没有收货地址"));
 }
 
+// A change of the member's addresses goes on when the book is left before the store answers: the
+// store hears it and "OperatingAddressSuccess" is still posted (checkout follows the default by it).
+TEST_F(AddressBookTest, AChangeOutlivesTheBookLeftBeforeTheAnswer) {
+  struct Case {
+    const char* method;
+    const char* path;
+    const char* operation;  // the broadcast's "addressType"
+  };
+  const Case cases[] = {{"POST", "/api/app/100/memberAddress/setDefaultAddr.json", "0"},
+                        {"DELETE", "/api/app/100/memberAddress/deleteAddr.json", "1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    listReply(kTwo);
+    auto page = open();
+    store.reply(c.method, c.path, StoreReply{200, R"({"success":1})", "application/json", {}, 0.3});
+    notes().clear();
+    auto cell = row(*page, 1);
+    if (std::string(c.method) == "POST") {
+      ui_.tap(cell);
+    } else {
+      swipe(*cell, 300, 200, 0.3);
+      ui_.tap(cell->deleteButton);
+    }
+    ui_.navigation()->popViewControllerAnimated(false);
+    page.reset();
+    ASSERT_TRUE(waitFor([&] { return !notes().named(kOperatingAddressSuccess).empty(); }));
+    EXPECT_EQ(store.count(c.method, c.path), 1u);
+    const auto heard = notes().named(kOperatingAddressSuccess);
+    EXPECT_EQ(heard.front().userInfo.get<std::string>(kAddressTypeKey), c.operation);
+  }
+}
+
 TEST_F(AddressBookTest, AnAddressAddedInTheEditorJoinsTheList) {
   writeTree();
   listReply("[]");

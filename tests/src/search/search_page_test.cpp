@@ -72,6 +72,18 @@ TEST_F(SearchPageTest, TheHistoryKeepsOneTrimmedEntryPerWordIgnoringCaseAndHands
   }
 }
 
+// The box takes the keyboard as the page opens and keeps it through the bar's later layouts
+// (the page settling in, a rotation of the bar's items).
+TEST_F(SearchPageTest, TheBoxKeepsTheKeyboardOnceThePageIsShown) {
+  auto page = open();
+  auto& bar = opener->navigationController()->navigationBar();
+  bar.setNeedsLayout();
+  ui_.settle();
+  EXPECT_TRUE(page->searchTextField->isFirstResponder());
+  ui_.type(page->searchTextField, "冰");
+  EXPECT_EQ(page->searchTextField->text(), "冰");
+}
+
 TEST_F(SearchPageTest, AnEmptyKeywordOnlyPrompts) {
   storeHistory({"led"});
   auto page = open();

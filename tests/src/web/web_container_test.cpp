@@ -18,6 +18,7 @@
 #include "ui/navigation.h"
 #include "web/JSMessageHandler.h"
 #include "web/WebViewController.h"
+#include "web/YPWebView.h"
 
 namespace web_container_test {
 
@@ -234,6 +235,47 @@ TEST_F(WebContainerTest, TheBackListKeepsOnlyPagesLeftByTappedLinks) {
   };
   for (const auto& [current, request, same] : samePage)
     EXPECT_EQ(mall::YPWebView::isSamePage(current, request), same) << current << " → " << request;
+}
+
+// The wrapper's own channel: a page's message reaches the wrapper's delegate through the
+// forwarder, which does not keep the wrapper alive.
+TEST_F(WebContainerTest, TheWrappersOwnChannelGoesThroughAForwarderThatDoesNotKeepIt) {
+  struct Listener : mall::YPWebViewDelegate {
+    std::vector<fnd::Value> bodies;
+    bool loaded = false;
+    void YPwebviewDidFinishLoad(mall::YPWebView&) override { loaded = true; }
+    void YPwebviewReceiveScriptMessage(mall::YPWebView&, const fnd::Value& body) override { bodies.push_back(body); }
+  };
+  page("/community/free/p.html", "<p>页</p>");
+  auto listener = std::make_shared<Listener>();
+  auto wrapper = mall::YPWebView::initWithFrame(ui::Rect(0, 0, 375, 667));
+  wrapper->setDelegate(listener);
+  ui_.window()->addSubview(wrapper);
+  wrapper->loadRequest(fnd::HttpRequest("GET", store.url("/community/free/p.html")));
+  ASSERT_TRUE(waitFor([&] { return listener->loaded; }));
+  wrapper->evaluteJavaScriptString("window.webkit.messageHandlers.YP_qvk.postMessage({method: 'share'});");
+  ASSERT_TRUE(waitFor([&] { return !listener->bodies.empty(); }));
+  EXPECT_EQ(listener->bodies[0], (fnd::Value{{"method", "share"}}));
+
+  struct Counter : mall::ScriptMessageHandler {
+    int heard = 0;
+    void userContentControllerDidReceiveScriptMessage(const sdk::ScriptMessage&) override { ++heard; }
+  };
+  auto counter = std::make_shared<Counter>();
+  mall::YPScriptMessageHandlerHelper forwarder(counter);
+  sdk::ScriptMessage message;
+  message.name = "YP_qvk";
+  forwarder.userContentControllerDidReceiveScriptMessage(message);
+  EXPECT_EQ(counter->heard, 1);
+  std::weak_ptr<Counter> gone = counter;
+  counter.reset();
+  EXPECT_TRUE(gone.expired()) << "the forwarder holds its delegate weakly";
+  forwarder.userContentControllerDidReceiveScriptMessage(message);
+
+  std::weak_ptr<mall::YPWebView> released = wrapper;
+  wrapper->removeFromSuperview();
+  wrapper.reset();
+  EXPECT_TRUE(released.expired());
 }
 
 TEST_F(WebContainerTest, TheBridgeActsOnlyOnMessagesOfStorePages) {

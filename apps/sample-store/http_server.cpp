@@ -1,0 +1,434 @@
+// The sample store's HTTP server on Boost.Asio and Boost.Beast. Connections are read without
+// blocking by the threads that run the network loop; the thread that completes a request runs the
+// store's handler for it and writes the reply. Whenever every such thread is in a handler, one
+// more is started (up to the limit), so the network is always being served. Each connection keeps
+// to a strand of its own, and has a deadline for what it is waiting for (a request to begin, a
+// request to arrive whole, a reply to be taken): a client that sends a byte now and then is closed
+// on time and holds no thread meanwhile.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http.hpp>
+#include <sys/resource.h>
+
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "http_request.h"
+#include "request_log.h"
+#include "sample_store.h"
+
+namespace sample {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+// How much is read from a socket at a time.
+constexpr std::size_t kReadChunk = 64 * 1024;
+// How long a refused connection is given to take its refusal before it is closed.
+constexpr std::chrono::seconds kLingerTime{1};
+
+const char* refusalMessage(int status) {
+  switch (status) {
+    case 411:
+      return "请求须注明长度";
+    case 413:
+      return "请求过大";
+    case 414:
+      return "请求地址过长";
+    case 431:
+      return "请求头过大";
+    case 503:
+      return "连接过多，请稍后再试";
+    default:
+      return "请求有误";
+  }
+}
+
+// The open file limit of the process, less a margin for the store's own files.
+std::size_t openFileRoom() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return limit.rlim_cur > 128 ? std::size_t(limit.rlim_cur - 128) : 16;
+}
+
+}  // namespace
+
+struct Server::Impl {
+  Store& store;
+  ServerLimits limits;
+  // Open connections by client address, and in all (sessions count themselves in and out).
+  std::mutex countsMu;
+  std::map<std::string, std::size_t> byAddress;
+  std::size_t open = 0;
+  asio::io_context io;
+  tcp::acceptor acceptor{io};
+  asio::steady_timer acceptPause{io};  // used by the accepting chain only
+  std::thread thread;                  // the thread of start()
+  std::atomic<bool> running{false};
+  // The threads that run the network loop (the one of run() included) and how many of them are
+  // in a handler.
+  std::mutex threadsMu;
+  std::vector<std::thread> threads;
+  std::size_t serving = 0;
+  std::size_t busy = 0;
+  bool stopping = false;
+
+  Impl(Store& s, ServerLimits l) : store(s), limits(l) {
+    limits.connections = std::min(limits.connections, openFileRoom());
+    limits.workers = std::max<std::size_t>(2, limits.workers);
+  }
+
+  // A handler starts on a network thread: when it was the last one free, another one starts.
+  void handlerStarts() {
+    std::lock_guard lock(threadsMu);
+    if (++busy >= serving && serving < limits.workers && !stopping) {
+      threads.emplace_back([this] { io.run(); });
+      ++serving;
+    }
+  }
+  void handlerEnds() {
+    std::lock_guard lock(threadsMu);
+    --busy;
+  }
+
+  // Counts a new connection in; false (counting nothing) when its address or the server is full.
+  bool admit(const std::string& address) {
+    std::lock_guard lock(countsMu);
+    auto& n = byAddress[address];
+    if (n >= limits.connectionsPerAddress || open >= limits.connections) {
+      if (n == 0) byAddress.erase(address);
+      return false;
+    }
+    ++n;
+    ++open;
+    return true;
+  }
+  void release(const std::string& address) {
+    std::lock_guard lock(countsMu);
+    auto it = byAddress.find(address);
+    if (it != byAddress.end() && --it->second == 0) byAddress.erase(it);
+    --open;
+  }
+
+  void accept();
+};
+
+namespace {
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(Server::Impl& server, tcp::socket socket, std::string address, bool admitted)
+      : server_(server), stream_(std::move(socket)), address_(std::move(address)), admitted_(admitted) {}
+  ~Session() {
+    if (admitted_) server_.release(address_);
+  }
+
+  // Starts on the connection's strand.
+  void start() {
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+      if (!self->admitted_) return self->refuse(503, "connection refused: too many connections");
+      self->awaitRequest();
+    });
+  }
+
+ private:
+  using Parser = http::request_parser<http::string_body>;
+
+  // A request begins within the idle time (keep-alive); its first bytes start its own deadline.
+  void awaitRequest() {
+    if (buffer_.size() > 0) return readHeader();
+    stream_.expires_after(server_.limits.idle);
+    stream_.async_read_some(buffer_.prepare(kReadChunk),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              if (ec) return self->close();
+                              self->buffer_.commit(n);
+                              self->readHeader();
+                            });
+  }
+
+  void readHeader() {
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(Server::kMaxHeaderBytes));
+    // No limit while the header is read: the length is checked here once the header is in, to
+    // answer as the store does (Boost 1.74 reads an empty optional as a limit below every length).
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    stream_.expires_after(server_.limits.request);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+  }
+
+  void onHeader(beast::error_code ec) {
+    if (ec == http::error::header_limit) {
+      // The request line never ended (no target was read): the target is too long; else the
+      // fields are too many.
+      return refuse(parser_->get().target().empty() ? 414 : 431, "header too large");
+    }
+    if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == asio::error::eof ||
+        ec == asio::error::connection_reset || ec == asio::error::operation_aborted)
+      return close();
+    if (ec) return refuse(400, "malformed request (" + ec.message() + ")");
+    const auto& head = parser_->get();
+    const std::size_t fields = static_cast<std::size_t>(std::distance(head.begin(), head.end()));
+    if (fields > Server::kMaxHeaderCount) return refuse(431, std::to_string(fields) + " header fields");
+    if (head.target().size() > Server::kMaxTargetBytes) return refuse(414, "target too long");
+    if (head.find(http::field::transfer_encoding) != head.end()) return refuse(411, "chunked body refused");
+    const auto length = parser_->content_length();
+    const bool asksFirst = beast::iequals(head[http::field::expect], "100-continue");
+    if (length && *length > Server::kMaxBodyBytes) {
+      if (asksFirst) return refuse(413, "body refused before it was sent");
+      return discardBody(*length);
+    }
+    if (asksFirst && length && *length > 0) {
+      static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+      return asio::async_write(stream_, asio::buffer(kContinue),
+                               [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                 if (ec) return self->close();
+                                 self->readBody();
+                               });
+    }
+    readBody();
+  }
+
+  void readBody() {
+    parser_->body_limit(Server::kMaxBodyBytes);
+    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec == http::error::body_limit) return self->refuse(413, "body too large");
+      if (ec) return self->close();
+      self->dispatch();
+    });
+  }
+
+  // A body over the cap sent without asking first: its bytes are read and dropped (within the
+  // request's deadline), then the request is refused.
+  void discardBody(std::uint64_t left) {
+    const std::size_t buffered = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), left));
+    buffer_.consume(buffered);
+    left -= buffered;
+    if (left == 0) return refuse(413, "body discarded");
+    stream_.async_read_some(buffer_.prepare(static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadChunk))),
+                            [self = shared_from_this(), left](beast::error_code ec, std::size_t n) {
+                              if (ec) return self->close();
+                              self->buffer_.commit(n);
+                              self->discardBody(left);
+                            });
+  }
+
+  // Runs the store's handler for the request on this thread, then writes its reply.
+  void dispatch() {
+    const auto message = parser_->release();
+    parser_.reset();
+    const auto started = Clock::now();
+    Pairs form;
+    Request request = requestOf(message, form);
+    Reply reply;
+    server_.handlerStarts();
+    try {
+      reply = server_.store.handle(request);
+    } catch (const std::exception& e) {
+      // The details go to the log, never to the client.
+      fnd::log("sample-store: " + request.method + " " + request.path + " failed: " + e.what());
+      reply = Reply::failure("服务器繁忙，请稍后再试", 500);
+    }
+    server_.handlerEnds();
+    const long ms = long(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    fnd::log(requestLogLine(request, form, reply.status, ms));
+    write(std::move(reply), message.keep_alive(), message.method() == http::verb::head, message.version());
+  }
+
+  Request requestOf(const http::request<http::string_body>& m, Pairs& form) const {
+    Request r;
+    r.method = std::string(m.method_string());
+    if (m.method() == http::verb::head) r.method = "GET";
+    r.target = std::string(m.target());
+    const std::size_t mark = r.target.find('?');
+    r.path = decodeComponent(std::string_view(r.target).substr(0, mark), false);
+    if (mark != std::string::npos) appendFormPairs(std::string_view(r.target).substr(mark + 1), r.params);
+    r.body = m.body();
+    for (const auto& field : m) r.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    r.remoteAddress = address_;
+    const std::string contentType = fnd::lowercase(std::string(m[http::field::content_type]));
+    if (contentType.starts_with("application/x-www-form-urlencoded")) {
+      appendFormPairs(r.body, form);
+      r.params.insert(r.params.end(), form.begin(), form.end());
+    } else if (contentType.starts_with("multipart/form-data")) {
+      const auto type = m[http::field::content_type];
+      parseMultipart(std::string_view(type.data(), type.size()), r.body, r.params, r.files);
+    }
+    return r;
+  }
+
+  void write(Reply reply, bool keepAlive, bool head, unsigned version) {
+    auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(reply.status), version);
+    res->set(http::field::content_type, reply.contentType);
+    res->body() = std::move(reply.body);
+    res->keep_alive(keepAlive);
+    res->prepare_payload();
+    stream_.expires_after(server_.limits.write);
+    auto done = [self = shared_from_this(), res, keepAlive](beast::error_code ec, std::size_t) {
+      if (ec || !keepAlive) return self->close();
+      self->awaitRequest();
+    };
+    if (head) {
+      auto serializer = std::make_shared<http::response_serializer<http::string_body>>(*res);
+      http::async_write_header(stream_, *serializer,
+                               [serializer, done](beast::error_code ec, std::size_t n) { done(ec, n); });
+    } else {
+      http::async_write(stream_, *res, std::move(done));
+    }
+  }
+
+  // Answers with the store's refusal and closes, letting the client read the answer first.
+  void refuse(int status, const std::string& why) {
+    fnd::log("sample-store: " + address_ + " -> " + std::to_string(status) + " (" + why + ")");
+    Reply reply = Reply::failure(refusalMessage(status), status);
+    auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
+    res->set(http::field::content_type, reply.contentType);
+    res->body() = std::move(reply.body);
+    res->keep_alive(false);
+    res->prepare_payload();
+    parser_.reset();
+    stream_.expires_after(server_.limits.write);
+    http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
+      if (ec) return self->close();
+      self->linger();
+    });
+  }
+
+  // Shuts the sending side and drops what still arrives for a moment: closing a socket with unread
+  // bytes would reset the connection, and the client might lose the answer.
+  void linger() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(kLingerTime);
+    drain();
+  }
+  void drain() {
+    buffer_.clear();
+    stream_.async_read_some(buffer_.prepare(kReadChunk),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec) return self->close();
+                              self->drain();
+                            });
+  }
+
+  void close() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    stream_.close();
+  }
+
+  Server::Impl& server_;
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<Parser> parser_;
+  const std::string address_;
+  const bool admitted_;
+};
+
+}  // namespace
+
+void Server::Impl::accept() {
+  acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+    if (ec) {
+      // Out of file descriptors (or another passing failure): try again shortly.
+      fnd::log("sample-store: accept: " + ec.message());
+      acceptPause.expires_after(std::chrono::milliseconds(100));
+      acceptPause.async_wait([this](beast::error_code e) {
+        if (!e) accept();
+      });
+      return;
+    }
+    beast::error_code addressError;
+    const auto endpoint = socket.remote_endpoint(addressError);
+    std::string address = addressError ? std::string() : endpoint.address().to_string();
+    socket.set_option(tcp::no_delay(true), addressError);
+    const bool admitted = admit(address);
+    std::make_shared<Session>(*this, std::move(socket), std::move(address), admitted)->start();
+    accept();
+  });
+}
+
+Server::Server(Store& store, ServerLimits limits) : impl_(std::make_unique<Impl>(store, limits)) {}
+
+Server::~Server() { stop(); }
+
+int Server::bind(const std::string& host, int port) {
+  beast::error_code ec;
+  tcp::resolver resolver(impl_->io);
+  const auto found = resolver.resolve(host, std::to_string(port), tcp::resolver::numeric_service, ec);
+  if (ec || found.empty()) return -1;
+  const tcp::endpoint endpoint = found.begin()->endpoint();
+  auto& acceptor = impl_->acceptor;
+  acceptor.open(endpoint.protocol(), ec);
+  // SO_REUSEADDR only: a restart may bind while old connections linger, but a port another
+  // program listens on stays busy.
+  if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    return -1;
+  }
+  return acceptor.local_endpoint().port();
+}
+
+void Server::run() {
+  if (!impl_->acceptor.is_open()) return;
+  {
+    std::lock_guard lock(impl_->threadsMu);
+    if (impl_->stopping) return;
+    ++impl_->serving;
+  }
+  impl_->accept();
+  impl_->running = true;
+  impl_->io.run();
+}
+
+void Server::start() {
+  impl_->thread = std::thread([this] { run(); });
+  // Return once it serves, as a caller expects of a started server.
+  while (!impl_->running && impl_->acceptor.is_open() && !impl_->io.stopped())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// The handlers still running finish; their replies are dropped with their connections.
+void Server::stop() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(impl_->threadsMu);
+    impl_->stopping = true;
+    threads.swap(impl_->threads);
+  }
+  impl_->io.stop();
+  for (auto& t : threads)
+    if (t.get_id() != std::this_thread::get_id()) t.join();
+    else t.detach();
+  if (impl_->thread.joinable() && impl_->thread.get_id() != std::this_thread::get_id()) impl_->thread.join();
+}
+
+}  // namespace sample

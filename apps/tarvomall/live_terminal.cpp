@@ -1,0 +1,473 @@
+#include "live_terminal.h"
+
+#include <histedit.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/log.h"
+#include "foundation/run_loop.h"
+#include "kit/AFToast.h"
+#include "shell.h"
+#include "ui/alert.h"
+#include "ui/application.h"
+#include "ui/navigation.h"
+
+namespace tarvomall {
+
+namespace {
+
+constexpr const char* kPrompt = "> ";
+constexpr int kHistoryLines = 1000;
+// After an event the screen is printed again once the app has been quiet for kSettleSeconds (or
+// kLongestDelay after the first event, should it never be quiet), never sooner than kPrintGap
+// after the last print.
+constexpr double kSettleSeconds = 0.2;
+constexpr double kLongestDelay = 1.0;
+constexpr double kPrintGap = 0.35;
+// The longest the loop sleeps without looking at the log lines waiting to be shown (a line from
+// another thread is mostly followed by work that wakes it sooner).
+constexpr double kLongestSleep = 2.0;
+
+sigset_t terminalSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH}) sigaddset(&set, s);
+  return set;
+}
+
+// What says which page is shown: the page on top, the depth of its navigation stack, the alerts
+// and the latest toast, and how many addresses the app opened outside itself. A change here is an
+// event even when a timer made it (a page that closes itself after two seconds).
+struct Scene {
+  const void* window = nullptr;
+  const void* page = nullptr;
+  std::size_t depth = 0;
+  std::vector<const void*> alerts;
+  const void* toast = nullptr;
+  std::size_t opened = 0;
+  bool operator==(const Scene&) const = default;
+};
+
+Scene currentScene() {
+  Scene scene;
+  auto& app = ui::Application::shared();
+  scene.window = app.keyWindow().get();
+  if (auto* root = ui::keyRootController()) scene.page = root->visibleController();
+  if (auto* nav = ui::showingNavigationController(ui::keyRootController())) scene.depth = nav->viewControllers().size();
+  for (const auto& alert : ui::AlertBase::visible()) scene.alerts.push_back(alert.get());
+  scene.toast = mall::AFToast::current().get();
+  scene.opened = app.openedURLs().size();
+  return scene;
+}
+
+// Columns the text takes on the terminal (a CJK character two); bytes that are no character one.
+int displayWidth(std::string_view text) {
+  int width = 0;
+  std::mbstate_t state{};
+  while (!text.empty()) {
+    wchar_t c = 0;
+    const std::size_t n = std::mbrtowc(&c, text.data(), text.size(), &state);
+    if (n == 0 || n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) {
+      state = {};
+      ++width;
+      text.remove_prefix(1);
+      continue;
+    }
+    width += std::max(0, wcwidth(c));
+    text.remove_prefix(n);
+  }
+  return width;
+}
+
+int terminalColumns() {
+  winsize size{};
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
+
+class Session {
+ public:
+  Session(Shell& shell, std::filesystem::path historyFile) : shell_(shell), historyFile_(std::move(historyFile)) {}
+  ~Session();
+  int run();
+
+ private:
+  // libedit's hooks; the session is the editor's client data.
+  static Session& of(EditLine* el);
+  static int readKey(EditLine* el, wchar_t* key);
+  static char* prompt(EditLine*) { return const_cast<char*>(kPrompt); }
+  static unsigned char completeCommand(EditLine* el, int);
+
+  void startLineEditing();
+  // Runs the app until a key is waiting (or the line is given up, or the session ends).
+  void runUntilKey();
+  void listenToKeys(bool listen);
+  void handle(const std::string& line);
+  void remember(const std::string& line);
+  void signalled();
+  // Looks for events since the last look; true when one starts a wait for a print.
+  bool watch();
+  // The screen again when an event changed it and its time has come.
+  void reprintIfDue();
+  double secondsUntilDue() const;
+  // Runs `print` (whole lines) above the prompt, which is drawn again below with the line typed.
+  template <class Print>
+  void printAbovePrompt(Print print);
+  void showWaitingLogLines();
+
+  Shell& shell_;
+  std::filesystem::path historyFile_;
+  fnd::RunLoop& loop_ = fnd::RunLoop::main();
+  EditLine* editor_ = nullptr;
+  History* history_ = nullptr;
+  std::uint64_t keysSource_ = 0, signalSource_ = 0;
+  int signalFd_ = -1;
+  bool keyWaiting_ = false;
+  bool quit_ = false;
+  bool dropLine_ = false;  // Ctrl-C: the line being typed is given up
+  bool atPrompt_ = false;
+  // Events and prints.
+  std::uint64_t seenWork_ = 0;
+  Scene seenScene_;
+  std::string baseline_;  // the screen as rendered at the last look
+  bool pending_ = false;
+  double firstEventAt_ = 0, lastEventAt_ = 0, lastPrintAt_ = -1e9;
+  // Log lines from any thread, shown above the prompt by the main loop.
+  std::mutex logMutex_;
+  std::vector<std::string> logLines_;
+  fnd::LogSink previousSink_;
+};
+
+Session::~Session() {
+  if (editor_) el_end(editor_);
+  if (history_) history_end(history_);
+}
+
+Session& Session::of(EditLine* el) {
+  void* session = nullptr;
+  el_get(el, EL_CLIENTDATA, &session);
+  return *static_cast<Session*>(session);
+}
+
+// The editor's source of keys: a byte already typed is read at once; while none is, the app runs.
+// Bytes are decoded as UTF-8 (the character type set in startLineEditing).
+int Session::readKey(EditLine* el, wchar_t* key) {
+  Session& s = of(el);
+  std::mbstate_t state{};
+  for (;;) {
+    if (s.quit_) return 0;  // the end of input: the editor gives up the line
+    if (s.dropLine_) {
+      *key = L'\n';
+      return 1;
+    }
+    pollfd typed{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&typed, 1, 0) != 1) {
+      s.runUntilKey();
+      continue;
+    }
+    char byte = 0;
+    const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return 0;  // the terminal went away
+    wchar_t c = 0;
+    const std::size_t used = std::mbrtowc(&c, &byte, 1, &state);
+    if (used == static_cast<std::size_t>(-2)) continue;  // more bytes of the character to come
+    if (used == static_cast<std::size_t>(-1)) {
+      state = {};
+      c = static_cast<unsigned char>(byte);
+    }
+    *key = c;
+    return 1;
+  }
+}
+
+// Tab: the command name begun, completed as far as it goes; several names are listed.
+unsigned char Session::completeCommand(EditLine* el, int) {
+  const LineInfo* line = el_line(el);
+  const std::string begun(line->buffer, line->cursor);
+  if (begun.find_first_of(" \t") != std::string::npos) return CC_ERROR;  // only the first word is a command
+  std::vector<std::string> names;
+  for (const std::string& name : Shell::commandNames())
+    if (name.starts_with(begun)) names.push_back(name);
+  if (names.empty()) return CC_ERROR;
+  std::string common = names.front();
+  for (const std::string& name : names)
+    while (!name.starts_with(common)) common.pop_back();
+  if (common.size() > begun.size() || names.size() == 1) {
+    const std::string rest = common.substr(begun.size()) + (names.size() == 1 ? " " : "");
+    el_insertstr(el, rest.c_str());
+    return CC_REFRESH;
+  }
+  std::cout << '\n';
+  for (const std::string& name : names) std::cout << name << "  ";
+  std::cout << '\n' << std::flush;
+  return CC_REDISPLAY;
+}
+
+void Session::startLineEditing() {
+  // The editor reads UTF-8 only under a UTF-8 character type; the rest of the locale (and the
+  // device locale the app reads) stays as it is.
+  if (!std::setlocale(LC_CTYPE, "") || std::string_view(nl_langinfo(CODESET)) != "UTF-8")
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  history_ = history_init();
+  HistEvent event;
+  history(history_, &event, H_SETSIZE, kHistoryLines);
+  history(history_, &event, H_SETUNIQUE, 1);  // a line typed twice in a row is kept once
+  history(history_, &event, H_LOAD, historyFile_.c_str());
+
+  editor_ = el_init("tarvomall", stdin, stdout, stderr);
+  el_set(editor_, EL_CLIENTDATA, this);
+  el_set(editor_, EL_EDITOR, "emacs");
+  el_set(editor_, EL_SIGNAL, 0);  // the session takes the signals on its loop
+  el_set(editor_, EL_PROMPT, &Session::prompt);
+  el_set(editor_, EL_HIST, history, history_);
+  el_set(editor_, EL_GETCFN, &Session::readKey);
+  el_wset(editor_, EL_ADDFN, L"tarvomall-complete", L"Complete a command name", &Session::completeCommand);
+  el_set(editor_, EL_BIND, "^I", "tarvomall-complete", nullptr);
+  el_set(editor_, EL_BIND, "^R", "em-inc-search-prev", nullptr);
+  for (const char* home : {"\\e[H", "\\eOH", "\\e[1~", "\\e[7~"})
+    el_set(editor_, EL_BIND, home, "ed-move-to-beg", nullptr);
+  for (const char* end : {"\\e[F", "\\eOF", "\\e[4~", "\\e[8~"})
+    el_set(editor_, EL_BIND, end, "ed-move-to-end", nullptr);
+  el_set(editor_, EL_BIND, "\\e[3~", "ed-delete-next-char", nullptr);
+  el_source(editor_, nullptr);  // the person's ~/.editrc
+}
+
+void Session::listenToKeys(bool listen) {
+  if (!listen) {
+    if (keysSource_) loop_.removeWaitSource(keysSource_);
+    keysSource_ = 0;
+    return;
+  }
+  if (keysSource_) return;
+  fnd::RunLoop::WaitSource keys;
+  keys.fd = STDIN_FILENO;
+  keys.readable = [this] { keyWaiting_ = true; };
+  keysSource_ = loop_.addWaitSource(std::move(keys));
+}
+
+void Session::runUntilKey() {
+  keyWaiting_ = false;
+  while (!keyWaiting_ && !quit_ && !dropLine_) {
+    loop_.waitUntil([this] { return keyWaiting_ || quit_ || dropLine_ || watch(); }, secondsUntilDue());
+    showWaitingLogLines();
+    reprintIfDue();
+  }
+}
+
+// The history file is replaced as a whole: written beside it (0600), then renamed over it.
+void Session::remember(const std::string& line) {
+  if (line.find_first_not_of(" \t") == std::string::npos) return;
+  HistEvent event;
+  history(history_, &event, H_ENTER, line.c_str());
+  const std::filesystem::path temporary = historyFile_.string() + ".new";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  ::fchmod(fd, 0600);
+  ::close(fd);
+  if (history(history_, &event, H_SAVE, temporary.c_str()) < 0 ||
+      std::rename(temporary.c_str(), historyFile_.c_str()) != 0)
+    std::remove(temporary.c_str());
+}
+
+void Session::handle(const std::string& line) {
+  // A line typing into a password field is not kept.
+  if (!shell_.typesSecret(line)) remember(line);
+  const Shell::Result result = shell_.execute(line);
+  std::cout << std::flush;
+  showWaitingLogLines();
+  if (result == Shell::Result::Quit) quit_ = true;
+  baseline_ = shell_.renderNow();
+  lastPrintAt_ = loop_.now();
+}
+
+void Session::signalled() {
+  signalfd_siginfo info{};
+  while (::read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    switch (info.ssi_signo) {
+      case SIGINT:
+        shell_.interrupt();  // a wait ends
+        if (atPrompt_) dropLine_ = true;
+        break;
+      case SIGTERM:
+      case SIGHUP:
+        shell_.interrupt();
+        quit_ = true;
+        break;
+      case SIGTSTP:
+        // The terminal gets its usual settings while the client is stopped; the line typed is
+        // drawn again when it goes on.
+        if (atPrompt_) {
+          el_set(editor_, EL_PREP_TERM, 0);
+          std::cout << '\n' << std::flush;
+        }
+        raise(SIGSTOP);
+        if (atPrompt_) {
+          el_set(editor_, EL_PREP_TERM, 1);
+          el_set(editor_, EL_REFRESH);
+        }
+        break;
+      case SIGWINCH:
+        el_resize(editor_);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool Session::watch() {
+  const std::uint64_t work = loop_.eventWorkRun();
+  Scene scene = currentScene();
+  const bool moved = !(scene == seenScene_);
+  const bool event = moved || work != seenWork_;
+  seenWork_ = work;
+  seenScene_ = std::move(scene);
+  const double now = loop_.now();
+  if (pending_) {
+    if (event) lastEventAt_ = now;
+    return false;
+  }
+  // The screen after every wake of the loop: what a countdown's or a carousel's tick changed is
+  // taken in silently, and only an event that changed it calls for a print.
+  std::string screen = shell_.renderNow();
+  const bool changed = screen != baseline_;
+  baseline_ = std::move(screen);
+  if (!event || (!changed && !moved)) return false;
+  pending_ = true;
+  firstEventAt_ = lastEventAt_ = now;
+  return true;
+}
+
+double Session::secondsUntilDue() const {
+  if (!pending_) return kLongestSleep;
+  const double quiet = std::min(lastEventAt_ + kSettleSeconds, firstEventAt_ + kLongestDelay);
+  const double due = std::max(quiet, lastPrintAt_ + kPrintGap);
+  return std::clamp(due - loop_.now(), 0.01, kLongestSleep);
+}
+
+void Session::reprintIfDue() {
+  if (!pending_ || !atPrompt_) return;
+  const double now = loop_.now();
+  if (now < std::min(lastEventAt_ + kSettleSeconds, firstEventAt_ + kLongestDelay) || now < lastPrintAt_ + kPrintGap)
+    return;
+  pending_ = false;
+  if (!shell_.screenChanged()) return;
+  printAbovePrompt([&] { shell_.showScreen(); });
+  baseline_ = shell_.renderNow();
+  lastPrintAt_ = loop_.now();
+}
+
+template <class Print>
+void Session::printAbovePrompt(Print print) {
+  // Back to the prompt's first row (the line typed may wrap over several), cleared to the end.
+  const LineInfo* line = el_line(editor_);
+  const std::string typed(line->buffer, line->cursor);
+  const int rowsUp = (displayWidth(kPrompt) + displayWidth(typed)) / terminalColumns();
+  std::cout << '\r';
+  if (rowsUp > 0) std::cout << "\033[" << rowsUp << 'A';
+  std::cout << "\033[J";
+  print();
+  std::cout << std::flush;
+  el_set(editor_, EL_REFRESH);
+}
+
+void Session::showWaitingLogLines() {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard lock(logMutex_);
+    lines.swap(logLines_);
+  }
+  if (lines.empty()) return;
+  auto show = [&] {
+    for (const auto& line : lines) std::cerr << line << '\n';
+    std::cerr << std::flush;
+  };
+  if (atPrompt_) printAbovePrompt(show);
+  else show();
+}
+
+int Session::run() {
+  startLineEditing();
+  // Log lines written while the prompt shows go above it.
+  previousSink_ = fnd::setLogSink([this](std::string_view line) {
+    std::lock_guard lock(logMutex_);
+    logLines_.emplace_back(line);
+  });
+  const sigset_t signals = terminalSignals();
+  signalFd_ = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (signalFd_ >= 0) {
+    fnd::RunLoop::WaitSource source;
+    source.fd = signalFd_;
+    source.readable = [this] { signalled(); };
+    signalSource_ = loop_.addWaitSource(std::move(source));
+  }
+
+  shell_.showScreen();
+  std::cout << "Type \"help\" for the commands, \"quit\" to leave.\n" << std::flush;
+  seenWork_ = loop_.eventWorkRun();
+  seenScene_ = currentScene();
+  baseline_ = shell_.renderNow();
+  lastPrintAt_ = loop_.now();
+
+  while (!quit_) {
+    // The editor reads the line; between its keys the app runs (readKey).
+    listenToKeys(true);
+    atPrompt_ = true;
+    int count = 0;
+    const char* typed = el_gets(editor_, &count);
+    atPrompt_ = false;
+    listenToKeys(false);
+    if (!typed || count <= 0) {  // Ctrl-D on an empty line, the terminal gone, or SIGTERM
+      std::cout << '\n';
+      break;
+    }
+    if (dropLine_) {  // Ctrl-C
+      dropLine_ = false;
+      continue;
+    }
+    std::string line(typed, static_cast<std::size_t>(count));
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    handle(line);
+  }
+
+  std::cout << std::flush;
+  if (signalSource_) loop_.removeWaitSource(signalSource_);
+  if (signalFd_ >= 0) ::close(signalFd_);
+  fnd::setLogSink(std::move(previousSink_));
+  showWaitingLogLines();
+  return 0;
+}
+
+}  // namespace
+
+void holdTerminalSignals() {
+  const sigset_t set = terminalSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+int runLiveTerminal(Shell& shell, const std::filesystem::path& historyFile) {
+  Session session(shell, historyFile);
+  return session.run();
+}
+
+}  // namespace tarvomall

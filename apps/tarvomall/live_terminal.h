@@ -1,0 +1,27 @@
+#pragma once
+// The client at a person's terminal: the app runs between keystrokes, and the screen is printed
+// again by itself when an event changes it (a reply, a picture, an alert, a toast, a page pushed
+// or popped), once the app has been quiet for a moment and at most a few times a second, above
+// the line being typed, which stays as it was. What timers alone change (a countdown's seconds, a
+// turning carousel) shows at the next print and never causes one.
+//
+// The line is edited with libedit, which reads its keys through the session: while no key is
+// waiting, the app's loop runs. Arrows, Home/End, Ctrl-R and Tab (completing command names)
+// work as usual; the lines typed are kept in a history file of the data folder (0600) across
+// starts, except those typing into a password field. Ctrl-C drops the line being typed (or
+// interrupts a wait), Ctrl-D on an empty line leaves, as does SIGTERM or SIGHUP.
+#include <filesystem>
+
+namespace tarvomall {
+
+class Shell;
+
+// Keeps SIGINT, SIGTERM, SIGHUP, SIGTSTP and SIGWINCH from every thread, so that the terminal
+// session takes them on the main loop. Call it first in main(), before any thread starts.
+void holdTerminalSignals();
+
+// Runs the shell at the terminal (standard input and output both terminals) until the person
+// leaves; returns the exit code.
+int runLiveTerminal(Shell& shell, const std::filesystem::path& historyFile);
+
+}  // namespace tarvomall

@@ -1,0 +1,212 @@
+// The kinds of order the sample store makes besides the ordinary one: a presale order paid in two
+// steps (its deposit, then its balance, which may take one coupon), a flash-sale order with its
+// sale price, each due by a deadline that cancels it unpaid; the sample member's orders of every
+// kind; coupons limited to a category; a gift card used up by an order.
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "apps/sample_store/store_fixture.h"
+#include "giftcard_store.h"
+#include "order_store.h"
+#include "payment_store.h"
+
+namespace order_kinds_test {
+
+class OrderKindsTest : public StoreCopyTest {
+ protected:
+  void SetUp() override {
+    StoreCopyTest::SetUp();
+    store_->setCalendarClock([this] { return seconds_; });
+    token_ = memberWithAddress();
+  }
+  fnd::Value submit(const std::string& productId, const fnd::HttpPairs& extra = {}) {
+    fnd::HttpPairs form{{"paymentCode", "alipaymobile"}, {"invoiceType", "0"}, {"productIds", productId}, {"numbers", "1"}};
+    form.insert(form.end(), extra.begin(), extra.end());
+    return call("POST", "/api/app/100/order/submitOrder.json", token_, form);
+  }
+  std::string place(const std::string& productId, const fnd::HttpPairs& extra = {}) {
+    const fnd::Value placed = submit(productId, extra);
+    EXPECT_EQ(placed["success"], 1) << placed.dump();
+    return placed["data"].value("orderSn", "");
+  }
+  fnd::Value detail(const std::string& orderSn) {
+    return get("/api/app/100/order/orderDetail.json?orderSn=" + orderSn, token_)["data"][0];
+  }
+  fnd::Value tailCoupon(const fnd::Value& order, const std::string& couponSn) {
+    return call("POST", "/api/app/100/order/submitTailCoupon.json", token_,
+                {{"orderId", order.value("orderId", "")}, {"couponSn", couponSn}});
+  }
+  // The couponSn of the member's unused coupon of that scope ("限品类", "全场通用").
+  std::string unusedCoupon(const std::string& scope) {
+    const fnd::Value coupons = get("/api/app/100/memberCoupon/getCouponsList.json", token_);
+    for (const auto& c : coupons["data"]["unusedCoupons"])
+      if (c.value("category", "") == scope) return c.value("couponSn", "");
+    return "";
+  }
+  std::vector<std::string> couponSns(const fnd::Value& list) {
+    std::vector<std::string> out;
+    for (const auto& c : list) out.push_back(c.value("couponSn", ""));
+    return out;
+  }
+
+  std::int64_t seconds_ =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  std::string token_;
+};
+
+// 5130, an air conditioner of 7159 on presale: a deposit of 100 worth 150 against the balance.
+TEST_F(OrderKindsTest, APresaleOrderIsPaidInTwoStepsWithACouponOnItsBalance) {
+  const std::string orderSn = place("5130");
+  fnd::Value order = detail(orderSn);
+  EXPECT_EQ(order["orderType"], 1);
+  EXPECT_EQ(order["orderAmount"], "100.00");
+  EXPECT_EQ(order["productAmount"], "7159.00");
+  EXPECT_EQ(order["distancePaymentTime"], "86400");
+  EXPECT_EQ(order["groupOrderInfoA"]["distancePaymentTime"], "86400");
+  EXPECT_EQ(order["groupOrderInfoA"]["depositAmount"], "100.00");
+  EXPECT_EQ(order["groupOrderInfoA"]["detailAmount"], "50.00");
+  EXPECT_EQ(order["groupOrderInfoA"]["depositPayTime"], "");
+  EXPECT_EQ(order["groupOrderInfoA"]["tailIsCoupon"], "0");
+  // The deposit's payment (two hours on) makes it a balance order, due three days after ordering.
+  seconds_ += 7200;
+  ASSERT_TRUE(store_->payments().markPaid(orderSn, "alipay"));
+  order = detail(orderSn);
+  EXPECT_EQ(order["orderType"], 2);
+  EXPECT_EQ(order["paymentStatus"], "100");
+  EXPECT_EQ(order["orderStatus"], "200");
+  EXPECT_EQ(order["orderAmount"], "7009.00");  // 7159 - 100 - 50
+  EXPECT_EQ(order["groupOrderInfoA"]["distancePaymentTime"], std::to_string(3 * 86400 - 7200));
+  EXPECT_EQ(order["groupOrderInfoA"]["depositPayTime"], sample::OrderStore::localTime(seconds_));
+  EXPECT_EQ(order["groupOrderInfoA"]["tailIsCoupon"], "1");
+  // The balance may take the store-wide coupon, not the refrigerators' one.
+  const std::string storeWide = unusedCoupon("全场通用"), fridges = unusedCoupon("限品类");
+  const fnd::Value coupons = order["groupOrderInfoA"]["couponsMap"];
+  EXPECT_EQ(couponSns(coupons["available"]), std::vector<std::string>{storeWide});
+  EXPECT_EQ(couponSns(coupons["unavailable"]), std::vector<std::string>{fridges});
+  EXPECT_EQ(tailCoupon(order, fridges)["message"], "优惠券不可用");
+  EXPECT_EQ(tailCoupon(order, storeWide)["success"], 1);
+  EXPECT_EQ(tailCoupon(order, storeWide)["message"], "该订单不能使用尾款优惠券");  // one coupon per balance
+  order = detail(orderSn);
+  EXPECT_EQ(order["orderAmount"], "6959.00");
+  EXPECT_EQ(order["couponAmount"], "50.00");
+  EXPECT_EQ(order["groupOrderInfoA"]["tailIsCoupon"], "0");
+  // The Alipay order string asks for the balance; its payment confirms the order.
+  const fnd::Value pay = get("/api/app/100/alipay/request.json?orderSn=" + orderSn, token_);
+  EXPECT_NE(pay["data"].value("orderInfo", "").find("total_fee=\"6959.00\""), std::string::npos) << pay.dump();
+  seconds_ += 60;
+  ASSERT_TRUE(store_->payments().markPaid(orderSn, "alipay"));
+  order = detail(orderSn);
+  EXPECT_EQ(order["paymentStatus"], "101");
+  EXPECT_EQ(order["orderStatus"], "201");
+  EXPECT_EQ(order["groupOrderInfoA"]["finalPayTime"], sample::OrderStore::localTime(seconds_));
+  EXPECT_EQ(order["productList"][0]["orderProductStatus"], 2);
+  EXPECT_FALSE(store_->payments().markPaid(orderSn, "alipay"));
+}
+
+// 5005, a refrigerator of 2599 in a flash sale at 2209, to be paid within 15 minutes.
+TEST_F(OrderKindsTest, AFlashSaleOrderIsPlacedAtTheSalePrice) {
+  const fnd::Value product = get("/api/app/100/item/5005.json");
+  EXPECT_EQ(product["data"]["price"], "2209");
+  EXPECT_EQ(product["data"]["activityType"], "1");
+  const std::string orderSn = place("5005");
+  const fnd::Value order = detail(orderSn);
+  EXPECT_EQ(order["orderType"], 3);
+  EXPECT_EQ(order["productAmount"], "2599.00");
+  EXPECT_EQ(order["flashSaleAmount"], "390.00");
+  EXPECT_EQ(order["orderAmount"], "2209.00");
+  EXPECT_EQ(order["flashPaymentTime"], "900");
+  EXPECT_EQ(order["productList"][0]["price"], "2599.00");
+}
+
+// Each kind's deadline passing: the unpaid order is cancelled and what it used comes back.
+TEST_F(OrderKindsTest, AnOrderUnpaidAtItsDeadlineIsCancelledAndGivesBackWhatItUsed) {
+  const std::string fridges = unusedCoupon("限品类"), storeWide = unusedCoupon("全场通用");
+  const std::string deposit = place("5014");
+  const std::string flash = place("5005", {{"couponSn", fridges}});
+  const std::string balance = place("5130");
+  ASSERT_TRUE(store_->payments().markPaid(balance, "alipay"));
+  ASSERT_EQ(tailCoupon(detail(balance), storeWide)["success"], 1);
+  ASSERT_EQ(unusedCoupon("限品类"), "");
+
+  struct Case {
+    std::string orderSn;
+    std::int64_t deadline;  // seconds after ordering
+  };
+  const std::int64_t ordered = seconds_;
+  for (const Case& c : std::vector<Case>{{flash, 900}, {deposit, 86400}, {balance, 3 * 86400}}) {
+    seconds_ = ordered + c.deadline - 1;
+    EXPECT_EQ(detail(c.orderSn)["orderStatus"], "200") << c.orderSn;
+    seconds_ = ordered + c.deadline;
+    const fnd::Value order = detail(c.orderSn);
+    EXPECT_EQ(order["orderStatus"], "202") << c.orderSn;
+    EXPECT_EQ(order["productList"][0]["orderProductStatus"], 0) << c.orderSn;
+    EXPECT_EQ(order["distancePaymentTime"], "0") << c.orderSn;
+    EXPECT_FALSE(store_->payments().markPaid(c.orderSn, "alipay")) << c.orderSn;
+  }
+  EXPECT_EQ(unusedCoupon("限品类"), fridges);
+  EXPECT_EQ(unusedCoupon("全场通用"), storeWide);
+}
+
+// The sample member's orders hold one of each kind, their deadlines still ahead.
+TEST_F(OrderKindsTest, TheSampleMemberHasAnOrderOfEveryKind) {
+  const fnd::Value list = get("/api/app/100/order/orderList.json?pageIndex=0&orderListType=0", token_)["data"];
+  int deposit = 0, balance = 0, flash = 0, cod = 0, presalePaid = 0;
+  for (const auto& o : list) {
+    const bool unpaid = o["paymentStatus"] == "100" && o["orderStatus"] == "200";
+    const std::int64_t left = fnd::longLongValue(o["distancePaymentTime"]);
+    if (o["orderType"] == 1 && unpaid && left > 0) ++deposit;
+    if (o["orderType"] == 2 && unpaid && left > 0 && o["groupOrderInfoA"]["tailIsCoupon"] == "1") ++balance;
+    if (o["orderType"] == 2 && o["paymentStatus"] == "101" && o["groupOrderInfoA"]["finalPayTime"] != "") ++presalePaid;
+    if (o["orderType"] == 3 && unpaid && fnd::longLongValue(o["flashPaymentTime"]) > 0) ++flash;
+    if (o["isCod"] == "1" && o["orderStatus"] == "200") ++cod;
+  }
+  EXPECT_EQ((std::vector<int>{deposit, balance, presalePaid, flash, cod}), (std::vector<int>{1, 1, 1, 1, 1}));
+}
+
+// A category-limited coupon names its category; checkout and submission take it for goods of that
+// category only.
+TEST_F(OrderKindsTest, ACategoryCouponIsForItsCategoryOnly) {
+  const std::string fridges = unusedCoupon("限品类");
+  const fnd::Value coupons = get("/api/app/100/memberCoupon/getCouponsList.json", token_);
+  for (const auto& c : coupons["data"]["unusedCoupons"])
+    if (c.value("couponSn", "") == fridges) {
+      EXPECT_EQ(c["productCateId"], "1");
+      EXPECT_EQ(c["productCateName"], "冰箱");
+    }
+  struct Case {
+    std::string productId;
+    bool fits;
+  };
+  for (const Case& c : std::vector<Case>{{"5001", true}, {"5010", false}}) {  // a refrigerator, an air conditioner
+    const fnd::Value page = get("/api/app/100/order/pageInfo.json?productIds=" + c.productId + "&numbers=1", token_);
+    const fnd::Value map = page["data"]["couponsMap"];
+    const auto available = couponSns(map["available"]);
+    EXPECT_EQ(std::find(available.begin(), available.end(), fridges) != available.end(), c.fits) << c.productId;
+    const fnd::Value placed = submit(c.productId, {{"couponSn", fridges}});
+    EXPECT_EQ(placed["success"], c.fits ? 1 : 0) << placed.dump();
+    if (!c.fits) EXPECT_EQ(placed["message"], "优惠券不可用");
+  }
+}
+
+// A gift card that pays an order to its last cent is used ("已使用", 2); the order's cancellation
+// gives it back.
+TEST_F(OrderKindsTest, AGiftCardUsedUpByAnOrderIsUsedUntilTheOrderIsCancelled) {
+  const auto mid = *store_->members().memberForToken(token_);
+  auto& cards = sample::GiftCardStore::of(*store_);
+  const auto cardState = [&](const std::string& number) {
+    for (const auto& card : cards.cards(mid))
+      if (card.value("cardNumber", "") == number) return fnd::textForm(card["status"]) + "/" + fnd::textForm(card["balance"]);
+    return std::string("none");
+  };
+  const std::string card = "8801000000000012";  // 40 left
+  ASSERT_EQ(cardState(card), "0/40");
+  const std::string orderSn = place("5001", {{"giftCardPassword", card}, {"payPwd", "123456"}});
+  EXPECT_EQ(detail(orderSn)["giftCardAmount"], "40.00");
+  EXPECT_EQ(cardState(card), "2/0");
+  EXPECT_EQ(get("/api/app/100/order/cancelOrder.json?orderSn=" + orderSn, token_)["success"], 1);
+  EXPECT_EQ(cardState(card), "0/40");
+}
+
+}  // namespace order_kinds_test

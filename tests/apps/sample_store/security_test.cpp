@@ -1,0 +1,518 @@
+// The sample store against attackers: SMS codes that cannot be guessed and serve only the number
+// and purpose they were sent for, sessions that end with a password change, locks on password
+// guessing, slow clients and header floods that starve nobody, and the store's own errors kept
+// out of its replies.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "foundation/http_client.h"
+#include "handlers/captchas.h"
+#include "member_store.h"
+#include "sample_store.h"
+#include "store_fixture.h"
+#include "store_program.h"
+
+namespace sample_security_test {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A plain TCP connection to the store on 127.0.0.1 from a loopback address of its own (127.0.0.2
+// and on are this machine too), for requests the HTTP client would not send.
+class Client {
+ public:
+  Client(int port, const std::string& from = "127.0.0.1") : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    sockaddr_in store{};
+    store.sin_family = AF_INET;
+    store.sin_port = htons(static_cast<std::uint16_t>(port));
+    store.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                 ::connect(fd_, reinterpret_cast<sockaddr*>(&store), sizeof store) == 0;
+  }
+  ~Client() { ::close(fd_); }
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  bool connected() const { return connected_; }
+  bool send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  // What the store sends until it closes the connection or `seconds` pass.
+  std::string receive(double seconds) {
+    std::string out;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      pollfd p{fd_, POLLIN, 0};
+      if (left <= 0 || ::poll(&p, 1, int(left)) <= 0) break;
+      char buf[65536];
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      out.append(buf, std::size_t(n));
+    }
+    return out;
+  }
+  // Whether the store closed the connection within `seconds` (whatever it sent first).
+  bool closedWithin(double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      pollfd p{fd_, POLLIN, 0};
+      if (left <= 0 || ::poll(&p, 1, int(left)) <= 0) return false;
+      char buf[4096];
+      if (::recv(fd_, buf, sizeof buf, 0) <= 0) return true;
+    }
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+// A request the store fails with: its details must stay in the log.
+SAMPLE_ROUTE("GET", "/test/security/fails", [](sample::Store&, const sample::Request&) -> sample::Reply {
+  throw std::runtime_error("the table of secrets is locked");
+});
+
+class SecurityTest : public StoreCopyTest {
+ protected:
+  static constexpr const char* kMember = "13800138000";  // the sample member's number
+  static constexpr const char* kNewcomer = "13912345678";
+
+  void SetUp() override {
+    StoreCopyTest::SetUp();
+    memberToken_ = memberToken();
+    auto& members = store_->members();
+    socialToken_ = members.issueToken(members.socialMember("6", "W1", "微博用户", "").mid);
+  }
+
+  fnd::Value request(const std::string& method, const std::string& target, const fnd::HttpPairs& fields,
+                     const std::string& token = "") {
+    fnd::HttpRequest r(method, target);
+    for (const auto& [k, v] : fields) method == "GET" ? r.addQuery(k, v) : r.addForm(k, v);
+    if (!token.empty()) r.addHeader("Authorization", "Bearer api " + token);
+    return send(r);
+  }
+  fnd::Value login(const std::string& password) {
+    return request("GET", "/api/app/100/member/login.json", {{"userName", kMember}, {"password", password}});
+  }
+  static std::string message(const fnd::Value& reply) { return reply.value("message", std::string()); }
+
+  // The kinds of SMS code, each as the client asks for it and as the action that takes it.
+  enum class Kind { Register, Bind, Recovery, GiftCard, PayPassword };
+  struct CodeKind {
+    Kind kind;
+    const char* name;
+    std::string mobile, path, token;
+  };
+  std::vector<CodeKind> codeKinds() const {
+    return {
+        {Kind::Register, "registration", kNewcomer, "/api/app/100/member/captcha.json", ""},
+        {Kind::Bind, "binding", kNewcomer, "/api/app/100/member/captcha.json", socialToken_},
+        {Kind::Recovery, "recovery", kMember, "/api/app/100/member/captchaForFindPaw.json", ""},
+        {Kind::GiftCard, "gift card", kMember, "/api/app/100/memberGiftcard/sendGiftcardCaptcha.json", memberToken_},
+        {Kind::PayPassword, "pay password", kMember, "/api/app/100/memberMoney/captchaForFindPaypaw.json",
+         memberToken_}};
+  }
+  // Sends a code of that kind and reads it from the log, as a person would.
+  std::string sendCode(const CodeKind& k) {
+    console().clear();
+    const fnd::Value sent = request("GET", k.path, {{"mobileNum", k.mobile}}, k.token);
+    EXPECT_EQ(sent["success"], 1) << k.name << ": " << sent.dump();
+    return loggedSmsCode(k.mobile);
+  }
+  struct Action {
+    Kind takes;
+    const char* name;
+    std::function<fnd::Value(const std::string& code)> run;
+  };
+  // Every action that takes a code. Those that check a code before the action are the
+  // verification of registration and recovery; the others complete their action.
+  std::vector<Action> actions() {
+    auto verify = [this](const char* mobile) {
+      return [this, mobile](const std::string& code) {
+        return request("GET", "/api/app/100/member/verifyCaptcha.json", {{"mobileNum", mobile}, {"captcha", code}});
+      };
+    };
+    return {
+        {Kind::Register, "registration check", verify(kNewcomer)},
+        {Kind::Register, "registration",
+         [this](const std::string& code) {
+           return request("POST", "/api/app/100/member/register.json",
+                          {{"mobileNum", kNewcomer}, {"password", "abc_456"}, {"captcha", code}});
+         }},
+        {Kind::Bind, "binding",
+         [this](const std::string& code) {
+           return request("POST", "/api/app/100/member/bindMobile.json", {{"mobileNum", kNewcomer}, {"captcha", code}},
+                          socialToken_);
+         }},
+        {Kind::Recovery, "recovery check", verify(kMember)},
+        {Kind::Recovery, "password reset",
+         [this](const std::string& code) {
+           return request("POST", "/api/app/100/member/resetPassword.json",
+                          {{"mobileNum", kMember}, {"password", "abc_456"}, {"captcha", code}});
+         }},
+        {Kind::GiftCard, "gift card binding",
+         [this](const std::string& code) {
+           return request("POST", "/api/app/100/memberGiftcard/binduser.json",
+                          {{"mobileNum", kMember}, {"captcha", code}, {"cardPassword", "ABCD-EFGH-JKMN-PQRS"}},
+                          memberToken_);
+         }},
+        {Kind::PayPassword, "pay password reset",
+         [this](const std::string& code) {
+           return request("POST", "/api/app/100/memberMoney/updateMoneypwdByMobile.json",
+                          {{"mobileNum", kMember}, {"captcha", code}, {"newPwd", "NEWPAY1"}, {"confirmPwd", "NEWPAY1"}},
+                          memberToken_);
+         }},
+    };
+  }
+
+  std::string memberToken_, socialToken_;
+};
+
+// The recovery code of a member cannot be guessed: five wrong tries use it up, as they do every
+// kind of code, and the right code is refused after them.
+TEST_F(SecurityTest, FiveWrongTriesUseUpACodeOfEveryKind) {
+  for (const CodeKind& k : codeKinds()) {
+    SCOPED_TRACE(k.name);
+    elapsed_ += std::chrono::hours(1);  // the codes before have expired, the number's hour has passed
+    const std::string code = sendCode(k);
+    const std::string wrong = code == "000000" ? "000001" : "000000";
+    for (const Action& a : actions()) {
+      if (a.takes != k.kind) continue;
+      SCOPED_TRACE(a.name);
+      for (int i = 0; i < sample::Captchas::kMaxWrongTries; ++i) EXPECT_EQ(a.run(wrong)["success"], 0);
+      EXPECT_EQ(message(a.run(code)), "验证码错误或已过期");
+    }
+  }
+}
+
+// Every kind of code against every action: an action takes only a code of its own kind sent to its
+// number (the last tries of a row: the action of the code's kind takes it).
+TEST_F(SecurityTest, ACodeServesOnlyTheNumberAndPurposeItWasSentFor) {
+  auto kinds = codeKinds();
+  // The binding gives the newcomer's number away, so it goes last.
+  std::stable_partition(kinds.begin(), kinds.end(), [](const CodeKind& k) { return k.kind != Kind::Bind; });
+  for (const CodeKind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    elapsed_ += std::chrono::hours(1);
+    const std::string code = sendCode(k);
+    for (const Action& a : actions())
+      if (a.takes != k.kind) EXPECT_EQ(message(a.run(code)), "验证码错误或已过期") << a.name;
+    for (const Action& a : actions()) {
+      // The password reset would end the member's sessions that the rows after it use.
+      if (a.takes != k.kind || std::string(a.name) == "password reset" || std::string(a.name) == "registration")
+        continue;
+      const fnd::Value taken = a.run(code);
+      EXPECT_EQ(taken["success"], 1) << a.name << ": " << taken.dump();
+    }
+  }
+}
+
+// Codes per number and per client address are limited: five an hour to a number, twenty an hour
+// from an address (another address still gets its codes).
+TEST_F(SecurityTest, CodesAreRateLimitedPerNumberAndPerAddress) {
+  const std::string path = "/api/app/100/member/captcha.json";
+  for (std::size_t i = 0; i < sample::Captchas::kCodesPerNumber; ++i) {
+    EXPECT_EQ(request("GET", path, {{"mobileNum", kNewcomer}})["success"], 1) << i;
+    elapsed_ += std::chrono::seconds(61);
+  }
+  // The first of the five was sent 5 × 61 s ago.
+  EXPECT_EQ(message(request("GET", path, {{"mobileNum", kNewcomer}})), "获取验证码过于频繁，请55分钟后再试");
+  elapsed_ += std::chrono::minutes(55);
+  EXPECT_EQ(request("GET", path, {{"mobileNum", kNewcomer}})["success"], 1);
+
+  elapsed_ += std::chrono::hours(2);
+  for (std::size_t i = 0; i < sample::Captchas::kCodesPerAddress; ++i)
+    EXPECT_EQ(request("GET", path, {{"mobileNum", "1370000" + std::to_string(1000 + i)}})["success"], 1) << i;
+  EXPECT_EQ(message(request("GET", path, {{"mobileNum", "13711112222"}})), "获取验证码过于频繁，请60分钟后再试");
+  Client other(port_, "127.0.0.2");
+  ASSERT_TRUE(other.connected());
+  other.send("GET " + path + "?mobileNum=13711112222 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  EXPECT_NE(other.receive(5).find("验证码已发送"), std::string::npos);
+}
+
+// A password change ends every other session of the member (the one that changed it stays); a
+// reset by SMS ends them all.
+TEST_F(SecurityTest, APasswordChangeOrResetEndsTheOtherSessions) {
+  const std::string other = memberToken();
+  const auto addresses = [this](const std::string& token) {
+    return request("GET", "/api/app/100/memberAddress/showAddrList.json", {}, token);
+  };
+  ASSERT_EQ(addresses(other)["success"], 1);
+  ASSERT_EQ(request("POST", "/api/app/100/member/updatePassword.json",
+                    {{"oldPassword", "abc_123"}, {"password", "changed_1"}}, memberToken_)["success"],
+            1);
+  EXPECT_EQ(message(addresses(other)), "请先登录");
+  EXPECT_EQ(addresses(memberToken_)["success"], 1);
+
+  const CodeKind recovery = codeKinds()[2];
+  const std::string code = sendCode(recovery);
+  ASSERT_EQ(request("POST", "/api/app/100/member/resetPassword.json",
+                    {{"mobileNum", kMember}, {"password", "reset_22"}, {"captcha", code}})["success"],
+            1);
+  EXPECT_EQ(message(addresses(memberToken_)), "请先登录");
+  EXPECT_EQ(login("reset_22")["success"], 1);
+}
+
+// Wrong passwords lock the account: the fifth locks it for a minute (the right password is
+// refused meanwhile), each wrong one after a lock for twice as long; a right SMS reset lifts it.
+TEST_F(SecurityTest, WrongPasswordsLockTheAccountUntilItWaitsOrResetsBySms) {
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(message(login("wrong_1")), "账号或密码错误") << i;
+  EXPECT_EQ(message(login("wrong_1")), "账号或密码错误");
+  const std::string locked = message(login("abc_123"));
+  EXPECT_EQ(locked, "密码错误次数过多，请1分钟后再试，或通过短信验证码重设密码");
+  elapsed_ += std::chrono::seconds(61);
+  EXPECT_EQ(message(login("wrong_1")), "账号或密码错误");
+  EXPECT_EQ(message(login("abc_123")), "密码错误次数过多，请2分钟后再试，或通过短信验证码重设密码");
+
+  const std::string code = sendCode(codeKinds()[2]);
+  ASSERT_EQ(request("POST", "/api/app/100/member/resetPassword.json",
+                    {{"mobileNum", kMember}, {"password", "reset_33"}, {"captcha", code}})["success"],
+            1);
+  EXPECT_EQ(login("reset_33")["success"], 1);
+  // The member's number is taken as its account: the lock is the member's, whatever it logs in with.
+  for (int i = 0; i < 5; ++i)
+    request("GET", "/api/app/100/member/login.json", {{"userName", "member@tarvomall.example"}, {"password", "x_1"}});
+  EXPECT_EQ(message(login("reset_33")).rfind("密码错误次数过多", 0), 0u);
+}
+
+// Pay passwords likewise: five wrong ones lock paying with a card; the pay-password reset lifts it.
+TEST_F(SecurityTest, WrongPayPasswordsLockPayingUntilTheResetBySms) {
+  const auto pay = [this](const std::string& payPwd) {
+    return request("POST", "/api/app/100/memberGiftcard/submitGiftCard.json",
+                   {{"bindFlag", "0"}, {"cardPassword", "8801000000000014"}, {"payPwd", payPwd}}, memberToken_);
+  };
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(message(pay("654321")), "支付密码错误") << i;
+  EXPECT_EQ(message(pay("123456")).rfind("密码错误次数过多，请1分钟后再试", 0), 0u);
+  const std::string code = sendCode(codeKinds()[4]);
+  ASSERT_EQ(request("POST", "/api/app/100/memberMoney/updateMoneypwdByMobile.json",
+                    {{"mobileNum", kMember}, {"captcha", code}, {"newPwd", "NEWPAY1"}, {"confirmPwd", "NEWPAY1"}},
+                    memberToken_)["success"],
+            1);
+  EXPECT_EQ(pay("NEWPAY1")["success"], 1);
+}
+
+// 300 clients that send a header byte now and then, from ten other addresses, leave a normal
+// request answered within a second.
+TEST_F(SecurityTest, ThreeHundredSlowClientsLeaveANormalRequestAnsweredWithinASecond) {
+  std::vector<std::unique_ptr<Client>> slow;
+  for (int i = 0; i < 300; ++i) {
+    slow.push_back(std::make_unique<Client>(port_, "127.0.0." + std::to_string(2 + i % 10)));
+    ASSERT_TRUE(slow.back()->connected()) << i;
+    slow.back()->send("GET /api/app/100/auth/token.json HTTP/1.1\r\nX-Slow: ");
+  }
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    while (!stop) {
+      for (auto& c : slow) c->send("x");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+  for (int i = 0; i < 5; ++i) {
+    const auto started = Clock::now();
+    fnd::HttpRequest r("GET", storeUrl_ + "/api/app/100/auth/token.json");
+    r.timeoutSeconds = 5;
+    const auto reply = fnd::HttpClient::shared().sendSync(r);
+    EXPECT_TRUE(reply.isSuccess()) << i;
+    EXPECT_LT(secondsSince(started), 1.0) << i;
+  }
+  stop = true;
+  trickle.join();
+}
+
+// A request must arrive whole within its deadline, and a connection must begin one within its idle
+// time; connections per client address are capped (one past the cap is answered 503).
+TEST_F(SecurityTest, DeadlinesAndTheCapPerAddressHold) {
+  sample::ServerLimits limits;
+  limits.idle = std::chrono::seconds(1);
+  limits.request = std::chrono::seconds(2);
+  limits.connectionsPerAddress = 4;
+  sample::Server strict(*store_, limits);
+  const int port = strict.bind("127.0.0.1", 0);
+  ASSERT_GT(port, 0);
+  strict.start();
+
+  Client slow(port, "127.0.0.2");
+  ASSERT_TRUE(slow.send("GET /api/app/100/auth/token.json HTTP/1.1\r\nX-Slow: "));
+  const auto started = Clock::now();
+  while (secondsSince(started) < 8 && slow.send("x") && !slow.closedWithin(0.1)) {}
+  EXPECT_GE(secondsSince(started), 1.5);
+  EXPECT_LT(secondsSince(started), 6.0) << "a byte every 0.1 s does not keep a request open";
+  Client idle(port, "127.0.0.2");
+  EXPECT_TRUE(idle.closedWithin(5.0));
+
+  std::vector<std::unique_ptr<Client>> held;
+  for (int i = 0; i < 4; ++i) {
+    held.push_back(std::make_unique<Client>(port, "127.0.0.3"));
+    ASSERT_TRUE(held.back()->send("GET / HTTP/1.1\r\n"));
+  }
+  Client fifth(port, "127.0.0.3");
+  const std::string refused = fifth.receive(3);
+  EXPECT_EQ(refused.rfind("HTTP/1.1 503", 0), 0u) << refused;
+  EXPECT_NE(refused.find(R"("success":0)"), std::string::npos) << refused;
+  fnd::HttpRequest normal("GET", "http://127.0.0.1:" + std::to_string(port) + "/api/app/100/auth/token.json");
+  normal.timeoutSeconds = 5;
+  EXPECT_TRUE(fnd::HttpClient::shared().sendSync(normal).isSuccess());
+  strict.stop();
+}
+
+// Header fields are at most 100 and 64 KB in all (431 beyond); a target at most 8 KB (414).
+TEST_F(SecurityTest, HeaderFloodsAndLongTargetsAreRefused) {
+  const std::string get = "GET /api/app/100/auth/token.json HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  auto fields = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "X-Field-" + std::to_string(i) + ": v\r\n";
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string request, status;
+  };
+  const Case cases[] = {
+      {"100 fields", get + fields(99) + "\r\n", "HTTP/1.1 200"},
+      {"101 fields", get + fields(100) + "\r\n", "HTTP/1.1 431"},
+      {"one field of 70 KB", get + "X-Big: " + std::string(70000, 'a') + "\r\n\r\n", "HTTP/1.1 431"},
+      {"a target of 9000 bytes", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n", "HTTP/1.1 414"},
+      {"a request line of 70 KB", "GET /" + std::string(70000, 'a') + " HTTP/1.1\r\n\r\n", "HTTP/1.1 414"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Client client(port_);
+    client.send(c.request);
+    const std::string reply = client.receive(3);
+    EXPECT_EQ(reply.rfind(c.status, 0), 0u) << reply.substr(0, 200);
+  }
+  // The refusals are logged with the client's address, which the log's masking leaves whole.
+  EXPECT_TRUE(console().contains("sample-store: 127.0.0.1 -> 431 (101 header fields)"));
+}
+
+// Sixteen floods of 50 MB of short header lines at once leave the store program under 200 MB.
+TEST_F(SecurityTest, SixteenHeaderFloodsLeaveTheStoreSmall) {
+  sample::StoreProgram program(sampleStoreProgram(), {"--data", dataDir_.string(), "--hash-cost", "1000"});
+  ASSERT_FALSE(program.url().empty());
+  const int port = std::stoi(program.url().substr(program.url().rfind(':') + 1));
+  std::vector<std::thread> floods;
+  std::atomic<int> refused{0};
+  for (int i = 0; i < 16; ++i)
+    floods.emplace_back([&, i] {
+      Client client(port, "127.0.0." + std::to_string(2 + i));
+      std::string chunk;
+      while (chunk.size() < (1 << 20)) chunk += "X-Flood: 0123456789\r\n";
+      client.send("GET /api/app/100/auth/token.json HTTP/1.1\r\n");
+      for (std::size_t sent = 0; sent < (50u << 20) && client.send(chunk); sent += chunk.size()) {}
+      if (client.receive(5).rfind("HTTP/1.1 431", 0) == 0) ++refused;
+    });
+  for (auto& t : floods) t.join();
+  EXPECT_EQ(refused, 16);
+  std::ifstream status("/proc/" + std::to_string(program.pid()) + "/status");
+  std::string line;
+  long peakKb = -1;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) peakKb = std::stol(line.substr(6));
+  ASSERT_GT(peakKb, 0);
+  EXPECT_LT(peakKb, 200 * 1024) << "peak resident size " << peakKb << " kB";
+}
+
+// A handler's failure answers 500 with the store's message; what failed goes to the log only.
+TEST_F(SecurityTest, AnInternalErrorStaysInTheLog) {
+  Client client(port_);
+  client.send("GET /test/security/fails HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  const std::string reply = client.receive(5);
+  EXPECT_EQ(reply.rfind("HTTP/1.1 500", 0), 0u) << reply;
+  EXPECT_NE(reply.find("服务器繁忙，请稍后再试"), std::string::npos) << reply;
+  EXPECT_EQ(reply.find("secrets"), std::string::npos) << reply;
+  EXPECT_TRUE(console().contains("the table of secrets is locked"));
+  EXPECT_TRUE(console().contains("GET /test/security/fails -> 500"));
+}
+
+// Page numbers of any size are served (past the last page: nothing), never overflowing.
+TEST_F(SecurityTest, HugePageNumbersAreServedEmpty) {
+  const std::string huge = "999999999999999999";
+  struct Case {
+    const char *method, *target;
+    fnd::HttpPairs fields;
+  };
+  for (const Case& c :
+       {Case{"POST", "/community/mobileApp/searchJson.html", {{"pageIndex", huge}, {"pageSize", "100"}}},
+        Case{"GET", "/api/app/100/item/comments/list/5001.json", {{"commentType", "0"}, {"page", huge}}}}) {
+    SCOPED_TRACE(c.target);
+    const fnd::Value reply = request(c.method, c.target, c.fields);
+    EXPECT_EQ(reply["success"], 1) << reply.dump();
+    EXPECT_TRUE(reply["data"].empty()) << reply.dump();
+  }
+}
+
+// The log keeps the members' personal fields and secrets masked; the SMS line shows the code a
+// person needs, with the number masked.
+TEST_F(SecurityTest, TheLogKeepsPersonalFieldsMasked) {
+  fnd::HttpClient::shared().setLogging(false);  // the store's lines only
+  console().clear();
+  const std::string token = memberToken();
+  request("POST", "/api/app/100/memberAddress/addAddr.json",
+          {{"consignee", "张三丰"},
+           {"mobileNum", "13711112222"},
+           {"provinceId", "15"},
+           {"cityId", "1213"},
+           {"regionId", "1214"},
+           {"regionName", "山东 青岛 即墨"},
+           {"address", "通济街道幸福路8号"}},
+          token);
+  request("GET", codeKinds()[0].path, {{"mobileNum", kNewcomer}});
+  const std::string code = loggedSmsCode(kNewcomer);
+  request("POST", "/api/app/100/member/register.json",
+          {{"mobileNum", kNewcomer}, {"password", "secret_77"}, {"captcha", code}});
+  const std::string log = console().text();
+  fnd::HttpClient::shared().setLogging(true);
+  for (const std::string& personal : {std::string(kMember), std::string(kNewcomer), std::string("13711112222"),
+                                      std::string("张三丰"), std::string("幸福路"), std::string("secret_77"), token})
+    EXPECT_EQ(log.find(personal), std::string::npos) << personal << "\n" << log;
+  EXPECT_NE(log.find("短信发往 139****5678，您的塔沃商城验证码是 " + code), std::string::npos) << log;
+  EXPECT_NE(log.find("POST /api/app/100/memberAddress/addAddr.json form: consignee=*** mobileNum=***"),
+            std::string::npos)
+      << log;
+}
+
+// A data folder made before with looser modes is the owner's alone once a store opens it.
+TEST_F(SecurityTest, AnExistingDataFolderAndItsSecretsBecomePrivate) {
+  const auto folder = home() / "old-data";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"members.db", "payment-service-key.pem"}) std::ofstream(folder / name) << "x";
+  namespace fs = std::filesystem;
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  for (const char* name : {"members.db", "payment-service-key.pem"})
+    fs::permissions(folder / name,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  sample::Store opened(folder);
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  for (const char* name : {"members.db", "payment-service-key.pem"})
+    EXPECT_EQ(fs::status(folder / name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << name;
+}
+
+}  // namespace sample_security_test

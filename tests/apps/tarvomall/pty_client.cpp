@@ -1,0 +1,91 @@
+#include "pty_client.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+}  // namespace
+
+PtyClient::PtyClient(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+  if (arguments.empty()) return;
+  // Everything the child needs is made before the fork: after it, only async-signal-safe calls.
+  std::vector<std::string> variables{"TERM=xterm"};
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).rfind("TERM=", 0) != 0) variables.emplace_back(*e);
+  variables.insert(variables.end(), environment.begin(), environment.end());
+  std::vector<char*> argv, envp;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  for (std::string& v : variables) envp.push_back(v.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  winsize size{};
+  size.ws_row = 50;
+  size.ws_col = 120;
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ == 0) {
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+}
+
+PtyClient::~PtyClient() {
+  if (pid_ > 0 && !exited_) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+}
+
+void PtyClient::type(std::string_view keys) {
+  while (!keys.empty() && master_ >= 0) {
+    const ssize_t n = ::write(master_, keys.data(), keys.size());
+    if (n <= 0) return;
+    keys.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+int PtyClient::read(double seconds) {
+  if (master_ < 0) return -1;
+  pollfd p{master_, POLLIN, 0};
+  if (::poll(&p, 1, static_cast<int>(seconds * 1000)) <= 0) return 0;
+  char buffer[4096];
+  const ssize_t n = ::read(master_, buffer, sizeof buffer);
+  if (n <= 0) return -1;  // the program closed the terminal (EIO once it has ended)
+  output_.append(buffer, static_cast<std::size_t>(n));
+  return static_cast<int>(n);
+}
+
+std::string::size_type PtyClient::waitFor(std::string_view text, double seconds, std::string::size_type from) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (const auto at = output_.find(text, from); at != std::string::npos) return at;
+    const double left = seconds - secondsSince(start);
+    if (left <= 0 || read(std::min(left, 0.2)) < 0) return output_.find(text, from);
+  }
+}
+
+int PtyClient::waitForExit(double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!exited_ && secondsSince(start) < seconds) {
+    read(0.1);
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+  }
+  while (read(0) > 0) {}
+  return exitCode_;
+}

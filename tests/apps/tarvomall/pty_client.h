@@ -1,0 +1,38 @@
+#pragma once
+// A program run on a pseudo-terminal, as a person runs it in a terminal window (120 × 50): keys
+// go in, everything it writes is collected, and a test waits for text, never for a fixed time.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+
+class PtyClient {
+ public:
+  // Runs `arguments[0]` with the rest of `arguments`, `environment` ("NAME=value") added to the
+  // test's own, TERM=xterm.
+  PtyClient(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
+  ~PtyClient();
+  PtyClient(const PtyClient&) = delete;
+  PtyClient& operator=(const PtyClient&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Sends keys as typed ("\r" is Enter, "\x1b[A" the up arrow).
+  void type(std::string_view keys);
+  // Reads until `text` stands in the output from `from` on, or `seconds` pass; where it stands.
+  std::string::size_type waitFor(std::string_view text, double seconds, std::string::size_type from = 0);
+  // Reads until the program ends (at most `seconds`); its exit code, -1 when it did not exit.
+  int waitForExit(double seconds);
+  // Everything written so far, the terminal's control sequences included.
+  const std::string& output() const { return output_; }
+
+ private:
+  // Reads what comes within `seconds`: the bytes read, 0 for none, -1 once the terminal is closed.
+  int read(double seconds);
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int exitCode_ = -1;
+  bool exited_ = false;
+  std::string output_;
+};

@@ -181,9 +181,12 @@ class StartSetting {
       error_ = "cannot copy the sample store's data: " + ec.message();
       return;
     }
+    // The password hashes cheap: the store's work is not what is measured. A fresh store makes its
+    // key pair and member database first, which takes long under the sanitizers on a busy machine.
     store_ = std::make_unique<sample::StoreProgram>(
-        bin / "sample-store", std::vector<std::string>{"--data", (folder_.path() / "store-data").string()},
-        folder_.path() / "store.log");
+        bin / "sample-store",
+        std::vector<std::string>{"--data", (folder_.path() / "store-data").string(), "--hash-cost", "1000"},
+        folder_.path() / "store.log", kChildLimitSeconds);
     if (store_->url().empty()) {
       error_ = "the sample store did not start: " + readFile(folder_.path() / "store.log");
       return;

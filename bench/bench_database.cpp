@@ -1,5 +1,6 @@
 // 1,000 cart rows inserted in one array call, updated, read back by key and deleted: through the
-// database facade and through SQLiteCpp prepared statements directly, on the same kind of file.
+// database facade and through SQLiteCpp prepared statements directly, on the same kind of file
+// with the same settings.
 // GCC 12 at -O2 reports a bogus overlap in inlined std::string copies here (a known false positive).
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wrestrict"
@@ -72,6 +73,9 @@ struct Row {
 void BM_DirectSQLite(benchmark::State& state) {
   const fs::path file = benchHome() / "direct.db";
   SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  // The facade's settings: a write-ahead log, synced at checkpoints.
+  db.exec("PRAGMA journal_mode=WAL");
+  db.exec("PRAGMA synchronous=NORMAL");
   db.exec(
       "CREATE TABLE IF NOT EXISTS TZShoppingCartProduct(id text,productId text,productName text,productTitle "
       "text,price text,number text,imageUrl text,primary key(productId))");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "ui/application.h"
 
@@ -17,6 +19,7 @@ struct Node {
   bool covers;  // opaque: hides what lies wholly under it
   int depth;
   std::size_t subtreeEnd;  // index past its last descendant
+  std::optional<std::string> text;  // what it shows of its own (shown nodes only)
 };
 
 bool contains(const Rect& outer, const Rect& inner) {
@@ -24,24 +27,31 @@ bool contains(const Rect& outer, const Rect& inner) {
          inner.maxY() <= outer.maxY();
 }
 
-void visit(View& v, const Rect& clip, double alpha, bool interactive, int depth, std::vector<Node>& out) {
+// Lists `v` and what it shows inside it, in drawing order. `toWindow` takes v's coordinates to the
+// window's: each subview's is its own step composed with it, so that every element's place costs
+// one step whatever its depth. Each element's text is asked for once.
+void visit(View& v, const AffineTransform& toWindow, const Rect& clip, double alpha, bool interactive, int depth,
+           std::vector<Node>& out) {
   if (v.isHidden()) return;
   alpha *= v.alpha();
   if (alpha < 0.01) return;
   interactive = interactive && v.isUserInteractionEnabled();
-  Rect rect = v.frameInWindow();
+  Rect rect = toWindow.apply(v.bounds());
   Rect visible = rect.intersection(clip);
   bool onScreen = !visible.isEmpty();
   bool tappable = onScreen && interactive && v.isTappable();
-  bool shown = onScreen && (tappable || v.renderText().has_value());
+  std::optional<std::string> text = onScreen ? v.renderText() : std::nullopt;
+  bool shown = onScreen && (tappable || text.has_value());
   const auto& bg = v.backgroundColor();
   bool covers = onScreen && alpha >= 0.999 && bg && bg->patternImage.empty() && bg->alpha >= 0.999;
   std::size_t index = out.size();
-  out.push_back({&v, visible, shown, tappable, covers, depth, 0});
+  out.push_back({&v, visible, shown, tappable, covers, depth, 0, shown ? std::move(text) : std::nullopt});
   Rect childClip = v.clipsToBounds() ? visible : clip;
   if (!v.clipsToBounds() || onScreen)
     for (auto& s : v.subviews())
-      if (v.rendersSubview(*s)) visit(*s, childClip, alpha, interactive, shown ? depth + 1 : depth, out);
+      if (v.rendersSubview(*s))
+        visit(*s, s->transformToSuperview().concat(toWindow), childClip, alpha, interactive, shown ? depth + 1 : depth,
+              out);
   out[index].subtreeEnd = out.size();
 }
 
@@ -137,8 +147,9 @@ std::string quotedText(const std::string& s) {
 RenderedScreen renderTree(View& root) {
   root.layoutIfNeeded();
   std::vector<Node> nodes;
-  Rect screen = root.frameInWindow();
-  visit(root, screen, 1, true, 0, nodes);
+  const AffineTransform rootToWindow = root.windowTransform();
+  const Rect screen = rootToWindow.apply(root.bounds());
+  visit(root, rootToWindow, screen, 1, true, 0, nodes);
 
   RenderedScreen out;
   if (auto* w = dynamic_cast<Window*>(&root); w && w->rootViewController()) {
@@ -156,8 +167,8 @@ RenderedScreen renderTree(View& root) {
       line += "[" + std::to_string(out.tappable.size()) + "] ";
     }
     line += n.view->kindName();
-    if (auto t = n.view->renderText(); t && !t->empty()) line += " " + *t;
-    out.text += line + "\n";
+    if (n.text && !n.text->empty()) line.append(" ").append(*n.text);
+    out.text.append(line).push_back('\n');
   }
   return out;
 }

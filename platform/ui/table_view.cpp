@@ -275,16 +275,25 @@ void TableView::loadData() {
 
 // The heights of section s (its row count already taken).
 void TableView::measureSection(int s) {
+  measureHeaderAndFooter(s);
+  sections_[static_cast<std::size_t>(s)].rowY.assign(1, 0);
+  measureRows(s);
+}
+
+// The header and footer heights of section s (and their titles where no height is given).
+void TableView::measureHeaderAndFooter(int s) {
   auto ds = dataSource();
   auto d = delegate();
   Section& sec = sections_[static_cast<std::size_t>(s)];
   auto hh = d ? d->heightForHeaderInSection(*this, s) : std::nullopt;
+  sec.headerTitleAsked = false;
   if (!hh) {
     sec.headerTitle = ds->titleForHeaderInSection(*this, s);
     sec.headerTitleAsked = true;
     hh = defaultHeaderHeight(s, sec.headerTitle.has_value());
   }
   auto fh = d ? d->heightForFooterInSection(*this, s) : std::nullopt;
+  sec.footerTitleAsked = false;
   if (!fh) {
     sec.footerTitle = ds->titleForFooterInSection(*this, s);
     sec.footerTitleAsked = true;
@@ -292,8 +301,13 @@ void TableView::measureSection(int s) {
   }
   sec.headerHeight = std::max(0.0, *hh);
   sec.footerHeight = std::max(0.0, *fh);
-  sec.rowY.assign(1, 0);
-  for (int r = 0; r < sec.rows; ++r) {
+}
+
+// The heights of section s's rows past those already measured.
+void TableView::measureRows(int s) {
+  auto d = delegate();
+  Section& sec = sections_[static_cast<std::size_t>(s)];
+  for (int r = static_cast<int>(sec.rowY.size()) - 1; r < sec.rows; ++r) {
     auto rh = d ? d->heightForRowAtIndexPath(*this, {s, r}) : std::nullopt;
     sec.rowY.push_back(sec.rowY.back() + std::max(0.0, rh.value_or(rowHeight)));
   }
@@ -310,43 +324,82 @@ bool TableView::appendSections(const Update& u) {
       ds->numberOfSectionsInTableView(*this) != oldN + static_cast<int>(u.insertedSections.size()) ||
       !ds->sectionIndexTitlesForTableView(*this).empty() || !indexTitles_.empty())
     return false;
-  double y = oldN > 0 ? sections_.back().top + sections_.back().height() : (headerView_ ? headerView_->frame().height() : 0);
   for (int s : u.insertedSections) {
     Section sec;
     sec.rows = std::max(0, ds->numberOfRowsInSection(*this, s));
     sections_.push_back(std::move(sec));
     measureSection(s);
-    sections_.back().top = y;
-    y += sections_.back().height();
   }
-  const double w = bounds().width();
-  if (footerView_) {
-    footerView_->setFrame({0, y, w, footerView_->frame().height()});
-    y += footerView_->frame().height();
-  }
-  setContentSize({w, y});
+  placeSectionsFrom(static_cast<std::size_t>(oldN));
   setNeedsLayout();
   layoutIfNeeded();
   return true;
 }
 
-void TableView::computeGeometry() {
+// Rows inserted after the last row of their sections, and nothing else: only the new rows are
+// asked for their heights (the touched sections' headers and footers are asked again), and the
+// sections below move down, so that a list growing page by page in one section costs what the
+// page holds. False when the update is another or the counts do not add up (the full update then
+// reports it).
+bool TableView::appendRows(const Update& u) {
+  auto ds = dataSource();
+  const int n = static_cast<int>(sections_.size());
+  if (!ds || u.insertedRows.empty() || !u.insertedSections.empty() || !u.deletedSections.empty() ||
+      !u.reloadedSections.empty() || !u.deletedRows.empty() || !u.reloadedRows.empty() ||
+      ds->numberOfSectionsInTableView(*this) != n || !ds->sectionIndexTitlesForTableView(*this).empty() ||
+      !indexTitles_.empty())
+    return false;
+  // Inserted rows per section; each section's must run on from its last row.
+  std::map<int, int> added;
+  for (const IndexPath& p : u.insertedRows) {
+    if (p.section < 0 || p.section >= n) return false;
+    int& count = added[p.section];
+    if (p.row != sections_[static_cast<std::size_t>(p.section)].rows + count) return false;
+    ++count;
+  }
+  for (int s = 0; s < n; ++s) {
+    auto it = added.find(s);
+    const int want = sections_[static_cast<std::size_t>(s)].rows + (it == added.end() ? 0 : it->second);
+    if (ds->numberOfRowsInSection(*this, s) != want) return false;
+  }
+  for (const auto& [s, count] : added) {
+    sections_[static_cast<std::size_t>(s)].rows += count;
+    measureHeaderAndFooter(s);
+    measureRows(s);
+    for (auto* shown : {&headers_, &footers_})
+      if (auto it = shown->find(s); it != shown->end()) {
+        takeAwayHeaderFooter(it->second);
+        shown->erase(it);
+      }
+  }
+  placeSectionsFrom(static_cast<std::size_t>(added.begin()->first));
+  setNeedsLayout();
+  layoutIfNeeded();
+  return true;
+}
+
+// Places the sections from `first` on below the one before it, then the table footer, and sets the
+// content size.
+void TableView::placeSectionsFrom(std::size_t first) {
+  double y = first > 0 ? sections_[first - 1].top + sections_[first - 1].height()
+                       : (headerView_ ? headerView_->frame().height() : 0);
+  for (std::size_t s = first; s < sections_.size(); ++s) {
+    sections_[s].top = y;
+    y += sections_[s].height();
+  }
   const double w = bounds().width();
-  double y = 0;
-  if (headerView_) {
-    headerView_->setFrame({0, 0, w, headerView_->frame().height()});
-    y = headerView_->frame().height();
-  }
-  for (auto& sec : sections_) {
-    if (sec.rowY.empty()) sec.rowY.assign(1, 0);
-    sec.top = y;
-    y += sec.height();
-  }
   if (footerView_) {
     footerView_->setFrame({0, y, w, footerView_->frame().height()});
     y += footerView_->frame().height();
   }
   setContentSize({w, y});
+}
+
+void TableView::computeGeometry() {
+  if (headerView_) headerView_->setFrame({0, 0, bounds().width(), headerView_->frame().height()});
+  for (auto& sec : sections_)
+    if (sec.rowY.empty()) sec.rowY.assign(1, 0);
+  placeSectionsFrom(0);
 }
 
 void TableView::ensureData() {
@@ -368,13 +421,16 @@ void TableView::parkAllVisible() {
   visible_.clear();
   for (auto& [path, cell] : cells) park(cell, path);
   for (auto* m : {&headers_, &footers_}) {
-    for (auto& [s, v] : *m) {
-      v->removeFromSuperview();
-      if (auto hf = std::dynamic_pointer_cast<TableViewHeaderFooterView>(v); hf && !hf->reuseIdentifier().empty())
-        headerQueue_.put(hf->reuseIdentifier(), hf, std::nullopt);
-    }
+    for (auto& [s, v] : *m) takeAwayHeaderFooter(v);
     m->clear();
   }
+}
+
+// A shown header or footer view leaves the table; one of its own kind waits for reuse.
+void TableView::takeAwayHeaderFooter(const std::shared_ptr<View>& v) {
+  v->removeFromSuperview();
+  if (auto hf = std::dynamic_pointer_cast<TableViewHeaderFooterView>(v); hf && !hf->reuseIdentifier().empty())
+    headerQueue_.put(hf->reuseIdentifier(), hf, std::nullopt);
 }
 
 void TableView::reloadData() {
@@ -486,7 +542,7 @@ void TableView::commit(Update u) {
     setNeedsLayout();
     return;
   }
-  if (appendSections(u)) return;
+  if (appendSections(u) || appendRows(u)) return;
   auto keep = shared();
   auto old = sections_;
   loadData();
@@ -725,10 +781,7 @@ void TableView::materialise() {
       auto it = shown.find(section);
       if (!wantedHere) {
         if (it != shown.end()) {
-          it->second->removeFromSuperview();
-          if (auto hf = std::dynamic_pointer_cast<TableViewHeaderFooterView>(it->second);
-              hf && !hf->reuseIdentifier().empty())
-            headerQueue_.put(hf->reuseIdentifier(), hf, std::nullopt);
+          takeAwayHeaderFooter(it->second);
           shown.erase(it);
         }
         continue;

@@ -8,6 +8,9 @@
 //
 // Inserting and deleting rows or sections checks the data source's new counts against the
 // old ones and throws InconsistencyError on a mismatch (the table keeps its old state).
+// Sections inserted after the last one, or rows after the last row of their sections, are the
+// only ones asked for their heights (with the touched sections' headers and footers): a list that
+// grows page by page costs what each page holds.
 
 #include <functional>
 #include <map>
@@ -274,7 +277,12 @@ class TableView : public ScrollView {
   void ensureData();
   void loadData();
   void measureSection(int s);
+  void measureHeaderAndFooter(int s);
+  void measureRows(int s);
   bool appendSections(const Update& u);
+  bool appendRows(const Update& u);
+  void placeSectionsFrom(std::size_t first);
+  void takeAwayHeaderFooter(const std::shared_ptr<View>& v);
   // The range [first, last) of the sections that reach from minY to maxY (content coordinates).
   std::pair<std::size_t, std::size_t> sectionsWithin(double minY, double maxY) const;
   void computeGeometry();

@@ -279,6 +279,21 @@ Point View::convertPointFrom(Point p, const View* from) const {
   return p;
 }
 
+AffineTransform View::transformToSuperview() const {
+  const double ox = bounds_.x() + bounds_.width() / 2, oy = bounds_.y() + bounds_.height() / 2;
+  if (transform_.isIdentity()) return AffineTransform::translation(center_.x - ox, center_.y - oy);
+  const Point shift = transform_.apply(Point{-ox, -oy});
+  return {transform_.a, transform_.b, transform_.c, transform_.d, shift.x + center_.x, shift.y + center_.y};
+}
+
+AffineTransform View::windowTransform() const {
+  std::vector<const View*> chain;
+  for (const View* v = this; v->superview_; v = v->superview_) chain.push_back(v);
+  AffineTransform t;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) t = (*it)->transformToSuperview().concat(t);
+  return t;
+}
+
 static Rect boxOf(Point a, Point b, Point c, Point d) {
   double x0 = std::min({a.x, b.x, c.x, d.x}), x1 = std::max({a.x, b.x, c.x, d.x});
   double y0 = std::min({a.y, b.y, c.y, d.y}), y1 = std::max({a.y, b.y, c.y, d.y});

@@ -248,7 +248,12 @@ class View : public Responder {
   Rect convertRectTo(const Rect& r, const View* to) const;
   Rect convertRectFrom(const Rect& r, const View* from) const;
   // This view's bounds in window (root) coordinates.
-  Rect frameInWindow() const { return convertRectTo(bounds_, nullptr); }
+  Rect frameInWindow() const { return windowTransform().apply(bounds_); }
+  // What a point of this view goes through to its superview's coordinates (bounds, transform,
+  // center), and to the window's (the root's): the root's own transform, then each view's
+  // below it. A renderer composes the first top-down, one step per view.
+  AffineTransform transformToSuperview() const;
+  AffineTransform windowTransform() const;
 
   // The deepest visible, interactive view containing `p` (in this view's coordinates).
   virtual std::shared_ptr<View> hitTest(Point p);

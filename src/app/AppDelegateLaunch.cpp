@@ -71,7 +71,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
   LoginModel::getApiToken([this](bool success, const fnd::Value&) {
     isApiToken = success;
     if (!success) return;
-    HomePageModel::getRegionInfo([](bool loaded, const std::optional<fnd::Value>&) {
+    HomePageModel::getRegionInfo([](bool loaded, const fnd::Value*) {
       if (!loaded) Tools::alertWithMessage("请求区域地址信息失败!");
     });
     HomePageModel::createDefaultRegions();

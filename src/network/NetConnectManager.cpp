@@ -11,7 +11,10 @@ namespace mall {
 NetConnectManager& NetConnectManager::sharedInstance() {
   static NetConnectManager* manager = [] {
     auto* created = new NetConnectManager();
-    fnd::registerTestReset([created] { created->connItems_.clear(); });
+    fnd::registerTestReset([created] {
+      created->connItems_.clear();
+      created->parsing_.clear();
+    });
     return created;
   }();
   return *manager;
@@ -35,11 +38,13 @@ NetConnectManager::Handle NetConnectManager::keep(const std::shared_ptr<ConnectI
 
 NetConnectManager::Handle NetConnectManager::start(const RequestModel& request, bool json, MainBlock block) {
   auto init = json ? &ConnectItem::initWithRequestMethodForJson : &ConnectItem::initWithRequestMethod;
+  auto handle = std::make_shared<Handle>(0);  // known once the item is made, before its reply
   auto item = init(
       request.requestMethod, request.url, buildRiaRequestParams(request.params, request.requestMethod),
       request.timeoutSeconds,
-      [this, block](std::optional<std::string> text) { setRequestFinishBlock(std::move(text), block); },
+      [this, block, handle](std::optional<std::string> text) { handOn(*handle, std::move(text), block); },
       request.logAddress);
+  *handle = item->hash();
   return keep(item, block);
 }
 
@@ -60,22 +65,52 @@ NetConnectManager::Handle NetConnectManager::riaPicPostRequest(const RequestMode
   return keep(item, block);
 }
 
-void NetConnectManager::setRequestFinishBlock(std::optional<std::string> text, const MainBlock& block) {
-  if (!block) return;
-  if (!text) return block(fnd::Value{{kResponseStatusKey, -1}});
-  std::optional<fnd::Value> reply = JsonParseUtil::parseJSONData(*text);
+namespace {
+
+// Replies from this size on (the region tree) are parsed on the background pool: the main loop
+// goes on with the screens' smaller replies meanwhile.
+constexpr std::size_t kParsedInBackgroundFrom = 64 * 1024;
+
+// The reply dictionary of a text, marked with its status; none when the text is not JSON.
+std::optional<fnd::Value> markedReply(std::string_view text) {
+  std::optional<fnd::Value> reply = JsonParseUtil::parseJSONData(text);
   if (reply && reply->is_object()) {
     const fnd::Value success = reply->value("success", fnd::Value());
     (*reply)[kResponseStatusKey] = fnd::intValue(std::string_view(fnd::textForm(success))) == 1 ? 0 : -2;
   }
-  block(std::move(reply));
+  return reply;
 }
 
-void NetConnectManager::didFinishedWithItems(ConnectItem& item, const std::optional<fnd::Error>&) { removeItems(item); }
+}  // namespace
+
+void NetConnectManager::setRequestFinishBlock(std::optional<std::string> text, const MainBlock& block) {
+  if (!block) return;
+  if (!text) return block(fnd::Value{{kResponseStatusKey, -1}});
+  block(markedReply(*text));
+}
+
+void NetConnectManager::handOn(Handle handle, std::optional<std::string> text, const MainBlock& block) {
+  if (!block || !text || text->size() < kParsedInBackgroundFrom) return setRequestFinishBlock(std::move(text), block);
+  // The item stays kept (a cancel still stops the completion) until the parsed reply is handed on.
+  parsing_.insert(handle);
+  auto body = std::make_shared<const std::string>(std::move(*text));
+  fnd::dispatch::background<std::optional<fnd::Value>>([body] { return markedReply(*body); },
+                                                       [this, handle, block](std::optional<fnd::Value> reply) {
+                                                         if (!parsing_.erase(handle)) return;  // cancelled
+                                                         block(std::move(reply));
+                                                         cancelWithHashValue(handle);
+                                                       });
+}
+
+void NetConnectManager::didFinishedWithItems(ConnectItem& item, const std::optional<fnd::Error>&) {
+  if (parsing_.count(item.hash())) return;  // its reply is handed on once parsed
+  removeItems(item);
+}
 
 void NetConnectManager::removeItems(ConnectItem& item) { cancelWithHashValue(item.hash()); }
 
 bool NetConnectManager::cancelWithHashValue(Handle handle) {
+  parsing_.erase(handle);
   auto it = connItems_.find(handle);
   if (it == connItems_.end()) return true;
   std::shared_ptr<ConnectItem> item = std::move(it->second);

@@ -73,14 +73,14 @@ RIAWebRequestLib::Handle HomePageModel::getRegionInfo(RegionBlock block) {
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNetForJson<BaseData>(
       request, [block = std::move(block)](std::shared_ptr<BaseData> reply) {
         if (!block) return;
-        if (reply->responseStatusCode != ResponseStatusSuccess) return block(false, std::nullopt);
+        if (reply->responseStatusCode != ResponseStatusSuccess) return block(false, nullptr);
         const fnd::Value& regions = reply->data();
         if (regions.is_array() && !regions.empty() && !writeRegionsToLocal(regions))
           fnd::log("regions: the region file was not written");
         const fnd::Value& dic = reply->returnDic();
-        if (!dic.is_object() || !dic.contains("data")) return block(true, std::nullopt);
-        if (regions.is_null()) return block(false, std::nullopt);
-        block(true, regions);
+        if (!dic.is_object() || !dic.contains("data")) return block(true, nullptr);
+        if (regions.is_null()) return block(false, nullptr);
+        block(true, &regions);
       });
 }
 

@@ -39,8 +39,9 @@ inline constexpr const char* area = "area";
 
 class HomePageModel {
  public:
-  // (success, the reply's "data" on success, none otherwise).
-  using RegionBlock = std::function<void(bool success, const std::optional<fnd::Value>& regions)>;
+  // (success, the reply's "data" on success, null otherwise). The list is the reply's own (a
+  // region tree is large): valid during the call; a block that keeps it copies it.
+  using RegionBlock = std::function<void(bool success, const fnd::Value* regions)>;
   using Regions = std::shared_ptr<const fnd::Value>;
 
   // GET of the region list on the main request path. On success a non-empty list is written to

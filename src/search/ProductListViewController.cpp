@@ -307,7 +307,18 @@ void ProductListViewController::listPageArrived(std::uint64_t generation, bool s
   } else {
     pageIndex += 1;
   }
-  tableView->reloadData();
+  // A page that follows the rows the table shows adds only its own rows, so that a long list
+  // grows at the cost of the page; anything else (the first page, rows kept from a page that
+  // failed part way) reloads the table.
+  const std::size_t shown = productListData.size();
+  if (added > 0 && shown > 0 && !listRestarted_ && shown + added == tempListData.size()) {
+    std::vector<ui::IndexPath> rows;
+    rows.reserve(added);
+    for (std::size_t row = shown; row < tempListData.size(); ++row) rows.push_back({0, static_cast<int>(row)});
+    tableView->insertRowsAtIndexPaths(rows, ui::TableViewRowAnimation::None);
+  } else {
+    tableView->reloadData();
+  }
 }
 
 int ProductListViewController::numberOfSectionsInTableView(ui::TableView&) {

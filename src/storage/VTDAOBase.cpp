@@ -184,26 +184,54 @@ namespace {
 // such a file.
 std::unique_ptr<SQLite::Database> openReadable(const std::string& path, std::string& damage) {
   auto db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  // Until the file has been read, closing does not fold its write-ahead log into it: a damaged
+  // file goes aside with its log as they were.
+  sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   try {
     db->execAndGet("SELECT count(*) FROM sqlite_master");
   } catch (const SQLite::Exception& e) {
     const int code = e.getErrorCode() & 0xff;
-    if (code != SQLITE_NOTADB && code != SQLITE_CORRUPT) return db;  // busy or the like: not the file's fault
-    damage = e.what();
-    return nullptr;
+    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
+      damage = e.what();
+      return nullptr;
+    }
+    // Busy or the like: not the file's fault.
   }
+  sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return db;
 }
 
 // Moves a damaged database file to a name with the time ("TarvoMall.db.damaged-20251206-134640",
-// "-2" and so on after it when taken). The new name, or "" when the file could not be moved.
+// "-2" and so on after it when taken). Its write-ahead log, when it holds anything, goes with it
+// under the new name (where SQLite looks for it): it holds the last transactions, which the fresh
+// file would drop. The log's index ("-shm") is rebuilt from the log and is removed. The new name,
+// or "" when the file could not be moved.
 std::string moveAside(const std::string& path) {
   const std::string stem = path + ".damaged-" + fnd::formatDate(fnd::RunLoop::main().wallNow(), "yyyyMMdd-HHmmss");
   std::string aside = stem;
   std::error_code ec;
-  for (int n = 2; fs::exists(aside, ec); ++n) aside = stem + "-" + std::to_string(n);
+  for (int n = 2; fs::exists(aside, ec) || fs::exists(aside + "-wal", ec); ++n) aside = stem + "-" + std::to_string(n);
   fs::rename(path, aside, ec);
-  return ec ? "" : aside;
+  if (ec) return "";
+  const std::string log = path + "-wal";
+  if (fs::exists(log, ec) && fs::file_size(log, ec) > 0 && !ec) fs::rename(log, aside + "-wal", ec);
+  fs::remove(log, ec);  // an empty log, or one that could not be moved
+  fs::remove(path + "-shm", ec);
+  return aside;
+}
+
+// Writes go to a write-ahead log that is synced to disk only when it is copied into the file
+// (checkpoints), not at every commit: a transaction costs no disk sync. A crash of the process
+// loses nothing committed; a power loss may lose the last transactions before a checkpoint, never
+// the file's consistency. The cart and the other tables mirror the store or are rebuilt.
+void useWriteAheadLog(SQLite::Database& db, const std::string& path) {
+  try {
+    const std::string mode = db.execAndGet("PRAGMA journal_mode=WAL").getString();
+    if (mode != "wal") fnd::log("VTDAOBase: the database " + path + " stays in journal mode " + mode);
+    db.exec("PRAGMA synchronous=NORMAL");
+  } catch (const SQLite::Exception& e) {
+    fnd::log(std::string("VTDAOBase: cannot switch to the write-ahead log: ") + e.what());
+  }
 }
 
 }  // namespace
@@ -230,7 +258,9 @@ void VTDAOBase::CreateDataBase(const std::string& path) {
       db_ = openReadable(path, damage);
       if (!db_) return;
     }
+    // The owner's only, before the log files are made: SQLite gives them the file's mode.
     ::chmod(path.c_str(), 0600);
+    useWriteAheadLog(*db_, path);
   } catch (const std::exception& e) {
     fnd::log(std::string("VTDAOBase: cannot open the database: ") + e.what());
     db_.reset();

@@ -27,6 +27,17 @@ struct ShownScreen {
   }
 };
 
+// A label that counts how often it is asked for its text.
+class CountingLabel : public Label {
+ public:
+  using Label::Label;
+  mutable int asked = 0;
+  std::optional<std::string> renderText() const override {
+    ++asked;
+    return Label::renderText();
+  }
+};
+
 }  // namespace
 
 using Rendering = UiTest;
@@ -185,4 +196,32 @@ TEST_F(Rendering, CoveredCheckWorkGrowsWithTheScreen) {
       << small.orderingSteps << " steps for " << small.elements << " elements";
   EXPECT_LE(static_cast<double>(large.rectsCompared), 1.5 * scale * static_cast<double>(small.rectsCompared))
       << small.rectsCompared << " rects compared for " << small.elements << " elements";
+}
+
+// Each element is placed from its container's place, however deep it lies, and asked for its text
+// once a render: a chain of 70 views, each 12 points below the top of its container, which shows
+// its contents scrolled up by 2, holds a label at the top of each; the labels step down 10 points
+// a level from y 12, so the 66th (at 662) is the last on the 667-point screen.
+TEST_F(Rendering, DeepElementsArePlacedFromTheirContainersAndAskedForTheirTextOnce) {
+  ShownScreen screen("层层");
+  std::vector<std::shared_ptr<CountingLabel>> labels;
+  View* holder = screen.root.get();
+  for (int i = 0; i < 70; ++i) {
+    auto level = make<View>(Rect{0, 12, 375, 667});
+    level->setBounds({0, 2, 375, 667});
+    auto l = make<CountingLabel>(Rect{0, 2, 60, 20});
+    l->setText("层" + std::to_string(i));
+    level->addSubview(l);
+    holder->addSubview(level);
+    holder = level.get();
+    labels.push_back(l);
+  }
+  const std::string text = renderTree(*screen.window).text;
+  for (int i = 0; i < 70; ++i) {
+    SCOPED_TRACE(i);
+    const bool onScreen = i <= 65;
+    EXPECT_EQ(text.find("Label \"层" + std::to_string(i) + "\"\n") != std::string::npos, onScreen) << text;
+    EXPECT_EQ(labels[static_cast<std::size_t>(i)]->asked, onScreen ? 1 : 0);
+  }
+  EXPECT_EQ(labels[65]->frameInWindow(), (Rect{0, 662, 60, 20}));
 }

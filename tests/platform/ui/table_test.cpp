@@ -172,6 +172,35 @@ TEST_F(Tables, SectionsAppendedAfterTheLastAreTheOnlyOnesAskedForAndLieAsAfterAR
   EXPECT_EQ(table->contentSize().height, height);
 }
 
+TEST_F(Tables, RowsAppendedAfterTheLastOfTheirSectionsAreTheOnlyOnesAskedForAndLieAsAfterAReload) {
+  rows->counts = {3, 2};
+  table->reloadData();
+  table->layoutIfNeeded();
+  table->setContentOffset({0, 40});
+  const auto shownBelow = table->cellForRowAtIndexPath({1, 0});
+  ASSERT_TRUE(shownBelow);
+  rows->asked.clear();
+  rows->cellsAsked.clear();
+  rows->counts = {5, 3};
+  table->insertRowsAtIndexPaths({{0, 3}, {0, 4}, {1, 2}});
+  EXPECT_EQ(rows->asked["height"], 3) << "only the new rows";
+  EXPECT_EQ(rows->asked["title"], 2) << "the touched sections' headers, asked again";
+  EXPECT_EQ(table->contentOffset().y, 40);
+  // The rows shown before keep their cells (section 1 moved down); only new rows are asked for.
+  EXPECT_EQ(table->cellForRowAtIndexPath({1, 0}), shownBelow);
+  EXPECT_EQ(std::set<IndexPath>(rows->cellsAsked.begin(), rows->cellsAsked.end()),
+            (std::set<IndexPath>{{0, 3}, {0, 4}, {1, 2}}));
+  const Rect appended = table->rectForRowAtIndexPath({1, 2});
+  const double height = table->contentSize().height;
+  table->reloadData();
+  EXPECT_EQ(table->rectForRowAtIndexPath({1, 2}), appended);
+  EXPECT_EQ(table->contentSize().height, height);
+
+  // Rows the data source does not have are refused as any other update; the table keeps its rows.
+  EXPECT_THROW(table->insertRowsAtIndexPaths({{1, 3}}), InconsistencyError);
+  EXPECT_EQ(table->numberOfRowsInSection(1), 3);
+}
+
 TEST_F(Tables, UserSelectionAndSwipeToDelete) {
   table->layoutIfNeeded();
   ui_.tap(table->cellForRowAtIndexPath({0, 2}));

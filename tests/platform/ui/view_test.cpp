@@ -125,6 +125,8 @@ TEST_F(ViewTree, PointAndRectConversion) {
   Point back = inner->convertPointFrom(p, nullptr);
   EXPECT_NEAR(back.x, 0, 1e-9);
   EXPECT_NEAR(back.y, 0, 1e-9);
+  // The window frame is the box of the turned corners.
+  EXPECT_EQ(inner->frameInWindow(), (Rect{135, 220, 50, 50}));
 }
 
 TEST_F(ViewTree, HitTestTakesTheTopmostInteractiveView) {

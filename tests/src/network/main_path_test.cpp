@@ -1,5 +1,6 @@
 // The main request path: requests as the server sees them, and replies as the caller sees them.
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "client_support/session_fixture.h"
+#include "foundation/run_loop.h"
 #include "network/ConnectItem.h"
 #include "network/NetConnectManager.h"
 #include "network/RIAWebRequestLib.h"
@@ -227,6 +229,47 @@ TEST_F(MainPathTest, ACancelledRequestCallsNoCompletion) {
   EXPECT_TRUE(NetConnectManager::sharedInstance().connItems().empty());
   waitFor([] { return false; }, 0.8);
   EXPECT_FALSE(called);
+}
+
+// A large reply (the region tree) is parsed on the background pool while the main loop goes on; its
+// item is kept until the parsed reply is handed on, so a cancel meanwhile still stops the completion.
+TEST_F(MainPathTest, ALargeReplyIsParsedInTheBackgroundAndACancelMeanwhileStopsItsCompletion) {
+  fnd::Value regions = fnd::Value::array();
+  for (int i = 0; i < 4000; ++i) regions.push_back({{"id", i}, {"regionName", "区域" + std::to_string(i)}});
+  const std::string body = fnd::Value{{"success", 1}, {"data", regions}}.dump();
+  ASSERT_GT(body.size(), 64u * 1024);
+  store.reply("GET", "/api/app/100/region/list.json", body);
+  auto& manager = NetConnectManager::sharedInstance();
+  const RequestModel request(ServerEnvironment::apiUrl("region/list.json"), {}, mall::RequestMethodGet);
+  bool kept = false;
+  std::size_t count = 0;
+  RIAWebRequestLib::Handle handle = 0;
+  handle = RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(request, [&](std::shared_ptr<BaseData> r) {
+    kept = manager.connItems().count(handle) == 1;
+    EXPECT_EQ(r->returnDic()["keyResponseStatus"], 0);
+    count = r->data().size();
+  });
+  ASSERT_TRUE(waitFor([&] { return count > 0; }));
+  EXPECT_EQ(count, 4000u);
+  EXPECT_TRUE(kept);
+  EXPECT_TRUE(manager.connItems().empty());
+
+  // The pool is held busy, so that the parse waits until the request has been cancelled.
+  std::promise<void> release;
+  std::shared_future<void> go = release.get_future().share();
+  const std::size_t blockers = 16;
+  for (std::size_t i = 0; i < blockers; ++i) fnd::dispatch::global([go] { go.wait(); });
+  bool called = false;
+  handle = RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(
+      request, [&](std::shared_ptr<BaseData>) { called = true; });
+  ASSERT_TRUE(waitFor([&] { return fnd::dispatch::pendingBackground() == blockers + 1; })) << "the parse is queued";
+  EXPECT_EQ(manager.connItems().count(handle), 1u);
+  RIAWebRequestLib::riaWebRequestLib().cancelWithHashValue(handle);
+  release.set_value();
+  ASSERT_TRUE(waitFor([] { return fnd::dispatch::pendingBackground() == 0; }));
+  loop().runPending();
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(manager.connItems().empty());
 }
 
 TEST_F(MainPathTest, AnUnknownMethodCodeSendsNothingAndFailsAtOnce) {

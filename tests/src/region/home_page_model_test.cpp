@@ -51,9 +51,9 @@ TEST_F(RegionTest, TheRegionListIsStoredInTheRegionFile) {
               R"({"success":1,"data":[{"id":16,"regionName":"山东","parentId":0,"childs":[]}]})");
   std::optional<bool> ok;
   std::optional<fnd::Value> regions;
-  HomePageModel::getRegionInfo([&](bool success, const std::optional<fnd::Value>& list) {
+  HomePageModel::getRegionInfo([&](bool success, const fnd::Value* list) {
     ok = success;
-    regions = list;
+    regions = list ? std::optional<fnd::Value>(*list) : std::nullopt;
   });
   ASSERT_TRUE(waitFor([&] { return ok.has_value(); }));
   EXPECT_TRUE(*ok);
@@ -66,9 +66,9 @@ TEST_F(RegionTest, TheRegionListIsStoredInTheRegionFile) {
   // A failure completes without a list and leaves the file.
   store.reply("GET", "/api/app/100/region/list.json", R"({"success":0,"message":"维护中"})");
   ok.reset();
-  HomePageModel::getRegionInfo([&](bool success, const std::optional<fnd::Value>& list) {
+  HomePageModel::getRegionInfo([&](bool success, const fnd::Value* list) {
     ok = success;
-    regions = list;
+    regions = list ? std::optional<fnd::Value>(*list) : std::nullopt;
   });
   ASSERT_TRUE(waitFor([&] { return ok.has_value(); }));
   EXPECT_FALSE(*ok);

@@ -170,7 +170,7 @@ TEST_F(RegionStoreTest, TheFetchWritesOnlyANonEmptyList) {
                         Case{R"({"success":1})", true}}) {
     store.reply("GET", "/api/app/100/region/list.json", c.reply);
     std::optional<bool> ok;
-    HomePageModel::getRegionInfo([&](bool success, const std::optional<fnd::Value>&) { ok = success; });
+    HomePageModel::getRegionInfo([&](bool success, const fnd::Value*) { ok = success; });
     ASSERT_TRUE(waitFor([&] { return ok.has_value(); }));
     EXPECT_EQ(*ok, c.success) << c.reply;
     EXPECT_EQ(HomePageModel::getRegionsFromLocal()->size(), 2u) << c.reply << ": the file stays";

@@ -105,6 +105,24 @@ TEST_F(ProductListTest, ACategoryReplyEndsWithPageInformationNotAProduct) {
   EXPECT_TRUE(ui_.exists("服务器数据处理失败"));
   EXPECT_EQ(page->pageIndex, 2);
   EXPECT_EQ(rows(*page), 10);
+
+  // A product read before the element that failed is kept, unshown, and comes with the next page.
+  fnd::Value partial = search_fixture::products(11, 1);
+  partial.push_back({{"productId", "x"}});
+  partial.push_back({{"pageIndex", 2}});
+  store.reply("GET", kCategoryPath, fnd::Value{{"success", 1}, {"data", partial}}.dump());
+  ui_.scroll(*page->tableView, -100000);  // the list did not grow: back up, then down again
+  ui_.scroll(*page->tableView, 100000);
+  waitForList(*page);
+  EXPECT_EQ(sent("pageIndex"), "2");
+  EXPECT_EQ(rows(*page), 10);
+  store.reply("GET", kCategoryPath, categoryPage(12, 10));
+  ui_.scroll(*page->tableView, -100000);
+  ui_.scroll(*page->tableView, 100000);
+  waitForList(*page);
+  EXPECT_EQ(rows(*page), 21);
+  ui_.scroll(*page->tableView, 100000);
+  EXPECT_TRUE(ui_.exists("产品21"));
 }
 
 TEST_F(ProductListTest, ThePriceTabTogglesAndTheCurrentTabSendsNothing) {

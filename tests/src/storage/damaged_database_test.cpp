@@ -110,4 +110,33 @@ TEST_F(DamagedDatabaseTest, ADamagedOrForeignFileIsSetAsideAndAFreshDatabaseServ
   }
 }
 
+// A damaged file's write-ahead log goes aside with it, under its new name (where SQLite looks for
+// it), and the fresh database starts without the old rows.
+TEST_F(DamagedDatabaseTest, TheLogOfADamagedFileGoesAsideWithIt) {
+  makeDatabase();
+  open();
+  store({cart("p3")});
+  // The file and its log as a crash leaves them: the last row only in the log (which holds the
+  // cart's page, not the file's first page, where SQLite finds the damage).
+  const fs::path log = dbPath + "-wal", kept = fs::path(dbPath).parent_path() / "crash-wal";
+  ASSERT_TRUE(fs::exists(log));
+  fs::copy_file(log, kept);
+  VTDAOBase::attemptDealloc();
+  fs::copy_file(kept, log, fs::copy_options::overwrite_existing);
+  fs::remove(kept);
+  writeNoise(dbPath, 0, 100);
+  const std::string logBytes = bytesOf(log);
+
+  ASSERT_TRUE(open().isOpen());
+  EXPECT_EQ(cartIds(), std::vector<std::string>{});
+  store({cart("p9")});
+  EXPECT_EQ(cartIds(), std::vector<std::string>{"p9"});
+  std::vector<fs::path> damaged;
+  for (const fs::path& file : setAside())
+    if (!file.string().ends_with("-wal") && !file.string().ends_with("-shm")) damaged.push_back(file);
+  ASSERT_EQ(damaged.size(), 1u);
+  EXPECT_TRUE(bytesOf(damaged[0].string() + "-wal") == logBytes) << "the log as the crash left it";
+  VTDAOBase::attemptDealloc();
+}
+
 }  // namespace damaged_database_test

@@ -1,4 +1,6 @@
 // Writes, deletes, transactions and change broadcasts.
+#include <filesystem>
+
 #include "db_test.h"
 
 using namespace mall;
@@ -213,4 +215,27 @@ TEST_F(WriteTest, AnEmptyListOfAlternativesMatchesNoRow) {
   });
   EXPECT_EQ(numbers, (Ids{"1:2", "2:5"}));
   EXPECT_EQ(broadcasts(), (std::vector<std::pair<std::string, Ids>>{{kOperationTypeDeleteArray, {}}}));
+}
+
+// The database keeps a write-ahead log beside its file while it is open: another connection (a
+// test's own, a tool's) sees every committed row at once, the log is the owner's only like the
+// file (it holds the member's token too), and closing folds it into the file, which alone then
+// holds everything.
+TEST_F(WriteTest, CommittedRowsAreSeenByOtherReadersAndLieInTheFileAloneOnceClosed) {
+  namespace fs = std::filesystem;
+  store({cart("p1"), cart("p2")});
+  db().insertToDB(cart("p3"));
+  const auto countIn = [](const std::string& file) {
+    SQLite::Database raw(file, SQLite::OPEN_READONLY);
+    return raw.execAndGet("SELECT count(*) FROM TZShoppingCartProduct").getInt();
+  };
+  EXPECT_EQ(countIn(dbPath), 3);
+  ASSERT_TRUE(fs::exists(dbPath + "-wal"));
+  EXPECT_EQ(fs::status(dbPath + "-wal").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+  VTDAOBase::attemptDealloc();
+  EXPECT_FALSE(fs::exists(dbPath + "-wal"));
+  const fs::path copy = fs::path(dbPath).parent_path() / "copy.db";
+  fs::copy_file(dbPath, copy);
+  EXPECT_EQ(countIn(copy.string()), 3);
 }

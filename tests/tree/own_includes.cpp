@@ -6,6 +6,7 @@
 // or a C library's API.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>

@@ -10,6 +10,7 @@
 #include "handlers/captchas.h"
 #include "handlers/envelope.h"
 #include "handlers/social_service.h"
+#include "catalogue_store.h"
 #include "member_store.h"
 #include "handlers/envelope.h"
 

@@ -98,14 +98,6 @@ class HomePageModel {
   // The same walk over a tree in hand.
   static UserRegionInfo areaInfoInTree(const fnd::Value& provinces, std::int32_t provinceId, std::int32_t cityId);
 
-  // (success, the guide pictures on success when the reply carries a list).
-  using LoadingPageBlock = std::function<void(bool success, const std::optional<fnd::Value>& pictures)>;
-  // A synchronous GET of "item/navigation.json" (10 s, the bearer header of hand-built requests);
-  // blocks the caller and completes before returning. A transport error, a status outside 2xx, a
-  // reply that is no JSON or whose "success" is not 1 give (false, none); "success" 1 with a "data"
-  // list stores the list under "LoadingPage_Info" and gives (true, list); without a list (true, none).
-  static void getLoadingPageInfo(const LoadingPageBlock& block);
-
   // --- The mall home channel (home feature) ---
   // (success, the reply on success, none otherwise).
   using HomePageInfoBlock = std::function<void(bool success, std::shared_ptr<HomePageData> reply)>;

@@ -6,6 +6,7 @@
 // defaults afresh (a parsed copy of the file is reused while the file's stamp is unchanged).
 // It also fetches the loading page's guide pictures, and the mall home channel's reply (defined by
 // the home feature, which owns the reply's records).
+#include "core/NotificationNames.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,9 +21,6 @@ namespace mall {
 
 class HomePageData;
 
-// Posted on the main loop when the current delivery region changes, with the city name
-// (std::string) as object.
-inline constexpr const char* kAddressChangeSuccess = "AddressChangeSuccess";
 
 // One delivery region: a dictionary of "provinceId", "province", "cityId", "city", "areaId" and
 // "area" (the district; its two entries may be missing). Ids are texts for the default region

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/NotificationNames.h"
 #include "foundation/log.h"
 #include "foundation/notification_center.h"
 #include "foundation/text.h"
@@ -282,7 +283,7 @@ std::string LocateViewController::storeLocatedPlace(const std::string& locality,
   // region's city.
   auto resolved = resolveCity(city, subLocality);
   if (!resolved) return city;
-  fnd::NotificationCenter::defaultCenter().post("currentCityName", city, {{"subLocality", subLocality}});
+  fnd::NotificationCenter::defaultCenter().post(kCurrentCityName, city, {{"subLocality", subLocality}});
   storeResolvedCity(*resolved);
   return city;
 }

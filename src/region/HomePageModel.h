@@ -95,18 +95,6 @@ class HomePageModel {
   static UserRegionInfo obtainAreaInfoWithProvince(std::int32_t provinceId, std::int32_t cityId);
   // The same walk over a tree in hand.
   static UserRegionInfo areaInfoInTree(const fnd::Value& provinces, std::int32_t provinceId, std::int32_t cityId);
-
-  // --- The mall home channel (home feature) ---
-  // (success, the reply on success, none otherwise).
-  using HomePageInfoBlock = std::function<void(bool success, std::shared_ptr<HomePageData> reply)>;
-  // GET of "item/homePage.json" without parameters on the main request path (JSON variant). A
-  // status other than 0 gives (false, none) after the reply model's toast; otherwise the products
-  // are grouped (integrationDataForProductList) and the block gets (true, reply).
-  static RIAWebRequestLib::Handle getHomePageInfo(HomePageInfoBlock block);
-  // Groups the reply's products by their `type` text: each group starts with the first product not
-  // yet grouped and takes every later product of the same type, in the reply's order; the groups
-  // come in the order of their first product and replace the flat list.
-  static void integrationDataForProductList(HomePageData& data);
 };
 
 }  // namespace mall

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "region/AreaAddresses.h"
 #include "core/NotificationNames.h"
 #include "foundation/log.h"
 #include "foundation/notification_center.h"
@@ -190,7 +191,7 @@ void LocateViewController::getCityAddressData() {
           page->tableView()->reloadData();
         }));
   };
-  auto cached = UserManager::shareManager().getAreaAddresses();
+  auto cached = AreaAddresses::getAreaAddresses();
   if (!cached.empty()) {
     build(std::move(cached));
     return;
@@ -203,7 +204,7 @@ void LocateViewController::getCityAddressData() {
           showTextPrompt(*page, message.value_or(""));
           return;
         }
-        UserManager::shareManager().saveAreaAddressData(*areas);
+        AreaAddresses::saveAreaAddressData(*areas);
         build(*areas);
       }));
   keep(fnd::cancelling(handle));
@@ -242,7 +243,7 @@ struct ResolvedCity {
 };
 
 std::optional<ResolvedCity> resolveCity(const std::string& cityName, const std::string& area) {
-  auto province = UserManager::shareManager().getAreaAddresInfoByCityName(cityName);
+  auto province = AreaAddresses::getAreaAddresInfoByCityName(cityName);
   if (!province || province->childs.empty() || !province->childs.front()) return std::nullopt;
   const auto& city = province->childs.front();
   UserRegionInfo region;

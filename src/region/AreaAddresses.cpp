@@ -1,5 +1,5 @@
-// The region half of the session singleton: the platform copy of the region tree, kept in the
-// platform user defaults, and the look-ups by name over it.
+#include "region/AreaAddresses.h"
+
 #include <mutex>
 #include <string>
 #include <utility>
@@ -11,7 +11,6 @@
 #include "foundation/sandbox.h"
 #include "foundation/user_defaults.h"
 #include "kit/GlobalUtil.h"
-#include "network/UserManager.h"
 #include "region/RegionLookups.h"
 #include "storage/VTUserDefaults.h"
 
@@ -83,7 +82,7 @@ std::shared_ptr<AreaModel> narrowedTo(const AreaModel& node, std::shared_ptr<Are
 
 }  // namespace
 
-void UserManager::saveAreaAddressData(const std::vector<std::shared_ptr<AreaModel>>& areas) {
+void AreaAddresses::saveAreaAddressData(const std::vector<std::shared_ptr<AreaModel>>& areas) {
   if (areas.empty()) return;
   auto list = std::make_shared<AreaModelArray>();
   list->array = areas;
@@ -94,18 +93,18 @@ void UserManager::saveAreaAddressData(const std::vector<std::shared_ptr<AreaMode
   });
 }
 
-std::vector<std::shared_ptr<AreaModel>> UserManager::getAreaAddresses() {
+std::vector<std::shared_ptr<AreaModel>> AreaAddresses::getAreaAddresses() {
   std::vector<std::shared_ptr<AreaModel>> copies;
   const auto areas = storedAreas();
   for (const auto& area : *areas) copies.push_back(deepCopy(*area));
   return copies;
 }
 
-std::shared_ptr<AreaModel> UserManager::getAreaAddresInfoByCityName(std::string_view cityName) {
+std::shared_ptr<AreaModel> AreaAddresses::getAreaAddresInfoByCityName(std::string_view cityName) {
   return areaByCityName(*storedAreas(), cityName);
 }
 
-std::shared_ptr<AreaModel> UserManager::getAreaAddressInfoByProvinceName(std::string_view provinceName,
+std::shared_ptr<AreaModel> AreaAddresses::getAreaAddressInfoByProvinceName(std::string_view provinceName,
                                                                          std::string_view cityName,
                                                                          std::string_view areaName) {
   return areaByNames(*storedAreas(), provinceName, cityName, areaName);

@@ -9,13 +9,13 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_home.h"
+#include "region/AreaAddresses.h"
 #include "bench_main.h"
 
 #include "core/AreaModel.h"
 #include "foundation/bundle.h"
 #include "foundation/plist.h"
 #include "foundation/run_loop.h"
-#include "network/UserManager.h"
 #include "region/HomePageModel.h"
 #include "region/RegionLookups.h"
 #include "storage/LocalResourceModel.h"
@@ -38,7 +38,7 @@ const Lookups& setUp() {
     if (!mall::HomePageModel::seedRegionsFromBundleIfNeeded()) std::abort();
     l.tree = *mall::HomePageModel::getRegionsFromLocal();
     l.areas = *mall::arrayOfModelsFromDictionaries<mall::AreaModel>(l.tree);
-    mall::UserManager::shareManager().saveAreaAddressData(l.areas);
+    mall::AreaAddresses::saveAreaAddressData(l.areas);
     while (fnd::dispatch::pendingBackground() != 0) fnd::RunLoop::main().waitUntil([] { return false; }, 0.01);
     for (const auto& p : l.tree)
       for (const auto& c : p["childs"]) {
@@ -54,10 +54,9 @@ const Lookups& setUp() {
 
 void BM_RegionLookupsThroughTheFiles(benchmark::State& state) {
   const auto& l = setUp();
-  auto& user = mall::UserManager::shareManager();
   for (auto _ : state) {
     for (const auto& [p, c] : l.ids) benchmark::DoNotOptimize(mall::HomePageModel::obtainAreaInfoWithProvince(p, c));
-    for (const auto& n : l.names) benchmark::DoNotOptimize(user.getAreaAddressInfoByProvinceName(n[0], n[1], n[2]));
+    for (const auto& n : l.names) benchmark::DoNotOptimize(mall::AreaAddresses::getAreaAddressInfoByProvinceName(n[0], n[1], n[2]));
   }
   state.SetItemsProcessed(state.iterations() * 1000);
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "account/LoginViewController.h"
-#include "account/LogoutCleanUp.h"
 #include "kit/ShellSingletons.h"
 #include "kit/Tools.h"
 #include "network/LoginModel.h"
@@ -20,14 +19,12 @@ void openMemberDatabase() {
   files.initWithUserID(fnd::Value(""));
 }
 
-void presentDemoLogin(ViewController& from) {
+void presentLoginPage(ViewController& from) {
   openMemberDatabase();
   // As the app's screens do: the login page is for a shopper nobody is logged in as.
   if (mall::LoginModel::isLogin()) return mall::Tools::alertWithMessage("已登录，请先退出登录");
   from.presentViewController(make<mall::PNavigationController>(make<mall::LoginViewController>()), true);
 }
-
-void demoLogout() { mall::LogoutCleanUp::clickOutLogin(std::any(), nullptr); }
 
 std::string demoMemberLine() {
   auto member = mall::LoginModel::isLogin() ? mall::LoginModel::getLoginUserInfoFromLocal() : nullptr;

@@ -1,7 +1,7 @@
 #pragma once
-// The account entry on the start screen: the login page (from which registration, password
+// The member in the demo pages: the app's own login page (from which registration, password
 // recovery, social logins through the social apps' own screens and, after a social login, the
-// phone binding are reached), and the logout.
+// phone binding are reached) for a member page opened while nobody is logged in, and who is.
 
 #include <memory>
 
@@ -13,9 +13,7 @@ namespace tarvomall {
 void openMemberDatabase();
 // The login page, presented from `from` in its navigation controller; while a member is logged
 // in, a toast instead.
-void presentDemoLogin(ui::ViewController& from);
-// Logs the member out on the store and clears the session.
-void demoLogout();
+void presentLoginPage(ui::ViewController& from);
 // "会员：<nickname or mobile>" or "会员：未登录".
 std::string demoMemberLine();
 

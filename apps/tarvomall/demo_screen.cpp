@@ -118,8 +118,9 @@ class DemoSegments : public ViewController {
   }
 };
 
-// Opens a member's screen by class name, with the local files and database in place, logging the
-// sample member (13800138000) in first when nobody is.
+// Opens a member's screen by class name, with the local files and database in place. Nobody
+// logged in: the app's own login page instead (a member logged in there, or in the app with the
+// same data folder, reaches the screen on the next tap).
 void prepareLocalFiles() {
   auto& files = mall::LocalResourceModel::sharedLocalResourceModel();
   if (mall::LocalResourceModel::getLocalRegionsFile().empty()) files.initWithCommonFile();
@@ -138,9 +139,7 @@ void openMemberScreen(const std::shared_ptr<ViewController>& from, const std::st
     }
   };
   if (mall::LoginModel::isLogin()) return push();
-  mall::LoginModel::loginTarvoMall("13800138000", "abc_123", [push](bool success, auto) {
-    if (success) push();
-  });
+  if (from) presentLoginPage(*from);
 }
 
 // The region file comes from the store, or from the bundle until the store has answered.
@@ -186,18 +185,15 @@ class DemoHome : public ViewController {
     addButton(*root, 1, 0, "商品列表", pushing([] { return make<DemoList>(); }));
     addButton(*root, 0, 1, "组件示例", pushing(makeWidgetDemoList));
     addButton(*root, 1, 1, "分段栏", pushing([] { return make<DemoSegments>(); }));
-    // The member: the login page (registration, password recovery and social logins start there),
-    // the logout and who is logged in.
-    openMemberDatabase();
-    addButton(*root, 0, 2, "登录", [](DemoHome& home) { presentDemoLogin(home); });
-    addButton(*root, 1, 2, "退出登录", [](DemoHome&) { demoLogout(); });
-    addLiveLine(*root, 570, demoMemberLine);
     // The pages nothing in the app opens: the address pages and the region tree, the category
     // channel pages one by one and the channel home.
-    addButton(*root, 0, 3, "地址与区域",
+    addButton(*root, 0, 2, "地址与区域",
               pushing([] { return makeRegionDemoList(openMemberScreen, prepareRegionFile); }));
-    addButton(*root, 1, 3, "频道商品", pushing(makeChannelGoodsDemoList));
-    addButton(*root, 0, 4, "分类频道", [](DemoHome& home) { openChannelHome(home.self<DemoHome>()); });
+    addButton(*root, 1, 2, "频道商品", pushing(makeChannelGoodsDemoList));
+    addButton(*root, 0, 3, "分类频道", [](DemoHome& home) { openChannelHome(home.self<DemoHome>()); });
+    // Who is logged in (through the app's own login, in the app or on a member page below).
+    openMemberDatabase();
+    addLiveLine(*root, 570, demoMemberLine);
   }
 
  private:
@@ -230,7 +226,7 @@ class DemoAbout : public ViewController {
     auto version = make<Label>(Rect(15, 84, 345, 24));
     version->setText(std::string("版本 ") + TARVOMALL_VERSION);
     view()->addSubview(version);
-    // The member's pages nothing in the app opens (the sample member is logged in first when needed).
+    // The member's pages nothing in the app opens (the login page first while nobody is logged in).
     const std::pair<const char*, const char*> pages[] = {
         {"问卷调查", "QuestionnairesCtr"},
         {"我的消息", "MessageListViewController"},

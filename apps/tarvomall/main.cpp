@@ -13,7 +13,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/ClientSetup.h"
-#include "cart/XMPayManager.h"
+#include "pay/XMPayManager.h"
 #include "demo_screen.h"
 #include "foundation/bundle.h"
 #include "foundation/http_client.h"

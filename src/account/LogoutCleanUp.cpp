@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "cart/TZProductSelectStatus.h"
-#include "cart/TZShoppingCartProduct.h"
 #include "foundation/notification_center.h"
 #include "kit/ShellSingletons.h"
 #include "network/LoginModel.h"
@@ -20,13 +18,17 @@ RIAWebRequestLib::Handle LogoutCleanUp::clickOutLogin(std::any object, std::func
     // The chat goes only once the server has ended the session.
     sdk::CustomerServiceChat::logoutMember();
     TZLoginUser::removeUserInfoFromDataBase();
-    TZShoppingCartProduct::removeShoppingCartInfoFromDataBase();
-    TZProductSelectStatus::removeProductSelectedInfoFromDataBase();
+    if (auto clearCart = localCartClearing().get()) clearCart();
     fnd::NotificationCenter::defaultCenter().post(kLogOutSuccess, object);
     ShoppingCartBadge::setBadgeValueForShoppingCart("");
     HomePageModel::createDefaultRegions();
     UserManager::shareManager().userLogout();
   });
+}
+
+Hook<void()>& LogoutCleanUp::localCartClearing() {
+  static Hook<void()> hook;
+  return hook;
 }
 
 }  // namespace mall

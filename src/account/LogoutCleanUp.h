@@ -6,11 +6,11 @@
 #include <any>
 #include <functional>
 
+#include "core/Hook.h"
+#include "core/NotificationNames.h"
 #include "network/RIAWebRequestLib.h"
 
 namespace mall {
-
-inline constexpr const char* kLogOutSuccess = "LogOutSuccess";
 
 class LogoutCleanUp {
  public:
@@ -19,6 +19,9 @@ class LogoutCleanUp {
   // its HUD and hides its button there). The clean-up does not depend on any page: it runs when
   // the reply comes, whoever started it. Returns the request's handle.
   static RIAWebRequestLib::Handle clickOutLogin(std::any object, std::function<void(bool success)> replied);
+  // Clears the local cart and its selection table; the app installs it (the cart is another
+  // feature's), and the clean-up runs it right after the member table, before "LogOutSuccess".
+  static Hook<void()>& localCartClearing();
 };
 
 }  // namespace mall

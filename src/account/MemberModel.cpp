@@ -38,11 +38,6 @@ std::optional<std::string> passwordFieldProblem(const std::string& psd, const ch
 
 }  // namespace
 
-void LogisticsData::setResponseModelFromDic(const fnd::Value& dic) {
-  BaseData::setResponseModelFromDic(dic);
-  if (data().is_object()) safeSetValuesForKeysWithDictionary(data());
-}
-
 std::optional<std::string> MemberModel::passwordProblem(const std::string& oldPsd, const std::string& latestPsd,
                                                         const std::string& confirmLatestPsd) {
   if (auto p =

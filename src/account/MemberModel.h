@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "account/LogisticsData.h"
+#include "network/LogisticsData.h"
 #include "network/BaseData.h"
 #include "network/LoginModel.h"
 #include "network/RIAWebRequestLib.h"

@@ -31,7 +31,7 @@ namespace mall {
 
 // kDetectionThirdPartyApp (kit/AppShell.h): posted with the delegate (std::shared_ptr<AppDelegate>)
 // as object.
-// Posted on a WeChat payment response: kGotoSuccessPage and kGotoFaildPage (cart/WeChatPayment.h).
+// Posted on a WeChat payment response: kGotoSuccessPage and kGotoFaildPage (pay/WeChatPayment.h).
 // Posted when WeChat reports a successful share.
 inline constexpr const char* kShareCart = "shareCart";
 

@@ -3,8 +3,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/OutsideServices.h"
-#include "cart/WeChatPayment.h"
-#include "cart/XMPayManager.h"
+#include "pay/WeChatPayment.h"
+#include "pay/XMPayManager.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/url.h"

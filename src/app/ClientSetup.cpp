@@ -1,18 +1,19 @@
 #include "app/ClientSetup.h"
 
 #include "app/IntroPageViewController.h"
+#include "account/LogoutCleanUp.h"
 #include "kit/ScreenRegistry.h"
 
 #include "account/AccountScreens.h"
 #include "account/MemberPages.h"
 #include "aftersale/AftersaleScreens.h"
-#include "cart/InvoiceViewController.h"
-#include "cart/OrderPayNewViewController.h"
+#include "checkout/InvoiceViewController.h"
+#include "pay/OrderPayNewViewController.h"
 #include "cart/ShoppingCartViewController.h"
-#include "cart/ShoppingOrderCtr.h"
+#include "checkout/ShoppingOrderCtr.h"
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
-#include "cart/UseCouponViewController.h"
+#include "checkout/UseCouponViewController.h"
 #include "coupon/CouponViewController.h"
 #include "giftcard/GiftCardScreens.h"
 #include "giftcard/MyTYardController.h"
@@ -40,6 +41,10 @@ void setUpClient() {
   VTDAOBase::registerTable<TZShoppingCartProduct>();
   VTDAOBase::registerTable<TZProductSelectStatus>();
   installKitHooks();
+  LogoutCleanUp::localCartClearing().install([] {
+    TZShoppingCartProduct::removeShoppingCartInfoFromDataBase();
+    TZProductSelectStatus::removeProductSelectedInfoFromDataBase();
+  });
   // Screens other layers create by class name.
   ScreenRegistry::registerScreen<IntroPageViewController>("IntroPageViewController");
   registerHomeScreens();

@@ -32,7 +32,6 @@ namespace mall {
 namespace {
 
 // Posted by the member settings after a logout has emptied the member and the local cart.
-constexpr const char* kCartLogOutSuccess = "LogOutSuccess";
 constexpr const char* kCartHeaderIdentifier = "header";
 constexpr const char* kCartNoChosenGoodsText = "请至少选中一件商品";
 
@@ -79,7 +78,7 @@ void ShoppingCartViewController::viewDidLoad() {
   auto page = self<ShoppingCartViewController>();
   keep(fnd::subscribe(BROADCAST_LGOIN_SUCCESS,
                       fnd::weakly(page, [](auto p, const fnd::Notification&) { p->loginSuccess(); })));
-  keep(fnd::subscribe(kCartLogOutSuccess,
+  keep(fnd::subscribe(kLogOutSuccess,
                       fnd::weakly(page, [](auto p, const fnd::Notification&) { p->logoutSuccess(); })));
   keep(fnd::subscribe(kSubmitGoodsSucceed,
                       fnd::weakly(page, [](auto p, const fnd::Notification&) { p->commitOrderSuccess(); })));

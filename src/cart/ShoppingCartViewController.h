@@ -7,6 +7,7 @@
 //
 // Where the list comes from: the last server list, or all local rows whenever the local cart
 // table changes (after the first list reply the page observes it), until the next load.
+#include "core/NotificationNames.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,8 +33,6 @@ class EmptyShoppingCartView;
 class OrderSelectBtn;
 class ShoppingCartFooter;
 
-// Posted when an order was submitted.
-inline constexpr const char* kSubmitGoodsSucceed = "submitGoodsSucceed";
 
 class ShoppingCartViewController : public BaseViewController,
                                    public ui::TableViewDataSource,

@@ -5,6 +5,7 @@
 // on it. userInfo holds texts: "balance" (what the card pays), "cardPassword" (sent with the order
 // as "giftCardPassword"), "payPwd" (the member's pay password) and, from the bound-card list only,
 // "seleNumber" (the chosen card's index in that list).
+#include "core/NotificationNames.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +14,6 @@
 
 namespace mall {
 
-inline constexpr const char* kEmployNewCardNotification = "employNewCardNotification";
 // The class the order confirmation page is known by.
 inline constexpr const char* kOrderConfirmationClass = "ShoppingOrderCtr";
 

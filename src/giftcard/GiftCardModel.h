@@ -9,6 +9,7 @@
 // reply at all: a transport failure or an HTTP status outside 200-299) runs `failed` instead, so
 // the caller can take down its busy indicator. Reply bodies are never logged: they can carry card
 // passwords.
+#include "core/NotificationNames.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,8 +65,6 @@ struct TYardModel : JSONModel {
   MALL_FIELDS(TYardModel, couponCode, couponValue)
 };
 
-// Posted by the T码 page when a code was verified; userInfo "couponCode" and "couponValue" (texts).
-inline constexpr const char* kTMarNotification = "TMarNotification";
 
 using GiftCardFailBlock = std::function<void()>;
 

@@ -1,5 +1,6 @@
 #include "home/HomeViewController.h"
 
+#include "core/NotificationNames.h"
 #include "foundation/http_client.h"
 #include "foundation/lifetime.h"
 #include "foundation/log.h"
@@ -339,8 +340,8 @@ void HomeViewController::viewWillAppear(bool animated) {
       if (auto screen = weak.lock(); screen && screen->locationLabel) screen->locationLabel->setText(city);
     });
   });
-  keep(fnd::subscribe("AddressChangeSuccess", showCity));
-  keep(fnd::subscribe("currentCityName", showCity));
+  keep(fnd::subscribe(kAddressChangeSuccess, showCity));
+  keep(fnd::subscribe(kCurrentCityName, showCity));
 }
 
 void HomeViewController::viewDidAppear(bool animated) {

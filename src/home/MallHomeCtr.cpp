@@ -96,7 +96,7 @@ void MallHomeCtr::reqGoodsListData() {
   if (timer) timer->setFireDate(fnd::Timer::distantFuture);
   std::weak_ptr<MallHomeCtr> weak = self<MallHomeCtr>();
   homeRequest_ = RIAWebRequestLib::cancelling(
-      HomePageModel::getHomePageInfo([weak](bool success, std::shared_ptr<HomePageData> reply) {
+      MallHomeModel::getHomePageInfo([weak](bool success, std::shared_ptr<HomePageData> reply) {
         auto page = weak.lock();
         if (!page) return;
         stopLoading(*page);

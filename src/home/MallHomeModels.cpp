@@ -1,11 +1,10 @@
-// The mall home channel's reply and its request, an operation of the home page's request model.
+// The mall home channel's reply and its request.
 #include "home/MallHomeModels.h"
 
 #include <utility>
 
 #include "network/RequestModel.h"
 #include "network/ServerEnvironment.h"
-#include "region/HomePageModel.h"
 
 namespace mall {
 
@@ -23,7 +22,7 @@ void HomePageData::setResponseModelFromDic(const fnd::Value& dic) {
   productList = fields_detail::makeFilledArray<ProductIndexList>(list("productList"));
 }
 
-RIAWebRequestLib::Handle HomePageModel::getHomePageInfo(HomePageInfoBlock block) {
+RIAWebRequestLib::Handle MallHomeModel::getHomePageInfo(HomePageInfoBlock block) {
   RequestModel request(ServerEnvironment::apiUrl("item/homePage.json"), fnd::Value::object(), RequestMethodGet);
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNetForJson<HomePageData>(
       request, [block = std::move(block)](std::shared_ptr<HomePageData> reply) {
@@ -34,7 +33,7 @@ RIAWebRequestLib::Handle HomePageModel::getHomePageInfo(HomePageInfoBlock block)
       });
 }
 
-void HomePageModel::integrationDataForProductList(HomePageData& data) {
+void MallHomeModel::integrationDataForProductList(HomePageData& data) {
   if (data.productList.empty()) return;
   std::vector<std::shared_ptr<ProductIndexList>> rest = std::move(data.productList);
   data.productList.clear();

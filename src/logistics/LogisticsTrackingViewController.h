@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "account/LogisticsData.h"
+#include "network/LogisticsData.h"
 #include "kit/BaseViewController.h"
 #include "ui/collection_view.h"
 #include "ui/controls.h"

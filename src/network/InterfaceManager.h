@@ -19,14 +19,10 @@
 #include "core/CommentStoryRequestModel.h"
 #include "core/FieldTable.h"
 #include "core/SearchModels.h"
-#include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
 #include "network/WebService.h"
 
 namespace mall {
-
-// The member record of the session; the member operations below convert into it.
-struct UserInfoModel;
 
 class InterfaceManager {
  public:
@@ -34,7 +30,7 @@ class InterfaceManager {
   static constexpr std::int64_t kMethodGet = 1;
   static constexpr std::int64_t kMethodPost = 0;
 
-  // ---- Operations the screens call ----
+  // ---- Operations the screens call (each one has a caller in the app) ----
   // GET PlatformBaseUrl + "region/list.json": a list of AreaModel (each with its child regions).
   static Handle getAllAreaData(InterfaceCompleteBlock block);
   // GET "/mobileApp/search/smart_json.html" with "searchKey": a list of SearchKeyAssociateModel.
@@ -63,59 +59,6 @@ class InterfaceManager {
   // fields, then the picture parts `body` appends.
   static Handle commentStory(const CommentStoryRequestModel& comment, const MultipartBodyBlock& body,
                              InterfaceCompleteBlock block);
-
-  // ---- Operations no screen calls ----
-  static Handle getHomeInfo(InterfaceCompleteBlock block);          // HomeInfoArrayModel
-  static Handle getAPPGuidePhotos(InterfaceCompleteBlock block);    // data as it came
-  static Handle getAPPTabbarButtons(InterfaceCompleteBlock block);  // TabBarModel
-  static Handle getPreferentialGoodsInPage(std::int32_t pageIndex, std::int32_t pageSize,
-                                           InterfaceCompleteBlock block);  // HomeProductInfoModel
-  // "client_id" "app" and the client secret of the API token fetch (an Info.plist setting).
-  static Handle getToken(InterfaceCompleteBlock block);
-  static constexpr const char* kClientSecretInfoKey = LoginModel::kClientSecretKey;
-
-  // The member operations convert into UserInfoModel (defined with the member session).
-  template <class Return = UserInfoModel>
-  static Handle userThirdPartLogin(const Fielded& record, InterfaceCompleteBlock block) {
-    return platform<Return>(kMethodGet, "member/thirdLogin.json", exportOf(record), std::move(block));
-  }
-  template <class Return = UserInfoModel>
-  static Handle userLogin(const std::string& userName, const std::string& password, InterfaceCompleteBlock block) {
-    return platform<Return>(kMethodGet, "member/login.json", {{"userName", userName}, {"password", password}},
-                            std::move(block));
-  }
-  static Handle userLogout(const std::string& sessionId, InterfaceCompleteBlock block);
-  template <class Return = UserInfoModel>
-  static Handle userRegister(const Fielded& record, InterfaceCompleteBlock block) {
-    return platform<Return>(kMethodPost, "member/register.json", exportOf(record), std::move(block));
-  }
-  static Handle getVerificationCode(const std::string& mobileNum, InterfaceCompleteBlock block);
-  static Handle checkVerificationCode(const std::string& mobileNum, const std::string& captcha,
-                                      InterfaceCompleteBlock block);
-  static Handle userModifyPassword(const Fielded& record, InterfaceCompleteBlock block);
-  static Handle userFindPassword(const std::string& mobileNum, InterfaceCompleteBlock block);
-  static Handle userResetPassword(const Fielded& record, InterfaceCompleteBlock block);
-  // With every field of the record.
-  template <class Return = UserInfoModel>
-  static Handle userModifyPersonInfo(const Fielded& record, InterfaceCompleteBlock block) {
-    return platform<Return>(kMethodPost, "member/updateMember.json", record.outPutDic(), std::move(block));
-  }
-  // Multipart POST PlatformBaseUrl + "app/uploadImage" through the form client, read like any reply.
-  template <class Return = UserInfoModel>
-  static Handle userUploadIcon(const std::string& userName, const MultipartBodyBlock& body,
-                               InterfaceCompleteBlock block) {
-    return WebService::uploadFileRequestBaseURL(ServerEnvironment::PlatformBaseUrl(), "app/uploadImage",
-                                                {{"userName", userName}}, body, ReturnClass::of<Return>(),
-                                                std::move(block));
-  }
-  static Handle saveShareLog(const Fielded& record, InterfaceCompleteBlock block);
-  // Multipart POST "/story/uploadImg.html" with the parameters as they are, judged by "msg".
-  static Handle uploadImageWithParams(const fnd::Value& params, const MultipartBodyBlock& body,
-                                      InterfaceCompleteBlock block);
-  // Reverse geocoding was never provided: the completion runs on the main loop with no places
-  // (an empty array).
-  static void BaiduMapReverseGeocodeLocation(double latitude, double longitude,
-                                             const std::function<void(const fnd::Value& placemarks)>& completion);
 
  private:
   // A record's fields that hold a value (texts that are not empty; numbers always).

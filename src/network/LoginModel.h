@@ -6,6 +6,7 @@
 //
 // Login state: a member is logged in while the stored row's token is not blank. getLoginUserID
 // returns that token (not the member id): it is the second half of every bearer header.
+#include "core/NotificationNames.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,8 +20,6 @@
 
 namespace mall {
 
-// Posted after every successful login, with the LoginModel class (std::type_index) as object.
-inline constexpr const char* BROADCAST_LGOIN_SUCCESS = "BROADCAST_LGOIN_SUCCESS";
 
 // The text form of a value, or the empty text when it is blank: missing, null, "" or "<null>".
 std::string textUnlessBlank(const std::optional<fnd::Value>& value);

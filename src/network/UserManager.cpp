@@ -37,6 +37,28 @@ void UserManager::saveUserName(std::string_view userName) {
 
 void UserManager::userLogout() { saveUserInfo(nullptr); }
 
+Hook<UserManager::ScreenPresenter>& UserManager::screenPresenter() {
+  static Hook<ScreenPresenter> hook;
+  return hook;
+}
+
+namespace {
+void presentScreen(const std::shared_ptr<ui::ViewController>& from, const std::string& className, bool isMember,
+                   const UserManager::Complete& complete) {
+  if (auto present = UserManager::screenPresenter().get()) return present(from, className, isMember, complete);
+  if (complete) complete(false);
+}
+}  // namespace
+
+void UserManager::showUserLoginInController(const std::shared_ptr<ui::ViewController>& controller, Complete complete) {
+  presentScreen(controller, "LoginViewController", false, complete);
+}
+
+void UserManager::showUserRegisterInController(const std::shared_ptr<ui::ViewController>& controller,
+                                               Complete complete) {
+  presentScreen(controller, "RegisterView", true, complete);
+}
+
 std::string UserManager::API_HttpHeaderAuthorization() const {
   std::string value = "Bearer ";
   auto appToken = fnd::UserDefaults::standardUserDefaults().objectForKey(UserDefaultsKey::key_token);

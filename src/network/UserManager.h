@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/AreaModel.h"
+#include "core/Hook.h"
 #include "network/UserInfoModel.h"
 
 namespace ui {
@@ -44,27 +45,15 @@ class UserManager {
   // Presents the login screen ("LoginViewController" of the screen registry) as the root of a new
   // PNavigationController, modally and animated, from `controller`. The registration screen
   // ("RegisterView", with "isMember" true) the same way. `complete` gets false when there is no
-  // such screen to present; the screen itself reports nothing back. Defined in the kit.
+  // such screen to present; the screen itself reports nothing back. The kit installs the
+  // presenter (screenPresenter); without one nothing is presented and `complete` gets false.
   void showUserLoginInController(const std::shared_ptr<ui::ViewController>& controller, Complete complete);
   void showUserRegisterInController(const std::shared_ptr<ui::ViewController>& controller, Complete complete);
-
-  // --- The platform copy of the region tree (defined in region/) ---
-  // Keeps a copy of the tree in memory at once, where every read after finds it, and stores it
-  // under "key_address_area" of the platform user defaults from a background job; an empty list
-  // is ignored.
-  void saveAreaAddressData(const std::vector<std::shared_ptr<AreaModel>>& areas);
-  // The tree kept (new nodes each call): the one saved last, else what the user defaults hold, whose
-  // nodes the mapper rejects are skipped with a console line. Empty when nothing is stored.
-  std::vector<std::shared_ptr<AreaModel>> getAreaAddresses();
-  // The province of the last city whose name contains `cityName` (without case), narrowed to that
-  // city with all its districts; none when no city matches.
-  std::shared_ptr<AreaModel> getAreaAddresInfoByCityName(std::string_view cityName);
-  // The first province whose name `provinceName` contains, narrowed to the first of its cities
-  // whose name `cityName` contains and to that city's first district whose name `areaName`
-  // contains; a level with an empty name or no match keeps all its nodes. None for an empty
-  // province name or when no province matches.
-  std::shared_ptr<AreaModel> getAreaAddressInfoByProvinceName(std::string_view provinceName, std::string_view cityName,
-                                                              std::string_view areaName);
+  // Presents the screen of that class name from the controller ("isMember" true for the
+  // registration).
+  using ScreenPresenter = void(const std::shared_ptr<ui::ViewController>& from, const std::string& className,
+                               bool isMember, const Complete& complete);
+  static Hook<ScreenPresenter>& screenPresenter();
 
   std::shared_ptr<UserInfoModel> userInfo;     // the mirrored member, or none
   std::shared_ptr<AreaModel> currentPosition;  // kept for the city chooser and handed back

@@ -5,6 +5,8 @@
 #include "coupon/CouponModel.h"
 #include "coupon/CouponRule.h"
 #include "foundation/numbers.h"
+#include "kit/Router.h"
+#include "kit/routes/OrderPayRoute.h"
 #include "kit/ColorExtensions.h"
 #include "kit/GlobalUtil.h"
 #include "kit/MoreMenuToggle.h"
@@ -410,9 +412,8 @@ void OrderDetailCtr::goToPay() {
       returned["paymentCode"] = method->paymentCode;
       returned["freeInfo"] = method->paymentDescription;
     }
-  // Back mode 2: the pay page pops back to this screen.
-  ScreenRegistry::push(*this, "OrderPayNewViewController",
-                       {{"returnDictionary", returned}, {"paymentTypeArray", allTapyArr}, {"backTapy", 2}});
+  // The pay page pops back to this screen.
+  mall::open(*this, OrderPayRoute{returned, allTapyArr, OrderPayRoute::BackToOrders});
 }
 
 void OrderDetailCtr::openCouponChooser() {

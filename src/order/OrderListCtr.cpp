@@ -5,6 +5,8 @@
 #include "cart/ShoppingModel.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "foundation/log.h"
+#include "kit/Router.h"
+#include "kit/routes/OrderPayRoute.h"
 #include "kit/AppShell.h"
 #include "kit/ColorExtensions.h"
 #include "kit/GlobalUtil.h"
@@ -452,9 +454,8 @@ void OrderListCtr::openPayPage(const OrderData& order) {
       returned["paymentCode"] = method->paymentCode;
       returned["freeInfo"] = method->paymentDescription;
     }
-  // Back mode 2: the pay page pops back to this list.
-  ScreenRegistry::push(*this, "OrderPayNewViewController",
-                       {{"returnDictionary", returned}, {"paymentTypeArray", allTapyArr}, {"backTapy", 2}});
+  // The pay page pops back to this list.
+  mall::open(*this, OrderPayRoute{returned, allTapyArr, OrderPayRoute::BackToOrders});
 }
 
 void OrderListCtr::againBuyGoodes(int section) {

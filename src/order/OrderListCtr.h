@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cart/ShoppingOrderData.h"
+#include "checkout/ShoppingOrderData.h"
 #include "foundation/lifetime.h"
 #include "kit/BaseTableCtr.h"
 #include "order/OrderListData.h"

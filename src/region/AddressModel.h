@@ -5,6 +5,7 @@
 // "OperatingAddressSuccess" before the caller's completion runs, so observers (the address book,
 // checkout) are up to date when it does. Completions run on the main loop; a failed input check
 // runs it at once.
+#include "core/NotificationNames.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,9 +20,6 @@
 
 namespace mall {
 
-// Posted with no object and the user info {"AddressObj": shared_ptr<AddressSingleData>,
-// "addressType": the AddressOperationType code as text}.
-inline constexpr const char* kOperatingAddressSuccess = "OperatingAddressSuccess";
 inline constexpr const char* kAddressObjKey = "AddressObj";
 inline constexpr const char* kAddressTypeKey = "addressType";
 

@@ -6,6 +6,7 @@
 // defaults afresh (a parsed copy of the file is reused while the file's stamp is unchanged).
 // It also fetches the loading page's guide pictures, and the mall home channel's reply (defined by
 // the home feature, which owns the reply's records).
+#include "core/NotificationNames.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,9 +21,6 @@ namespace mall {
 
 class HomePageData;
 
-// Posted on the main loop when the current delivery region changes, with the city name
-// (std::string) as object.
-inline constexpr const char* kAddressChangeSuccess = "AddressChangeSuccess";
 
 // One delivery region: a dictionary of "provinceId", "province", "cityId", "city", "areaId" and
 // "area" (the district; its two entries may be missing). Ids are texts for the default region
@@ -98,26 +96,6 @@ class HomePageModel {
   static UserRegionInfo obtainAreaInfoWithProvince(std::int32_t provinceId, std::int32_t cityId);
   // The same walk over a tree in hand.
   static UserRegionInfo areaInfoInTree(const fnd::Value& provinces, std::int32_t provinceId, std::int32_t cityId);
-
-  // (success, the guide pictures on success when the reply carries a list).
-  using LoadingPageBlock = std::function<void(bool success, const std::optional<fnd::Value>& pictures)>;
-  // A synchronous GET of "item/navigation.json" (10 s, the bearer header of hand-built requests);
-  // blocks the caller and completes before returning. A transport error, a status outside 2xx, a
-  // reply that is no JSON or whose "success" is not 1 give (false, none); "success" 1 with a "data"
-  // list stores the list under "LoadingPage_Info" and gives (true, list); without a list (true, none).
-  static void getLoadingPageInfo(const LoadingPageBlock& block);
-
-  // --- The mall home channel (home feature) ---
-  // (success, the reply on success, none otherwise).
-  using HomePageInfoBlock = std::function<void(bool success, std::shared_ptr<HomePageData> reply)>;
-  // GET of "item/homePage.json" without parameters on the main request path (JSON variant). A
-  // status other than 0 gives (false, none) after the reply model's toast; otherwise the products
-  // are grouped (integrationDataForProductList) and the block gets (true, reply).
-  static RIAWebRequestLib::Handle getHomePageInfo(HomePageInfoBlock block);
-  // Groups the reply's products by their `type` text: each group starts with the first product not
-  // yet grouped and takes every later product of the same type, in the reply's order; the groups
-  // come in the order of their first product and replace the flat list.
-  static void integrationDataForProductList(HomePageData& data);
 };
 
 }  // namespace mall

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "region/AreaAddresses.h"
+#include "core/NotificationNames.h"
 #include "foundation/log.h"
 #include "foundation/notification_center.h"
 #include "foundation/text.h"
@@ -189,7 +191,7 @@ void LocateViewController::getCityAddressData() {
           page->tableView()->reloadData();
         }));
   };
-  auto cached = UserManager::shareManager().getAreaAddresses();
+  auto cached = AreaAddresses::getAreaAddresses();
   if (!cached.empty()) {
     build(std::move(cached));
     return;
@@ -202,7 +204,7 @@ void LocateViewController::getCityAddressData() {
           showTextPrompt(*page, message.value_or(""));
           return;
         }
-        UserManager::shareManager().saveAreaAddressData(*areas);
+        AreaAddresses::saveAreaAddressData(*areas);
         build(*areas);
       }));
   keep(fnd::cancelling(handle));
@@ -241,7 +243,7 @@ struct ResolvedCity {
 };
 
 std::optional<ResolvedCity> resolveCity(const std::string& cityName, const std::string& area) {
-  auto province = UserManager::shareManager().getAreaAddresInfoByCityName(cityName);
+  auto province = AreaAddresses::getAreaAddresInfoByCityName(cityName);
   if (!province || province->childs.empty() || !province->childs.front()) return std::nullopt;
   const auto& city = province->childs.front();
   UserRegionInfo region;
@@ -282,7 +284,7 @@ std::string LocateViewController::storeLocatedPlace(const std::string& locality,
   // region's city.
   auto resolved = resolveCity(city, subLocality);
   if (!resolved) return city;
-  fnd::NotificationCenter::defaultCenter().post("currentCityName", city, {{"subLocality", subLocality}});
+  fnd::NotificationCenter::defaultCenter().post(kCurrentCityName, city, {{"subLocality", subLocality}});
   storeResolvedCity(*resolved);
   return city;
 }

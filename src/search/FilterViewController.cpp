@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "region/AreaAddresses.h"
 #include "foundation/text.h"
 #include "kit/GlobalUtil.h"
 #include "kit/ViewControllerProgressHUD.h"
@@ -66,7 +67,7 @@ void FilterViewController::viewDidLoad() {
   footer->addSubview(clearButton);
   tableView()->setTableFooterView(footer);
 
-  const bool needTree = UserManager::shareManager().getAreaAddresses().empty();
+  const bool needTree = AreaAddresses::getAreaAddresses().empty();
   loadCountFromServer = (needTree ? 1 : 0) + 1 + (type == 1 ? 1 : 0);
   buildFixedLists();
   auto failed = [](auto panel, const std::optional<std::string>& message) {
@@ -78,7 +79,7 @@ void FilterViewController::viewDidLoad() {
         self<FilterViewController>(),
         [failed](auto panel, bool success, const InterfaceData& data, const auto&, const auto& message) {
           if (!success) return failed(panel, message);
-          if (const auto* tree = data.records<AreaModel>()) UserManager::shareManager().saveAreaAddressData(*tree);
+          if (const auto* tree = data.records<AreaModel>()) AreaAddresses::saveAreaAddressData(*tree);
           panel->requestDone();
         }))));
   }
@@ -223,7 +224,7 @@ void FilterViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::Ind
   if (path.section == 0) {
     list->setTitle("配送地址");
     list->type = FilterAttributeViewController::kProvinces;
-    for (auto& province : UserManager::shareManager().getAreaAddresses()) list->attributeArrary.emplace_back(province);
+    for (auto& province : AreaAddresses::getAreaAddresses()) list->attributeArrary.emplace_back(province);
     list->filterValue = c.provinceName + "," + c.cityName;
   } else if (path.row == kStockRow || path.row == kPriceRow) {
     const auto& fixed = path.row == kStockRow ? storeAttributeModel : priceAttributeModel;
@@ -263,7 +264,7 @@ void FilterViewController::setFilterAttributeInIndexPath(ui::IndexPath path, con
   searchModel& c = *filterSearchKey;
   if (path.section == 0) {
     const auto names = fnd::componentsSeparatedBy(value, ",");
-    auto found = UserManager::shareManager().getAreaAddressInfoByProvinceName(
+    auto found = AreaAddresses::getAreaAddressInfoByProvinceName(
         names.empty() ? std::string() : names[0], names.size() > 1 ? names[1] : std::string(), "");
     // An area the tree cannot place keeps the area chosen before.
     if (!found || found->childs.empty() || !found->childs.front()) return;

@@ -4,7 +4,7 @@
 // the payment result dictionary the payment app hands back.
 #include <string>
 
-#include "cart/XMPayManager.h"
+#include "pay/XMPayManager.h"
 #include "foundation/bundle.h"
 #include "foundation/value.h"
 

@@ -483,7 +483,7 @@ quit
 
 // Without a store the region tree comes from the bundle and the current region is the default.
 TEST_F(Terminal, TheAddressPagesAndTheRegionTreeOpenFromTheStartScreen) {
-  ProgramRun run = runScript(R"(tap 8
+  ProgramRun run = runScript(R"(tap 6
 expect == 地址与区域 ==
 tap 2
 expect 我的地址
@@ -505,7 +505,7 @@ quit
 
 // A category channel page from the demo's list, with the sample store's goods two a row.
 TEST_F(Terminal, AChannelPageShowsTheSampleStoresGoodsOfItsCategory) {
-  ProgramRun run = withStore(R"(tap 9
+  ProgramRun run = withStore(R"(tap 7
 expect == 频道商品 ==
 tap 3
 wait 60 人评价
@@ -537,7 +537,7 @@ quit
 // the background picture and back, then a category channel and its filter panel with the
 // category's price ranges.
 TEST_F(Terminal, TheChannelHomeShowsTheMallHomeAndFiltersACategoryChannel) {
-  ProgramRun run = withStore(R"(tap 10
+  ProgramRun run = withStore(R"(tap 8
 wait 60 Label "新品首发"
 expect Button "即墨"
 scroll 7 5000

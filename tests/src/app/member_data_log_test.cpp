@@ -10,13 +10,13 @@
 #include "aftersale/AftermarketModel.h"
 #include "client_support/session_fixture.h"
 #include "giftcard/GiftCardModel.h"
-#include "network/HttpRequest.h"
 #include "network/HttpServer.h"
 #include "network/InterfaceManager.h"
 #include "network/LoginModel.h"
 #include "network/NetWorkTools.h"
 #include "network/ServerEnvironment.h"
 #include "network/UploadImageTools.h"
+#include "network/WebService.h"
 #include "region/AddressModel.h"
 
 namespace member_data_log_test {
@@ -67,7 +67,9 @@ TEST_F(MemberDataLogTest, NoRequestPathLogsTheMembersData) {
        }},
       {"interface client",
        [&] {
-         InterfaceManager::getVerificationCode(kMobile, [&](bool, const auto&, const auto&, const auto&) { once(); });
+         WebService::startRequestWithMethod<void>(
+             InterfaceManager::kMethodGet, ServerEnvironment::PlatformBaseUrl(), "member/captcha.json",
+             {{"mobileNum", kMobile}}, [&](bool, const auto&, const auto&, const auto&) { once(); });
        }},
       {"community home client",
        [&] {
@@ -89,12 +91,6 @@ TEST_F(MemberDataLogTest, NoRequestPathLogsTheMembersData) {
              ServerEnvironment::apiUrl("comment/upload.json"), {}, "files",
              {{"mobile", kMobile}, {"address", kAddress}}, 0.5, [&](const fnd::Value&) { once(); },
              [&](const fnd::Error&) { once(); });
-       }},
-      {"older sender",
-       [&] {
-         HttpRequest::doRIAHttpRequest(
-             RequestModel(ServerEnvironment::apiUrl("member/bindMobile.json"), {{"mobileNum", kMobile}}, 1),
-             [&](const fnd::Value&) { once(); });
        }},
   };
   for (const auto& [name, send] : paths) {

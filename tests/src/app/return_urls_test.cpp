@@ -1,6 +1,6 @@
 // Return URLs of outside apps, WeChat responses and push messages.
-#include "cart/XMPayManager.h"
-#include "cart/ShoppingOrderData.h"
+#include "pay/XMPayManager.h"
+#include "checkout/ShoppingOrderData.h"
 #include "client_support/payment_results.h"
 #include "launch_fixture.h"
 #include <set>

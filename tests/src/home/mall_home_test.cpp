@@ -88,7 +88,7 @@ class MallHomeTest : public SessionTest {
 TEST_F(MallHomeTest, ProductsAreGroupedByTypeInOrderWithTheHeadFirst) {
   HomePageData data;
   data.setResponseModelFromDic(Value::parse(homeReply(0, 0, typedProducts())));
-  HomePageModel::integrationDataForProductList(data);
+  MallHomeModel::integrationDataForProductList(data);
   std::vector<std::vector<std::string>> ids;
   for (const auto& group : data.productGroups) {
     ids.emplace_back();

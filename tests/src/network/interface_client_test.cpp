@@ -314,14 +314,14 @@ TEST_F(InterfaceClientTest, StoryUploadsAreMultipartJudgedByMsg) {
   ASSERT_TRUE(request.part("files"));
   EXPECT_EQ(request.part("files")->fileName, "1.jpeg");
 
-  // A comment without pictures still goes as a multipart form.
-  store.reply("POST", community("/story/uploadImg.html"), R"({"msg":"error"})");
-  Outcome refused = run([](InterfaceCompleteBlock done) {
-    InterfaceManager::uploadImageWithParams({{"storyId", "88"}}, nullptr, std::move(done));
-  });
+  // Refused by its "msg".
+  store.reply("POST", community("/story/saveComment.html"), R"({"msg":"error"})");
+  Outcome refused =
+      run([&](InterfaceCompleteBlock done) { InterfaceManager::commentStory(comment, nullptr, std::move(done)); });
   EXPECT_FALSE(refused.success);
   EXPECT_EQ(refused.message, "上传失败");
-  EXPECT_NE(store.last().header("Content-Type").find("multipart/form-data"), std::string::npos);
+  EXPECT_NE(store.last().header("Content-Type").find("multipart/form-data"), std::string::npos)
+      << "a comment without pictures still goes as a multipart form";
   EXPECT_EQ(store.last().form("storyId"), "88");
 
   StoreReply html;
@@ -342,16 +342,12 @@ class MemberRecord : public JSONModel {
   MALL_FIELDS(MemberRecord, mid, token)
 };
 
-TEST_F(InterfaceClientTest, MemberOperationsKeepSecretsOutOfTheLog) {
-  fnd::Bundle::mainBundle().setInfoValue(InterfaceManager::kClientSecretInfoKey, "s3cr3t-value");
-  store.reply("GET", "/v2/platform/web/auth/token.json", R"({"success":1,"data":"t"})");
-  run([](InterfaceCompleteBlock done) { InterfaceManager::getToken(std::move(done)); });
-  EXPECT_EQ(store.query("client_id"), "app");
-  EXPECT_EQ(store.query("client_secret"), "s3cr3t-value");
-
+TEST_F(InterfaceClientTest, SecretsSentThroughTheInterfaceClientStayOutOfTheLog) {
   store.reply("GET", "/v2/platform/web/member/login.json", R"({"success":1,"data":{"mid":"9","token":"tk"}})");
   Outcome login = run([](InterfaceCompleteBlock done) {
-    InterfaceManager::userLogin<MemberRecord>("13800138000", "pa55word", std::move(done));
+    WebService::startRequestWithMethod<MemberRecord>(
+        InterfaceManager::kMethodGet, ServerEnvironment::PlatformBaseUrl(), "member/login.json",
+        {{"userName", "13800138000"}, {"password", "pa55word"}, {"client_secret", "s3cr3t-value"}}, std::move(done));
   });
   ASSERT_TRUE(login.data.record<MemberRecord>());
   EXPECT_EQ(login.data.record<MemberRecord>()->mid, "9");
@@ -359,19 +355,6 @@ TEST_F(InterfaceClientTest, MemberOperationsKeepSecretsOutOfTheLog) {
   EXPECT_TRUE(console().contains("Request URL:" + store.url("/v2/platform/web/member/login.json")));
   EXPECT_FALSE(console().contains("pa55word"));
   EXPECT_FALSE(console().contains("s3cr3t-value"));
-}
-
-}  // namespace
-
-namespace {
-
-// Reverse geocoding has no service behind it: the caller still hears, later, that nothing was found.
-TEST_F(InterfaceClientTest, ReverseGeocodingAnswersThatNoPlaceWasFound) {
-  std::optional<fnd::Value> places;
-  InterfaceManager::BaiduMapReverseGeocodeLocation(36.1, 120.4, [&](const fnd::Value& found) { places = found; });
-  EXPECT_FALSE(places) << "not before the call returns";
-  ASSERT_TRUE(waitFor([&] { return places.has_value(); }));
-  EXPECT_EQ(*places, fnd::Value::array());
 }
 
 }  // namespace

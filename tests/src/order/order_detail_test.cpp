@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cart/OrderPayNewViewController.h"
+#include "pay/OrderPayNewViewController.h"
 #include "client_support/session_fixture.h"
 #include "coupon/CouponModel.h"
 #include "coupon/CouponRule.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cart/OrderPayNewViewController.h"
+#include "pay/OrderPayNewViewController.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "client_support/session_fixture.h"
 #include "foundation/http_client.h"

@@ -7,7 +7,6 @@
 #include "foundation/plist.h"
 #include "region/HomePageModel.h"
 #include "storage/LocalResourceModel.h"
-#include "support/nesting.h"
 
 namespace {
 
@@ -75,43 +74,6 @@ TEST_F(RegionTest, TheRegionListIsStoredInTheRegionFile) {
   EXPECT_FALSE(regions);
   EXPECT_EQ(toasts(), std::vector<std::string>{"维护中"});
   EXPECT_TRUE(fnd::plist::readFile(file));
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(RegionTest, TheGuidePicturesAreFetchedAtOnceAndKeptOnlyWhenAListCame) {
-  const std::string path = "/api/app/100/item/navigation.json";
-  openDatabase();
-  storeMember("member-7");
-  setApiToken("api-7");
-  struct Case {
-    std::string body;
-    int status;
-    bool success;
-    bool list;
-  };
-  const fnd::Value pictures = fnd::Value::array({{{"bannerImageUrl", "http://127.0.0.1/1.png"}}});
-  for (const Case& c :
-       {Case{R"({"success":0,"data":[]})", 200, false, false}, Case{"<html>", 200, false, false},
-        Case{nesting::deepReply(nesting::kLimit + 1), 200, false, false},
-        Case{nesting::deepReply(nesting::kMillion), 200, false, false},
-        Case{R"({"success":1,"data":[]})", 500, false, false}, Case{R"({"success":1})", 200, true, false},
-        Case{R"({"success":1,"data":)" + pictures.dump() + "}", 200, true, true}}) {
-    store.reply("GET", path, c.body, c.status);
-    std::optional<bool> success;
-    std::optional<fnd::Value> got;
-    HomePageModel::getLoadingPageInfo([&](bool ok, const std::optional<fnd::Value>& list) {
-      success = ok;
-      got = list;
-    });
-    ASSERT_TRUE(success) << "completes before returning: " << c.body.substr(0, 80);
-    EXPECT_EQ(*success, c.success) << c.body.substr(0, 80);
-    EXPECT_EQ(got.has_value(), c.list) << c.body.substr(0, 80);
-  }
-  EXPECT_EQ(store.last().header("Authorization"), "Bearer api-7 member-7");
-  EXPECT_EQ(mall::VTUserDefaults::getMutArrayWithKey(Key::LoadingPage_Info), pictures);
 }
 
 }  // namespace

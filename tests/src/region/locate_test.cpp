@@ -1,11 +1,11 @@
 // The city chooser over the location stand-in: the letter index, a located city, picks and failures.
 #include "client_support/session_fixture.h"
+#include "region/AreaAddresses.h"
 #include "core/NSObject_ABJsonConverter.h"
 #include "foundation/http_client.h"
 #include "foundation/sandbox.h"
 #include "foundation/user_defaults.h"
 #include "foundation/transliterate.h"
-#include "network/UserManager.h"
 #include "region/HomePageModel.h"
 #include "region/LocateViewController.h"
 #include "storage/LocalResourceModel.h"
@@ -36,7 +36,7 @@ class LocateTest : public SessionTest {
     LocalResourceModel::sharedLocalResourceModel().initWithCommonFile();
     ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kTree)));
     auto list = arrayOfModelsFromDictionaries<AreaModel>(*fnd::parseJson(kTree));
-    UserManager::shareManager().saveAreaAddressData(*list);
+    AreaAddresses::saveAreaAddressData(*list);
     ASSERT_TRUE(waitFor([] { return fnd::dispatch::pendingBackground() == 0; }));
   }
   void TearDown() override {
@@ -216,7 +216,7 @@ class LocateFetchTest : public SessionTest {
 };
 
 TEST_F(LocateFetchTest, ACityPickedRightAfterTheTreeArrivesIsFoundWhileItsSaveWaits) {
-  ASSERT_TRUE(UserManager::shareManager().getAreaAddresses().empty());
+  ASSERT_TRUE(AreaAddresses::getAreaAddresses().empty());
   BusyPool busy;
   auto page = ui_.push<LocateViewController>();
   std::vector<std::string> picked;

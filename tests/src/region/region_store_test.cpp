@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "client_support/session_fixture.h"
+#include "region/AreaAddresses.h"
 #include "core/AreaModel.h"
 #include "foundation/bundle.h"
 #include "foundation/plist.h"
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
 #include "foundation/user_defaults.h"
-#include "network/UserManager.h"
 #include "region/HomePageModel.h"
 #include "storage/LocalResourceModel.h"
 
@@ -201,7 +201,7 @@ class PlatformCopyTest : public RegionStoreTest {
   void save(const char* json) {
     auto list = mall::arrayOfModelsFromDictionaries<mall::AreaModel>(*fnd::parseJson(json));
     ASSERT_TRUE(list);
-    mall::UserManager::shareManager().saveAreaAddressData(*list);
+    mall::AreaAddresses::saveAreaAddressData(*list);
     ASSERT_TRUE(waitFor([] { return fnd::dispatch::pendingBackground() == 0; }));
   }
   static std::vector<std::string> names(const std::shared_ptr<mall::AreaModel>& node) {
@@ -212,10 +212,9 @@ class PlatformCopyTest : public RegionStoreTest {
 };
 
 TEST_F(PlatformCopyTest, LookUpsByCityNameAndByTheThreeNames) {
-  auto& user = mall::UserManager::shareManager();
-  EXPECT_TRUE(user.getAreaAddresses().empty());
-  EXPECT_FALSE(user.getAreaAddresInfoByCityName("青岛"));
-  user.saveAreaAddressData({});
+  EXPECT_TRUE(mall::AreaAddresses::getAreaAddresses().empty());
+  EXPECT_FALSE(mall::AreaAddresses::getAreaAddresInfoByCityName("青岛"));
+  mall::AreaAddresses::saveAreaAddressData({});
   save(R"([{"id":16,"regionName":"山东","parentId":0,"childs":[
              {"id":173,"regionName":"青岛市","parentId":16,"childs":[
                {"id":2446,"regionName":"即墨区","parentId":173,"childs":[]},
@@ -224,24 +223,24 @@ TEST_F(PlatformCopyTest, LookUpsByCityNameAndByTheThreeNames) {
            {"id":32,"regionName":"江苏","parentId":0,"childs":[
              {"id":3201,"regionName":"南京市","parentId":32,"childs":[]},
              {"id":3299,"regionName":"青岛新区","parentId":32,"childs":[]}]}])");
-  EXPECT_EQ(user.getAreaAddresses().size(), 2u);
+  EXPECT_EQ(mall::AreaAddresses::getAreaAddresses().size(), 2u);
 
-  EXPECT_EQ(names(user.getAreaAddresInfoByCityName("青岛")), (std::vector<std::string>{"江苏", "青岛新区"}))
+  EXPECT_EQ(names(mall::AreaAddresses::getAreaAddresInfoByCityName("青岛")), (std::vector<std::string>{"江苏", "青岛新区"}))
       << "the last matching city wins";
-  auto jimo = user.getAreaAddresInfoByCityName("青岛市");
+  auto jimo = mall::AreaAddresses::getAreaAddresInfoByCityName("青岛市");
   ASSERT_TRUE(jimo);
   EXPECT_EQ(jimo->id, 16);
   EXPECT_EQ(jimo->childs.at(0)->childs.size(), 2u) << "the city keeps its districts";
 
-  auto narrowed = user.getAreaAddressInfoByProvinceName("山东省", "青岛市", "");
+  auto narrowed = mall::AreaAddresses::getAreaAddressInfoByProvinceName("山东省", "青岛市", "");
   ASSERT_TRUE(narrowed);
   EXPECT_EQ(narrowed->childs.size(), 1u);
   EXPECT_EQ(narrowed->childs[0]->childs.size(), 2u);
-  EXPECT_EQ(names(user.getAreaAddressInfoByProvinceName("山东省", "青岛市", "即墨区")),
+  EXPECT_EQ(names(mall::AreaAddresses::getAreaAddressInfoByProvinceName("山东省", "青岛市", "即墨区")),
             (std::vector<std::string>{"山东", "青岛市", "即墨区"}));
-  EXPECT_EQ(user.getAreaAddressInfoByProvinceName("山东省", "烟台市", "")->childs.size(), 2u) << "no city matched";
-  EXPECT_FALSE(user.getAreaAddressInfoByProvinceName("河北省", "", ""));
-  EXPECT_FALSE(user.getAreaAddressInfoByProvinceName("", "青岛市", ""));
+  EXPECT_EQ(mall::AreaAddresses::getAreaAddressInfoByProvinceName("山东省", "烟台市", "")->childs.size(), 2u) << "no city matched";
+  EXPECT_FALSE(mall::AreaAddresses::getAreaAddressInfoByProvinceName("河北省", "", ""));
+  EXPECT_FALSE(mall::AreaAddresses::getAreaAddressInfoByProvinceName("", "青岛市", ""));
 
   // What the background job stored in the user defaults is the tree, for the next launch.
   const auto stored = fnd::UserDefaults::standardUserDefaults().arrayForKey(Key::key_address_area);
@@ -251,7 +250,7 @@ TEST_F(PlatformCopyTest, LookUpsByCityNameAndByTheThreeNames) {
 
   // Results are copies: changing one changes nothing stored.
   narrowed->childs[0]->regionName = "changed";
-  EXPECT_EQ(user.getAreaAddressInfoByProvinceName("山东省", "青岛市", "")->childs[0]->regionName, "青岛市");
+  EXPECT_EQ(mall::AreaAddresses::getAreaAddressInfoByProvinceName("山东省", "青岛市", "")->childs[0]->regionName, "青岛市");
 }
 
 // A launch reads the tree an earlier one stored in the user defaults; a node the mapper rejects is
@@ -261,9 +260,8 @@ TEST_F(PlatformCopyTest, ALaunchReadsTheTreeAnEarlierOneStored) {
       Key::key_address_area,
       fnd::Value::array({{{"id", 16}, {"regionName", "山东"}, {"parentId", 0}, {"childs", fnd::Value::array()}},
                          {{"id", "x"}, {"regionName", "坏数据"}}}));
-  auto& user = mall::UserManager::shareManager();
-  ASSERT_EQ(user.getAreaAddresses().size(), 1u);
-  EXPECT_EQ(user.getAreaAddresses()[0]->regionName, "山东");
+  ASSERT_EQ(mall::AreaAddresses::getAreaAddresses().size(), 1u);
+  EXPECT_EQ(mall::AreaAddresses::getAreaAddresses()[0]->regionName, "山东");
   EXPECT_TRUE(console().contains("从plist获取区域数据失败"));
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "network/UserManager.h"
+#include "region/AreaAddresses.h"
 #include "search/FilterViewController.h"
 #include "src/search/search_fixture.h"
 #include "ui/application.h"
@@ -37,7 +38,7 @@ class FilterTest : public search_fixture::SearchTest {
   void SetUp() override {
     SearchTest::SetUp();
     auto tree = mall::arrayOfModelsFromDictionaries<mall::AreaModel>(*fnd::parseJson(region_test::kSampleRegionTree));
-    mall::UserManager::shareManager().saveAreaAddressData(*tree);
+    mall::AreaAddresses::saveAreaAddressData(*tree);
     ASSERT_TRUE(waitFor([] { return fnd::dispatch::pendingBackground() == 0; }));
     store.reply("GET", kBrandPath, kBrands);
     store.reply("GET", kAttributePath, kAttributes);
@@ -196,7 +197,7 @@ TEST_F(FilterTest, ClearingAndAnAreaTheTreeCannotPlace) {
   EXPECT_EQ(c.cityId, 173) << "the ids stay";
   EXPECT_EQ(detail(*panel, 0, 0), "");
 
-  auto located = mall::UserManager::shareManager().getAreaAddressInfoByProvinceName("北京", "北京", "");
+  auto located = mall::AreaAddresses::getAreaAddressInfoByProvinceName("北京", "北京", "");
   ASSERT_TRUE(located);
   mall::UserManager::shareManager().currentPosition = located;
   panel->clear();

@@ -1,0 +1,89 @@
+#include "checkout/ShoppingOrderModel.h"
+
+#include <utility>
+
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "network/CommonModel.h"
+#include "network/RequestModel.h"
+#include "network/ServerEnvironment.h"
+#include "ui/application.h"
+
+namespace mall {
+
+namespace {
+
+// The reply's status as the block's values: (true, reply, "") for success, else (false, reply, none).
+template <class Reply, class Block>
+std::function<void(std::shared_ptr<Reply>)> withMessage(Block block) {
+  return [block = std::move(block)](std::shared_ptr<Reply> reply) {
+    if (!block) return;
+    const bool ok = reply && reply->responseStatusCode == ResponseStatusSuccess;
+    block(ok, std::move(reply), ok ? std::optional<std::string>("") : std::nullopt);
+  };
+}
+
+}  // namespace
+
+ShoppingOrderModel::Handle ShoppingOrderModel::getPaymentInfo(const std::string& orderSn,
+                                                              const std::string& paymentCode,
+                                                              const std::string& staging, PaymentInfoBlock block) {
+  const bool instalments = paymentCode == "hb";
+  fnd::Value params = {{"orderSn", orderSn}};
+  if (instalments) params["number"] = staging;
+  RequestModel request(ServerEnvironment::apiUrl(instalments ? "alipay/hb/request.json" : "alipay/request.json"),
+                       params, RequestMethodGet);
+  return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<PaymentInfoData>(
+      request, [block = std::move(block)](std::shared_ptr<PaymentInfoData> reply) {
+        if (!block) return;
+        if (reply && reply->responseStatusCode == ResponseStatusSuccess) block(true, std::move(reply));
+        else block(false, nullptr);
+      });
+}
+
+ShoppingOrderModel::Handle ShoppingOrderModel::getShoppingOrderDataWithAllGoods(const std::string& goods,
+                                                                                const std::string& counts,
+                                                                                const std::string& /*regionId*/,
+                                                                                const std::string& isBook,
+                                                                                OrderDataBlock block) {
+  fnd::Value params = {{"productIds", goods},
+                       {"numbers", counts},
+                       {"deviceId", ui::Application::shared().advertisingIdentifier},
+                       {"version", "1"}};
+  if (fnd::intValue(fnd::Value(isBook)) == 1) params["isBook"] = isBook;
+  RequestModel request(ServerEnvironment::apiUrl("order/pageInfo.json"), params, RequestMethodGet);
+  return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<ShoppingOrderData>(
+      request, withMessage<ShoppingOrderData>(std::move(block)));
+}
+
+ShoppingOrderModel::Handle ShoppingOrderModel::submitOrderWithPaymentPar(const fnd::Value& parameters,
+                                                                         SubmitBlock block) {
+  RequestModel request(ServerEnvironment::apiUrl("order/submitOrder.json"), parameters, RequestMethodPost);
+  return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(
+      request, withMessage<BaseData>(std::move(block)));
+}
+
+fnd::HttpClient::Handle ShoppingOrderModel::getHBStagingNumber(const std::string& orderSn, StagingBlock block) {
+  fnd::HttpRequest request("GET", ServerEnvironment::apiUrl("order/hbCost.json"));
+  request.timeoutSeconds = 60;
+  request.setHeader("Authorization", CommonModel::getToken());
+  // Percent-encoded: an order number cannot change the request's path or add parameters.
+  request.addQuery("orderSn", orderSn);
+  return fnd::HttpClient::shared().send(std::move(request), [block = std::move(block)](fnd::HttpResponse response) {
+    if (!block) return;
+    if (!response.isSuccess()) {
+      fnd::log(fnd::stringWithFormat("发生错误！%@", response.error ? response.error->localizedDescription
+                                                                  : "HTTP " + std::to_string(response.status)));
+      return block(false, nullptr);
+    }
+    auto reply = fnd::parseJson(response.text());
+    if (!reply || !reply->is_object() || fnd::intValue(reply->value("success", fnd::Value())) != 1)
+      return block(false, nullptr);
+    const fnd::Value data = reply->value("data", fnd::Value());
+    if (!data.is_object()) return block(false, nullptr);
+    auto terms = initWithDictionary<HbStagingData>(data);
+    block(terms != nullptr, std::move(terms));
+  });
+}
+
+}  // namespace mall

@@ -1,0 +1,550 @@
+// The order confirmation page against the loopback store: its defaults and sections, the
+// totals in exact money, the submit button, the checks, the submission and what follows it,
+// and the reload rules after an address change.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cart/OrderAmountText.h"
+#include "pay/OrderPayNewViewController.h"
+#include "pay/OrderSubmitSucceedCtr.h"
+#include "checkout/ShoppingOrderCtr.h"
+#include "client_support/session_fixture.h"
+#include "coupon/CouponModel.h"
+#include "giftcard/MyGiftCardController.h"
+#include "kit/ScreenRegistry.h"
+#include "services/customer_service_chat.h"
+#include "ui/navigation.h"
+
+using namespace mall;
+
+namespace order_page_test {
+
+constexpr const char* kPageInfo = "/api/app/100/order/pageInfo.json";
+constexpr const char* kSubmit = "/api/app/100/order/submitOrder.json";
+
+fnd::Value address(const std::string& id, const std::string& isDefault, const std::string& regionId = "1803") {
+  return {{"id", id},         {"consignee", "收货人" + id}, {"provinceId", "18"},
+          {"cityId", "180"},  {"regionId", regionId},       {"regionName", "北京 北京 东城区"},
+          {"address", "街道" + id}, {"mobile", "13800138000"}, {"isDefault", isDefault}};
+}
+
+fnd::Value goodsLine(const std::string& id, const std::string& number, const std::string& price,
+                     const std::string& stock = "0") {
+  return {{"productId", id},       {"number", number},  {"productName", "商品" + id},
+          {"price", price},        {"imageUrl", ""},    {"stockStatus", stock}};
+}
+
+// An ordinary order of two goods lines (19.90 × 2 and 1000 × 1), two addresses, four methods,
+// two coupons and delivery times.
+fnd::Value pageInfo() {
+  return {{"addressList", {address("11", "0"), address("12", "1"), address("13", "1")}},
+          {"paymentList",
+           {{{"paymentCode", "alipaymobile"}, {"paymentName", "支付宝"}, {"isDefault", "1"}},
+            {{"paymentCode", "wxpay"}, {"paymentName", "微信支付"}, {"isDefault", "1"}},
+            {{"paymentCode", "cod"}, {"paymentName", "货到付款"}, {"isDefault", "0"}}}},
+          {"shippingDate", {"12月16日", 5, "12月17日"}},
+          {"shippingTime", {"09:00-12:00", "14:00-18:00"}},
+          {"timeIsShow", true},
+          {"invoiceTitle", "个人"},
+          {"invoiceContent", "明细"},
+          {"isSupportCOD", "1"},
+          {"orderPromotionAmount", "0"},
+          {"productList", {goodsLine("1001", "2", "19.90"), goodsLine("1002", "1", "1000")}},
+          {"advance", "0"},
+          {"couponsMap",
+           {{"available", {{{"couponSn", "C1"}, {"couponValue", "50"}}, {{"couponSn", "C2"}, {"couponValue", "30"}}}},
+            {"unavailable", fnd::Value::array()}}},
+          {"giftcardMap", {{"totalNum", nullptr}}},
+          {"underOrderAmount", "0"},
+          {"orderReductionAmount", "0"}};
+}
+
+std::string envelope(const fnd::Value& data) { return fnd::Value{{"success", 1}, {"data", data}}.dump(); }
+
+class OrderPageTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    openDatabase();
+    storeMember("member-token");
+    setApiToken("api-token");
+    ui_.push<ui::ViewController>();
+  }
+  void TearDown() override {
+    for (const auto& name : stubbed_) ScreenRegistry::registerScreen(name, {});
+    SessionTest::TearDown();
+  }
+  std::shared_ptr<ShoppingOrderCtr> open(const fnd::Value& info, const fnd::AnyMap& inputs = {}) {
+    store.reply("GET", kPageInfo, envelope(info));
+    return openWithReply(inputs);
+  }
+  std::shared_ptr<ShoppingOrderCtr> openWithReply(const fnd::AnyMap& inputs) {
+    fnd::AnyMap parameters = inputs;
+    if (!parameters.get<std::vector<std::string>>("id_numArray") &&
+        !parameters.get<TZShoppingCartProduct::Rows>("goodsInfoArray"))
+      parameters = {{"goodsInfoArray", cartRows({{"1001", "2"}, {"1002", "1"}})},
+                    {"isBook", inputs.get<std::int32_t>("isBook").value_or(0)}};
+    auto page = std::dynamic_pointer_cast<ShoppingOrderCtr>(ScreenRegistry::make("ShoppingOrderCtr", parameters));
+    EXPECT_TRUE(page);
+    ui_.pushController(page);
+    waitLoaded(*page, nullptr);
+    return page;
+  }
+  // Until the page's load ends: a new reply taken, or the table gone after a failure.
+  void waitLoaded(ShoppingOrderCtr& page, const std::shared_ptr<ShoppingOrderData>& earlier) {
+    EXPECT_TRUE(waitFor([&] { return (page.orderData && page.orderData != earlier) || !page.tableView->superview(); }));
+    ui_.settle();
+  }
+  static TZShoppingCartProduct::Rows cartRows(const std::vector<std::pair<std::string, std::string>>& lines) {
+    TZShoppingCartProduct::Rows rows;
+    for (const auto& [id, number] : lines) {
+      auto row = std::make_shared<TZShoppingCartProduct>();
+      row->id = row->productId = id;
+      row->number = number;
+      row->price = "1";
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  static std::vector<double> heights(ShoppingOrderCtr& page) {
+    std::vector<double> out;
+    for (int s = 0; s < ShoppingOrderCtr::kSectionCount; ++s)
+      out.push_back(page.heightForRowAtIndexPath(*page.tableView, {s, 0}).value_or(-1));
+    return out;
+  }
+  // A stand-in page registered by class name, recording the parameters it was opened with.
+  std::shared_ptr<fnd::AnyMap> stub(const std::string& name) {
+    auto seen = std::make_shared<fnd::AnyMap>();
+    ScreenRegistry::registerScreen(name, [seen, name](const fnd::AnyMap& parameters) {
+      *seen = parameters;
+      auto page = ui::make<ui::ViewController>();
+      page->setTitle(name);
+      return page;
+    });
+    stubbed_.push_back(name);
+    return seen;
+  }
+  void postCard(ShoppingOrderCtr& page, const fnd::AnyMap& info) {
+    std::shared_ptr<ui::ViewController> poster =
+        std::static_pointer_cast<ui::ViewController>(page.self<ShoppingOrderCtr>());
+    fnd::NotificationCenter::defaultCenter().postFrom(kEmployNewCardNotification, poster, info);
+  }
+  std::string footerAmount(ShoppingOrderCtr& page) { return page.orderFooterView->realPayMoney->text(); }
+
+  std::vector<std::string> stubbed_;
+};
+
+TEST_F(OrderPageTest, LoadDerivesTheDefaultsAndSizesTheSections) {
+  auto page = open(pageInfo());
+  EXPECT_EQ(store.last().query("productIds"), "1001,1002");
+  EXPECT_EQ(store.last().query("numbers"), "2,1");
+  EXPECT_EQ(page->title(), "确认订单");
+  ASSERT_TRUE(page->defaultAddress);
+  EXPECT_EQ(page->defaultAddress->id, "12") << "the first of two marked default";
+  ASSERT_TRUE(page->paymentTypeData);
+  EXPECT_EQ(page->paymentTypeData->paymentCode, "wxpay") << "the last of two marked default";
+  ASSERT_EQ(page->sendTimeArray.size(), 2u) << "the number among the days is left out";
+  EXPECT_EQ(page->sendTimeArray[1]["day"], "12月17日");
+  EXPECT_EQ(page->sendTimeArray[1]["timeInter"].size(), 2u);
+  EXPECT_EQ(page->sendTime, "12月16日,09:00-12:00");
+  EXPECT_EQ(page->selectedcouponSn, "C1");
+  EXPECT_EQ(page->normalSelectedCouponTag, 0);
+  EXPECT_EQ(page->totalNum, "0");
+  EXPECT_EQ(page->tf_fapiao, "个人");
+  EXPECT_EQ(page->tf_fapiaoType, "0");
+  EXPECT_EQ(heights(*page), (std::vector<double>{94, 107, 44, 44, 44, 44, 0, 0, 0, 44, 44, 44, 92}));
+  EXPECT_EQ(page->numberOfRowsInSection(*page->tableView, ShoppingOrderCtr::GoodsSection), 2);
+  EXPECT_TRUE(page->orderFooterView->submitButton->isUserInteractionEnabled());
+
+  // A deposit order without delivery times or coupons: the reduction, coupon and gift-card rows
+  // go and the amounts row is the short one.
+  fnd::Value deposit = pageInfo();
+  deposit["advance"] = "100";
+  deposit["underOrderAmount"] = "5";
+  deposit["timeIsShow"] = false;
+  deposit["couponsMap"]["available"] = nullptr;
+  deposit["addressList"] = fnd::Value::array();
+  page = open(deposit);
+  EXPECT_EQ(heights(*page), (std::vector<double>{44, 107, 44, 0, 44, 44, 0, 0, 0, 0, 0, 44, 52}));
+  EXPECT_FALSE(page->selectedcouponSn);
+  EXPECT_EQ(page->normalSelectedCouponTag, -1);
+  EXPECT_FALSE(page->addressInfo);
+  EXPECT_FALSE(page->tf_fapiao) << "no reply title without an address";
+  EXPECT_EQ(page->orderFooterView->paymentMoney->text(), "¥ 100.00");
+  EXPECT_TRUE(page->orderFooterView->realPayMoney->isHidden());
+}
+
+TEST_F(OrderPageTest, AFailedLoadLeavesTheFooterDisabledAndRemovesTheTable) {
+  store.reply("GET", kPageInfo, R"({"success":0,"message":"商品已下架"})");
+  auto page = openWithReply({});
+  EXPECT_FALSE(page->tableView->superview());
+  EXPECT_TRUE(page->orderFooterView->superview());
+  EXPECT_FALSE(page->orderFooterView->submitButton->isUserInteractionEnabled());
+  EXPECT_EQ(footerAmount(*page), "");
+  const std::size_t before = store.count();
+  ui_.tap(page->orderFooterView->submitButton);
+  ui_.settle();
+  EXPECT_EQ(store.count(), before);
+}
+
+TEST_F(OrderPageTest, TotalsSubtractEveryDiscountInExactMoney) {
+  struct Case {
+    const char* name;
+    const char* promotion;
+    const char* underOrder;
+    const char* reduction;
+    const char* card;
+    const char* tcode;
+    const char* footer;
+    const char* discounts;
+  };
+  // Goods: 19.90 × 2 + 1000 = 1039.80; the first coupon takes 50.
+  const std::vector<Case> cases = {
+      {"coupon only", "0", "0", "0", "", "", "￥989.80", "-￥50.00"},
+      {"all discounts", "10", "5", "20", "100.5", "3", "￥851.30", "-￥188.50"},
+      {"more off than the goods", "0", "0", "0", "2000", "", "￥0.00", "-￥2050.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fnd::Value info = pageInfo();
+    info["orderPromotionAmount"] = c.promotion;
+    info["underOrderAmount"] = c.underOrder;
+    info["orderReductionAmount"] = c.reduction;
+    auto page = open(info);
+    if (*c.card) postCard(*page, {{"balance", std::string(c.card)}, {"cardPassword", std::string("CARD-1")}});
+    if (*c.tcode)
+      fnd::NotificationCenter::defaultCenter().post(
+          kTMarNotification, {}, {{"couponCode", std::string("T-9")}, {"couponValue", std::string(c.tcode)}});
+    ui_.settle();
+    EXPECT_EQ(footerAmount(*page), c.footer);
+    ASSERT_TRUE(page->goodsAndCouponCell);
+    EXPECT_EQ(page->goodsAndCouponCell->goodsMoneyLabel->text(), "￥1039.80");
+    EXPECT_EQ(page->goodsAndCouponCell->couponMoneyLabel->text(), c.discounts);
+    EXPECT_EQ(page->orderPreView->isHidden(), std::string(c.promotion) == "0");
+  }
+  // A four-digit amount reaches the footer grouped and shows without the grouping.
+  fnd::Value big = pageInfo();
+  big["couponsMap"]["available"] = fnd::Value::array();
+  big["productList"] = fnd::Value::array({goodsLine("1001", "3", "4999")});
+  auto page = open(big);
+  EXPECT_EQ(page->updatePayTotal(), groupedAmount(fnd::Money::fromCents(1499700)));
+  EXPECT_EQ(footerAmount(*page), "￥14997.00");
+}
+
+TEST_F(OrderPageTest, SubmitButtonFollowsAddressStockAndDeliveryTimes) {
+  struct Case {
+    const char* name;
+    std::int32_t isBook;
+    bool address;
+    const char* stock;
+    bool timeIsShow;
+    bool days;
+    bool enabled;
+  };
+  const std::vector<Case> cases = {
+      {"all there", 0, true, "0", true, true, true},
+      {"no address", 0, false, "0", true, true, false},
+      {"partly out of stock", 0, true, "3", true, true, false},
+      {"reservation without address or stock", 1, false, "-1", false, false, true},
+      {"times asked, none offered", 1, true, "0", true, false, false},
+      {"times not asked, none offered", 0, true, "0", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fnd::Value info = pageInfo();
+    if (!c.address) info["addressList"] = fnd::Value::array({address("11", "0")});
+    info["productList"][1]["stockStatus"] = c.stock;
+    info["timeIsShow"] = c.timeIsShow;
+    if (!c.days) info["shippingDate"] = fnd::Value::array();
+    auto page = open(info, {{"isBook", c.isBook}});
+    EXPECT_EQ(page->orderFooterView->submitButton->isUserInteractionEnabled(), c.enabled);
+  }
+}
+
+TEST_F(OrderPageTest, ChecksStopASubmissionWithTheFirstFailingToast) {
+  fnd::Value info = pageInfo();
+  auto page = open(info, {{"goodsInfoArray", cartRows({{"1001", "3"}, {"1002", "1"}})}});
+  const std::size_t before = store.count();
+  struct Case {
+    const char* name;
+    std::string title, remark, code, toast;
+  };
+  const std::string fifty(50, 'a');
+  const std::vector<Case> cases = {
+      {"title of 51", fifty + "b", "", "wxpay", "发票抬头最多为50字符"},
+      {"remark of 16", fifty, "一二三四五六七八九十一二三四五六", "wxpay", "备注最多为15字符"},
+      {"cash on delivery with 3", fifty, "一二三四五六七八九十一二三四五", "COD", "您选择了货到付款方式，商品1001商品不能多于2件"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearToasts();
+    page->tf_fapiao = c.title;
+    page->tf_beizhu->setText(c.remark);
+    page->paymentTypeData->paymentCode = c.code;
+    ui_.tap(page->orderFooterView->submitButton);
+    ui_.settle();
+    EXPECT_EQ(posted(), std::vector<std::string>{c.toast});
+  }
+  EXPECT_EQ(store.count(), before);
+}
+
+TEST_F(OrderPageTest, SubmissionSendsTheChoicesThenClearsTheCartAndOpensThePayPage) {
+  TZShoppingCartProduct::saveCartProductInArray(cartRows({{"1001", "2"}, {"1002", "1"}, {"1003", "1"}}), {});
+  fnd::Value info = pageInfo();
+  info["orderPromotionAmount"] = "10";
+  auto page = open(info);
+  page->chooseInvoice(std::string("增值税发票"), std::string("塔沃公司"));
+  page->tf_beizhu->setText("放门口");
+  postCard(*page, {{"balance", std::string("100")}, {"cardPassword", std::string("CARD-1")},
+                   {"payPwd", std::string("pay-123")}, {"seleNumber", std::string("0")}});
+  fnd::NotificationCenter::defaultCenter().post(kTMarNotification, {},
+                                                {{"couponCode", std::string("T-9")}, {"couponValue", std::string("3")}});
+  store.reply("POST", kSubmit,
+              envelope({{"orderSn", "SN-77"}, {"orderAmount", "866.80"}, {"paymentCode", "wxpay"}}));
+  ui_.tap(page->orderFooterView->submitButton);
+  ASSERT_TRUE(waitFor([&] { return ui_.top() != page.get(); }));
+  ui_.settle();
+
+  const StoreRequest sent = store.last();
+  EXPECT_EQ(sent.path, kSubmit);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"paymentCode", "wxpay"},  {"shippingDate", "12月16日"}, {"shippingTime", "09:00-12:00"},
+      {"invoiceTitle", "塔沃公司"}, {"invoiceType", "1"},     {"remark", "放门口"},
+      {"productIds", "1001,1002"}, {"numbers", "2,1"},       {"couponCode", "T-9"},
+      {"couponSn", "C1"},        {"giftCardPassword", "CARD-1"}, {"payPwd", "pay-123"},
+      {"deviceId", ui::Application::shared().advertisingIdentifier}, {"orderPromotionAmount", "10"}};
+  for (const auto& [key, value] : expected) EXPECT_EQ(sent.form(key), value) << key;
+  EXPECT_EQ(sent.body.find("isBook"), std::string::npos);
+
+  // The ordered goods left the local cart before the cart page was told.
+  std::vector<std::string> left;
+  TZShoppingCartProduct::getAllShoppingCartInfo([&](auto rows) {
+    if (rows)
+      for (const auto& r : *rows) left.push_back(r->productId);
+  });
+  EXPECT_EQ(left, std::vector<std::string>{"1003"});
+  EXPECT_EQ(notes().named(kSubmitGoodsSucceed).size(), 1u);
+  EXPECT_FALSE(page->cardPassword);
+  EXPECT_FALSE(page->payPwd);
+  ASSERT_FALSE(sdk::CustomerServiceChat::calls().empty());
+  EXPECT_NE(sdk::CustomerServiceChat::calls().back().find("创建订单 - SN-77 866.80 1"), std::string::npos);
+
+  auto* pay = dynamic_cast<OrderPayNewViewController*>(ui_.top());
+  ASSERT_TRUE(pay);
+  EXPECT_EQ(pay->returnDictionary["orderSn"], "SN-77");
+  EXPECT_EQ(pay->backTapy, OrderPayNewViewController::BackToCart);
+  EXPECT_EQ(pay->paymentTypeArray.size(), 3u);
+}
+
+TEST_F(OrderPageTest, HandOverFollowsTheRepliedMethodAndAmount) {
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* amount;
+    bool payPage;
+  };
+  const std::vector<Case> cases = {
+      {"cash on delivery", "cod", "899", false},
+      {"upper-case code with an amount", "COD", "899", true},
+      {"nothing to pay", "wxpay", "0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fnd::Value info = pageInfo();
+    info["advance"] = "100";
+    auto page = open(info, {{"id_numArray", std::vector<std::string>{"1001", "1"}}, {"isBook", std::int32_t{1}},
+                            {"isGoodsDetails", true}});
+    postCard(*page, {{"balance", std::string("100")}, {"cardPassword", std::string("CARD-1")}});
+    fnd::NotificationCenter::defaultCenter().post(kTMarNotification, {},
+                                                  {{"couponCode", std::string("T-9")}, {"couponValue", std::string("3")}});
+    store.reply("POST", kSubmit, envelope({{"orderSn", "SN-1"}, {"orderAmount", c.amount}, {"paymentCode", c.code}}));
+    ui_.tap(page->orderFooterView->submitButton);
+    ASSERT_TRUE(waitFor([&] { return ui_.top() != page.get(); }));
+    ui_.settle();
+    // A deposit order sends the T码 but neither coupon nor gift card.
+    EXPECT_EQ(store.form("couponCode"), "T-9");
+    EXPECT_EQ(store.form("isBook"), "1");
+    for (const char* key : {"couponSn", "giftCardPassword", "payPwd"})
+      EXPECT_EQ(store.last().body.find(key), std::string::npos) << key;
+    if (c.payPage) {
+      auto* pay = dynamic_cast<OrderPayNewViewController*>(ui_.top());
+      ASSERT_TRUE(pay);
+      EXPECT_EQ(pay->backTapy, OrderPayNewViewController::BackToProduct);
+    } else {
+      EXPECT_TRUE(dynamic_cast<OrderSubmitSucceedCtr*>(ui_.top()));
+    }
+  }
+}
+
+TEST_F(OrderPageTest, GiftCardResultsCountOnlyWhenPostedForThisPage) {
+  auto page = open(pageInfo());
+  fnd::NotificationCenter::defaultCenter().post(kEmployNewCardNotification, {},
+                                                {{"balance", std::string("100")}, {"payPwd", std::string("x")}});
+  EXPECT_FALSE(page->employCardAmount);
+  EXPECT_EQ(footerAmount(*page), "￥989.80");
+  postCard(*page, {{"balance", std::string("100")}, {"payPwd", std::string("pay-1")}});
+  EXPECT_EQ(page->employCardAmount, "100");
+  EXPECT_EQ(footerAmount(*page), "￥889.80");
+  ui_.settle();
+  ASSERT_TRUE(page->giftCardCell);
+  EXPECT_EQ(page->giftCardCell->UseGiftCardLabel->text(), "-¥100.00");
+  EXPECT_TRUE(page->giftCardCell->giftCardLabel->isHidden());
+}
+
+// The card list hears of the card used last time only when there is one: with none it marks no
+// card; after a result with an index it marks that one.
+TEST_F(OrderPageTest, TheCardListIsToldOfALastChoiceOnlyWhenOneWasMade) {
+  auto cards = stub("MyGiftCardController");
+  store.reply("GET", "/api/app/100/memberGiftcard/getPayMemberGiftcardList.json",
+              envelope({{{"cardNumber", "G1"}, {"balance", "100"}}, {{"cardNumber", "G2"}, {"balance", "50"}}}));
+  auto page = open(pageInfo());
+  auto openCards = [&] {
+    ui_.selectRow(*page->tableView, {ShoppingOrderCtr::GiftCardSection, 0});
+    ASSERT_TRUE(waitFor([&] { return ui_.top()->screenTitle() == "MyGiftCardController"; }));
+  };
+  openCards();
+  EXPECT_FALSE(cards->contains("seleNum"));
+  EXPECT_TRUE(cards->get<std::vector<std::shared_ptr<MyGiftCardListModel>>>("mutableArr"));
+  ui_.back();
+  ui_.settle();
+
+  postCard(*page, {{"balance", std::string("50")}, {"payPwd", std::string("pay-1")}, {"seleNumber", std::string("1")}});
+  openCards();
+  EXPECT_EQ(cards->get<std::string>("seleNum"), "1");
+}
+
+TEST_F(OrderPageTest, AReloadAfterAnAddressChangeKeepsTheShoppersChoicesButDropsTheTCode) {
+  fnd::Value info = pageInfo();
+  info["addressList"] = fnd::Value::array();
+  auto page = open(info);
+  page->chooseInvoice(std::string("增值税发票"), std::string("塔沃公司"));
+  page->chooseCoupon(nullptr, -1);
+  postCard(*page, {{"balance", std::string("100")}, {"cardPassword", std::string("CARD-1")}});
+  fnd::NotificationCenter::defaultCenter().post(kTMarNotification, {},
+                                                {{"couponCode", std::string("T-9")}, {"couponValue", std::string("3")}});
+  EXPECT_EQ(footerAmount(*page), "￥936.80");
+
+  // The member's first address: it becomes the default and the page loads again.
+  info["addressList"] = {address("21", "1"), address("22", "0")};
+  info["couponsMap"]["available"] = fnd::Value::array({fnd::Value{{"couponSn", "C9"}, {"couponValue", "20"}}});
+  store.reply("GET", kPageInfo, envelope(info));
+  auto added = std::make_shared<AddressSingleData>();
+  added->id = "21";
+  added->isDefault = "1";
+  const auto earlier = page->orderData;
+  fnd::NotificationCenter::defaultCenter().post(kOperatingAddressSuccess, {},
+                                                {{kAddressObjKey, added}, {kAddressTypeKey, std::string("3")}});
+  waitLoaded(*page, earlier);
+  EXPECT_EQ(page->defaultAddress->id, "21");
+  EXPECT_EQ(page->selectedcouponSn, "C9");
+  EXPECT_EQ(page->normalSelectedCouponTag, 0);
+  EXPECT_FALSE(page->TMarCouponCode);
+  EXPECT_EQ(page->TMarCouponValue, "0");
+  EXPECT_EQ(page->TnumberCell->TnumberLabel->text(), "未使用");
+  EXPECT_EQ(page->employCardAmount, "100");
+  EXPECT_EQ(page->tf_fapiao, "塔沃公司");
+  EXPECT_EQ(page->tf_fapiaoType, "1");
+  EXPECT_EQ(page->faPiaoCell->tf_receiptText(), "塔沃公司");
+  // Goods 1039.80 − coupon 20 − card 100.
+  EXPECT_EQ(footerAmount(*page), "￥919.80");
+
+  // Deleting or editing an address that is not the default does not load again.
+  auto other = std::make_shared<AddressSingleData>();
+  other->id = "22";
+  other->isDefault = "0";
+  const std::size_t after = store.count();
+  for (const char* type : {"2", "1"})
+    fnd::NotificationCenter::defaultCenter().post(kOperatingAddressSuccess, {},
+                                                  {{kAddressObjKey, other}, {kAddressTypeKey, std::string(type)}});
+  ui_.settle();
+  EXPECT_EQ(store.count(), after);
+  ASSERT_EQ(page->addressInfo->size(), 1u);
+  EXPECT_EQ(page->addressInfo->front()->id, "21");
+}
+
+TEST_F(OrderPageTest, TapsOpenTheChildPagesWithTheirInputs) {
+  auto coupons = stub("UseCouponViewController");
+  auto invoice = stub("InvoiceViewController");
+  auto tcode = stub("MyTYardController");
+  auto page = open(pageInfo());
+  auto back = [&] {
+    ui_.navigation()->popViewControllerAnimated(false);
+    ui_.settle();
+  };
+  ui_.selectRow(*page->tableView, {ShoppingOrderCtr::CouponSection, 0});
+  ui_.settle();
+  EXPECT_EQ(coupons->get<std::int64_t>("selectedCouponTag"), 0);
+  auto chosen = coupons->get<ShoppingOrderCtr::CouponBlock>("choosedCoupon");
+  ASSERT_TRUE(chosen);
+  back();
+  auto second = std::make_shared<CouponModel>();
+  second->couponSn = "C2";
+  second->couponValue = "30";
+  (*chosen)(second, 1);
+  EXPECT_EQ(page->selectedcouponSn, "C2");
+  EXPECT_EQ(footerAmount(*page), "￥1009.80");
+
+  ui_.selectRow(*page->tableView, {ShoppingOrderCtr::InvoiceSection, 0});
+  ui_.settle();
+  EXPECT_EQ(invoice->get<std::int64_t>("normalSelectTag"), 1);
+  EXPECT_EQ(invoice->get<std::string>("invoiceContent"), "明细");
+  back();
+
+  ui_.selectRow(*page->tableView, {ShoppingOrderCtr::TCodeSection, 0});
+  ui_.settle();
+  auto diction = tcode->get<fnd::Value>("diction");
+  ASSERT_TRUE(diction);
+  EXPECT_EQ(*diction, (fnd::Value{{"productIds", "1001,1002"}, {"numbers", "2,1"}, {"regionId", "1803"}}));
+  back();
+
+  // The delivery-time picker: "完成" right away gives the first day and slot; another day resets
+  // the slot wheel.
+  ui_.selectRow(*page->tableView, {ShoppingOrderCtr::DeliveryTimeSection, 0});
+  ui_.settle();
+  auto picker = page->timeChoosePickerView;
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->y(), 667 - 220 - 64);
+  picker->picker->pick(1, 1);
+  picker->picker->pick(1, 0);
+  EXPECT_EQ(picker->picker->selectedRowInComponent(1), 0);
+  ui_.tap(picker->but_finished);
+  ui_.settle();
+  EXPECT_EQ(page->sendTime, "12月17日,09:00-12:00");
+  EXPECT_EQ(picker->y(), 667);
+  ui_.selectRow(*page->tableView, {ShoppingOrderCtr::DeliveryTimeSection, 0});
+  ui_.settle();
+  ui_.tap(page->timeChoosePickerView->but_cansel);
+  ui_.settle();
+  EXPECT_EQ(page->sendTime, "12月17日,09:00-12:00");
+}
+
+}  // namespace order_page_test
+
+namespace order_page_test {
+
+TEST_F(OrderPageTest, FooterShowsOneAmountAndRunsItsBlockOnlyWhileEnabled) {
+  int pressed = 0;
+  auto footer = ui::make<OrderFooterView>(ui::Rect(0, 559, 375, 44), [&] { ++pressed; });
+  ui_.pushController(ui::make<ui::ViewController>());
+  ui_.top()->view()->addSubview(footer);
+  EXPECT_EQ(footer->realPayMoney->text(), "");
+  ui_.tap(footer->submitButton);
+  EXPECT_EQ(pressed, 0) << "grey until the order has loaded";
+  footer->setSubmitEnabled(true);
+  ui_.tap(footer->submitButton);
+  ui_.tap(footer->submitButton);
+  EXPECT_EQ(pressed, 2);
+  footer->updateCash("12,345");
+  EXPECT_EQ(footer->realPayMoney->text(), "￥12345.00");
+  EXPECT_TRUE(footer->paymentMoney->isHidden());
+  footer->updatepayMentMoney("100");
+  EXPECT_EQ(footer->paymentMoney->text(), "¥ 100.00");
+  EXPECT_TRUE(footer->realPayLabel->isHidden());
+  EXPECT_TRUE(footer->realPayMoney->isHidden());
+  EXPECT_FALSE(footer->paymentMoneyLabel->isHidden());
+}
+
+}  // namespace order_page_test

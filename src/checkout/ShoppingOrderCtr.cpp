@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cart/OrderAmountText.h"
 #include "checkout/ShoppingOrderModel.h"
 #include "coupon/CouponModel.h"
 #include "foundation/text.h"

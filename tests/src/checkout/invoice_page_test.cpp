@@ -189,8 +189,8 @@ TEST_F(InvoicePageTest, TheRulesPageOpensAndCominBackAsksForTheDetailsAgainWitho
   ui_.tap("发票规则");
   EXPECT_NE(dynamic_cast<InvoiceRuleController*>(nav_->topViewController().get()), nullptr);
   nav_->popViewControllerAnimated(false);
-  waitForRequests(1);
-  EXPECT_EQ(store.last().path, kEchoPath);
+  // The rules page's own load may reach the store before or after the page is left.
+  EXPECT_TRUE(waitFor([&] { return store.count("GET", kEchoPath) == 1; }));
   const auto table = page->htableview;
   EXPECT_TRUE(waitFor([&] { return page->eInvoice->invoiceTitle->text() == "个人"; }));
   EXPECT_EQ(page->htableview, table);

@@ -527,11 +527,18 @@ bool VTDAOBase::readRows(const VTDaoModelBase& proto, const std::string& sql, co
     Finish done{st};
     bindValues(st, values);
     const FieldTable& fields = proto.ownFields();
-    // The column of each field (-1: the table lacks it), found again after any statement that may
-    // have changed the tables' columns.
-    if (p.columnsFor != fields.data() || p.columnsGeneration != schemaGeneration_) {
-      p.columns.assign(fields.size(), -1);
+    // The column of each field (-1: the table lacks it), looked at once the first row is there
+    // (SQLite prepares the statement again at its step when the table changed) and found again
+    // after any statement that may have changed the tables' columns, and whenever the columns no
+    // longer match it (another connection changed the table).
+    const auto mapColumns = [&] {
       const int count = st.getColumnCount();
+      bool stale = p.columnsFor != fields.data() || p.columnsGeneration != schemaGeneration_ ||
+                   p.columnCount != count;
+      for (std::size_t f = 0; !stale && f < p.columns.size(); ++f)
+        stale = p.columns[f] >= 0 && fields[f].name != st.getColumnName(p.columns[f]);
+      if (!stale) return;
+      p.columns.assign(fields.size(), -1);
       for (std::size_t f = 0; f < fields.size(); ++f) {
         if (!isStoredColumn(fields[f])) continue;
         for (int c = 1; c < count; ++c)
@@ -542,9 +549,12 @@ bool VTDAOBase::readRows(const VTDaoModelBase& proto, const std::string& sql, co
       }
       p.columnsFor = fields.data();
       p.columnsGeneration = schemaGeneration_;
-    }
+      p.columnCount = count;
+    };
     const std::vector<int>& column = p.columns;
+    bool first = true;
     while (st.executeStep()) {
+      if (std::exchange(first, false)) mapColumns();
       std::shared_ptr<VTDaoModelBase> record = proto.newRecord();
       record->rowid = st.getColumn(0).getInt();
       void* self = record->fieldSelf();

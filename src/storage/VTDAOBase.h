@@ -332,6 +332,7 @@ class VTDAOBase {
     std::unique_ptr<SQLite::Statement> st;
     const FieldInfo* columnsFor = nullptr;
     std::uint64_t columnsGeneration = 0;
+    int columnCount = -1;
     std::vector<int> columns;
   };
   // A record class's own write statement (insert, update or delete by row id or by key), kept by

@@ -23,6 +23,7 @@ using Clock = std::chrono::steady_clock;
 struct FileWriter::State {
   std::filesystem::path file;
   Clock::duration interval;
+  bool durable = true;
   Serializer pending;
   Clock::time_point due;
   bool queued = false;  // in Hub::queued
@@ -94,7 +95,7 @@ struct Hub {
         bytes.reset();
       }
       serialize = nullptr;  // what it holds goes on this thread, outside the lock
-      const bool ok = bytes && Sandbox::writeFileAtomically(state->file, *bytes);
+      const bool ok = bytes && Sandbox::writeFileAtomically(state->file, *bytes, state->durable);
       if (bytes && !ok) log("file writer: could not write " + state->file.filename().string());
       lock.lock();
       state->writing = false;
@@ -138,8 +139,10 @@ Hub& hub() {
 
 }  // namespace
 
-FileWriter::FileWriter(std::filesystem::path file, double commitInterval) : state_(std::make_shared<State>()) {
+FileWriter::FileWriter(std::filesystem::path file, double commitInterval, bool durable)
+    : state_(std::make_shared<State>()) {
   state_->file = std::move(file);
+  state_->durable = durable;
   state_->interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, commitInterval)));
   hub();
 }

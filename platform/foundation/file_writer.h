@@ -27,7 +27,8 @@ class FileWriter {
   // Seconds between a change and its write.
   static constexpr double kCommitInterval = 0.1;
 
-  explicit FileWriter(std::filesystem::path file, double commitInterval = kCommitInterval);
+  // Not `durable`: a cache, written without waiting for the disk (Sandbox::writeFileAtomically).
+  explicit FileWriter(std::filesystem::path file, double commitInterval = kCommitInterval, bool durable = true);
   // Writes what is pending first.
   ~FileWriter();
   FileWriter(const FileWriter&) = delete;

@@ -229,20 +229,21 @@ bool Sandbox::staysInside(const fs::path& relative) {
   return true;
 }
 
-bool Sandbox::writeFileAtomically(const fs::path& path, std::string_view data) {
+bool Sandbox::writeFileAtomically(const fs::path& path, std::string_view data, bool durable) {
   if (path.empty() || !path.has_filename()) return false;
   fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   if (!createFolder(dir)) return false;
   std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // created 0600
   if (fd < 0) return false;
-  bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+  bool ok = writeAll(fd, data) && (!durable || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
   if (!ok) {
     ::unlink(tmpl.c_str());
     return false;
   }
+  if (!durable) return true;
   if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);

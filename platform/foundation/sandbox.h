@@ -65,8 +65,10 @@ class Sandbox {
   static std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
   // Replaces the file's content atomically: a temporary file beside it (0600), written and
   // fsynced, renamed over the target, then the folder fsynced. Missing parents are created.
-  // A reader sees the old content or the new one, never a part.
-  static bool writeFileAtomically(const std::filesystem::path& path, std::string_view data);
+  // A reader sees the old content or the new one, never a part. Not `durable` (a cache): no
+  // fsync, so the write costs no wait for the disk; a process ending at any moment still leaves
+  // the old content or the new one, but a power loss may leave the file empty or as it was.
+  static bool writeFileAtomically(const std::filesystem::path& path, std::string_view data, bool durable = true);
 
   // Marks an item as excluded from backup (the extended attribute "user.excluded_from_backup";
   // where the file system has no extended attributes, the mark is kept for this process).

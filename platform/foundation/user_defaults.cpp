@@ -137,6 +137,8 @@ bool UserDefaults::setObject(std::string_view key, const Value& value) {
   if (value.is_null()) return removeObject(key);
   if (!plist::isPropertyList(value)) return false;
   std::lock_guard lock(mutex_);
+  // The same value again changes nothing: no write (one pending already holds it).
+  if (const Value* now = stored_.find(key); now && *now == value) return true;
   stored_.set(key, value);
   scheduleWriteLocked();
   return true;

@@ -60,7 +60,8 @@ bool DDSaveDataToCache::writeDateForPath(std::shared_ptr<const fnd::Value> objec
   auto& caches = replyCaches();
   std::lock_guard lock(caches.mutex);
   CacheEntry& entry = caches.entries[path];
-  if (!entry.writer) entry.writer = std::make_shared<fnd::FileWriter>(path);
+  // A reply cache: the next reply replaces it, so its writes do not wait for the disk.
+  if (!entry.writer) entry.writer = std::make_shared<fnd::FileWriter>(path, fnd::FileWriter::kCommitInterval, false);
   entry.object = object;
   entry.writer->schedule([object, path] {
     auto text = fnd::plist::writeText(*object);

@@ -65,17 +65,21 @@ bool emptyText(const fnd::Value& v) {
          (v.is_string() && (v.get_ref<const std::string&>().empty() || v.get_ref<const std::string&>() == "<null>"));
 }
 
-void bindValues(SQLite::Statement& st, const std::vector<fnd::Value>& values) {
-  int i = 1;
-  for (const fnd::Value& v : values) {
-    if (v.is_string()) st.bindNoCopy(i, v.get_ref<const std::string&>());
-    else if (v.is_number_integer()) st.bind(i, v.get<std::int64_t>());
-    else if (v.is_number()) st.bind(i, v.get<double>());
-    else if (v.is_boolean()) st.bind(i, v.get<bool>() ? 1 : 0);
-    else if (v.is_null()) st.bind(i);
-    else st.bind(i, fnd::toJson(v));
-    ++i;
-  }
+// Binds one value at `i`; texts are copied unless `noCopy` (the value then outlives the step).
+void bindValue(SQLite::Statement& st, int i, const fnd::Value& v, bool noCopy) {
+  if (v.is_string()) {
+    if (noCopy) st.bindNoCopy(i, v.get_ref<const std::string&>());
+    else st.bind(i, v.get_ref<const std::string&>());
+  } else if (v.is_number_integer()) st.bind(i, v.get<std::int64_t>());
+  else if (v.is_number()) st.bind(i, v.get<double>());
+  else if (v.is_boolean()) st.bind(i, v.get<bool>() ? 1 : 0);
+  else if (v.is_null()) st.bind(i);
+  else st.bind(i, fnd::toJson(v));
+}
+
+// Binds `values` from index `first` on; they outlive the step.
+void bindValues(SQLite::Statement& st, const std::vector<fnd::Value>& values, int first = 1) {
+  for (const fnd::Value& v : values) bindValue(st, first++, v, true);
 }
 
 // Resets a cached statement when a step is done with it.
@@ -121,13 +125,13 @@ void VTDAOBase::attemptDealloc() {
   VTDAOBase& facade = instance();
   std::lock_guard lock(sharedMutex);
   std::lock_guard step(facade.mu_);
-  facade.statements_.clear();
+  facade.dropStatements();
   facade.db_.reset();
   facade.live_ = false;
 }
 
 VTDAOBase::~VTDAOBase() {
-  statements_.clear();
+  dropStatements();
   db_.reset();
 }
 
@@ -238,7 +242,7 @@ void useWriteAheadLog(SQLite::Database& db, const std::string& path) {
 
 void VTDAOBase::CreateDataBase(const std::string& path) {
   std::lock_guard step(mu_);
-  statements_.clear();
+  dropStatements();
   db_.reset();
   try {
     const fs::path file(path);
@@ -422,15 +426,74 @@ Date VTDAOBase::dateWithString(std::string_view text) {
 // ---------------------------------------------------------------------------------------------
 // Statements (the caller holds mu_)
 
-SQLite::Statement& VTDAOBase::prepare(const std::string& sql) {
+VTDAOBase::Prepared& VTDAOBase::prepared(const std::string& sql) {
   auto it = statements_.find(sql);
-  if (it != statements_.end()) return *it->second;
+  if (it != statements_.end()) return it->second;
   if (statements_.size() >= 256) statements_.clear();  // free SQL texts vary; keep the cache small
-  auto st = std::make_unique<SQLite::Statement>(*db_, sql);
-  return *statements_.emplace(sql, std::move(st)).first->second;
+  Prepared p;
+  p.st = std::make_unique<SQLite::Statement>(*db_, sql);
+  return statements_.emplace(sql, std::move(p)).first->second;
+}
+
+void VTDAOBase::dropStatements() {
+  statements_.clear();
+  writeStatements_.clear();
+}
+
+SQLite::Statement* VTDAOBase::writeStatement(Write write, const VTDaoModelBase& record) {
+  WriteStatement& cached = writeStatements_[{record.ownFields().data(), write}];
+  const bool byKey = write == Write::UpdateByKey || write == Write::DeleteByKey;
+  if (cached.st && (!byKey || cached.primary == record.primaryArray)) return cached.st.get();
+  cached.st.reset();
+  std::vector<std::string_view> names;
+  for (const FieldInfo& f : record.ownFields())
+    if (isStoredColumn(f)) names.push_back(f.name);
+  if (names.empty() && write != Write::DeleteByRowid && write != Write::DeleteByKey) return nullptr;
+  std::string key;
+  if (byKey) {
+    for (const std::string& k : record.primaryArray) {
+      if (!isColumnOf(record, k)) return nullptr;
+      key.append(key.empty() ? "" : " AND ").append(k).append("=?");
+    }
+    // A class without keys: "where" with no condition, which SQLite refuses as before.
+  }
+  const std::string table(record.ownClassName());
+  std::string sql;
+  switch (write) {
+    case Write::Insert: {
+      std::string marks;
+      sql = "insert into " + table + "(";
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i) sql += ',', marks += ',';
+        sql.append(names[i]);
+        marks += '?';
+      }
+      sql.append(") values(").append(marks).append(")");
+      break;
+    }
+    case Write::UpdateByRowid:
+    case Write::UpdateByKey:
+      sql = "update " + table + " set";
+      for (std::size_t i = 0; i < names.size(); ++i) sql.append(i ? ", " : " ").append(names[i]).append("=?");
+      sql.append(write == Write::UpdateByRowid ? " where rowid=?" : " where " + key);
+      break;
+    case Write::DeleteByRowid:
+    case Write::DeleteByKey:
+      sql = "DELETE FROM " + table + (write == Write::DeleteByRowid ? " where rowid=?" : " where " + key);
+      break;
+  }
+  try {
+    cached.st = std::make_unique<SQLite::Statement>(*db_, sql);
+  } catch (const std::exception& e) {
+    fnd::log(std::string("VTDAOBase: ") + e.what());
+    return nullptr;
+  }
+  cached.primary = record.primaryArray;
+  return cached.st.get();
 }
 
 bool VTDAOBase::exec(const std::string& sql, const std::vector<fnd::Value>& values) {
+  ++schemaGeneration_;  // table changes run here
   try {
     SQLite::Statement& st = prepare(sql);
     Finish done{st};
@@ -459,22 +522,39 @@ std::optional<std::int64_t> VTDAOBase::scalar(const std::string& sql, const std:
 bool VTDAOBase::readRows(const VTDaoModelBase& proto, const std::string& sql, const std::vector<fnd::Value>& values,
                          RecordArray& out) {
   try {
-    SQLite::Statement& st = prepare(sql);
+    Prepared& p = prepared(sql);
+    SQLite::Statement& st = *p.st;
     Finish done{st};
     bindValues(st, values);
-    // Column of each field (-1: the table lacks it).
     const FieldTable& fields = proto.ownFields();
-    std::vector<int> column(fields.size(), -1);
-    const int count = st.getColumnCount();
-    for (std::size_t f = 0; f < fields.size(); ++f) {
-      if (!isStoredColumn(fields[f])) continue;
-      for (int c = 1; c < count; ++c)
-        if (fields[f].name == st.getColumnName(c)) {
-          column[f] = c;
-          break;
-        }
-    }
+    // The column of each field (-1: the table lacks it), looked at once the first row is there
+    // (SQLite prepares the statement again at its step when the table changed) and found again
+    // after any statement that may have changed the tables' columns, and whenever the columns no
+    // longer match it (another connection changed the table).
+    const auto mapColumns = [&] {
+      const int count = st.getColumnCount();
+      bool stale = p.columnsFor != fields.data() || p.columnsGeneration != schemaGeneration_ ||
+                   p.columnCount != count;
+      for (std::size_t f = 0; !stale && f < p.columns.size(); ++f)
+        stale = p.columns[f] >= 0 && fields[f].name != st.getColumnName(p.columns[f]);
+      if (!stale) return;
+      p.columns.assign(fields.size(), -1);
+      for (std::size_t f = 0; f < fields.size(); ++f) {
+        if (!isStoredColumn(fields[f])) continue;
+        for (int c = 1; c < count; ++c)
+          if (fields[f].name == st.getColumnName(c)) {
+            p.columns[f] = c;
+            break;
+          }
+      }
+      p.columnsFor = fields.data();
+      p.columnsGeneration = schemaGeneration_;
+      p.columnCount = count;
+    };
+    const std::vector<int>& column = p.columns;
+    bool first = true;
     while (st.executeStep()) {
+      if (std::exchange(first, false)) mapColumns();
       std::shared_ptr<VTDaoModelBase> record = proto.newRecord();
       record->rowid = st.getColumn(0).getInt();
       void* self = record->fieldSelf();
@@ -525,94 +605,120 @@ bool VTDAOBase::readRows(const VTDaoModelBase& proto, const std::string& sql, co
   }
 }
 
-// The stored values of a record's columns, converted with one moment for the whole record.
-void VTDAOBase::columnValues(const VTDaoModelBase& record, std::vector<std::string_view>& names,
-                             std::vector<fnd::Value>& values) {
-  const double moment = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+template <class Bind>
+bool VTDAOBase::runWrite(SQLite::Statement& st, Bind bind) {
+  try {
+    Finish done{st};
+    bind();
+    while (st.executeStep()) {}
+    return true;
+  } catch (const std::exception& e) {
+    fnd::log(std::string("VTDAOBase: ") + e.what());
+    return false;
+  }
+}
+
+// Texts are bound where they lie (the statement is reset before the record can change); the
+// other kinds are converted, with one moment for the record's files.
+int VTDAOBase::bindColumns(SQLite::Statement& st, const VTDaoModelBase& record) {
+  std::optional<double> moment;
+  const auto now = [&] {
+    if (!moment) moment = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return *moment;
+  };
   void* self = const_cast<void*>(record.fieldSelf());
+  int i = 1;
   for (const FieldInfo& f : record.ownFields()) {
     if (!isStoredColumn(f)) continue;
-    names.push_back(f.name);
     switch (f.kind) {
       case FieldKind::Text:
-        values.emplace_back(*static_cast<const std::string*>(f.address(self)));
+        st.bindNoCopy(i, *static_cast<const std::string*>(f.address(self)));
         break;
       case FieldKind::Date: {
         const Date& d = *static_cast<const Date*>(f.address(self));
-        values.emplace_back(d ? stringWithDate(*d) : std::string());
+        st.bind(i, d ? stringWithDate(*d) : std::string());
         break;
       }
       case FieldKind::Data: {
         const Bytes& b = *static_cast<const Bytes*>(f.address(self));
-        values.emplace_back(b.bytes ? storeRecordFile("dbdata", "data", moment, *b.bytes) : std::string());
+        st.bind(i, b.bytes ? storeRecordFile("dbdata", "data", now(), *b.bytes) : std::string());
         break;
       }
       case FieldKind::Picture: {
         const Picture& p = *static_cast<const Picture*>(f.address(self));
-        values.emplace_back(p.encoded ? storeRecordFile("dbImages", "img", moment, *p.encoded) : std::string());
+        st.bind(i, p.encoded ? storeRecordFile("dbImages", "img", now(), *p.encoded) : std::string());
         break;
       }
       case FieldKind::Object:
-        values.emplace_back(fnd::toJson(f.get(self)));
+        st.bind(i, fnd::toJson(f.get(self)));
         break;
       default:
-        values.push_back(valueForm(f.get(self)));
+        bindValue(st, i, valueForm(f.get(self)), false);
         break;
     }
+    ++i;
+  }
+  return i;
+}
+
+void VTDAOBase::bindKey(SQLite::Statement& st, const VTDaoModelBase& record, int first) {
+  for (const std::string& key : record.primaryArray) {
+    const FieldInfo* f = record.field(key);
+    if (f && f->kind == FieldKind::Text) {
+      // safetyGetModel's text: "" for an empty or "<null>" text.
+      const std::string& text = *static_cast<const std::string*>(f->address(const_cast<void*>(record.fieldSelf())));
+      if (text.empty() || text == "<null>") st.bind(first, std::string());
+      else st.bindNoCopy(first, text);
+    } else {
+      bindValue(st, first, safetyGetModel(record, key), false);
+    }
+    ++first;
   }
 }
 
 bool VTDAOBase::insertStep(VTDaoModelBase& record) {
-  std::vector<std::string_view> names;
-  std::vector<fnd::Value> values;
-  columnValues(record, names, values);
-  if (names.empty()) return false;
-  std::string sql = "insert into ";
-  sql.append(record.ownClassName()).append("(");
-  std::string marks;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i) sql += ',', marks += ',';
-    sql.append(names[i]);
-    marks += '?';
-  }
-  sql.append(") values(").append(marks).append(")");
-  if (!exec(sql, values)) return false;
+  SQLite::Statement* st = writeStatement(Write::Insert, record);
+  if (!st || !runWrite(*st, [&] { bindColumns(*st, record); })) return false;
   record.rowid = static_cast<std::int32_t>(db_->getLastInsertRowid());
   return true;
 }
 
 bool VTDAOBase::updateStep(const VTDaoModelBase& record, const Where* where) {
-  std::vector<std::string_view> names;
-  std::vector<fnd::Value> values;
-  columnValues(record, names, values);
-  if (names.empty()) return false;
-  std::string sql = "update ";
-  sql.append(record.ownClassName()).append(" set");
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    sql.append(i ? ", " : " ").append(names[i]).append("=?");
-  }
   const bool byRowid = record.rowid >= 0 && record.primaryArray.empty();
-  if (byRowid) {
-    sql += " where rowid=?";
-    values.emplace_back(record.rowid);
-  } else {
-    const Where key = where ? *where : getPrimaryWhereStr(record);
-    sql.append(" where ").append(key.text);
-    values.insert(values.end(), key.values.begin(), key.values.end());
+  if (where && !byRowid) {
+    // A condition of the caller's: its text is made for this call.
+    std::string sql = "update ";
+    sql.append(record.ownClassName()).append(" set");
+    bool any = false;
+    for (const FieldInfo& f : record.ownFields())
+      if (isStoredColumn(f)) sql.append(any ? ", " : " ").append(f.name).append("=?"), any = true;
+    if (!any) return false;
+    sql.append(" where ").append(where->text);
+    try {
+      SQLite::Statement& st = prepare(sql);
+      return runWrite(st, [&] { bindValues(st, where->values, bindColumns(st, record)); });
+    } catch (const std::exception& e) {
+      fnd::log(std::string("VTDAOBase: ") + e.what());
+      return false;
+    }
   }
-  return exec(sql, values);
+  SQLite::Statement* st = writeStatement(byRowid ? Write::UpdateByRowid : Write::UpdateByKey, record);
+  if (!st) return false;
+  return runWrite(*st, [&] {
+    const int next = bindColumns(*st, record);
+    if (byRowid) st->bind(next, record.rowid);
+    else bindKey(*st, record, next);
+  });
 }
 
 bool VTDAOBase::deleteStep(const VTDaoModelBase& record) {
-  std::string sql = "DELETE FROM ";
-  sql.append(record.ownClassName());
-  if (record.rowid >= 0 && record.primaryArray.empty()) {
-    sql += " where rowid=?";
-    return exec(sql, {record.rowid});
-  }
-  const Where key = getPrimaryWhereStr(record);
-  sql.append(" where ").append(key.text);
-  return exec(sql, key.values);
+  const bool byRowid = record.rowid >= 0 && record.primaryArray.empty();
+  SQLite::Statement* st = writeStatement(byRowid ? Write::DeleteByRowid : Write::DeleteByKey, record);
+  if (!st) return false;
+  return runWrite(*st, [&] {
+    if (byRowid) st->bind(1, record.rowid);
+    else bindKey(*st, record, 1);
+  });
 }
 
 bool VTDAOBase::updateInsertStep(VTDaoModelBase& record) {
@@ -756,6 +862,7 @@ void VTDAOBase::search(const std::vector<std::string>& names, std::string& sql, 
       return;
     }
     if (sqlString(sql, orderBy, asc, offset, count)) {
+      ++schemaGeneration_;  // free SQL
       try {
         SQLite::Statement& st = prepare(sql);
         Finish done{st};

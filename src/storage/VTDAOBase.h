@@ -21,12 +21,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/notification_center.h"
@@ -324,8 +326,30 @@ class VTDAOBase {
   void single(Step step, const std::shared_ptr<VTDaoModelBase>& record, const Done& callback);
   void array(Step step, const RecordArray& records, bool transactionOpened, const Done& callback);
 
+  // A prepared statement of the cache, with the field-to-column map of the last record class read
+  // through it (made again for another class or after a statement that may have changed tables).
+  struct Prepared {
+    std::unique_ptr<SQLite::Statement> st;
+    const FieldInfo* columnsFor = nullptr;
+    std::uint64_t columnsGeneration = 0;
+    int columnCount = -1;
+    std::vector<int> columns;
+  };
+  // A record class's own write statement (insert, update or delete by row id or by key), kept by
+  // the class's field table: its text is made once, not at every row.
+  enum class Write { Insert, UpdateByRowid, UpdateByKey, DeleteByRowid, DeleteByKey };
+  struct WriteStatement {
+    std::vector<std::string> primary;  // the key columns the text was made for
+    std::unique_ptr<SQLite::Statement> st;
+  };
+
   // Statement helpers; the caller holds mu_.
-  SQLite::Statement& prepare(const std::string& sql);
+  Prepared& prepared(const std::string& sql);
+  SQLite::Statement& prepare(const std::string& sql) { return *prepared(sql).st; }
+  // The class's statement for `write`; null when the class has no stored column or a key column
+  // that is not one of them.
+  SQLite::Statement* writeStatement(Write write, const VTDaoModelBase& record);
+  void dropStatements();
   bool exec(const std::string& sql, const std::vector<fnd::Value>& values = {});
   std::optional<std::int64_t> scalar(const std::string& sql, const std::vector<fnd::Value>& values = {});
   bool readRows(const VTDaoModelBase& proto, const std::string& sql, const std::vector<fnd::Value>& values,
@@ -335,13 +359,20 @@ class VTDAOBase {
   bool deleteStep(const VTDaoModelBase& record);
   bool updateInsertStep(VTDaoModelBase& record);
   bool runStep(Step step, VTDaoModelBase& record);
-  void columnValues(const VTDaoModelBase& record, std::vector<std::string_view>& names,
-                    std::vector<fnd::Value>& values);
+  // Binds the record's stored columns in field order from index 1; the next free index.
+  static int bindColumns(SQLite::Statement& st, const VTDaoModelBase& record);
+  // Binds the record's key values from index `first` on.
+  static void bindKey(SQLite::Statement& st, const VTDaoModelBase& record, int first);
+  // Runs a write statement whose values `bind` binds; false (logged) when it fails.
+  template <class Bind>
+  bool runWrite(SQLite::Statement& st, Bind bind);
 
   std::atomic<bool> live_{false};  // false: inert, nothing runs and nothing is called
   std::unique_ptr<SQLite::Database> db_;
   std::mutex mu_;  // the serial queue: held for one step, never while callbacks run
-  std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
+  std::unordered_map<std::string, Prepared> statements_;
+  std::uint64_t schemaGeneration_ = 1;  // moves on at every statement that may change tables
+  std::map<std::pair<const FieldInfo*, Write>, WriteStatement> writeStatements_;
 };
 
 }  // namespace mall

@@ -53,6 +53,20 @@ TEST_F(UserDefaultsTest, EveryKindSurvivesAProcessKilledRightAfterSynchronize) {
   EXPECT_EQ(UserDefaults(defaults.file()).stringForKey("later"), "behind");
 }
 
+// Setting the value a key already holds writes nothing; a different value is written again.
+TEST_F(UserDefaultsTest, TheSameValueAgainSchedulesNoWrite) {
+  auto& defaults = UserDefaults::standardUserDefaults();
+  const Value region = {{"province", "广东"}, {"provinceId", "19"}};
+  ASSERT_TRUE(defaults.setObject("userLocationKey", region));
+  ASSERT_TRUE(defaults.synchronize());
+  EXPECT_TRUE(defaults.setObject("userLocationKey", region));
+  EXPECT_EQ(fnd::FileWriter::pendingWrites(), 0u);
+  EXPECT_TRUE(defaults.setObject("userLocationKey", Value{{"province", "北京"}}));
+  EXPECT_EQ(fnd::FileWriter::pendingWrites(), 1u);
+  ASSERT_TRUE(defaults.synchronize());
+  EXPECT_EQ(UserDefaults(defaults.file()).dictionaryForKey("userLocationKey"), (Value{{"province", "北京"}}));
+}
+
 TEST_F(UserDefaultsTest, MissingRemovedAndWrongKindsReadAsNothing) {
   auto& d = UserDefaults::standardUserDefaults();
   EXPECT_FALSE(d.objectForKey("never"));

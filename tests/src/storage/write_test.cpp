@@ -239,3 +239,33 @@ TEST_F(WriteTest, CommittedRowsAreSeenByOtherReadersAndLieInTheFileAloneOnceClos
   fs::copy_file(dbPath, copy);
   EXPECT_EQ(countIn(copy.string()), 3);
 }
+
+// A read maps the table's columns to the record's fields by name, also after another connection
+// has rebuilt the table with its columns in another order since the facade last read it.
+TEST_F(WriteTest, ReadsFollowColumnsReorderedByAnotherConnection) {
+  auto rec = cart("p1", "3");
+  rec->productName = "空调";
+  db().insertToDB(rec);
+  const auto read = [&] {
+    std::shared_ptr<Cart> found;
+    db().searchWhere<Cart>(Where("productId = ?", {"p1"}), [&](auto rows) {
+      if (rows && rows->size() == 1) found = rows->front();
+    });
+    return found;
+  };
+  ASSERT_TRUE(read());
+  {
+    SQLite::Database raw(dbPath, SQLite::OPEN_READWRITE);
+    raw.exec(
+        "ALTER TABLE TZShoppingCartProduct RENAME TO old;"
+        "CREATE TABLE TZShoppingCartProduct(imageUrl text,number text,productName text,productTitle text,price text,"
+        "productId text,id text,primary key(productId));"
+        "INSERT INTO TZShoppingCartProduct SELECT imageUrl,number,productName,productTitle,price,productId,id FROM old;"
+        "DROP TABLE old;");
+  }
+  const auto again = read();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->productId, "p1");
+  EXPECT_EQ(again->productName, "空调");
+  EXPECT_EQ(again->number, "3");
+}

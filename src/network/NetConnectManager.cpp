@@ -67,9 +67,10 @@ NetConnectManager::Handle NetConnectManager::riaPicPostRequest(const RequestMode
 
 namespace {
 
-// Replies from this size on (the region tree) are parsed on the background pool: the main loop
-// goes on with the screens' smaller replies meanwhile.
-constexpr std::size_t kParsedInBackgroundFrom = 64 * 1024;
+// Replies from this size on are parsed on the background pool: the main loop goes on with the
+// screens' smaller replies meanwhile. The region tree (about 220 KB) stays below it: screens read
+// its file as soon as they open, and a busy pool must not hold it back.
+constexpr std::size_t kParsedInBackgroundFrom = 1024 * 1024;
 
 // The reply dictionary of a text, marked with its status; none when the text is not JSON.
 std::optional<fnd::Value> markedReply(std::string_view text) {

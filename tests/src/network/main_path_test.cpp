@@ -231,13 +231,13 @@ TEST_F(MainPathTest, ACancelledRequestCallsNoCompletion) {
   EXPECT_FALSE(called);
 }
 
-// A large reply (the region tree) is parsed on the background pool while the main loop goes on; its
+// A large reply (a megabyte and more) is parsed on the background pool while the main loop goes on; its
 // item is kept until the parsed reply is handed on, so a cancel meanwhile still stops the completion.
 TEST_F(MainPathTest, ALargeReplyIsParsedInTheBackgroundAndACancelMeanwhileStopsItsCompletion) {
   fnd::Value regions = fnd::Value::array();
-  for (int i = 0; i < 4000; ++i) regions.push_back({{"id", i}, {"regionName", "区域" + std::to_string(i)}});
+  for (int i = 0; i < 30000; ++i) regions.push_back({{"id", i}, {"regionName", "区域" + std::to_string(i)}});
   const std::string body = fnd::Value{{"success", 1}, {"data", regions}}.dump();
-  ASSERT_GT(body.size(), 64u * 1024);
+  ASSERT_GT(body.size(), 1024u * 1024);
   store.reply("GET", "/api/app/100/region/list.json", body);
   auto& manager = NetConnectManager::sharedInstance();
   const RequestModel request(ServerEnvironment::apiUrl("region/list.json"), {}, mall::RequestMethodGet);
@@ -250,7 +250,7 @@ TEST_F(MainPathTest, ALargeReplyIsParsedInTheBackgroundAndACancelMeanwhileStopsI
     count = r->data().size();
   });
   ASSERT_TRUE(waitFor([&] { return count > 0; }));
-  EXPECT_EQ(count, 4000u);
+  EXPECT_EQ(count, 30000u);
   EXPECT_TRUE(kept);
   EXPECT_TRUE(manager.connItems().empty());
 

@@ -145,16 +145,18 @@ void BaseViewController::invokeChat(sdk::ChatGoodsInfo goods, const std::string&
 }
 
 void BaseViewController::pushChat(sdk::ChatGoodsInfo goods) {
-  goods.appGoodsInfoType = "1";
-  goods.clientGoodsInfoType = "1";
+  // Texts are moved in as strings: GCC 12 misreads the length of a literal assigned here
+  // (-Wstringop-overflow).
+  goods.appGoodsInfoType = std::string("1");
+  goods.clientGoodsInfoType = std::string("1");
   auto chat = ui::make<sdk::ChatWindowController>();
   chat->productInfo = std::move(goods);
   chat->settingId = kChatSettingId;
   chat->erpParam = chatFlashServerUrl();
-  chat->kefuId = "";
-  chat->isSingle = "0";
-  chat->pageURLString = "";
-  chat->pageTitle = "";
+  chat->kefuId.clear();
+  chat->isSingle = std::string("0");
+  chat->pageURLString.clear();
+  chat->pageTitle.clear();
   chat->pushOrPresent = false;
   presentViewController(ui::make<ui::NavigationController>(chat), true);
 }

@@ -5,6 +5,7 @@
 #include "foundation/lifetime.h"
 #include "foundation/run_loop.h"
 #include "network/JsonParseUtil.h"
+#include "network/SessionSerializer.h"
 
 namespace mall {
 
@@ -67,11 +68,6 @@ NetConnectManager::Handle NetConnectManager::riaPicPostRequest(const RequestMode
 
 namespace {
 
-// Replies from this size on are parsed on the background pool: the main loop goes on with the
-// screens' smaller replies meanwhile. The region tree (about 220 KB) stays below it: screens read
-// its file as soon as they open, and a busy pool must not hold it back.
-constexpr std::size_t kParsedInBackgroundFrom = 1024 * 1024;
-
 // The reply dictionary of a text, marked with its status; none when the text is not JSON.
 std::optional<fnd::Value> markedReply(std::string_view text) {
   std::optional<fnd::Value> reply = JsonParseUtil::parseJSONData(text);
@@ -91,7 +87,7 @@ void NetConnectManager::setRequestFinishBlock(std::optional<std::string> text, c
 }
 
 void NetConnectManager::handOn(Handle handle, std::optional<std::string> text, const MainBlock& block) {
-  if (!block || !text || text->size() < kParsedInBackgroundFrom) return setRequestFinishBlock(std::move(text), block);
+  if (!block || !text || text->size() < kLargeReplyBytes) return setRequestFinishBlock(std::move(text), block);
   // The item stays kept (a cancel still stops the completion) until the parsed reply is handed on.
   parsing_.insert(handle);
   auto body = std::make_shared<const std::string>(std::move(*text));

@@ -23,7 +23,9 @@ fnd::HttpPairs formPairs(const fnd::Value& parameters);
 // error, -1011 for the status, -1016 for the content type, the parse error.
 std::variant<fnd::Value, fnd::Error> readJsonReply(const fnd::HttpResponse& response);
 
-// Replies of at least this many bytes are parsed off the main loop.
+// Replies of at least this many bytes are parsed off the main loop, on every request path. The
+// region tree (about 220 KB) stays below it: screens read its file as soon as they open, and a
+// busy pool must not hold it back.
 inline constexpr std::size_t kLargeReplyBytes = 1u << 20;
 using JsonReplyBlock = std::function<void(std::variant<fnd::Value, fnd::Error> reply)>;
 // readJsonReply's result for `done`, on the main loop: at once for a shorter reply; for a large one

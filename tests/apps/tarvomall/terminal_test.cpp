@@ -688,6 +688,7 @@ type 12 冰
 wait 60 约47条
 tap 1
 wait 60 Button "筛选"
+wait 60 ¥
 tap 2
 wait 60 ¥8909.00
 tap 2

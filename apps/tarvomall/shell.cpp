@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/run_loop.h"
+#include "services/refresh_header.h"
 #include "ui/alert.h"
 #include "ui/application.h"
 #include "ui/controls.h"
@@ -111,7 +112,7 @@ std::span<const Shell::Command> Shell::commands() {
        &Shell::doubletap, true},
       {"pull", "N",
        "pulls the list holding element [N] (0: the first one) down past its top with a finger and lets go, as a "
-       "person does to refresh it",
+       "person does to refresh it; returns once the refresh has ended (at most 60 s)",
        &Shell::pull, true},
       {"alert", "N|TITLE", "presses button N (1 is the first) or the button titled TITLE of the top alert",
        &Shell::alert, true},
@@ -453,6 +454,17 @@ Shell::Result Shell::pull(const std::string& argument) {
   for (int i = 1; i <= kSteps; ++i) finger.move({from.x, from.y + travel * i / kSteps}, 0.05);
   finger.move({from.x, from.y + travel}, 0.2);  // at rest before letting go: no flick
   finger.end();
+  // As a person watches the spinner, the command returns once the refresh it started has ended:
+  // a screen left while it runs would drop the reload.
+  std::shared_ptr<sdk::RefreshHeader> header;
+  for (const auto& sub : scroll->subviews())
+    if (auto h = std::dynamic_pointer_cast<sdk::RefreshHeader>(sub); h && h->isRefreshing()) header = h;
+  if (!header) return Result::Ok;
+  interrupted_ = false;
+  const bool ended = fnd::RunLoop::main().waitUntil(
+      [&] { return interrupted_ || !header->isRefreshing(); }, kPullRefreshSeconds);
+  if (interrupted_) return fail("interrupted");
+  if (!ended) return fail("the list was still refreshing after " + std::to_string(int(kPullRefreshSeconds)) + " s");
   return Result::Ok;
 }
 

@@ -18,6 +18,7 @@ class Shell {
 
   // The longest `wait`: a longer time is taken for a typing mistake.
   static constexpr double kMaxWaitSeconds = 3600;
+  static constexpr double kPullRefreshSeconds = 60;
   // The longest drag: a finger pulls content past its edge by no more.
   static constexpr double kMaxDragPoints = 10000;
 

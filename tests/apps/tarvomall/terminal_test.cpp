@@ -406,7 +406,8 @@ wait 60 Label "塔沃会员"
 
 // A finger's gestures in the terminal against the sample store: a favourite's row swiped to the left
 // shows "删除", which removes it; the list pulled down loads again; an address's row swiped shows
-// its own "删除", which deletes the address.
+// its own "删除", which deletes the address. The address list's first answer is awaited before an
+// address is added: a late answer reloads the list, which closes a row swiped open meanwhile.
 TEST_F(Terminal, SwipedRowsDeleteAFavouriteAndAnAddressAndAPulledListReloads) {
   ProgramRun run = withStore(std::string("tap 2\n") + kMineTabLoginScript + R"(tap 5
 wait 60 Label "澜川 冰箱 BCD-216 三门 冰箱"
@@ -417,7 +418,7 @@ wait 60 Label "北辰 波轮洗衣机 8公斤 洗衣机"
 pull 1
 back
 tap 7
-wait 60 新建地址
+wait 60 您还没有收货地址
 tap 1
 type 3 林晓
 type 5 13912345678

@@ -24,4 +24,7 @@ struct OrderRowPayment {
 };
 using OrderRowPaymentList = std::vector<std::shared_ptr<OrderRowPayment>>;
 
+// Cash on delivery: the code in either case the store uses.
+inline bool isCashOnDeliveryCode(const std::string& code) { return code == "cod" || code == "COD"; }
+
 }  // namespace mall

@@ -7,10 +7,6 @@
 
 namespace mall {
 
-namespace {
-bool isCashOnDeliveryCode(const std::string& code) { return code == "cod" || code == "COD"; }
-}  // namespace
-
 void PaymentTypeCtr::viewDidLoad() {
   BaseViewController::viewDidLoad();
   loadData();

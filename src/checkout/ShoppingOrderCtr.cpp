@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "cart/OrderAmountText.h"
 #include "checkout/ShoppingOrderModel.h"
 #include "coupon/CouponModel.h"
 #include "foundation/text.h"
@@ -42,10 +41,6 @@ std::optional<std::string> infoText(const fnd::Notification& notification, const
   return std::nullopt;
 }
 
-bool isPositive(const std::optional<std::string>& amount) {
-  return amount && orderAmountOf(*amount) > fnd::Money();
-}
-
 // Pushes a page another feature registered by class name; a page not registered yet does nothing.
 void pushRegistered(ui::ViewController& from, const std::string& className, const fnd::AnyMap& parameters,
                     bool animated) {
@@ -66,8 +61,6 @@ void ShoppingOrderCtr::viewDidLoad() {
   view()->setBackgroundColor(colorWithHex("efeff4"));
   setTitle("确认订单");
   setNavigationBarTitle("确认订单");
-  normalSelectedCouponTag = 0;
-  normalSelectTag = 1;
   buildLayout();
   requestInitData();
 
@@ -88,7 +81,7 @@ void ShoppingOrderCtr::viewDidLoad() {
       fnd::weakly(page, [](auto p, ui::GestureRecognizer&) { p->view()->endEditing(true); }));
   tap->setCancelsTouchesInView(false);
   view()->addGestureRecognizer(tap);
-  keyBoardShow = false;
+  keyBoardShow_ = false;
 }
 
 void ShoppingOrderCtr::buildLayout() {
@@ -120,7 +113,7 @@ void ShoppingOrderCtr::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   if (timeChoosePickerView) timeChoosePickerView->setY(ui::Screen::main().bounds().height());
   // A method chosen on the payment-method list shows.
-  if (tableView && orderData)
+  if (tableView && orderData_)
     tableView->reloadRowsAtIndexPaths({ui::IndexPath{PaymentSection, 0}}, ui::TableViewRowAnimation::None);
 }
 
@@ -145,13 +138,16 @@ std::string ShoppingOrderCtr::getAllCounts() const {
 void ShoppingOrderCtr::requestInitData() {
   sdk::ProgressHUD::hideAllHUDsForView(*view(), false);
   sdk::ProgressHUD::showHUDAddedTo(*view(), true);
+  draft_.goods.productIds = getAllGoods();
+  draft_.goods.numbers = getAllCounts();
+  draft_.goods.isBook = isBook;
   auto page = self<ShoppingOrderCtr>();
   keep(RIAWebRequestLib::cancelling(ShoppingOrderModel::getShoppingOrderDataWithAllGoods(
       getAllGoods(), getAllCounts(), regionId, std::to_string(isBook),
       fnd::weakly(page, [](auto p, bool ok, std::shared_ptr<ShoppingOrderData> data, std::optional<std::string>) {
         sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true);
         if (ok && data) {
-          p->orderData = std::move(data);
+          p->orderData_ = std::move(data);
           p->initViewData();
           p->refreshUI();
           return;
@@ -163,22 +159,11 @@ void ShoppingOrderCtr::requestInitData() {
 }
 
 void ShoppingOrderCtr::initViewData() {
-  const ShoppingOrderData& data = *orderData;
-  // Addresses: the first one marked default.
-  defaultAddress = nullptr;
-  if (!data.addressList.empty()) {
-    addressInfo = data.addressList;
-    for (const auto& address : *addressInfo)
-      if (address && fnd::boolValue(std::string_view(address->isDefault))) {
-        defaultAddress = address;
-        break;
-      }
-  } else {
-    addressInfo.reset();
-  }
+  const ShoppingOrderData& data = *orderData_;
+  draft_.load(data);
   // Payment: the last method marked default; none marked keeps the earlier choice.
   const std::string earlierCode = paymentTypeData ? paymentTypeData->paymentCode : std::string();
-  paymentRows = std::make_shared<OrderRowPaymentList>();
+  paymentRows_ = std::make_shared<OrderRowPaymentList>();
   std::shared_ptr<OrderRowPayment> marked, earlier;
   for (const auto& method : data.paymentList) {
     if (!method) continue;
@@ -186,98 +171,56 @@ void ShoppingOrderCtr::initViewData() {
         OrderRowPayment{method->paymentCode, method->paymentName, method->paymentDescription, method->isDefault});
     if (fnd::boolValue(std::string_view(method->isDefault))) marked = row;
     if (!earlierCode.empty() && method->paymentCode == earlierCode && !earlier) earlier = row;
-    paymentRows->push_back(std::move(row));
+    paymentRows_->push_back(std::move(row));
   }
   if (marked) paymentTypeData = marked;
   else if (earlier) paymentTypeData = earlier;
-  // Delivery times: every offered day carries the same slots.
-  sendTimeArray = fnd::Value::array();
-  const fnd::Value& days = data.shippingDate;
-  const fnd::Value& slots = data.shippingTime;
-  if (days.is_array() && !days.empty() && slots.is_array() && !slots.empty()) {
-    for (const auto& day : days)
-      if (day.is_string()) sendTimeArray.push_back(fnd::Value{{"day", day}, {"timeInter", slots}});
-    sendTime = fnd::textForm(days.front()) + "," + fnd::textForm(slots.front());
-  } else {
-    sendTime.reset();
-  }
-  goodsArray = data.productList;
-  goodsNum = static_cast<std::int32_t>(goodsArray.size());
-  // Coupon: the first available one, and the chooser's mark on it.
-  dataDic = data.couponsMap;
-  selectedcouponSn.reset();
-  couponValue = fnd::Money();
-  const fnd::Value available = dataDic.is_object() ? dataDic.value("available", fnd::Value()) : fnd::Value();
-  if (available.is_array() && !available.empty() && available.front().is_object()) {
-    selectedcouponSn = fnd::textFormIfPresent(available.front(), "couponSn");
-    couponValue = orderAmountOf(available.front().value("couponValue", fnd::Value()));
-  }
-  normalSelectedCouponTag = (selectedcouponSn || couponValue != fnd::Money()) ? 0 : -1;
-  // Gift cards: the member's balance; the card applied stays.
-  employCardDic = data.giftcardMap;
-  const fnd::Value total = employCardDic.is_object() ? employCardDic.value("totalNum", fnd::Value()) : fnd::Value();
-  totalNum = total.is_null() ? "0" : fnd::textForm(total);
   // A T码 was checked against the order's region: a reload (after an address change) drops it.
-  clearTCode();
-  // The invoice starts as an electronic one with the reply's title; later loads keep the
-  // shopper's choice.
-  if (!firstLoadDone_) {
-    tf_fapiaoType = "0";
-    if (!data.invoiceTitle.empty() && defaultAddress) tf_fapiao = data.invoiceTitle;
-    else tf_fapiao.reset();
-    firstLoadDone_ = true;
-  }
+  showNoTCode();
 }
 
-void ShoppingOrderCtr::clearTCode() {
-  TMarCouponCode.reset();
-  TMarCouponValue = "0";
-  if (TnumberCell) {
-    TnumberCell->TnumberMoney.clear();
-    TnumberCell->TnumberLabel->setText("未使用");
-  }
-}
-
-bool ShoppingOrderCtr::isDepositOrder() const {
-  return orderData && orderAmountOf(orderData->advance) > fnd::Money();
+void ShoppingOrderCtr::showNoTCode() {
+  if (!TnumberCell) return;
+  TnumberCell->TnumberMoney.clear();
+  TnumberCell->TnumberLabel->setText("未使用");
 }
 
 // --- Table ---------------------------------------------------------------------------------
 
 bool ShoppingOrderCtr::rowShown(int section) const {
-  if (!orderData)
+  if (!orderData_)
     return section != PackageSection && section != DeliveryTimeSection && section != OrderReductionSection &&
            section != FullReductionSection;
   switch (section) {
     case DeliveryTimeSection:
-      return orderData->timeIsShow;
+      return draft_.deliveryTime.asked;
     case PackageSection:
       return false;
     case OrderReductionSection:
-      return orderAmountOf(orderData->underOrderAmount) > fnd::Money() && !isDepositOrder();
+      return draft_.showsOrderReduction();
     case FullReductionSection:
-      return orderAmountOf(orderData->orderReductionAmount) > fnd::Money() && !isDepositOrder();
+      return draft_.showsFullReduction();
     case CouponSection:
     case GiftCardSection:
-      return !isDepositOrder();
+      return draft_.showsCouponAndGiftCard();
     default:
       return true;
   }
 }
 
 int ShoppingOrderCtr::numberOfRowsInSection(ui::TableView&, int section) {
-  return section == GoodsSection ? goodsNum : 1;
+  return section == GoodsSection ? static_cast<int>(draft_.goods.lines.size()) : 1;
 }
 
 std::optional<double> ShoppingOrderCtr::heightForRowAtIndexPath(ui::TableView&, ui::IndexPath path) {
   if (!rowShown(path.section)) return 0.0;
   switch (path.section) {
     case AddressSection:
-      return ShoppingOrderCell_0::cellHeightWithContent(defaultAddress ? std::any(std::string("yes")) : std::any());
+      return ShoppingOrderCell_0::cellHeightWithContent(draft_.address.chosen ? std::any(std::string("yes")) : std::any());
     case GoodsSection:
       return ShoppingOrderCell_5::cellHeightWithContent(std::string());
     case AmountsSection:
-      return ShoppingOrderCell_13::cellHeightWithContent(fnd::Value(orderData ? orderData->advance : std::string()));
+      return ShoppingOrderCell_13::cellHeightWithContent(fnd::Value(draft_.amounts.advance));
     default:
       return OrderChooserRowCell::cellHeightWithContent(std::string());
   }
@@ -297,8 +240,8 @@ std::shared_ptr<ui::View> ShoppingOrderCtr::viewForHeaderInSection(ui::TableView
   auto header = spacingView(spaced ? kSpacedHeight : kNoSpacing);
   if (spaced) {
     // The keyboard handling hides the last of these while the keyboard is up.
-    sectionHeader2 = header;
-    header->setHidden(keyBoardShow);
+    sectionHeader2_ = header;
+    header->setHidden(keyBoardShow_);
   }
   return header;
 }
@@ -332,15 +275,16 @@ std::shared_ptr<ui::TableViewCell> ShoppingOrderCtr::cellForRowAtIndexPath(ui::T
   switch (path.section) {
     case AddressSection: {
       auto cell = reusedCell<ShoppingOrderCell_0>(table, identifier, true);
-      cell->layoutViewWithContent(defaultAddress, addressInfo && !addressInfo->empty());
+      cell->layoutViewWithContent(draft_.address.chosen, draft_.address.hasEntries());
       shown = cell;
       break;
     }
     case GoodsSection: {
       auto cell = reusedCell<ShoppingOrderCell_5>(table, identifier, false);
+      const auto& lines = draft_.goods.lines;
       const auto index = static_cast<std::size_t>(path.row);
-      if (index < goodsArray.size() && goodsArray[index]) cell->layoutViewWithContent(goodsRow(*goodsArray[index]));
-      cell->line2->setHidden(path.row + 1 != goodsNum);
+      if (index < lines.size() && lines[index]) cell->layoutViewWithContent(goodsRow(*lines[index]));
+      cell->line2->setHidden(index + 1 != lines.size());
       shown = cell;
       break;
     }
@@ -381,30 +325,29 @@ std::shared_ptr<ui::TableViewCell> ShoppingOrderCtr::cellForRowAtIndexPath(ui::T
       break;
     case OrderReductionSection: {
       auto cell = reusedCell<ShoppingOrderCell_8>(table, identifier, false);
-      if (rowShown(path.section)) cell->setUnderOrderMoney(orderData->underOrderAmount);
+      if (rowShown(path.section)) cell->setUnderOrderMoney(draft_.amounts.underOrderAmount);
       shown = cell;
       break;
     }
     case FullReductionSection: {
       auto cell = reusedCell<ShoppingOrderCell_9>(table, identifier, false);
-      if (rowShown(path.section)) cell->setFullActivityMoney(orderData->orderReductionAmount);
+      if (rowShown(path.section)) cell->setFullActivityMoney(draft_.amounts.orderReductionAmount);
       shown = cell;
       break;
     }
     case CouponSection: {
-      couponCell = reusedCell<ShoppingOrderCell_10>(table, identifier, false);
-      const fnd::Value available = dataDic.is_object() ? dataDic.value("available", fnd::Value()) : fnd::Value();
-      couponCell->setAvailableCouponNum(available.is_array() ? static_cast<long>(available.size()) : 0);
-      couponCell->updateCellWithCouponData(fnd::Value(couponValue.twoDecimals()));
-      shown = couponCell;
+      couponCell_ = reusedCell<ShoppingOrderCell_10>(table, identifier, false);
+      couponCell_->setAvailableCouponNum(draft_.coupon.availableCount());
+      couponCell_->updateCellWithCouponData(fnd::Value(draft_.coupon.value.twoDecimals()));
+      shown = couponCell_;
       break;
     }
     case GiftCardSection: {
       giftCardCell = reusedCell<ShoppingOrderCell_11>(table, identifier, false);
-      giftCardCell->setGiftCardMoney(totalNum);
-      const bool applied = isPositive(employCardAmount);
+      giftCardCell->setGiftCardMoney(draft_.giftCard.totalNum);
+      const bool applied = draft_.giftCard.applied();
       giftCardCell->giftCardLabel->setHidden(applied);
-      giftCardCell->UseGiftCardLabel->setText(applied ? "-¥" + orderAmountOf(*employCardAmount).twoDecimals()
+      giftCardCell->UseGiftCardLabel->setText(applied ? "-¥" + draft_.giftCard.deduction().twoDecimals()
                                                       : std::string("未使用"));
       shown = giftCardCell;
       break;
@@ -416,20 +359,8 @@ std::shared_ptr<ui::TableViewCell> ShoppingOrderCtr::cellForRowAtIndexPath(ui::T
     }
     default: {
       goodsAndCouponCell = reusedCell<ShoppingOrderCell_13>(table, identifier, false);
-      goodsAndCouponCell->setIsAdvance(isDepositOrder());
-      const bool deposit = isDepositOrder();
-      goodsAndCouponCell->couponStr->setHidden(deposit);
-      goodsAndCouponCell->couponMoneyLabel->setHidden(deposit);
-      fnd::Money goods, discounts;
-      if (orderData) {
-        amountDue(&goods, &discounts);
-        if (deposit) {
-          if (!goodsArray.empty() && goodsArray.front()) goodsAndCouponCell->setGoodsMoney(goodsArray.front()->price);
-        } else {
-          goodsAndCouponCell->setGoodsMoney(goods.twoDecimals());
-          goodsAndCouponCell->setCouponMoney(discounts.twoDecimals());
-        }
-      }
+      goodsAndCouponCell->setIsAdvance(draft_.isDepositOrder());
+      showAmountsRow();
       shown = goodsAndCouponCell;
       break;
     }
@@ -439,8 +370,9 @@ std::shared_ptr<ui::TableViewCell> ShoppingOrderCtr::cellForRowAtIndexPath(ui::T
 }
 
 void ShoppingOrderCtr::configureDeliveryTimeCell(ShoppingOrderCell_2& cell) {
-  const bool haveAddress = defaultAddress != nullptr;
+  const bool haveAddress = draft_.address.chosen != nullptr;
   if (haveAddress) {
+    const auto& sendTime = draft_.deliveryTime.chosen;
     const std::string time = sendTime.value_or("");
     const auto comma = time.find(',');
     cell.lab_day->setText(sendTime ? time.substr(0, comma) : std::string());
@@ -453,30 +385,30 @@ void ShoppingOrderCtr::configureDeliveryTimeCell(ShoppingOrderCell_2& cell) {
 }
 
 void ShoppingOrderCtr::configureInvoiceCell(ShoppingOrderCell_3& cell) {
-  cell.setTf_receiptText(tf_fapiao.value_or(""));
-  if (faPiaoKind) cell.setFaPiaoTypeText(*faPiaoKind);
+  cell.setTf_receiptText(draft_.invoice.title.value_or(""));
+  if (draft_.invoice.kind) cell.setFaPiaoTypeText(*draft_.invoice.kind);
 }
 
 // --- Taps ----------------------------------------------------------------------------------
 
 void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath path) {
   table.deselectRowAtIndexPath(path, true);
-  if (!orderData) return;
+  if (!orderData_) return;
   auto page = self<ShoppingOrderCtr>();
   std::weak_ptr<ui::ViewController> orderPage = std::static_pointer_cast<ui::ViewController>(page);
   switch (path.section) {
     case AddressSection:
-      if (addressInfo && !addressInfo->empty()) {
-        pushRegistered(*this, "AddressInfoCtr", {{"addressList", *addressInfo}}, true);
+      if (draft_.address.hasEntries()) {
+        pushRegistered(*this, "AddressInfoCtr", {{"addressList", *draft_.address.list}}, true);
       } else if (auto editor = ScreenRegistry::make("EditAddressViewController")) {
         presentViewController(ui::make<ui::NavigationController>(editor), true);
       }
       break;
     case PaymentSection: {
       auto list = ui::make<PaymentTypeCtr>();
-      list->paymentTypeArray = paymentRows;
+      list->paymentTypeArray = paymentRows_;
       list->parent = std::static_pointer_cast<PaymentTypeParent>(page);
-      list->supportPayAfter = fnd::boolValue(std::string_view(orderData->isSupportCOD));
+      list->supportPayAfter = fnd::boolValue(std::string_view(orderData_->isSupportCOD));
       list->hidesBottomBarWhenPushed = true;
       if (auto* navigation = navigationController()) navigation->pushViewController(list, true);
       break;
@@ -488,8 +420,8 @@ void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
       InvoiceBlock block = fnd::weakly(
           page, [](auto p, const std::string& kind, const std::string& title) { p->chooseInvoice(kind, title); });
       pushRegistered(*this, "InvoiceViewController",
-                     {{"invoiceContent", orderData->invoiceContent},
-                      {"normalSelectTag", normalSelectTag},
+                     {{"invoiceContent", orderData_->invoiceContent},
+                      {"normalSelectTag", draft_.invoice.selectTag},
                       {"invoiceTitle", block}},
                      false);
       break;
@@ -498,21 +430,21 @@ void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
       CouponBlock block = fnd::weakly(
           page, [](auto p, std::shared_ptr<CouponModel> coupon, long index) { p->chooseCoupon(coupon, index); });
       pushRegistered(*this, CouponChooser::kClassName,
-                     {{CouponChooser::kSelectedCouponTag, static_cast<long>(normalSelectedCouponTag)},
-                      {CouponChooser::kDataDic, dataDic},
+                     {{CouponChooser::kSelectedCouponTag, static_cast<long>(draft_.coupon.tag)},
+                      {CouponChooser::kDataDic, draft_.coupon.map},
                       {CouponChooser::kChoosedCoupon, block}},
                      true);
       break;
     }
     case GiftCardSection:
       updatePayTotal();
-      if (amountDue() > fnd::Money() || isPositive(employCardAmount)) requestCardList();
+      if (draft_.mayChooseGiftCard()) requestCardList();
       break;
     case TCodeSection: {
       updatePayTotal();
-      if (!(amountDue() > fnd::Money() || isPositive(TMarCouponValue))) break;
-      fnd::Value diction = {{"productIds", getAllGoods()}, {"numbers", getAllCounts()}};
-      if (defaultAddress) diction["regionId"] = defaultAddress->regionId;
+      if (!draft_.mayEnterTCode()) break;
+      fnd::Value diction = {{"productIds", draft_.goods.productIds}, {"numbers", draft_.goods.numbers}};
+      if (draft_.address.chosen) diction["regionId"] = draft_.address.chosen->regionId;
       pushRegistered(*this, "MyTYardController", {{"diction", diction}, {"orderPage", orderPage}}, true);
       break;
     }
@@ -539,7 +471,7 @@ void ShoppingOrderCtr::requestCardList() {
         if (!cards.empty()) {
           // The card used last time, only when there is one: no choice marks no card.
           fnd::AnyMap parameters{{"mutableArr", cards}, {"orderPage", orderPage}};
-          if (p->seleNumber) parameters.set("seleNum", *p->seleNumber);
+          if (p->draft_.giftCard.seleNumber) parameters.set("seleNum", *p->draft_.giftCard.seleNumber);
           pushRegistered(*p, "MyGiftCardController", std::move(parameters), true);
         } else pushRegistered(*p, "EmployNewCardController", {{"orderPage", orderPage}}, true);
       },
@@ -550,29 +482,29 @@ void ShoppingOrderCtr::requestCardList() {
 
 void ShoppingOrderCtr::showTimePicker() {
   if (timeChoosePickerView) timeChoosePickerView->removeFromSuperview();
-  if (aCoverView) aCoverView->removeFromSuperview();
+  if (aCoverView_) aCoverView_->removeFromSuperview();
   timeChoosePickerView = nullptr;
   const ui::Rect screen = ui::Screen::main().bounds();
   auto page = self<ShoppingOrderCtr>();
-  aCoverView = ui::make<ui::Control>(ui::Rect(0, 0, screen.width(), viewH));
-  aCoverView->setBackgroundColor(ui::Color::rgba(0, 0, 0, 0.5));
-  aCoverView->setAlpha(0);
-  aCoverView->addTarget(
+  aCoverView_ = ui::make<ui::Control>(ui::Rect(0, 0, screen.width(), viewH));
+  aCoverView_->setBackgroundColor(ui::Color::rgba(0, 0, 0, 0.5));
+  aCoverView_->setAlpha(0);
+  aCoverView_->addTarget(
       this, fnd::weakly(page, [](auto p, ui::Control&) { p->hideTimePicker(); }), ui::ControlEvent::TouchDown);
-  view()->addSubview(aCoverView);
-  if (!sendTimeArray.is_array() || sendTimeArray.empty()) return;
+  view()->addSubview(aCoverView_);
+  if (!draft_.deliveryTime.offered()) return;
   timeChoosePickerView = TimeChoosePickerView::initWithFrame(
-      ui::Rect(0, screen.height(), screen.width(), kPickerHeight), sendTimeArray,
+      ui::Rect(0, screen.height(), screen.width(), kPickerHeight), draft_.deliveryTime.days,
       fnd::weakly(page, [](auto p, std::optional<std::string> time) {
         if (time) {
-          p->sendTime = std::move(time);
+          p->draft_.deliveryTime.chosen = std::move(time);
           p->tableView->reloadRowsAtIndexPaths({ui::IndexPath{DeliveryTimeSection, 0}}, ui::TableViewRowAnimation::None);
         }
         p->hideTimePicker();
       }));
   view()->addSubview(timeChoosePickerView);
   auto picker = timeChoosePickerView;
-  auto cover = aCoverView;
+  auto cover = aCoverView_;
   ui::Animation::animate(0.3, [picker, cover, screen] {
     picker->setY(screen.height() - kPickerHeight - kNavigationBarsHeight);
     cover->setAlpha(0.5);
@@ -581,7 +513,7 @@ void ShoppingOrderCtr::showTimePicker() {
 
 void ShoppingOrderCtr::hideTimePicker() {
   auto picker = timeChoosePickerView;
-  auto cover = aCoverView;
+  auto cover = aCoverView_;
   const double bottom = ui::Screen::main().bounds().height();
   ui::Animation::animate(0.3, [picker, cover, bottom] {
     if (picker) picker->setY(bottom);
@@ -593,42 +525,29 @@ void ShoppingOrderCtr::hideTimePicker() {
 
 void ShoppingOrderCtr::chooseInvoice(const std::optional<std::string>& kind, const std::optional<std::string>& title) {
   if (!kind && !title) return;
-  tf_fapiao = title.value_or("");
-  faPiaoKind = kind.value_or("");
+  draft_.invoice.choose(kind, title);
   if (faPiaoCell) configureInvoiceCell(*faPiaoCell);
-  const bool vat = kind && *kind == "增值税发票";
-  normalSelectTag = vat ? 2 : 1;
-  tf_fapiaoType = vat ? "1" : "0";
 }
 
 void ShoppingOrderCtr::chooseCoupon(std::shared_ptr<CouponModel> coupon, std::int64_t index) {
-  if (coupon) {
-    couponValue = orderAmountOf(coupon->couponValue);
-    selectedcouponSn = coupon->couponSn;
-  } else {
-    couponValue = fnd::Money();
-    selectedcouponSn.reset();
-  }
-  if (couponCell) couponCell->updateCellWithCouponData(fnd::Value(couponValue.twoDecimals()));
-  normalSelectedCouponTag = index;
+  draft_.coupon.choose(coupon.get(), index);
+  if (couponCell_) couponCell_->updateCellWithCouponData(fnd::Value(draft_.coupon.value.twoDecimals()));
   refreshUI();
 }
 
 void ShoppingOrderCtr::EmployNewCardSuccess(const fnd::Notification& notification) {
   if (notification.userInfo.empty()) return;
-  employCardAmount = infoText(notification, "balance");
-  cardPassword = infoText(notification, "cardPassword");
-  payPwd = infoText(notification, "payPwd");
-  seleNumber = infoText(notification, "seleNumber");
+  draft_.giftCard.apply(infoText(notification, "balance"), infoText(notification, "cardPassword"),
+                        infoText(notification, "payPwd"), infoText(notification, "seleNumber"));
   refreshUI();
 }
 
 void ShoppingOrderCtr::TMarSuccess(const fnd::Notification& notification) {
   if (notification.userInfo.empty()) return;
-  TMarCouponCode = infoText(notification, "couponCode");
-  TMarCouponValue = infoText(notification, "couponValue");
-  if (TnumberCell) TnumberCell->setTnumberMoney(TMarCouponValue.value_or(""));
-  if (isDepositOrder() && TMarCouponValue) Tools::alertWithMessage("订金尾款商品T码金额仅用于扣减尾款金额。");
+  draft_.tCode.code = infoText(notification, "couponCode");
+  draft_.tCode.value = infoText(notification, "couponValue");
+  if (TnumberCell) TnumberCell->setTnumberMoney(draft_.tCode.value.value_or(""));
+  if (draft_.isDepositOrder() && draft_.tCode.value) Tools::alertWithMessage("订金尾款商品T码金额仅用于扣减尾款金额。");
   refreshUI();
 }
 
@@ -637,61 +556,8 @@ void ShoppingOrderCtr::addressOperatingSuccess(const fnd::Notification& notifica
   auto address = notification.userInfo.get<std::shared_ptr<AddressSingleData>>(kAddressObjKey);
   auto type = infoText(notification, kAddressTypeKey);
   if (!address || !*address || !type) return;
-  operatingAddressInfoManagement(*address, fnd::intValue(std::string_view(*type)));
-}
-
-void ShoppingOrderCtr::operatingAddressInfoManagement(const std::shared_ptr<AddressSingleData>& address,
-                                                      std::int32_t type) {
-  auto matching = [&]() -> AddressList::iterator {
-    if (!addressInfo) return {};
-    for (auto it = addressInfo->begin(); it != addressInfo->end(); ++it)
-      if (*it && (*it)->id == address->id) return it;
-    return addressInfo->end();
-  };
-  switch (type) {
-    case AddressOperationSetDefault:
-      defaultAddress = address;
-      if (addressInfo)
-        for (const auto& entry : *addressInfo)
-          if (entry) entry->isDefault = entry->id == address->id ? "1" : "0";
-      return reloadAfterAddressChange();
-    case AddressOperationDelete: {
-      if (!addressInfo) return;
-      auto it = matching();
-      if (it == addressInfo->end()) return;
-      const bool wasDefault = fnd::intValue(std::string_view(address->isDefault)) == 1;
-      addressInfo->erase(it);
-      if (!wasDefault) return;
-      defaultAddress = nullptr;
-      return reloadAfterAddressChange();
-    }
-    case AddressOperationUpdate: {
-      if (!addressInfo) return;
-      auto it = matching();
-      if (it == addressInfo->end()) return;
-      auto& entry = **it;
-      entry.consignee = address->consignee;
-      entry.provinceId = address->provinceId;
-      entry.cityId = address->cityId;
-      entry.regionId = address->regionId;
-      entry.regionName = address->regionName;
-      entry.address = address->address;
-      entry.mobile = address->mobile;
-      if (fnd::intValue(std::string_view(entry.isDefault)) != 1) return;
-      defaultAddress = *it;
-      return reloadAfterAddressChange();
-    }
-    case AddressOperationAdd:
-      if (addressInfo && !addressInfo->empty()) {
-        addressInfo->push_back(address);
-        return;
-      }
-      defaultAddress = address;
-      if (addressInfo) addressInfo->push_back(address);
-      return reloadAfterAddressChange();
-    default:
-      return;
-  }
+  const bool reload = draft_.address.apply(*address, fnd::intValue(std::string_view(*type)));
+  if (reload) reloadAfterAddressChange();
 }
 
 void ShoppingOrderCtr::reloadAfterAddressChange() {
@@ -702,7 +568,7 @@ void ShoppingOrderCtr::reloadAfterAddressChange() {
 // --- Keyboard ------------------------------------------------------------------------------
 
 void ShoppingOrderCtr::textFieldDidBeginEditing(ui::TextField& field) {
-  currTextField = &field;
+  currTextField_ = &field;
   field.textAlignment = ui::TextAlignment::Left;
   field.returnKeyType = ui::ReturnKeyType::Done;
   field.clearButtonMode = ui::TextFieldViewMode::WhileEditing;
@@ -710,7 +576,7 @@ void ShoppingOrderCtr::textFieldDidBeginEditing(ui::TextField& field) {
 
 bool ShoppingOrderCtr::textFieldShouldReturn(ui::TextField& field) {
   field.textAlignment = ui::TextAlignment::Right;
-  currTextField = nullptr;
+  currTextField_ = nullptr;
   view()->endEditing(true);
   return true;
 }
@@ -721,20 +587,20 @@ void ShoppingOrderCtr::keyboardWillChange(const fnd::Notification& notification)
   const double duration = notification.userInfo.get<double>(ui::KeyboardAnimationDurationUserInfoKey).value_or(0.25);
   if (!end) return;
   const double screenHeight = ui::Screen::main().bounds().height();
-  keyBoardShow = end->y() < screenHeight;
+  keyBoardShow_ = end->y() < screenHeight;
   // Shift the table up just enough for the edited field to clear the keyboard; back to none when
   // the keyboard goes.
-  transformY = 0;
-  if (keyBoardShow && tf_beizhu && tf_beizhu->superview()) {
+  transformY_ = 0;
+  if (keyBoardShow_ && tf_beizhu && tf_beizhu->superview()) {
     const ui::Rect inTable = tf_beizhu->convertRectTo(tf_beizhu->bounds(), tableView.get());
     const double fieldBottom = tableView->frame().y() + inTable.maxY() - tableView->bounds().y();
     const double keyboardTop = view()->convertRectFrom(*end, nullptr).y();
-    transformY = std::min(0.0, keyboardTop - fieldBottom);
+    transformY_ = std::min(0.0, keyboardTop - fieldBottom);
   }
   auto table = tableView;
-  const double shift = transformY;
+  const double shift = transformY_;
   ui::Animation::animate(duration, [table, shift] { table->setTransform(ui::AffineTransform::translation(0, shift)); });
-  if (sectionHeader2) sectionHeader2->setHidden(keyBoardShow);
+  if (sectionHeader2_) sectionHeader2_->setHidden(keyBoardShow_);
 }
 
 // --- Registration ----------------------------------------------------------------------------

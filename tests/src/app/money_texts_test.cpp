@@ -271,7 +271,7 @@ TEST_F(MoneyTextsTest, ThePagesShowTheirAmountsInEveryLocale) {
     auto page = std::dynamic_pointer_cast<ShoppingOrderCtr>(
         ScreenRegistry::make("ShoppingOrderCtr", {{"goodsInfoArray", TZShoppingCartProduct::Rows{row}}}));
     ui_.pushController(page);
-    ASSERT_TRUE(waitFor([&] { return page->orderData != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return page->orderData() != nullptr; }));
     ui_.settle();
     EXPECT_EQ(page->orderFooterView->realPayMoney->text(), "￥2569.70");
 

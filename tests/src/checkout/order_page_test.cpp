@@ -95,7 +95,7 @@ class OrderPageTest : public SessionTest {
   }
   // Until the page's load ends: a new reply taken, or the table gone after a failure.
   void waitLoaded(ShoppingOrderCtr& page, const std::shared_ptr<ShoppingOrderData>& earlier) {
-    EXPECT_TRUE(waitFor([&] { return (page.orderData && page.orderData != earlier) || !page.tableView->superview(); }));
+    EXPECT_TRUE(waitFor([&] { return (page.orderData() && page.orderData() != earlier) || !page.tableView->superview(); }));
     ui_.settle();
   }
   static TZShoppingCartProduct::Rows cartRows(const std::vector<std::pair<std::string, std::string>>& lines) {
@@ -142,19 +142,15 @@ TEST_F(OrderPageTest, LoadDerivesTheDefaultsAndSizesTheSections) {
   EXPECT_EQ(store.last().query("productIds"), "1001,1002");
   EXPECT_EQ(store.last().query("numbers"), "2,1");
   EXPECT_EQ(page->title(), "确认订单");
-  ASSERT_TRUE(page->defaultAddress);
-  EXPECT_EQ(page->defaultAddress->id, "12") << "the first of two marked default";
+  const OrderDraft& draft = page->draft();
+  ASSERT_TRUE(draft.address.chosen);
+  EXPECT_EQ(draft.address.chosen->id, "12") << "the first of two marked default";
   ASSERT_TRUE(page->paymentTypeData);
   EXPECT_EQ(page->paymentTypeData->paymentCode, "wxpay") << "the last of two marked default";
-  ASSERT_EQ(page->sendTimeArray.size(), 2u) << "the number among the days is left out";
-  EXPECT_EQ(page->sendTimeArray[1]["day"], "12月17日");
-  EXPECT_EQ(page->sendTimeArray[1]["timeInter"].size(), 2u);
-  EXPECT_EQ(page->sendTime, "12月16日,09:00-12:00");
-  EXPECT_EQ(page->selectedcouponSn, "C1");
-  EXPECT_EQ(page->normalSelectedCouponTag, 0);
-  EXPECT_EQ(page->totalNum, "0");
-  EXPECT_EQ(page->tf_fapiao, "个人");
-  EXPECT_EQ(page->tf_fapiaoType, "0");
+  ASSERT_EQ(draft.deliveryTime.days.size(), 2u) << "the number among the days is left out";
+  EXPECT_EQ(draft.deliveryTime.chosen, "12月16日,09:00-12:00");
+  EXPECT_EQ(draft.coupon.sn, "C1");
+  EXPECT_EQ(draft.invoice.title, "个人");
   EXPECT_EQ(heights(*page), (std::vector<double>{94, 107, 44, 44, 44, 44, 0, 0, 0, 44, 44, 44, 92}));
   EXPECT_EQ(page->numberOfRowsInSection(*page->tableView, ShoppingOrderCtr::GoodsSection), 2);
   EXPECT_TRUE(page->orderFooterView->submitButton->isUserInteractionEnabled());
@@ -169,10 +165,10 @@ TEST_F(OrderPageTest, LoadDerivesTheDefaultsAndSizesTheSections) {
   deposit["addressList"] = fnd::Value::array();
   page = open(deposit);
   EXPECT_EQ(heights(*page), (std::vector<double>{44, 107, 44, 0, 44, 44, 0, 0, 0, 0, 0, 44, 52}));
-  EXPECT_FALSE(page->selectedcouponSn);
-  EXPECT_EQ(page->normalSelectedCouponTag, -1);
-  EXPECT_FALSE(page->addressInfo);
-  EXPECT_FALSE(page->tf_fapiao) << "no reply title without an address";
+  EXPECT_FALSE(page->draft().coupon.sn);
+  EXPECT_EQ(page->draft().coupon.tag, -1);
+  EXPECT_FALSE(page->draft().address.list);
+  EXPECT_FALSE(page->draft().invoice.title) << "no reply title without an address";
   EXPECT_EQ(page->orderFooterView->paymentMoney->text(), "¥ 100.00");
   EXPECT_TRUE(page->orderFooterView->realPayMoney->isHidden());
 }
@@ -234,34 +230,21 @@ TEST_F(OrderPageTest, TotalsSubtractEveryDiscountInExactMoney) {
   EXPECT_EQ(footerAmount(*page), "￥14997.00");
 }
 
-TEST_F(OrderPageTest, SubmitButtonFollowsAddressStockAndDeliveryTimes) {
-  struct Case {
-    const char* name;
-    std::int32_t isBook;
-    bool address;
-    const char* stock;
-    bool timeIsShow;
-    bool days;
-    bool enabled;
+// The button follows the draft's rule (its cases: order_draft_test); the opener's reservation
+// flag reaches it.
+TEST_F(OrderPageTest, SubmitButtonShowsWhetherTheOrderMayBeSubmitted) {
+  auto live = [](const std::shared_ptr<ShoppingOrderCtr>& page) {
+    return page->orderFooterView->submitButton->isUserInteractionEnabled();
   };
-  const std::vector<Case> cases = {
-      {"all there", 0, true, "0", true, true, true},
-      {"no address", 0, false, "0", true, true, false},
-      {"partly out of stock", 0, true, "3", true, true, false},
-      {"reservation without address or stock", 1, false, "-1", false, false, true},
-      {"times asked, none offered", 1, true, "0", true, false, false},
-      {"times not asked, none offered", 0, true, "0", false, false, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fnd::Value info = pageInfo();
-    if (!c.address) info["addressList"] = fnd::Value::array({address("11", "0")});
-    info["productList"][1]["stockStatus"] = c.stock;
-    info["timeIsShow"] = c.timeIsShow;
-    if (!c.days) info["shippingDate"] = fnd::Value::array();
-    auto page = open(info, {{"isBook", c.isBook}});
-    EXPECT_EQ(page->orderFooterView->submitButton->isUserInteractionEnabled(), c.enabled);
-  }
+  fnd::Value noAddressNoStock = pageInfo();
+  noAddressNoStock["addressList"] = fnd::Value::array({address("11", "0")});
+  noAddressNoStock["productList"][1]["stockStatus"] = "-1";
+  EXPECT_TRUE(live(open(pageInfo())));
+  EXPECT_FALSE(live(open(noAddressNoStock)));
+  EXPECT_TRUE(live(open(noAddressNoStock, {{"isBook", std::int32_t{1}}}))) << "a reservation";
+  fnd::Value noDays = pageInfo();
+  noDays["shippingDate"] = fnd::Value::array();
+  EXPECT_FALSE(live(open(noDays, {{"isBook", std::int32_t{1}}}))) << "times asked, none offered";
 }
 
 TEST_F(OrderPageTest, ChecksStopASubmissionWithTheFirstFailingToast) {
@@ -281,7 +264,7 @@ TEST_F(OrderPageTest, ChecksStopASubmissionWithTheFirstFailingToast) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clearToasts();
-    page->tf_fapiao = c.title;
+    page->chooseInvoice(std::string("电子发票"), c.title);
     page->tf_beizhu->setText(c.remark);
     page->paymentTypeData->paymentCode = c.code;
     ui_.tap(page->orderFooterView->submitButton);
@@ -327,8 +310,7 @@ TEST_F(OrderPageTest, SubmissionSendsTheChoicesThenClearsTheCartAndOpensThePayPa
   });
   EXPECT_EQ(left, std::vector<std::string>{"1003"});
   EXPECT_EQ(notes().named(kSubmitGoodsSucceed).size(), 1u);
-  EXPECT_FALSE(page->cardPassword);
-  EXPECT_FALSE(page->payPwd);
+  EXPECT_FALSE(page->draft().giftCard.sendsPasswords()) << "the card's passwords are forgotten once the order is placed";
   ASSERT_FALSE(sdk::CustomerServiceChat::calls().empty());
   EXPECT_NE(sdk::CustomerServiceChat::calls().back().find("创建订单 - SN-77 866.80 1"), std::string::npos);
 
@@ -383,10 +365,10 @@ TEST_F(OrderPageTest, GiftCardResultsCountOnlyWhenPostedForThisPage) {
   auto page = open(pageInfo());
   fnd::NotificationCenter::defaultCenter().post(kEmployNewCardNotification, {},
                                                 {{"balance", std::string("100")}, {"payPwd", std::string("x")}});
-  EXPECT_FALSE(page->employCardAmount);
+  EXPECT_FALSE(page->draft().giftCard.amount);
   EXPECT_EQ(footerAmount(*page), "￥989.80");
   postCard(*page, {{"balance", std::string("100")}, {"payPwd", std::string("pay-1")}});
-  EXPECT_EQ(page->employCardAmount, "100");
+  EXPECT_EQ(page->draft().giftCard.amount, "100");
   EXPECT_EQ(footerAmount(*page), "￥889.80");
   ui_.settle();
   ASSERT_TRUE(page->giftCardCell);
@@ -434,19 +416,20 @@ TEST_F(OrderPageTest, AReloadAfterAnAddressChangeKeepsTheShoppersChoicesButDrops
   auto added = std::make_shared<AddressSingleData>();
   added->id = "21";
   added->isDefault = "1";
-  const auto earlier = page->orderData;
+  const auto earlier = page->orderData();
   fnd::NotificationCenter::defaultCenter().post(kOperatingAddressSuccess, {},
                                                 {{kAddressObjKey, added}, {kAddressTypeKey, std::string("3")}});
   waitLoaded(*page, earlier);
-  EXPECT_EQ(page->defaultAddress->id, "21");
-  EXPECT_EQ(page->selectedcouponSn, "C9");
-  EXPECT_EQ(page->normalSelectedCouponTag, 0);
-  EXPECT_FALSE(page->TMarCouponCode);
-  EXPECT_EQ(page->TMarCouponValue, "0");
+  const OrderDraft& draft = page->draft();
+  EXPECT_EQ(draft.address.chosen->id, "21");
+  EXPECT_EQ(draft.coupon.sn, "C9");
+  EXPECT_EQ(draft.coupon.tag, 0);
+  EXPECT_FALSE(draft.tCode.code);
+  EXPECT_EQ(draft.tCode.value, "0");
   EXPECT_EQ(page->TnumberCell->TnumberLabel->text(), "未使用");
-  EXPECT_EQ(page->employCardAmount, "100");
-  EXPECT_EQ(page->tf_fapiao, "塔沃公司");
-  EXPECT_EQ(page->tf_fapiaoType, "1");
+  EXPECT_EQ(draft.giftCard.amount, "100");
+  EXPECT_EQ(draft.invoice.title, "塔沃公司");
+  EXPECT_EQ(draft.invoice.type, "1");
   EXPECT_EQ(page->faPiaoCell->tf_receiptText(), "塔沃公司");
   // Goods 1039.80 − coupon 20 − card 100.
   EXPECT_EQ(footerAmount(*page), "￥919.80");
@@ -461,8 +444,8 @@ TEST_F(OrderPageTest, AReloadAfterAnAddressChangeKeepsTheShoppersChoicesButDrops
                                                   {{kAddressObjKey, other}, {kAddressTypeKey, std::string(type)}});
   ui_.settle();
   EXPECT_EQ(store.count(), after);
-  ASSERT_EQ(page->addressInfo->size(), 1u);
-  EXPECT_EQ(page->addressInfo->front()->id, "21");
+  ASSERT_EQ(draft.address.list->size(), 1u);
+  EXPECT_EQ(draft.address.list->front()->id, "21");
 }
 
 TEST_F(OrderPageTest, TapsOpenTheChildPagesWithTheirInputs) {
@@ -484,7 +467,7 @@ TEST_F(OrderPageTest, TapsOpenTheChildPagesWithTheirInputs) {
   second->couponSn = "C2";
   second->couponValue = "30";
   (*chosen)(second, 1);
-  EXPECT_EQ(page->selectedcouponSn, "C2");
+  EXPECT_EQ(page->draft().coupon.sn, "C2");
   EXPECT_EQ(footerAmount(*page), "￥1009.80");
 
   ui_.selectRow(*page->tableView, {ShoppingOrderCtr::InvoiceSection, 0});
@@ -512,13 +495,13 @@ TEST_F(OrderPageTest, TapsOpenTheChildPagesWithTheirInputs) {
   EXPECT_EQ(picker->picker->selectedRowInComponent(1), 0);
   ui_.tap(picker->but_finished);
   ui_.settle();
-  EXPECT_EQ(page->sendTime, "12月17日,09:00-12:00");
+  EXPECT_EQ(page->draft().deliveryTime.chosen, "12月17日,09:00-12:00");
   EXPECT_EQ(picker->y(), 667);
   ui_.selectRow(*page->tableView, {ShoppingOrderCtr::DeliveryTimeSection, 0});
   ui_.settle();
   ui_.tap(page->timeChoosePickerView->but_cansel);
   ui_.settle();
-  EXPECT_EQ(page->sendTime, "12月17日,09:00-12:00");
+  EXPECT_EQ(page->draft().deliveryTime.chosen, "12月17日,09:00-12:00");
 }
 
 }  // namespace order_page_test

@@ -131,10 +131,18 @@ Hub& hub() {
   static Hub* h = [] {
     auto* created = new Hub();  // lives for the process: writes are flushed at exit
     ::pthread_atfork(beforeFork, afterForkParent, afterForkChild);
-    std::atexit([] { FileWriter::flushAll(); });
+    std::atexit([] { FileWriter::flushAll(false); });
     return created;
   }();
   return *h;
+}
+
+// Under the lock: a queued write of `s` is due now and the thread is woken for it.
+void dueNowLocked(Hub& h, FileWriter::State& s) {
+  if (!s.queued) return;
+  s.due = Clock::now();
+  h.startLocked();
+  h.sync->wake.notify_one();
 }
 
 }  // namespace
@@ -177,14 +185,16 @@ bool FileWriter::flush() {
   std::unique_lock lock(h.sync->mutex);
   State& s = *state_;
   const std::uint64_t target = s.scheduled;
-  if (s.queued) {
-    s.due = Clock::now();
-    h.startLocked();
-    h.sync->wake.notify_one();
-  }
+  dueNowLocked(h, s);
   Sync& sync = *h.sync;
   sync.done.wait(lock, [&] { return s.written >= target; });
   return s.lastOk;
+}
+
+void FileWriter::writeSoon() {
+  Hub& h = hub();
+  std::lock_guard lock(h.sync->mutex);
+  dueNowLocked(h, *state_);
 }
 
 bool FileWriter::hasPendingWrite() const {
@@ -193,9 +203,21 @@ bool FileWriter::hasPendingWrite() const {
   return state_->queued || state_->writing;
 }
 
-void FileWriter::flushAll() {
+void FileWriter::flushAll(bool caches) {
   Hub& h = hub();
+  std::vector<Serializer> dropped;  // let go on this thread, outside the lock
   std::unique_lock lock(h.sync->mutex);
+  if (!caches) {
+    std::erase_if(h.queued, [&](const std::shared_ptr<State>& s) {
+      if (s->durable) return false;
+      dropped.push_back(std::move(s->pending));
+      s->pending = nullptr;
+      s->queued = false;
+      s->written = s->scheduled;  // nobody waits for it any more
+      return true;
+    });
+    h.sync->done.notify_all();
+  }
   if (h.queued.empty() && !h.current) return;
   ++h.hurried;
   h.startLocked();

@@ -4,7 +4,8 @@
 // the commit interval has passed, so changes that come close together make one write and the
 // latest value wins. Each write replaces the file atomically (temporary file, fsync, rename): a
 // process killed at any moment leaves the old content or the new one, never a mix. flush() writes
-// what is pending now and returns once it is on disk; what is pending at exit is written then.
+// what is pending now and returns once it is on disk; what is pending at exit is written then,
+// but for caches (writers that are not durable) whose write has not begun.
 //
 // Every writer is served by one thread that does nothing but these writes, one file at a time, in
 // the order they fall due: a read never waits for a write, and no pool thread waits on a disk.
@@ -43,11 +44,16 @@ class FileWriter {
   // Writes the pending write now and returns once it is done. True when the latest write
   // scheduled is on disk (also when nothing was ever scheduled).
   bool flush();
+  // Has the pending write begin now on the writer's thread and returns at once: for a value that
+  // should reach the disk without waiting out the commit interval, whose caller need not wait.
+  void writeSoon();
   bool hasPendingWrite() const;
 
-  // Every writer's pending write, now; returns once they are done (at exit, and the tests'
-  // tear-down, before the next test's data folder).
-  static void flushAll();
+  // Every writer's pending write, now; returns once they are done (the tests' tear-down, before
+  // the next test's data folder). Without `caches`, as at exit: the pending writes of writers
+  // that are not durable and have not begun are dropped (a cache, which the next reply rebuilds),
+  // and only a write under way and the durable ones are waited for.
+  static void flushAll(bool caches = true);
   // Writes scheduled or under way, over every writer.
   static std::size_t pendingWrites();
 

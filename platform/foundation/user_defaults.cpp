@@ -133,6 +133,12 @@ std::optional<Value> UserDefaults::objectForKey(std::string_view key) const {
   return lookupLocked(key);
 }
 
+bool UserDefaults::holds(std::string_view key, const Value& value) const {
+  std::lock_guard lock(mutex_);
+  const Value* now = stored_.find(key);
+  return now && *now == value;
+}
+
 bool UserDefaults::setObject(std::string_view key, const Value& value) {
   if (value.is_null()) return removeObject(key);
   if (!plist::isPropertyList(value)) return false;
@@ -227,6 +233,15 @@ bool UserDefaults::synchronize() {
     writer = writer_;
   }
   return !writer || writer->flush();
+}
+
+void UserDefaults::synchronizeSoon() {
+  std::shared_ptr<FileWriter> writer;
+  {
+    std::lock_guard lock(mutex_);
+    writer = writer_;
+  }
+  if (writer) writer->writeSoon();
 }
 
 }  // namespace fnd

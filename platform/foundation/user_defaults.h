@@ -36,6 +36,8 @@ class UserDefaults {
 
   // The stored value, else the registered one, else nothing.
   std::optional<Value> objectForKey(std::string_view key) const;
+  // Whether `value` is what is stored under `key` (registered values aside), on disk or pending.
+  bool holds(std::string_view key, const Value& value) const;
   // Stores a property-list value (texts, numbers, booleans, dates and data from fnd::plist,
   // arrays and dictionaries of them) and has the file written behind. A null value removes the
   // key. Returns false, storing nothing, for a value that is not a property list.
@@ -68,6 +70,8 @@ class UserDefaults {
   // Writes what is pending and returns once it is on disk: false when the file can't be written
   // (the values stay in memory; the next write tries again).
   bool synchronize();
+  // Has what is pending written now, in the background: returns at once.
+  void synchronizeSoon();
 
   const std::filesystem::path& file() const { return file_; }
 

@@ -83,7 +83,10 @@ void LoginModel::getApiToken(const TokenBlock& block) {
   const fnd::Value token = reply->value("data", fnd::Value());
   // A success without a token is no token: the one stored stays in use.
   if (textUnlessBlank(token).empty()) return done(false, "");
-  VTUserDefaults::setValue(token, UserDefaultsKey::APITOKEN);
+  // Written behind: the launch waits for this call, not for the disk. Every launch fetches a new
+  // token, so one lost to a power cut costs nothing but the earlier token on a launch whose fetch
+  // fails.
+  VTUserDefaults::setValueWrittenBehind(token, UserDefaultsKey::APITOKEN);
   done(true, token);
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/bundle.h"
+#include "foundation/file_writer.h"
 #include "foundation/lifetime.h"
 #include "foundation/log.h"
 #include "foundation/notification_center.h"
@@ -22,31 +23,49 @@ namespace mall {
 namespace {
 
 // The parsed region file, reused while the file's stamp is unchanged; our own writes drop it.
+// A tree stored behind (the launch's region reply) is ahead of the file until its write has
+// landed: reads take it from memory meanwhile, and the stamp of the file it wrote afterwards.
 struct RegionFileCache {
   std::mutex mutex;
   std::string path;
   fnd::Sandbox::FileStamp stamp;
   HomePageModel::Regions regions;
+  bool ahead = false;
+  std::shared_ptr<fnd::FileWriter> writer;  // of path, for the tree stored behind
 };
 
 RegionFileCache& regionFileCache() {
   static RegionFileCache* cache = [] {
     auto* created = new RegionFileCache();
     fnd::registerTestReset([created] {
-      std::lock_guard lock(created->mutex);
-      created->path.clear();
-      created->regions.reset();
+      std::shared_ptr<fnd::FileWriter> writer;
+      {
+        std::lock_guard lock(created->mutex);
+        created->path.clear();
+        created->regions.reset();
+        created->ahead = false;
+        writer = std::move(created->writer);
+      }
+      // Its destructor writes what is still pending, outside the lock.
     });
     return created;
   }();
   return *cache;
 }
 
+// Before the file is written or replaced directly: a write behind still under way lands first,
+// so it can't overwrite the newer content afterwards.
 void forgetRegionFile() {
   auto& cache = regionFileCache();
-  std::lock_guard lock(cache.mutex);
-  cache.path.clear();
-  cache.regions.reset();
+  std::shared_ptr<fnd::FileWriter> writer;
+  {
+    std::lock_guard lock(cache.mutex);
+    cache.path.clear();
+    cache.regions.reset();
+    cache.ahead = false;
+    writer = cache.writer;
+  }
+  if (writer) writer->flush();
 }
 
 std::optional<fnd::Value> storedRegion(std::string_view key) {
@@ -75,7 +94,8 @@ RIAWebRequestLib::Handle HomePageModel::getRegionInfo(RegionBlock block) {
         if (!block) return;
         if (reply->responseStatusCode != ResponseStatusSuccess) return block(false, nullptr);
         const fnd::Value& regions = reply->data();
-        if (regions.is_array() && !regions.empty() && !writeRegionsToLocal(regions))
+        // The reply's own list is the tree from now on: no copy, and the file is written behind.
+        if (regions.is_array() && !regions.empty() && !storeRegionsBehind(Regions(reply, &regions)))
           fnd::log("regions: the region file was not written");
         const fnd::Value& dic = reply->returnDic();
         if (!dic.is_object() || !dic.contains("data")) return block(true, nullptr);
@@ -92,11 +112,37 @@ bool HomePageModel::writeRegionsToLocal(const fnd::Value& regions) {
   return SandboxFile::WriteFileArray(regions, file);
 }
 
+bool HomePageModel::storeRegionsBehind(Regions regions) {
+  if (!regions || !regions->is_array()) return false;
+  const std::string file = LocalResourceModel::getLocalRegionsFile();
+  if (file.empty()) return false;
+  auto& cache = regionFileCache();
+  std::lock_guard lock(cache.mutex);
+  // A cache of the store's tree, fetched again at every launch with a token: written without
+  // waiting for the disk, and not at all by a process that ends before its write falls due.
+  if (!cache.writer || cache.writer->file() != file)
+    cache.writer = std::make_shared<fnd::FileWriter>(file, fnd::FileWriter::kCommitInterval, false);
+  cache.path = file;
+  cache.regions = regions;
+  cache.ahead = true;
+  cache.writer->schedule([regions]() -> std::optional<std::string> { return fnd::plist::write(*regions); });
+  return true;
+}
+
 HomePageModel::Regions HomePageModel::getRegionsFromLocal() {
   const std::string file = LocalResourceModel::getLocalRegionsFile();
   if (file.empty()) return nullptr;
   auto& cache = regionFileCache();
   std::lock_guard lock(cache.mutex);
+  if (cache.ahead && cache.path == file) {
+    if (cache.writer->hasPendingWrite()) return cache.regions;
+    cache.ahead = false;
+    // The write has landed: the file now holds the tree in memory.
+    if (auto written = fnd::Sandbox::fileStamp(file)) {
+      cache.stamp = *written;
+      return cache.regions;
+    }
+  }
   const auto stamp = fnd::Sandbox::fileStamp(file);
   if (!stamp) return nullptr;
   if (cache.regions && cache.path == file && cache.stamp == *stamp) return cache.regions;

@@ -42,8 +42,8 @@ class HomePageModel {
   using RegionBlock = std::function<void(bool success, const fnd::Value* regions)>;
   using Regions = std::shared_ptr<const fnd::Value>;
 
-  // GET of the region list on the main request path. On success a non-empty list is written to
-  // the region file, and the block gets (true, "data") unless "data" is null (true and none
+  // GET of the region list on the main request path. On success a non-empty list is stored
+  // behind in the region file (storeRegionsBehind), and the block gets (true, "data") unless "data" is null (true and none
   // without "data"); a failure gets (false, none) after the reply model's toast.
   static RIAWebRequestLib::Handle getRegionInfo(RegionBlock block);
 
@@ -51,6 +51,11 @@ class HomePageModel {
   // Writes the province list to the region file atomically; false for a value that is not an
   // array, when the file's path is not set yet or when the write fails.
   static bool writeRegionsToLocal(const fnd::Value& regions);
+  // The tree is the region file's content from now on, for every read, and the file is written
+  // behind it (in the background, without waiting for the disk; a cache, so a process that ends
+  // before the write falls due does not write it); false for a value that is not an array or
+  // when the file's path is not set yet.
+  static bool storeRegionsBehind(Regions regions);
   // The file's province list as it is now, or none when the file is missing, unreadable or holds
   // no array. The list is shared and never changed: copy it to change it.
   static Regions getRegionsFromLocal();

@@ -27,16 +27,26 @@ std::optional<fnd::Value> unarchive(std::string_view bytes) {
   return fnd::parseCbor(bytes);
 }
 
+// Stores the value in memory; whether there is anything to write. A value equal to the stored
+// one changes nothing: the file holds it already, or a write under way does (a value stored
+// behind), and the caller does not wait for that write.
+bool store(fnd::UserDefaults& defaults, const std::optional<fnd::Value>& value, std::string_view key) {
+  if (!value || value->is_null()) return defaults.removeObject(key);
+  if (value->is_array()) return defaults.setObject(key, fnd::plist::makeData(archive(*value)));
+  return !defaults.holds(key, *value) && defaults.setObject(key, *value);
+}
+
 }  // namespace
 
 void VTUserDefaults::setValue(const std::optional<fnd::Value>& value, std::string_view key) {
   auto& defaults = fnd::UserDefaults::standardUserDefaults();
-  bool changed = true;
-  if (!value || value->is_null()) defaults.removeObject(key);
-  else if (value->is_array()) defaults.setObject(key, fnd::plist::makeData(archive(*value)));
-  else changed = defaults.setObject(key, *value);
   // On disk before the call returns.
-  if (changed) defaults.synchronize();
+  if (store(defaults, value, key)) defaults.synchronize();
+}
+
+void VTUserDefaults::setValueWrittenBehind(const std::optional<fnd::Value>& value, std::string_view key) {
+  auto& defaults = fnd::UserDefaults::standardUserDefaults();
+  if (store(defaults, value, key)) defaults.synchronizeSoon();
 }
 
 std::optional<fnd::Value> VTUserDefaults::getValueWithKey(std::string_view key) {

@@ -1,7 +1,8 @@
 #pragma once
 // The app's wrapper over the standard user defaults: keys as texts, arrays kept as an archive
 // (read back with getMutArrayWithKey), every write on disk before the call returns (the store's
-// writer writes it at once).
+// writer writes it at once) unless it is asked to be written behind. A value equal to the stored
+// one writes nothing and waits for nothing.
 #include <optional>
 #include <string_view>
 
@@ -35,6 +36,9 @@ class VTUserDefaults {
   // Stores `value` under `key`, an array as its archive; nothing or null removes the key. Values
   // that are not property lists are not stored.
   static void setValue(const std::optional<fnd::Value>& value, std::string_view key);
+  // setValue without waiting for the disk: the value is read back at once, and its write starts
+  // now in the background (atomic, flushed at exit). A power cut within that moment may lose it.
+  static void setValueWrittenBehind(const std::optional<fnd::Value>& value, std::string_view key);
   // The stored value as stored (an array's archive bytes as data); nothing when absent.
   static std::optional<fnd::Value> getValueWithKey(std::string_view key);
   // Nothing when the key is absent; the archived array; an empty array when the array is empty

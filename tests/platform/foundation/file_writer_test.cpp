@@ -58,6 +58,14 @@ TEST_F(FileWriterTest, ChangesWithinTheCommitIntervalMakeOneWriteOfTheLatest) {
   quick.schedule(text("soon", runs));
   ASSERT_TRUE(pollFor([&] { return !quick.hasPendingWrite(); }));
   EXPECT_EQ(Sandbox::readFile(home() / "quick.txt"), "soon");
+
+  // Asked to write soon, it does not wait out its interval, and the caller does not wait for it.
+  writer.schedule(text("v6", runs));
+  writer.writeSoon();
+  ASSERT_TRUE(pollFor([&] { return !writer.hasPendingWrite(); }));
+  EXPECT_EQ(Sandbox::readFile(file), "v6");
+  writer.writeSoon();  // nothing pending: nothing happens
+  EXPECT_FALSE(writer.hasPendingWrite());
 }
 
 TEST_F(FileWriterTest, AFailedWriteIsReportedAndTheNextOneTriesAgain) {
@@ -105,18 +113,25 @@ TEST_F(FileWriterTest, AKillBetweenWritesLeavesAWholeVersion) {
 }
 
 // What is pending when the process exits is written on the way out.
-TEST_F(FileWriterTest, PendingWritesAreFlushedAtExit) {
+// At exit the durable writes are made; a cache's write that has not begun is left out (the next
+// reply rebuilds it), and the old cache file stays as it was.
+TEST_F(FileWriterTest, PendingWritesAreFlushedAtExitButForCaches) {
   const auto file = home() / "at-exit.txt";
+  const auto cache = home() / "cache.txt";
+  ASSERT_TRUE(Sandbox::writeFileAtomically(cache, "earlier reply"));
   pid_t pid = ::fork();
   if (pid == 0) {
     static FileWriter* writer = new FileWriter(file, 3600);
+    static FileWriter* cacheWriter = new FileWriter(cache, 3600, false);
     writer->schedule([] { return std::optional<std::string>("last words"); });
+    cacheWriter->schedule([] { return std::optional<std::string>("latest reply"); });
     std::exit(0);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(Sandbox::readFile(file), "last words");
+  EXPECT_EQ(Sandbox::readFile(cache), "earlier reply");
 }
 
 }  // namespace

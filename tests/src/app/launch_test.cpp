@@ -35,6 +35,9 @@ TEST_F(LaunchTest, AFirstLaunchWithATokenLoadsTheRegionsReportsTheActivationAndS
   // database is open and the intro pages are the root of the key window.
   EXPECT_TRUE(delegate->isApiToken);
   EXPECT_EQ(mall::VTUserDefaults::getValueWithKey(Key::APITOKEN), fnd::Value("tok-1"));
+  // The launch did not wait for the token's write, which goes on at once in the background.
+  const auto& preferences = fnd::UserDefaults::standardUserDefaults().file();
+  EXPECT_TRUE(pollFor([&] { return fnd::UserDefaults(preferences).objectForKey(Key::APITOKEN) == fnd::Value("tok-1"); }));
   EXPECT_EQ((*mall::VTUserDefaults::getValueWithKey(Key::userLocationKey))["areaId"], "2446");
   const fs::path folder = fnd::Sandbox::documents() / "T_Z_1_0_0";
   EXPECT_TRUE(fs::exists(folder / "TarvoMall.db"));

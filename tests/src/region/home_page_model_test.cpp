@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client_support/session_fixture.h"
+#include "foundation/file_writer.h"
 #include "foundation/plist.h"
 #include "region/HomePageModel.h"
 #include "storage/LocalResourceModel.h"
@@ -58,6 +59,7 @@ TEST_F(RegionTest, TheRegionListIsStoredInTheRegionFile) {
   EXPECT_TRUE(*ok);
   EXPECT_EQ((*regions)[0]["regionName"], "山东");
   EXPECT_EQ(store.last().target(), "/api/app/100/region/list.json?");
+  fnd::FileWriter::flushAll();  // the file is written behind
   auto stored = fnd::plist::readFile(file);
   ASSERT_TRUE(stored);
   EXPECT_EQ((*stored)[0]["regionName"], "山东");

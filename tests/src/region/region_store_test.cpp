@@ -10,6 +10,7 @@
 #include "region/AreaAddresses.h"
 #include "core/AreaModel.h"
 #include "foundation/bundle.h"
+#include "foundation/file_writer.h"
 #include "foundation/plist.h"
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
@@ -158,6 +159,35 @@ TEST_F(RegionStoreTest, RegionsFromIdsKeepTheFilesValues) {
   ASSERT_TRUE(fnd::plist::writeFile(file, *fnd::parseJson(kStoredTree)));  // written by someone else
   EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 173)["area"], "即墨");
   EXPECT_FALSE(HomePageModel::writeRegionsToLocal(fnd::Value()));
+}
+
+// The fetched tree is read from memory at once while its file is written behind; once written, the
+// file holds it and reads go on without parsing the file again. A direct write afterwards is not
+// overwritten by it.
+TEST_F(RegionStoreTest, AFetchedTreeIsReadAtOnceAndItsFileWrittenBehind) {
+  store.reply("GET", "/api/app/100/region/list.json", std::string(R"({"success":1,"data":)") + kStoredTree + "}");
+  const auto file = mall::LocalResourceModel::getLocalRegionsFile();
+  HomePageModel::Regions first;
+  std::optional<bool> ok;
+  HomePageModel::getRegionInfo([&](bool success, const fnd::Value*) {
+    ok = success;
+    first = HomePageModel::getRegionsFromLocal();
+  });
+  ASSERT_TRUE(waitFor([&] { return ok.has_value(); }));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->size(), 2u);
+  ASSERT_TRUE(pollFor([&] { return fnd::Sandbox::exists(file); }));
+  fnd::FileWriter::flushAll();
+  EXPECT_EQ(fnd::plist::readFile(file), *first);
+  EXPECT_EQ(HomePageModel::getRegionsFromLocal(), first) << "the same tree, not the file parsed again";
+  EXPECT_EQ(HomePageModel::obtainAreaInfoWithProvince(16, 173)["area"], "即墨");
+
+  ASSERT_TRUE(HomePageModel::storeRegionsBehind(std::make_shared<const fnd::Value>(*fnd::parseJson(kStoredTree))));
+  ASSERT_TRUE(HomePageModel::writeRegionsToLocal(fnd::Value::array({(*fnd::parseJson(kStoredTree))[1]})));
+  fnd::FileWriter::flushAll();
+  EXPECT_EQ(HomePageModel::getRegionsFromLocal()->size(), 1u);
+  EXPECT_EQ(fnd::plist::readFile(file)->size(), 1u);
+  EXPECT_FALSE(HomePageModel::storeRegionsBehind(std::make_shared<const fnd::Value>(fnd::Value::object())));
 }
 
 TEST_F(RegionStoreTest, TheFetchWritesOnlyANonEmptyList) {

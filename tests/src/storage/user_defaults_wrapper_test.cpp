@@ -1,5 +1,10 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
+#include "foundation/file_writer.h"
 #include "foundation/plist.h"
 #include "foundation/user_defaults.h"
 #include "storage/VTUserDefaults.h"
@@ -29,6 +34,42 @@ TEST_F(VTUserDefaultsTest, ValuesAndRemoval) {
   VTUserDefaults::setValue(fnd::Value(), Key::userLocationKey);
   EXPECT_EQ(VTUserDefaults::getValueWithKey(Key::APITOKEN), std::nullopt);
   EXPECT_EQ(VTUserDefaults::getValueWithKey(Key::userLocationKey), std::nullopt);
+}
+
+// A value written behind is read back at once and reaches the file without a flush; meanwhile a
+// set that changes nothing does not wait for that write, and one that changes a value does.
+TEST_F(VTUserDefaultsTest, AValueWrittenBehindHoldsUpOnlyTheSetsThatChangeSomething) {
+  const fnd::Value region = {{"province", "北京"}, {"provinceId", "1"}};
+  VTUserDefaults::setValue(region, Key::userLocationKey);
+  // The writers' one thread is held by another file's write until the test lets it go.
+  std::atomic<bool> started{false}, letGo{false}, returned{false};
+  fnd::FileWriter other(home() / "other.txt", 0);
+  other.schedule([&]() -> std::optional<std::string> {
+    started = true;
+    while (!letGo) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return "x";
+  });
+  ASSERT_TRUE(pollFor([&] { return started.load(); }));
+  VTUserDefaults::setValueWrittenBehind(fnd::Value("tok-2"), Key::APITOKEN);
+  EXPECT_EQ(VTUserDefaults::getValueWithKey(Key::APITOKEN), fnd::Value("tok-2"));
+  std::thread releaser([&] {
+    for (int i = 0; i < 10000 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    letGo = true;
+  });
+  VTUserDefaults::setValue(region, Key::userLocationKey);
+  EXPECT_FALSE(letGo) << "an unchanged value waited for another key's write";
+  returned = true;
+  releaser.join();
+  VTUserDefaults::setValue(fnd::Value("2"), Key::Is_ThirdParty_Login);
+  fnd::UserDefaults reread(fnd::UserDefaults::standardUserDefaults().file());
+  EXPECT_EQ(reread.objectForKey("APITOKEN"), fnd::Value("tok-2"));
+  EXPECT_EQ(reread.objectForKey("Is_ThirdParty_Login"), fnd::Value("2"));
+
+  VTUserDefaults::setValueWrittenBehind(fnd::Value("tok-3"), Key::APITOKEN);
+  EXPECT_TRUE(pollFor([&] {
+    return fnd::UserDefaults(fnd::UserDefaults::standardUserDefaults().file()).objectForKey("APITOKEN") ==
+           fnd::Value("tok-3");
+  })) << "written at once in the background, not at exit";
 }
 
 TEST_F(VTUserDefaultsTest, ArraysGoThroughTheArchive) {

@@ -10,6 +10,10 @@
 #include "kit/ColorExtensions.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
+#include "kit/routes/ShoppingOrderRoute.h"
+#include "kit/Router.h"
+#include "kit/routes/AddressInfoRoute.h"
+#include "kit/routes/InvoiceRoute.h"
 #include "region/AddressModel.h"
 #include "services/progress_hud.h"
 #include "ui/animation.h"
@@ -467,7 +471,7 @@ void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
   switch (path.section) {
     case AddressSection:
       if (addressInfo && !addressInfo->empty()) {
-        pushRegistered(*this, "AddressInfoCtr", {{"addressList", *addressInfo}}, true);
+        mall::open(*this, AddressInfoRoute{*addressInfo});
       } else if (auto editor = ScreenRegistry::make("EditAddressViewController")) {
         presentViewController(ui::make<ui::NavigationController>(editor), true);
       }
@@ -487,11 +491,7 @@ void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
     case InvoiceSection: {
       InvoiceBlock block = fnd::weakly(
           page, [](auto p, const std::string& kind, const std::string& title) { p->chooseInvoice(kind, title); });
-      pushRegistered(*this, "InvoiceViewController",
-                     {{"invoiceContent", orderData->invoiceContent},
-                      {"normalSelectTag", normalSelectTag},
-                      {"invoiceTitle", block}},
-                     false);
+      mall::open(*this, InvoiceRoute{orderData->invoiceContent, normalSelectTag, block}, false);
       break;
     }
     case CouponSection: {
@@ -740,14 +740,13 @@ void ShoppingOrderCtr::keyboardWillChange(const fnd::Notification& notification)
 // --- Registration ----------------------------------------------------------------------------
 
 void registerShoppingOrderScreen() {
-  ScreenRegistry::registerScreen("ShoppingOrderCtr", [](const fnd::AnyMap& parameters) {
+  Router::implement<ShoppingOrderRoute>([](const ShoppingOrderRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<ShoppingOrderCtr>();
-    page->goodsInfoArray = parameters.get<TZShoppingCartProduct::Rows>("goodsInfoArray").value_or(
-        TZShoppingCartProduct::Rows{});
-    page->id_numArray = parameters.get<std::vector<std::string>>("id_numArray").value_or(std::vector<std::string>{});
-    page->regionId = parameters.get<std::string>("regionId").value_or("");
-    page->isBook = parameters.get<std::int32_t>("isBook").value_or(0);
-    page->isGoodsDetails = parameters.get<bool>("isGoodsDetails").value_or(false);
+    page->goodsInfoArray = route.goodsInfoArray;
+    page->id_numArray = route.id_numArray;
+    page->regionId = route.regionId;
+    page->isBook = route.isBook;
+    page->isGoodsDetails = route.isGoodsDetails;
     return page;
   });
 }

@@ -5,10 +5,8 @@
 // due, checks and submits the order, clears the ordered goods from the local cart and hands the
 // order to the pay page (or the order-submitted page).
 //
-// Opened by class name ("ShoppingOrderCtr") with the parameters "goodsInfoArray"
-// (TZShoppingCartProduct::Rows, from the cart), "id_numArray" ({product id, quantity}, from the
-// product page; wins when non-empty), "regionId" (text), "isBook" (std::int32_t, 1 for a
-// reservation) and "isGoodsDetails" (bool, opened from the product page).
+// Opened by its route (ShoppingOrderRoute): the cart's rows, or from the product page {product id,
+// quantity} (wins when non-empty) with the region id and the reservation flag.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -172,7 +170,7 @@ class ShoppingOrderCtr : public BaseViewController,
   bool firstLoadDone_ = false;
 };
 
-// Registers "ShoppingOrderCtr".
+// Implements ShoppingOrderRoute.
 void registerShoppingOrderScreen();
 
 }  // namespace mall

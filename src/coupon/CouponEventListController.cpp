@@ -10,6 +10,8 @@
 #include "kit/PPHudView.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
+#include "kit/routes/ProductListRoute.h"
+#include "kit/Router.h"
 #include "ui/application.h"
 #include "ui/navigation.h"
 #include "ui/tab_bar.h"
@@ -207,7 +209,7 @@ void CouponEventListController::statusLabelTape(CouponEventARowStyleCell& cell) 
 }
 
 void pushCategoryGoods(ui::NavigationController& navigation, const std::string& categoryId) {
-  auto list = ScreenRegistry::make(kProductListClass, {{"type", 1}, {"searchKey", categoryId}});
+  auto list = Router::make(ProductListRoute{categoryId, ProductListRoute::Category});
   if (!list) return;
   list->hidesBottomBarWhenPushed = true;
   navigation.pushViewController(list, true);

@@ -13,6 +13,10 @@
 #include "kit/ScreenRegistry.h"
 #include "kit/ShellSingletons.h"
 #include "kit/ViewControllerProgressHUD.h"
+#include "kit/routes/ProductRoute.h"
+#include "kit/Router.h"
+#include "kit/routes/LoginRoute.h"
+#include "kit/routes/ProductListRoute.h"
 #include "network/HttpServer.h"
 #include "network/LoginModel.h"
 #include "services/qr_scanner.h"
@@ -386,9 +390,9 @@ void HomeViewController::pushScreen(const std::string& className, const fnd::Any
 }
 
 void HomeViewController::presentLogin() {
-  auto login = ScreenRegistry::make("LoginViewController");
+  auto login = Router::make(LoginRoute{});
   if (!login) {
-    fnd::log("HomeViewController: no LoginViewController");
+    fnd::log("HomeViewController: no login page");
     return;
   }
   auto presenter = navigationController() ? static_cast<ui::ViewController*>(navigationController()) : this;
@@ -398,7 +402,7 @@ void HomeViewController::presentLogin() {
 void HomeViewController::didSelectItemAtIndexPath(ui::CollectionView&, ui::IndexPath path) {
   if (path.item() < 0 || path.item() >= static_cast<int>(listDataArray.size())) return;
   isRecordY = true;
-  pushScreen("SingleGoodsCtr", {{"goodsId", listDataArray[static_cast<std::size_t>(path.item())]->productId}});
+  mall::open(*this, ProductRoute{listDataArray[static_cast<std::size_t>(path.item())]->productId});
 }
 
 void HomeViewController::openHeaderItem(const HeaderModel& item, bool asBanner) {
@@ -417,7 +421,7 @@ void HomeViewController::wireHeaderTaps() {
   auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
   loopView->transferEachRecomend(
       fnd::weakly(self, [](const std::shared_ptr<HomeViewController>& page, const std::shared_ptr<HeaderModel>& item) {
-        page->pushScreen("SingleGoodsCtr", {{"goodsId", goodsIdOfLink(item->url)}});
+        mall::open(*page, ProductRoute{goodsIdOfLink(item->url)});
       }));
   loopView->transmitCurrentSelectedIndex(
       fnd::weakly(self, [](const std::shared_ptr<HomeViewController>& page,
@@ -439,7 +443,7 @@ void HomeViewController::wireHeaderTaps() {
 bool HomeViewController::textFieldShouldBeginEditing(ui::TextField&) {
   std::weak_ptr<HomeViewController> weak = std::static_pointer_cast<HomeViewController>(shared_from_this());
   showSearchView(*this, std::nullopt, [weak](const std::string& keyword) {
-    if (auto page = weak.lock()) page->pushScreen(kProductListClass, {{"searchKey", keyword}});
+    if (auto page = weak.lock()) mall::open(*page, ProductListRoute{keyword});
   });
   return false;
 }

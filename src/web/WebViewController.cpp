@@ -17,6 +17,9 @@
 #include "kit/ScreenRegistry.h"
 #include "kit/TRPromptHUD.h"
 #include "kit/ViewControllerProgressHUD.h"
+#include "kit/routes/ProductRoute.h"
+#include "kit/Router.h"
+#include "kit/routes/ProductListRoute.h"
 #include "network/InterfaceManager.h"
 #include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
@@ -429,7 +432,7 @@ bool WebViewController::YPwebviewShouldStartLoadWithRequest(YPWebView& webView, 
   if (GlobalUtil::isContainString("v2/h5/item", address)) {
     std::string id = lastPart(address);
     id = id.substr(0, id.find('.'));
-    ScreenRegistry::push(*this, "SingleGoodsCtr", {{"goodsId", id}});
+    mall::open(*this, ProductRoute{id});
     return false;
   }
   const auto current = webView.URL();
@@ -498,8 +501,7 @@ void WebViewController::openH5WebViewInStartLoadRequest(const std::string& addre
 void WebViewController::openProductListByCategory(const std::string& address) {
   std::string id = lastPart(address);
   for (std::size_t at; (at = id.find(".html")) != std::string::npos;) id.erase(at, 5);
-  ScreenRegistry::push(*this, "ProductListViewController",
-                       {{"type", 1}, {"searchKey", id}, {"title", "分类产品列表(" + id + ")"}});
+  mall::open(*this, ProductListRoute{id, ProductListRoute::Category, "分类产品列表(" + id + ")"});
 }
 
 void registerWebScreens() {

@@ -3,7 +3,10 @@
 #include "foundation/sandbox.h"
 #include "home/HomeReplyCache.h"
 #include "home/HomeViewController.h"
+#include "client_support/route_stub.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/LoginRoute.h"
+#include "kit/routes/ProductRoute.h"
 #include "kit/ShellSingletons.h"
 #include "services/qr_scanner.h"
 #include "ui/navigation.h"
@@ -24,7 +27,7 @@ class HomeScreenTest : public SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    for (const char* name : {"SingleGoodsCtr", "WebViewController", "CouponEventListController", "LoginViewController"})
+    for (const char* name : {"WebViewController", "CouponEventListController"})
       ScreenRegistry::registerScreen(name, [name](const fnd::AnyMap& parameters) {
         auto screen = ui::make<OpenedScreen>();
         screen->className = name;
@@ -56,6 +59,10 @@ class HomeScreenTest : public SessionTest {
     return home;
   }
   OpenedScreen* top() { return dynamic_cast<OpenedScreen*>(ui_.top()); }
+  const ProductRoute* product() { return RouteStub<ProductRoute>::of(ui_.top()); }
+
+  RouteStub<ProductRoute> productPage_;
+  RouteStub<LoginRoute> loginPage_;
 };
 
 TEST_F(HomeScreenTest, LoadsHeaderAndGoodsWithoutTheBearerHeaderAndCachesThem) {
@@ -119,13 +126,13 @@ TEST_F(HomeScreenTest, TapsOpenTheirScreens) {
   auto back = [&] { navigation->popToRootViewControllerAnimated(false); };
 
   ui_.selectItem(*home->mainCollectionView, ui::IndexPath::forRow(1, 0));
-  ASSERT_NE(top(), nullptr);
-  EXPECT_EQ(top()->className, "SingleGoodsCtr");
-  EXPECT_EQ(*top()->parameters.get<std::string>("goodsId"), "2");
+  ASSERT_NE(product(), nullptr);
+  EXPECT_EQ(product()->goodsId, "2");
   back();
 
   ui_.selectItem(*home->loopView->hCollectionView->collection, ui::IndexPath::forRow(0, 0));
-  EXPECT_EQ(*top()->parameters.get<std::string>("goodsId"), "8865");
+  ASSERT_NE(product(), nullptr);
+  EXPECT_EQ(product()->goodsId, "8865");
   back();
 
   ui_.selectItem(*home->loopView->mCollectionView->collection, ui::IndexPath::forRow(0, 0));
@@ -141,7 +148,7 @@ TEST_F(HomeScreenTest, TapsOpenTheirScreens) {
   // The coupon link: the login page for a shopper who is not logged in.
   home->loopView->cycleScrollView(*home->loopView->cycleView, 1);
   ASSERT_NE(navigation->presentedViewController(), nullptr);
-  EXPECT_EQ(top()->className, "LoginViewController");
+  EXPECT_NE(RouteStub<LoginRoute>::of(ui_.top()), nullptr);
   navigation->dismissViewControllerAnimated(false);
 
   home->loopView->three->bottomBtn->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);

@@ -17,6 +17,7 @@
 #include "kit/Router.h"
 #include "kit/routes/LoginRoute.h"
 #include "kit/routes/ProductListRoute.h"
+#include "kit/routes/WebRoute.h"
 #include "network/HttpServer.h"
 #include "network/LoginModel.h"
 #include "services/qr_scanner.h"
@@ -411,9 +412,9 @@ void HomeViewController::openHeaderItem(const HeaderModel& item, bool asBanner) 
     else presentLogin();
     return;
   }
-  fnd::AnyMap parameters{{"url", item.url}, {"showShare", true}};
-  parameters.set(asBanner ? "title" : "originTitle", item.title);
-  pushScreen("WebViewController", parameters);
+  WebRoute web{.url = item.url, .showShare = true};
+  (asBanner ? web.title : web.originTitle) = item.title;
+  mall::open(*this, web);
 }
 
 void HomeViewController::wireHeaderTaps() {
@@ -434,9 +435,9 @@ void HomeViewController::wireHeaderTaps() {
     const int index = promotionIndexOfTag(tag);
     if (index < 0 || index >= static_cast<int>(page->promotionsDataArray.size())) return;
     const auto& promotion = *page->promotionsDataArray[static_cast<std::size_t>(index)];
-    fnd::AnyMap parameters{{"url", promotion.url}, {"showShare", true}};
-    if (index == 2) parameters.set("title", promotion.title);
-    page->pushScreen("WebViewController", parameters);
+    WebRoute web{.url = promotion.url, .showShare = true};
+    if (index == 2) web.title = promotion.title;
+    mall::open(*page, web);
   }));
 }
 
@@ -484,7 +485,7 @@ void HomeViewController::scanned(const std::string& text) {
 
 void HomeViewController::clickedButtonAtIndex(ui::AlertView& alert, int index) {
   if (alert.buttonTitleAtIndex(index) != kOpenLinkButton) return;
-  pushScreen("WebViewController", {{"url", alert.message}});
+  mall::open(*this, WebRoute{.url = alert.message});
 }
 
 void registerHomeScreens() { ScreenRegistry::registerScreen<HomeViewController>("HomeViewController"); }

@@ -16,6 +16,7 @@
 #include "kit/routes/ProductRoute.h"
 #include "kit/routes/OrderDetailRoute.h"
 #include "kit/routes/LogisticsTrackingRoute.h"
+#include "kit/routes/ServiceRoute.h"
 #include "network/NetWorkTools.h"
 #include "network/ServerEnvironment.h"
 #include "order/OrderListModel.h"
@@ -469,8 +470,8 @@ void OrderDetailCtr::gotoPayWeiKuanBtnClick() {
 void OrderDetailCtr::trackingForBtnClick() { mall::open(*this, LogisticsTrackingRoute{orderSn, cOrderSn, true}); }
 
 void OrderDetailCtr::applyForBtnClick() {
-  if (ScreenRegistry::isRegistered("ServiceViewController")) {
-    ScreenRegistry::push(*this, "ServiceViewController", {{"orderSn", orderSn}});
+  if (Router::isImplemented<ServiceRoute>()) {
+    mall::open(*this, ServiceRoute{orderSn});
     return;
   }
   auto page = ui::Storyboard::instantiate("PayAboutStoryboard", "ServiceViewCon");

@@ -18,6 +18,7 @@
 #include "kit/routes/OrderDetailRoute.h"
 #include "kit/routes/LogisticsTrackingRoute.h"
 #include "kit/routes/OrderListRoute.h"
+#include "kit/routes/ServiceRoute.h"
 #include "order/OrderDetailCtr.h"
 #include "network/LoginModel.h"
 #include "order/OrderListModel.h"
@@ -583,8 +584,8 @@ void OrderListCtr::goToLogistics(int section, int row) {
 }
 
 void OrderListCtr::ServiceAction() {
-  if (ScreenRegistry::isRegistered("ServiceViewController")) {
-    ScreenRegistry::push(*this, "ServiceViewController");
+  if (Router::isImplemented<ServiceRoute>()) {
+    mall::open(*this, ServiceRoute{});
     return;
   }
   auto page = ui::Storyboard::instantiate("PayAboutStoryboard", "ServiceViewCon");

@@ -20,6 +20,7 @@
 #include "kit/routes/ProductRoute.h"
 #include "kit/Router.h"
 #include "kit/routes/ProductListRoute.h"
+#include "kit/routes/WebRoute.h"
 #include "network/InterfaceManager.h"
 #include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
@@ -506,19 +507,17 @@ void WebViewController::openProductListByCategory(const std::string& address) {
 
 void registerWebScreens() {
   registerPlainWebPages();
-  ScreenRegistry::registerScreen("WebViewController", [](const fnd::AnyMap& parameters) {
+  Router::implement<WebRoute>([](const WebRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<WebViewController>();
-    if (auto url = parameters.get<std::string>("url")) page->setUrl(*url);
-    if (auto title = parameters.get<std::string>("title")) page->setTitle(*title);
-    if (auto title = parameters.get<std::string>("originTitle")) page->setOriginTitle(*title);
-    if (auto share = parameters.get<bool>("showShare")) page->setShowShare(*share);
+    page->setUrl(route.url);
+    if (route.title) page->setTitle(*route.title);
+    if (route.originTitle) page->setOriginTitle(*route.originTitle);
+    page->setShowShare(route.showShare);
     return page;
   });
   // The mall home's banner links: the store page in the same container.
-  ScreenRegistry::registerScreen("BannerWebViewController", [](const fnd::AnyMap& parameters) {
-    auto page = ui::make<WebViewController>();
-    if (auto url = parameters.get<std::string>("bannerLinkUrl")) page->setUrl(*url);
-    return page;
+  ScreenRegistry::registerRouteName<WebRoute>("BannerWebViewController", [](const fnd::AnyMap& parameters) {
+    return WebRoute{.url = parameters.get<std::string>("bannerLinkUrl").value_or("")};
   });
 }
 

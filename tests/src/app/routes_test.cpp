@@ -11,6 +11,7 @@
 #include "account/LoginViewController.h"
 #include "account/MemberCenterViewController.h"
 #include "account/RegisterPages.h"
+#include "aftersale/ServiceViewController.h"
 #include "app/IntroPageViewController.h"
 #include "cart/ShoppingCartViewController.h"
 #include "checkout/InvoiceViewController.h"
@@ -31,8 +32,10 @@
 #include "kit/routes/ProductListRoute.h"
 #include "kit/routes/ProductRoute.h"
 #include "kit/routes/SearchPageRoute.h"
+#include "kit/routes/ServiceRoute.h"
 #include "kit/routes/ShoppingCartRoute.h"
 #include "kit/routes/ShoppingOrderRoute.h"
+#include "kit/routes/WebRoute.h"
 #include "logistics/LogisticsTrackingViewController.h"
 #include "order/OrderDetailCtr.h"
 #include "order/OrderListCtr.h"
@@ -71,7 +74,8 @@ using AllRoutes = RouteList<
     Opens<mall::AddressInfoRoute, mall::AddressInfoCtr>, Opens<mall::SearchPageRoute, mall::SearchPageViewController>,
     Opens<mall::ProductListRoute, mall::ProductListViewController>,
     Opens<mall::InvoiceRoute, mall::InvoiceViewController>, Opens<mall::OrderPayRoute, mall::OrderPayNewViewController>,
-    Opens<mall::OrderSubmitSucceedRoute, mall::OrderSubmitSucceedCtr>>;
+    Opens<mall::OrderSubmitSucceedRoute, mall::OrderSubmitSucceedCtr>, Opens<mall::WebRoute, mall::WebViewController>,
+    Opens<mall::ServiceRoute, mall::ServiceViewController>>;
 
 template <class Route, class Screen>
 void expectOpens(Opens<Route, Screen>) {
@@ -191,16 +195,24 @@ TEST_F(RoutesTest, NamesFromOutsideOpenTheirScreens) {
   };
   for (const auto& [name, opens] : outside) EXPECT_TRUE(opens(mall::ScreenRegistry::make(name))) << name;
 
-  const char* const notYetRouted[] = {"AgainGoodsAssess",          "CollectProductsViewController",
-                                      "CouponEventListController", "CouponViewController",
-                                      "EditAddressViewController", "EmployNewCardController",
-                                      "GiftCardController",        "GoodsCommentVc",
-                                      "GoodsCommentsAndOdersCtr",  "HaveGoodsNoticeViewController",
-                                      "LocateViewController",      "MyAddressViewController",
-                                      "MyGiftCardController",      "MyTYardController",
-                                      "PaySuccessViewController",  "RuleWebView",
-                                      "ServiceViewController",     "StoreAroundCtr",
-                                      "UseCouponViewController",   "WebViewController"};
+  const char* const notYetRouted[] = {"AgainGoodsAssess",
+                                      "CollectProductsViewController",
+                                      "CouponEventListController",
+                                      "CouponViewController",
+                                      "EditAddressViewController",
+                                      "EmployNewCardController",
+                                      "GiftCardController",
+                                      "GoodsCommentVc",
+                                      "GoodsCommentsAndOdersCtr",
+                                      "HaveGoodsNoticeViewController",
+                                      "LocateViewController",
+                                      "MyAddressViewController",
+                                      "MyGiftCardController",
+                                      "MyTYardController",
+                                      "PaySuccessViewController",
+                                      "RuleWebView",
+                                      "StoreAroundCtr",
+                                      "UseCouponViewController"};
   for (const char* name : notYetRouted) EXPECT_NE(mall::ScreenRegistry::make(name), nullptr) << name;
 
   const std::pair<const char*, const char*> scenes[] = {{"PayAboutStoryboard", "ServiceViewCon"},

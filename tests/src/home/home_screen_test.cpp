@@ -7,6 +7,7 @@
 #include "kit/ScreenRegistry.h"
 #include "kit/routes/LoginRoute.h"
 #include "kit/routes/ProductRoute.h"
+#include "kit/routes/WebRoute.h"
 #include "kit/ShellSingletons.h"
 #include "services/qr_scanner.h"
 #include "ui/navigation.h"
@@ -27,7 +28,7 @@ class HomeScreenTest : public SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    for (const char* name : {"WebViewController", "CouponEventListController"})
+    for (const char* name : {"CouponEventListController"})
       ScreenRegistry::registerScreen(name, [name](const fnd::AnyMap& parameters) {
         auto screen = ui::make<OpenedScreen>();
         screen->className = name;
@@ -60,9 +61,11 @@ class HomeScreenTest : public SessionTest {
   }
   OpenedScreen* top() { return dynamic_cast<OpenedScreen*>(ui_.top()); }
   const ProductRoute* product() { return RouteStub<ProductRoute>::of(ui_.top()); }
+  const WebRoute* web() { return RouteStub<WebRoute>::of(ui_.top()); }
 
   RouteStub<ProductRoute> productPage_;
   RouteStub<LoginRoute> loginPage_;
+  RouteStub<WebRoute> webPage_;
 };
 
 TEST_F(HomeScreenTest, LoadsHeaderAndGoodsWithoutTheBearerHeaderAndCachesThem) {
@@ -136,13 +139,15 @@ TEST_F(HomeScreenTest, TapsOpenTheirScreens) {
   back();
 
   ui_.selectItem(*home->loopView->mCollectionView->collection, ui::IndexPath::forRow(0, 0));
-  EXPECT_EQ(top()->className, "WebViewController");
-  EXPECT_EQ(*top()->parameters.get<std::string>("originTitle"), "新品");
-  EXPECT_TRUE(*top()->parameters.get<bool>("showShare"));
+  ASSERT_NE(web(), nullptr);
+  EXPECT_EQ(web()->originTitle, "新品");
+  EXPECT_EQ(web()->title, std::nullopt);
+  EXPECT_TRUE(web()->showShare);
   back();
 
   home->loopView->cycleScrollView(*home->loopView->cycleView, 0);
-  EXPECT_EQ(*top()->parameters.get<std::string>("title"), "大促");
+  ASSERT_NE(web(), nullptr);
+  EXPECT_EQ(web()->title, "大促");
   back();
 
   // The coupon link: the login page for a shopper who is not logged in.
@@ -152,8 +157,9 @@ TEST_F(HomeScreenTest, TapsOpenTheirScreens) {
   navigation->dismissViewControllerAnimated(false);
 
   home->loopView->three->bottomBtn->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-  EXPECT_EQ(*top()->parameters.get<std::string>("url"), "http://s/p2");
-  EXPECT_EQ(*top()->parameters.get<std::string>("title"), "p2");
+  ASSERT_NE(web(), nullptr);
+  EXPECT_EQ(web()->url, "http://s/p2");
+  EXPECT_EQ(web()->title, "p2");
 }
 
 TEST_F(HomeScreenTest, ScannedTextsOpenOnlyWebAddresses) {
@@ -181,8 +187,8 @@ TEST_F(HomeScreenTest, ScannedTextsOpenOnlyWebAddresses) {
   }
   home->scanned("https://shop.example/item/1.html");
   ui_.pressAlert("打开");
-  ASSERT_NE(top(), nullptr);
-  EXPECT_EQ(*top()->parameters.get<std::string>("url"), "https://shop.example/item/1.html");
+  ASSERT_NE(web(), nullptr);
+  EXPECT_EQ(web()->url, "https://shop.example/item/1.html");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "kit/routes/LogisticsTrackingRoute.h"
 #include "kit/routes/OrderDetailRoute.h"
 #include "kit/routes/ProductRoute.h"
+#include "kit/routes/ServiceRoute.h"
 #include "order/OrderDetailCtr.h"
 #include "ui/navigation.h"
 
@@ -214,14 +215,11 @@ TEST_F(OrderDetailTest, RowsListPromotionsDiscountsAndTheInvoice) {
 }
 
 TEST_F(OrderDetailTest, TheBarOpensLogisticsAndAfterSalesAndTheMoreMenuToggles) {
-  fnd::AnyMap service;
+  mall::ServiceRoute service;
   mall::LogisticsTrackingRoute logistics;
   RouteStub<mall::LogisticsTrackingRoute> logisticsPage(
       [&](const mall::LogisticsTrackingRoute& route) { logistics = route; });
-  auto oldService = ScreenRegistry::registerScreen("ServiceViewController", [&](const fnd::AnyMap& p) {
-    service = p;
-    return ui::make<ui::ViewController>();
-  });
+  RouteStub<mall::ServiceRoute> servicePage([&](const mall::ServiceRoute& route) { service = route; });
   open({{"paymentStatus", 101}});
   barButton("物流追踪")->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   EXPECT_EQ(logistics.orderSn, "TM1");
@@ -229,7 +227,7 @@ TEST_F(OrderDetailTest, TheBarOpensLogisticsAndAfterSalesAndTheMoreMenuToggles) 
   EXPECT_TRUE(logistics.isOrderDetails);
   ui_.navigation()->popViewControllerAnimated(false);
   barButton("申请售后")->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-  EXPECT_EQ(service.get<std::string>("orderSn"), "TM1");
+  EXPECT_EQ(service.orderSn, "TM1");
   ui_.navigation()->popViewControllerAnimated(false);
   ui_.settle();
 
@@ -238,7 +236,6 @@ TEST_F(OrderDetailTest, TheBarOpensLogisticsAndAfterSalesAndTheMoreMenuToggles) 
   EXPECT_TRUE(ui_.exists("购物车"));
   screen->ellipsisAction();
   EXPECT_FALSE(screen->butIsSelect);
-  ScreenRegistry::registerScreen("ServiceViewController", oldService);
 }
 
 TEST_F(OrderDetailTest, CountdownsTickOncePerSecondAndStopAtZero) {

@@ -19,6 +19,7 @@
 #include "kit/routes/LogisticsTrackingRoute.h"
 #include "kit/routes/OrderListRoute.h"
 #include "kit/routes/ServiceRoute.h"
+#include "kit/routes/ReviewRoute.h"
 #include "order/OrderDetailCtr.h"
 #include "network/LoginModel.h"
 #include "order/OrderListModel.h"
@@ -572,8 +573,7 @@ void OrderListCtr::goToComment(int section, int row, bool append) {
       }
     }
   });
-  ScreenRegistry::push(*this, append ? "AgainGoodsAssess" : "GoodsCommentVc",
-                       {{"cOrderSn", cOrderSn}, {"indexPath", ui::IndexPath{section, row}}, {"block", block}});
+  mall::open(*this, ReviewRoute{cOrderSn, ui::IndexPath{section, row}, block, append});
 }
 
 void OrderListCtr::goToLogistics(int section, int row) {

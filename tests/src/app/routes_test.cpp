@@ -31,10 +31,13 @@
 #include "kit/routes/OrderSubmitSucceedRoute.h"
 #include "kit/routes/ProductListRoute.h"
 #include "kit/routes/ProductRoute.h"
+#include "kit/routes/ReviewRoute.h"
+#include "kit/routes/RuleWebRoute.h"
 #include "kit/routes/SearchPageRoute.h"
 #include "kit/routes/ServiceRoute.h"
 #include "kit/routes/ShoppingCartRoute.h"
 #include "kit/routes/ShoppingOrderRoute.h"
+#include "kit/routes/StoreAroundRoute.h"
 #include "kit/routes/WebRoute.h"
 #include "logistics/LogisticsTrackingViewController.h"
 #include "order/OrderDetailCtr.h"
@@ -44,11 +47,14 @@
 #include "product/SGCI_BaseCtr.h"
 #include "product/SingleGoodsCtr.h"
 #include "region/AddressBook.h"
+#include "review/AgainGoodsAssess.h"
+#include "review/GoodsCommentVc.h"
 #include "search/ProductListViewController.h"
 #include "search/SearchPageViewController.h"
 #include "support/app_test.h"
 #include "ui/navigation.h"
 #include "ui/scene.h"
+#include "web/PlainWebPages.h"
 #include "web/WebViewController.h"
 
 namespace routes_test {
@@ -75,7 +81,8 @@ using AllRoutes = RouteList<
     Opens<mall::ProductListRoute, mall::ProductListViewController>,
     Opens<mall::InvoiceRoute, mall::InvoiceViewController>, Opens<mall::OrderPayRoute, mall::OrderPayNewViewController>,
     Opens<mall::OrderSubmitSucceedRoute, mall::OrderSubmitSucceedCtr>, Opens<mall::WebRoute, mall::WebViewController>,
-    Opens<mall::ServiceRoute, mall::ServiceViewController>>;
+    Opens<mall::ServiceRoute, mall::ServiceViewController>, Opens<mall::RuleWebRoute, mall::RuleWebView>,
+    Opens<mall::StoreAroundRoute, mall::StoreAroundCtr>, Opens<mall::ReviewRoute, mall::GoodsCommentVc>>;
 
 template <class Route, class Screen>
 void expectOpens(Opens<Route, Screen>) {
@@ -195,24 +202,12 @@ TEST_F(RoutesTest, NamesFromOutsideOpenTheirScreens) {
   };
   for (const auto& [name, opens] : outside) EXPECT_TRUE(opens(mall::ScreenRegistry::make(name))) << name;
 
-  const char* const notYetRouted[] = {"AgainGoodsAssess",
-                                      "CollectProductsViewController",
-                                      "CouponEventListController",
-                                      "CouponViewController",
-                                      "EditAddressViewController",
-                                      "EmployNewCardController",
-                                      "GiftCardController",
-                                      "GoodsCommentVc",
-                                      "GoodsCommentsAndOdersCtr",
-                                      "HaveGoodsNoticeViewController",
-                                      "LocateViewController",
-                                      "MyAddressViewController",
-                                      "MyGiftCardController",
-                                      "MyTYardController",
-                                      "PaySuccessViewController",
-                                      "RuleWebView",
-                                      "StoreAroundCtr",
-                                      "UseCouponViewController"};
+  const char* const notYetRouted[] = {
+      "CollectProductsViewController", "CouponEventListController",     "CouponViewController",
+      "EditAddressViewController",     "EmployNewCardController",       "GiftCardController",
+      "GoodsCommentsAndOdersCtr",      "HaveGoodsNoticeViewController", "LocateViewController",
+      "MyAddressViewController",       "MyGiftCardController",          "MyTYardController",
+      "PaySuccessViewController",      "UseCouponViewController"};
   for (const char* name : notYetRouted) EXPECT_NE(mall::ScreenRegistry::make(name), nullptr) << name;
 
   const std::pair<const char*, const char*> scenes[] = {{"PayAboutStoryboard", "ServiceViewCon"},

@@ -12,6 +12,8 @@
 #include "client_support/route_stub.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/routes/ProductRoute.h"
+#include "kit/routes/RuleWebRoute.h"
+#include "kit/routes/StoreAroundRoute.h"
 #include "kit/routes/ShoppingCartRoute.h"
 #include "kit/routes/ShoppingOrderRoute.h"
 #include "kit/WSAlertCenter.h"
@@ -35,8 +37,7 @@ class ProductPageTest : public SessionTest {
     fnd::setDeviceLocale("zh_CN");  // amounts are grouped as on the phone
     mall::HomePageModel::saveUserRegions({{"provinceId", "16"}, {"province", "山东"}, {"cityId", "173"},
                                           {"city", "青岛"}, {"areaId", "1803"}, {"area", "即墨"}});
-    for (const char* name :
-         {"HaveGoodsNoticeViewController", "RuleWebView", "StoreAroundCtr", "GoodsCommentsAndOdersCtr"})
+    for (const char* name : {"HaveGoodsNoticeViewController", "GoodsCommentsAndOdersCtr"})
       replaced_.emplace_back(name, mall::ScreenRegistry::registerScreen(name, [name](const fnd::AnyMap& parameters) {
         auto page = ui::make<OpenedPage>();
         page->className = name;
@@ -117,6 +118,8 @@ class ProductPageTest : public SessionTest {
   }
   RouteStub<mall::ShoppingOrderRoute> orderPage_;
   RouteStub<mall::ShoppingCartRoute> cartPage_;
+  RouteStub<mall::RuleWebRoute> rulePage_;
+  RouteStub<mall::StoreAroundRoute> storePage_;
 
  private:
   std::vector<std::pair<std::string, mall::ScreenRegistry::Factory>> replaced_;

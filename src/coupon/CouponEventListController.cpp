@@ -12,6 +12,7 @@
 #include "kit/Tools.h"
 #include "kit/routes/ProductListRoute.h"
 #include "kit/Router.h"
+#include "kit/routes/CouponEventListRoute.h"
 #include "ui/application.h"
 #include "ui/navigation.h"
 #include "ui/tab_bar.h"
@@ -251,7 +252,9 @@ void CouponEventListController::didSelectItemAtIndexPath(ui::CollectionView&, ui
 }
 
 void registerCouponEventScreens() {
-  ScreenRegistry::registerScreen<CouponEventListController>("CouponEventListController");
+  Router::implement<CouponEventListRoute>([](const CouponEventListRoute&) -> std::shared_ptr<ui::ViewController> {
+    return ui::make<CouponEventListController>();
+  });
   ScreenRegistry::registerScreen<CouponSearchGoodsController>("CouponSearchGoodsController");
 }
 

@@ -18,6 +18,8 @@
 #include "kit/routes/LoginRoute.h"
 #include "kit/routes/ProductListRoute.h"
 #include "kit/routes/WebRoute.h"
+#include "kit/routes/CouponEventListRoute.h"
+#include "kit/routes/LocateRoute.h"
 #include "network/HttpServer.h"
 #include "network/LoginModel.h"
 #include "services/qr_scanner.h"
@@ -408,7 +410,7 @@ void HomeViewController::didSelectItemAtIndexPath(ui::CollectionView&, ui::Index
 
 void HomeViewController::openHeaderItem(const HeaderModel& item, bool asBanner) {
   if (item.url.find(kCouponEventMarker) != std::string::npos) {
-    if (LoginModel::isLogin()) pushScreen("CouponEventListController");
+    if (LoginModel::isLogin()) mall::open(*this, CouponEventListRoute{});
     else presentLogin();
     return;
   }
@@ -454,7 +456,7 @@ void HomeViewController::locateCurrentCity() {
   std::function<void(const std::string&)> picked = [weak](const std::string& city) {
     if (auto page = weak.lock(); page && page->locationLabel) page->locationLabel->setText(city);
   };
-  auto chooser = ScreenRegistry::make("LocateViewController", {{"chooseCityBlock", picked}});
+  auto chooser = Router::make(LocateRoute{picked});
   if (!chooser) {
     fnd::log("HomeViewController: no LocateViewController");
     return;

@@ -16,12 +16,19 @@
 #include "cart/ShoppingCartViewController.h"
 #include "checkout/InvoiceViewController.h"
 #include "checkout/ShoppingOrderCtr.h"
+#include "coupon/CouponEventListController.h"
+#include "coupon/CouponViewController.h"
+#include "giftcard/GiftCardController.h"
 #include "home/GoodsBaseCtr.h"
 #include "home/HomePageViewController.h"
 #include "home/HomeViewController.h"
 #include "kit/Router.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/routes/AddressInfoRoute.h"
+#include "kit/routes/CouponEventListRoute.h"
+#include "kit/routes/GiftCardRoute.h"
+#include "kit/routes/LocateRoute.h"
+#include "kit/routes/MyCouponsRoute.h"
 #include "kit/routes/InvoiceRoute.h"
 #include "kit/routes/LoginRoute.h"
 #include "kit/routes/LogisticsTrackingRoute.h"
@@ -47,6 +54,7 @@
 #include "product/SGCI_BaseCtr.h"
 #include "product/SingleGoodsCtr.h"
 #include "region/AddressBook.h"
+#include "region/LocateViewController.h"
 #include "review/AgainGoodsAssess.h"
 #include "review/GoodsCommentVc.h"
 #include "search/ProductListViewController.h"
@@ -82,7 +90,10 @@ using AllRoutes = RouteList<
     Opens<mall::InvoiceRoute, mall::InvoiceViewController>, Opens<mall::OrderPayRoute, mall::OrderPayNewViewController>,
     Opens<mall::OrderSubmitSucceedRoute, mall::OrderSubmitSucceedCtr>, Opens<mall::WebRoute, mall::WebViewController>,
     Opens<mall::ServiceRoute, mall::ServiceViewController>, Opens<mall::RuleWebRoute, mall::RuleWebView>,
-    Opens<mall::StoreAroundRoute, mall::StoreAroundCtr>, Opens<mall::ReviewRoute, mall::GoodsCommentVc>>;
+    Opens<mall::StoreAroundRoute, mall::StoreAroundCtr>, Opens<mall::ReviewRoute, mall::GoodsCommentVc>,
+    Opens<mall::CouponEventListRoute, mall::CouponEventListController>,
+    Opens<mall::MyCouponsRoute, mall::CouponViewController>, Opens<mall::GiftCardRoute, mall::GiftCardController>,
+    Opens<mall::LocateRoute, mall::LocateViewController>>;
 
 template <class Route, class Screen>
 void expectOpens(Opens<Route, Screen>) {
@@ -202,12 +213,11 @@ TEST_F(RoutesTest, NamesFromOutsideOpenTheirScreens) {
   };
   for (const auto& [name, opens] : outside) EXPECT_TRUE(opens(mall::ScreenRegistry::make(name))) << name;
 
-  const char* const notYetRouted[] = {
-      "CollectProductsViewController", "CouponEventListController",     "CouponViewController",
-      "EditAddressViewController",     "EmployNewCardController",       "GiftCardController",
-      "GoodsCommentsAndOdersCtr",      "HaveGoodsNoticeViewController", "LocateViewController",
-      "MyAddressViewController",       "MyGiftCardController",          "MyTYardController",
-      "PaySuccessViewController",      "UseCouponViewController"};
+  const char* const notYetRouted[] = {"CollectProductsViewController", "EditAddressViewController",
+                                      "EmployNewCardController",       "GoodsCommentsAndOdersCtr",
+                                      "HaveGoodsNoticeViewController", "MyAddressViewController",
+                                      "MyGiftCardController",          "MyTYardController",
+                                      "PaySuccessViewController",      "UseCouponViewController"};
   for (const char* name : notYetRouted) EXPECT_NE(mall::ScreenRegistry::make(name), nullptr) << name;
 
   const std::pair<const char*, const char*> scenes[] = {{"PayAboutStoryboard", "ServiceViewCon"},

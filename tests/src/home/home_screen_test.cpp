@@ -5,6 +5,7 @@
 #include "home/HomeViewController.h"
 #include "client_support/route_stub.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/CouponEventListRoute.h"
 #include "kit/routes/LoginRoute.h"
 #include "kit/routes/ProductRoute.h"
 #include "kit/routes/WebRoute.h"
@@ -17,26 +18,8 @@ using namespace mall;
 
 namespace {
 
-// A screen that keeps the parameters it was opened with.
-class OpenedScreen : public ui::ViewController {
- public:
-  std::string className;
-  fnd::AnyMap parameters;
-};
-
 class HomeScreenTest : public SessionTest {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    for (const char* name : {"CouponEventListController"})
-      ScreenRegistry::registerScreen(name, [name](const fnd::AnyMap& parameters) {
-        auto screen = ui::make<OpenedScreen>();
-        screen->className = name;
-        screen->parameters = parameters;
-        return screen;
-      });
-  }
-
   static std::string header() {
     return R"({"success":1,"data":{
       "banner":[{"image":"http://p/b1.png","url":"http://s/b1","title":"大促"},{"image":"http://p/b2.png","url":"http://s/c/getCanUseCoupons.json","title":"领券"}],
@@ -59,13 +42,13 @@ class HomeScreenTest : public SessionTest {
     waitFor([] { return false; }, 0.2);  // the replies
     return home;
   }
-  OpenedScreen* top() { return dynamic_cast<OpenedScreen*>(ui_.top()); }
   const ProductRoute* product() { return RouteStub<ProductRoute>::of(ui_.top()); }
   const WebRoute* web() { return RouteStub<WebRoute>::of(ui_.top()); }
 
   RouteStub<ProductRoute> productPage_;
   RouteStub<LoginRoute> loginPage_;
   RouteStub<WebRoute> webPage_;
+  RouteStub<CouponEventListRoute> couponEvents_;
 };
 
 TEST_F(HomeScreenTest, LoadsHeaderAndGoodsWithoutTheBearerHeaderAndCachesThem) {

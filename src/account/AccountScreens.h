@@ -1,8 +1,8 @@
 #pragma once
-// Registers the account screens other layers open by class name:
-//   "MemberCenterViewController"
-//   "LoginViewController"  parameter "hiddenBack" (bool, optional)
-//   "RegisterView"         parameter "isMember" (bool, optional)
+// Implements the login route (LoginRoute) and registers the account screens opened by name:
+//   "MemberCenterViewController"  the Mine tab
+//   "LoginViewController"         the login route with its defaults (the web pages' login)
+//   "RegisterView"                parameter "isMember" (bool, optional)
 namespace mall {
 void registerAccountScreens();
 }

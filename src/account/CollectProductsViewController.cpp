@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "kit/ScreenRegistry.h"
 #include "kit/TRPromptHUD.h"
 #include "kit/Tools.h"
 #include "kit/ViewControllerProgressHUD.h"
@@ -14,6 +13,8 @@
 #include "ui/bar_item.h"
 #include "ui/navigation.h"
 #include "kit/NavigationExtensions.h"
+#include "kit/routes/ProductRoute.h"
+#include "kit/Router.h"
 
 namespace mall {
 
@@ -137,11 +138,7 @@ std::shared_ptr<ui::TableViewCell> CollectProductsViewController::cellForRowAtIn
 void CollectProductsViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath path) {
   table.deselectRowAtIndexPath(path, true);
   if (static_cast<std::size_t>(path.row) >= productList.size()) return;
-  auto goods = ScreenRegistry::make("SingleGoodsCtr", {{"goodsId", productList[path.row]->productId}});
-  if (auto* nav = navigationController(); goods && nav) {
-    goods->hidesBottomBarWhenPushed = true;
-    nav->pushViewController(goods, true);
-  }
+  mall::open(*this, ProductRoute{productList[path.row]->productId});
 }
 
 void CollectProductsViewController::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle,

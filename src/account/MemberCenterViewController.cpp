@@ -9,9 +9,13 @@
 #include "foundation/log.h"
 #include "foundation/notification_center.h"
 #include "kit/ColorExtensions.h"
-#include "kit/ScreenRegistry.h"
 #include "kit/ShellSingletons.h"
 #include "kit/Tools.h"
+#include "kit/routes/AddressInfoRoute.h"
+#include "kit/routes/OrderListRoute.h"
+#include "kit/Router.h"
+#include "kit/routes/MyCouponsRoute.h"
+#include "kit/routes/GiftCardRoute.h"
 #include "network/LoginModel.h"
 #include "network/UserManager.h"
 #include "storage/VTUserDefaults.h"
@@ -313,20 +317,15 @@ void MemberCenterViewController::didSelectRowAtIndexPath(ui::TableView& table, u
 }
 
 void MemberCenterViewController::openEntry(const std::string& title) {
-  // Pages of other features come by class name; the after-sales list from its storyboard.
-  auto byName = [](const char* className) {
-    auto page = ScreenRegistry::make(className);
-    if (!page) fnd::log(std::string("member centre: no screen registered as ") + className);
-    return page;
-  };
-  if (title == "我的订单") return push(byName("OrderListCtr"));
+  // Pages of other features come by route; the after-sales list from its storyboard.
+  if (title == "我的订单") return push(Router::make(OrderListRoute{}));
   if (title == "售后服务") return push(ui::Storyboard::instantiate("PayAboutStoryboard", "ServiceViewCon"));
-  if (title == "我的优惠券") return push(byName("CouponViewController"));
-  if (title == "我的礼品卡") return push(byName("GiftCardController"));
+  if (title == "我的优惠券") return push(Router::make(MyCouponsRoute{}));
+  if (title == "我的礼品卡") return push(Router::make(GiftCardRoute{}));
   if (title == "我的收藏") return push(ui::make<CollectProductsViewController>());
   if (title == "我的资料") return push(ui::make<PersonalChangeViewController>());
   // The address book loads its list itself when given none.
-  if (title == "我的地址") return push(byName("AddressInfoCtr"));
+  if (title == "我的地址") return push(Router::make(AddressInfoRoute{}));
   if (title == kPasswordEntry) return push(ui::make<PasswordChangeViewController>());
   if (title == kChatEntry) invokeChat(sdk::ChatGoodsInfo{}, "我的");
 }

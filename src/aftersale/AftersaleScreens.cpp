@@ -8,6 +8,8 @@
 #include "aftersale/ServiceDetailsController.h"
 #include "aftersale/ServiceViewController.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/ServiceRoute.h"
+#include "kit/Router.h"
 #include "ui/scene.h"
 
 namespace mall {
@@ -17,11 +19,11 @@ void registerAftersaleScreens() {
                                      [] { return ui::make<ServiceViewController>(); });
   registerServiceDetailsScenes();
   registerProgressScenes();
-  // The order list and the order detail open the list by class name, the detail with "orderSn".
-  ScreenRegistry::registerScreen("ServiceViewController", [](const fnd::AnyMap& parameters) {
+  // The order list opens the list, the order detail the list of its order.
+  Router::implement<ServiceRoute>([](const ServiceRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<ServiceViewController>();
-    page->setOrderSn(parameters.get<std::string>("orderSn"));
-    return std::static_pointer_cast<ui::ViewController>(page);
+    page->setOrderSn(route.orderSn);
+    return page;
   });
   ScreenRegistry::registerScreen<ProgressQueryViewController>("ProgressQueryViewController");
 }

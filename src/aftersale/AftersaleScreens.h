@@ -1,5 +1,6 @@
 #pragma once
-// The after-sales pages: their storyboard scenes and the class names other features open them by.
+// The after-sales pages: their storyboard scenes, the list's route (ServiceRoute) and the class
+// names other features open them by.
 
 namespace mall {
 

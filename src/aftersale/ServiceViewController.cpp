@@ -6,8 +6,9 @@
 #include "aftersale/ServiceDetailsController.h"
 #include "foundation/lifetime.h"
 #include "foundation/text.h"
-#include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
+#include "kit/routes/RuleWebRoute.h"
+#include "kit/Router.h"
 #include "services/progress_hud.h"
 #include "ui/alert.h"
 #include "ui/application.h"
@@ -241,7 +242,7 @@ void ServiceViewController::footProgress() {
 
 void ServiceViewController::footAftermarket() {
   aftermarketBut->setBackgroundColor(kServicePressedBlue);
-  ScreenRegistry::push(*this, "RuleWebView");
+  mall::open(*this, RuleWebRoute{});
 }
 
 void ServiceViewController::SmileAction() { invokeChat(sdk::ChatGoodsInfo{}, "售后列表页"); }

@@ -19,6 +19,11 @@
 #include "kit/Tools.h"
 #include "kit/ViewControllerProgressHUD.h"
 #include "kit/WSAlertCenter.h"
+#include "kit/routes/ProductRoute.h"
+#include "kit/Router.h"
+#include "kit/routes/LoginRoute.h"
+#include "kit/routes/ShoppingCartRoute.h"
+#include "kit/routes/ShoppingOrderRoute.h"
 #include "network/LoginModel.h"
 #include "services/refresh_header.h"
 #include "storage/VTDAOBase.h"
@@ -114,9 +119,9 @@ void ShoppingCartViewController::viewDidAppear(bool animated) {
   auto shown = login_.lock();
   const auto& stack = navigation->viewControllers();
   if (shown && std::find(stack.begin(), stack.end(), shown) != stack.end()) return;
-  auto login = ScreenRegistry::make("LoginViewController", {{"hiddenBack", true}});
+  auto login = Router::make(LoginRoute{.hiddenBack = true});
   if (!login) {
-    fnd::log("ShoppingCartViewController: no LoginViewController");
+    fnd::log("ShoppingCartViewController: no login page");
     return;
   }
   login_ = login;
@@ -367,7 +372,7 @@ void ShoppingCartViewController::selectAllProduct(bool selected) {
 }
 
 void ShoppingCartViewController::tapped(int section) {
-  if (auto product = listed(section)) ScreenRegistry::push(*this, "SingleGoodsCtr", {{"goodsId", product->productId}});
+  if (auto product = listed(section)) mall::open(*this, ProductRoute{product->productId});
 }
 
 void ShoppingCartViewController::clickGoToHomePage() {
@@ -629,7 +634,7 @@ void ShoppingCartViewController::clickSettlementBtn() {
 }
 
 void ShoppingCartViewController::pushOrderPage(const TZShoppingCartProduct::Rows& goods) {
-  ScreenRegistry::push(*this, "ShoppingOrderCtr", {{"goodsInfoArray", goods}, {"isGoodsDetails", false}});
+  mall::open(*this, ShoppingOrderRoute{.goodsInfoArray = goods, .isGoodsDetails = false});
 }
 
 void ShoppingCartViewController::showAlert(const std::string& title, const std::string& message,
@@ -746,13 +751,15 @@ void ShoppingCartViewController::commitEditingStyle(ui::TableView&, ui::TableVie
 }
 
 void registerCartScreens() {
-  ScreenRegistry::registerScreen("ShoppingCartViewController", [](const fnd::AnyMap& parameters) {
+  Router::implement<ShoppingCartRoute>([](const ShoppingCartRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<ShoppingCartViewController>();
-    page->fromItem = parameters.get<std::int32_t>("fromItem").value_or(0);
-    page->SelectGoodsNumber = parameters.get<std::int64_t>("SelectGoodsNumber").value_or(0);
-    if (auto goods = parameters.get<fnd::Value>("goodsIdArr"); goods && goods->is_array()) page->goodsIdArr = *goods;
+    page->fromItem = route.fromItem;
+    page->SelectGoodsNumber = route.SelectGoodsNumber;
+    if (route.goodsIdArr.is_array()) page->goodsIdArr = route.goodsIdArr;
     return page;
   });
+  // The launch's tab table makes the Cart tab's root by name.
+  ScreenRegistry::registerRouteName<ShoppingCartRoute>("ShoppingCartViewController");
 }
 
 }  // namespace mall

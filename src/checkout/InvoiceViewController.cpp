@@ -12,6 +12,8 @@
 #include "kit/PPHudView.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
+#include "kit/routes/InvoiceRoute.h"
+#include "kit/Router.h"
 #include "network/NetWorkTools.h"
 #include "network/ServerEnvironment.h"
 #include "ui/animation.h"
@@ -395,12 +397,11 @@ void InvoiceViewController::keyboardWillChangeF(const fnd::AnyMap& userInfo) {
 // ---- Registration ----
 
 void registerInvoiceScreens() {
-  ScreenRegistry::registerScreen(InvoiceViewController::kClassName, [](const fnd::AnyMap& parameters) {
+  Router::implement<InvoiceRoute>([](const InvoiceRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<InvoiceViewController>();
-    page->invoiceContent = parameters.get<std::string>("invoiceContent").value_or("");
-    if (auto tag = parameters.get<long>("normalSelectTag")) page->normalSelectTag = *tag;
-    else if (auto small = parameters.get<int>("normalSelectTag")) page->normalSelectTag = *small;
-    if (auto block = parameters.get<InvoiceViewController::TitleBlock>("invoiceTitle")) page->invoiceTitle = *block;
+    page->invoiceContent = route.invoiceContent;
+    page->normalSelectTag = route.normalSelectTag;
+    page->invoiceTitle = route.invoiceTitle;
     return page;
   });
 }

@@ -7,9 +7,8 @@
 // page, so switching kinds, folding the receipt address or scrolling a row away loses nothing.
 // A VAT invoice is confirmed only once the store has stored its details.
 //
-// Opened by class name ("InvoiceViewController") with the parameters "invoiceContent"
-// (std::string), "normalSelectTag" (long: 1 electronic, else VAT) and "invoiceTitle"
-// (InvoiceViewController::TitleBlock).
+// Opened by its route (InvoiceRoute): the invoice content, the kind (1 electronic, else VAT) and
+// the block told the choice.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,7 +31,6 @@ class InvoiceViewController : public ui::ViewController,
                               public InvoiceVatConfirming,
                               public InvoiceAddressFolding {
  public:
-  static constexpr const char* kClassName = "InvoiceViewController";
   static constexpr const char* kTitle = "发票信息";
   static constexpr const char* kEchoPath = "order/echoInvoice.json";
   static constexpr const char* kSubmitPath = "order/submitInvoice.json";

@@ -9,6 +9,10 @@
 #include "kit/ColorExtensions.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
+#include "kit/routes/ShoppingOrderRoute.h"
+#include "kit/Router.h"
+#include "kit/routes/AddressInfoRoute.h"
+#include "kit/routes/InvoiceRoute.h"
 #include "region/AddressModel.h"
 #include "services/progress_hud.h"
 #include "ui/animation.h"
@@ -399,7 +403,7 @@ void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
   switch (path.section) {
     case AddressSection:
       if (draft_.address.hasEntries()) {
-        pushRegistered(*this, "AddressInfoCtr", {{"addressList", *draft_.address.list}}, true);
+        mall::open(*this, AddressInfoRoute{*draft_.address.list});
       } else if (auto editor = ScreenRegistry::make("EditAddressViewController")) {
         presentViewController(ui::make<ui::NavigationController>(editor), true);
       }
@@ -419,11 +423,7 @@ void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
     case InvoiceSection: {
       InvoiceBlock block = fnd::weakly(
           page, [](auto p, const std::string& kind, const std::string& title) { p->chooseInvoice(kind, title); });
-      pushRegistered(*this, "InvoiceViewController",
-                     {{"invoiceContent", orderData_->invoiceContent},
-                      {"normalSelectTag", draft_.invoice.selectTag},
-                      {"invoiceTitle", block}},
-                     false);
+      mall::open(*this, InvoiceRoute{orderData_->invoiceContent, draft_.invoice.selectTag, block}, false);
       break;
     }
     case CouponSection: {
@@ -606,14 +606,13 @@ void ShoppingOrderCtr::keyboardWillChange(const fnd::Notification& notification)
 // --- Registration ----------------------------------------------------------------------------
 
 void registerShoppingOrderScreen() {
-  ScreenRegistry::registerScreen("ShoppingOrderCtr", [](const fnd::AnyMap& parameters) {
+  Router::implement<ShoppingOrderRoute>([](const ShoppingOrderRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<ShoppingOrderCtr>();
-    page->goodsInfoArray = parameters.get<TZShoppingCartProduct::Rows>("goodsInfoArray").value_or(
-        TZShoppingCartProduct::Rows{});
-    page->id_numArray = parameters.get<std::vector<std::string>>("id_numArray").value_or(std::vector<std::string>{});
-    page->regionId = parameters.get<std::string>("regionId").value_or("");
-    page->isBook = parameters.get<std::int32_t>("isBook").value_or(0);
-    page->isGoodsDetails = parameters.get<bool>("isGoodsDetails").value_or(false);
+    page->goodsInfoArray = route.goodsInfoArray;
+    page->id_numArray = route.id_numArray;
+    page->regionId = route.regionId;
+    page->isBook = route.isBook;
+    page->isGoodsDetails = route.isGoodsDetails;
     return page;
   });
 }

@@ -6,10 +6,8 @@
 // order to the pay page (or the order-submitted page). What the shopper chose and the order's
 // money rules live in one OrderDraft; the page changes it and shows it.
 //
-// Opened by class name ("ShoppingOrderCtr") with the parameters "goodsInfoArray"
-// (TZShoppingCartProduct::Rows, from the cart), "id_numArray" ({product id, quantity}, from the
-// product page; wins when non-empty), "regionId" (text), "isBook" (std::int32_t, 1 for a
-// reservation) and "isGoodsDetails" (bool, opened from the product page).
+// Opened by its route (ShoppingOrderRoute): the cart's rows, or from the product page {product id,
+// quantity} (wins when non-empty) with the region id and the reservation flag.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -151,7 +149,7 @@ class ShoppingOrderCtr : public BaseViewController,
   bool keyBoardShow_ = false;
 };
 
-// Registers "ShoppingOrderCtr".
+// Implements ShoppingOrderRoute.
 void registerShoppingOrderScreen();
 
 }  // namespace mall

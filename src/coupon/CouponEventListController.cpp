@@ -10,6 +10,9 @@
 #include "kit/PPHudView.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
+#include "kit/routes/ProductListRoute.h"
+#include "kit/Router.h"
+#include "kit/routes/CouponEventListRoute.h"
 #include "ui/application.h"
 #include "ui/navigation.h"
 #include "ui/tab_bar.h"
@@ -207,7 +210,7 @@ void CouponEventListController::statusLabelTape(CouponEventARowStyleCell& cell) 
 }
 
 void pushCategoryGoods(ui::NavigationController& navigation, const std::string& categoryId) {
-  auto list = ScreenRegistry::make(kProductListClass, {{"type", 1}, {"searchKey", categoryId}});
+  auto list = Router::make(ProductListRoute{categoryId, ProductListRoute::Category});
   if (!list) return;
   list->hidesBottomBarWhenPushed = true;
   navigation.pushViewController(list, true);
@@ -249,7 +252,9 @@ void CouponEventListController::didSelectItemAtIndexPath(ui::CollectionView&, ui
 }
 
 void registerCouponEventScreens() {
-  ScreenRegistry::registerScreen<CouponEventListController>("CouponEventListController");
+  Router::implement<CouponEventListRoute>([](const CouponEventListRoute&) -> std::shared_ptr<ui::ViewController> {
+    return ui::make<CouponEventListController>();
+  });
   ScreenRegistry::registerScreen<CouponSearchGoodsController>("CouponSearchGoodsController");
 }
 

@@ -1,6 +1,7 @@
 #include "coupon/CouponSearchGoodsController.h"
 
-#include "kit/ScreenRegistry.h"
+#include "kit/routes/ProductRoute.h"
+#include "kit/Router.h"
 #include "ui/application.h"
 #include "ui/navigation.h"
 
@@ -64,11 +65,7 @@ std::shared_ptr<ui::TableViewCell> CouponSearchGoodsController::cellForRowAtInde
 void CouponSearchGoodsController::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath path) {
   table.deselectRowAtIndexPath(path, false);
   if (static_cast<std::size_t>(path.row) >= dataArr.size()) return;
-  auto goods = ScreenRegistry::make("SingleGoodsCtr", {{"goodsId", dataArr[static_cast<std::size_t>(path.row)]->productId}});
-  auto* navigation = navigationController();
-  if (!goods || !navigation) return;
-  goods->hidesBottomBarWhenPushed = true;
-  navigation->pushViewController(goods, true);
+  mall::open(*this, ProductRoute{dataArr[static_cast<std::size_t>(path.row)]->productId});
 }
 
 }  // namespace mall

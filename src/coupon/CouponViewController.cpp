@@ -6,8 +6,9 @@
 #include "kit/BaseViewController.h"
 #include "kit/ColorExtensions.h"
 #include "kit/PPHudView.h"
-#include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
+#include "kit/routes/MyCouponsRoute.h"
+#include "kit/Router.h"
 #include "network/NetWorkTools.h"
 #include "network/ServerEnvironment.h"
 #include "ui/application.h"
@@ -118,7 +119,8 @@ void CouponViewController::ruleBtnClick() {
 }
 
 void registerCouponScreens() {
-  ScreenRegistry::registerScreen<CouponViewController>("CouponViewController");
+  Router::implement<MyCouponsRoute>(
+      [](const MyCouponsRoute&) -> std::shared_ptr<ui::ViewController> { return ui::make<CouponViewController>(); });
   registerCouponEventScreens();
 }
 

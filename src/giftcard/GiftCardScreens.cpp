@@ -7,13 +7,16 @@
 #include "giftcard/ForgetPasswordController.h"
 #include "giftcard/MyGiftCardController.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/GiftCardRoute.h"
+#include "kit/Router.h"
 
 namespace mall {
 
 void registerGiftCardScreens() {
   registerGiftCardListHeadNib();
   registerGiftCardStoryboard();
-  ScreenRegistry::registerScreen<GiftCardController>("GiftCardController");
+  Router::implement<GiftCardRoute>(
+      [](const GiftCardRoute&) -> std::shared_ptr<ui::ViewController> { return ui::make<GiftCardController>(); });
   ScreenRegistry::registerScreen<GiftCardDetailsController>("GiftCardDetailsController");
   registerGiftCardCheckoutScreens();
   registerEmployNewCardScene();

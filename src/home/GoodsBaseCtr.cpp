@@ -5,6 +5,8 @@
 #include "kit/ColorExtensions.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
+#include "kit/routes/ProductRoute.h"
+#include "kit/Router.h"
 #include "region/HomePageModel.h"
 #include "ui/application.h"
 #include "ui/image.h"
@@ -146,14 +148,7 @@ void GoodsBaseCtr::goodsScreenWithConditions(const std::vector<std::string>& con
 
 void GoodsBaseCtr::didClickCellWithGoodsId(const std::optional<std::string>& goodsId) {
   if (Tools::stringIsEmpty(goodsId)) return;
-  auto page = ScreenRegistry::make("SingleGoodsCtr", {{"goodsId", *goodsId}});
-  auto* navigation = navigationController();
-  if (!page || !navigation) {
-    fnd::log("GoodsBaseCtr: cannot open the product page of " + *goodsId);
-    return;
-  }
-  page->hidesBottomBarWhenPushed = true;
-  navigation->pushViewController(page, true);
+  mall::open(*this, ProductRoute{*goodsId});
 }
 
 int GoodsBaseCtr::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>((goodsList.size() + 1) / 2); }

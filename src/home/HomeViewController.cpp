@@ -13,6 +13,13 @@
 #include "kit/ScreenRegistry.h"
 #include "kit/ShellSingletons.h"
 #include "kit/ViewControllerProgressHUD.h"
+#include "kit/routes/ProductRoute.h"
+#include "kit/Router.h"
+#include "kit/routes/LoginRoute.h"
+#include "kit/routes/ProductListRoute.h"
+#include "kit/routes/WebRoute.h"
+#include "kit/routes/CouponEventListRoute.h"
+#include "kit/routes/LocateRoute.h"
 #include "network/HttpServer.h"
 #include "network/LoginModel.h"
 #include "services/qr_scanner.h"
@@ -386,9 +393,9 @@ void HomeViewController::pushScreen(const std::string& className, const fnd::Any
 }
 
 void HomeViewController::presentLogin() {
-  auto login = ScreenRegistry::make("LoginViewController");
+  auto login = Router::make(LoginRoute{});
   if (!login) {
-    fnd::log("HomeViewController: no LoginViewController");
+    fnd::log("HomeViewController: no login page");
     return;
   }
   auto presenter = navigationController() ? static_cast<ui::ViewController*>(navigationController()) : this;
@@ -398,18 +405,18 @@ void HomeViewController::presentLogin() {
 void HomeViewController::didSelectItemAtIndexPath(ui::CollectionView&, ui::IndexPath path) {
   if (path.item() < 0 || path.item() >= static_cast<int>(listDataArray.size())) return;
   isRecordY = true;
-  pushScreen("SingleGoodsCtr", {{"goodsId", listDataArray[static_cast<std::size_t>(path.item())]->productId}});
+  mall::open(*this, ProductRoute{listDataArray[static_cast<std::size_t>(path.item())]->productId});
 }
 
 void HomeViewController::openHeaderItem(const HeaderModel& item, bool asBanner) {
   if (item.url.find(kCouponEventMarker) != std::string::npos) {
-    if (LoginModel::isLogin()) pushScreen("CouponEventListController");
+    if (LoginModel::isLogin()) mall::open(*this, CouponEventListRoute{});
     else presentLogin();
     return;
   }
-  fnd::AnyMap parameters{{"url", item.url}, {"showShare", true}};
-  parameters.set(asBanner ? "title" : "originTitle", item.title);
-  pushScreen("WebViewController", parameters);
+  WebRoute web{.url = item.url, .showShare = true};
+  (asBanner ? web.title : web.originTitle) = item.title;
+  mall::open(*this, web);
 }
 
 void HomeViewController::wireHeaderTaps() {
@@ -417,7 +424,7 @@ void HomeViewController::wireHeaderTaps() {
   auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
   loopView->transferEachRecomend(
       fnd::weakly(self, [](const std::shared_ptr<HomeViewController>& page, const std::shared_ptr<HeaderModel>& item) {
-        page->pushScreen("SingleGoodsCtr", {{"goodsId", goodsIdOfLink(item->url)}});
+        mall::open(*page, ProductRoute{goodsIdOfLink(item->url)});
       }));
   loopView->transmitCurrentSelectedIndex(
       fnd::weakly(self, [](const std::shared_ptr<HomeViewController>& page,
@@ -430,16 +437,16 @@ void HomeViewController::wireHeaderTaps() {
     const int index = promotionIndexOfTag(tag);
     if (index < 0 || index >= static_cast<int>(page->promotionsDataArray.size())) return;
     const auto& promotion = *page->promotionsDataArray[static_cast<std::size_t>(index)];
-    fnd::AnyMap parameters{{"url", promotion.url}, {"showShare", true}};
-    if (index == 2) parameters.set("title", promotion.title);
-    page->pushScreen("WebViewController", parameters);
+    WebRoute web{.url = promotion.url, .showShare = true};
+    if (index == 2) web.title = promotion.title;
+    mall::open(*page, web);
   }));
 }
 
 bool HomeViewController::textFieldShouldBeginEditing(ui::TextField&) {
   std::weak_ptr<HomeViewController> weak = std::static_pointer_cast<HomeViewController>(shared_from_this());
   showSearchView(*this, std::nullopt, [weak](const std::string& keyword) {
-    if (auto page = weak.lock()) page->pushScreen(kProductListClass, {{"searchKey", keyword}});
+    if (auto page = weak.lock()) mall::open(*page, ProductListRoute{keyword});
   });
   return false;
 }
@@ -449,7 +456,7 @@ void HomeViewController::locateCurrentCity() {
   std::function<void(const std::string&)> picked = [weak](const std::string& city) {
     if (auto page = weak.lock(); page && page->locationLabel) page->locationLabel->setText(city);
   };
-  auto chooser = ScreenRegistry::make("LocateViewController", {{"chooseCityBlock", picked}});
+  auto chooser = Router::make(LocateRoute{picked});
   if (!chooser) {
     fnd::log("HomeViewController: no LocateViewController");
     return;
@@ -480,7 +487,7 @@ void HomeViewController::scanned(const std::string& text) {
 
 void HomeViewController::clickedButtonAtIndex(ui::AlertView& alert, int index) {
   if (alert.buttonTitleAtIndex(index) != kOpenLinkButton) return;
-  pushScreen("WebViewController", {{"url", alert.message}});
+  mall::open(*this, WebRoute{.url = alert.message});
 }
 
 void registerHomeScreens() { ScreenRegistry::registerScreen<HomeViewController>("HomeViewController"); }

@@ -7,6 +7,8 @@
 #include "home/RecommendGoodsCell.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/ViewControllerProgressHUD.h"
+#include "kit/routes/ProductRoute.h"
+#include "kit/Router.h"
 #include "region/HomePageModel.h"
 #include "ui/animation.h"
 #include "ui/application.h"
@@ -205,7 +207,7 @@ void MallHomeCtr::goGoodsDetailCtr(const std::optional<std::string>& link) {
   if (isEmptyLink(link)) return;
   const bool web = link->rfind("http", 0) == 0;
   if (web) ScreenRegistry::push(*this, "BannerWebViewController", {{"bannerLinkUrl", *link}});
-  else ScreenRegistry::push(*this, "SingleGoodsCtr", {{"goodsId", *link}});
+  else mall::open(*this, ProductRoute{*link});
 }
 
 // ---- The table ----

@@ -15,11 +15,13 @@
 #include "ui/navigation.h"
 #include "ui/scene.h"
 #include "kit/NavigationExtensions.h"
+#include "kit/routes/LoginRoute.h"
+#include "kit/Router.h"
+#include "kit/routes/ProductListRoute.h"
 
 namespace mall {
 
 namespace {
-constexpr const char* kLoginClass = "LoginViewController";
 constexpr double kMoreRowHeight = 40;
 const ui::Color kBackTitleColor = ui::Color::rgb255(33, 150, 243);
 }  // namespace
@@ -132,9 +134,9 @@ bool BaseViewController::isLoginStat() {
 }
 
 void BaseViewController::loginMethod() {
-  auto login = ScreenRegistry::make(kLoginClass);
+  auto login = Router::make(LoginRoute{});
   if (!login) {
-    fnd::log(std::string("loginMethod: no ") + kLoginClass);
+    fnd::log("loginMethod: no login page");
     return;
   }
   presentViewController(ui::make<ui::NavigationController>(login), true);
@@ -222,7 +224,7 @@ void BaseViewController::moreAction(ui::Button& button) {
       auto page = weak.lock();
       auto* navigation = page ? page->navigationController() : nullptr;
       if (!navigation) return;
-      auto list = ScreenRegistry::make(kProductListClass, {{"searchKey", keyword}});
+      auto list = Router::make(ProductListRoute{keyword});
       if (!list) return;
       list->hidesBottomBarWhenPushed = true;
       navigation->pushViewController(list, true);

@@ -61,7 +61,7 @@ class BaseViewController : public ui::ViewController {
   void removeBagView();
   // True when a member is logged in; otherwise loginMethod and false.
   bool isLoginStat();
-  // Presents the login page ("LoginViewController") in a new navigation controller.
+  // Presents the login page (LoginRoute) in a new navigation controller.
   virtual void loginMethod();
   // After the login check, the chat window about the goods (the title is not used).
   void invokeChat(sdk::ChatGoodsInfo goods, const std::string& title);

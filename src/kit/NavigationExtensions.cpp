@@ -10,6 +10,8 @@
 #include "kit/GlobalUtil.h"
 #include "kit/ImageExtensions.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/SearchPageRoute.h"
+#include "kit/Router.h"
 #include "ui/animation.h"
 #include "ui/application.h"
 
@@ -167,9 +169,9 @@ void showSearchView(ui::ViewController& screen, const std::optional<std::string>
   SearchBlock reported = [completion = std::move(completion)](const std::string& chosen) {
     if (completion) fnd::dispatch::after(kSearchKeywordDelay, [completion, chosen] { completion(chosen); });
   };
-  auto page = ScreenRegistry::make(kSearchPageClass, {{"searchKey", keyword.value_or("")}, {"searchBlock", reported}});
+  auto page = Router::make(SearchPageRoute{keyword.value_or(""), reported});
   if (!page) {
-    fnd::log(std::string("showSearchView: no ") + kSearchPageClass);
+    fnd::log("showSearchView: no search page");
     return;
   }
   page->hidesBottomBarWhenPushed = true;

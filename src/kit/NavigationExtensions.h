@@ -46,11 +46,9 @@ void showRightBarItemWithImage(ui::ViewController& screen, std::shared_ptr<ui::I
                                std::function<void()> action);
 
 // The search page ("SearchPageViewController" of the screen registry) reports a chosen keyword
-// through the block given as its "searchBlock" parameter, after it has closed itself.
+// through the route's block, after it has closed itself.
 using SearchBlock = std::function<void(const std::string& keyword)>;
-inline constexpr const char* kSearchPageClass = "SearchPageViewController";
-inline constexpr const char* kProductListClass = "ProductListViewController";
-// Opens the search page with the keyword as its "searchKey" (the bottom bar hidden) with the fade
+// Opens the search page (SearchPageRoute) with the keyword (the bottom bar hidden) with the fade
 // push; a keyword it reports reaches `completion` on the main loop 0.1 s later.
 void showSearchView(ui::ViewController& screen, const std::optional<std::string>& keyword, SearchBlock completion);
 

@@ -47,14 +47,15 @@ std::shared_ptr<ui::ViewController> Router::makeErased(std::type_index type, con
   return factory(route);
 }
 
-bool Router::pushScreen(ui::ViewController& from, std::shared_ptr<ui::ViewController> page, const char* routeName) {
+bool Router::pushScreen(ui::ViewController& from, std::shared_ptr<ui::ViewController> page, const char* routeName,
+                        bool animated) {
   auto* navigation = from.navigationController();
   if (!page || !navigation) {
     fnd::log(std::string("cannot open the route ") + routeName);
     return false;
   }
   page->hidesBottomBarWhenPushed = true;
-  navigation->pushViewController(std::move(page), true);
+  navigation->pushViewController(std::move(page), animated);
   return true;
 }
 

@@ -38,11 +38,11 @@ class Router {
     return makeErased(typeid(Route), &route);
   }
 
-  // Pushes the route's screen (animated, the tab bar hidden) on the navigation controller of
-  // `from`; false (and a log line) when nobody implements it or `from` is in no navigation.
+  // Pushes the route's screen (the tab bar hidden) on the navigation controller of `from`; false
+  // (and a log line) when nobody implements it or `from` is in no navigation.
   template <class Route>
-  static bool push(ui::ViewController& from, const Route& route) {
-    return pushScreen(from, make(route), typeid(Route).name());
+  static bool push(ui::ViewController& from, const Route& route, bool animated = true) {
+    return pushScreen(from, make(route), typeid(Route).name(), animated);
   }
 
  private:
@@ -50,13 +50,14 @@ class Router {
   static ErasedFactory install(std::type_index type, ErasedFactory factory);
   static bool implemented(std::type_index type);
   static std::shared_ptr<ui::ViewController> makeErased(std::type_index type, const void* route);
-  static bool pushScreen(ui::ViewController& from, std::shared_ptr<ui::ViewController> page, const char* routeName);
+  static bool pushScreen(ui::ViewController& from, std::shared_ptr<ui::ViewController> page, const char* routeName,
+                         bool animated);
 };
 
 // Opens a route from a screen: pushes the route's screen on its navigation controller.
 template <class Route>
-bool open(ui::ViewController& from, const Route& route) {
-  return Router::push(from, route);
+bool open(ui::ViewController& from, const Route& route, bool animated = true) {
+  return Router::push(from, route, animated);
 }
 
 }  // namespace mall

@@ -1,7 +1,8 @@
 #pragma once
-// Screens created by class name with their parameters. A feature registers its screens under
-// their class names; another feature opens them by name, so that no feature includes another
-// feature's screen headers.
+// Screens created by class name with their parameters, for the names that come from outside the
+// app's own code (the web pages' bridge, the launch's tab table, the channel table) and for the
+// screens no typed route opens yet. Features open each other's screens by typed route
+// (kit/Router.h); a name for a screen that has a route maps its parameters onto that route.
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "foundation/value.h"
 #include "ui/view_controller.h"
+#include "kit/Router.h"
 
 namespace mall {
 
@@ -22,6 +24,15 @@ class ScreenRegistry {
   template <class T>
   static Factory registerScreen(const std::string& className) {
     return registerScreen(className, [](const fnd::AnyMap&) { return ui::make<T>(); });
+  }
+  // A name for the screen of a typed route: `toRoute` reads the name's parameters into the route
+  // (none: the route's defaults).
+  template <class Route>
+  static Factory registerRouteName(const std::string& className,
+                                   std::function<Route(const fnd::AnyMap&)> toRoute = {}) {
+    return registerScreen(className, [toRoute = std::move(toRoute)](const fnd::AnyMap& parameters) {
+      return Router::make(toRoute ? toRoute(parameters) : Route{});
+    });
   }
   static bool isRegistered(const std::string& className);
   // A new screen of that class, or nullptr for a name nobody registered.

@@ -7,6 +7,8 @@
 #include "kit/ColorExtensions.h"
 #include "kit/MoreMenuToggle.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/LogisticsTrackingRoute.h"
+#include "kit/Router.h"
 #include "services/progress_hud.h"
 #include "ui/application.h"
 #include "ui/font.h"
@@ -242,16 +244,16 @@ void LogisticsTrackingViewController::SeeGoodsLogisticsTracking(ui::Button& butt
 void LogisticsTrackingViewController::ellipsisAction() { toggleStoreMoreMenu(*this, butIsSelect); }
 
 void registerLogisticsScreens() {
-  auto make = [](const fnd::AnyMap& parameters) {
+  auto make = [](const LogisticsTrackingRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<LogisticsTrackingViewController>();
-    page->orderSn = parameters.get<std::string>("orderSn").value_or("");
-    page->cOrderSn = parameters.get<std::string>("cOrderSn").value_or("");
-    page->isOrderDetails = parameters.get<bool>("isOrderDetails").value_or(false);
+    page->orderSn = route.orderSn;
+    page->cOrderSn = route.cOrderSn;
+    page->isOrderDetails = route.isOrderDetails;
     return page;
   };
-  ScreenRegistry::registerScreen("LogisticsTrackingViewController", make);
+  Router::implement<LogisticsTrackingRoute>(make);
   ui::Storyboard::registerController("Order", "LogisticsTrackingViewController",
-                                     [make] { return make(fnd::AnyMap{}); });
+                                     [make] { return make(LogisticsTrackingRoute{}); });
 }
 
 }  // namespace mall

@@ -4,8 +4,8 @@
 // item, each green with its time once reached, else grey. Opened from the order detail with two
 // or more items, the header carries a strip of item thumbnails that switches between the items.
 //
-// The scene "LogisticsTrackingViewController" of the storyboard "Order", and the class name of the
-// same name with {"orderSn": text, "cOrderSn": text, "isOrderDetails": bool}.
+// Opened by its route (LogisticsTrackingRoute); also the scene "LogisticsTrackingViewController" of
+// the storyboard "Order".
 #include <cstdint>
 #include <memory>
 #include <optional>

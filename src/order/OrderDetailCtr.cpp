@@ -13,6 +13,10 @@
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
 #include "kit/ViewControllerProgressHUD.h"
+#include "kit/routes/ProductRoute.h"
+#include "kit/routes/OrderDetailRoute.h"
+#include "kit/routes/LogisticsTrackingRoute.h"
+#include "kit/routes/ServiceRoute.h"
 #include "network/NetWorkTools.h"
 #include "network/ServerEnvironment.h"
 #include "order/OrderListModel.h"
@@ -463,14 +467,11 @@ void OrderDetailCtr::gotoPayWeiKuanBtnClick() {
       }));
 }
 
-void OrderDetailCtr::trackingForBtnClick() {
-  ScreenRegistry::push(*this, "LogisticsTrackingViewController",
-                       {{"orderSn", orderSn}, {"cOrderSn", cOrderSn}, {"isOrderDetails", true}});
-}
+void OrderDetailCtr::trackingForBtnClick() { mall::open(*this, LogisticsTrackingRoute{orderSn, cOrderSn, true}); }
 
 void OrderDetailCtr::applyForBtnClick() {
-  if (ScreenRegistry::isRegistered("ServiceViewController")) {
-    ScreenRegistry::push(*this, "ServiceViewController", {{"orderSn", orderSn}});
+  if (Router::isImplemented<ServiceRoute>()) {
+    mall::open(*this, ServiceRoute{orderSn});
     return;
   }
   auto page = ui::Storyboard::instantiate("PayAboutStoryboard", "ServiceViewCon");
@@ -686,7 +687,7 @@ void OrderDetailCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath
   if (!orderData) return;
   if (path.section == 1) {
     const fnd::Value* goods = orderData->goods(path.row);
-    if (goods) ScreenRegistry::push(*this, "SingleGoodsCtr", {{"goodsId", fnd::textForm(*goods, "productId")}});
+    if (goods) mall::open(*this, ProductRoute{fnd::textForm(*goods, "productId")});
     return;
   }
   if (path.section == 3) {
@@ -698,13 +699,13 @@ void OrderDetailCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath
 }
 
 void registerOrderDetailScreen() {
-  ScreenRegistry::registerScreen("OrderDetailCtr", [](const fnd::AnyMap& parameters) {
+  Router::implement<OrderDetailRoute>([](const OrderDetailRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<OrderDetailCtr>();
-    page->orderSn = parameters.get<std::string>("orderSn").value_or(std::string());
-    page->cOrderSn = parameters.get<std::string>("cOrderSn").value_or(std::string());
-    page->indexPath = parameters.get<ui::IndexPath>("indexPath").value_or(ui::IndexPath{});
-    page->block = parameters.get<OrderPositionBlock>("block").value_or(OrderPositionBlock{});
-    return std::static_pointer_cast<ui::ViewController>(page);
+    page->orderSn = route.orderSn;
+    page->cOrderSn = route.cOrderSn;
+    page->indexPath = route.indexPath;
+    page->block = route.block;
+    return page;
   });
 }
 

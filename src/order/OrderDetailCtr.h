@@ -121,7 +121,7 @@ class OrderDetailCtr : public BaseTableCtr {
   bool flashStarted_ = false;  // the flash-sale countdown of this load has started
 };
 
-// Registers the detail by class name ("OrderDetailCtr") with the inputs the order list passes.
+// Implements the detail's route (OrderDetailRoute) with the inputs the order list passes.
 void registerOrderDetailScreen();
 
 }  // namespace mall

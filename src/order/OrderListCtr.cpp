@@ -14,6 +14,12 @@
 #include "kit/TRPromptHUD.h"
 #include "kit/Tools.h"
 #include "kit/ViewControllerProgressHUD.h"
+#include "kit/routes/ShoppingCartRoute.h"
+#include "kit/routes/OrderDetailRoute.h"
+#include "kit/routes/LogisticsTrackingRoute.h"
+#include "kit/routes/OrderListRoute.h"
+#include "kit/routes/ServiceRoute.h"
+#include "kit/routes/ReviewRoute.h"
 #include "order/OrderDetailCtr.h"
 #include "network/LoginModel.h"
 #include "order/OrderListModel.h"
@@ -353,11 +359,7 @@ void OrderListCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath p
     cancelled->orderStatus = "202";
     self->redrawOrder(cancelled);
   });
-  ScreenRegistry::push(*this, "OrderDetailCtr",
-                       {{"orderSn", orderSn},
-                        {"cOrderSn", fnd::textForm(*goods, "cOrderSn")},
-                        {"indexPath", path},
-                        {"block", block}});
+  mall::open(*this, OrderDetailRoute{orderSn, fnd::textForm(*goods, "cOrderSn"), path, block});
 }
 
 // ---- Actions ----
@@ -531,8 +533,7 @@ void OrderListCtr::finishBuyAgain() {
   if (buyAgainLocalFailed_) Tools::alertWithMessage("购物车已更新，本机购物车数量未能保存");
   buyAgainStored_.clear();
   buyAgainLocalFailed_ = false;
-  ScreenRegistry::push(*this, "ShoppingCartViewController",
-                       {{"selectGoodsNumber", selectGoodsNumber}, {"goodsIdArr", goodsIdArr}});
+  mall::open(*this, ShoppingCartRoute{.SelectGoodsNumber = selectGoodsNumber, .goodsIdArr = goodsIdArr});
 }
 
 void OrderListCtr::goToChat(int section, int row) {
@@ -572,23 +573,19 @@ void OrderListCtr::goToComment(int section, int row, bool append) {
       }
     }
   });
-  ScreenRegistry::push(*this, append ? "AgainGoodsAssess" : "GoodsCommentVc",
-                       {{"cOrderSn", cOrderSn}, {"indexPath", ui::IndexPath{section, row}}, {"block", block}});
+  mall::open(*this, ReviewRoute{cOrderSn, ui::IndexPath{section, row}, block, append});
 }
 
 void OrderListCtr::goToLogistics(int section, int row) {
   auto order = orderAt(section);
   const fnd::Value* goods = order ? order->goods(row) : nullptr;
   if (!goods) return;
-  ScreenRegistry::push(*this, "LogisticsTrackingViewController",
-                       {{"orderSn", order->orderSn},
-                        {"cOrderSn", fnd::textForm(*goods, "cOrderSn")},
-                        {"isOrderDetails", false}});
+  mall::open(*this, LogisticsTrackingRoute{order->orderSn, fnd::textForm(*goods, "cOrderSn"), false});
 }
 
 void OrderListCtr::ServiceAction() {
-  if (ScreenRegistry::isRegistered("ServiceViewController")) {
-    ScreenRegistry::push(*this, "ServiceViewController");
+  if (Router::isImplemented<ServiceRoute>()) {
+    mall::open(*this, ServiceRoute{});
     return;
   }
   auto page = ui::Storyboard::instantiate("PayAboutStoryboard", "ServiceViewCon");
@@ -599,7 +596,8 @@ void OrderListCtr::ServiceAction() {
 }
 
 void registerOrderScreens() {
-  ScreenRegistry::registerScreen<OrderListCtr>("OrderListCtr");
+  Router::implement<OrderListRoute>(
+      [](const OrderListRoute&) -> std::shared_ptr<ui::ViewController> { return ui::make<OrderListCtr>(); });
   registerOrderDetailScreen();
 }
 

@@ -114,7 +114,7 @@ class OrderListCtr : public BaseTableCtr, public OrderFooterViewDelegat, public 
   bool buyAgainLocalFailed_ = false;         // a local cart write the database refused
 };
 
-// Registers the order list by class name ("OrderListCtr").
+// Implements the order list's route (OrderListRoute) and the detail's.
 void registerOrderScreens();
 
 }  // namespace mall

@@ -5,6 +5,8 @@
 #include "kit/ColorExtensions.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
+#include "kit/routes/OrderListRoute.h"
+#include "kit/Router.h"
 #include "ui/application.h"
 #include "ui/image.h"
 #include "ui/navigation.h"
@@ -81,7 +83,7 @@ void OrderSubmitSucceedCtr::loadUI() {
 
 void OrderSubmitSucceedCtr::actionWithPayNow(bool) {
   auto* navigation = navigationController();
-  auto list = ScreenRegistry::make("OrderListCtr");
+  auto list = Router::make(OrderListRoute{});
   if (navigation && list) navigation->pushViewController(list, true);
 }
 

@@ -34,7 +34,7 @@ class OrderSubmitSucceedCtr : public BaseViewController {
 
   void viewDidLoad() override;
   void loadUI();
-  // Pushes the order list ("OrderListCtr").
+  // Pushes the order list (OrderListRoute).
   void actionWithPayNow(bool payNow);
   // Pushes a new pay-success page.
   void notice();

@@ -9,6 +9,9 @@
 #include "kit/PhotoBrowser.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
+#include "kit/routes/RuleWebRoute.h"
+#include "kit/routes/StoreAroundRoute.h"
+#include "kit/Router.h"
 #include "product/SingleGoodsCtr.h"
 #include "product/SingleGoodsDetailCells.h"
 #include "region/HomePageModel.h"
@@ -489,13 +492,12 @@ void GDS_BaseInfoView::goodsCommAndOdersCtr() {
 }
 
 void GDS_BaseInfoView::goToWebView(const std::string& url, const std::string& title) {
-  if (auto page = parentCtr.lock())
-    ScreenRegistry::push(*page, "RuleWebView", {{"isEventPag", true}, {"url", url}, {"eventTitle", title}});
+  if (auto page = parentCtr.lock()) mall::open(*page, RuleWebRoute{true, url, title});
 }
 
 void GDS_BaseInfoView::storeAroundMethod() {
   if (!webAddress(storeUrl)) return;
-  if (auto page = parentCtr.lock()) ScreenRegistry::push(*page, "StoreAroundCtr", {{"url", storeUrl}});
+  if (auto page = parentCtr.lock()) mall::open(*page, StoreAroundRoute{storeUrl});
 }
 
 }  // namespace mall

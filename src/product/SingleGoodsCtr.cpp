@@ -10,6 +10,10 @@
 #include "kit/PPHudView.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
+#include "kit/routes/ProductRoute.h"
+#include "kit/Router.h"
+#include "kit/routes/ShoppingCartRoute.h"
+#include "kit/routes/ShoppingOrderRoute.h"
 #include "network/InterfaceManager.h"
 #include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
@@ -45,10 +49,10 @@ std::shared_ptr<ui::Button> barButton(const std::string& image) {
 }  // namespace
 
 void registerProductScreens() {
-  ScreenRegistry::registerScreen("SingleGoodsCtr", [](const fnd::AnyMap& parameters) {
+  Router::implement<ProductRoute>([](const ProductRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<SingleGoodsCtr>();
-    page->setGoodsId(parameters.get<std::string>("goodsId").value_or(""));
-    if (auto deposit = parameters.get<bool>("isDeposit")) page->setIsDeposit(*deposit);
+    page->setGoodsId(route.goodsId);
+    page->setIsDeposit(route.isDeposit);
     return page;
   });
   ScreenRegistry::registerScreen<GoodsImgAndIntroduceCtr>("GoodsImgAndIntroduceCtr");
@@ -237,7 +241,7 @@ void SingleGoodsCtr::noticeMeWhenHaveGoods() {
 
 void SingleGoodsCtr::goToShoppingCarCtr() {
   if (!isLoginStat()) return;
-  ScreenRegistry::push(*this, "ShoppingCartViewController", {{"fromItem", std::int32_t{1}}});
+  mall::open(*this, ShoppingCartRoute{.fromItem = 1});
 }
 
 void SingleGoodsCtr::addGoodsToShoppingCarWithAlert(bool showMessage, std::function<void(bool)> block) {
@@ -293,11 +297,10 @@ void SingleGoodsCtr::addGoodsToShoppingCarWithAlert(bool showMessage, std::funct
 }
 
 void SingleGoodsCtr::pushOrderPage(std::int32_t isBook) {
-  ScreenRegistry::push(*this, "ShoppingOrderCtr",
-                       {{"id_numArray", std::vector<std::string>{goodsId, "1"}},
-                        {"regionId", HomePageModel::getUserRegionsID().value_or("")},
-                        {"isGoodsDetails", true},
-                        {"isBook", isBook}});
+  mall::open(*this, ShoppingOrderRoute{.id_numArray = {goodsId, "1"},
+                                       .regionId = HomePageModel::getUserRegionsID().value_or(""),
+                                       .isBook = isBook,
+                                       .isGoodsDetails = true});
 }
 
 void SingleGoodsCtr::buyGoodsNow(std::int32_t type) {

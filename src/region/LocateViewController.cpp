@@ -13,8 +13,9 @@
 #include "kit/GlobalUtil.h"
 #include "kit/NavigationExtensions.h"
 #include "kit/PPHudView.h"
-#include "kit/ScreenRegistry.h"
 #include "kit/ViewControllerProgressHUD.h"
+#include "kit/routes/LocateRoute.h"
+#include "kit/Router.h"
 #include "network/InterfaceManager.h"
 #include "network/UserManager.h"
 #include "region/HomePageModel.h"
@@ -375,10 +376,9 @@ void LocateViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::Ind
 }
 
 void registerLocateScreen() {
-  ScreenRegistry::registerScreen("LocateViewController", [](const fnd::AnyMap& parameters) {
+  Router::implement<LocateRoute>([](const LocateRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<LocateViewController>();
-    if (auto block = parameters.get<std::function<void(const std::string&)>>("chooseCityBlock"))
-      page->setChooseCityBlock(*block);
+    if (route.chooseCityBlock) page->setChooseCityBlock(route.chooseCityBlock);
     return page;
   });
 }

@@ -6,6 +6,8 @@
 
 #include "kit/LoadingPageViewController.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/AddressInfoRoute.h"
+#include "kit/Router.h"
 #include "region/AddressBook.h"
 #include "region/AddressContainers.h"
 #include "region/AreaTreeView.h"
@@ -42,9 +44,9 @@ void registerRegionScreens() {
         tree->refreshDataForUI();
         return LoadingPageViewController::RegionChooser{tree, relay};
       });
-  ScreenRegistry::registerScreen("AddressInfoCtr", [](const fnd::AnyMap& parameters) {
+  Router::implement<AddressInfoRoute>([](const AddressInfoRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<AddressInfoCtr>();
-    if (auto list = parameters.get<AddressList>("addressList")) page->setAddressList(*list);
+    if (route.addressList) page->setAddressList(*route.addressList);
     page->setDefaultID("");
     return page;
   });

@@ -49,12 +49,6 @@ std::string reviewTextPrefix(const std::string& text, std::size_t limit) {
 
 }  // namespace
 
-void ReviewEditor::setParameters(const fnd::AnyMap& parameters) {
-  cOrderSn = parameters.get<std::string>("cOrderSn").value_or("");
-  if (auto path = parameters.get<ui::IndexPath>("indexPath")) indexPath = *path;
-  if (auto given = parameters.get<Block>("block")) block = *given;
-}
-
 void ReviewEditor::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setNavigationBarTitle(pageTitle());

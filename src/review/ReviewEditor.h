@@ -4,9 +4,9 @@
 // nine) in a grid of five to a row with deletion and preview, the more-menu, and the multipart
 // upload of the text fields with the photos.
 //
-// Opened by class name with {"cOrderSn": text, "indexPath": ui::IndexPath,
-// "block": ReviewEditor::Block}; after a successful upload the page pops and calls the block with
-// the index path. Upload replies hold the page weakly: a page that has gone only shows the toast.
+// Opened by its route (ReviewRoute) with the sub-order, the item's index path and a block; after a
+// successful upload the page pops and calls the block with the index path. Upload replies hold the page weakly: a page
+// that has gone only shows the toast.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,8 +39,6 @@ class ReviewEditor : public BaseViewController,
   std::string cOrderSn;
   ui::IndexPath indexPath{0, 0};
   Block block;
-  // Takes "cOrderSn", "indexPath" and "block" from a registry's parameters.
-  void setParameters(const fnd::AnyMap& parameters);
 
   // ---- State ----
   std::vector<std::shared_ptr<ui::Image>> imageArray;

@@ -1,18 +1,18 @@
-#include "kit/ScreenRegistry.h"
+#include "kit/Router.h"
+#include "kit/routes/ReviewRoute.h"
 #include "review/AgainGoodsAssess.h"
 #include "review/GoodsCommentVc.h"
 
 namespace mall {
 
 void registerReviewScreens() {
-  ScreenRegistry::registerScreen("GoodsCommentVc", [](const fnd::AnyMap& parameters) {
-    auto page = ui::make<GoodsCommentVc>();
-    page->setParameters(parameters);
-    return page;
-  });
-  ScreenRegistry::registerScreen("AgainGoodsAssess", [](const fnd::AnyMap& parameters) {
-    auto page = ui::make<AgainGoodsAssess>();
-    page->setParameters(parameters);
+  Router::implement<ReviewRoute>([](const ReviewRoute& route) -> std::shared_ptr<ui::ViewController> {
+    std::shared_ptr<ReviewEditor> page;
+    if (route.append) page = ui::make<AgainGoodsAssess>();
+    else page = ui::make<GoodsCommentVc>();
+    page->cOrderSn = route.cOrderSn;
+    page->indexPath = route.indexPath;
+    page->block = route.block;
     return page;
   });
 }

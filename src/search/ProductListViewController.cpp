@@ -4,9 +4,10 @@
 
 #include "foundation/notification_center.h"
 #include "kit/NavigationExtensions.h"
-#include "kit/ScreenRegistry.h"
 #include "kit/TRPromptHUD.h"
 #include "kit/ViewControllerProgressHUD.h"
+#include "kit/routes/ProductRoute.h"
+#include "kit/Router.h"
 #include "network/InterfaceManager.h"
 #include "region/HomePageModel.h"
 #include "search/FilterViewController.h"
@@ -351,8 +352,7 @@ std::shared_ptr<ui::TableViewCell> ProductListViewController::cellForRowAtIndexP
 void ProductListViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath path) {
   table.deselectRowAtIndexPath(path, true);
   if (static_cast<std::size_t>(path.row) >= productListData.size()) return;
-  ScreenRegistry::push(*this, "SingleGoodsCtr",
-                       {{"goodsId", std::to_string(productListData[static_cast<std::size_t>(path.row)]->productId)}});
+  mall::open(*this, ProductRoute{std::to_string(productListData[static_cast<std::size_t>(path.row)]->productId)});
 }
 
 void ProductListViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {

@@ -64,8 +64,7 @@ class SearchPageViewController : public BaseTableViewController, public ui::Text
   fnd::Subscription suggestionRequest_;
 };
 
-// Registers "SearchPageViewController" (parameters "searchKey", "searchBlock") and
-// "ProductListViewController" (parameters "searchKey" and, for a category list, "type" 1 and "title").
+// Implements the search page's route (SearchPageRoute) and the product list's (ProductListRoute).
 void registerSearchScreens();
 
 }  // namespace mall

@@ -1,23 +1,24 @@
-// The search feature's screens in the screen registry.
-#include "kit/ScreenRegistry.h"
+// The search feature's routes: the search page and the product list.
+#include "kit/Router.h"
+#include "kit/routes/ProductListRoute.h"
+#include "kit/routes/SearchPageRoute.h"
 #include "search/ProductListViewController.h"
 #include "search/SearchPageViewController.h"
 
 namespace mall {
 
 void registerSearchScreens() {
-  ScreenRegistry::registerScreen(kSearchPageClass, [](const fnd::AnyMap& parameters) {
+  Router::implement<SearchPageRoute>([](const SearchPageRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<SearchPageViewController>();
-    page->setSearchKey(parameters.get<std::string>("searchKey").value_or(""));
-    if (auto block = parameters.get<SearchBlock>("searchBlock")) page->configSearchBlock(*block);
+    page->setSearchKey(route.searchKey);
+    if (route.searchBlock) page->configSearchBlock(route.searchBlock);
     return page;
   });
-  ScreenRegistry::registerScreen(kProductListClass, [](const fnd::AnyMap& parameters) {
+  Router::implement<ProductListRoute>([](const ProductListRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto list = ui::make<ProductListViewController>();
-    list->searchKey = parameters.get<std::string>("searchKey").value_or("");
-    if (auto type = parameters.get<std::int64_t>("type")) list->type = *type;
-    else if (auto small = parameters.get<int>("type")) list->type = *small;
-    if (auto title = parameters.get<std::string>("title")) list->setTitle(*title);
+    list->searchKey = route.searchKey;
+    list->type = route.type;
+    if (route.title) list->setTitle(*route.title);
     return list;
   });
 }

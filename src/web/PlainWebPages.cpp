@@ -1,7 +1,9 @@
 #include "web/PlainWebPages.h"
 
 #include "foundation/url.h"
-#include "kit/ScreenRegistry.h"
+#include "kit/Router.h"
+#include "kit/routes/RuleWebRoute.h"
+#include "kit/routes/StoreAroundRoute.h"
 #include "kit/Tools.h"
 #include "network/ServerEnvironment.h"
 #include "services/progress_hud.h"
@@ -57,16 +59,16 @@ void StoreAroundCtr::didFailNavigation(sdk::BrowserView&, const fnd::Error& erro
 }
 
 void registerPlainWebPages() {
-  ScreenRegistry::registerScreen("RuleWebView", [](const fnd::AnyMap& parameters) {
+  Router::implement<RuleWebRoute>([](const RuleWebRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<RuleWebView>();
-    page->isEventPag = parameters.get<bool>("isEventPag").value_or(false);
-    page->url = parameters.get<std::string>("url").value_or("");
-    page->eventTitle = parameters.get<std::string>("eventTitle").value_or("");
+    page->isEventPag = route.isEventPag;
+    page->url = route.url;
+    page->eventTitle = route.eventTitle;
     return page;
   });
-  ScreenRegistry::registerScreen("StoreAroundCtr", [](const fnd::AnyMap& parameters) {
+  Router::implement<StoreAroundRoute>([](const StoreAroundRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<StoreAroundCtr>();
-    page->url = parameters.get<std::string>("url").value_or("");
+    page->url = route.url;
     return page;
   });
 }

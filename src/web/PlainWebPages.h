@@ -41,8 +41,7 @@ class StoreAroundCtr : public BaseViewController, public sdk::BrowserViewDelegat
   std::shared_ptr<sdk::BrowserView> webView;
 };
 
-// Registers both by class name: "RuleWebView" ("isEventPag", "url", "eventTitle") and
-// "StoreAroundCtr" ("url").
+// Implements both pages' routes: RuleWebRoute and StoreAroundRoute.
 void registerPlainWebPages();
 
 }  // namespace mall

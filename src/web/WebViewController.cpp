@@ -17,6 +17,10 @@
 #include "kit/ScreenRegistry.h"
 #include "kit/TRPromptHUD.h"
 #include "kit/ViewControllerProgressHUD.h"
+#include "kit/routes/ProductRoute.h"
+#include "kit/Router.h"
+#include "kit/routes/ProductListRoute.h"
+#include "kit/routes/WebRoute.h"
 #include "network/InterfaceManager.h"
 #include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
@@ -429,7 +433,7 @@ bool WebViewController::YPwebviewShouldStartLoadWithRequest(YPWebView& webView, 
   if (GlobalUtil::isContainString("v2/h5/item", address)) {
     std::string id = lastPart(address);
     id = id.substr(0, id.find('.'));
-    ScreenRegistry::push(*this, "SingleGoodsCtr", {{"goodsId", id}});
+    mall::open(*this, ProductRoute{id});
     return false;
   }
   const auto current = webView.URL();
@@ -498,25 +502,22 @@ void WebViewController::openH5WebViewInStartLoadRequest(const std::string& addre
 void WebViewController::openProductListByCategory(const std::string& address) {
   std::string id = lastPart(address);
   for (std::size_t at; (at = id.find(".html")) != std::string::npos;) id.erase(at, 5);
-  ScreenRegistry::push(*this, "ProductListViewController",
-                       {{"type", 1}, {"searchKey", id}, {"title", "分类产品列表(" + id + ")"}});
+  mall::open(*this, ProductListRoute{id, ProductListRoute::Category, "分类产品列表(" + id + ")"});
 }
 
 void registerWebScreens() {
   registerPlainWebPages();
-  ScreenRegistry::registerScreen("WebViewController", [](const fnd::AnyMap& parameters) {
+  Router::implement<WebRoute>([](const WebRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<WebViewController>();
-    if (auto url = parameters.get<std::string>("url")) page->setUrl(*url);
-    if (auto title = parameters.get<std::string>("title")) page->setTitle(*title);
-    if (auto title = parameters.get<std::string>("originTitle")) page->setOriginTitle(*title);
-    if (auto share = parameters.get<bool>("showShare")) page->setShowShare(*share);
+    page->setUrl(route.url);
+    if (route.title) page->setTitle(*route.title);
+    if (route.originTitle) page->setOriginTitle(*route.originTitle);
+    page->setShowShare(route.showShare);
     return page;
   });
   // The mall home's banner links: the store page in the same container.
-  ScreenRegistry::registerScreen("BannerWebViewController", [](const fnd::AnyMap& parameters) {
-    auto page = ui::make<WebViewController>();
-    if (auto url = parameters.get<std::string>("bannerLinkUrl")) page->setUrl(*url);
-    return page;
+  ScreenRegistry::registerRouteName<WebRoute>("BannerWebViewController", [](const fnd::AnyMap& parameters) {
+    return WebRoute{.url = parameters.get<std::string>("bannerLinkUrl").value_or("")};
   });
 }
 

@@ -117,8 +117,8 @@ class WebViewController : public BaseWebViewController,
   std::shared_ptr<sdk::AssetPickerController> picker_;
 };
 
-// Registers the web screens by class name ("WebViewController": "url", "title", "originTitle",
-// "showShare"; "BannerWebViewController": "bannerLinkUrl").
+// Implements the web container's route (WebRoute) and registers the mall home's banner page by
+// name ("BannerWebViewController": "bannerLinkUrl").
 void registerWebScreens();
 
 }  // namespace mall

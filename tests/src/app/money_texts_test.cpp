@@ -29,7 +29,9 @@
 #include "home/OtherGoodsCell.h"
 #include "home/RecommendGoodsCell.h"
 #include "kit/GlobalUtil.h"
+#include "kit/Router.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/ShoppingOrderRoute.h"
 #include "order/OrderDetailCells.h"
 #include "order/OrderListViews.h"
 #include "product/GDS_BaseInfoView.h"
@@ -268,8 +270,7 @@ TEST_F(MoneyTextsTest, ThePagesShowTheirAmountsInEveryLocale) {
     auto row = std::make_shared<TZShoppingCartProduct>();
     row->id = row->productId = "1001";
     row->number = "1";
-    auto page = std::dynamic_pointer_cast<ShoppingOrderCtr>(
-        ScreenRegistry::make("ShoppingOrderCtr", {{"goodsInfoArray", TZShoppingCartProduct::Rows{row}}}));
+    auto page = std::dynamic_pointer_cast<ShoppingOrderCtr>(Router::make(ShoppingOrderRoute{.goodsInfoArray = {row}}));
     ui_.pushController(page);
     ASSERT_TRUE(waitFor([&] { return page->orderData() != nullptr; }));
     ui_.settle();

@@ -9,8 +9,10 @@
 #include "app/IntroPageViewController.h"
 #include "cart/ShoppingCartViewController.h"
 #include "cart/TZShoppingCartProduct.h"
+#include "client_support/route_stub.h"
 #include "client_support/session_fixture.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/LoginRoute.h"
 #include "kit/ShellSingletons.h"
 #include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
@@ -22,25 +24,15 @@ namespace {
 
 using mall::AppDelegate;
 
-class StubLogin : public ui::ViewController {
- public:
-  StubLogin() { setTitle("登录"); }
-};
-
 class TabRootTest : public SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
     openDatabase();
-    realLogin_ = mall::ScreenRegistry::registerScreen<StubLogin>("LoginViewController");
     delegate = std::make_shared<AppDelegate>();
     ui::Application::shared().delegate = delegate;
   }
-  void TearDown() override {
-    mall::ScreenRegistry::registerScreen("LoginViewController", std::move(realLogin_));
-    SessionTest::TearDown();
-  }
-  mall::ScreenRegistry::Factory realLogin_;  // put back after the test
+  RouteStub<mall::LoginRoute> login_;
   // The tab root in the key window.
   ui::TabBarController& buildRoot() {
     ui_.window();
@@ -105,7 +97,7 @@ TEST_F(TabRootTest, TheCartTabsLoginPageStaysUntilALoginAndLeavesOnTheNextTab) {
   ASSERT_TRUE(ui_.selectTab(3));
   ASSERT_EQ(cart.viewControllers().size(), 2u) << "nobody is logged in: the cart pushes the login page";
   EXPECT_EQ(delegate->flagLoginVC, cart.topViewController());
-  EXPECT_TRUE(std::dynamic_pointer_cast<StubLogin>(cart.topViewController()));
+  EXPECT_TRUE(RouteStub<mall::LoginRoute>::of(cart.topViewController().get()));
 
   EXPECT_FALSE(ui_.selectTab(3)) << "re-tapping the selected tab is refused while logged out";
   EXPECT_EQ(cart.viewControllers().size(), 2u);

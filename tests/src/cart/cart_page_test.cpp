@@ -7,7 +7,12 @@
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "client_support/session_fixture.h"
+#include "client_support/route_stub.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/LoginRoute.h"
+#include "kit/routes/ProductRoute.h"
+#include "kit/routes/ShoppingCartRoute.h"
+#include "kit/routes/ShoppingOrderRoute.h"
 #include "network/LoginModel.h"
 #include "services/progress_hud.h"
 #include "services/refresh_header.h"
@@ -34,34 +39,16 @@ std::string refused(const std::string& message) { return fnd::Value{{"success", 
 
 class CartPageTest : public SessionTest {
  protected:
-  // A page opened by class name, with its parameters.
-  struct OpenedPage : BaseViewController {
-    std::string className;
-    fnd::AnyMap parameters;
-  };
-
   void SetUp() override {
     SessionTest::SetUp();
     openDatabase();
     storeMember("tok-cart");
     registerCartScreens();
-    for (const char* name : {"ShoppingOrderCtr", "SingleGoodsCtr", "LoginViewController"})
-      replaced_.emplace_back(name, ScreenRegistry::registerScreen(name, [name](const fnd::AnyMap& parameters) {
-                               auto page = ui::make<OpenedPage>();
-                               page->className = name;
-                               page->parameters = parameters;
-                               return page;
-                             }));
-  }
-  void TearDown() override {
-    for (auto& [name, factory] : replaced_) ScreenRegistry::registerScreen(name, std::move(factory));
-    SessionTest::TearDown();
   }
 
   // The cart page as a stack's root, its first list reply in and the totals computed.
-  std::shared_ptr<ShoppingCartViewController> open(const fnd::AnyMap& parameters = {}) {
-    auto page = std::dynamic_pointer_cast<ShoppingCartViewController>(
-        ScreenRegistry::make("ShoppingCartViewController", parameters));
+  std::shared_ptr<ShoppingCartViewController> open(const ShoppingCartRoute& route = {}) {
+    auto page = std::dynamic_pointer_cast<ShoppingCartViewController>(Router::make(route));
     ui_.show(ui::make<ui::NavigationController>(page));
     ui_.settle();
     waitLoaded(*page);
@@ -125,7 +112,11 @@ class CartPageTest : public SessionTest {
     }
     TZProductSelectStatus::saveCartProductStatusInArray(rows, "2", {});
   }
-  OpenedPage* opened() { return dynamic_cast<OpenedPage*>(ui_.top()); }
+  // The route the page on top was opened with, when it is that route's stand-in.
+  template <class Route>
+  const Route* opened() {
+    return RouteStub<Route>::of(ui_.top());
+  }
   std::vector<StoreRequest> sent(const std::string& method) const {
     std::vector<StoreRequest> out;
     for (const auto& r : store.all())
@@ -136,7 +127,9 @@ class CartPageTest : public SessionTest {
   void replyTwo() { store.reply("GET", kListPath, ok({line("501", "1299.90", "2"), line("502", "19.90", "2")})); }
 
  private:
-  std::vector<std::pair<std::string, ScreenRegistry::Factory>> replaced_;
+  RouteStub<ShoppingOrderRoute> orderPage_;
+  RouteStub<ProductRoute> productPage_;
+  RouteStub<LoginRoute> loginPage_;
 };
 
 TEST_F(CartPageTest, TheServerListIsShownAndCopiedAndLocalChangesReplaceItUntilTheNextLoad) {
@@ -246,7 +239,7 @@ TEST_F(CartPageTest, BuyAgainPreselectsTheFirstSectionsAndSettlesStraightToTheOr
   choose({"603"});  // a stored flag that a buy-again page does not show
   fnd::Value goods = fnd::Value::array({{{"productId", "601"}, {"number", "1"}, {"price", "100"}},
                                         {{"productId", "602"}, {"number", "2"}, {"price", "50.50"}}});
-  auto page = open({{"SelectGoodsNumber", std::int64_t{2}}, {"goodsIdArr", goods}});
+  auto page = open({.SelectGoodsNumber = 2, .goodsIdArr = goods});
   EXPECT_TRUE(mark(*page, 0)->isSelected);
   EXPECT_TRUE(mark(*page, 1)->isSelected);
   EXPECT_FALSE(mark(*page, 2)->isSelected);
@@ -258,13 +251,12 @@ TEST_F(CartPageTest, BuyAgainPreselectsTheFirstSectionsAndSettlesStraightToTheOr
 
   const std::size_t before = store.count();
   ui_.tap(page->shoppingCartFooter->settlementBtn);
-  ASSERT_TRUE(opened());
-  EXPECT_EQ(opened()->className, "ShoppingOrderCtr");
-  auto rows = opened()->parameters.get<TZShoppingCartProduct::Rows>("goodsInfoArray");
-  ASSERT_TRUE(rows);
-  ASSERT_EQ(rows->size(), 2u);
-  EXPECT_EQ((*rows)[1]->productId + ":" + (*rows)[1]->number, "602:2");
-  EXPECT_EQ(opened()->parameters.get<bool>("isGoodsDetails"), false);
+  auto* order = opened<ShoppingOrderRoute>();
+  ASSERT_TRUE(order);
+  const auto& rows = order->goodsInfoArray;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1]->productId + ":" + rows[1]->number, "602:2");
+  EXPECT_FALSE(order->isGoodsDetails);
   EXPECT_EQ(store.count(), before) << "no off-shelf check for the order's own products";
   EXPECT_TRUE(page->shoppingCartFooter->settlementBtn->isUserInteractionEnabled());
 }
@@ -407,14 +399,12 @@ TEST_F(CartPageTest, SettlingChecksTheShelfFirst) {
   ui_.tap(page->shoppingCartFooter->settlementBtn);
   EXPECT_TRUE(waitFor([&] {
     ui_.settle();
-    return opened() != nullptr;
+    return opened<ShoppingOrderRoute>() != nullptr;
   }));
-  ASSERT_TRUE(opened());
-  EXPECT_EQ(opened()->className, "ShoppingOrderCtr");
-  auto rows = opened()->parameters.get<TZShoppingCartProduct::Rows>("goodsInfoArray");
-  ASSERT_TRUE(rows);
-  ASSERT_EQ(rows->size(), 1u);
-  EXPECT_EQ((*rows)[0]->productId + ":" + (*rows)[0]->number, "501:1");
+  auto* order = opened<ShoppingOrderRoute>();
+  ASSERT_TRUE(order);
+  ASSERT_EQ(order->goodsInfoArray.size(), 1u);
+  EXPECT_EQ(order->goodsInfoArray[0]->productId + ":" + order->goodsInfoArray[0]->number, "501:1");
 }
 
 TEST_F(CartPageTest, LoggedOutTheLoginPageCoversTheCartAndALoginLoadsIt) {
@@ -423,8 +413,8 @@ TEST_F(CartPageTest, LoggedOutTheLoginPageCoversTheCartAndALoginLoadsIt) {
   auto page = std::dynamic_pointer_cast<ShoppingCartViewController>(ScreenRegistry::make("ShoppingCartViewController"));
   ui_.show(ui::make<ui::NavigationController>(page));
   ui_.settle();
-  ASSERT_TRUE(opened());
-  EXPECT_EQ(opened()->className, "LoginViewController");
+  ASSERT_TRUE(opened<LoginRoute>());
+  EXPECT_TRUE(opened<LoginRoute>()->hiddenBack);
   EXPECT_EQ(store.count(), 0u);
   storeMember("tok-cart");
   ui_.navigation()->popViewControllerAnimated(false);
@@ -441,16 +431,14 @@ TEST_F(CartPageTest, APictureOpensItsProductAndTheEmptyViewLeadsBackToShopping) 
   tabs->setViewControllers({ui::make<ui::NavigationController>(ui::make<BaseViewController>()), stack});
   tabs->setSelectedIndex(1);
   ui_.show(tabs);
-  auto page = std::dynamic_pointer_cast<ShoppingCartViewController>(
-      ScreenRegistry::make("ShoppingCartViewController", {{"fromItem", std::int32_t{1}}}));
+  auto page = std::dynamic_pointer_cast<ShoppingCartViewController>(Router::make(ShoppingCartRoute{.fromItem = 1}));
   stack->pushViewController(page, false);
   ui_.settle();
   waitLoaded(*page);
   ui_.tap(row(*page, 0)->titleImageView);
-  ASSERT_TRUE(opened());
-  EXPECT_EQ(opened()->className, "SingleGoodsCtr");
-  EXPECT_EQ(opened()->parameters.get<std::string>("goodsId"), "501");
-  EXPECT_TRUE(opened()->hidesBottomBarWhenPushed);
+  ASSERT_TRUE(opened<ProductRoute>());
+  EXPECT_EQ(opened<ProductRoute>()->goodsId, "501");
+  EXPECT_TRUE(ui_.top()->hidesBottomBarWhenPushed);
   const std::size_t before = store.count();
   stack->popViewControllerAnimated(false);
   ui_.settle();

@@ -10,7 +10,8 @@
 #include "checkout/InvoiceRuleController.h"
 #include "checkout/InvoiceViewController.h"
 #include "client_support/member_pages_fixture.h"
-#include "kit/ScreenRegistry.h"
+#include "kit/Router.h"
+#include "kit/routes/InvoiceRoute.h"
 #include "ui/navigation.h"
 
 using namespace mall;
@@ -29,12 +30,12 @@ class InvoicePageTest : public MemberPagesTest {
 
   // The page as the order page opens it, pushed over a plain root page; its results are recorded.
   std::shared_ptr<InvoiceViewController> openPage(long tag, const std::string& content = "明细", bool withBlock = true) {
-    fnd::AnyMap parameters{{"invoiceContent", content}, {"normalSelectTag", tag}};
+    InvoiceRoute route{content, tag};
     if (withBlock)
-      parameters.set("invoiceTitle", InvoiceViewController::TitleBlock([this](const std::string& kind, const std::string& title) {
-                       results_.emplace_back(kind, title);
-                     }));
-    auto page = std::dynamic_pointer_cast<InvoiceViewController>(ScreenRegistry::make("InvoiceViewController", parameters));
+      route.invoiceTitle = [this](const std::string& kind, const std::string& title) {
+        results_.emplace_back(kind, title);
+      };
+    auto page = std::dynamic_pointer_cast<InvoiceViewController>(Router::make(route));
     EXPECT_TRUE(page);
     return pushPage(page);
   }

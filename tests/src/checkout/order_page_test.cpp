@@ -14,7 +14,10 @@
 #include "client_support/session_fixture.h"
 #include "coupon/CouponModel.h"
 #include "giftcard/MyGiftCardController.h"
+#include "client_support/route_stub.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/InvoiceRoute.h"
+#include "kit/routes/ShoppingOrderRoute.h"
 #include "services/customer_service_chat.h"
 #include "ui/navigation.h"
 
@@ -77,17 +80,14 @@ class OrderPageTest : public SessionTest {
     for (const auto& name : stubbed_) ScreenRegistry::registerScreen(name, {});
     SessionTest::TearDown();
   }
-  std::shared_ptr<ShoppingOrderCtr> open(const fnd::Value& info, const fnd::AnyMap& inputs = {}) {
+  std::shared_ptr<ShoppingOrderCtr> open(const fnd::Value& info, const ShoppingOrderRoute& inputs = {}) {
     store.reply("GET", kPageInfo, envelope(info));
     return openWithReply(inputs);
   }
-  std::shared_ptr<ShoppingOrderCtr> openWithReply(const fnd::AnyMap& inputs) {
-    fnd::AnyMap parameters = inputs;
-    if (!parameters.get<std::vector<std::string>>("id_numArray") &&
-        !parameters.get<TZShoppingCartProduct::Rows>("goodsInfoArray"))
-      parameters = {{"goodsInfoArray", cartRows({{"1001", "2"}, {"1002", "1"}})},
-                    {"isBook", inputs.get<std::int32_t>("isBook").value_or(0)}};
-    auto page = std::dynamic_pointer_cast<ShoppingOrderCtr>(ScreenRegistry::make("ShoppingOrderCtr", parameters));
+  std::shared_ptr<ShoppingOrderCtr> openWithReply(ShoppingOrderRoute route) {
+    if (route.id_numArray.empty() && route.goodsInfoArray.empty())
+      route = {.goodsInfoArray = cartRows({{"1001", "2"}, {"1002", "1"}}), .isBook = route.isBook};
+    auto page = std::dynamic_pointer_cast<ShoppingOrderCtr>(Router::make(route));
     EXPECT_TRUE(page);
     ui_.pushController(page);
     waitLoaded(*page, nullptr);
@@ -241,15 +241,15 @@ TEST_F(OrderPageTest, SubmitButtonShowsWhetherTheOrderMayBeSubmitted) {
   noAddressNoStock["productList"][1]["stockStatus"] = "-1";
   EXPECT_TRUE(live(open(pageInfo())));
   EXPECT_FALSE(live(open(noAddressNoStock)));
-  EXPECT_TRUE(live(open(noAddressNoStock, {{"isBook", std::int32_t{1}}}))) << "a reservation";
+  EXPECT_TRUE(live(open(noAddressNoStock, {.isBook = 1}))) << "a reservation";
   fnd::Value noDays = pageInfo();
   noDays["shippingDate"] = fnd::Value::array();
-  EXPECT_FALSE(live(open(noDays, {{"isBook", std::int32_t{1}}}))) << "times asked, none offered";
+  EXPECT_FALSE(live(open(noDays, {.isBook = 1}))) << "times asked, none offered";
 }
 
 TEST_F(OrderPageTest, ChecksStopASubmissionWithTheFirstFailingToast) {
   fnd::Value info = pageInfo();
-  auto page = open(info, {{"goodsInfoArray", cartRows({{"1001", "3"}, {"1002", "1"}})}});
+  auto page = open(info, {.goodsInfoArray = cartRows({{"1001", "3"}, {"1002", "1"}})});
   const std::size_t before = store.count();
   struct Case {
     const char* name;
@@ -337,8 +337,7 @@ TEST_F(OrderPageTest, HandOverFollowsTheRepliedMethodAndAmount) {
     SCOPED_TRACE(c.name);
     fnd::Value info = pageInfo();
     info["advance"] = "100";
-    auto page = open(info, {{"id_numArray", std::vector<std::string>{"1001", "1"}}, {"isBook", std::int32_t{1}},
-                            {"isGoodsDetails", true}});
+    auto page = open(info, {.id_numArray = {"1001", "1"}, .isBook = 1, .isGoodsDetails = true});
     postCard(*page, {{"balance", std::string("100")}, {"cardPassword", std::string("CARD-1")}});
     fnd::NotificationCenter::defaultCenter().post(kTMarNotification, {},
                                                   {{"couponCode", std::string("T-9")}, {"couponValue", std::string("3")}});
@@ -450,7 +449,8 @@ TEST_F(OrderPageTest, AReloadAfterAnAddressChangeKeepsTheShoppersChoicesButDrops
 
 TEST_F(OrderPageTest, TapsOpenTheChildPagesWithTheirInputs) {
   auto coupons = stub("UseCouponViewController");
-  auto invoice = stub("InvoiceViewController");
+  InvoiceRoute invoice;
+  RouteStub<InvoiceRoute> invoicePage([&](const InvoiceRoute& route) { invoice = route; });
   auto tcode = stub("MyTYardController");
   auto page = open(pageInfo());
   auto back = [&] {
@@ -472,8 +472,9 @@ TEST_F(OrderPageTest, TapsOpenTheChildPagesWithTheirInputs) {
 
   ui_.selectRow(*page->tableView, {ShoppingOrderCtr::InvoiceSection, 0});
   ui_.settle();
-  EXPECT_EQ(invoice->get<std::int64_t>("normalSelectTag"), 1);
-  EXPECT_EQ(invoice->get<std::string>("invoiceContent"), "明细");
+  EXPECT_EQ(invoice.normalSelectTag, 1);
+  EXPECT_EQ(invoice.invoiceContent, "明细");
+  EXPECT_TRUE(invoice.invoiceTitle);
   back();
 
   ui_.selectRow(*page->tableView, {ShoppingOrderCtr::TCodeSection, 0});

@@ -12,7 +12,10 @@
 #include "coupon/CouponSearchGoodsController.h"
 #include "coupon_fixture.h"
 #include "kit/NavigationExtensions.h"
+#include "client_support/route_stub.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/ProductListRoute.h"
+#include "kit/routes/ProductRoute.h"
 
 namespace coupon_events_test {
 
@@ -308,24 +311,14 @@ TEST_F(CouponEventsTest, FirstLoadSpinnerEndsWhateverTheAnswer) {
 
 class CouponSeeGoodsTest : public CouponEventsTest {
  protected:
-  void SetUp() override {
-    CouponEventsTest::SetUp();
-    for (const char* name : {"SingleGoodsCtr", mall::kProductListClass})
-      saved_.emplace_back(name, mall::ScreenRegistry::registerScreen(name, [this, name](const fnd::AnyMap& p) {
-                            opened.emplace_back(name, p.get<std::string>(name == std::string("SingleGoodsCtr") ? "goodsId"
-                                                                                                           : "searchKey")
-                                                          .value_or("<none>"));
-                            return ui::make<ui::ViewController>();
-                          }));
-  }
-  void TearDown() override {
-    for (auto& [name, factory] : saved_) mall::ScreenRegistry::registerScreen(name, std::move(factory));
-    CouponEventsTest::TearDown();
-  }
-  std::vector<std::pair<std::string, std::string>> opened;  // class name, goods id or search key
+  std::vector<std::pair<std::string, std::string>> opened;  // what opened: goods id or category id
 
  private:
-  std::vector<std::pair<std::string, mall::ScreenRegistry::Factory>> saved_;
+  RouteStub<mall::ProductRoute> productPage_{
+      [this](const mall::ProductRoute& route) { opened.emplace_back("product", route.goodsId); }};
+  RouteStub<mall::ProductListRoute> productList_{[this](const mall::ProductListRoute& route) {
+    opened.emplace_back(route.type == mall::ProductListRoute::Category ? "category" : "keyword", route.searchKey);
+  }};
 };
 
 TEST_F(CouponSeeGoodsTest, EachScopeOpensWhatItAppliesTo) {
@@ -349,8 +342,7 @@ TEST_F(CouponSeeGoodsTest, EachScopeOpensWhatItAppliesTo) {
 
   page->seeGoods(*card(*page, 1));
   page->seeGoods(*card(*page, 2));  // another scope: nothing
-  EXPECT_EQ(opened, (std::vector<std::pair<std::string, std::string>>{{"SingleGoodsCtr", "5002"},
-                                                                      {mall::kProductListClass, "12"}}));
+  EXPECT_EQ(opened, (std::vector<std::pair<std::string, std::string>>{{"product", "5002"}, {"category", "12"}}));
   mineStack().popToViewController(page.get(), false);
   ASSERT_EQ(mineStack().topViewController(), page);
 

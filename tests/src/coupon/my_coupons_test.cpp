@@ -11,7 +11,10 @@
 #include "coupon/CouponSearchGoodsController.h"
 #include "coupon/CouponViewController.h"
 #include "coupon_fixture.h"
+#include "client_support/route_stub.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/ProductListRoute.h"
+#include "kit/routes/ProductRoute.h"
 
 namespace my_coupons_test {
 
@@ -158,9 +161,8 @@ TEST_F(MyCouponsTest, StoreWideCouponTakesTheMemberHome) {
 // names none opens nothing.
 TEST_F(MyCouponsTest, CategoryCouponOpensItsCategorysGoods) {
   std::vector<std::string> opened;  // the search keys of the product lists opened
-  auto saved = mall::ScreenRegistry::registerScreen(mall::kProductListClass, [&](const fnd::AnyMap& p) {
-    if (p.get<int>("type").value_or(0) == 1) opened.push_back(p.get<std::string>("searchKey").value_or("<none>"));
-    return ui::make<ui::ViewController>();
+  RouteStub<mall::ProductListRoute> productList([&](const mall::ProductListRoute& route) {
+    if (route.type == mall::ProductListRoute::Category) opened.push_back(route.searchKey);
   });
   fnd::Value list = coupons(2, "限品类");
   list[0]["productCateId"] = "1";
@@ -171,7 +173,6 @@ TEST_F(MyCouponsTest, CategoryCouponOpensItsCategorysGoods) {
   ui_.selectRow(*page->unUsedVc()->tableView(), {0, 0});
   EXPECT_EQ(opened, std::vector<std::string>{"1"});
   EXPECT_EQ(mineStack().viewControllers().size(), 3u);
-  mall::ScreenRegistry::registerScreen(mall::kProductListClass, std::move(saved));
 }
 
 TEST_F(MyCouponsTest, SectionGapScrollsAwayWithTheCards) {

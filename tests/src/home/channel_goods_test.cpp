@@ -4,7 +4,9 @@
 #include "foundation/dates.h"
 #include "home/GoodsBaseCtr.h"
 #include "home/OtherGoodsCell.h"
+#include "client_support/route_stub.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/ProductRoute.h"
 #include "kit/Tools.h"
 #include "region/HomePageModel.h"
 #include "ui/application.h"
@@ -40,23 +42,13 @@ std::string ids(const GoodsList& goods) {
 
 class ChannelGoodsTest : public SessionTest {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    ScreenRegistry::registerScreen("SingleGoodsCtr", [](const fnd::AnyMap& parameters) {
-      auto page = ui::make<ProductPageStandIn>();
-      page->goodsId = parameters.get<std::string>("goodsId").value_or("");
-      return page;
-    });
-  }
   void TearDown() override {
     ui::Screen::main().reset();
     fnd::setDeviceLocale("");
     SessionTest::TearDown();
   }
 
-  struct ProductPageStandIn : ui::ViewController {
-    std::string goodsId;
-  };
+  RouteStub<ProductRoute> productPage_;
 
   static std::string listPath(const std::string& category = "2723") {
     return "/api/app/100/item/list/" + category + ".json";
@@ -248,10 +240,10 @@ TEST_F(ChannelGoodsTest, APageWithoutACityAsksForTheDefaultCityAndShowsRowsOfTwo
   ui_.tap(cells[1]->secondItem);
   EXPECT_EQ(ui_.top(), page.get());
   ui_.tap(cells[0]->secondItem);
-  auto* product = dynamic_cast<ProductPageStandIn*>(ui_.top());
+  auto* product = RouteStub<ProductRoute>::of(ui_.top());
   ASSERT_TRUE(product);
   EXPECT_EQ(product->goodsId, "12");
-  EXPECT_TRUE(product->hidesBottomBarWhenPushed);
+  EXPECT_TRUE(ui_.top()->hidesBottomBarWhenPushed);
 }
 
 TEST_F(ChannelGoodsTest, ConditionsBeforeAnyReplyShowTheEmptyStateAndLaterRepliesTakeThem) {

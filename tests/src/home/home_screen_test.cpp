@@ -3,7 +3,12 @@
 #include "foundation/sandbox.h"
 #include "home/HomeReplyCache.h"
 #include "home/HomeViewController.h"
+#include "client_support/route_stub.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/CouponEventListRoute.h"
+#include "kit/routes/LoginRoute.h"
+#include "kit/routes/ProductRoute.h"
+#include "kit/routes/WebRoute.h"
 #include "kit/ShellSingletons.h"
 #include "services/qr_scanner.h"
 #include "ui/navigation.h"
@@ -13,26 +18,8 @@ using namespace mall;
 
 namespace {
 
-// A screen that keeps the parameters it was opened with.
-class OpenedScreen : public ui::ViewController {
- public:
-  std::string className;
-  fnd::AnyMap parameters;
-};
-
 class HomeScreenTest : public SessionTest {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    for (const char* name : {"SingleGoodsCtr", "WebViewController", "CouponEventListController", "LoginViewController"})
-      ScreenRegistry::registerScreen(name, [name](const fnd::AnyMap& parameters) {
-        auto screen = ui::make<OpenedScreen>();
-        screen->className = name;
-        screen->parameters = parameters;
-        return screen;
-      });
-  }
-
   static std::string header() {
     return R"({"success":1,"data":{
       "banner":[{"image":"http://p/b1.png","url":"http://s/b1","title":"大促"},{"image":"http://p/b2.png","url":"http://s/c/getCanUseCoupons.json","title":"领券"}],
@@ -55,7 +42,13 @@ class HomeScreenTest : public SessionTest {
     waitFor([] { return false; }, 0.2);  // the replies
     return home;
   }
-  OpenedScreen* top() { return dynamic_cast<OpenedScreen*>(ui_.top()); }
+  const ProductRoute* product() { return RouteStub<ProductRoute>::of(ui_.top()); }
+  const WebRoute* web() { return RouteStub<WebRoute>::of(ui_.top()); }
+
+  RouteStub<ProductRoute> productPage_;
+  RouteStub<LoginRoute> loginPage_;
+  RouteStub<WebRoute> webPage_;
+  RouteStub<CouponEventListRoute> couponEvents_;
 };
 
 TEST_F(HomeScreenTest, LoadsHeaderAndGoodsWithoutTheBearerHeaderAndCachesThem) {
@@ -119,34 +112,37 @@ TEST_F(HomeScreenTest, TapsOpenTheirScreens) {
   auto back = [&] { navigation->popToRootViewControllerAnimated(false); };
 
   ui_.selectItem(*home->mainCollectionView, ui::IndexPath::forRow(1, 0));
-  ASSERT_NE(top(), nullptr);
-  EXPECT_EQ(top()->className, "SingleGoodsCtr");
-  EXPECT_EQ(*top()->parameters.get<std::string>("goodsId"), "2");
+  ASSERT_NE(product(), nullptr);
+  EXPECT_EQ(product()->goodsId, "2");
   back();
 
   ui_.selectItem(*home->loopView->hCollectionView->collection, ui::IndexPath::forRow(0, 0));
-  EXPECT_EQ(*top()->parameters.get<std::string>("goodsId"), "8865");
+  ASSERT_NE(product(), nullptr);
+  EXPECT_EQ(product()->goodsId, "8865");
   back();
 
   ui_.selectItem(*home->loopView->mCollectionView->collection, ui::IndexPath::forRow(0, 0));
-  EXPECT_EQ(top()->className, "WebViewController");
-  EXPECT_EQ(*top()->parameters.get<std::string>("originTitle"), "新品");
-  EXPECT_TRUE(*top()->parameters.get<bool>("showShare"));
+  ASSERT_NE(web(), nullptr);
+  EXPECT_EQ(web()->originTitle, "新品");
+  EXPECT_EQ(web()->title, std::nullopt);
+  EXPECT_TRUE(web()->showShare);
   back();
 
   home->loopView->cycleScrollView(*home->loopView->cycleView, 0);
-  EXPECT_EQ(*top()->parameters.get<std::string>("title"), "大促");
+  ASSERT_NE(web(), nullptr);
+  EXPECT_EQ(web()->title, "大促");
   back();
 
   // The coupon link: the login page for a shopper who is not logged in.
   home->loopView->cycleScrollView(*home->loopView->cycleView, 1);
   ASSERT_NE(navigation->presentedViewController(), nullptr);
-  EXPECT_EQ(top()->className, "LoginViewController");
+  EXPECT_NE(RouteStub<LoginRoute>::of(ui_.top()), nullptr);
   navigation->dismissViewControllerAnimated(false);
 
   home->loopView->three->bottomBtn->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-  EXPECT_EQ(*top()->parameters.get<std::string>("url"), "http://s/p2");
-  EXPECT_EQ(*top()->parameters.get<std::string>("title"), "p2");
+  ASSERT_NE(web(), nullptr);
+  EXPECT_EQ(web()->url, "http://s/p2");
+  EXPECT_EQ(web()->title, "p2");
 }
 
 TEST_F(HomeScreenTest, ScannedTextsOpenOnlyWebAddresses) {
@@ -174,8 +170,8 @@ TEST_F(HomeScreenTest, ScannedTextsOpenOnlyWebAddresses) {
   }
   home->scanned("https://shop.example/item/1.html");
   ui_.pressAlert("打开");
-  ASSERT_NE(top(), nullptr);
-  EXPECT_EQ(*top()->parameters.get<std::string>("url"), "https://shop.example/item/1.html");
+  ASSERT_NE(web(), nullptr);
+  EXPECT_EQ(web()->url, "https://shop.example/item/1.html");
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "client_support/session_fixture.h"
 #include "home/MallHomeCtr.h"
 #include "home/RecommendGoodsCell.h"
+#include "client_support/route_stub.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/ProductRoute.h"
 #include "region/HomePageModel.h"
 #include "ui/application.h"
 #include "ui/navigation.h"
@@ -56,13 +58,12 @@ class MallHomeTest : public SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    for (const char* name : {"SingleGoodsCtr", "BannerWebViewController"})
-      ScreenRegistry::registerScreen(name, [name](const fnd::AnyMap& parameters) {
-        auto page = ui::make<OpenedPage>();
-        page->className = name;
-        page->parameters = parameters;
-        return page;
-      });
+    ScreenRegistry::registerScreen("BannerWebViewController", [](const fnd::AnyMap& parameters) {
+      auto page = ui::make<OpenedPage>();
+      page->className = "BannerWebViewController";
+      page->parameters = parameters;
+      return page;
+    });
     HomePageModel::createDefaultRegions();
   }
   // The channel as the channel home sets it up, made current.
@@ -83,6 +84,8 @@ class MallHomeTest : public SessionTest {
     EXPECT_TRUE(waitFor([&] { return !page.dataRequesting; }));
   }
   OpenedPage* opened() { return dynamic_cast<OpenedPage*>(ui_.top()); }
+  const ProductRoute* product() { return RouteStub<ProductRoute>::of(ui_.top()); }
+  RouteStub<ProductRoute> productPage_;
 };
 
 TEST_F(MallHomeTest, ProductsAreGroupedByTypeInOrderWithTheHeadFirst) {
@@ -187,9 +190,8 @@ TEST_F(MallHomeTest, LinksOpenTheBannerWebPageOrTheProductPage) {
   EXPECT_TRUE(opened()->hidesBottomBarWhenPushed);
   ui_.back();
   ui_.selectRow(*page->goodsTable, {0, 1});
-  ASSERT_TRUE(opened());
-  EXPECT_EQ(opened()->className, "SingleGoodsCtr");
-  EXPECT_EQ(opened()->parameters.get<std::string>("goodsId").value_or(""), "9001");
+  ASSERT_TRUE(product());
+  EXPECT_EQ(product()->goodsId, "9001");
   ui_.back();
   // A recommended product.
   page->goodsTable->scrollToRowAtIndexPath({1, 0}, ui::TableViewScrollPosition::Top, false);
@@ -197,8 +199,8 @@ TEST_F(MallHomeTest, LinksOpenTheBannerWebPageOrTheProductPage) {
   auto row = std::dynamic_pointer_cast<RecommendGoodsCell>(page->goodsTable->cellForRowAtIndexPath({1, 0}));
   ASSERT_TRUE(row);
   ui_.tap(row->goodsCollectionView->subviews()[1]);
-  ASSERT_TRUE(opened());
-  EXPECT_EQ(opened()->parameters.get<std::string>("goodsId").value_or(""), "5");
+  ASSERT_TRUE(product());
+  EXPECT_EQ(product()->goodsId, "5");
   ui_.back();
   // The empty forms open nothing.
   for (const std::optional<std::string>& link :

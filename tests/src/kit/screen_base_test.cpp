@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client_support/route_stub.h"
 #include "client_support/session_fixture.h"
 #include "client_support/shell_fixture.h"
 #include "foundation/dates.h"
@@ -19,6 +20,7 @@
 #include "kit/LoadingPageViewController.h"
 #include "kit/PPHudView.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/LoginRoute.h"
 #include "services/customer_service_chat.h"
 #include "services/analytics.h"
 #include "ui/animation.h"
@@ -28,20 +30,13 @@ namespace {
 
 using mall::BaseViewController;
 
-class StubLogin : public ui::ViewController {};
-
 class ScreenBaseTest : public SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
     openDatabase();
-    realLogin_ = mall::ScreenRegistry::registerScreen<StubLogin>("LoginViewController");
   }
-  void TearDown() override {
-    mall::ScreenRegistry::registerScreen("LoginViewController", std::move(realLogin_));
-    SessionTest::TearDown();
-  }
-  mall::ScreenRegistry::Factory realLogin_;  // put back after the test
+  RouteStub<mall::LoginRoute> login_;
   // Four stacks in a tab root, the first holding a root and a pushed screen; returns the pushed one.
   std::shared_ptr<BaseViewController> pushedInTabs() {
     shell = std::make_shared<TestShell>();
@@ -194,7 +189,7 @@ TEST_F(ScreenBaseTest, TheChatEntryAsksForALoginFirst) {
   page->invokeChat(goods, "商品详情");
   auto shown = std::dynamic_pointer_cast<ui::NavigationController>(presented());
   ASSERT_TRUE(shown);
-  EXPECT_TRUE(std::dynamic_pointer_cast<StubLogin>(shown->topViewController()));
+  EXPECT_TRUE(RouteStub<mall::LoginRoute>::of(shown->topViewController().get()));
   ui::keyRootController()->dismissViewControllerAnimated(false);
 
   storeMember("member-3");

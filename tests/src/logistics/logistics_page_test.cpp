@@ -8,7 +8,8 @@
 
 #include "client_support/session_fixture.h"
 #include "kit/ColorExtensions.h"
-#include "kit/ScreenRegistry.h"
+#include "kit/Router.h"
+#include "kit/routes/LogisticsTrackingRoute.h"
 #include "logistics/LogisticsTrackingViewController.h"
 #include "ui/scene.h"
 
@@ -34,9 +35,8 @@ std::string logisticsReply(int items) {
 class LogisticsPageTest : public SessionTest {
  protected:
   std::shared_ptr<LogisticsTrackingViewController> open(bool fromDetail) {
-    auto page = std::dynamic_pointer_cast<LogisticsTrackingViewController>(ScreenRegistry::make(
-        "LogisticsTrackingViewController",
-        {{"orderSn", std::string("TM01")}, {"cOrderSn", std::string("TM0101")}, {"isOrderDetails", fromDetail}}));
+    auto page = std::dynamic_pointer_cast<LogisticsTrackingViewController>(
+        Router::make(LogisticsTrackingRoute{"TM01", "TM0101", fromDetail}));
     EXPECT_TRUE(page);
     ui_.push<ui::ViewController>();
     ui_.pushController(page);

@@ -11,7 +11,12 @@
 #include "coupon/CouponModel.h"
 #include "coupon/CouponRule.h"
 #include "foundation/http_client.h"
+#include "client_support/route_stub.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/LogisticsTrackingRoute.h"
+#include "kit/routes/OrderDetailRoute.h"
+#include "kit/routes/ProductRoute.h"
+#include "kit/routes/ServiceRoute.h"
 #include "order/OrderDetailCtr.h"
 #include "ui/navigation.h"
 
@@ -72,11 +77,7 @@ class OrderDetailTest : public SessionTest {
   void openWith(const std::string& reply) {
     store.reply("GET", kDetailPath, reply);
     mall::OrderPositionBlock block = [this](ui::IndexPath path) { told.push_back(path); };
-    ASSERT_TRUE(ScreenRegistry::push(*root, "OrderDetailCtr",
-                                     {{"orderSn", std::string("TM1")},
-                                      {"cOrderSn", std::string("TM101")},
-                                      {"indexPath", ui::IndexPath{3, 0}},
-                                      {"block", block}}));
+    ASSERT_TRUE(mall::open(*root, mall::OrderDetailRoute{"TM1", "TM101", ui::IndexPath{3, 0}, block}));
     ui_.settle();
     screen = std::dynamic_pointer_cast<OrderDetailCtr>(ui_.navigation()->topViewController());
     ASSERT_TRUE(screen);
@@ -198,14 +199,12 @@ TEST_F(OrderDetailTest, RowsListPromotionsDiscountsAndTheInvoice) {
   EXPECT_FALSE(ui_.byClass<mall::CouponRule>());
 
   // A goods row opens the product page of its product.
-  std::string opened;
-  auto before = ScreenRegistry::registerScreen("SingleGoodsCtr", [&](const fnd::AnyMap& p) {
-    opened = p.get<std::string>("goodsId").value_or("");
-    return ui::make<ui::ViewController>();
-  });
-  screen->didSelectRowAtIndexPath(table, ui::IndexPath{1, 0});
-  EXPECT_EQ(opened, "5001");
-  ScreenRegistry::registerScreen("SingleGoodsCtr", before);
+  {
+    std::string opened;
+    RouteStub<mall::ProductRoute> productPage([&](const mall::ProductRoute& route) { opened = route.goodsId; });
+    screen->didSelectRowAtIndexPath(table, ui::IndexPath{1, 0});
+    EXPECT_EQ(opened, "5001");
+  }
 
   // No promotions: no section header.
   ui_.navigation()->popToViewController(root.get(), false);
@@ -216,23 +215,19 @@ TEST_F(OrderDetailTest, RowsListPromotionsDiscountsAndTheInvoice) {
 }
 
 TEST_F(OrderDetailTest, TheBarOpensLogisticsAndAfterSalesAndTheMoreMenuToggles) {
-  fnd::AnyMap logistics, service;
-  auto oldLogistics = ScreenRegistry::registerScreen("LogisticsTrackingViewController", [&](const fnd::AnyMap& p) {
-    logistics = p;
-    return ui::make<ui::ViewController>();
-  });
-  auto oldService = ScreenRegistry::registerScreen("ServiceViewController", [&](const fnd::AnyMap& p) {
-    service = p;
-    return ui::make<ui::ViewController>();
-  });
+  mall::ServiceRoute service;
+  mall::LogisticsTrackingRoute logistics;
+  RouteStub<mall::LogisticsTrackingRoute> logisticsPage(
+      [&](const mall::LogisticsTrackingRoute& route) { logistics = route; });
+  RouteStub<mall::ServiceRoute> servicePage([&](const mall::ServiceRoute& route) { service = route; });
   open({{"paymentStatus", 101}});
   barButton("物流追踪")->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-  EXPECT_EQ(logistics.get<std::string>("orderSn"), "TM1");
-  EXPECT_EQ(logistics.get<std::string>("cOrderSn"), "TM101");
-  EXPECT_EQ(logistics.get<bool>("isOrderDetails"), true);
+  EXPECT_EQ(logistics.orderSn, "TM1");
+  EXPECT_EQ(logistics.cOrderSn, "TM101");
+  EXPECT_TRUE(logistics.isOrderDetails);
   ui_.navigation()->popViewControllerAnimated(false);
   barButton("申请售后")->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-  EXPECT_EQ(service.get<std::string>("orderSn"), "TM1");
+  EXPECT_EQ(service.orderSn, "TM1");
   ui_.navigation()->popViewControllerAnimated(false);
   ui_.settle();
 
@@ -241,8 +236,6 @@ TEST_F(OrderDetailTest, TheBarOpensLogisticsAndAfterSalesAndTheMoreMenuToggles) 
   EXPECT_TRUE(ui_.exists("购物车"));
   screen->ellipsisAction();
   EXPECT_FALSE(screen->butIsSelect);
-  ScreenRegistry::registerScreen("LogisticsTrackingViewController", oldLogistics);
-  ScreenRegistry::registerScreen("ServiceViewController", oldService);
 }
 
 TEST_F(OrderDetailTest, CountdownsTickOncePerSecondAndStopAtZero) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "pay/OrderPayNewViewController.h"
+#include "cart/ShoppingCartViewController.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "client_support/session_fixture.h"
 #include "foundation/http_client.h"
@@ -235,6 +236,11 @@ TEST_F(OrderListTest, BuyingAgainSetsEveryQuantityThenOpensTheCartOnce) {
   for (const auto& row : *rows) EXPECT_EQ(row->number, row->productId == "5001" ? "1" : "2");
   ui_.settle();
   EXPECT_EQ(ui_.navigation()->viewControllers().size(), pages + 1);
+  // The cart shows the order's goods chosen.
+  auto cart = std::dynamic_pointer_cast<mall::ShoppingCartViewController>(ui_.navigation()->topViewController());
+  ASSERT_TRUE(cart);
+  EXPECT_EQ(cart->SelectGoodsNumber, 2);
+  EXPECT_EQ(cart->goodsIdArr.size(), 2u);
 }
 
 // The cart changes with the store's answer even when the list is left before it; a local row the

@@ -9,7 +9,13 @@
 #include "cart/TZShoppingCartProduct.h"
 #include "client_support/session_fixture.h"
 #include "foundation/dates.h"
+#include "client_support/route_stub.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/ProductRoute.h"
+#include "kit/routes/RuleWebRoute.h"
+#include "kit/routes/StoreAroundRoute.h"
+#include "kit/routes/ShoppingCartRoute.h"
+#include "kit/routes/ShoppingOrderRoute.h"
 #include "kit/WSAlertCenter.h"
 #include "product/SingleGoodsCtr.h"
 #include "region/HomePageModel.h"
@@ -31,8 +37,7 @@ class ProductPageTest : public SessionTest {
     fnd::setDeviceLocale("zh_CN");  // amounts are grouped as on the phone
     mall::HomePageModel::saveUserRegions({{"provinceId", "16"}, {"province", "山东"}, {"cityId", "173"},
                                           {"city", "青岛"}, {"areaId", "1803"}, {"area", "即墨"}});
-    for (const char* name : {"ShoppingOrderCtr", "ShoppingCartViewController", "HaveGoodsNoticeViewController",
-                             "RuleWebView", "StoreAroundCtr", "GoodsCommentsAndOdersCtr"})
+    for (const char* name : {"HaveGoodsNoticeViewController", "GoodsCommentsAndOdersCtr"})
       replaced_.emplace_back(name, mall::ScreenRegistry::registerScreen(name, [name](const fnd::AnyMap& parameters) {
         auto page = ui::make<OpenedPage>();
         page->className = name;
@@ -74,8 +79,7 @@ class ProductPageTest : public SessionTest {
   std::shared_ptr<mall::SingleGoodsCtr> openProduct(bool waitForBar = true) {
     auto root = ui::make<mall::BaseViewController>();
     ui_.show(ui::make<ui::NavigationController>(root));
-    auto page = std::dynamic_pointer_cast<mall::SingleGoodsCtr>(
-        mall::ScreenRegistry::make("SingleGoodsCtr", {{"goodsId", std::string("1001")}}));
+    auto page = std::dynamic_pointer_cast<mall::SingleGoodsCtr>(mall::Router::make(mall::ProductRoute{"1001"}));
     EXPECT_TRUE(page);
     ui_.navigation()->pushViewController(page, false);
     ui_.settle();
@@ -107,6 +111,15 @@ class ProductPageTest : public SessionTest {
   }
   // The page the top of the stack shows, when it is an opened stand-in.
   OpenedPage* openedPage() { return dynamic_cast<OpenedPage*>(ui_.top()); }
+  // The route the page on top was opened with, when it is that route's stand-in.
+  template <class Route>
+  const Route* opened() {
+    return RouteStub<Route>::of(ui_.top());
+  }
+  RouteStub<mall::ShoppingOrderRoute> orderPage_;
+  RouteStub<mall::ShoppingCartRoute> cartPage_;
+  RouteStub<mall::RuleWebRoute> rulePage_;
+  RouteStub<mall::StoreAroundRoute> storePage_;
 
  private:
   std::vector<std::pair<std::string, mall::ScreenRegistry::Factory>> replaced_;

@@ -163,15 +163,13 @@ TEST_F(ProductPageTest, BuyingGoesToTheOrderPageByTheProductsRoute) {
     if (c.addsFirst) waitForRequests(before + 1, *page);
     else ui_.settle();
     EXPECT_EQ(store.count(), before + (c.addsFirst ? 1 : 0));
-    auto* opened = openedPage();
-    ASSERT_EQ(opened != nullptr, c.opensOrder);
-    if (!opened) continue;
-    EXPECT_EQ(opened->className, "ShoppingOrderCtr");
-    EXPECT_EQ(opened->parameters.get<std::vector<std::string>>("id_numArray"),
-              (std::vector<std::string>{"1001", "1"}));
-    EXPECT_EQ(opened->parameters.get<std::string>("regionId"), "1803");
-    EXPECT_EQ(opened->parameters.get<bool>("isGoodsDetails"), true);
-    EXPECT_EQ(opened->parameters.get<std::int32_t>("isBook"), c.isBook);
+    auto* order = opened<mall::ShoppingOrderRoute>();
+    ASSERT_EQ(order != nullptr, c.opensOrder);
+    if (!order) continue;
+    EXPECT_EQ(order->id_numArray, (std::vector<std::string>{"1001", "1"}));
+    EXPECT_EQ(order->regionId, "1803");
+    EXPECT_TRUE(order->isGoodsDetails);
+    EXPECT_EQ(order->isBook, c.isBook);
   }
 }
 
@@ -209,9 +207,8 @@ TEST_F(ProductPageTest, TheCartButtonAndTheArrivalNoticeOpenTheirPages) {
   EXPECT_EQ(openedPage()->parameters.get<std::string>("productId"), "1001");
   ui_.navigation()->popViewControllerAnimated(false);
   ui_.tap(page->shoppingBarView->shopCarBut);
-  ASSERT_TRUE(openedPage());
-  EXPECT_EQ(openedPage()->className, "ShoppingCartViewController");
-  EXPECT_EQ(openedPage()->parameters.get<std::int32_t>("fromItem"), 1);
+  ASSERT_TRUE(opened<mall::ShoppingCartRoute>());
+  EXPECT_EQ(opened<mall::ShoppingCartRoute>()->fromItem, 1);
 }
 
 TEST_F(ProductPageTest, AStockReplyForAnEarlierDistrictIsIgnored) {

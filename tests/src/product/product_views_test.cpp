@@ -121,9 +121,8 @@ TEST_F(ProductViewsTest, NearbyStoresShowOnlyForAWebAddressAndMoveTheLowerPart) 
     EXPECT_EQ(page->dragView->moveMaxLimit, static_cast<float>(content - page->dragView->height() + 44));
     if (c.shown) {
       page->dragView->baseInfoView->didSelectRowAtIndexPath(*page->dragView->baseInfoView->singleDetailTable, {3, 0});
-      ASSERT_TRUE(openedPage());
-      EXPECT_EQ(openedPage()->className, "StoreAroundCtr");
-      EXPECT_EQ(openedPage()->parameters.get<std::string>("url"), c.minisite);
+      ASSERT_TRUE(opened<mall::StoreAroundRoute>());
+      EXPECT_EQ(opened<mall::StoreAroundRoute>()->url, c.minisite);
     }
   }
 }
@@ -151,15 +150,16 @@ TEST_F(ProductViewsTest, TheActivityLinkIsShownUnderlinedAndOpensOnlyWebAddresse
     EXPECT_EQ(cell->lab_activity->text(), c.shown);
     auto& view = *page->dragView->baseInfoView;
     view.didSelectRowAtIndexPath(*view.singleDetailTable, {0, 1});
-    ASSERT_EQ(openedPage() != nullptr, c.opens != nullptr);
+    auto* event = opened<mall::RuleWebRoute>();
+    ASSERT_EQ(event != nullptr, c.opens != nullptr);
     if (!c.opens) continue;
     const auto& attributed = cell->lab_activity->attributedText();
     ASSERT_TRUE(attributed);
     EXPECT_TRUE(attributed->attributesAt(fnd::utf16Length("满999减100 ")).underline);
     EXPECT_FALSE(attributed->attributesAt(0).underline);
-    EXPECT_EQ(openedPage()->className, "RuleWebView");
-    EXPECT_EQ(openedPage()->parameters.get<std::string>("url"), c.opens);
-    EXPECT_EQ(openedPage()->parameters.get<std::string>("eventTitle"), "活动详情");
+    EXPECT_TRUE(event->isEventPag);
+    EXPECT_EQ(event->url, c.opens);
+    EXPECT_EQ(event->eventTitle, "活动详情");
   }
 }
 

@@ -9,7 +9,8 @@
 
 #include "client_support/session_fixture.h"
 #include "foundation/dates.h"
-#include "kit/ScreenRegistry.h"
+#include "kit/Router.h"
+#include "kit/routes/ReviewRoute.h"
 #include "review/AgainGoodsAssess.h"
 #include "review/GoodsCommentVc.h"
 #include "services/asset_picker.h"
@@ -44,10 +45,8 @@ class ReviewPagesTest : public SessionTest {
   std::shared_ptr<GoodsCommentVc> openComposer(const std::string& cOrderSn = "TM0101") {
     clearToasts();
     below = ui_.push<ui::ViewController>();
-    auto page = std::dynamic_pointer_cast<GoodsCommentVc>(ScreenRegistry::make(
-        "GoodsCommentVc", {{"cOrderSn", cOrderSn},
-                           {"indexPath", ui::IndexPath{1, 2}},
-                           {"block", ReviewEditor::Block([this](ui::IndexPath p) { done.push_back(p); })}}));
+    auto page = std::dynamic_pointer_cast<GoodsCommentVc>(
+        Router::make(ReviewRoute{cOrderSn, ui::IndexPath{1, 2}, [this](ui::IndexPath p) { done.push_back(p); }}));
     EXPECT_TRUE(page);
     ui_.pushController(page);
     EXPECT_TRUE(waitFor([&] { return page->goodCommentModel != nullptr || !toasts().empty(); }));
@@ -306,10 +305,8 @@ TEST_F(AppendedReviewTest, ShowsTheEarlierReviewAndChecksBeforeSending) {
   store.reply("POST", kAgainPostPath, R"({"success":true})");
   auto below = ui_.push<ui::ViewController>();
   std::vector<ui::IndexPath> done;
-  auto page = std::dynamic_pointer_cast<AgainGoodsAssess>(ScreenRegistry::make(
-      "AgainGoodsAssess", {{"cOrderSn", std::string("TM0101")},
-                           {"indexPath", ui::IndexPath{0, 3}},
-                           {"block", ReviewEditor::Block([&](ui::IndexPath p) { done.push_back(p); })}}));
+  auto page = std::dynamic_pointer_cast<AgainGoodsAssess>(
+      Router::make(ReviewRoute{"TM0101", ui::IndexPath{0, 3}, [&](ui::IndexPath p) { done.push_back(p); }, true}));
   ASSERT_TRUE(page);
   ui_.pushController(page);
   ASSERT_TRUE(waitFor([&] { return page->goodCommentModel != nullptr; }));

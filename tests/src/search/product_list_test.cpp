@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "client_support/route_stub.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/ProductRoute.h"
 #include "kit/TRPromptHUD.h"
 #include "search/SearchPageViewController.h"
 #include "src/search/search_fixture.h"
@@ -170,16 +172,12 @@ TEST_F(ProductListTest, OnlyTheLatestRefreshFillsTheListAndLoadingMoreWaitsForIt
 
 TEST_F(ProductListTest, ARowOpensTheProductPageWithItsIdAsText) {
   std::string goodsId;
-  auto previous = mall::ScreenRegistry::registerScreen("SingleGoodsCtr", [&](const fnd::AnyMap& parameters) {
-    goodsId = parameters.get<std::string>("goodsId").value_or("<none>");
-    return ui::make<ui::ViewController>();
-  });
+  RouteStub<mall::ProductRoute> productPage([&](const mall::ProductRoute& route) { goodsId = route.goodsId; });
   store.reply("POST", kKeywordPath, keywordPage(1024, 1));
   auto page = openList(0, "冰箱");
   ui_.selectRow(*page->tableView, {0, 0});
   EXPECT_EQ(goodsId, "1024");
   EXPECT_NE(ui_.navigation()->topViewController(), page);
-  mall::ScreenRegistry::registerScreen("SingleGoodsCtr", previous);
 }
 
 TEST_F(ProductListTest, ARegionChangeElsewhereRestartsTheListForTheNewRegionSortedBySales) {

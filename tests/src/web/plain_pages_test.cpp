@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/ScreenRegistry.h"
+#include "kit/Router.h"
+#include "kit/routes/RuleWebRoute.h"
+#include "kit/routes/StoreAroundRoute.h"
 #include "network/ServerEnvironment.h"
 #include "services/progress_hud.h"
 #include "client_support/session_fixture.h"
@@ -24,9 +26,9 @@ class PlainPagesTest : public SessionTest {
     mall::registerPlainWebPages();
     ui_.push<ui::ViewController>();
   }
-  template <class Page>
-  std::shared_ptr<Page> open(const std::string& name, const fnd::AnyMap& parameters) {
-    auto page = std::dynamic_pointer_cast<Page>(mall::ScreenRegistry::make(name, parameters));
+  template <class Page, class Route>
+  std::shared_ptr<Page> open(const Route& route) {
+    auto page = std::dynamic_pointer_cast<Page>(mall::Router::make(route));
     EXPECT_TRUE(page);
     ui_.pushController(page);
     return page;
@@ -42,7 +44,7 @@ class PlainPagesTest : public SessionTest {
 TEST_F(PlainPagesTest, RulePageShowsThePolicyOrAWebEventPage) {
   page("/community/app/afterSalesServicePolicy.html", "<title>售后政策</title><p>七天无理由退货。</p>");
   page("/event/1.html", "<title>冬季冰箱节</title><p>冰箱满减。</p>");
-  auto policy = open<RuleWebView>("RuleWebView", {});
+  auto policy = open<RuleWebView>(mall::RuleWebRoute{});
   EXPECT_EQ(policy->navigationItem().title(), "售后服务政策");
   EXPECT_EQ(policy->webView->frame(), ui::Rect(0, 0, 375, 603));
   ASSERT_TRUE(waitFor([&] { return ui_.exists("七天无理由退货。"); }));
@@ -59,7 +61,7 @@ TEST_F(PlainPagesTest, RulePageShowsThePolicyOrAWebEventPage) {
                                          {"not a url", "活动", false},
                                          {"", "活动", false}}) {
     store.clearRequests();
-    auto event = open<RuleWebView>("RuleWebView", {{"isEventPag", true}, {"url", c.url}, {"eventTitle", c.title}});
+    auto event = open<RuleWebView>(mall::RuleWebRoute{true, c.url, c.title});
     EXPECT_EQ(event->navigationItem().title(), c.title);
     if (c.loads) {
       ASSERT_TRUE(waitFor([&] { return !event->webView->isLoading() && event->webView->URL(); })) << c.url;
@@ -75,7 +77,7 @@ TEST_F(PlainPagesTest, RulePageShowsThePolicyOrAWebEventPage) {
 
 TEST_F(PlainPagesTest, NearbyStoresShowASpinnerAndReportAFailure) {
   page("/minisite/7", "<title>附近门店</title><p>塔沃体验店（人民路）</p>");
-  auto shown = open<StoreAroundCtr>("StoreAroundCtr", {{"url", store.url("/minisite/7")}});
+  auto shown = open<StoreAroundCtr>(mall::StoreAroundRoute{store.url("/minisite/7")});
   EXPECT_EQ(sdk::ProgressHUD::HUDsForView(*shown->view()).size(), 1u);
   ASSERT_TRUE(waitFor([&] { return !shown->webView->isLoading(); }));
   advance(1);
@@ -85,7 +87,7 @@ TEST_F(PlainPagesTest, NearbyStoresShowASpinnerAndReportAFailure) {
 
   // Nobody answers there.
   auto failed = open<StoreAroundCtr>(
-      "StoreAroundCtr", {{"url", "http://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/minisite/8"}});
+      mall::StoreAroundRoute{"http://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/minisite/8"});
   ASSERT_TRUE(waitFor([&] { return !failed->webView->isLoading(); }));
   advance(1);
   EXPECT_TRUE(sdk::ProgressHUD::HUDsForView(*failed->view()).empty());
@@ -93,7 +95,7 @@ TEST_F(PlainPagesTest, NearbyStoresShowASpinnerAndReportAFailure) {
   EXPECT_EQ(ui_.top(), failed.get()) << "the screen stays open";
 
   store.clearRequests();
-  auto broken = open<StoreAroundCtr>("StoreAroundCtr", {{"url", std::string("::")}});
+  auto broken = open<StoreAroundCtr>(mall::StoreAroundRoute{"::"});
   EXPECT_FALSE(broken->webView->URL());
   EXPECT_EQ(store.count(), 0u);
 }

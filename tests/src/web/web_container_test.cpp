@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "client_support/route_stub.h"
 #include "client_support/session_fixture.h"
 #include "kit/GlobalUtil.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/ProductListRoute.h"
+#include "kit/routes/ProductRoute.h"
 #include "kit/TRPromptHUD.h"
 #include "network/LoginModel.h"
 #include "network/UserInfoModel.h"
@@ -37,7 +40,8 @@ class WebContainerTest : public SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    for (const char* name : {"SingleGoodsCtr", "ProductListViewController", "LoginViewController", "RegisterView"})
+    // The bridge's login and registration arrive by name.
+    for (const char* name : {"LoginViewController", "RegisterView"})
       saved_.emplace_back(name, mall::ScreenRegistry::registerScreen(name, [name = std::string(name)](const fnd::AnyMap& p) {
                             return ui::make<OpenedScreen>(name, p);
                           }));
@@ -67,7 +71,16 @@ class WebContainerTest : public SessionTest {
  public:
   ui::NavigationController& stack() { return *ui_.navigation(); }
   WebViewController* topPage() { return dynamic_cast<WebViewController*>(stack().topViewController().get()); }
-  OpenedScreen* topOpened() { return dynamic_cast<OpenedScreen*>(stack().topViewController().get()); }
+  template <class Route>
+  const Route* topOpened() {
+    return RouteStub<Route>::of(stack().topViewController().get());
+  }
+  bool topIsProduct(const std::string& goodsId) {
+    auto* product = topOpened<mall::ProductRoute>();
+    return product && product->goodsId == goodsId;
+  }
+  RouteStub<mall::ProductRoute> productPage_;
+  RouteStub<mall::ProductListRoute> productList_;
   // Taps the page's link or button titled `text` (its navigation follows on the loop).
   void tapOnPage(const std::string& text) { ui_.tap(ui_.find(text)); }
   bool shows(const std::string& text) { return ui_.exists(text); }
@@ -117,45 +130,47 @@ TEST_F(WebContainerTest, LinksAndScriptNavigationsAreRoutedByThePageTable) {
   };
   const std::vector<Case> cases = {
       // Same tab group: in place, and the row becomes current.
-      {"Circle/CircleIndex.html", "话题", [](WebContainerTest& t) {
+      {"Circle/CircleIndex.html", "话题",
+       [](WebContainerTest& t) {
          return t.stack().viewControllers().size() == 1 && t.topPage()->pageModel()->urlPath == "topic/uctopic" &&
                 t.topPage()->title() == "话题页";
        }},
       // Another row without a group: a new container; the circle stays as it was.
-      {"Circle/CircleIndex.html", "帖子", [](WebContainerTest& t) {
+      {"Circle/CircleIndex.html", "帖子",
+       [](WebContainerTest& t) {
          return t.stack().viewControllers().size() == 2 && t.topPage()->pageModel()->urlPath == "story/quan_tiezi" &&
                 t.topPage()->hasDownLoad();
        }},
       // A page of no row outside the Category tab: in place, the row stays.
-      {"Circle/CircleIndex.html", "自由页", [](WebContainerTest& t) {
+      {"Circle/CircleIndex.html", "自由页",
+       [](WebContainerTest& t) {
          return t.topPage()->webView()->URL().value_or("").find("free/page.html") != std::string::npos &&
                 t.topPage()->pageModel()->urlPath == "Circle/CircleIndex" && t.topPage()->hasDownLoad();
        }},
       // A script's navigation to a product page: the native page with the id.
-      {"Circle/CircleIndex.html", "脚本商品", [](WebContainerTest& t) {
-         return t.topOpened() && t.topOpened()->name == "SingleGoodsCtr" &&
-                t.topOpened()->parameters.get<std::string>("goodsId") == "12345";
-       }},
+      {"Circle/CircleIndex.html", "脚本商品", [](WebContainerTest& t) { return t.topIsProduct("12345"); }},
       // The Category tab: a page of no row is a category list; a product link the product page;
       // a page of another row a new container.
-      {"mobile/productItem", "冰箱类", [](WebContainerTest& t) {
-         return t.topOpened() && t.topOpened()->name == "ProductListViewController" &&
-                t.topOpened()->parameters.get<std::string>("searchKey") == "1024" &&
-                t.topOpened()->parameters.get<std::string>("title") == "分类产品列表(1024)";
+      {"mobile/productItem", "冰箱类",
+       [](WebContainerTest& t) {
+         auto* list = t.topOpened<mall::ProductListRoute>();
+         return list && list->type == mall::ProductListRoute::Category && list->searchKey == "1024" &&
+                list->title == "分类产品列表(1024)";
        }},
-      {"mobile/productItem", "商品77", [](WebContainerTest& t) {
-         return t.topOpened() && t.topOpened()->parameters.get<std::string>("goodsId") == "77";
-       }},
-      {"mobile/productItem", "详情页", [](WebContainerTest& t) {
+      {"mobile/productItem", "商品77", [](WebContainerTest& t) { return t.topIsProduct("77"); }},
+      {"mobile/productItem", "详情页",
+       [](WebContainerTest& t) {
          return t.stack().viewControllers().size() == 2 && t.topPage() && t.topPage()->title() == "详情";
        }},
       // A form post from a page of no row loads in place.
-      {"free/page.html", "发送", [](WebContainerTest& t) {
+      {"free/page.html", "发送",
+       [](WebContainerTest& t) {
          return t.topPage()->webView()->URL().value_or("").find("free/other.html") != std::string::npos &&
                 !t.topPage()->pageModel();
        }},
       // A story saved: the story list's row becomes current, and its story links load in place.
-      {"story/quan_fabiao.html", "发表", [](WebContainerTest& t) {
+      {"story/quan_fabiao.html", "发表",
+       [](WebContainerTest& t) {
          if (!(t.topPage()->pageModel()->urlPath == "story/storyList" && t.topPage()->hasDownLoad() &&
                t.shows("新帖")))
            return false;
@@ -166,7 +181,8 @@ TEST_F(WebContainerTest, LinksAndScriptNavigationsAreRoutedByThePageTable) {
          });
        }},
       // A post to a page of another row is opened there only, not also in place.
-      {"free/post.html", "寄出", [](WebContainerTest& t) {
+      {"free/post.html", "寄出",
+       [](WebContainerTest& t) {
          auto* first = dynamic_cast<WebViewController*>(t.stack().viewControllers().front().get());
          return t.stack().viewControllers().size() == 2 && t.topPage()->hasDownLoad() &&
                 first->webView()->URL().value_or("").find("free/post.html") != std::string::npos;

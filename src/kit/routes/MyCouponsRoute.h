@@ -1,0 +1,7 @@
+#pragma once
+// The member's coupons ("我的优惠券").
+namespace mall {
+
+struct MyCouponsRoute {};
+
+}  // namespace mall

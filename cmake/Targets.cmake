@@ -1,10 +1,23 @@
-# One precompiled header (the standard library and JSON), built once and reused by every
-# library: a header precompiled per target would cost more than it saves.
+# Two precompiled headers, each built once and reused by the libraries: a header precompiled per
+# target would cost more than it saves. tm_pch (the standard library and JSON) serves the
+# libraries below the platform's views; tm_pch_ui adds the platform headers that nearly every
+# screen includes, for the libraries that link the views. Names in quotes are found through the
+# include folders, so that the header's text is the same in every clone (cmake/ccache-launcher).
 set(TM_PCH_HEADERS <string> <string_view> <vector> <map> <memory> <functional> <optional> <any>
     <nlohmann/json.hpp>)
-add_library(tm_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+set(TM_PCH_UI_HEADERS ${TM_PCH_HEADERS} [["foundation/value.h"]] [["foundation/log.h"]]
+    [["foundation/text.h"]] [["foundation/lifetime.h"]] [["ui/application.h"]] [["ui/controls.h"]]
+    [["ui/navigation.h"]] [["ui/table_view.h"]])
+set(TM_PCH_SOURCE ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+add_library(tm_pch STATIC ${TM_PCH_SOURCE})
 target_link_libraries(tm_pch PUBLIC nlohmann_json::nlohmann_json)
 target_precompile_headers(tm_pch PRIVATE ${TM_PCH_HEADERS})
+# Made once the platform's targets exist (tm_ui_pch()).
+macro(tm_ui_pch)
+  add_library(tm_pch_ui STATIC ${TM_PCH_SOURCE})
+  target_link_libraries(tm_pch_ui PUBLIC platform_ui)
+  target_precompile_headers(tm_pch_ui PRIVATE ${TM_PCH_UI_HEADERS})
+endmacro()
 
 # tm_library(NAME DIR <dir> [DEPS ...]): one static library from every .cpp below <dir>
 # (an interface library while the folder has no sources yet). Sources are globbed so that
@@ -18,7 +31,11 @@ function(tm_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${ARG_INCLUDE})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    target_precompile_headers(${name} REUSE_FROM tm_pch)
+    if(TARGET tm_pch_ui AND platform_ui IN_LIST ARG_DEPS)
+      target_precompile_headers(${name} REUSE_FROM tm_pch_ui)
+    else()
+      target_precompile_headers(${name} REUSE_FROM tm_pch)
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${ARG_INCLUDE})
@@ -43,7 +60,9 @@ function(tm_test name)
 endfunction()
 
 # tm_register_suites(TARGET): CTest lists the program's tests when it reads the tests (again only
-# after the program was rebuilt) and runs one process per suite, or per share of a large suite.
+# after the program was rebuilt) and runs one process per group of small suites, or per share of
+# a large suite (cmake/TestSuites.cmake). The target's TM_TEST_WEIGHT property (a number, default
+# 1) tells how long its tests take against the others', so that CTest starts them first.
 function(tm_register_suites name)
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
   string(REGEX REPLACE "^test_" "" short ${name})
@@ -51,7 +70,7 @@ function(tm_register_suites name)
 "if(NOT EXISTS \"${base}_suites.cmake\" OR NOT \"${base}_suites.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\")
   execute_process(COMMAND \"${CMAKE_COMMAND}\" -D \"TM_EXE=$<TARGET_FILE:${name}>\" -D TM_NAME=${short}
     -D \"TM_WORKDIR=${CMAKE_BINARY_DIR}/bin\" -D \"TM_TESTS_FILE=${base}_suites.cmake\" -D TM_PER_PROCESS=8
-    -D TM_TIMEOUT=600 -P \"${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake\")
+    -D TM_TIMEOUT=600 -D \"TM_WEIGHT=$<TARGET_PROPERTY:${name},TM_TEST_WEIGHT>\" -P \"${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake\")
 endif()
 include(\"${base}_suites.cmake\")
 ")

@@ -1,7 +1,6 @@
 #include "account/MemberPages.h"
 
 #include "account/AboutPages.h"
-#include "account/CollectProductsViewController.h"
 #include "account/FeedbackCtr.h"
 #include "account/PasswordChangeViewController.h"
 #include "account/PersonalChangeViewController.h"
@@ -14,7 +13,6 @@ void registerMemberPageScreens() {
   ScreenRegistry::registerScreen<PasswordChangeViewController>("PasswordChangeViewController");
   ScreenRegistry::registerScreen<FeedbackCtr>("FeedbackCtr");
   ScreenRegistry::registerScreen<PersonalChangeViewController>("PersonalChangeViewController");
-  ScreenRegistry::registerScreen<CollectProductsViewController>("CollectProductsViewController");
   ScreenRegistry::registerScreen<QuestionnairesCtr>("QuestionnairesCtr");
   ScreenRegistry::registerScreen<MessageListViewController>("MessageListViewController");
   registerAboutStoryboard();

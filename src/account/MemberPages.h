@@ -3,7 +3,7 @@
 namespace mall {
 
 // "PasswordChangeViewController", "FeedbackCtr", "PersonalChangeViewController",
-// "CollectProductsViewController", "QuestionnairesCtr", "MessageListViewController" and
+// "QuestionnairesCtr", "MessageListViewController" and
 // "AboutViewController" (from its storyboard).
 void registerMemberPageScreens();
 

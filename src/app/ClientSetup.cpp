@@ -25,8 +25,6 @@
 #include "logistics/LogisticsTrackingViewController.h"
 #include "network/TZLoginUser.h"
 #include "product/SingleGoodsCtr.h"
-#include "product/GoodsCommentsAndOdersCtr.h"
-#include "product/HaveGoodsNotice.h"
 #include "search/SearchPageViewController.h"
 #include "region/RegionScreens.h"
 #include "review/GoodsCommentVc.h"
@@ -58,8 +56,6 @@ void setUpClient() {
   registerWebScreens();
   registerRegionScreens();
   registerProductScreens();
-  registerGoodsCommentsScreen();
-  registerHaveGoodsNoticeScreen();
   registerCouponScreens();
   registerCouponChooser();
   registerGiftCardScreens();

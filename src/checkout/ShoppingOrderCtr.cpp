@@ -7,12 +7,16 @@
 #include "foundation/text.h"
 #include "giftcard/GiftCardModel.h"
 #include "kit/ColorExtensions.h"
-#include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
 #include "kit/routes/ShoppingOrderRoute.h"
 #include "kit/Router.h"
+#include "kit/routes/AddressEditorRoute.h"
 #include "kit/routes/AddressInfoRoute.h"
+#include "kit/routes/CouponChooserRoute.h"
 #include "kit/routes/InvoiceRoute.h"
+#include "kit/routes/NewGiftCardRoute.h"
+#include "kit/routes/PayGiftCardsRoute.h"
+#include "kit/routes/TCodeRoute.h"
 #include "region/AddressModel.h"
 #include "services/progress_hud.h"
 #include "ui/animation.h"
@@ -45,15 +49,6 @@ std::optional<std::string> infoText(const fnd::Notification& notification, const
   return std::nullopt;
 }
 
-// Pushes a page another feature registered by class name; a page not registered yet does nothing.
-void pushRegistered(ui::ViewController& from, const std::string& className, const fnd::AnyMap& parameters,
-                    bool animated) {
-  auto page = ScreenRegistry::make(className, parameters);
-  auto* navigation = from.navigationController();
-  if (!page || !navigation) return;
-  page->hidesBottomBarWhenPushed = true;
-  navigation->pushViewController(page, animated);
-}
 }  // namespace
 
 ShoppingOrderCtr::~ShoppingOrderCtr() {
@@ -399,12 +394,11 @@ void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
   table.deselectRowAtIndexPath(path, true);
   if (!orderData_) return;
   auto page = self<ShoppingOrderCtr>();
-  std::weak_ptr<ui::ViewController> orderPage = std::static_pointer_cast<ui::ViewController>(page);
   switch (path.section) {
     case AddressSection:
       if (draft_.address.hasEntries()) {
         mall::open(*this, AddressInfoRoute{*draft_.address.list});
-      } else if (auto editor = ScreenRegistry::make("EditAddressViewController")) {
+      } else if (auto editor = Router::make(AddressEditorRoute{})) {
         presentViewController(ui::make<ui::NavigationController>(editor), true);
       }
       break;
@@ -429,11 +423,7 @@ void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
     case CouponSection: {
       CouponBlock block = fnd::weakly(
           page, [](auto p, std::shared_ptr<CouponModel> coupon, long index) { p->chooseCoupon(coupon, index); });
-      pushRegistered(*this, CouponChooser::kClassName,
-                     {{CouponChooser::kSelectedCouponTag, static_cast<long>(draft_.coupon.tag)},
-                      {CouponChooser::kDataDic, draft_.coupon.map},
-                      {CouponChooser::kChoosedCoupon, block}},
-                     true);
+      mall::open(*this, CouponChooserRoute{static_cast<long>(draft_.coupon.tag), draft_.coupon.map, block});
       break;
     }
     case GiftCardSection:
@@ -445,7 +435,7 @@ void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
       if (!draft_.mayEnterTCode()) break;
       fnd::Value diction = {{"productIds", draft_.goods.productIds}, {"numbers", draft_.goods.numbers}};
       if (draft_.address.chosen) diction["regionId"] = draft_.address.chosen->regionId;
-      pushRegistered(*this, "MyTYardController", {{"diction", diction}, {"orderPage", orderPage}}, true);
+      mall::open(*this, TCodeRoute{diction});
       break;
     }
     default:
@@ -468,12 +458,9 @@ void ShoppingOrderCtr::requestCardList() {
         auto p = weak.lock();
         if (!p || !ok) return;
         std::weak_ptr<ui::ViewController> orderPage = std::static_pointer_cast<ui::ViewController>(p);
-        if (!cards.empty()) {
-          // The card used last time, only when there is one: no choice marks no card.
-          fnd::AnyMap parameters{{"mutableArr", cards}, {"orderPage", orderPage}};
-          if (p->draft_.giftCard.seleNumber) parameters.set("seleNum", *p->draft_.giftCard.seleNumber);
-          pushRegistered(*p, "MyGiftCardController", std::move(parameters), true);
-        } else pushRegistered(*p, "EmployNewCardController", {{"orderPage", orderPage}}, true);
+        // The card used last time, only when there is one: no choice marks no card.
+        if (!cards.empty()) mall::open(*p, PayGiftCardsRoute{std::move(cards), p->draft_.giftCard.seleNumber, orderPage});
+        else mall::open(*p, NewGiftCardRoute{orderPage});
       },
       dismiss)));
 }

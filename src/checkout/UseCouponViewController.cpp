@@ -3,7 +3,8 @@
 #include "coupon/CouponRule.h"
 #include "foundation/log.h"
 #include "kit/PPHudView.h"
-#include "kit/ScreenRegistry.h"
+#include "kit/Router.h"
+#include "kit/routes/CouponChooserRoute.h"
 #include "ui/navigation.h"
 
 namespace mall {
@@ -73,11 +74,11 @@ void UseCouponViewController::ruleBtnClick() {
 }
 
 void registerCouponChooser() {
-  ScreenRegistry::registerScreen(CouponChooser::kClassName, [](const fnd::AnyMap& parameters) {
+  Router::implement<CouponChooserRoute>([](const CouponChooserRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<UseCouponViewController>();
-    page->setSelectedCouponTag(parameters.get<long>(CouponChooser::kSelectedCouponTag).value_or(-1));
-    page->setDataDic(parameters.get<fnd::Value>(CouponChooser::kDataDic).value_or(fnd::Value::object()));
-    if (auto block = parameters.get<CouponChoiceBlock>(CouponChooser::kChoosedCoupon)) page->setChoosedCoupon(*block);
+    page->setSelectedCouponTag(route.selectedCouponTag);
+    page->setDataDic(route.dataDic);
+    if (route.choosedCoupon) page->setChoosedCoupon(route.choosedCoupon);
     return page;
   });
 }

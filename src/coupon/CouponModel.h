@@ -42,19 +42,7 @@ using CouponList = std::vector<std::shared_ptr<CouponModel>>;
 // The coupons of `map[key]`; none when the map, the key or an array there is missing.
 CouponList couponListOf(const fnd::Value& map, const char* key);
 
-// The checkout's coupon chooser ("UseCouponViewController", opened by class name). Its opener
-// passes these parameters; the chooser reports each choice through the block: the coupon ticked
-// with its index in "available" (the chooser then closes), or nothing and −1 when the ticked
-// coupon is unticked (the chooser stays).
+// What the checkout's coupon chooser (CouponChooserRoute) tells its opener of each choice.
 using CouponChoiceBlock = std::function<void(std::shared_ptr<CouponModel> coupon, long index)>;
-namespace CouponChooser {
-inline constexpr const char* kClassName = "UseCouponViewController";
-// long: index in "available" of the coupon applied now, −1 for none (an index past the list marks nothing).
-inline constexpr const char* kSelectedCouponTag = "selectedCouponTag";
-// fnd::Value: the order's coupon map {"available": [...], "unavailable": [...]}.
-inline constexpr const char* kDataDic = "dataDic";
-// CouponChoiceBlock.
-inline constexpr const char* kChoosedCoupon = "choosedCoupon";
-}  // namespace CouponChooser
 
 }  // namespace mall

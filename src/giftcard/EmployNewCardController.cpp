@@ -6,7 +6,8 @@
 #include "giftcard/EmployNewCardNotification.h"
 #include "giftcard/GiftCardModel.h"
 #include "giftcard/MyGiftCardController.h"
-#include "kit/ScreenRegistry.h"
+#include "kit/Router.h"
+#include "kit/routes/NewGiftCardRoute.h"
 #include "kit/Tools.h"
 #include "ui/application.h"
 #include "ui/gesture.h"
@@ -49,9 +50,9 @@ std::shared_ptr<EmployNewCardController> makeEmployNewCardScene() {
 
 void registerEmployNewCardScene() {
   ui::Storyboard::registerController(kGiftCardAndHStoryboard, kEmployNewCardScene, [] { return makeEmployNewCardScene(); });
-  ScreenRegistry::registerScreen(kEmployNewCardScene, [](const fnd::AnyMap& parameters) {
+  Router::implement<NewGiftCardRoute>([](const NewGiftCardRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = makeEmployNewCardScene();
-    page->orderPage = orderPageParameter(parameters);
+    page->orderPage = route.orderPage;
     return page;
   });
 }

@@ -30,7 +30,7 @@ class EmployNewCardController : public BaseViewController, public ui::TextFieldD
   bool shouldChangeCharactersInRange(ui::TextField& field, ui::Range range, const std::string& replacement) override;
 };
 
-// The scene of the storyboard (also opened by class name, with "orderPage").
+// The scene of the storyboard and the route NewGiftCardRoute.
 void registerEmployNewCardScene();
 
 }  // namespace mall

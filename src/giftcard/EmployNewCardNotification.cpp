@@ -28,10 +28,4 @@ void employCardAndReturn(ui::ViewController& page, const std::shared_ptr<ui::Vie
   if (auto* navigation = page.navigationController()) navigation->popToViewController(orderPage.get(), true);
 }
 
-std::weak_ptr<ui::ViewController> orderPageParameter(const fnd::AnyMap& parameters) {
-  if (auto strong = parameters.get<std::shared_ptr<ui::ViewController>>("orderPage")) return *strong;
-  if (auto weak = parameters.get<std::weak_ptr<ui::ViewController>>("orderPage")) return *weak;
-  return {};
-}
-
 }  // namespace mall

@@ -32,8 +32,4 @@ std::shared_ptr<ui::ViewController> orderPageBelow(ui::ViewController& page,
 void employCardAndReturn(ui::ViewController& page, const std::shared_ptr<ui::ViewController>& orderPage,
                          const EmployNewCardValues& values);
 
-// The order page as an opener passes it in a screen's parameters ("orderPage": a shared or weak
-// pointer to the screen).
-std::weak_ptr<ui::ViewController> orderPageParameter(const fnd::AnyMap& parameters);
-
 }  // namespace mall

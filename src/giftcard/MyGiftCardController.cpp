@@ -8,7 +8,9 @@
 #include "foundation/numbers.h"
 #include "giftcard/EmployNewCardNotification.h"
 #include "giftcard/GiftCardDetailsController.h"
-#include "kit/ScreenRegistry.h"
+#include "kit/Router.h"
+#include "kit/routes/NewGiftCardRoute.h"
+#include "kit/routes/PayGiftCardsRoute.h"
 #include "kit/Tools.h"
 #include "network/CommonModel.h"
 #include "ui/animation.h"
@@ -228,7 +230,7 @@ void MyGiftCardController::backAction(ui::Control*) {
 }
 
 void MyGiftCardController::newCardAction() {
-  auto page = ScreenRegistry::make(kEmployNewCardScene, {{"orderPage", orderPage}});
+  auto page = Router::make(NewGiftCardRoute{orderPage});
   if (page && navigationController()) navigationController()->pushViewController(page, false);
 }
 
@@ -258,12 +260,11 @@ void registerGiftCardCheckoutScreens() {
   ui::Nib::registerNib(kPayPasswordFooterXib, [] {
     return std::vector<std::shared_ptr<ui::View>>{ui::make<PayPasswordFooter>(ui::Rect(0, 0, 375, 50))};
   });
-  ScreenRegistry::registerScreen("MyGiftCardController", [](const fnd::AnyMap& parameters) {
+  Router::implement<PayGiftCardsRoute>([](const PayGiftCardsRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::make<MyGiftCardController>();
-    page->setMutableArr(parameters.get<std::vector<std::shared_ptr<MyGiftCardListModel>>>("mutableArr")
-                            .value_or(std::vector<std::shared_ptr<MyGiftCardListModel>>{}));
-    page->setSeleNum(parameters.get<std::string>("seleNum"));
-    page->orderPage = orderPageParameter(parameters);
+    page->setMutableArr(route.cards);
+    page->setSeleNum(route.seleNum);
+    page->orderPage = route.orderPage;
     return page;
   });
 }

@@ -97,9 +97,7 @@ class MyGiftCardController : public BaseViewController,
   std::string footerText() const { return footerView ? footerView->textField->text() : std::string(); }
 };
 
-// The pay-password footer's nib and the class name "MyGiftCardController", whose parameters are
-// "mutableArr" (std::vector<std::shared_ptr<MyGiftCardListModel>>), "seleNum" (std::string, when a
-// card was used before) and "orderPage" (the order page, a shared or weak ui::ViewController pointer).
+// The pay-password footer's nib and the card list's route (PayGiftCardsRoute).
 void registerGiftCardCheckoutScreens();
 
 }  // namespace mall

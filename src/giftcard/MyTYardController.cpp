@@ -5,7 +5,8 @@
 #include "foundation/http_client.h"
 #include "foundation/notification_center.h"
 #include "kit/PPHudView.h"
-#include "kit/ScreenRegistry.h"
+#include "kit/Router.h"
+#include "kit/routes/TCodeRoute.h"
 #include "kit/Tools.h"
 #include "ui/application.h"
 #include "ui/gesture.h"
@@ -101,10 +102,10 @@ void MyTYardController::SubmitTMa() {
 
 void registerTYardScreens() {
   ui::Storyboard::registerController(MyTYardController::kStoryboard, MyTYardController::kIdentifier, makeTYardScene);
-  ScreenRegistry::registerScreen(MyTYardController::kIdentifier, [](const fnd::AnyMap& parameters) {
+  Router::implement<TCodeRoute>([](const TCodeRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::Storyboard::instantiateAs<MyTYardController>(MyTYardController::kStoryboard,
                                                                  MyTYardController::kIdentifier);
-    if (auto order = parameters.get<fnd::Value>("diction")) page->setDiction(*order);
+    if (page) page->setDiction(route.diction);
     return page;
   });
 }

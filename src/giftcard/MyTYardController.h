@@ -5,8 +5,7 @@
 // "couponCode" and "couponValue", std::string, as the store wrote them) and the page goes back.
 // A refusal shows the store's message and keeps the code for another try.
 //
-// Opened by class name ("MyTYardController") with the parameter "diction" (fnd::Value: an object
-// of "productIds", "numbers" and, when the order has an address, "regionId").
+// Opened by TCodeRoute with the order's goods.
 #include <memory>
 #include <string>
 

@@ -6,6 +6,7 @@
 #include "coupon/CouponRule.h"
 #include "foundation/numbers.h"
 #include "kit/Router.h"
+#include "kit/routes/CouponChooserRoute.h"
 #include "kit/routes/OrderPayRoute.h"
 #include "kit/ColorExtensions.h"
 #include "kit/GlobalUtil.h"
@@ -428,10 +429,7 @@ void OrderDetailCtr::openCouponChooser() {
     page->normalSelectedCouponTag = index;
     page->refreshUI();
   });
-  ScreenRegistry::push(*this, CouponChooser::kClassName,
-                       {{CouponChooser::kSelectedCouponTag, normalSelectedCouponTag},
-                        {CouponChooser::kDataDic, dataDic},
-                        {CouponChooser::kChoosedCoupon, choice}});
+  mall::open(*this, CouponChooserRoute{normalSelectedCouponTag, dataDic, choice});
 }
 
 void OrderDetailCtr::refreshUI() {

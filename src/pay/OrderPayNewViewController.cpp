@@ -324,7 +324,6 @@ void registerPayScreens() {
     page->backTapy = parameters.get<int>("backTapy").value_or(OrderPayNewViewController::BackToCart);
     return std::static_pointer_cast<ui::ViewController>(page);
   });
-  ScreenRegistry::registerScreen<PaySuccessViewController>("PaySuccessViewController");
   Router::implement<OrderPayRoute>([](const OrderPayRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::Storyboard::instantiateAs<OrderPayNewViewController>(kAboutVCStoryboard, kOrderPayNewScene);
     if (!page) return nullptr;

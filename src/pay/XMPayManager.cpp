@@ -11,7 +11,7 @@
 #include "foundation/lifetime.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
-#include "kit/ScreenRegistry.h"
+#include "pay/PaySuccessViewController.h"
 #include "kit/Tools.h"
 #include "network/LoginModel.h"
 #include "services/payment_client.h"
@@ -145,9 +145,9 @@ bool XMPayManager::verifySignature(const AlixPayResult& result) {
 void XMPayManager::parseResult(const fnd::Value& dic) {
   if (!sharedInstance().takePaidResult(dic)) return;
   auto navigation = selectedTabNavigation();
-  auto page = ScreenRegistry::make("PaySuccessViewController");
-  if (!navigation || !page) {
-    fnd::log("pay result: no pay-result page or no selected tab to show it on");
+  auto page = ui::make<PaySuccessViewController>();
+  if (!navigation) {
+    fnd::log("pay result: no selected tab to show the pay-result page on");
     return;
   }
   navigation->pushViewController(page, true);

@@ -63,7 +63,7 @@ class XMPayManager {
   static std::string returnScheme();
 
   // The return-URL road: a paid result for the order being paid pushes a new
-  // "PaySuccessViewController" (animated) onto the navigation controller of the selected tab;
+  // pay-success page (animated) onto the navigation controller of the selected tab;
   // anything else shows the alert.
   static void parseResult(const fnd::Value& dic);
 

@@ -7,11 +7,11 @@
 #include "foundation/notification_center.h"
 #include "kit/ColorExtensions.h"
 #include "kit/PhotoBrowser.h"
-#include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
 #include "kit/routes/RuleWebRoute.h"
 #include "kit/routes/StoreAroundRoute.h"
 #include "kit/Router.h"
+#include "product/GoodsCommentsAndOdersCtr.h"
 #include "product/SingleGoodsCtr.h"
 #include "product/SingleGoodsDetailCells.h"
 #include "region/HomePageModel.h"
@@ -488,7 +488,12 @@ void GDS_BaseInfoView::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
 }
 
 void GDS_BaseInfoView::goodsCommAndOdersCtr() {
-  if (auto page = parentCtr.lock()) ScreenRegistry::push(*page, "GoodsCommentsAndOdersCtr", {{"goodsId", page->goodsId}});
+  if (auto page = parentCtr.lock()) {
+    auto reviews = ui::make<GoodsCommentsAndOdersCtr>();
+    reviews->goodsId = page->goodsId;
+    reviews->hidesBottomBarWhenPushed = true;
+    if (auto* navigation = page->navigationController()) navigation->pushViewController(reviews, true);
+  }
 }
 
 void GDS_BaseInfoView::goToWebView(const std::string& url, const std::string& title) {

@@ -6,7 +6,6 @@
 #include "foundation/text.h"
 #include "kit/ColorExtensions.h"
 #include "kit/PhotoBrowser.h"
-#include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
 #include "network/LoginModel.h"
 #include "services/keyboard_manager.h"
@@ -396,14 +395,6 @@ void GoodsCommentsAndOdersCtr::sendCommentReplayContent(const std::string& conte
         sdk::ProgressHUD::hideAllHUDsForView(*page->view(), true);
         if (success) Tools::alertWithMessage("回复成功");
       }));
-}
-
-void registerGoodsCommentsScreen() {
-  ScreenRegistry::registerScreen("GoodsCommentsAndOdersCtr", [](const fnd::AnyMap& parameters) {
-    auto page = ui::make<GoodsCommentsAndOdersCtr>();
-    page->goodsId = parameters.get<std::string>("goodsId").value_or("");
-    return page;
-  });
 }
 
 }  // namespace mall

@@ -5,7 +5,7 @@
 // loads further pages (an empty page ends the list), photos open the photo browser, and a
 // logged-in shopper replies to a review through a bar above the keyboard.
 //
-// Opened by class name with {"goodsId": text}.
+// Made by the product page with the goods id.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -99,8 +99,5 @@ class GoodsCommentsAndOdersCtr : public BaseViewController,
   std::shared_ptr<GCS_CommentCell> measuringCell_;  // a row built only to measure heights
   std::shared_ptr<InputView_Simple> retiredInput_;
 };
-
-// Registers the reviews page under its class name.
-void registerGoodsCommentsScreen();
 
 }  // namespace mall

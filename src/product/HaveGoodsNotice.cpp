@@ -6,7 +6,6 @@
 #include "foundation/lifetime.h"
 #include "kit/ColorExtensions.h"
 #include "kit/FormRowTextField.h"
-#include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
 #include "kit/WSAlertCenter.h"
 #include "network/BaseData.h"
@@ -178,14 +177,6 @@ void HaveGoodsNoticeViewController::clickCommit() {
         if (!ok) return;
         if (auto* nav = page->navigationController()) nav->popViewControllerAnimated(true);
       }));
-}
-
-void registerHaveGoodsNoticeScreen() {
-  ScreenRegistry::registerScreen("HaveGoodsNoticeViewController", [](const fnd::AnyMap& parameters) {
-    auto page = ui::make<HaveGoodsNoticeViewController>();
-    page->setProductId(parameters.get<std::string>("productId").value_or(""));
-    return page;
-  });
 }
 
 }  // namespace mall

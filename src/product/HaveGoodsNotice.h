@@ -3,7 +3,7 @@
 // mobile number or an e-mail address, and the store is asked to tell that contact when the
 // product is back in the current delivery region. No login is needed.
 //
-// Opened by class name with {"productId": text}.
+// Made by the product page with the product's id.
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,8 +66,5 @@ class HaveGoodsNoticeViewController : public BaseViewController,
   void storeText(const ui::TextField& field, const std::string& text);
   std::shared_ptr<ui::View> footerView();
 };
-
-// Registers the form under its class name.
-void registerHaveGoodsNoticeScreen();
 
 }  // namespace mall

@@ -18,6 +18,7 @@
 #include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
 #include "network/UserManager.h"
+#include "product/HaveGoodsNotice.h"
 #include "region/HomePageModel.h"
 #include "region/RegionPickers.h"
 #include "services/progress_hud.h"
@@ -236,7 +237,10 @@ void SingleGoodsCtr::UpdateShoppingBarGoodsNumber() {
 }
 
 void SingleGoodsCtr::noticeMeWhenHaveGoods() {
-  ScreenRegistry::push(*this, "HaveGoodsNoticeViewController", {{"productId", goodsId}});
+  auto form = ui::make<HaveGoodsNoticeViewController>();
+  form->setProductId(goodsId);
+  form->hidesBottomBarWhenPushed = true;
+  if (auto* navigation = navigationController()) navigation->pushViewController(form, true);
 }
 
 void SingleGoodsCtr::goToShoppingCarCtr() {

@@ -6,6 +6,7 @@
 
 #include "kit/LoadingPageViewController.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/AddressEditorRoute.h"
 #include "kit/routes/AddressInfoRoute.h"
 #include "kit/Router.h"
 #include "region/AddressBook.h"
@@ -50,7 +51,8 @@ void registerRegionScreens() {
     page->setDefaultID("");
     return page;
   });
-  ScreenRegistry::registerScreen<EditAddressViewController>("EditAddressViewController");
+  Router::implement<AddressEditorRoute>(
+      [](const AddressEditorRoute&) -> std::shared_ptr<ui::ViewController> { return ui::make<EditAddressViewController>(); });
   ScreenRegistry::registerScreen<AddressViewController>("AddressViewController");
   ScreenRegistry::registerScreen<MyAddressViewController>("MyAddressViewController");
   AddressType::registerNib();

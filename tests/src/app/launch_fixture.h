@@ -26,8 +26,6 @@ class LaunchTest : public SessionTest {
     SessionTest::SetUp();
     mall::ScreenRegistry::registerScreen("IntroPageViewController",
                                          [](const fnd::AnyMap&) { return ui::make<StandInScreen>("引导页"); });
-    mall::ScreenRegistry::registerScreen("PaySuccessViewController",
-                                         [](const fnd::AnyMap&) { return ui::make<StandInScreen>("支付成功"); });
   }
   void TearDown() override {
     if (previousTerminate_) std::set_terminate(previousTerminate_);

@@ -16,15 +16,21 @@
 #include "cart/ShoppingCartViewController.h"
 #include "checkout/InvoiceViewController.h"
 #include "checkout/ShoppingOrderCtr.h"
+#include "checkout/UseCouponViewController.h"
 #include "coupon/CouponEventListController.h"
 #include "coupon/CouponViewController.h"
+#include "giftcard/EmployNewCardController.h"
 #include "giftcard/GiftCardController.h"
+#include "giftcard/MyGiftCardController.h"
+#include "giftcard/MyTYardController.h"
 #include "home/GoodsBaseCtr.h"
 #include "home/HomePageViewController.h"
 #include "home/HomeViewController.h"
 #include "kit/Router.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/AddressEditorRoute.h"
 #include "kit/routes/AddressInfoRoute.h"
+#include "kit/routes/CouponChooserRoute.h"
 #include "kit/routes/CouponEventListRoute.h"
 #include "kit/routes/GiftCardRoute.h"
 #include "kit/routes/LocateRoute.h"
@@ -32,10 +38,12 @@
 #include "kit/routes/InvoiceRoute.h"
 #include "kit/routes/LoginRoute.h"
 #include "kit/routes/LogisticsTrackingRoute.h"
+#include "kit/routes/NewGiftCardRoute.h"
 #include "kit/routes/OrderDetailRoute.h"
 #include "kit/routes/OrderListRoute.h"
 #include "kit/routes/OrderPayRoute.h"
 #include "kit/routes/OrderSubmitSucceedRoute.h"
+#include "kit/routes/PayGiftCardsRoute.h"
 #include "kit/routes/ProductListRoute.h"
 #include "kit/routes/ProductRoute.h"
 #include "kit/routes/ReviewRoute.h"
@@ -45,6 +53,7 @@
 #include "kit/routes/ShoppingCartRoute.h"
 #include "kit/routes/ShoppingOrderRoute.h"
 #include "kit/routes/StoreAroundRoute.h"
+#include "kit/routes/TCodeRoute.h"
 #include "kit/routes/WebRoute.h"
 #include "logistics/LogisticsTrackingViewController.h"
 #include "order/OrderDetailCtr.h"
@@ -54,6 +63,8 @@
 #include "product/SGCI_BaseCtr.h"
 #include "product/SingleGoodsCtr.h"
 #include "region/AddressBook.h"
+#include "region/AddressContainers.h"
+#include "region/EditAddressViewController.h"
 #include "region/LocateViewController.h"
 #include "review/AgainGoodsAssess.h"
 #include "review/GoodsCommentVc.h"
@@ -93,7 +104,11 @@ using AllRoutes = RouteList<
     Opens<mall::StoreAroundRoute, mall::StoreAroundCtr>, Opens<mall::ReviewRoute, mall::GoodsCommentVc>,
     Opens<mall::CouponEventListRoute, mall::CouponEventListController>,
     Opens<mall::MyCouponsRoute, mall::CouponViewController>, Opens<mall::GiftCardRoute, mall::GiftCardController>,
-    Opens<mall::LocateRoute, mall::LocateViewController>>;
+    Opens<mall::LocateRoute, mall::LocateViewController>,
+    Opens<mall::CouponChooserRoute, mall::UseCouponViewController>, Opens<mall::TCodeRoute, mall::MyTYardController>,
+    Opens<mall::PayGiftCardsRoute, mall::MyGiftCardController>,
+    Opens<mall::NewGiftCardRoute, mall::EmployNewCardController>,
+    Opens<mall::AddressEditorRoute, mall::EditAddressViewController>>;
 
 template <class Route, class Screen>
 void expectOpens(Opens<Route, Screen>) {
@@ -181,9 +196,8 @@ TEST_F(RoutesTest, OpenPushesTheScreenAndARouteNobodyImplementsOpensNothing) {
   EXPECT_FALSE(mall::open(*alone, mall::OrderSubmitSucceedRoute{fnd::Value::object()})) << "no navigation to push on";
 }
 
-// The names that arrive from outside the app's code, each with the screen it opens; and the
-// screens still opened by name in the app (no route yet): a name nobody registers is a tap that
-// does nothing.
+// The names that arrive from outside the app's code, each with the screen it opens: a name nobody
+// registers is a tap that does nothing.
 TEST_F(RoutesTest, NamesFromOutsideOpenTheirScreens) {
   using Check = std::function<bool(const std::shared_ptr<ui::ViewController>&)>;
   const std::pair<const char*, Check> outside[] = {
@@ -210,15 +224,10 @@ TEST_F(RoutesTest, NamesFromOutsideOpenTheirScreens) {
       {"GoodsImgAndIntroduceCtr", isA<mall::SGCI_BaseCtr>},
       {"GoodsStanderParCtr", isA<mall::SGCI_BaseCtr>},
       {"OrderPayNewViewController", isA<mall::OrderPayNewViewController>},
+      // The terminal client's demo opens the member's address page by name.
+      {"MyAddressViewController", isA<mall::MyAddressViewController>},
   };
   for (const auto& [name, opens] : outside) EXPECT_TRUE(opens(mall::ScreenRegistry::make(name))) << name;
-
-  const char* const notYetRouted[] = {"CollectProductsViewController", "EditAddressViewController",
-                                      "EmployNewCardController",       "GoodsCommentsAndOdersCtr",
-                                      "HaveGoodsNoticeViewController", "MyAddressViewController",
-                                      "MyGiftCardController",          "MyTYardController",
-                                      "PaySuccessViewController",      "UseCouponViewController"};
-  for (const char* name : notYetRouted) EXPECT_NE(mall::ScreenRegistry::make(name), nullptr) << name;
 
   const std::pair<const char*, const char*> scenes[] = {{"PayAboutStoryboard", "ServiceViewCon"},
                                                         {"PayAboutStoryboard", "ProgressQueryViewController"},

@@ -8,7 +8,8 @@
 #include "checkout/UseCouponViewController.h"
 #include "coupon/CouponCell.h"
 #include "coupon/CouponRule.h"
-#include "kit/ScreenRegistry.h"
+#include "kit/Router.h"
+#include "kit/routes/CouponChooserRoute.h"
 #include "support/app_test.h"
 #include "ui/navigation.h"
 
@@ -40,13 +41,10 @@ class CouponChooserTest : public AppTest {
   }
   // Opens the chooser as the order pages do; `withBlock` false opens it without a choice block.
   std::shared_ptr<UseCouponViewController> open(const fnd::Value& map, long index, bool withBlock = true) {
-    fnd::AnyMap parameters{{CouponChooser::kSelectedCouponTag, index}, {CouponChooser::kDataDic, map}};
+    mall::CouponChooserRoute route{index, map};
     if (withBlock)
-      parameters.set(CouponChooser::kChoosedCoupon, CouponChoiceBlock([this](std::shared_ptr<CouponModel> c, long i) {
-                       reports.push_back({c ? c->couponSn : "", i});
-                     }));
-    auto page = std::dynamic_pointer_cast<UseCouponViewController>(
-        ScreenRegistry::make(CouponChooser::kClassName, parameters));
+      route.choosedCoupon = [this](std::shared_ptr<CouponModel> c, long i) { reports.push_back({c ? c->couponSn : "", i}); };
+    auto page = std::dynamic_pointer_cast<UseCouponViewController>(mall::Router::make(route));
     EXPECT_TRUE(page);
     ui_.pushController(page);
     return page;

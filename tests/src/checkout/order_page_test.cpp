@@ -15,8 +15,10 @@
 #include "coupon/CouponModel.h"
 #include "giftcard/MyGiftCardController.h"
 #include "client_support/route_stub.h"
-#include "kit/ScreenRegistry.h"
+#include "kit/routes/CouponChooserRoute.h"
 #include "kit/routes/InvoiceRoute.h"
+#include "kit/routes/PayGiftCardsRoute.h"
+#include "kit/routes/TCodeRoute.h"
 #include "kit/routes/ShoppingOrderRoute.h"
 #include "services/customer_service_chat.h"
 #include "ui/navigation.h"
@@ -76,10 +78,6 @@ class OrderPageTest : public SessionTest {
     setApiToken("api-token");
     ui_.push<ui::ViewController>();
   }
-  void TearDown() override {
-    for (const auto& name : stubbed_) ScreenRegistry::registerScreen(name, {});
-    SessionTest::TearDown();
-  }
   std::shared_ptr<ShoppingOrderCtr> open(const fnd::Value& info, const ShoppingOrderRoute& inputs = {}) {
     store.reply("GET", kPageInfo, envelope(info));
     return openWithReply(inputs);
@@ -115,18 +113,6 @@ class OrderPageTest : public SessionTest {
       out.push_back(page.heightForRowAtIndexPath(*page.tableView, {s, 0}).value_or(-1));
     return out;
   }
-  // A stand-in page registered by class name, recording the parameters it was opened with.
-  std::shared_ptr<fnd::AnyMap> stub(const std::string& name) {
-    auto seen = std::make_shared<fnd::AnyMap>();
-    ScreenRegistry::registerScreen(name, [seen, name](const fnd::AnyMap& parameters) {
-      *seen = parameters;
-      auto page = ui::make<ui::ViewController>();
-      page->setTitle(name);
-      return page;
-    });
-    stubbed_.push_back(name);
-    return seen;
-  }
   void postCard(ShoppingOrderCtr& page, const fnd::AnyMap& info) {
     std::shared_ptr<ui::ViewController> poster =
         std::static_pointer_cast<ui::ViewController>(page.self<ShoppingOrderCtr>());
@@ -134,7 +120,6 @@ class OrderPageTest : public SessionTest {
   }
   std::string footerAmount(ShoppingOrderCtr& page) { return page.orderFooterView->realPayMoney->text(); }
 
-  std::vector<std::string> stubbed_;
 };
 
 TEST_F(OrderPageTest, LoadDerivesTheDefaultsAndSizesTheSections) {
@@ -378,23 +363,25 @@ TEST_F(OrderPageTest, GiftCardResultsCountOnlyWhenPostedForThisPage) {
 // The card list hears of the card used last time only when there is one: with none it marks no
 // card; after a result with an index it marks that one.
 TEST_F(OrderPageTest, TheCardListIsToldOfALastChoiceOnlyWhenOneWasMade) {
-  auto cards = stub("MyGiftCardController");
+  RouteStub<PayGiftCardsRoute> cardsPage;
   store.reply("GET", "/api/app/100/memberGiftcard/getPayMemberGiftcardList.json",
               envelope({{{"cardNumber", "G1"}, {"balance", "100"}}, {{"cardNumber", "G2"}, {"balance", "50"}}}));
   auto page = open(pageInfo());
   auto openCards = [&] {
     ui_.selectRow(*page->tableView, {ShoppingOrderCtr::GiftCardSection, 0});
-    ASSERT_TRUE(waitFor([&] { return ui_.top()->screenTitle() == "MyGiftCardController"; }));
+    ASSERT_TRUE(waitFor([&] { return RouteStub<PayGiftCardsRoute>::of(ui_.top()) != nullptr; }));
   };
   openCards();
-  EXPECT_FALSE(cards->contains("seleNum"));
-  EXPECT_TRUE(cards->get<std::vector<std::shared_ptr<MyGiftCardListModel>>>("mutableArr"));
+  auto cards = RouteStub<PayGiftCardsRoute>::of(ui_.top());
+  EXPECT_FALSE(cards->seleNum);
+  EXPECT_EQ(cards->cards.size(), 2u);
+  EXPECT_EQ(cards->orderPage.lock().get(), page.get());
   ui_.back();
   ui_.settle();
 
   postCard(*page, {{"balance", std::string("50")}, {"payPwd", std::string("pay-1")}, {"seleNumber", std::string("1")}});
   openCards();
-  EXPECT_EQ(cards->get<std::string>("seleNum"), "1");
+  EXPECT_EQ(RouteStub<PayGiftCardsRoute>::of(ui_.top())->seleNum, "1");
 }
 
 TEST_F(OrderPageTest, AReloadAfterAnAddressChangeKeepsTheShoppersChoicesButDropsTheTCode) {
@@ -448,10 +435,12 @@ TEST_F(OrderPageTest, AReloadAfterAnAddressChangeKeepsTheShoppersChoicesButDrops
 }
 
 TEST_F(OrderPageTest, TapsOpenTheChildPagesWithTheirInputs) {
-  auto coupons = stub("UseCouponViewController");
+  CouponChooserRoute coupons;
+  RouteStub<CouponChooserRoute> couponsPage([&](const CouponChooserRoute& route) { coupons = route; });
   InvoiceRoute invoice;
   RouteStub<InvoiceRoute> invoicePage([&](const InvoiceRoute& route) { invoice = route; });
-  auto tcode = stub("MyTYardController");
+  TCodeRoute tcode;
+  RouteStub<TCodeRoute> tcodePage([&](const TCodeRoute& route) { tcode = route; });
   auto page = open(pageInfo());
   auto back = [&] {
     ui_.navigation()->popViewControllerAnimated(false);
@@ -459,14 +448,14 @@ TEST_F(OrderPageTest, TapsOpenTheChildPagesWithTheirInputs) {
   };
   ui_.selectRow(*page->tableView, {ShoppingOrderCtr::CouponSection, 0});
   ui_.settle();
-  EXPECT_EQ(coupons->get<std::int64_t>("selectedCouponTag"), 0);
-  auto chosen = coupons->get<ShoppingOrderCtr::CouponBlock>("choosedCoupon");
+  EXPECT_EQ(coupons.selectedCouponTag, 0);
+  auto chosen = coupons.choosedCoupon;
   ASSERT_TRUE(chosen);
   back();
   auto second = std::make_shared<CouponModel>();
   second->couponSn = "C2";
   second->couponValue = "30";
-  (*chosen)(second, 1);
+  chosen(second, 1);
   EXPECT_EQ(page->draft().coupon.sn, "C2");
   EXPECT_EQ(footerAmount(*page), "￥1009.80");
 
@@ -479,9 +468,7 @@ TEST_F(OrderPageTest, TapsOpenTheChildPagesWithTheirInputs) {
 
   ui_.selectRow(*page->tableView, {ShoppingOrderCtr::TCodeSection, 0});
   ui_.settle();
-  auto diction = tcode->get<fnd::Value>("diction");
-  ASSERT_TRUE(diction);
-  EXPECT_EQ(*diction, (fnd::Value{{"productIds", "1001,1002"}, {"numbers", "2,1"}, {"regionId", "1803"}}));
+  EXPECT_EQ(tcode.diction, (fnd::Value{{"productIds", "1001,1002"}, {"numbers", "2,1"}, {"regionId", "1803"}}));
   back();
 
   // The delivery-time picker: "完成" right away gives the first day and slot; another day resets

@@ -14,7 +14,9 @@
 #include "giftcard/EmployNewCardNotification.h"
 #include "giftcard/MyGiftCardController.h"
 #include "giftcard_fixture.h"
-#include "kit/ScreenRegistry.h"
+#include "kit/Router.h"
+#include "kit/routes/NewGiftCardRoute.h"
+#include "kit/routes/PayGiftCardsRoute.h"
 #include "ui/scene.h"
 
 namespace giftcard_checkout_test {
@@ -56,11 +58,10 @@ class GiftCardCheckoutTest : public GiftCardTest {
     }
     return out;
   }
-  // The bound-card page opened by the order page, as it opens it by class name.
+  // The bound-card page opened by the order page, as it opens it by its route.
   std::shared_ptr<MyGiftCardController> openCards(std::size_t n, std::optional<std::string> seleNum) {
-    fnd::AnyMap parameters{{"mutableArr", cards(n)}, {"orderPage", std::shared_ptr<ui::ViewController>(order_)}};
-    if (seleNum) parameters.set("seleNum", *seleNum);
-    auto page = std::dynamic_pointer_cast<MyGiftCardController>(mall::ScreenRegistry::make("MyGiftCardController", parameters));
+    auto page = std::dynamic_pointer_cast<MyGiftCardController>(mall::Router::make(
+        mall::PayGiftCardsRoute{cards(n), std::move(seleNum), std::shared_ptr<ui::ViewController>(order_)}));
     EXPECT_TRUE(page);
     nav_->pushViewController(page, false);
     ui_.settle();
@@ -198,8 +199,8 @@ TEST_F(GiftCardCheckoutTest, TheListSlidesUpWhileTheKeyboardWouldCoverThePayPass
 class NewCardTest : public GiftCardCheckoutTest {
  protected:
   std::shared_ptr<EmployNewCardController> openNewCard() {
-    auto page = std::dynamic_pointer_cast<EmployNewCardController>(mall::ScreenRegistry::make(
-        "EmployNewCardController", {{"orderPage", std::shared_ptr<ui::ViewController>(order_)}}));
+    auto page = std::dynamic_pointer_cast<EmployNewCardController>(
+        mall::Router::make(mall::NewGiftCardRoute{std::shared_ptr<ui::ViewController>(order_)}));
     EXPECT_TRUE(page);
     nav_->pushViewController(page, false);
     ui_.settle();

@@ -7,7 +7,8 @@
 
 #include "giftcard/MyTYardController.h"
 #include "giftcard_fixture.h"
-#include "kit/ScreenRegistry.h"
+#include "kit/Router.h"
+#include "kit/routes/TCodeRoute.h"
 
 namespace tyard_page_test {
 
@@ -18,10 +19,9 @@ constexpr const char* kVerifyPath = "/api/app/100/memberCouponCode/verifyCoupons
 
 class TYardPageTest : public GiftCardTest {
  protected:
-  // The page as the order page opens it, by class name with the order.
+  // The page as the order page opens it, by its route with the order.
   std::shared_ptr<MyTYardController> openTYard(const fnd::Value& order) {
-    auto page = std::dynamic_pointer_cast<MyTYardController>(
-        mall::ScreenRegistry::make("MyTYardController", {{"diction", order}}));
+    auto page = std::dynamic_pointer_cast<MyTYardController>(mall::Router::make(mall::TCodeRoute{order}));
     EXPECT_TRUE(page);
     return pushPage(page);
   }

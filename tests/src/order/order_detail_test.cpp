@@ -12,7 +12,7 @@
 #include "coupon/CouponRule.h"
 #include "foundation/http_client.h"
 #include "client_support/route_stub.h"
-#include "kit/ScreenRegistry.h"
+#include "kit/routes/CouponChooserRoute.h"
 #include "kit/routes/LogisticsTrackingRoute.h"
 #include "kit/routes/OrderDetailRoute.h"
 #include "kit/routes/ProductRoute.h"
@@ -23,7 +23,6 @@
 namespace order_detail_test {
 
 using mall::OrderDetailCtr;
-using mall::ScreenRegistry;
 
 constexpr const char* kDetailPath = "/api/app/100/order/orderDetail.json";
 constexpr const char* kCancelPath = "/api/app/100/order/cancelOrder.json";
@@ -70,7 +69,6 @@ class OrderDetailTest : public SessionTest {
     root = ui_.push<ui::ViewController>();
   }
   void TearDown() override {
-    ScreenRegistry::registerScreen(mall::CouponChooser::kClassName, ScreenRegistry::Factory{});
     SessionTest::TearDown();
   }
   // Opens the detail of TM1 answered with `reply`, as the order list opens it.
@@ -290,10 +288,9 @@ TEST_F(OrderDetailTest, CountdownsTickOncePerSecondAndStopAtZero) {
 
 TEST_F(OrderDetailTest, BalanceCouponIsChosenSubmittedAndThenPaid) {
   mall::CouponChoiceBlock choose;
-  ScreenRegistry::registerScreen(mall::CouponChooser::kClassName, [&](const fnd::AnyMap& p) {
-    choose = p.get<mall::CouponChoiceBlock>(mall::CouponChooser::kChoosedCoupon).value_or(nullptr);
-    EXPECT_EQ(p.get<long>(mall::CouponChooser::kSelectedCouponTag), -1L);
-    return ui::make<ui::ViewController>();
+  RouteStub<mall::CouponChooserRoute> chooser([&](const mall::CouponChooserRoute& route) {
+    choose = route.choosedCoupon;
+    EXPECT_EQ(route.selectedCouponTag, -1L);
   });
   const fnd::Value coupons = {{"available", fnd::Value::array({{{"couponSn", "A"}, {"couponValue", "50"}},
                                                                {{"couponSn", "B"}, {"couponValue", "80"}}})}};

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "client_support/session_fixture.h"
-#include "kit/ScreenRegistry.h"
 #include "product/HaveGoodsNotice.h"
 #include "region/HomePageModel.h"
 
@@ -85,9 +84,8 @@ TEST_F(ArrivalNoticeTest, AFailedRequestOrAnIdOtherThanDigitsReportsFailure) {
 
 TEST_F(ArrivalNoticeTest, FormSendsWhatWasTypedAndReturnsOnSuccess) {
   auto below = ui_.push<ui::ViewController>();
-  auto form = std::dynamic_pointer_cast<HaveGoodsNoticeViewController>(
-      ScreenRegistry::make("HaveGoodsNoticeViewController", {{"productId", std::string("5003")}}));
-  ASSERT_TRUE(form);
+  auto form = ui::make<HaveGoodsNoticeViewController>();
+  form->setProductId("5003");
   ui_.pushController(form);
   EXPECT_EQ(form->title(), "到货通知");
   EXPECT_TRUE(ui_.exists("姓   名:"));

@@ -10,7 +10,7 @@
 #include "client_support/session_fixture.h"
 #include "foundation/dates.h"
 #include "client_support/route_stub.h"
-#include "kit/ScreenRegistry.h"
+#include "product/HaveGoodsNotice.h"
 #include "kit/routes/ProductRoute.h"
 #include "kit/routes/RuleWebRoute.h"
 #include "kit/routes/StoreAroundRoute.h"
@@ -25,28 +25,14 @@
 
 class ProductPageTest : public SessionTest {
  protected:
-  // A page opened by class name: its name and the parameters it was made with.
-  struct OpenedPage : mall::BaseViewController {
-    std::string className;
-    fnd::AnyMap parameters;
-  };
-
   void SetUp() override {
     SessionTest::SetUp();
     openDatabase();
     fnd::setDeviceLocale("zh_CN");  // amounts are grouped as on the phone
     mall::HomePageModel::saveUserRegions({{"provinceId", "16"}, {"province", "山东"}, {"cityId", "173"},
                                           {"city", "青岛"}, {"areaId", "1803"}, {"area", "即墨"}});
-    for (const char* name : {"HaveGoodsNoticeViewController", "GoodsCommentsAndOdersCtr"})
-      replaced_.emplace_back(name, mall::ScreenRegistry::registerScreen(name, [name](const fnd::AnyMap& parameters) {
-        auto page = ui::make<OpenedPage>();
-        page->className = name;
-        page->parameters = parameters;
-        return page;
-      }));
   }
   void TearDown() override {
-    for (auto& [name, factory] : replaced_) mall::ScreenRegistry::registerScreen(name, std::move(factory));
     if (auto window = ui::Application::shared().keyWindow()) window->setUserInteractionEnabled(true);
     fnd::setDeviceLocale("");
     SessionTest::TearDown();
@@ -110,7 +96,6 @@ class ProductPageTest : public SessionTest {
     mall::TZShoppingCartProduct::saveCartProductInArray({row}, [](bool) {});
   }
   // The page the top of the stack shows, when it is an opened stand-in.
-  OpenedPage* openedPage() { return dynamic_cast<OpenedPage*>(ui_.top()); }
   // The route the page on top was opened with, when it is that route's stand-in.
   template <class Route>
   const Route* opened() {
@@ -122,5 +107,4 @@ class ProductPageTest : public SessionTest {
   RouteStub<mall::StoreAroundRoute> storePage_;
 
  private:
-  std::vector<std::pair<std::string, mall::ScreenRegistry::Factory>> replaced_;
 };

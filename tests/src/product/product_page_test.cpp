@@ -202,9 +202,9 @@ TEST_F(ProductPageTest, TheCartButtonAndTheArrivalNoticeOpenTheirPages) {
   replyStock(stock("0", "0"));
   auto page = openProduct();
   ui_.tap(page->shoppingBarView->buyNow);
-  ASSERT_TRUE(openedPage());
-  EXPECT_EQ(openedPage()->className, "HaveGoodsNoticeViewController");
-  EXPECT_EQ(openedPage()->parameters.get<std::string>("productId"), "1001");
+  auto* form = dynamic_cast<mall::HaveGoodsNoticeViewController*>(ui_.top());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->productId, "1001");
   ui_.navigation()->popViewControllerAnimated(false);
   ui_.tap(page->shoppingBarView->shopCarBut);
   ASSERT_TRUE(opened<mall::ShoppingCartRoute>());

@@ -7,7 +7,6 @@
 
 #include "client_support/session_fixture.h"
 #include "kit/PhotoBrowser.h"
-#include "kit/ScreenRegistry.h"
 #include "product/GoodsCommentsAndOdersCtr.h"
 #include "services/progress_hud.h"
 #include "ui/application.h"
@@ -47,14 +46,11 @@ class ReviewsPageTest : public SessionTest {
   }
   void open(const std::string& firstPage) {
     store.reply("GET", kListPath, firstPage);
-    page = ScreenRegistryPage();
+    page = ui::make<GoodsCommentsAndOdersCtr>();
+    page->goodsId = "5003";
     ui_.pushController(page);
     ASSERT_TRUE(waitFor([&] { return rows() > 0 && countText(0) != "0"; }));
     ui_.settle();
-  }
-  static std::shared_ptr<GoodsCommentsAndOdersCtr> ScreenRegistryPage() {
-    return std::dynamic_pointer_cast<GoodsCommentsAndOdersCtr>(
-        ScreenRegistry::make("GoodsCommentsAndOdersCtr", {{"goodsId", std::string("5003")}}));
   }
   int rows() { return page->categoryTable->numberOfRowsInSection(0); }
   std::string countText(std::size_t tab) { return page->commentSegmentView->subTitleViewArray.at(tab)->text(); }

@@ -249,7 +249,8 @@ TEST_F(MainPathTest, ALargeReplyIsParsedInTheBackgroundAndACancelMeanwhileStopsI
     EXPECT_EQ(r->returnDic()["keyResponseStatus"], 0);
     count = r->data().size();
   });
-  ASSERT_TRUE(waitFor([&] { return count > 0; }));
+  // A megabyte parsed on a busy machine under ThreadSanitizer can take several seconds.
+  ASSERT_TRUE(waitFor([&] { return count > 0; }, 60));
   EXPECT_EQ(count, 30000u);
   EXPECT_TRUE(kept);
   EXPECT_TRUE(manager.connItems().empty());
@@ -266,7 +267,7 @@ TEST_F(MainPathTest, ALargeReplyIsParsedInTheBackgroundAndACancelMeanwhileStopsI
   EXPECT_EQ(manager.connItems().count(handle), 1u);
   RIAWebRequestLib::riaWebRequestLib().cancelWithHashValue(handle);
   release.set_value();
-  ASSERT_TRUE(waitFor([] { return fnd::dispatch::pendingBackground() == 0; }));
+  ASSERT_TRUE(waitFor([] { return fnd::dispatch::pendingBackground() == 0; }, 60));
   loop().runPending();
   EXPECT_FALSE(called);
   EXPECT_TRUE(manager.connItems().empty());

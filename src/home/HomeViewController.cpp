@@ -388,10 +388,6 @@ void HomeViewController::scrollViewDidScroll(ui::ScrollView& scrolled) {
 
 // ---- Taps ----
 
-void HomeViewController::pushScreen(const std::string& className, const fnd::AnyMap& parameters) {
-  ScreenRegistry::push(*this, className, parameters);
-}
-
 void HomeViewController::presentLogin() {
   auto login = Router::make(LoginRoute{});
   if (!login) {

@@ -72,7 +72,6 @@ class HomeViewController : public ui::ViewController,
   void setNavBarBtn();
   void wireHeaderTaps();
   void openHeaderItem(const HeaderModel& item, bool asBanner);
-  void pushScreen(const std::string& className, const fnd::AnyMap& parameters = {});
   void presentLogin();
   void goodsFailed(std::int64_t page);
   // A goods reply of the store: its goods are made on the main loop, or off it for a large page.

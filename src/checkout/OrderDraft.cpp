@@ -48,13 +48,7 @@ bool OrderDraft::Address::apply(const std::shared_ptr<AddressSingleData>& addres
       auto it = matching();
       if (it == list->end()) return false;
       auto& entry = **it;
-      entry.consignee = address->consignee;
-      entry.provinceId = address->provinceId;
-      entry.cityId = address->cityId;
-      entry.regionId = address->regionId;
-      entry.regionName = address->regionName;
-      entry.address = address->address;
-      entry.mobile = address->mobile;
+      entry.takeEdits(*address);
       if (fnd::intValue(std::string_view(entry.isDefault)) != 1) return false;
       chosen = *it;
       return true;

@@ -1,8 +1,8 @@
 #pragma once
 // Screens created by class name with their parameters, for the names that come from outside the
-// app's own code (the web pages' bridge, the launch's tab table, the channel table) and for the
-// screens no typed route opens yet. Features open each other's screens by typed route
-// (kit/Router.h); a name for a screen that has a route maps its parameters onto that route.
+// app's own code (the web pages' bridge, the launch's tab table, the channel table, the demo).
+// Features open each other's screens by typed route (kit/Router.h); a name for a screen that has
+// a route maps its parameters onto that route.
 #include <functional>
 #include <memory>
 #include <string>

@@ -498,16 +498,7 @@ void AddressInfoCtr::addressOperatingSuccess(const fnd::Notification& note) {
     auto sameId = [&](const std::shared_ptr<AddressSingleData>& row) { return row && row->id == incoming.id; };
     if (code == AddressOperationUpdate) {
       auto it = std::find_if(userAddressInfoArray.begin(), userAddressInfoArray.end(), sameId);
-      if (it != userAddressInfoArray.end()) {
-        auto& row = **it;
-        row.consignee = incoming.consignee;
-        row.provinceId = incoming.provinceId;
-        row.cityId = incoming.cityId;
-        row.regionId = incoming.regionId;
-        row.regionName = incoming.regionName;
-        row.address = incoming.address;
-        row.mobile = incoming.mobile;
-      }
+      if (it != userAddressInfoArray.end()) (*it)->takeEdits(incoming);
     } else if (code == AddressOperationAdd &&
                std::none_of(userAddressInfoArray.begin(), userAddressInfoArray.end(), sameId)) {
       userAddressInfoArray.push_back(*record);

@@ -48,6 +48,17 @@ class AddressSingleData : public Fielded {
               mobile, isDefault)
 
   bool isDefaultAddress() const { return isDefault == "1"; }
+  // Takes what the address editor changes (receiver, region, street, phone) from `edited`; the
+  // id, the member and the default mark stay.
+  void takeEdits(const AddressSingleData& edited) {
+    consignee = edited.consignee;
+    provinceId = edited.provinceId;
+    cityId = edited.cityId;
+    regionId = edited.regionId;
+    regionName = edited.regionName;
+    address = edited.address;
+    mobile = edited.mobile;
+  }
 };
 
 using AddressList = std::vector<std::shared_ptr<AddressSingleData>>;

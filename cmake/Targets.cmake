@@ -62,7 +62,8 @@ endfunction()
 # tm_register_suites(TARGET): CTest lists the program's tests when it reads the tests (again only
 # after the program was rebuilt) and runs one process per group of small suites, or per share of
 # a large suite (cmake/TestSuites.cmake). The target's TM_TEST_WEIGHT property (a number, default
-# 1) tells how long its tests take against the others', so that CTest starts them first.
+# 1) tells how long its tests take against the others', so that CTest starts them first; its
+# TM_TEST_ALONE property names suites (separated by commas) that run in a process each.
 function(tm_register_suites name)
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
   string(REGEX REPLACE "^test_" "" short ${name})
@@ -70,7 +71,8 @@ function(tm_register_suites name)
 "if(NOT EXISTS \"${base}_suites.cmake\" OR NOT \"${base}_suites.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\")
   execute_process(COMMAND \"${CMAKE_COMMAND}\" -D \"TM_EXE=$<TARGET_FILE:${name}>\" -D TM_NAME=${short}
     -D \"TM_WORKDIR=${CMAKE_BINARY_DIR}/bin\" -D \"TM_TESTS_FILE=${base}_suites.cmake\" -D TM_PER_PROCESS=8
-    -D TM_TIMEOUT=600 -D \"TM_WEIGHT=$<TARGET_PROPERTY:${name},TM_TEST_WEIGHT>\" -P \"${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake\")
+    -D TM_TIMEOUT=600 -D \"TM_WEIGHT=$<TARGET_PROPERTY:${name},TM_TEST_WEIGHT>\"
+    -D \"TM_ALONE=$<TARGET_PROPERTY:${name},TM_TEST_ALONE>\" -P \"${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake\")
 endif()
 include(\"${base}_suites.cmake\")
 ")

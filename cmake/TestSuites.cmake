@@ -6,7 +6,8 @@
 # about a second of CPU, more than most of its tests. TM_WEIGHT (default 1) scales the cost of
 # each test of the program, so that CTest starts the programs whose tests take long first.
 #   cmake -D TM_EXE=... -D TM_NAME=... -D TM_WORKDIR=... -D TM_TESTS_FILE=... -D TM_PER_PROCESS=N
-#         -D TM_TIMEOUT=S [-D TM_WEIGHT=W] -P TestSuites.cmake
+#         -D TM_TIMEOUT=S [-D TM_WEIGHT=W] [-D TM_ALONE=SuiteA,SuiteB] -P TestSuites.cmake
+cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...) in script mode
 execute_process(COMMAND "${TM_EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${TM_WORKDIR}" OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status
   TIMEOUT 120)
@@ -53,8 +54,16 @@ macro(flush_group)
   set(group_filter "")
   set(group_count 0)
 endmacro()
+# Suites named in TM_ALONE (separated by commas) run in a process of their own: they wait on a
+# store's real clock, and CTest then runs other tests beside them.
+string(REPLACE "," ";" alone "${TM_ALONE}")
 foreach(suite IN LISTS suites)
   set(n ${count_${suite}})
+  if(suite IN_LIST alone)
+    flush_group()
+    add_entry("${TM_NAME}:${suite}" "${suite}.*" ${n} "")
+    continue()
+  endif()
   if(n GREATER TM_PER_PROCESS)
     flush_group()
     math(EXPR shares "(${n} + ${TM_PER_PROCESS} - 1) / ${TM_PER_PROCESS}")

@@ -25,6 +25,28 @@ void copyStoreData(const std::filesystem::path& from, const std::filesystem::pat
   }
 }
 
+bool seedStoreData(const std::filesystem::path& program, const std::filesystem::path& from,
+                   const std::filesystem::path& to, const std::vector<std::string>& arguments, std::string& error) {
+  std::error_code ec;
+  copyStoreData(from, to, ec);
+  if (ec) {
+    error = "cannot copy " + from.string() + ": " + ec.message();
+    return false;
+  }
+  std::vector<std::string> args = {"--data", to.string()};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  StoreProgram store(program, args);
+  if (store.url().empty()) {
+    error = "the sample store did not start on " + to.string();
+    return false;
+  }
+  if (store.stop() != 0) {
+    error = "the sample store did not end cleanly on " + to.string();
+    return false;
+  }
+  return true;
+}
+
 StoreProgram::StoreProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                            const std::filesystem::path& logFile, double seconds) {
   int out[2];

@@ -17,6 +17,14 @@ namespace sample {
 // too: the copy's store makes its own.
 void copyStoreData(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
 
+// Copies the data folder `from` to `to` (as copyStoreData does) and lets `program` seed the copy:
+// the store starts on it with `arguments` added and is stopped once it listens, which leaves the
+// catalogue, the sample member and the payment service's key pair in the copy's files. A program
+// that starts many stores copies such a folder whole instead of having each store seed again.
+// False with the reason in `error` when the store did not start or did not end cleanly.
+bool seedStoreData(const std::filesystem::path& program, const std::filesystem::path& from,
+                   const std::filesystem::path& to, const std::vector<std::string>& arguments, std::string& error);
+
 class StoreProgram {
  public:
   // Starts `program` with `--port 0` and `arguments` (e.g. --data DIR, --hash-cost N); its standard

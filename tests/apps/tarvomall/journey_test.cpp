@@ -1,6 +1,7 @@
 // A shopper's whole journey, scripts/journey.txt, run as a person runs it: the terminal client
 // with --script against a sample store of its own, started with the options the script's first
-// line names ("# sample-store: ARGS"), both from fresh data folders. Once in one go, once with the
+// line names ("# sample-store: ARGS"), the client from a fresh data folder and the store from a copy
+// of the seeded sample data (seeded_store.h). Once in one go, once with the
 // client and the store stopped and started again where the script marks its second half. The
 // presale journey beside it (scripts/journey-presale.txt) runs the same way, in one go.
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "seeded_store.h"
 #include "store_program.h"
 #include "support/app_test.h"
 #include "support/program.h"
@@ -38,13 +40,21 @@ class JourneyTest : public AppTest {
     ASSERT_EQ(script_.rfind(kHeader, 0), 0u) << "the script names its store options on its first line";
     std::istringstream words(script_.substr(std::string(kHeader).size(), script_.find('\n') - std::string(kHeader).size()));
     for (std::string word; words >> word;) storeOptions_.push_back(word);
-    const std::filesystem::path bin = std::filesystem::path(TARVOMALL_BIN).parent_path();
-    std::error_code ec;
-    sample::copyStoreData(bin / "sample-store-data", storeData(), ec);
-    ASSERT_FALSE(ec) << ec.message();
+    if (seedsItsOwnStore()) {
+      std::error_code ec;
+      sample::copyStoreData(seeded_store::binFolder() / "sample-store-data", storeData(), ec);
+      ASSERT_FALSE(ec) << ec.message();
+    } else {
+      std::string error;
+      ASSERT_TRUE(seeded_store::copyTo(storeData(), error)) << error;
+    }
   }
 
   virtual std::filesystem::path scriptPath() const { return TARVOMALL_JOURNEY_SCRIPT; }
+  // A journey whose script reads the countdowns of the sample orders (placed minutes before the
+  // store's seeding) starts from data its own store seeds, not from the copy the program made
+  // earlier.
+  virtual bool seedsItsOwnStore() const { return false; }
   std::filesystem::path storeData() const { return home() / "store-data"; }
 
   // Runs `script` in the client against a sample store started for it (its password hashes cheap,
@@ -119,6 +129,7 @@ class PresaleJourney : public JourneyTest {
   std::filesystem::path scriptPath() const override {
     return std::filesystem::path(TARVOMALL_JOURNEY_SCRIPT).parent_path() / "journey-presale.txt";
   }
+  bool seedsItsOwnStore() const override { return true; }
 };
 
 TEST_F(PresaleJourney, APresaleOrderIsPaidInTwoStepsAndTheCountdownsRun) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pty_client.h"
+#include "seeded_store.h"
 #include "store_program.h"
 #include "support/app_test.h"
 #include "support/program.h"
@@ -26,30 +27,28 @@ class Terminal : public AppTest {
   }
   // The client (with `arguments`; the app, not the demo, without them; `environment` set before
   // it) against a sample store of its own on a free port, running `script`; the store is stopped
-  // afterwards. Its data folder is made on the first run and kept for the next; its log is
-  // storeLog(). The store's password hash is cheap, and the scripts wait up to kReplySeconds for
-  // what a reply shows (a wait ends as soon as the text is there), which holds on a busy machine.
+  // afterwards. Its data folder is copied from the seeded sample data on the first run and kept for
+  // the next; its log is storeLog(), that of the last run. The store's password hash is cheap, and
+  // the scripts wait up to kReplySeconds for what a reply shows (a wait ends as soon as the text is
+  // there), which holds on a busy machine.
   ProgramRun withStore(const std::string& script, const std::string& arguments = "",
                        const std::string& environment = "") {
-    const std::filesystem::path bin = std::filesystem::path(TARVOMALL_BIN).parent_path();
-    const std::filesystem::path data = home() / "store-data";
-    std::filesystem::create_directories(home());
-    if (std::error_code ec; !std::filesystem::exists(data)) sample::copyStoreData(bin / "sample-store-data", data, ec);
-    const std::string q = shellQuoted(storeLogPath().string());
-    return runProgram(shellQuoted((bin / "sample-store").string()) + " --port 0 --hash-cost 1000 --data " +
-                      shellQuoted(data.string()) + " >" + q +
-                      " 2>&1 & pid=$!; port=; for i in $(seq 1200); do "
-                      "port=$(sed -n 's|.*listening on http://127\\.0\\.0\\.1:\\([0-9]*\\).*|\\1|p' " +
-                      q +
-                      "); "
-                      "[ -n \"$port\" ] && break; sleep 0.05; done; " +
-                      // The store's payment service key, as scripts/run passes it.
-                      "export TARVOMALL_PAYMENT_SERVICE_KEY=$(cat " +
-                      shellQuoted((data / "payment-service-key.pub").string()) + " 2>/dev/null); " + environment + " " +
+    const std::filesystem::path data = storeData();
+    if (!std::filesystem::exists(data)) {
+      if (std::string error; !seeded_store::copyTo(data, error)) return ProgramRun{-1, error};
+    }
+    std::ofstream(storeLogPath(), std::ios::trunc).close();
+    sample::StoreProgram store(seeded_store::binFolder() / "sample-store",
+                               {"--hash-cost", "1000", "--data", data.string()}, storeLogPath());
+    if (store.url().empty()) return ProgramRun{-1, "the sample store did not start:\n" + storeLog()};
+    // The store's payment service key, as scripts/run passes it.
+    std::ifstream key(data / "payment-service-key.pub");
+    const std::string publicKey((std::istreambuf_iterator<char>(key)), std::istreambuf_iterator<char>());
+    return runProgram("TARVOMALL_PAYMENT_SERVICE_KEY=" + shellQuoted(publicKey) + " " + environment + " " +
                       shellQuoted(TARVOMALL_BIN) + " " + arguments + " --home " + shellQuoted(home().string()) +
-                      " --store http://127.0.0.1:$port" + " --script " + shellQuoted(writeScript(script)) +
-                      "; code=$?; kill $pid; wait $pid; exit $code");
+                      " --store " + store.url() + " --script " + shellQuoted(writeScript(script)));
   }
+  std::filesystem::path storeData() const { return home() / "store-data"; }
   std::filesystem::path storeLogPath() const { return home() / "store.log"; }
   // Each of `lines` stands in the store's log of requests.
   void expectTheStoreSaw(std::initializer_list<std::string_view> lines) const {
@@ -1182,12 +1181,11 @@ quit
 // `clear` empties a field; the lines typed outlive the client (a password's line excepted) and
 // come back with the up arrow and Ctrl-R at the next start.
 TEST_F(Terminal, AtATerminalTheScreenFollowsRepliesAndTheLinesTypedAreKept) {
-  const std::filesystem::path bin = std::filesystem::path(TARVOMALL_BIN).parent_path();
-  const std::filesystem::path data = home() / "store-data";
-  std::error_code ec;
-  sample::copyStoreData(bin / "sample-store-data", data, ec);
-  ASSERT_FALSE(ec) << ec.message();
-  sample::StoreProgram store(bin / "sample-store", {"--data", data.string(), "--hash-cost", "1000"}, storeLogPath());
+  const std::filesystem::path data = storeData();
+  std::string error;
+  ASSERT_TRUE(seeded_store::copyTo(data, error)) << error;
+  sample::StoreProgram store(seeded_store::binFolder() / "sample-store", {"--data", data.string(), "--hash-cost", "1000"},
+                             storeLogPath());
   ASSERT_FALSE(store.url().empty()) << storeLog();
   const std::vector<std::string> client{TARVOMALL_BIN, "--home", (home() / "client").string(), "--store", store.url()};
   constexpr double kReply = 60;

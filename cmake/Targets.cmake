@@ -44,6 +44,24 @@ function(tm_library name)
   set_property(GLOBAL APPEND PROPERTY TM_LIBRARIES ${name})
 endfunction()
 
+# tm_build_paths(TARGET NAME VALUE [NAME VALUE ...]): defines each `build_paths::NAME` (declared in
+# tests/support/build_paths.h) as VALUE for the target, in a small source made here. Paths of the
+# clone kept out of the other sources' compile lines let a second clone reuse their cache entries.
+function(tm_build_paths target)
+  set(text "// Made by CMake (tm_build_paths): where this clone and its build are.\n")
+  string(APPEND text "#include \"support/build_paths.h\"\n\nnamespace build_paths {\n\n")
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args key value)
+    string(APPEND text "const char* const ${key} = \"${value}\";\n")
+  endwhile()
+  string(APPEND text "\n}  // namespace build_paths\n")
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_build_paths.cpp)
+  file(GENERATE OUTPUT ${file} CONTENT "${text}")
+  target_sources(${target} PRIVATE ${file})
+  set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # tm_test(NAME DIR <dir> LIBS <libs>): one GoogleTest program from every .cpp below <dir>, linked
 # with the test support and LIBS, each test registered in CTest so that they run in parallel.
 function(tm_test name)

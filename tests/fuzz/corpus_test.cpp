@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "fuzz_target.h"
+#include "support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +35,7 @@ void PrintTo(const Named& named, std::ostream* os) { *os << named.name; }
 class FuzzCorpus : public ::testing::TestWithParam<Named> {};
 
 TEST_P(FuzzCorpus, EveryInputRunsClean) {
-  const fs::path dir = fs::path(TARVOMALL_FUZZ_CORPUS) / GetParam().name;
+  const fs::path dir = fs::path(build_paths::kFuzzCorpus) / GetParam().name;
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(dir))
     if (entry.is_regular_file()) files.push_back(entry.path());
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus, ::testing::ValuesIn(kTargets),
 // Every target has a corpus folder and every corpus folder a target.
 TEST(FuzzCorpusLayout, OneFolderPerTarget) {
   std::vector<std::string> folders, names;
-  for (const auto& entry : fs::directory_iterator(TARVOMALL_FUZZ_CORPUS))
+  for (const auto& entry : fs::directory_iterator(build_paths::kFuzzCorpus))
     if (entry.is_directory()) folders.push_back(entry.path().filename().string());
   for (const Named& t : kTargets) names.push_back(t.name);
   std::sort(folders.begin(), folders.end());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/build_paths.h"
+
 namespace fs = std::filesystem;
 
 namespace class_owners_test {
@@ -22,7 +24,7 @@ std::string listed(const std::vector<std::string>& lines) {
 }
 
 TEST(ClassOwners, EveryClassIsDefinedInTheFolderOfItsHeader) {
-  auto problems = checkClassOwners(TARVOMALL_SOURCE_DIR);
+  auto problems = checkClassOwners(build_paths::kSourceDir);
   EXPECT_TRUE(problems.empty()) << listed(problems);
 }
 

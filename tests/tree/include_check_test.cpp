@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "include_check.h"
+#include "support/build_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string readLayers() {
-  std::ifstream in(TARVOMALL_LAYERS_FILE);
+  std::ifstream in(build_paths::kLayersFile);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
@@ -35,7 +36,7 @@ TEST(IncludeCheck, TheTreeIncludesOneWayOnly) {
   const char* other = std::getenv("TARVOMALL_CHECK_ROOT");
   const std::string layers = readLayers();
   ASSERT_FALSE(layers.empty());
-  auto problems = checkIncludes(other && *other ? other : TARVOMALL_SOURCE_DIR, layers);
+  auto problems = checkIncludes(other && *other ? other : build_paths::kSourceDir, layers);
   EXPECT_TRUE(problems.empty()) << listed(problems);
 }
 
@@ -83,7 +84,7 @@ TEST(IncludeCheck, ReportsEachWrongWayIncludeWithFileAndLine) {
 
 TEST(PrivateNames, EachIsDefinedOncePerLibraryFolder) {
   const char* other = std::getenv("TARVOMALL_CHECK_ROOT");
-  auto problems = checkPrivateNames(other && *other ? other : TARVOMALL_SOURCE_DIR);
+  auto problems = checkPrivateNames(other && *other ? other : build_paths::kSourceDir);
   EXPECT_TRUE(problems.empty()) << listed(problems);
 }
 
@@ -113,7 +114,7 @@ TEST(PrivateNames, ReportsTheClashesAUnityBatchWouldHit) {
 
 TEST(OwnIncludes, EverySourceReachesWhatItUsesThroughItsOwnIncludes) {
   const char* other = std::getenv("TARVOMALL_CHECK_ROOT");
-  auto problems = checkOwnIncludes(other && *other ? other : TARVOMALL_SOURCE_DIR);
+  auto problems = checkOwnIncludes(other && *other ? other : build_paths::kSourceDir);
   EXPECT_TRUE(problems.empty()) << listed(problems);
 }
 

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/build_paths.h"
+
 namespace fs = std::filesystem;
 
 namespace route_list_test {
 
 TEST(RouteList, EveryRouteHeaderIsInTheRoutesTest) {
-  const fs::path root = TARVOMALL_SOURCE_DIR;
+  const fs::path root = build_paths::kSourceDir;
   std::ifstream file(root / "tests/src/app/routes_test.cpp");
   ASSERT_TRUE(file) << "tests/src/app/routes_test.cpp";
   std::stringstream text;

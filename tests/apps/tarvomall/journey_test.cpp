@@ -14,6 +14,7 @@
 #include "seeded_store.h"
 #include "store_program.h"
 #include "support/app_test.h"
+#include "support/build_paths.h"
 #include "support/program.h"
 
 namespace journey_test {
@@ -50,7 +51,7 @@ class JourneyTest : public AppTest {
     }
   }
 
-  virtual std::filesystem::path scriptPath() const { return TARVOMALL_JOURNEY_SCRIPT; }
+  virtual std::filesystem::path scriptPath() const { return build_paths::kJourneyScript; }
   // A journey whose script reads the countdowns of the sample orders (placed minutes before the
   // store's seeding) starts from data its own store seeds, not from the copy the program made
   // earlier.
@@ -61,7 +62,7 @@ class JourneyTest : public AppTest {
   // so that logins are quick on a busy machine) on the one data folder; the store's log is added
   // to storeLog_.
   ProgramRun run(const std::string& script, const std::string& name) {
-    const std::filesystem::path bin = std::filesystem::path(TARVOMALL_BIN).parent_path();
+    const std::filesystem::path bin = std::filesystem::path(build_paths::kClientProgram).parent_path();
     std::vector<std::string> arguments{"--data", storeData().string(), "--hash-cost", "1000"};
     arguments.insert(arguments.end(), storeOptions_.begin(), storeOptions_.end());
     const std::filesystem::path log = home() / (name + "-store.log");
@@ -75,7 +76,7 @@ class JourneyTest : public AppTest {
       const std::filesystem::path file = home() / (name + ".txt");
       std::ofstream(file) << script;
       result = runProgram("TARVOMALL_PAYMENT_SERVICE_KEY=" + shellQuoted(readFile(storeData() / "payment-service-key.pub")) +
-                          " " + shellQuoted(TARVOMALL_BIN) + " --home " + shellQuoted((home() / "client").string()) +
+                          " " + shellQuoted(build_paths::kClientProgram) + " --home " + shellQuoted((home() / "client").string()) +
                           " --store " + store.url() + " --script " + shellQuoted(file.string()));
     }
     storeLog_ += readFile(log);
@@ -127,7 +128,7 @@ TEST_F(JourneyAcrossARestart, NothingTheShopperDidIsLost) {
 class PresaleJourney : public JourneyTest {
  protected:
   std::filesystem::path scriptPath() const override {
-    return std::filesystem::path(TARVOMALL_JOURNEY_SCRIPT).parent_path() / "journey-presale.txt";
+    return std::filesystem::path(build_paths::kJourneyScript).parent_path() / "journey-presale.txt";
   }
   bool seedsItsOwnStore() const override { return true; }
 };

@@ -9,10 +9,11 @@
 #include <stdlib.h>
 
 #include "store_program.h"
+#include "support/build_paths.h"
 
 namespace seeded_store {
 
-inline std::filesystem::path binFolder() { return std::filesystem::path(TARVOMALL_BIN).parent_path(); }
+inline std::filesystem::path binFolder() { return std::filesystem::path(build_paths::kClientProgram).parent_path(); }
 
 // The seeded folder, made on first use and removed when the program ends; empty (with the reason
 // in error()) when it could not be made.

@@ -13,13 +13,14 @@
 #include "seeded_store.h"
 #include "store_program.h"
 #include "support/app_test.h"
+#include "support/build_paths.h"
 #include "support/program.h"
 
 class Terminal : public AppTest {
  protected:
   // The client with `arguments` (already quoted for the shell), `environment` set before it.
   ProgramRun client(const std::string& arguments, const std::string& environment = "") {
-    return runProgram(environment + " " + shellQuoted(TARVOMALL_BIN) + " " + arguments);
+    return runProgram(environment + " " + shellQuoted(build_paths::kClientProgram) + " " + arguments);
   }
   // The script run against the demo pages.
   ProgramRun runScript(const std::string& script) {
@@ -45,7 +46,7 @@ class Terminal : public AppTest {
     std::ifstream key(data / "payment-service-key.pub");
     const std::string publicKey((std::istreambuf_iterator<char>(key)), std::istreambuf_iterator<char>());
     return runProgram("TARVOMALL_PAYMENT_SERVICE_KEY=" + shellQuoted(publicKey) + " " + environment + " " +
-                      shellQuoted(TARVOMALL_BIN) + " " + arguments + " --home " + shellQuoted(home().string()) +
+                      shellQuoted(build_paths::kClientProgram) + " " + arguments + " --home " + shellQuoted(home().string()) +
                       " --store " + store.url() + " --script " + shellQuoted(writeScript(script)));
   }
   std::filesystem::path storeData() const { return home() / "store-data"; }
@@ -1187,7 +1188,7 @@ TEST_F(Terminal, AtATerminalTheScreenFollowsRepliesAndTheLinesTypedAreKept) {
   sample::StoreProgram store(seeded_store::binFolder() / "sample-store", {"--data", data.string(), "--hash-cost", "1000"},
                              storeLogPath());
   ASSERT_FALSE(store.url().empty()) << storeLog();
-  const std::vector<std::string> client{TARVOMALL_BIN, "--home", (home() / "client").string(), "--store", store.url()};
+  const std::vector<std::string> client{build_paths::kClientProgram, "--home", (home() / "client").string(), "--store", store.url()};
   constexpr double kReply = 60;
   constexpr auto npos = std::string::npos;
   constexpr const char* kFirstPrompt = "Type \"help\" for the commands";

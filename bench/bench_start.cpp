@@ -36,6 +36,7 @@
 
 #include "bench_main.h"
 #include "store_program.h"
+#include "support/build_paths.h"
 
 extern char** environ;
 
@@ -325,6 +326,6 @@ int runJourney(const fs::path& scriptPath) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "--journey")
-    return runJourney(argc >= 3 ? fs::path(argv[2]) : fs::path(TARVOMALL_JOURNEY_SCRIPT));
+    return runJourney(argc >= 3 ? fs::path(argv[2]) : fs::path(build_paths::kJourneyScript));
   return bench::runBenchmarks(argc, argv, {{"BM_StartToHome", "BM_LibraryFloor"}});
 }

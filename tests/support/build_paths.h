@@ -1,6 +1,6 @@
 #pragma once
-// Where this clone and its build are, for the test programs that read the source tree or start the
-// built programs. Each such program gets a small source of its own, made by CMake
+// Where this clone and its build are, for the test and benchmark programs that read the source tree
+// or start the built programs. Each such program gets a small source of its own, made by CMake
 // (tm_build_paths), that defines the paths it uses: its other sources then compile alike in every
 // clone, and a second clone finds them in the compiler cache.
 namespace build_paths {

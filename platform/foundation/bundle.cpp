@@ -1,6 +1,9 @@
 #include "foundation/bundle.h"
 
 #include <array>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/plist.h"
@@ -92,8 +95,30 @@ std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::stri
   p /= fileName(name, ext);
   // Resources stay inside the bundle: no absolute path, no ".." climbing out of it.
   if (!Sandbox::staysInside(fs::path(dir)) || !Sandbox::staysInside(fs::path(fileName(name, ext)))) return std::nullopt;
-  if (!Sandbox::isFile(p)) return std::nullopt;
+  if (!listedFile(p)) return std::nullopt;
   return p;
+}
+
+bool Bundle::listedFile(const fs::path& path) const {
+  const std::string folder = path.parent_path().string();
+  std::lock_guard lock(mutex_);
+  auto it = listings_.find(folder);
+  if (it == listings_.end()) {
+    std::unordered_set<std::string> files;
+    if (DIR* d = ::opendir(folder.c_str())) {
+      while (const dirent* e = ::readdir(d)) {
+        bool regular = e->d_type == DT_REG;
+        if (e->d_type == DT_UNKNOWN) {  // file systems that do not say: as Sandbox::isFile, no links
+          struct stat st {};
+          regular = ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular) files.insert(e->d_name);
+      }
+      ::closedir(d);
+    }
+    it = listings_.emplace(folder, std::move(files)).first;
+  }
+  return it->second.count(path.filename().string()) > 0;
 }
 
 std::optional<std::string> Bundle::dataForResource(std::string_view name, std::string_view ext,
@@ -140,6 +165,7 @@ void Bundle::setResourcePath(const fs::path& path) {
   overridePath_ = path;
   overlay_ = Value::object();
   info_.reset();
+  listings_.clear();
 }
 
 void Bundle::setInfoValue(const std::string& key, const Value& value) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/value.h"
 
@@ -51,7 +53,8 @@ class Bundle {
   std::optional<BundleImage> imageNamed(std::string_view name) const;
 
   // Tests: another resource folder (empty: back to the default), and Info.plist values laid over
-  // the file's (null removes a key). setResourcePath drops the overlay and re-reads Info.plist.
+  // the file's (null removes a key). setResourcePath drops the overlay, re-reads Info.plist and
+  // lists the folders again.
   void setResourcePath(const std::filesystem::path& path);
   void setInfoValue(const std::string& key, const Value& value);
   void resetForTesting();
@@ -60,11 +63,15 @@ class Bundle {
   Bundle() = default;
   std::filesystem::path rootLocked() const;
   const Value& infoLocked() const;
+  // Whether `path` names a regular file, from its folder's listing (read once: the bundle does not
+  // change while the app runs, and a lookup by name tries many names that do not exist).
+  bool listedFile(const std::filesystem::path& path) const;
 
   mutable std::mutex mutex_;
   std::filesystem::path overridePath_;
   mutable std::optional<Value> info_;
   Value overlay_ = Value::object();
+  mutable std::unordered_map<std::string, std::unordered_set<std::string>> listings_;  // by folder
 };
 
 // Pixel size of PNG, JPEG or GIF bytes, read from their header; nothing for other content.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <mbedtls/base64.h>
+#include <mbedtls/md5.h>
 #include <openssl/decoder.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -13,18 +14,22 @@
 namespace fnd {
 
 namespace {
-std::string hexDigest(const EVP_MD* md, std::string_view bytes) {
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), out, &len, md, nullptr) != 1) return {};
+std::string hexText(const unsigned char* out, std::size_t len) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(len * 2);
-  for (unsigned int i = 0; i < len; ++i) {
+  for (std::size_t i = 0; i < len; ++i) {
     hex += kHex[out[i] >> 4];
     hex += kHex[out[i] & 15];
   }
   return hex;
+}
+
+std::string hexDigest(const EVP_MD* md, std::string_view bytes) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), out, &len, md, nullptr) != 1) return {};
+  return hexText(out, len);
 }
 
 struct PkeyFree {
@@ -56,7 +61,13 @@ std::unique_ptr<EVP_PKEY, PkeyFree> readPublicKey(std::string_view pem) {
 }
 }  // namespace
 
-std::string md5Hex(std::string_view bytes) { return hexDigest(EVP_md5(), bytes); }
+// MD5 names the reply cache's files at start: mbedtls computes it at once, where OpenSSL's first
+// use of a digest loads its provider and configuration.
+std::string md5Hex(std::string_view bytes) {
+  unsigned char out[16];
+  if (mbedtls_md5_ret(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out) != 0) return {};
+  return hexText(out, sizeof out);
+}
 std::string sha1Hex(std::string_view bytes) { return hexDigest(EVP_sha1(), bytes); }
 std::string sha256Hex(std::string_view bytes) { return hexDigest(EVP_sha256(), bytes); }
 

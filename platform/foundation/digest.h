@@ -1,5 +1,5 @@
 #pragma once
-// Digests, codecs and signatures: MD5 / SHA-1 / SHA-256 in lower-case hexadecimal (OpenSSL EVP),
+// Digests, codecs and signatures: MD5 (mbedtls) / SHA-1 / SHA-256 (OpenSSL EVP) in lower-case hexadecimal,
 // Base64 (decoding through mbedtls), random UUID text and RSA PKCS#1 v1.5 signature checks.
 
 #include <optional>

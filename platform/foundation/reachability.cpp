@@ -84,7 +84,8 @@ std::uint32_t Reachability::realFlags() {
     std::lock_guard lock(state().mu);
     host = state().interfaceHost;
   }
-  if (hasUsableInterface() || (!host.empty() && isLoopbackHost(host))) return ReachabilityFlags::Reachable;
+  // A store on loopback answers without the host's interfaces: no need to list them.
+  if ((!host.empty() && isLoopbackHost(host)) || hasUsableInterface()) return ReachabilityFlags::Reachable;
   return ReachabilityFlags::NotReachable;
 }
 

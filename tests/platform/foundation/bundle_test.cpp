@@ -64,7 +64,9 @@ TEST_F(BundleTest, NamedResourcesAndImages) {
   Bundle& b = Bundle::mainBundle();
 
   EXPECT_EQ(b.dataForResource("about", "html", "html"), "<p>关于</p>");
+  EXPECT_EQ(b.dataForResource("html/about.html"), "<p>关于</p>") << "a folder in the name";
   EXPECT_FALSE(b.dataForResource("about", "html").has_value());
+  EXPECT_FALSE(b.pathForResource("html").has_value()) << "a folder is no resource";
   EXPECT_FALSE(b.dataForResource("../bundle/Info", "plist").has_value());
   EXPECT_FALSE(b.pathForResource((root_ / "Info").string(), "plist").has_value()) << "absolute names stay out";
 
@@ -73,6 +75,8 @@ TEST_F(BundleTest, NamedResourcesAndImages) {
   EXPECT_EQ(icon->scale, 2);
   EXPECT_EQ(icon->pixelWidth, 40);
   EXPECT_EQ(icon->pixelHeight, 20);
+  EXPECT_EQ(b.imageNamed("icon.png")->path, root_ / "icon@2x.png") << "with its extension, the scaled file first";
+  EXPECT_EQ(b.imageNamed("icon@2x.png")->path, root_ / "icon@2x.png") << "a name with its scale suffix";
   auto banner = b.imageNamed("banner.jpg");
   ASSERT_TRUE(banner);
   EXPECT_EQ(banner->pixelWidth, 640);

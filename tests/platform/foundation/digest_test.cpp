@@ -27,7 +27,10 @@ TEST(Digest, KnownVectors) {
     EXPECT_EQ(sha1Hex(c.in), c.sha1) << c.in;
   }
   EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(md5Hex(std::string("a\0b", 3)).size(), 32u) << "bytes after a zero count";
+  EXPECT_EQ(md5Hex(std::string("a\0b", 3)), "70350f6027bce3713f6b76473084309b") << "bytes after a zero count";
+  // Longer than one 64-byte block.
+  EXPECT_EQ(md5Hex("12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
+            "57edf4a22be3c955ac49da2e2107b67a");
 }
 
 TEST(Base64, EncodeDecodeTable) {

@@ -70,11 +70,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
   isApiToken = true;
   LoginModel::getApiToken([this](bool success, const fnd::Value&) {
     isApiToken = success;
-    if (!success) return;
-    HomePageModel::getRegionInfo([](bool loaded, const fnd::Value*) {
-      if (!loaded) Tools::alertWithMessage("请求区域地址信息失败!");
-    });
-    HomePageModel::createDefaultRegions();
+    if (success) HomePageModel::createDefaultRegions();
   });
   if (isApiToken) promotion(idfa);
 
@@ -88,6 +84,14 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
     defaults.setBool(UserDefaultsKey::FirLaunch, true);
   }
   window->makeKeyAndVisible();
+  // The store's region tree (a large reply) is asked for once the first screen's own requests
+  // have left, so that their replies are not held back behind its parse.
+  if (isApiToken)
+    fnd::dispatch::main([] {
+      HomePageModel::getRegionInfo([](bool loaded, const fnd::Value*) {
+        if (!loaded) Tools::alertWithMessage("请求区域地址信息失败!");
+      });
+    });
   return true;
 }
 

@@ -1,11 +1,14 @@
 // The launch sequence in its two shapes, against the store on loopback.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "foundation/plist.h"
 #include "foundation/sandbox.h"
 #include "kit/ShellSingletons.h"
 #include "launch_fixture.h"
+#include "region/HomePageModel.h"
 #include "services/analytics.h"
 #include "services/customer_service_chat.h"
 #include "storage/VTUserDefaults.h"
@@ -17,6 +20,14 @@ namespace fs = std::filesystem;
 
 const fnd::Value kBeijing = {{"province", "北京"}, {"provinceId", "1"}, {"city", "北京市"},
                              {"cityId", "72"},     {"area", "东城区"},  {"areaId", "2800"}};
+
+// Whether the region tree in use starts with the province `name`.
+std::function<bool()> regionTreeHolds(std::string name) {
+  return [name] {
+    const auto regions = mall::HomePageModel::getRegionsFromLocal();
+    return regions && !regions->empty() && (*regions)[0].value("regionName", fnd::Value()) == fnd::Value(name);
+  };
+}
 
 std::size_t indexOf(const std::vector<std::string>& lines, const std::string& line) {
   return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
@@ -48,7 +59,9 @@ TEST_F(LaunchTest, AFirstLaunchWithATokenLoadsTheRegionsReportsTheActivationAndS
   EXPECT_TRUE(console().contains("根目录  " + fnd::Sandbox::home().string()));
 
   ASSERT_TRUE(waitFor([&] { return store.count() == 4; }));
-  ASSERT_TRUE(waitFor([&] { return fs::exists(folder / "regions.plist"); }));
+  // The reply is handled on the main loop, its file written behind by the writer thread.
+  ASSERT_TRUE(waitFor(regionTreeHolds("山东")));
+  ASSERT_TRUE(pollFor([&] { return fs::exists(folder / "regions.plist"); }));
   const auto lines = requestLines();
   const auto token = indexOf(lines, "GET /api/app/100/auth/token.json");
   ASSERT_LT(token, lines.size());
@@ -119,6 +132,27 @@ TEST_F(LaunchTest, ALaterLaunchWhoseTokenFetchFailsGoesStraightToTheTabRoot) {
   EXPECT_EQ(requestLines().size(), 4u) << testing::PrintToString(requestLines());
   EXPECT_EQ(indexOf(requestLines(), "GET /api/app/100/region/list.json"), 4u);
   EXPECT_TRUE(ui_.toasts().empty());
+}
+
+TEST_F(LaunchTest, ALaterLaunchAsksForTheRegionTreeOnceTheHomeTabsRequestsHaveLeft) {
+  setLaunchedBefore();
+  store.reply("GET", "/api/app/100/auth/token.json", R"({"success":1,"data":"tok-2"})");
+  store.reply("GET", "/api/app/100/region/list.json",
+              R"({"success":1,"data":[{"id":16,"regionName":"山东","parentId":0,"childs":[]}]})");
+  launch();
+
+  // Home's header request leaves without the main loop turning; the large region reply is asked
+  // for only on the loop's next turn, so the store sees it after Home's.
+  ASSERT_EQ(rootTitle(), "tab root");
+  ASSERT_TRUE(pollFor([&] { return store.count("GET", "/community/app/getHomeInfo.html") == 1; }));
+  EXPECT_EQ(store.count("GET", "/api/app/100/region/list.json"), 0u);
+
+  // The next turn asks for it, and the tree is stored as before.
+  const fs::path file = fnd::Sandbox::documents() / "T_Z_1_0_0" / "regions.plist";
+  ASSERT_TRUE(waitFor(regionTreeHolds("山东")));
+  ASSERT_TRUE(pollFor([&] { return fs::exists(file); }));
+  EXPECT_EQ(store.count("GET", "/api/app/100/region/list.json"), 1u);
+  EXPECT_EQ((*fnd::plist::readFile(file))[0]["regionName"], "山东");
 }
 
 TEST_F(LaunchTest, LosingTheNetworkShowsAToastAndSetsTheOfflineFlag) {

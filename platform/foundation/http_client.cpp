@@ -430,8 +430,7 @@ void finish(CURL* e, Transfer& t, CURLcode code) {
   if (const std::string* ct = findHeader(res.headers, "Content-Type")) {
     std::string_view v = *ct;
     auto semi = v.find(';');
-    res.contentType = trim(v.substr(0, semi));
-    for (char& c : res.contentType) c = asciiLower(c);
+    res.contentType = asciiLowercase(trim(v.substr(0, semi)));
     while (semi != std::string_view::npos) {
       v = v.substr(semi + 1);
       semi = v.find(';');
@@ -440,8 +439,7 @@ void finish(CURL* e, Transfer& t, CURLcode code) {
       if (eq == std::string_view::npos || !sameName(trim(param.substr(0, eq)), "charset")) continue;
       std::string_view cs = trim(param.substr(eq + 1));
       if (cs.size() >= 2 && cs.front() == '"' && cs.back() == '"') cs = cs.substr(1, cs.size() - 2);
-      res.charset = cs;
-      for (char& c : res.charset) c = asciiLower(c);
+      res.charset = asciiLowercase(cs);
       break;
     }
   }

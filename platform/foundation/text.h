@@ -42,6 +42,12 @@ std::string trimWhitespaceAndNewlines(std::string_view text);
 std::string lowercase(std::string_view text);
 // ASCII-only lower case of one character (header names, keys): no locale, no ICU.
 inline char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+// The same for a whole text (schemes, tag and header names): other bytes stay as they are.
+inline std::string asciiLowercase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = asciiLower(c);
+  return lower;
+}
 std::string uppercase(std::string_view text);
 std::string caseFold(std::string_view text);
 

@@ -11,17 +11,13 @@
 #include <unordered_map>
 
 #include "foundation/http_client.h"
+#include "foundation/text.h"
 #include "foundation/value.h"
 #include "services/block_arena.h"
 
 namespace sdk {
 
 namespace {
-
-std::string lowerText(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string attributeOf(const GumboElement& element, const char* name) {
   const GumboAttribute* a = gumbo_get_attribute(&element.attributes, name);
@@ -123,7 +119,7 @@ class DocumentBuilder {
         if (doc_.title.empty()) doc_.title = textInside(node);
         return false;
       case GUMBO_TAG_SCRIPT: {
-        const std::string type = lowerText(attributeOf(e, "type"));
+        const std::string type = fnd::asciiLowercase(attributeOf(e, "type"));
         if (!type.empty() && type.find("javascript") == std::string::npos && type != "module") return false;
         if (doc_.scripts.size() >= kMaxPageScripts) {
           doc_.shortened = true;
@@ -151,7 +147,7 @@ class DocumentBuilder {
         return false;
       }
       case GUMBO_TAG_BUTTON: {
-        const std::string type = lowerText(attributeOf(e, "type"));
+        const std::string type = fnd::asciiLowercase(attributeOf(e, "type"));
         addButton(textInside(node), attributeOf(e, "onclick"), type.empty() || type == "submit");
         return false;
       }
@@ -167,7 +163,7 @@ class DocumentBuilder {
         return true;
       }
       case GUMBO_TAG_INPUT: case GUMBO_TAG_TEXTAREA: {
-        const std::string type = e.tag == GUMBO_TAG_TEXTAREA ? "text" : lowerText(attributeOf(e, "type"));
+        const std::string type = e.tag == GUMBO_TAG_TEXTAREA ? "text" : fnd::asciiLowercase(attributeOf(e, "type"));
         const std::string name = attributeOf(e, "name");
         const std::string value = e.tag == GUMBO_TAG_TEXTAREA ? textInside(node) : attributeOf(e, "value");
         const int form = currentForm();
@@ -376,9 +372,7 @@ class OpenElements {
 };
 
 std::string lowerName(std::string_view html, std::size_t start, std::size_t end) {
-  std::string name(html.substr(start, end - start));
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
+  return fnd::asciiLowercase(html.substr(start, end - start));
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }

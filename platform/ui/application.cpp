@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/notification_center.h"
+#include "foundation/text.h"
 
 namespace ui {
 
@@ -103,8 +104,7 @@ void Application::removeWindow(const Window* w) {
 bool Application::canOpenURL(const std::string& url) const {
   auto colon = url.find(':');
   if (colon == std::string::npos || colon == 0) return false;
-  std::string scheme = url.substr(0, colon);
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string scheme = fnd::asciiLowercase(std::string_view(url).substr(0, colon));
   return scheme == "http" || scheme == "https" || schemes_.count(scheme) != 0;
 }
 

@@ -16,14 +16,6 @@ namespace mall {
 
 namespace {
 
-// A URL scheme in lower case: schemes are ASCII, so no Unicode case tables are loaded (the first
-// use of those costs about a millisecond of the start).
-std::string schemeInLowerCase(std::string_view scheme) {
-  std::string lower(scheme);
-  for (char& c : lower) c = fnd::asciiLower(c);
-  return lower;
-}
-
 // "localhost", "[::1]" or an IPv4 address of 127.0.0.0/8 ("127.example.com" is not one).
 bool isLoopbackHost(std::string_view authority) {
   std::string_view hostPart = authority.substr(0, authority.find_first_of("/?#"));
@@ -46,7 +38,7 @@ std::optional<std::string> usableHost(const fnd::Value& setting) {
   std::string_view h = setting.get_ref<const std::string&>();
   bool plain = false;
   if (auto sep = h.find("://"); sep != std::string_view::npos) {
-    const std::string scheme = schemeInLowerCase(h.substr(0, sep));
+    const std::string scheme = fnd::asciiLowercase(h.substr(0, sep));
     if (scheme != "http" && scheme != "https") return std::nullopt;
     plain = scheme == "http";
     h.remove_prefix(sep + 3);
@@ -94,7 +86,7 @@ bool ServerEnvironment::setLanHostOverride(std::string_view address) {
   if (!url || url->host().empty() || !url->user().empty() || url->query() || url->fragment() ||
       (url->percentEncodedPath() != "" && url->percentEncodedPath() != "/"))
     return false;
-  std::string scheme = schemeInLowerCase(url->scheme());
+  std::string scheme = fnd::asciiLowercase(url->scheme());
   if (scheme != "http" && scheme != "https") return false;
   lanHostOverride() = scheme + std::string(address.substr(scheme.size()));
   std::string line =

@@ -8,6 +8,7 @@
 #include "foundation/bundle.h"
 #include "foundation/log.h"
 #include "foundation/run_loop.h"
+#include "foundation/text.h"
 #include "foundation/url.h"
 #include "foundation/user_defaults.h"
 #include "kit/ColorExtensions.h"
@@ -68,11 +69,6 @@ int effectivePort(const fnd::URL& url) {
   return url.scheme() == "https" ? 443 : 80;
 }
 
-std::string lowerText(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The last "/"-separated part of an address.
 std::string lastPart(const std::string& url) { return url.substr(url.rfind('/') + 1); }
 
@@ -110,7 +106,7 @@ bool WebViewController::isStorePage(const std::string& url) {
   for (const std::string& base :
        {ServerEnvironment::ApiBaseUrl(), ServerEnvironment::CommunityBaseUrl(), ServerEnvironment::ProductPageBaseUrl()}) {
     const auto family = fnd::URL::parse(base);
-    if (!family || lowerText(family->host()) != lowerText(page->host())) continue;
+    if (!family || fnd::asciiLowercase(family->host()) != fnd::asciiLowercase(page->host())) continue;
     if (page->scheme() == "https" && (family->scheme() == "https" || effectivePort(*family) == effectivePort(*page)))
       return true;
     if (fnd::isLoopbackHost(page->host()) && page->scheme() == family->scheme() &&
@@ -423,7 +419,7 @@ void WebViewController::userContentControllerDidReceiveScriptMessage(const sdk::
     return;
   }
   fnd::log("[DEBUG] JS 调用了 " + message.name + " 方法");
-  if (lowerText(message.name) == kBridgeName && scriptHandler_) scriptHandler_->handleScriptMessage(message.body);
+  if (fnd::asciiLowercase(message.name) == kBridgeName && scriptHandler_) scriptHandler_->handleScriptMessage(message.body);
 }
 
 bool WebViewController::YPwebviewShouldStartLoadWithRequest(YPWebView& webView, const fnd::HttpRequest& request, int) {
@@ -536,7 +532,7 @@ std::shared_ptr<CommentTextFieldView> WebViewController::commentBar() const {
 
 void WebViewController::showStoryCommentView() {
   const std::string current = webView_ ? webView_->URL().value_or("") : std::string();
-  if (lowerText(current).find(kStoryPage) == std::string::npos) return;
+  if (fnd::asciiLowercase(current).find(kStoryPage) == std::string::npos) return;
   auto bar = commentBar();
   if (!bar) {
     bar = CommentTextFieldView::create();

@@ -1,8 +1,7 @@
 #include "web/YPWebView.h"
 
-#include <cctype>
-
 #include "foundation/log.h"
+#include "foundation/text.h"
 #include "foundation/url.h"
 #include "ui/alert.h"
 
@@ -12,11 +11,6 @@ namespace {
 
 constexpr const char* kOwnChannel = "YP_qvk";
 constexpr double kTopInset = 64;
-
-std::string lowered(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string beforeFragment(const std::string& url) { return url.substr(0, url.find('#')); }
 
@@ -59,7 +53,7 @@ void YPWebView::layoutSubviews() {
 }
 
 bool YPWebView::isSamePage(const std::string& current, const std::string& request) {
-  if (lowered(current) == lowered(request)) return true;
+  if (fnd::asciiLowercase(current) == fnd::asciiLowercase(request)) return true;
   return request.find('#') != std::string::npos && beforeFragment(request) == beforeFragment(current);
 }
 

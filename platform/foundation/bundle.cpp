@@ -139,11 +139,20 @@ std::optional<BundleImage> Bundle::imageNamed(std::string_view name) const {
   fs::path given(name);
   std::string stem = given.has_extension() ? given.stem().string() : std::string(name);
   if (given.has_extension() && given.has_parent_path()) stem = (given.parent_path() / stem).string();
+  // A name that carries its scale ("icon@2x") names that one file, at that scale.
+  std::vector<int> scales{3, 2, 1};
+  for (int s : {2, 3}) {
+    const std::string suffix = "@" + std::to_string(s) + "x";
+    if (stem.size() > suffix.size() && stem.ends_with(suffix)) {
+      stem.resize(stem.size() - suffix.size());
+      scales = {s};
+    }
+  }
   std::vector<std::string> exts;
   if (given.has_extension()) exts.push_back(given.extension().string());
   else exts = {".png", ".jpg", ".jpeg"};
   for (std::string_view dir : {"", "images"}) {
-    for (int scale : {3, 2, 1}) {
+    for (int scale : scales) {
       for (const auto& ext : exts) {
         std::string file = stem;
         if (scale > 1) file.append("@").append(std::to_string(scale)).append("x");

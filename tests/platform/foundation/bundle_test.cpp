@@ -76,7 +76,13 @@ TEST_F(BundleTest, NamedResourcesAndImages) {
   EXPECT_EQ(icon->pixelWidth, 40);
   EXPECT_EQ(icon->pixelHeight, 20);
   EXPECT_EQ(b.imageNamed("icon.png")->path, root_ / "icon@2x.png") << "with its extension, the scaled file first";
-  EXPECT_EQ(b.imageNamed("icon@2x.png")->path, root_ / "icon@2x.png") << "a name with its scale suffix";
+  for (const char* named : {"icon@2x.png", "icon@2x"}) {
+    auto scaled = b.imageNamed(named);
+    ASSERT_TRUE(scaled) << named;
+    EXPECT_EQ(scaled->path, root_ / "icon@2x.png") << named << ": a name with its scale suffix";
+    EXPECT_EQ(scaled->scale, 2) << named;
+  }
+  EXPECT_FALSE(b.imageNamed("icon@3x.png")) << "no such scale of it";
   auto banner = b.imageNamed("banner.jpg");
   ASSERT_TRUE(banner);
   EXPECT_EQ(banner->pixelWidth, 640);

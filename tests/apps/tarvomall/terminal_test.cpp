@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include <signal.h>
+
 #include "pty_client.h"
 #include "seeded_store.h"
 #include "store_program.h"
@@ -1210,14 +1212,21 @@ TEST_F(Terminal, AtATerminalTheScreenFollowsRepliesAndTheLinesTypedAreKept) {
     ASSERT_TRUE(command("type 4 wrong", "[4] TextField \"•••••\"")) << terminal.output();
     ASSERT_TRUE(command("clear 4", "[4] TextField placeholder")) << terminal.output();
     ASSERT_TRUE(command("type 4 abc_123", "[4] TextField \"•••••••\"")) << terminal.output();
-    // The login is tapped and "scr" typed at once: the screen printed after the tap still shows
-    // the login page; the member shows when the store's answer comes, with no command typed,
-    // and the half-typed line is still there to finish.
+    // The login is tapped and "scr" typed at once while the store is held: the screen printed
+    // after the tap still shows the login page; the member shows when the store's answer comes,
+    // with no command typed, and the half-typed line is still there to finish.
     const auto tapped = terminal.output().size();
+    ASSERT_EQ(::kill(store.pid(), SIGSTOP), 0);
+    struct Resume {
+      pid_t pid;
+      ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{store.pid()};
     terminal.type("tap 5\rscr");
+    const auto loginPage = terminal.waitFor("== 登录 ==", kReply, tapped);
+    ASSERT_NE(loginPage, npos) << terminal.output().substr(tapped);
+    ASSERT_EQ(::kill(store.pid(), SIGCONT), 0);
     const auto member = terminal.waitFor("Label \"塔沃会员", kReply, tapped);
     ASSERT_NE(member, npos) << terminal.output().substr(tapped);
-    const auto loginPage = terminal.output().find("== 登录 ==", tapped);
     EXPECT_LT(loginPage, member) << terminal.output().substr(tapped);
     ASSERT_TRUE(command("een", "== 我的 ==")) << terminal.output().substr(tapped);
     EXPECT_EQ(terminal.output().find("unknown command", tapped), npos) << terminal.output().substr(tapped);

@@ -139,10 +139,11 @@ std::optional<BundleImage> Bundle::imageNamed(std::string_view name) const {
   fs::path given(name);
   std::string stem = given.has_extension() ? given.stem().string() : std::string(name);
   if (given.has_extension() && given.has_parent_path()) stem = (given.parent_path() / stem).string();
+  const auto scaleSuffix = [](int scale) { return scale > 1 ? "@" + std::to_string(scale) + "x" : std::string(); };
   // A name that carries its scale ("icon@2x") names that one file, at that scale.
   std::vector<int> scales{3, 2, 1};
   for (int s : {2, 3}) {
-    const std::string suffix = "@" + std::to_string(s) + "x";
+    const std::string suffix = scaleSuffix(s);
     if (stem.size() > suffix.size() && stem.ends_with(suffix)) {
       stem.resize(stem.size() - suffix.size());
       scales = {s};
@@ -154,9 +155,7 @@ std::optional<BundleImage> Bundle::imageNamed(std::string_view name) const {
   for (std::string_view dir : {"", "images"}) {
     for (int scale : scales) {
       for (const auto& ext : exts) {
-        std::string file = stem;
-        if (scale > 1) file.append("@").append(std::to_string(scale)).append("x");
-        file += ext;
+        const std::string file = stem + scaleSuffix(scale) + ext;
         auto p = pathForResource(file, {}, dir);
         if (!p) continue;
         auto bytes = Sandbox::readFile(*p);

@@ -646,6 +646,30 @@ void cleanupEasy(std::vector<Easy>& pool) {
   pool.clear();
 }
 
+// A handle for synchronous sends with a multi handle of its own, which keeps its connection
+// between sends; the calling thread runs both.
+struct SyncEasy {
+  Easy easy;
+  CURLM* multi = nullptr;
+};
+
+SyncEasy takeSyncEasy(std::vector<SyncEasy>& pool) {
+  if (pool.empty()) return SyncEasy{Easy{curl_easy_init()}, curl_multi_init()};
+  SyncEasy e = pool.back();
+  pool.pop_back();
+  return e;
+}
+
+void cleanupSyncEasy(const SyncEasy& e) {
+  curl_easy_cleanup(e.easy.curl);
+  curl_multi_cleanup(e.multi);
+}
+
+void releaseSyncEasy(SyncEasy e, std::vector<SyncEasy>& pool, std::size_t keep) {
+  if (pool.size() < keep) pool.push_back(e);
+  else cleanupSyncEasy(e);
+}
+
 // Connections kept open for reuse. libcurl's default follows the number of transfers added at
 // the time, which shrinks to a few as a burst of requests ends and closes the rest. As many
 // easy handles are kept, so that a burst as large finds its handles ready the next time.
@@ -1116,7 +1140,13 @@ struct HttpClient::Impl {
 
   // Synchronous sends: handles kept for their connections.
   std::mutex syncMu;
-  std::vector<Easy> syncIdle;
+  std::vector<SyncEasy> syncIdle;
+
+  void cleanupSyncIdle() {
+    std::lock_guard lock(syncMu);
+    for (const SyncEasy& e : syncIdle) cleanupSyncEasy(e);
+    syncIdle.clear();
+  }
 
   explicit Impl(RunLoop& loop) : engine(std::make_shared<Engine>(loop)) {}
 };
@@ -1133,7 +1163,7 @@ HttpClient::HttpClient(RunLoop& loop) {
 
 HttpClient::~HttpClient() {
   impl_->engine->shutDown();
-  cleanupEasy(impl_->syncIdle);
+  impl_->cleanupSyncIdle();
 }
 
 HttpClient::Handle HttpClient::send(HttpRequest request, Completion done) {
@@ -1171,8 +1201,7 @@ void HttpClient::cancel(Handle handle) {
 
 void HttpClient::cancelAll() {
   impl_->engine->cancelAll();
-  std::lock_guard syncLock(impl_->syncMu);
-  cleanupEasy(impl_->syncIdle);
+  impl_->cleanupSyncIdle();
 }
 
 std::size_t HttpClient::inFlight() const {
@@ -1186,25 +1215,86 @@ void HttpClient::setCertificateAuthorities(std::string pemFile) {
   authorities().generation.fetch_add(1);
 }
 
-HttpResponse HttpClient::sendSync(HttpRequest request) {
+// A synchronous transfer: its handle is added to the handle's own multi handle, which the
+// calling thread drives.
+struct HttpClient::Ahead::State {
+  HttpClient::Impl* impl = nullptr;
+  bool logging = false;
   Transfer t;
-  const bool sendable = prepare(t, request, defaultTimeout());
-  if (impl_->engine->logging) t.logLine = logText(request, t.url);
-  if (sendable) {
-    Easy e;
+  bool sendable = false;
+  SyncEasy handle;
+  std::optional<CURLcode> result;  // set once the transfer has ended
+
+  // Runs the transfer until it ends or, with `block` false, until it would have to wait.
+  void advance(bool block) {
+    while (!result) {
+      int running = 0;
+      const CURLMcode performed = curl_multi_perform(handle.multi, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(handle.multi, &left))
+        if (msg->msg == CURLMSG_DONE) result = msg->data.result;
+      if (result) return;
+      if (performed != CURLM_OK) {
+        result = CURLE_OUT_OF_MEMORY;  // libcurl's multi calls fail only so
+        return;
+      }
+      int ready = 0;
+      // At most a second at a time: libcurl waits less when a time-out of its own falls sooner.
+      if (curl_multi_poll(handle.multi, nullptr, 0, block ? 1000 : 0, &ready) != CURLM_OK) {
+        result = CURLE_OUT_OF_MEMORY;
+        return;
+      }
+      if (!block && ready == 0) return;
+    }
+  }
+
+  // Takes the handle out of its multi handle and keeps it for the next synchronous send.
+  void release() {
+    if (!sendable) return;
+    sendable = false;
+    curl_multi_remove_handle(handle.multi, handle.easy.curl);
+    std::lock_guard lock(impl->syncMu);
+    releaseSyncEasy(handle, impl->syncIdle, kKeptSyncHandles);
+  }
+
+  ~State() { release(); }
+};
+
+HttpClient::Ahead::Ahead(std::unique_ptr<State> state) : state_(std::move(state)) {}
+HttpClient::Ahead::Ahead(Ahead&&) noexcept = default;
+HttpClient::Ahead& HttpClient::Ahead::operator=(Ahead&&) noexcept = default;
+HttpClient::Ahead::~Ahead() = default;
+
+HttpClient::Ahead HttpClient::sendAhead(HttpRequest request) {
+  auto s = std::make_unique<Ahead::State>();
+  s->impl = impl_.get();
+  s->logging = impl_->engine->logging;
+  s->sendable = prepare(s->t, request, defaultTimeout());
+  if (s->logging) s->t.logLine = logText(request, s->t.url);
+  if (s->sendable) {
     {
       std::lock_guard lock(impl_->syncMu);
-      e = takeEasy(impl_->syncIdle);
+      s->handle = takeSyncEasy(impl_->syncIdle);
     }
-    configure(e, t);
-    CURLcode code = curl_easy_perform(e.curl);
-    finish(e.curl, t, code);
-    std::lock_guard lock(impl_->syncMu);
-    releaseEasy(e, impl_->syncIdle, kKeptSyncHandles);
+    configure(s->handle.easy, s->t);
+    curl_multi_add_handle(s->handle.multi, s->handle.easy.curl);
+    s->advance(false);
   }
-  if (impl_->engine->logging) log(outcomeLine(t));
-  return std::move(t.response);
+  return Ahead(std::move(s));
 }
+
+HttpResponse HttpClient::Ahead::wait() && {
+  State& s = *state_;
+  if (s.sendable) {
+    s.advance(true);
+    finish(s.handle.easy.curl, s.t, *s.result);
+    s.release();
+  }
+  if (s.logging) log(outcomeLine(s.t));
+  return std::move(s.t.response);
+}
+
+HttpResponse HttpClient::sendSync(HttpRequest request) { return sendAhead(std::move(request)).wait(); }
 
 void HttpClient::setDefaultTimeout(double seconds) { impl_->defaultTimeout = seconds > 0 ? seconds : 60; }
 double HttpClient::defaultTimeout() const { return impl_->defaultTimeout; }

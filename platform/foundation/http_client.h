@@ -139,6 +139,11 @@ class HttpClient {
 
   // Sends on the calling thread and returns when the transfer ends; the loop is not run.
   HttpResponse sendSync(HttpRequest request);
+  // The same in two steps, for a caller with other work to do while the server answers: this
+  // goes as far as the transfer can without waiting (to a near server it connects and writes the
+  // request), and the result's wait() finishes it on the calling thread. The loop is not run.
+  class Ahead;
+  Ahead sendAhead(HttpRequest request);
 
   void setDefaultTimeout(double seconds);
   double defaultTimeout() const;
@@ -151,6 +156,22 @@ class HttpClient {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// A synchronous transfer under way (HttpClient::sendAhead). Dropped unwaited, it stops.
+class HttpClient::Ahead {
+ public:
+  Ahead(Ahead&&) noexcept;
+  Ahead& operator=(Ahead&&) noexcept;
+  ~Ahead();
+  // Returns when the transfer ends, as sendSync would have; the loop is not run.
+  HttpResponse wait() &&;
+
+ private:
+  friend class HttpClient;
+  struct State;
+  explicit Ahead(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
 };
 
 // A subscription that cancels the request when it ends (a screen keeps it to cancel what it

@@ -68,8 +68,6 @@ class AppDelegate : public ui::Responder,
   void promotion(const std::string& idfa);
   // Opens the database and logs a stored member into the customer-service chat.
   void VTDAOBaseRun();
-  // VTDAOBaseRun, then the tab root.
-  void loadFrame();
 
   std::shared_ptr<ui::Window> window;  // the app's window (made at launch)
   bool isApiToken = false;             // whether this launch's token fetch succeeded

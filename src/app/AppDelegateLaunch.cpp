@@ -66,9 +66,12 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
   initLocalFile();
   installUncaughtExceptionHandler();
 
-  // The token fetch holds the main thread (at most 15 s); its block runs before it returns.
+  // The token fetch holds the main thread (at most 15 s); its block runs before it returns. The
+  // local database opens while the store answers: it needs nothing of the token.
   isApiToken = true;
-  LoginModel::getApiToken([this](bool success, const fnd::Value&) {
+  auto token = LoginModel::requestApiToken();
+  VTDAOBaseRun();
+  LoginModel::getApiToken(std::move(token), [this](bool success, const fnd::Value&) {
     isApiToken = success;
     if (success) HomePageModel::createDefaultRegions();
   });
@@ -76,9 +79,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
 
   auto& defaults = fnd::UserDefaults::standardUserDefaults();
   if (defaults.boolForKey(UserDefaultsKey::FirLaunch)) {
-    loadFrame();
+    initRootViewCtrlByTabBar();
   } else {
-    VTDAOBaseRun();
     if (auto intro = ScreenRegistry::make("IntroPageViewController")) window->setRootViewController(intro);
     else fnd::log("launch: no intro pages to show");
     defaults.setBool(UserDefaultsKey::FirLaunch, true);
@@ -187,9 +189,5 @@ void AppDelegate::VTDAOBaseRun() {
     sdk::CustomerServiceChat::loginMember(member->mid, member->nickName, "0");
 }
 
-void AppDelegate::loadFrame() {
-  VTDAOBaseRun();
-  initRootViewCtrlByTabBar();
-}
 
 }  // namespace mall

@@ -67,14 +67,20 @@ void LoginData::setResponseModelFromDic(const fnd::Value& dic) {
 
 // ---- API token ----
 
-void LoginModel::getApiToken(const TokenBlock& block) {
-  auto done = [&block](bool ok, const fnd::Value& value) {
-    if (block) block(ok, value);
-  };
+void LoginModel::getApiToken(const TokenBlock& block) { getApiToken(requestApiToken(), block); }
+
+fnd::HttpClient::Ahead LoginModel::requestApiToken() {
   fnd::HttpRequest request(
       "GET", ServerEnvironment::apiUrl("auth/token.json") + "?client_id=app&client_secret=" + clientSecret());
   request.timeoutSeconds = kTokenTimeoutSeconds;
-  const fnd::HttpResponse response = fnd::HttpClient::shared().sendSync(std::move(request));
+  return fnd::HttpClient::shared().sendAhead(std::move(request));
+}
+
+void LoginModel::getApiToken(fnd::HttpClient::Ahead sent, const TokenBlock& block) {
+  auto done = [&block](bool ok, const fnd::Value& value) {
+    if (block) block(ok, value);
+  };
+  const fnd::HttpResponse response = std::move(sent).wait();
   if (!response.isSuccess()) return done(false, "");
   const auto reply = fnd::parseJson(response.text());
   if (!reply || !reply->is_object()) return done(false, "");

@@ -48,6 +48,10 @@ class LoginModel {
   // Fetches the API token synchronously (15 s, no header) and stores it under "APITOKEN"; the
   // block runs before this returns. Any failure keeps the stored token.
   static void getApiToken(const TokenBlock& block);
+  // The same in two steps: the request is sent now, and getApiToken(sent, block) waits for its
+  // reply, so that the caller can do other work while the store answers.
+  static fnd::HttpClient::Ahead requestApiToken();
+  static void getApiToken(fnd::HttpClient::Ahead sent, const TokenBlock& block);
   // The text under "APITOKEN", "" when blank.
   static std::string getLocalApiToken();
   static void saveApiTokenToLocal(const std::string& token);

@@ -280,6 +280,24 @@ TEST_F(HttpClientTest, TheSynchronousSendBlocksWithoutRunningTheLoop) {
   late.timeoutSeconds = 0.2;
   EXPECT_EQ(client().sendSync(late).error->code, fnd::URLError::TimedOut);
   EXPECT_FALSE(ran);
+
+  // Sent ahead, the request reaches the server while the caller does other work; the wait
+  // returns the reply, still without the loop. One dropped unwaited stops, and its handle serves
+  // again.
+  store.clearRequests();
+  HttpClient::Ahead ahead = client().sendAhead(r);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (store.all().empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(store.all().size(), 1u) << "the request waited for wait()";
+  res = std::move(ahead).wait();
+  EXPECT_TRUE(res.isSuccess());
+  EXPECT_EQ(res.body, R"({"success":1,"data":"tok"})");
+  const auto dropped = std::chrono::steady_clock::now();
+  { HttpClient::Ahead unwaited = client().sendAhead(late); }
+  EXPECT_LT(std::chrono::steady_clock::now() - dropped, std::chrono::seconds(1));
+  EXPECT_TRUE(client().sendSync(r).isSuccess());
+  EXPECT_FALSE(ran);
 }
 
 TEST_F(HttpClientTest, TheLogNeverShowsSecrets) {

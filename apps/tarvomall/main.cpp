@@ -13,9 +13,11 @@
 
 #include "app/AppDelegate.h"
 #include "app/ClientSetup.h"
+#include "storage/VTDAOBase.h"
 #include "pay/XMPayManager.h"
 #include "demo_screen.h"
 #include "foundation/bundle.h"
+#include "foundation/file_writer.h"
 #include "foundation/http_client.h"
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
@@ -29,7 +31,33 @@
 #include "shell.h"
 #include "ui/application.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVOMALL_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVOMALL_LEAK_CHECK 1
+#endif
+#endif
+#ifdef TARVOMALL_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// Ends the process once what it must keep is kept: the writes behind are on disk, the database
+// is closed and the output is out. The screens, caches and the libraries' own tidy-up are left
+// to the kernel, which frees the memory at once: tearing them down first took about 3 ms at each
+// quit, while detached workers (the pictures' file queue, the pool) could still be using them.
+[[noreturn]] void endProcess(int code) {
+  fnd::FileWriter::flushAll(false);
+  mall::VTDAOBase::attemptDealloc();
+  std::cout.flush();
+  std::fflush(nullptr);
+#ifdef TARVOMALL_LEAK_CHECK
+  __lsan_do_leak_check();  // what a normal exit would have checked
+#endif
+  std::_Exit(code);
+}
 
 // The lines typed at the terminal, kept in the data folder.
 constexpr const char* kHistoryFile = "terminal_history";
@@ -203,7 +231,7 @@ int main(int argc, char** argv) {
   }
 
   tarvomall::Shell shell(std::cout);
-  if (script) return shell.run(scriptFile, false);
-  if (live) return tarvomall::runLiveTerminal(shell, fnd::Sandbox::home() / kHistoryFile);
-  return shell.run(std::cin, isatty(STDIN_FILENO) != 0);
+  if (script) endProcess(shell.run(scriptFile, false));
+  if (live) endProcess(tarvomall::runLiveTerminal(shell, fnd::Sandbox::home() / kHistoryFile));
+  endProcess(shell.run(std::cin, isatty(STDIN_FILENO) != 0));
 }

@@ -713,6 +713,14 @@ struct Engine : std::enable_shared_from_this<Engine> {
   // Requests started and neither completed nor cancelled.
   std::mutex liveMu;
   LiveTransfers live;
+  std::vector<std::function<void()>> idleWaiters;  // under liveMu: whenIdle's, until no request is live
+
+  // Under liveMu: once no request is live, the waiters are posted to the loop.
+  void postIdleWaitersLocked() {
+    if (live.size() != 0 || idleWaiters.empty()) return;
+    for (auto& then : idleWaiters) loop.post(std::move(then));
+    idleWaiters.clear();
+  }
 
   // The loop's thread only: transfers sent by the current batch of tasks, handed over at its end.
   std::vector<std::shared_ptr<Transfer>> batchStarts;
@@ -1066,6 +1074,10 @@ struct Engine : std::enable_shared_from_this<Engine> {
       t->done(std::move(t->response));
     }
     batch.clear();
+    {
+      std::lock_guard lock(liveMu);
+      postIdleWaitersLocked();
+    }
     std::lock_guard lock(doneMu);  // the storage serves the next burst
     if (doneQueue.empty() && doneQueue.capacity() < batch.capacity()) doneQueue.swap(batch);
   }
@@ -1095,6 +1107,7 @@ struct Engine : std::enable_shared_from_this<Engine> {
     {
       std::lock_guard lock(liveMu);
       live.clear();
+      idleWaiters.clear();  // they belong to what is torn down
     }
     if (!started.load(std::memory_order_acquire)) return;  // nothing was ever started
     std::uint64_t ticket;
@@ -1195,6 +1208,7 @@ void HttpClient::cancel(Handle handle) {
     std::lock_guard lock(engine.liveMu);
     t = engine.live.take(handle);
     if (!t) return;
+    engine.postIdleWaitersLocked();
   }
   engine.deliver([&](Engine::Inbox& in) { in.stop.push_back(std::move(t)); });
 }
@@ -1202,6 +1216,13 @@ void HttpClient::cancel(Handle handle) {
 void HttpClient::cancelAll() {
   impl_->engine->cancelAll();
   impl_->cleanupSyncIdle();
+}
+
+void HttpClient::whenIdle(std::function<void()> then) {
+  Engine& engine = *impl_->engine;
+  std::lock_guard lock(engine.liveMu);
+  engine.idleWaiters.push_back(std::move(then));
+  engine.postIdleWaitersLocked();
 }
 
 std::size_t HttpClient::inFlight() const {

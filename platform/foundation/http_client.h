@@ -132,10 +132,13 @@ class HttpClient {
   Handle send(HttpRequest request, Completion done);
   // Drops the request's completion and stops its transfer. Unknown or finished handles are ignored.
   void cancel(Handle handle);
-  // Cancels every request in flight and closes the kept connections (test tidy-up).
+  // Cancels every request in flight and closes the kept connections (test tidy-up); whenIdle's
+  // waiters are dropped.
   void cancelAll();
   // Requests started and neither completed nor cancelled.
   std::size_t inFlight() const;
+  // Runs `then` on the loop once no request is in flight: at its next turn when none is.
+  void whenIdle(std::function<void()> then);
 
   // Sends on the calling thread and returns when the transfer ends; the loop is not run.
   HttpResponse sendSync(HttpRequest request);

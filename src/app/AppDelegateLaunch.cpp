@@ -1,10 +1,12 @@
 // The launch sequence and the application's life-cycle handlers.
+#include <memory>
 #include <utility>
 
 #include "app/AppDelegate.h"
 
 #include "app/OutsideServices.h"
 #include "foundation/bundle.h"
+#include "foundation/http_client.h"
 #include "foundation/log.h"
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
@@ -30,6 +32,26 @@
 namespace mall {
 
 namespace {
+
+// The longest the region tree waits for the first screen's requests.
+constexpr double kRegionTreeWaitSeconds = 3;
+
+// The store's region tree (a large reply, read and parsed as it arrives) is asked for once the
+// requests of the first screen have been answered, so that it takes nothing from that screen:
+// nothing shows it before a region is chosen. After kRegionTreeWaitSeconds it is asked for
+// whatever is still under way.
+void askForRegionTreeOnceAnswered() {
+  auto asked = std::make_shared<bool>(false);
+  auto ask = [asked] {
+    if (std::exchange(*asked, true)) return;
+    HomePageModel::getRegionInfo([](bool loaded, const fnd::Value*) {
+      if (!loaded) Tools::alertWithMessage("请求区域地址信息失败!");
+    });
+  };
+  fnd::HttpClient::shared().whenIdle(ask);
+  fnd::dispatch::after(kRegionTreeWaitSeconds, ask);
+}
+
 // The share service's report policy for the page analytics: send at launch.
 constexpr int kReportPolicyAtLaunch = 1;
 constexpr const char* kWeChatDescription = "demo 2.0";
@@ -86,14 +108,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
     defaults.setBool(UserDefaultsKey::FirLaunch, true);
   }
   window->makeKeyAndVisible();
-  // The store's region tree (a large reply) is asked for once the first screen's own requests
-  // have left, so that their replies are not held back behind its parse.
-  if (isApiToken)
-    fnd::dispatch::main([] {
-      HomePageModel::getRegionInfo([](bool loaded, const fnd::Value*) {
-        if (!loaded) Tools::alertWithMessage("请求区域地址信息失败!");
-      });
-    });
+  if (isApiToken) fnd::dispatch::main(askForRegionTreeOnceAnswered);
   return true;
 }
 

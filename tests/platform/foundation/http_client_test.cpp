@@ -300,6 +300,32 @@ TEST_F(HttpClientTest, TheSynchronousSendBlocksWithoutRunningTheLoop) {
   EXPECT_FALSE(ran);
 }
 
+// whenIdle's block runs once nothing is in flight: at once with nothing sent, after the last
+// completion, or once the last request is cancelled.
+TEST_F(HttpClientTest, TheIdleBlockRunsOnceNoRequestIsInFlight) {
+  int idle = 0;
+  client().whenIdle([&] { ++idle; });
+  EXPECT_TRUE(waitFor([&] { return idle == 1; }));
+
+  StoreReply slow;
+  slow.delaySeconds = 0.5;
+  store.reply("GET", "/slow", slow);
+  bool done = false;
+  client().send(HttpRequest("GET", store.url("/slow")), [&](HttpResponse) { done = true; });
+  client().whenIdle([&] {
+    EXPECT_TRUE(done);
+    ++idle;
+  });
+  ASSERT_TRUE(waitFor([&] { return idle == 2; }));
+
+  const auto handle = client().send(HttpRequest("GET", store.url("/slow")), [](HttpResponse) {});
+  client().whenIdle([&] { ++idle; });
+  loop().runPending();
+  EXPECT_EQ(idle, 2);
+  client().cancel(handle);
+  EXPECT_TRUE(waitFor([&] { return idle == 3; }));
+}
+
 TEST_F(HttpClientTest, TheLogNeverShowsSecrets) {
   HttpRequest r("POST", store.url("/api/app/100/member/login.json?token=tok-in-url"));
   r.addHeader("Authorization", "Bearer api-secret member-secret");

@@ -1,5 +1,6 @@
 // The launch sequence in its two shapes, against the store on loopback.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -134,20 +135,27 @@ TEST_F(LaunchTest, ALaterLaunchWhoseTokenFetchFailsGoesStraightToTheTabRoot) {
   EXPECT_TRUE(ui_.toasts().empty());
 }
 
-TEST_F(LaunchTest, ALaterLaunchAsksForTheRegionTreeOnceTheHomeTabsRequestsHaveLeft) {
+TEST_F(LaunchTest, ALaterLaunchAsksForTheRegionTreeOnceTheHomeTabsRequestsAreAnswered) {
   setLaunchedBefore();
   store.reply("GET", "/api/app/100/auth/token.json", R"({"success":1,"data":"tok-2"})");
   store.reply("GET", "/api/app/100/region/list.json",
               R"({"success":1,"data":[{"id":16,"regionName":"山东","parentId":0,"childs":[]}]})");
+  StoreReply slowHeader;
+  slowHeader.delaySeconds = 1;
+  store.reply("GET", "/community/app/getHomeInfo.html", slowHeader);
+  const auto launched = std::chrono::steady_clock::now();
   launch();
 
   // Home's header request leaves without the main loop turning; the large region reply is asked
-  // for only on the loop's next turn, so the store sees it after Home's.
+  // for only once Home's replies are in, so the store sees it after Home's, and not before the
+  // slow header has been answered.
   ASSERT_EQ(rootTitle(), "tab root");
   ASSERT_TRUE(pollFor([&] { return store.count("GET", "/community/app/getHomeInfo.html") == 1; }));
   EXPECT_EQ(store.count("GET", "/api/app/100/region/list.json"), 0u);
+  ASSERT_TRUE(waitFor([&] { return store.count("GET", "/api/app/100/region/list.json") == 1; }));
+  EXPECT_GE(std::chrono::steady_clock::now() - launched, std::chrono::milliseconds(900));
 
-  // The next turn asks for it, and the tree is stored as before.
+  // The tree is stored as before.
   const fs::path file = fnd::Sandbox::documents() / "T_Z_1_0_0" / "regions.plist";
   ASSERT_TRUE(waitFor(regionTreeHolds("山东")));
   ASSERT_TRUE(pollFor([&] { return fs::exists(file); }));

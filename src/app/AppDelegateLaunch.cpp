@@ -204,5 +204,4 @@ void AppDelegate::VTDAOBaseRun() {
     sdk::CustomerServiceChat::loginMember(member->mid, member->nickName, "0");
 }
 
-
 }  // namespace mall

@@ -1,7 +1,8 @@
 // The client's start as a person meets it, against the sample store of this build on loopback:
-// the terminal client started on a data folder that has seen its first launch, until the Home
-// tab shows its header (the store's menu entries) and the client has quit (BM_StartToHome),
-// against the floor of any start: a program that only loads the same shared libraries
+// the terminal client started on a data folder that has seen its first launch (the Home tab's
+// pictures shown, and so kept in the picture cache, as on any phone the app has run on), until
+// the Home tab shows its header (the store's menu entries) and the client has quit
+// (BM_StartToHome), against the floor of any start: a program that only loads the same shared libraries
 // (start_floor, BM_LibraryFloor), their repetitions interleaved. Their ratio is printed; each
 // also shows the child's CPU time and peak memory.
 //
@@ -49,6 +50,9 @@ using Clock = std::chrono::steady_clock;
 constexpr double kChildLimitSeconds = 120;  // any one program run
 // What the Home tab shows once the store's header data has arrived: its menu's first entry.
 constexpr const char* kHomeHeader = "Label \"专享专区\"";
+// The sample store's pictures on the Home tab, as shown once fetched.
+constexpr const char* kHomePictures[] = {"Image photo-1.png", "Image photo-2.png", "Image photo-3.png",
+                                         "Image photo-4.png", "Image photo-5.png"};
 // The journey's limits per command and for the client's memory.
 constexpr double kJourneyCpuPerCommandMs = 2;
 constexpr double kJourneyPeakMB = 64;
@@ -194,7 +198,11 @@ class StartSetting {
       return;
     }
     const std::string home = std::string("wait 60 ") + kHomeHeader + "\n";
-    std::ofstream(folder_.path() / "first.txt") << "wait 60 Button \"跳过\"\ntap 2\n" << home << "quit\n";
+    std::ofstream firstScript(folder_.path() / "first.txt");
+    firstScript << "wait 60 Button \"跳过\"\ntap 2\n" << home;
+    for (const char* picture : kHomePictures) firstScript << "wait 60 " << picture << "\n";
+    firstScript << "quit\n";
+    firstScript.close();
     std::ofstream(folder_.path() / "home.txt") << home << "quit\n";
     ProcessRun first = startClient("first.txt");
     if (first.exitCode != 0) {

@@ -1246,26 +1246,28 @@ struct HttpClient::Ahead::State {
   SyncEasy handle;
   std::optional<CURLcode> result;  // set once the transfer has ended
 
-  // Runs the transfer until it ends or, with `block` false, until it would have to wait.
+  // Runs the transfer until it ends or, with `block` false, until it would have to wait. A
+  // blocking run waits first, as it follows one that went as far as it could.
   void advance(bool block) {
     while (!result) {
-      int running = 0;
-      const CURLMcode performed = curl_multi_perform(handle.multi, &running);
-      int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(handle.multi, &left))
-        if (msg->msg == CURLMSG_DONE) result = msg->data.result;
-      if (result) return;
-      if (performed != CURLM_OK) {
+      // At most a second at a time: libcurl waits less when a time-out of its own falls sooner.
+      if (block && curl_multi_poll(handle.multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
         result = CURLE_OUT_OF_MEMORY;  // libcurl's multi calls fail only so
         return;
       }
-      int ready = 0;
-      // At most a second at a time: libcurl waits less when a time-out of its own falls sooner.
-      if (curl_multi_poll(handle.multi, nullptr, 0, block ? 1000 : 0, &ready) != CURLM_OK) {
+      int running = 0;
+      if (curl_multi_perform(handle.multi, &running) != CURLM_OK) {
         result = CURLE_OUT_OF_MEMORY;
         return;
       }
-      if (!block && ready == 0) return;
+      if (running == 0) {
+        int left = 0;
+        CURLMsg* msg = curl_multi_info_read(handle.multi, &left);
+        result = msg && msg->msg == CURLMSG_DONE ? msg->data.result : CURLE_FAILED_INIT;
+        return;
+      }
+      int ready = 0;
+      if (!block && (curl_multi_poll(handle.multi, nullptr, 0, 0, &ready) != CURLM_OK || ready == 0)) return;
     }
   }
 

@@ -2,9 +2,9 @@
 // the terminal client started on a data folder that has seen its first launch (the Home tab's
 // pictures shown, and so kept in the picture cache, as on any phone the app has run on), until
 // the Home tab shows its header (the store's menu entries) and the client has quit
-// (BM_StartToHome), against the floor of any start: a program that only loads the same shared libraries
-// (start_floor, BM_LibraryFloor), their repetitions interleaved. Their ratio is printed; each
-// also shows the child's CPU time and peak memory.
+// (BM_StartToHome), against the floor of any start: a program that only loads the same shared
+// libraries (start_floor, BM_LibraryFloor), their repetitions interleaved. Their ratio is
+// printed; each also shows the child's CPU time and peak memory.
 //
 // `bench_start --journey [SCRIPT]` runs the shopper's journey (scripts/journey.txt) once instead,
 // as scripts/run runs it, and prints the client's CPU time per command and its peak memory.

@@ -13,7 +13,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/ClientSetup.h"
-#include "storage/VTDAOBase.h"
 #include "pay/XMPayManager.h"
 #include "demo_screen.h"
 #include "foundation/bundle.h"
@@ -29,6 +28,7 @@
 #include "services/image_picker.h"
 #include "services/web_image.h"
 #include "shell.h"
+#include "storage/VTDAOBase.h"
 #include "ui/application.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -341,6 +341,9 @@ struct Easy {
   long timeoutMs = 0;
   bool follow = false;
   bool httpsOnly = false;
+  // A synchronous send's own multi handle, which the calling thread drives and which keeps the
+  // handle's connection between sends; none for the I/O thread's handles.
+  CURLM* multi = nullptr;
 };
 
 // Sets up `easy` for `t`. Returns false for a set-up (a fresh handle's or a reset one's) that
@@ -635,39 +638,20 @@ Easy takeEasy(std::vector<Easy>& pool) {
   return e;
 }
 
+void destroyEasy(const Easy& e) {
+  curl_easy_cleanup(e.curl);
+  if (e.multi) curl_multi_cleanup(e.multi);
+}
+
 // Keeps up to `keep` handles for reuse (a handle made anew costs more than one reset).
 void releaseEasy(Easy e, std::vector<Easy>& pool, std::size_t keep) {
   if (pool.size() < keep) pool.push_back(e);
-  else curl_easy_cleanup(e.curl);
+  else destroyEasy(e);
 }
 
 void cleanupEasy(std::vector<Easy>& pool) {
-  for (const Easy& e : pool) curl_easy_cleanup(e.curl);
+  for (const Easy& e : pool) destroyEasy(e);
   pool.clear();
-}
-
-// A handle for synchronous sends with a multi handle of its own, which keeps its connection
-// between sends; the calling thread runs both.
-struct SyncEasy {
-  Easy easy;
-  CURLM* multi = nullptr;
-};
-
-SyncEasy takeSyncEasy(std::vector<SyncEasy>& pool) {
-  if (pool.empty()) return SyncEasy{Easy{curl_easy_init()}, curl_multi_init()};
-  SyncEasy e = pool.back();
-  pool.pop_back();
-  return e;
-}
-
-void cleanupSyncEasy(const SyncEasy& e) {
-  curl_easy_cleanup(e.easy.curl);
-  curl_multi_cleanup(e.multi);
-}
-
-void releaseSyncEasy(SyncEasy e, std::vector<SyncEasy>& pool, std::size_t keep) {
-  if (pool.size() < keep) pool.push_back(e);
-  else cleanupSyncEasy(e);
 }
 
 // Connections kept open for reuse. libcurl's default follows the number of transfers added at
@@ -1153,12 +1137,11 @@ struct HttpClient::Impl {
 
   // Synchronous sends: handles kept for their connections.
   std::mutex syncMu;
-  std::vector<SyncEasy> syncIdle;
+  std::vector<Easy> syncIdle;
 
   void cleanupSyncIdle() {
     std::lock_guard lock(syncMu);
-    for (const SyncEasy& e : syncIdle) cleanupSyncEasy(e);
-    syncIdle.clear();
+    cleanupEasy(syncIdle);
   }
 
   explicit Impl(RunLoop& loop) : engine(std::make_shared<Engine>(loop)) {}
@@ -1243,7 +1226,7 @@ struct HttpClient::Ahead::State {
   bool logging = false;
   Transfer t;
   bool sendable = false;
-  SyncEasy handle;
+  Easy handle;
   std::optional<CURLcode> result;  // set once the transfer has ended
 
   // Runs the transfer until it ends or, with `block` false, until it would have to wait. A
@@ -1275,9 +1258,9 @@ struct HttpClient::Ahead::State {
   void release() {
     if (!sendable) return;
     sendable = false;
-    curl_multi_remove_handle(handle.multi, handle.easy.curl);
+    curl_multi_remove_handle(handle.multi, handle.curl);
     std::lock_guard lock(impl->syncMu);
-    releaseSyncEasy(handle, impl->syncIdle, kKeptSyncHandles);
+    releaseEasy(handle, impl->syncIdle, kKeptSyncHandles);
   }
 
   ~State() { release(); }
@@ -1297,10 +1280,11 @@ HttpClient::Ahead HttpClient::sendAhead(HttpRequest request) {
   if (s->sendable) {
     {
       std::lock_guard lock(impl_->syncMu);
-      s->handle = takeSyncEasy(impl_->syncIdle);
+      s->handle = takeEasy(impl_->syncIdle);
     }
-    configure(s->handle.easy, s->t);
-    curl_multi_add_handle(s->handle.multi, s->handle.easy.curl);
+    if (!s->handle.multi) s->handle.multi = curl_multi_init();
+    configure(s->handle, s->t);
+    curl_multi_add_handle(s->handle.multi, s->handle.curl);
     s->advance(false);
   }
   return Ahead(std::move(s));
@@ -1310,7 +1294,7 @@ HttpResponse HttpClient::Ahead::wait() && {
   State& s = *state_;
   if (s.sendable) {
     s.advance(true);
-    finish(s.handle.easy.curl, s.t, *s.result);
+    finish(s.handle.curl, s.t, *s.result);
     s.release();
   }
   if (s.logging) log(outcomeLine(s.t));

@@ -90,22 +90,26 @@ std::string Bundle::bundleVersion() const {
 std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::string_view ext,
                                                 std::string_view dir) const {
   if (name.empty()) return std::nullopt;
-  fs::path p = resourcePath();
-  if (!dir.empty()) p /= fs::path(dir);
-  p /= fileName(name, ext);
+  const std::string file = fileName(name, ext);
   // Resources stay inside the bundle: no absolute path, no ".." climbing out of it.
-  if (!Sandbox::staysInside(fs::path(dir)) || !Sandbox::staysInside(fs::path(fileName(name, ext)))) return std::nullopt;
-  if (!listedFile(p)) return std::nullopt;
-  return p;
+  if (!Sandbox::staysInside(fs::path(dir)) || !Sandbox::staysInside(fs::path(file))) return std::nullopt;
+  fs::path folder = resourcePath();
+  if (!dir.empty()) folder /= fs::path(dir);
+  if (!listedFile(folder.string(), file)) return std::nullopt;
+  return folder / file;
 }
 
-bool Bundle::listedFile(const fs::path& path) const {
-  const std::string folder = path.parent_path().string();
+bool Bundle::listedFile(const std::string& folder, std::string_view file) const {
+  std::string where = folder;
+  if (const auto slash = file.rfind('/'); slash != std::string_view::npos) {
+    where.append("/").append(file.substr(0, slash));
+    file.remove_prefix(slash + 1);
+  }
   std::lock_guard lock(mutex_);
-  auto it = listings_.find(folder);
+  auto it = listings_.find(where);
   if (it == listings_.end()) {
     std::unordered_set<std::string> files;
-    if (DIR* d = ::opendir(folder.c_str())) {
+    if (DIR* d = ::opendir(where.c_str())) {
       while (const dirent* e = ::readdir(d)) {
         bool regular = e->d_type == DT_REG;
         if (e->d_type == DT_UNKNOWN) {  // file systems that do not say: as Sandbox::isFile, no links
@@ -116,9 +120,9 @@ bool Bundle::listedFile(const fs::path& path) const {
       }
       ::closedir(d);
     }
-    it = listings_.emplace(folder, std::move(files)).first;
+    it = listings_.emplace(std::move(where), std::move(files)).first;
   }
-  return it->second.count(path.filename().string()) > 0;
+  return it->second.count(std::string(file)) > 0;
 }
 
 std::optional<std::string> Bundle::dataForResource(std::string_view name, std::string_view ext,
@@ -152,16 +156,21 @@ std::optional<BundleImage> Bundle::imageNamed(std::string_view name) const {
   std::vector<std::string> exts;
   if (given.has_extension()) exts.push_back(given.extension().string());
   else exts = {".png", ".jpg", ".jpeg"};
-  for (std::string_view dir : {"", "images"}) {
+  // Resources stay inside the bundle (as pathForResource): a scale suffix changes no part of the
+  // name but its last, which an extension keeps from being "..".
+  std::erase_if(exts, [&](const std::string& ext) { return !Sandbox::staysInside(fs::path(stem + ext)); });
+  // Up to eighteen names are tried: each against its folder's listing, with no path work.
+  const fs::path root = resourcePath();
+  for (const std::string& folder : {root.string(), (root / "images").string()}) {
     for (int scale : scales) {
       for (const auto& ext : exts) {
         const std::string file = stem + scaleSuffix(scale) + ext;
-        auto p = pathForResource(file, {}, dir);
-        if (!p) continue;
-        auto bytes = Sandbox::readFile(*p);
+        if (!listedFile(folder, file)) continue;
+        fs::path p = fs::path(folder) / file;
+        auto bytes = Sandbox::readFile(p);
         auto size = bytes ? imagePixelSize(*bytes) : std::nullopt;
         if (!size) continue;
-        return BundleImage{*p, size->first, size->second, scale};
+        return BundleImage{std::move(p), size->first, size->second, scale};
       }
     }
   }

@@ -63,9 +63,10 @@ class Bundle {
   Bundle() = default;
   std::filesystem::path rootLocked() const;
   const Value& infoLocked() const;
-  // Whether `path` names a regular file, from its folder's listing (read once: the bundle does not
-  // change while the app runs, and a lookup by name tries many names that do not exist).
-  bool listedFile(const std::filesystem::path& path) const;
+  // Whether `file` (a name, or a path under `folder`) is a regular file of `folder`, from its
+  // folder's listing (read once: the bundle does not change while the app runs, and a lookup by
+  // name tries many names that do not exist).
+  bool listedFile(const std::string& folder, std::string_view file) const;
 
   mutable std::mutex mutex_;
   std::filesystem::path overridePath_;

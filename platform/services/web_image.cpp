@@ -59,8 +59,9 @@ std::optional<std::vector<std::uint8_t>> readCacheFile(const std::filesystem::pa
   return std::vector<std::uint8_t>(bytes->begin() + static_cast<std::ptrdiff_t>(url.size()) + 1, bytes->end());
 }
 
-std::shared_ptr<ui::Image> decode(const std::vector<std::uint8_t>& bytes) {
-  auto image = ui::Image::fromData(bytes);
+// A picture from its bytes (its size read from the header; the pixels are decoded when drawn).
+std::shared_ptr<ui::Image> decode(std::vector<std::uint8_t> bytes) {
+  auto image = ui::Image::fromData(std::move(bytes));
   return image && !image->isEmpty() ? image : nullptr;
 }
 std::shared_ptr<ui::Image> decode(const std::string& bytes) {
@@ -189,22 +190,15 @@ struct WebImageManager::Impl : std::enable_shared_from_this<Impl> {
     if (path.empty()) return fetch(op);
     std::weak_ptr<Impl> weak = weak_from_this();
     files.post([weak, op, path] {
+      // Reading the picture's header is no work for the pool: it is done here, with the file.
       auto bytes = readCacheFile(path, op->url);
-      if (!bytes) {
-        fnd::dispatch::main([weak, op] {
-          if (auto impl = weak.lock()) impl->fetch(op);
-        });
-        return;
-      }
-      auto shared = std::make_shared<std::vector<std::uint8_t>>(std::move(*bytes));
-      fnd::dispatch::background<std::shared_ptr<ui::Image>>(
-          [shared] { return decode(*shared); },
-          [weak, op](std::shared_ptr<ui::Image> image) {
-            auto impl = weak.lock();
-            if (!impl) return;
-            if (image) impl->finish(op, std::move(image));
-            else impl->fetch(op);  // a damaged file: the network has the picture
-          });
+      auto image = bytes ? decode(std::move(*bytes)) : nullptr;
+      fnd::dispatch::main([weak, op, image = std::move(image)]() mutable {
+        auto impl = weak.lock();
+        if (!impl) return;
+        if (image) impl->finish(op, std::move(image));
+        else impl->fetch(op);  // no file, or a damaged one: the network has the picture
+      });
     });
   }
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <unistd.h>
 
 #include <stb/stb_image.h>
@@ -117,14 +119,23 @@ std::shared_ptr<Image> Image::withColor(const Color& color, Size size) {
   return fromPixels(w, h, std::move(px));
 }
 
-std::shared_ptr<Image> Image::fromData(const std::vector<std::uint8_t>& bytes, double scale) {
+std::shared_ptr<Image> Image::fromData(std::vector<std::uint8_t> bytes, double scale) {
   int w = 0, h = 0, comp = 0;
-  if (bytes.empty()) return nullptr;
-  std::uint8_t* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp, 4);
-  if (!data) return nullptr;
-  std::vector<std::uint8_t> px(data, data + static_cast<std::size_t>(w) * h * 4);
-  stbi_image_free(data);
-  return fromPixels(w, h, std::move(px), scale);
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
+  if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp)) return nullptr;
+  // A PNG cut short (a transfer or file that stopped) lacks its end chunk; it would not decode.
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (text.starts_with("\x89PNG") && text.rfind("IEND") == std::string_view::npos) return nullptr;
+  // The decoder refuses pictures whose pixels would not fit in an int's worth of bytes.
+  if (w <= 0 || h <= 0 || static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 >
+                              static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    return nullptr;
+  auto img = std::make_shared<Image>();
+  img->pixelWidth_ = w;
+  img->pixelHeight_ = h;
+  img->scale_ = scale;
+  img->encoded_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  return img;
 }
 
 std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path, double scale) {
@@ -149,14 +160,17 @@ const std::vector<std::uint8_t>& Image::pixels() const {
   std::lock_guard lock(loadMu);
   if (pixels_) return *pixels_;
   std::vector<std::uint8_t> px;
-  if (!file_.empty()) {
-    int w = 0, h = 0, comp = 0;
-    if (std::uint8_t* data = stbi_load(file_.c_str(), &w, &h, &comp, 4)) {
-      if (w == pixelWidth_ && h == pixelHeight_) px.assign(data, data + static_cast<std::size_t>(w) * h * 4);
-      stbi_image_free(data);
-    }
+  int w = 0, h = 0, comp = 0;
+  std::uint8_t* data = nullptr;
+  if (encoded_)
+    data = stbi_load_from_memory(encoded_->data(), static_cast<int>(encoded_->size()), &w, &h, &comp, 4);
+  else if (!file_.empty())
+    data = stbi_load(file_.c_str(), &w, &h, &comp, 4);
+  if (data) {
+    if (w == pixelWidth_ && h == pixelHeight_) px.assign(data, data + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(data);
   }
-  // A size-only image (or an unreadable file) draws as opaque light grey.
+  // A size-only image (or an unreadable file, or damaged bytes) draws as opaque light grey.
   if (px.empty()) {
     px.assign(static_cast<std::size_t>(pixelWidth_) * pixelHeight_ * 4, 0xCC);
     for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 0xFF;

@@ -2,8 +2,9 @@
 // Images: bundle images by name (size read from the file in the resources folder, or from a
 // registered size), images drawn in code (a colour over a size), and real JPEG/PNG encoding.
 //
-// A size is in points; pixels = points × scale. Pixels are 8-bit RGBA, loaded from the file on
-// first need. An unknown name gives an image of no size, and the name is recorded.
+// A size is in points; pixels = points × scale. Pixels are 8-bit RGBA, loaded from the file (or
+// decoded from the bytes given) on first need. An unknown name gives an image of no size, and the
+// name is recorded.
 
 #include <cstdint>
 #include <filesystem>
@@ -26,8 +27,9 @@ class Image {
   static std::shared_ptr<Image> named(const std::string& name);
   // An image of `size` points filled with `color` (opaque pixels at scale 1).
   static std::shared_ptr<Image> withColor(const Color& color, Size size = {1, 1});
-  // Decodes PNG or JPEG bytes; nothing when they are not an image.
-  static std::shared_ptr<Image> fromData(const std::vector<std::uint8_t>& bytes, double scale = 1);
+  // PNG or JPEG bytes: the size is read from their header and the pixels are decoded on first
+  // use (as a picture only shown by name never needs them); nothing when they are not an image.
+  static std::shared_ptr<Image> fromData(std::vector<std::uint8_t> bytes, double scale = 1);
   static std::shared_ptr<Image> fromFile(const std::filesystem::path& path, double scale = 1);
   // RGBA pixels of width × height.
   static std::shared_ptr<Image> fromPixels(int width, int height, std::vector<std::uint8_t> rgba, double scale = 1);
@@ -82,6 +84,7 @@ class Image {
   EdgeInsets capInsets_;
   bool alwaysOriginal_ = false;
   mutable std::shared_ptr<std::vector<std::uint8_t>> pixels_;
+  std::shared_ptr<const std::vector<std::uint8_t>> encoded_;  // fromData's bytes, decoded by pixels()
 };
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "ui/image.h"
 
 #include <fstream>
+#include <string_view>
 
 #include "foundation/bundle.h"
 #include "ui_fixture.h"
@@ -84,6 +85,25 @@ TEST_F(Images, EncodingGivesRealBytesThatDecodeBack) {
   EXPECT_EQ(red->size(), (Size{3, 2}));
   EXPECT_EQ(red->pixels(), (std::vector<std::uint8_t>{255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
                                                       255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255}));
+}
+
+TEST_F(Images, BytesGiveTheirSizeAtOnceAndTheirPixelsWhenDrawn) {
+  const auto png = halves(16, 8)->pngData();
+  const std::string_view text(reinterpret_cast<const char*>(png.data()), png.size());
+  // Cut short (a transfer that stopped): no picture.
+  EXPECT_FALSE(Image::fromData({png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)}));
+
+  // Whole but damaged inside: the header gives the size; the pixels, which do not decode, draw
+  // grey as an unreadable file's do.
+  auto damaged = png;
+  const std::size_t data = text.find("IDAT") + 4;
+  damaged[data] = damaged[data + 1] = 0xFF;
+  auto img = Image::fromData(damaged);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->size(), (Size{16, 8}));
+  ASSERT_EQ(img->pixels().size(), 16u * 8 * 4);
+  EXPECT_EQ(img->pixels()[0], 0xCC);
+  EXPECT_EQ(img->pixels()[3], 0xFF);
 }
 
 TEST_F(Images, ScalingCroppingAndOrientation) {

@@ -167,15 +167,16 @@ bool Shell::screenChanged() {
 }
 
 void Shell::showScreen() {
-  fnd::RunLoop::main().runPending();
+  const bool ran = fnd::RunLoop::main().runPending() > 0;
   auto w = ui::Application::shared().keyWindow();
+  auto found = std::exchange(found_, std::nullopt);
   if (!w) {
     shown_ = {};
     rendered_ = kNoWindow;
     out_ << rendered_;
     return;
   }
-  shown_ = ui::renderTree(*w);
+  shown_ = !ran && found && found->window == w ? std::move(found->screen) : ui::renderTree(*w);
   rendered_ = shown_.text;
   // An address the app opened outside itself (the store's rating page) is named once under the
   // screen it was opened from.
@@ -207,8 +208,10 @@ Shell::Result Shell::execute(const std::string& raw) {
   const Command* command = find(name);
   if (!command) return fail("unknown command: " + name + " (\"help\" lists the commands)");
   if (!*command->arguments && !argument.empty()) return usage(*command, "takes no arguments");
+  found_.reset();
   Result r = (this->*command->run)(argument);
   if (r == Result::Ok && command->showsScreenAfter) showScreen();
+  found_.reset();
   return r;
 }
 
@@ -247,7 +250,11 @@ Shell::Result Shell::wait(const std::string& argument) {
       [&] {
         if (interrupted_) return true;
         auto w = ui::Application::shared().keyWindow();
-        return w && ui::renderTree(*w).text.find(text) != std::string::npos;
+        if (!w) return false;
+        auto screen = ui::renderTree(*w);
+        if (screen.text.find(text) == std::string::npos) return false;
+        found_ = Found{std::move(w), std::move(screen)};
+        return true;
       },
       *seconds);
   if (interrupted_) return fail("interrupted");

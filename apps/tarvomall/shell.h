@@ -4,11 +4,17 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "ui/render.h"
+
+namespace ui {
+class Window;
+}
 
 namespace tarvomall {
 
@@ -77,6 +83,13 @@ class Shell {
   // The screen as rendered when last shown, without the lines added under it.
   std::string rendered_;
   bool interrupted_ = false;
+  // The screen a wait found its text on, while the command runs: the screen then shown is that
+  // one when nothing has run on the loop since (no render twice of one screen).
+  struct Found {
+    std::shared_ptr<ui::Window> window;
+    ui::RenderedScreen screen;
+  };
+  std::optional<Found> found_;
   // How many of the addresses the app handed to the system have been named on screen.
   std::size_t urlsNamed_ = 0;
 };

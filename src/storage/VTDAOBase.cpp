@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <set>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -181,12 +182,25 @@ void VTDAOBase::create(const std::string& path) {
 
 namespace {
 
+// SQLite's memory, set before its first use: its small objects and its cache pages come from the
+// allocator as they are needed. By default a connection takes a pool of each (about 200 KB) and
+// links up every slot as it opens, writing to every page of both: most of the first open's page
+// faults, for a database of a few pages.
+void allocateAsNeeded() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 0, 0);
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+  });
+}
+
 // Opens the file and reads its schema: SQLite reads nothing on open, and the first read is where
 // it finds a file that is not a database or whose header or schema is damaged. Reading the schema
 // costs a page or two; damage deeper in a table shows on the statements that meet it (a full
 // check would read the whole file at every start). Null, with SQLite's message in `damage`, for
 // such a file.
 std::unique_ptr<SQLite::Database> openReadable(const std::string& path, std::string& damage) {
+  allocateAsNeeded();
   auto db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   // Until the file has been read, closing does not fold its write-ahead log into it: a damaged
   // file goes aside with its log as they were.

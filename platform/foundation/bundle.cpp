@@ -1,5 +1,6 @@
 #include "foundation/bundle.h"
 
+#include <algorithm>
 #include <array>
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,6 +36,19 @@ unsigned be16(std::string_view b, std::size_t i) {
 unsigned long be32(std::string_view b, std::size_t i) {
   return (static_cast<unsigned long>(be16(b, i)) << 16) | be16(b, i + 2);
 }
+
+// Takes an "@2x" or "@3x" off the end of a name without extension: its scale, or 1.
+int takeScaleSuffix(std::string& name) {
+  for (int scale : {2, 3}) {
+    const std::string suffix = "@" + std::to_string(scale) + "x";
+    if (name.size() > suffix.size() && name.ends_with(suffix)) {
+      name.resize(name.size() - suffix.size());
+      return scale;
+    }
+  }
+  return 1;
+}
+
 }  // namespace
 
 Bundle& Bundle::mainBundle() {
@@ -99,6 +113,31 @@ std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::stri
   return folder / file;
 }
 
+const Bundle::Listing& Bundle::listingLocked(const std::string& folder) const {
+  auto it = listings_.find(folder);
+  if (it != listings_.end()) return it->second;
+  Listing listing;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      bool regular = e->d_type == DT_REG;
+      if (e->d_type == DT_UNKNOWN) {  // file systems that do not say: as Sandbox::isFile, no links
+        struct stat st {};
+        regular = ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+      }
+      if (!regular) continue;
+      listing.files.insert(e->d_name);
+      // By name as imageNamed asks for it: the extension and an "@2x"/"@3x" suffix apart.
+      const fs::path file(e->d_name);
+      ImageFile image{e->d_name, file.extension().string(), 1};
+      std::string base = file.has_extension() ? file.stem().string() : image.file;
+      image.scale = takeScaleSuffix(base);
+      listing.images[base].push_back(std::move(image));
+    }
+    ::closedir(d);
+  }
+  return listings_.emplace(folder, std::move(listing)).first->second;
+}
+
 bool Bundle::listedFile(const std::string& folder, std::string_view file) const {
   std::string where = folder;
   if (const auto slash = file.rfind('/'); slash != std::string_view::npos) {
@@ -106,23 +145,14 @@ bool Bundle::listedFile(const std::string& folder, std::string_view file) const 
     file.remove_prefix(slash + 1);
   }
   std::lock_guard lock(mutex_);
-  auto it = listings_.find(where);
-  if (it == listings_.end()) {
-    std::unordered_set<std::string> files;
-    if (DIR* d = ::opendir(where.c_str())) {
-      while (const dirent* e = ::readdir(d)) {
-        bool regular = e->d_type == DT_REG;
-        if (e->d_type == DT_UNKNOWN) {  // file systems that do not say: as Sandbox::isFile, no links
-          struct stat st {};
-          regular = ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-        }
-        if (regular) files.insert(e->d_name);
-      }
-      ::closedir(d);
-    }
-    it = listings_.emplace(std::move(where), std::move(files)).first;
-  }
-  return it->second.count(std::string(file)) > 0;
+  return listingLocked(where).files.count(std::string(file)) > 0;
+}
+
+std::vector<Bundle::ImageFile> Bundle::imageFiles(const std::string& folder, const std::string& base) const {
+  std::lock_guard lock(mutex_);
+  const auto& images = listingLocked(folder).images;
+  const auto it = images.find(base);
+  return it == images.end() ? std::vector<ImageFile>{} : it->second;
 }
 
 std::optional<std::string> Bundle::dataForResource(std::string_view name, std::string_view ext,
@@ -143,30 +173,32 @@ std::optional<BundleImage> Bundle::imageNamed(std::string_view name) const {
   fs::path given(name);
   std::string stem = given.has_extension() ? given.stem().string() : std::string(name);
   if (given.has_extension() && given.has_parent_path()) stem = (given.parent_path() / stem).string();
-  const auto scaleSuffix = [](int scale) { return scale > 1 ? "@" + std::to_string(scale) + "x" : std::string(); };
   // A name that carries its scale ("icon@2x") names that one file, at that scale.
   std::vector<int> scales{3, 2, 1};
-  for (int s : {2, 3}) {
-    const std::string suffix = scaleSuffix(s);
-    if (stem.size() > suffix.size() && stem.ends_with(suffix)) {
-      stem.resize(stem.size() - suffix.size());
-      scales = {s};
-    }
-  }
+  if (const int scale = takeScaleSuffix(stem); scale > 1) scales = {scale};
   std::vector<std::string> exts;
   if (given.has_extension()) exts.push_back(given.extension().string());
   else exts = {".png", ".jpg", ".jpeg"};
   // Resources stay inside the bundle (as pathForResource): a scale suffix changes no part of the
   // name but its last, which an extension keeps from being "..".
   std::erase_if(exts, [&](const std::string& ext) { return !Sandbox::staysInside(fs::path(stem + ext)); });
-  // Up to eighteen names are tried: each against its folder's listing, with no path work.
+  // The files of the name in each folder, from its listing, in the order of preference.
+  std::string sub, base = stem;
+  if (const auto slash = stem.rfind('/'); slash != std::string::npos) {
+    sub = stem.substr(0, slash);
+    base = stem.substr(slash + 1);
+  }
   const fs::path root = resourcePath();
   for (const std::string& folder : {root.string(), (root / "images").string()}) {
+    const std::string where = sub.empty() ? folder : folder + "/" + sub;
+    const std::vector<ImageFile> files = imageFiles(where, base);
+    if (files.empty()) continue;
     for (int scale : scales) {
       for (const auto& ext : exts) {
-        const std::string file = stem + scaleSuffix(scale) + ext;
-        if (!listedFile(folder, file)) continue;
-        fs::path p = fs::path(folder) / file;
+        const auto it = std::find_if(files.begin(), files.end(),
+                                     [&](const ImageFile& f) { return f.scale == scale && f.extension == ext; });
+        if (it == files.end()) continue;
+        fs::path p = fs::path(where) / it->file;
         auto bytes = Sandbox::readFile(p);
         auto size = bytes ? imagePixelSize(*bytes) : std::nullopt;
         if (!size) continue;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/value.h"
 
@@ -64,15 +65,29 @@ class Bundle {
   std::filesystem::path rootLocked() const;
   const Value& infoLocked() const;
   // Whether `file` (a name, or a path under `folder`) is a regular file of `folder`, from its
-  // folder's listing (read once: the bundle does not change while the app runs, and a lookup by
-  // name tries many names that do not exist).
+  // folder's listing (read once: the bundle does not change while the app runs, and lookups ask
+  // for many names that do not exist).
   bool listedFile(const std::string& folder, std::string_view file) const;
+  // A folder's image files of one name, from its listing: the files named `base`, `base@2x` or
+  // `base@3x` with any extension.
+  struct ImageFile {
+    std::string file, extension;
+    int scale = 1;
+  };
+  std::vector<ImageFile> imageFiles(const std::string& folder, const std::string& base) const;
+
+  // A folder's regular files, and the same by name without extension and scale suffix.
+  struct Listing {
+    std::unordered_set<std::string> files;
+    std::unordered_map<std::string, std::vector<ImageFile>> images;
+  };
+  const Listing& listingLocked(const std::string& folder) const;
 
   mutable std::mutex mutex_;
   std::filesystem::path overridePath_;
   mutable std::optional<Value> info_;
   Value overlay_ = Value::object();
-  mutable std::unordered_map<std::string, std::unordered_set<std::string>> listings_;  // by folder
+  mutable std::unordered_map<std::string, Listing> listings_;  // by folder
 };
 
 // Pixel size of PNG, JPEG or GIF bytes, read from their header; nothing for other content.

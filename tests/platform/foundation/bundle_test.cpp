@@ -89,4 +89,11 @@ TEST_F(BundleTest, NamedResourcesAndImages) {
   EXPECT_EQ(banner->pixelHeight, 300);
   EXPECT_FALSE(b.imageNamed("broken"));
   EXPECT_FALSE(b.imageNamed("missing"));
+  Sandbox::writeFileAtomically(root_ / "tabs/home@3x.png", pngHeader(60, 60));
+  Bundle::mainBundle().setResourcePath(root_);  // lists the folders again
+  auto tab = b.imageNamed("tabs/home");
+  ASSERT_TRUE(tab) << "a folder in the name";
+  EXPECT_EQ(tab->path, root_ / "tabs/home@3x.png");
+  EXPECT_EQ(tab->scale, 3);
+  EXPECT_FALSE(b.imageNamed("../bundle/icon")) << "names stay inside the bundle";
 }

@@ -196,6 +196,7 @@ struct Transfer {
   std::string rawHeaders;  // the reply's header lines as they came
   char errorText[CURL_ERROR_SIZE] = {0};
   std::size_t slot = kNoSlot;  // place in the engine's running transfers, while libcurl runs it
+  CURL* easy = nullptr;        // the handle that runs it, once set up
 
   static constexpr std::size_t kNoSlot = std::size_t(-1);
 
@@ -209,7 +210,11 @@ std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) {
     t->tooLarge = true;
     return 0;  // stops the transfer: a write error
   }
-  // The storage grows by doubling, but never past the limit: a reply near it holds no more.
+  // The storage takes the announced length at once (a reply longer than the limit has failed
+  // already), or else grows by doubling, never past the limit: a reply near it holds no more.
+  curl_off_t announced = -1;
+  if (body.empty() && t->easy) curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  if (announced > 0 && std::size_t(announced) <= t->maxBody) body.reserve(std::size_t(announced));
   if (const std::size_t need = body.size() + size * n; need > body.capacity())
     body.reserve(std::min(std::max(need, 2 * body.capacity()), t->maxBody));
   body.append(data, size * n);
@@ -392,6 +397,7 @@ bool configure(Easy& easy, Transfer& t) {
   curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t.maxBody));  // a longer announced reply fails at once
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  t.easy = e;
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
   if (kept) return true;

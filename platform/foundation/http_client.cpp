@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unicode/unistr.h>
@@ -28,9 +29,16 @@ namespace {
 constexpr long kSecureConnectionFailed = -1200;
 constexpr long kServerCertificateUntrusted = -1202;
 
+// OpenSSL is set up without its table of error texts, a third of its set-up at the client's start
+// (about 0.6 ms and 20 page faults) for texts hardly ever read: a certificate that fails keeps its
+// reason in words (libcurl words those itself), other TLS failures name OpenSSL's library and
+// reason by number ("error:0A00010B:lib(20)::reason(267)", which `openssl errstr` reads).
 void globalInit() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS, nullptr);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+  });
 }
 
 bool sameName(std::string_view a, std::string_view b) {

@@ -178,4 +178,18 @@ TEST_F(TlsRedirectTest, ARedirectMayNotLeaveHttps) {
   EXPECT_EQ(reply.url, server.url("/to-http"));
 }
 
+// A certificate the client does not trust: the transfer fails, and its reason reads as words.
+TEST_F(TlsRedirectTest, AnUntrustedCertificateFailsWithItsReasonInWords) {
+  TlsServer server(certificate_, [](const std::string&) { return std::string(); });
+  TestCertificate other;  // trusted in its place
+  const std::string pem = (home() / "other-ca.pem").string();
+  ASSERT_TRUE(other.writePem(pem));
+  HttpClient::setCertificateAuthorities(pem);
+  auto refused = HttpClient::shared().sendSync(HttpRequest("GET", server.url("/")));
+  ASSERT_TRUE(refused.error);
+  EXPECT_EQ(refused.error->code, -1202);  // the server's certificate is not trusted
+  EXPECT_NE(refused.error->localizedDescription.find("certificate"), std::string::npos)
+      << refused.error->localizedDescription;
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -37,11 +39,12 @@ namespace {
 
 struct Sync {
   std::mutex mutex;
-  std::condition_variable wake;  // the thread: a write was queued or hurried
-  std::condition_variable done;  // waiters: a write ended
+  std::condition_variable wake;  // the thread: a write or task was queued, or writes hurried
+  std::condition_variable done;  // waiters: a write or task ended
 };
 
-// The one thread that writes every writer's file, and what it has to do.
+// The one thread that writes every writer's file and runs the other file tasks, and what it has
+// to do.
 struct Hub {
   Sync* sync = new Sync();  // replaced, not destroyed, in a forked child (see forkedChild)
   bool started = false;
@@ -51,6 +54,8 @@ struct Hub {
   // Serializers replaced before they ran: what they hold (a large reply, say) is let go here, not
   // on the thread that scheduled the newer value.
   std::vector<FileWriter::Serializer> replaced;
+  std::deque<std::function<void()>> tasks;  // runFileTask(), in the order posted
+  bool runningTask = false;
 
   // Under the lock.
   void startLocked() {
@@ -68,6 +73,18 @@ struct Hub {
         lock.unlock();
         gone.clear();
         lock.lock();
+        continue;
+      }
+      if (!tasks.empty()) {
+        std::function<void()> task = std::move(tasks.front());
+        tasks.pop_front();
+        runningTask = true;
+        lock.unlock();
+        task();
+        task = nullptr;  // what it holds goes outside the lock
+        lock.lock();
+        runningTask = false;
+        s.done.notify_all();
         continue;
       }
       if (queued.empty()) {
@@ -119,6 +136,8 @@ void afterForkChild() {
   h.sync = new Sync();
   h.started = false;
   h.hurried = 0;
+  h.tasks.clear();  // the parent's work
+  h.runningTask = false;
   if (h.current) {
     h.current->writing = false;
     h.current->written = h.current->scheduled;
@@ -206,8 +225,11 @@ bool FileWriter::hasPendingWrite() const {
 void FileWriter::flushAll(bool caches) {
   Hub& h = hub();
   std::vector<Serializer> dropped;  // let go on this thread, outside the lock
+  std::deque<std::function<void()>> droppedTasks;
   std::unique_lock lock(h.sync->mutex);
   if (!caches) {
+    // A cache's file tasks not begun are dropped too: what they read or write is rebuilt.
+    droppedTasks.swap(h.tasks);
     std::erase_if(h.queued, [&](const std::shared_ptr<State>& s) {
       if (s->durable) return false;
       dropped.push_back(std::move(s->pending));
@@ -225,6 +247,34 @@ void FileWriter::flushAll(bool caches) {
   sync.wake.notify_one();
   sync.done.wait(lock, [&] { return h.queued.empty() && !h.current; });
   --h.hurried;
+}
+
+void FileWriter::runFileTask(std::function<void()> task) {
+  Hub& h = hub();
+  std::lock_guard lock(h.sync->mutex);
+  h.tasks.push_back(std::move(task));
+  h.startLocked();
+  h.sync->wake.notify_one();
+}
+
+void FileWriter::runFileTaskAndWait(std::function<void()> task) {
+  Hub& h = hub();
+  bool ran = false;
+  runFileTask([&] {
+    task();
+    std::lock_guard lock(h.sync->mutex);
+    ran = true;
+  });
+  std::unique_lock lock(h.sync->mutex);
+  Sync& sync = *h.sync;
+  sync.done.wait(lock, [&] { return ran; });
+}
+
+void FileWriter::waitForFileTasks() {
+  Hub& h = hub();
+  std::unique_lock lock(h.sync->mutex);
+  Sync& sync = *h.sync;
+  sync.done.wait(lock, [&] { return h.tasks.empty() && !h.runningTask; });
 }
 
 std::size_t FileWriter::pendingWrites() {

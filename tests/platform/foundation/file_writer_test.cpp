@@ -1,10 +1,12 @@
 // The sequenced writer behind the in-memory state: batched writes where the latest value wins,
 // atomic replacement that survives a kill between writes, failures reported, writes flushed at exit.
 #include <atomic>
+#include <mutex>
 #include <csignal>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "foundation/file_writer.h"
@@ -132,6 +134,43 @@ TEST_F(FileWriterTest, PendingWritesAreFlushedAtExitButForCaches) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(Sandbox::readFile(file), "last words");
   EXPECT_EQ(Sandbox::readFile(cache), "earlier reply");
+}
+
+TEST_F(FileWriterTest, FileTasksRunInTheirOrderOnTheWritersThreadAheadOfDueWrites) {
+  // A write falls due while the first task holds the thread: the tasks queued behind it still
+  // come first, in the order posted.
+  FileWriter writer(home() / "due.txt", 0);
+  std::mutex m;
+  std::vector<std::string> order;
+  std::atomic<bool> release{false}, holding{false};
+  std::thread::id taskThread;
+  FileWriter::runFileTask([&] {
+    taskThread = std::this_thread::get_id();
+    holding = true;
+    while (!release) std::this_thread::yield();
+    std::lock_guard lock(m);
+    order.push_back("first");
+  });
+  ASSERT_TRUE(pollFor([&] { return holding.load(); }));
+  writer.schedule([&] {
+    std::lock_guard lock(m);
+    order.push_back("write");
+    return std::optional<std::string>("due");
+  });
+  for (const char* name : {"second", "third"})
+    FileWriter::runFileTask([&, name] {
+      std::lock_guard lock(m);
+      order.push_back(name);
+    });
+  release = true;
+  bool ran = false;
+  FileWriter::runFileTaskAndWait([&] { ran = true; });
+  EXPECT_TRUE(ran) << "returns once its task has run";
+  EXPECT_NE(taskThread, std::this_thread::get_id());
+  EXPECT_TRUE(writer.flush());
+  FileWriter::waitForFileTasks();
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "third", "write"}));
+  EXPECT_EQ(Sandbox::readFile(home() / "due.txt"), "due");
 }
 
 }  // namespace

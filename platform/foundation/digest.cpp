@@ -11,6 +11,8 @@
 #include <openssl/rand.h>
 #include <openssl/rsa.h>
 
+#include "foundation/openssl_setup.h"
+
 namespace fnd {
 
 namespace {
@@ -26,6 +28,7 @@ std::string hexText(const unsigned char* out, std::size_t len) {
 }
 
 std::string hexDigest(const EVP_MD* md, std::string_view bytes) {
+  loadOpenSslSettings();
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   if (EVP_Digest(bytes.data(), bytes.size(), out, &len, md, nullptr) != 1) return {};
@@ -107,6 +110,7 @@ std::optional<std::string> base64Decode(std::string_view text) {
 }
 
 std::string uuidString() {
+  loadOpenSslSettings();
   unsigned char b[16];
   if (RAND_bytes(b, sizeof b) != 1) return {};
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
@@ -138,6 +142,7 @@ bool verifyWithKey(std::string_view message, std::string_view signature, std::st
 
 bool rsaVerify(std::string_view message, std::string_view signature, std::string_view publicKeyPem,
                SignatureDigest digest) {
+  loadOpenSslSettings();
   bool ok = verifyWithKey(message, signature, publicKeyPem, digest);
   ERR_clear_error();  // leave no failure behind for the TLS code on this thread
   return ok;

@@ -11,13 +11,13 @@
 #include <thread>
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unicode/unistr.h>
 #include <unistd.h>
 
 #include "foundation/log.h"
+#include "foundation/openssl_setup.h"
 #include "foundation/run_loop.h"
 #include "foundation/text.h"
 #include "foundation/url.h"
@@ -29,14 +29,10 @@ namespace {
 constexpr long kSecureConnectionFailed = -1200;
 constexpr long kServerCertificateUntrusted = -1202;
 
-// OpenSSL is set up without its table of error texts, a third of its set-up at the client's start
-// (about 0.6 ms and 20 page faults) for texts hardly ever read: a certificate that fails keeps its
-// reason in words (libcurl words those itself), other TLS failures name OpenSSL's library and
-// reason by number ("error:0A00010B:lib(20)::reason(267)", which `openssl errstr` reads).
 void globalInit() {
   static std::once_flag once;
   std::call_once(once, [] {
-    OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS, nullptr);
+    startOpenSsl();
     curl_global_init(CURL_GLOBAL_DEFAULT);
   });
 }
@@ -376,6 +372,8 @@ bool configure(Easy& easy, Transfer& t) {
   const bool kept = plainGet && easy.plainGet == generation;
   // A redirect never leaves https.
   const bool httpsOnly = sameName(std::string_view(t.url).substr(0, 6), "https:");
+  // Only these can reach TLS: OpenSSL's settings are in place before the connection is made.
+  if (httpsOnly || t.followRedirects) loadOpenSslSettings();
   const long timeoutMs = long(t.timeoutSeconds * 1000);
   if (!kept) {
     curl_easy_reset(e);

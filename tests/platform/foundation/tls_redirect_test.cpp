@@ -70,9 +70,15 @@ struct TestCertificate {
 // path a 302 to `redirects(path)`.
 class TlsServer {
  public:
-  TlsServer(const TestCertificate& certificate, std::function<std::string(const std::string&)> redirects)
+  // `onlySuite`: the one TLS 1.3 cipher suite it speaks, and no older TLS; none: OpenSSL's choice.
+  TlsServer(const TestCertificate& certificate, std::function<std::string(const std::string&)> redirects,
+            const char* onlySuite = nullptr)
       : redirects_(std::move(redirects)) {
     ctx_ = SSL_CTX_new(TLS_server_method());
+    if (onlySuite) {
+      SSL_CTX_set_min_proto_version(ctx_, TLS1_3_VERSION);
+      SSL_CTX_set_ciphersuites(ctx_, onlySuite);
+    }
     SSL_CTX_use_certificate(ctx_, certificate.cert);
     SSL_CTX_use_PrivateKey(ctx_, certificate.key);
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -190,6 +196,36 @@ TEST_F(TlsRedirectTest, AnUntrustedCertificateFailsWithItsReasonInWords) {
   EXPECT_EQ(refused.error->code, -1202);  // the server's certificate is not trusted
   EXPECT_NE(refused.error->localizedDescription.find("certificate"), std::string::npos)
       << refused.error->localizedDescription;
+}
+
+// The system's OpenSSL configuration is read at the first TLS connection, not at the client's
+// start, and still governs it: here it allows one TLS 1.3 cipher suite, and the server speaks only
+// another. Run in a fresh process, where OpenSSL has not been set up yet.
+TEST(OpenSslSettingsTest, TheSystemConfigurationGovernsTheFirstTlsConnection) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto firstConnection = [] {
+    char folder[] = "/tmp/openssl-settings.XXXXXX";
+    if (!::mkdtemp(folder)) std::exit(2);
+    const std::string conf = std::string(folder) + "/openssl.cnf", pem = std::string(folder) + "/ca.pem";
+    std::FILE* f = std::fopen(conf.c_str(), "w");
+    std::fputs(
+        "openssl_conf = openssl_init\n[openssl_init]\nssl_conf = ssl_sect\n[ssl_sect]\n"
+        "system_default = system_default_sect\n[system_default_sect]\nCipherSuites = TLS_CHACHA20_POLY1305_SHA256\n",
+        f);
+    std::fclose(f);
+    ::setenv("OPENSSL_CONF", conf.c_str(), 1);
+    HttpClient::shared();  // the client's start: OpenSSL without the file
+    TestCertificate certificate;
+    if (!certificate.writePem(pem)) std::exit(2);
+    HttpClient::setCertificateAuthorities(pem);
+    TlsServer server(certificate, [](const std::string&) { return std::string(); }, "TLS_AES_256_GCM_SHA384");
+    auto reply = HttpClient::shared().sendSync(HttpRequest("GET", server.url("/final")));
+    std::remove(conf.c_str());
+    std::remove(pem.c_str());
+    ::rmdir(folder);
+    std::exit(reply.error && reply.error->code == -1200 ? 0 : 1);  // a secure connection failed
+  };
+  EXPECT_EXIT(firstConnection(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -339,7 +339,8 @@ quit
   const std::filesystem::path folder = home() / "Documents" / "T_Z_1_0_0";
   EXPECT_TRUE(std::filesystem::exists(folder / "TarvoMall.db"));
   EXPECT_TRUE(std::filesystem::exists(folder / "regions.plist"));
-  EXPECT_FALSE(std::filesystem::exists(folder / "TarvoMall.db-wal")) << "the database was not closed at the quit";
+  // The first launch made the tables: their pages went through the log, which the close emptied.
+  EXPECT_EQ(std::filesystem::file_size(folder / "TarvoMall.db-wal"), 0u) << "the database was not closed at the quit";
   expectTheStoreSaw({"GET /api/app/100/auth/token.json", "GET /api/app/systools/upgradeParams",
                     "GET /api/app/100/region/list.json", "POST /api/app/promotion/activate.json"});
 

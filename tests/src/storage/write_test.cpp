@@ -220,7 +220,7 @@ TEST_F(WriteTest, AnEmptyListOfAlternativesMatchesNoRow) {
 // The database keeps a write-ahead log beside its file while it is open: another connection (a
 // test's own, a tool's) sees every committed row at once, the log is the owner's only like the
 // file (it holds the member's token too), and closing folds it into the file, which alone then
-// holds everything.
+// holds everything (the emptied log stays for the next open).
 TEST_F(WriteTest, CommittedRowsAreSeenByOtherReadersAndLieInTheFileAloneOnceClosed) {
   namespace fs = std::filesystem;
   store({cart("p1"), cart("p2")});
@@ -234,7 +234,7 @@ TEST_F(WriteTest, CommittedRowsAreSeenByOtherReadersAndLieInTheFileAloneOnceClos
   EXPECT_EQ(fs::status(dbPath + "-wal").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
   VTDAOBase::attemptDealloc();
-  EXPECT_FALSE(fs::exists(dbPath + "-wal"));
+  EXPECT_EQ(fs::file_size(dbPath + "-wal"), 0u);
   const fs::path copy = fs::path(dbPath).parent_path() / "copy.db";
   fs::copy_file(dbPath, copy);
   EXPECT_EQ(countIn(copy.string()), 3);

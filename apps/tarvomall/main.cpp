@@ -1,4 +1,5 @@
 // The TarvoMall client in a terminal.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,6 +10,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "app/AppDelegate.h"
@@ -43,6 +46,19 @@
 #endif
 
 namespace {
+
+// The heap's free top, which the allocator holds beyond what it has handed out (about 128 KB, which
+// the start fills), mapped in one call instead of a page fault for each of its pages as they are
+// first touched: page faults are the start's largest cost on a virtual machine. A kernel without
+// MADV_POPULATE_WRITE (before Linux 5.14) refuses the call, which changes nothing.
+void mapHeapTop() {
+  constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, for headers that predate it
+  const struct mallinfo2 info = mallinfo2();
+  const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+  const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t start = (end - info.keepcost) & ~(page - 1);
+  if (info.keepcost > 0 && start < end) ::madvise(reinterpret_cast<void*>(start), end - start, kPopulateWrite);
+}
 
 // Ends the process once what it must keep is kept: the database is closed, the writes behind are
 // on disk (the database closes while a write already under way, the launch's token, say, syncs on
@@ -129,6 +145,7 @@ std::optional<std::set<std::string>> installedApps(std::string_view list) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  mapHeapTop();
   std::optional<std::string> home, script, store;
   bool demo = false;
   for (int i = 1; i < argc; ++i) {

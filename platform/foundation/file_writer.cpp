@@ -29,6 +29,7 @@ struct FileWriter::State {
   Serializer pending;
   Clock::time_point due;
   bool queued = false;  // in Hub::queued
+  bool pendingKept = false;  // a change in the pending write is kept at exit
   bool writing = false;
   bool lastOk = true;
   std::uint64_t scheduled = 0;  // generation of the latest schedule
@@ -101,6 +102,7 @@ struct Hub {
       state->queued = false;
       FileWriter::Serializer serialize = std::move(state->pending);
       state->pending = nullptr;
+      state->pendingKept = false;
       const std::uint64_t generation = state->scheduled;
       state->writing = true;
       current = state;
@@ -183,12 +185,13 @@ FileWriter::~FileWriter() {
 
 const std::filesystem::path& FileWriter::file() const { return state_->file; }
 
-void FileWriter::schedule(Serializer serialize) {
+void FileWriter::schedule(Serializer serialize, bool keptAtExit) {
   Hub& h = hub();
   std::lock_guard lock(h.sync->mutex);
   State& s = *state_;
   if (s.pending) h.replaced.push_back(std::move(s.pending));
   s.pending = std::move(serialize);
+  s.pendingKept = s.pendingKept || keptAtExit;
   ++s.scheduled;
   if (!s.queued) {
     s.queued = true;
@@ -231,9 +234,10 @@ void FileWriter::flushAll(bool caches) {
     // A cache's file tasks not begun are dropped too: what they read or write is rebuilt.
     droppedTasks.swap(h.tasks);
     std::erase_if(h.queued, [&](const std::shared_ptr<State>& s) {
-      if (s->durable) return false;
+      if (s->durable && s->pendingKept) return false;
       dropped.push_back(std::move(s->pending));
       s->pending = nullptr;
+      s->pendingKept = false;
       s->queued = false;
       s->written = s->scheduled;  // nobody waits for it any more
       return true;

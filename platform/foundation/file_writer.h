@@ -41,7 +41,9 @@ class FileWriter {
   // The file is to hold what `serialize` makes: written once the commit interval has passed,
   // in place of any write scheduled earlier and not begun yet. Serializers are destroyed on the
   // writer's thread, the replaced ones too, so what they hold is never let go by the caller.
-  void schedule(Serializer serialize);
+  // Not `keptAtExit`: a change the next run makes again (a fresh token, say), written with the
+  // file's next write but not waited for at exit, unless a change scheduled with it is kept.
+  void schedule(Serializer serialize, bool keptAtExit = true);
   // Writes the pending write now and returns once it is done. True when the latest write
   // scheduled is on disk (also when nothing was ever scheduled).
   bool flush();
@@ -51,9 +53,9 @@ class FileWriter {
   bool hasPendingWrite() const;
 
   // Every writer's pending write, now; returns once they are done (the tests' tear-down, before
-  // the next test's data folder). Without `caches`, as at exit: the pending writes of writers
-  // that are not durable and have not begun are dropped (a cache, which the next reply rebuilds),
-  // and only a write under way and the durable ones are waited for.
+  // the next test's data folder). Without `caches`, as at exit: the pending writes that have not
+  // begun are dropped where the writer is not durable (a cache, which the next reply rebuilds) or
+  // no change in them is kept at exit, and only a write under way and the others are waited for.
   static void flushAll(bool caches = true);
   // Writes scheduled or under way, over every writer.
   static std::size_t pendingWrites();

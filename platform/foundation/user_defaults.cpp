@@ -108,18 +108,20 @@ void UserDefaults::loadLocked() {
   stored_.assign(v ? std::move(*v) : Value::object());
 }
 
-void UserDefaults::scheduleWriteLocked() {
+void UserDefaults::scheduleWriteLocked(bool keptAtExit) {
   if (!writer_) writer_ = std::make_shared<FileWriter>(file_);
   // The values as they are when the write is made: the changes since are in it too.
-  writer_->schedule([this, writer = writer_.get()]() -> std::optional<std::string> {
-    Value values;
-    {
-      std::lock_guard lock(mutex_);
-      if (writer_.get() != writer) return std::nullopt;  // the store has moved to another file
-      values = stored_.value();
-    }
-    return encode(values);
-  });
+  writer_->schedule(
+      [this, writer = writer_.get()]() -> std::optional<std::string> {
+        Value values;
+        {
+          std::lock_guard lock(mutex_);
+          if (writer_.get() != writer) return std::nullopt;  // the store has moved to another file
+          values = stored_.value();
+        }
+        return encode(values);
+      },
+      keptAtExit);
 }
 
 std::optional<Value> UserDefaults::lookupLocked(std::string_view key) const {
@@ -139,14 +141,20 @@ bool UserDefaults::holds(std::string_view key, const Value& value) const {
   return now && *now == value;
 }
 
-bool UserDefaults::setObject(std::string_view key, const Value& value) {
+bool UserDefaults::setObject(std::string_view key, const Value& value) { return store(key, value, true); }
+
+bool UserDefaults::setObjectWrittenBehind(std::string_view key, const Value& value) {
+  return store(key, value, false);
+}
+
+bool UserDefaults::store(std::string_view key, const Value& value, bool keptAtExit) {
   if (value.is_null()) return removeObject(key);
   if (!plist::isPropertyList(value)) return false;
   std::lock_guard lock(mutex_);
   // The same value again changes nothing: no write (one pending already holds it).
   if (const Value* now = stored_.find(key); now && *now == value) return true;
   stored_.set(key, value);
-  scheduleWriteLocked();
+  scheduleWriteLocked(keptAtExit);
   return true;
 }
 
@@ -235,13 +243,5 @@ bool UserDefaults::synchronize() {
   return !writer || writer->flush();
 }
 
-void UserDefaults::synchronizeSoon() {
-  std::shared_ptr<FileWriter> writer;
-  {
-    std::lock_guard lock(mutex_);
-    writer = writer_;
-  }
-  if (writer) writer->writeSoon();
-}
 
 }  // namespace fnd

@@ -42,6 +42,10 @@ class UserDefaults {
   // arrays and dictionaries of them) and has the file written behind. A null value removes the
   // key. Returns false, storing nothing, for a value that is not a property list.
   bool setObject(std::string_view key, const Value& value);
+  // The same for a value whose loss at a quit costs nothing, one the next launch makes again (a
+  // fresh token): written with the file's next write, which a quit does not wait for unless a
+  // change set otherwise is in it.
+  bool setObjectWrittenBehind(std::string_view key, const Value& value);
   bool removeObject(std::string_view key);
 
   // Typed readings, as the platform converts: texts are read as numbers by intValue/doubleValue/
@@ -70,8 +74,6 @@ class UserDefaults {
   // Writes what is pending and returns once it is on disk: false when the file can't be written
   // (the values stay in memory; the next write tries again).
   bool synchronize();
-  // Has what is pending written now, in the background: returns at once.
-  void synchronizeSoon();
 
   const std::filesystem::path& file() const { return file_; }
 
@@ -98,8 +100,9 @@ class UserDefaults {
 
   UserDefaults() = default;
   void loadLocked();
-  // The writer of file_, for a change just made to stored_.
-  void scheduleWriteLocked();
+  bool store(std::string_view key, const Value& value, bool keptAtExit);
+  // The writer of file_, for a change just made to stored_ (see FileWriter::schedule).
+  void scheduleWriteLocked(bool keptAtExit = true);
   std::optional<Value> lookupLocked(std::string_view key) const;
 
   mutable std::mutex mutex_;

@@ -89,9 +89,9 @@ void LoginModel::getApiToken(fnd::HttpClient::Ahead sent, const TokenBlock& bloc
   const fnd::Value token = reply->value("data", fnd::Value());
   // A success without a token is no token: the one stored stays in use.
   if (textUnlessBlank(token).empty()) return done(false, "");
-  // Written behind: the launch waits for this call, not for the disk. Every launch fetches a new
-  // token, so one lost to a power cut costs nothing but the earlier token on a launch whose fetch
-  // fails.
+  // Written behind: neither the launch nor a quit waits for the disk. Every launch fetches a new
+  // token, so one lost (to a quit within the commit interval, or a power cut) costs nothing but
+  // the earlier token on a launch whose fetch fails.
   VTUserDefaults::setValueWrittenBehind(token, UserDefaultsKey::APITOKEN);
   done(true, token);
 }

@@ -28,7 +28,7 @@ std::optional<fnd::Value> unarchive(std::string_view bytes) {
 }
 
 // Stores the value in memory; whether there is anything to write. A value equal to the stored
-// one changes nothing: the file holds it already, or a write under way does (a value stored
+// one changes nothing: the file holds it already, or a write pending does (a value stored
 // behind), and the caller does not wait for that write.
 bool store(fnd::UserDefaults& defaults, const std::optional<fnd::Value>& value, std::string_view key) {
   if (!value || value->is_null()) return defaults.removeObject(key);
@@ -46,7 +46,8 @@ void VTUserDefaults::setValue(const std::optional<fnd::Value>& value, std::strin
 
 void VTUserDefaults::setValueWrittenBehind(const std::optional<fnd::Value>& value, std::string_view key) {
   auto& defaults = fnd::UserDefaults::standardUserDefaults();
-  if (store(defaults, value, key)) defaults.synchronizeSoon();
+  if (!value || value->is_null() || value->is_array()) store(defaults, value, key);
+  else defaults.setObjectWrittenBehind(key, *value);
 }
 
 std::optional<fnd::Value> VTUserDefaults::getValueWithKey(std::string_view key) {

@@ -36,8 +36,10 @@ class VTUserDefaults {
   // Stores `value` under `key`, an array as its archive; nothing or null removes the key. Values
   // that are not property lists are not stored.
   static void setValue(const std::optional<fnd::Value>& value, std::string_view key);
-  // setValue without waiting for the disk: the value is read back at once, and its write starts
-  // now in the background (atomic, flushed at exit). A power cut within that moment may lose it.
+  // setValue without waiting for the disk, for a value whose loss costs nothing (one the next
+  // launch fetches again): it is read back at once and written in the background within the
+  // commit interval; a quit before then does not wait for it, unless a value set otherwise is in
+  // the same write.
   static void setValueWrittenBehind(const std::optional<fnd::Value>& value, std::string_view key);
   // The stored value as stored (an array's archive bytes as data); nothing when absent.
   static std::optional<fnd::Value> getValueWithKey(std::string_view key);

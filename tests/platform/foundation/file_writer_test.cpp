@@ -117,23 +117,34 @@ TEST_F(FileWriterTest, AKillBetweenWritesLeavesAWholeVersion) {
 // What is pending when the process exits is written on the way out.
 // At exit the durable writes are made; a cache's write that has not begun is left out (the next
 // reply rebuilds it), and the old cache file stays as it was.
+// At exit: a durable writer's pending write is made; a cache's is dropped, and so is a durable
+// writer's whose changes are all ones the next run makes again, unless a kept change joined them.
 TEST_F(FileWriterTest, PendingWritesAreFlushedAtExitButForCaches) {
   const auto file = home() / "at-exit.txt";
   const auto cache = home() / "cache.txt";
-  ASSERT_TRUE(Sandbox::writeFileAtomically(cache, "earlier reply"));
+  const auto token = home() / "token.txt";
+  const auto both = home() / "both.txt";
+  for (const auto& f : {cache, token, both}) ASSERT_TRUE(Sandbox::writeFileAtomically(f, "earlier"));
   pid_t pid = ::fork();
   if (pid == 0) {
     static FileWriter* writer = new FileWriter(file, 3600);
     static FileWriter* cacheWriter = new FileWriter(cache, 3600, false);
+    static FileWriter* tokenWriter = new FileWriter(token, 3600);
+    static FileWriter* bothWriter = new FileWriter(both, 3600);
     writer->schedule([] { return std::optional<std::string>("last words"); });
     cacheWriter->schedule([] { return std::optional<std::string>("latest reply"); });
+    tokenWriter->schedule([] { return std::optional<std::string>("fresh token"); }, false);
+    bothWriter->schedule([] { return std::optional<std::string>("setting"); });
+    bothWriter->schedule([] { return std::optional<std::string>("setting and token"); }, false);
     std::exit(0);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(Sandbox::readFile(file), "last words");
-  EXPECT_EQ(Sandbox::readFile(cache), "earlier reply");
+  EXPECT_EQ(Sandbox::readFile(cache), "earlier");
+  EXPECT_EQ(Sandbox::readFile(token), "earlier");
+  EXPECT_EQ(Sandbox::readFile(both), "setting and token");
 }
 
 TEST_F(FileWriterTest, FileTasksRunInTheirOrderOnTheWritersThreadAheadOfDueWrites) {

@@ -69,7 +69,7 @@ TEST_F(VTUserDefaultsTest, AValueWrittenBehindHoldsUpOnlyTheSetsThatChangeSometh
   EXPECT_TRUE(pollFor([&] {
     return fnd::UserDefaults(fnd::UserDefaults::standardUserDefaults().file()).objectForKey("APITOKEN") ==
            fnd::Value("tok-3");
-  })) << "written at once in the background, not at exit";
+  })) << "written in the background within the commit interval";
 }
 
 TEST_F(VTUserDefaultsTest, ArraysGoThroughTheArchive) {

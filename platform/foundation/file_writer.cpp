@@ -213,12 +213,6 @@ bool FileWriter::flush() {
   return s.lastOk;
 }
 
-void FileWriter::writeSoon() {
-  Hub& h = hub();
-  std::lock_guard lock(h.sync->mutex);
-  dueNowLocked(h, *state_);
-}
-
 bool FileWriter::hasPendingWrite() const {
   Hub& h = hub();
   std::lock_guard lock(h.sync->mutex);

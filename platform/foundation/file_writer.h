@@ -47,9 +47,6 @@ class FileWriter {
   // Writes the pending write now and returns once it is done. True when the latest write
   // scheduled is on disk (also when nothing was ever scheduled).
   bool flush();
-  // Has the pending write begin now on the writer's thread and returns at once: for a value that
-  // should reach the disk without waiting out the commit interval, whose caller need not wait.
-  void writeSoon();
   bool hasPendingWrite() const;
 
   // Every writer's pending write, now; returns once they are done (the tests' tear-down, before

@@ -61,13 +61,6 @@ TEST_F(FileWriterTest, ChangesWithinTheCommitIntervalMakeOneWriteOfTheLatest) {
   ASSERT_TRUE(pollFor([&] { return !quick.hasPendingWrite(); }));
   EXPECT_EQ(Sandbox::readFile(home() / "quick.txt"), "soon");
 
-  // Asked to write soon, it does not wait out its interval, and the caller does not wait for it.
-  writer.schedule(text("v6", runs));
-  writer.writeSoon();
-  ASSERT_TRUE(pollFor([&] { return !writer.hasPendingWrite(); }));
-  EXPECT_EQ(Sandbox::readFile(file), "v6");
-  writer.writeSoon();  // nothing pending: nothing happens
-  EXPECT_FALSE(writer.hasPendingWrite());
 }
 
 TEST_F(FileWriterTest, AFailedWriteIsReportedAndTheNextOneTriesAgain) {

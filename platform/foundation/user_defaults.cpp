@@ -243,5 +243,4 @@ bool UserDefaults::synchronize() {
   return !writer || writer->flush();
 }
 
-
 }  // namespace fnd

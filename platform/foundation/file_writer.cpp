@@ -65,8 +65,16 @@ struct Hub {
     std::thread([this, sync = sync] { run(*sync); }).detach();
   }
 
+  // Under the lock: the queued write that falls due first, and whether it is due now (or writes
+  // are hurried).
+  std::vector<std::shared_ptr<FileWriter::State>>::iterator firstDue() {
+    return std::min_element(queued.begin(), queued.end(), [](const auto& a, const auto& b) { return a->due < b->due; });
+  }
+  bool isDue(const FileWriter::State& state) const { return hurried > 0 || state.due <= Clock::now(); }
+
   void run(Sync& s) {
     std::unique_lock lock(s.mutex);
+    bool afterTask = false;  // a due write goes next: tasks and writes take turns
     for (;;) {
       if (!replaced.empty()) {
         auto gone = std::move(replaced);
@@ -76,7 +84,8 @@ struct Hub {
         lock.lock();
         continue;
       }
-      if (!tasks.empty()) {
+      if (!tasks.empty() && !(afterTask && !queued.empty() && isDue(**firstDue()))) {
+        afterTask = true;
         std::function<void()> task = std::move(tasks.front());
         tasks.pop_front();
         runningTask = true;
@@ -88,12 +97,13 @@ struct Hub {
         s.done.notify_all();
         continue;
       }
+      afterTask = false;
       if (queued.empty()) {
         s.wake.wait(lock);
         continue;
       }
-      auto next = std::min_element(queued.begin(), queued.end(), [](const auto& a, const auto& b) { return a->due < b->due; });
-      if (hurried == 0 && (*next)->due > Clock::now()) {
+      auto next = firstDue();
+      if (!isDue(**next)) {
         s.wake.wait_until(lock, (*next)->due);
         continue;
       }

@@ -8,8 +8,8 @@
 // but for caches (writers that are not durable) whose write has not begun.
 //
 // Every writer is served by one thread that does nothing but file work, one file at a time: these
-// writes in the order they fall due, and before them the file tasks others hand it (a cache's reads
-// and writes) in the order given. A read of a value never waits for a write, and no pool thread
+// writes in the order they fall due, and the file tasks others hand it (a cache's reads and
+// writes) in the order given, the two taking turns when both wait. A read of a value never waits for a write, and no pool thread
 // waits on a disk. Each operation may be called from any thread.
 
 #include <cstddef>
@@ -58,7 +58,8 @@ class FileWriter {
   static std::size_t pendingWrites();
 
   // File work that is not a writer's (reading a cached file, writing a cache's entry): runs on the
-  // writers' thread after the tasks posted before it, ahead of the writes that are due. At exit,
+  // writers' thread after the tasks posted before it, taking turns with the writes that are due
+  // (neither waits behind a long run of the other). At exit,
   // the tasks not begun are dropped with the caches' writes. The AndWait form returns once `task`
   // has run; neither may be called from a task.
   static void runFileTask(std::function<void()> task);

@@ -140,9 +140,9 @@ TEST_F(FileWriterTest, PendingWritesAreFlushedAtExitButForCaches) {
   EXPECT_EQ(Sandbox::readFile(both), "setting and token");
 }
 
-TEST_F(FileWriterTest, FileTasksRunInTheirOrderOnTheWritersThreadAheadOfDueWrites) {
-  // A write falls due while the first task holds the thread: the tasks queued behind it still
-  // come first, in the order posted.
+TEST_F(FileWriterTest, FileTasksRunInTheirOrderOnTheWritersThreadTakingTurnsWithDueWrites) {
+  // A write falls due while the first task holds the thread, and two more tasks queue behind it:
+  // the write goes next, then the tasks in the order posted.
   FileWriter writer(home() / "due.txt", 0);
   std::mutex m;
   std::vector<std::string> order;
@@ -173,7 +173,7 @@ TEST_F(FileWriterTest, FileTasksRunInTheirOrderOnTheWritersThreadAheadOfDueWrite
   EXPECT_NE(taskThread, std::this_thread::get_id());
   EXPECT_TRUE(writer.flush());
   FileWriter::waitForFileTasks();
-  EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "third", "write"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "write", "second", "third"}));
   EXPECT_EQ(Sandbox::readFile(home() / "due.txt"), "due");
 }
 

@@ -61,8 +61,8 @@ void mapHeapTop() {
 }
 
 // Ends the process once what it must keep is kept: the database is closed, the writes behind are
-// on disk (the database closes while a write already under way, the launch's token, say, syncs on
-// its thread) and the output is out. The screens, caches and the libraries' own tidy-up are left
+// on disk (the database closes while a write already under way ends on its thread) and the output
+// is out. The screens, caches and the libraries' own tidy-up are left
 // to the kernel, which frees the memory at once: tearing them down first took about 3 ms at each
 // quit, while detached workers (the file writers' thread, the pool) could still be using them. A
 // picture's cache file still queued is not written: it is fetched again at the next start.

@@ -29,11 +29,14 @@ std::optional<fnd::Value> unarchive(std::string_view bytes) {
 
 // Stores the value in memory; whether there is anything to write. A value equal to the stored
 // one changes nothing: the file holds it already, or a write pending does (a value stored
-// behind), and the caller does not wait for that write.
-bool store(fnd::UserDefaults& defaults, const std::optional<fnd::Value>& value, std::string_view key) {
+// behind), and the caller does not wait for that write. `behind`: a value the next launch makes
+// again, which a quit does not wait for (UserDefaults::setObjectWrittenBehind).
+bool store(fnd::UserDefaults& defaults, const std::optional<fnd::Value>& value, std::string_view key,
+           bool behind = false) {
   if (!value || value->is_null()) return defaults.removeObject(key);
-  if (value->is_array()) return defaults.setObject(key, fnd::plist::makeData(archive(*value)));
-  return !defaults.holds(key, *value) && defaults.setObject(key, *value);
+  const fnd::Value stored = value->is_array() ? fnd::plist::makeData(archive(*value)) : *value;
+  if (!value->is_array() && defaults.holds(key, stored)) return false;
+  return behind ? defaults.setObjectWrittenBehind(key, stored) : defaults.setObject(key, stored);
 }
 
 }  // namespace
@@ -46,8 +49,7 @@ void VTUserDefaults::setValue(const std::optional<fnd::Value>& value, std::strin
 
 void VTUserDefaults::setValueWrittenBehind(const std::optional<fnd::Value>& value, std::string_view key) {
   auto& defaults = fnd::UserDefaults::standardUserDefaults();
-  if (!value || value->is_null() || value->is_array()) store(defaults, value, key);
-  else defaults.setObjectWrittenBehind(key, *value);
+  store(defaults, value, key, true);
 }
 
 std::optional<fnd::Value> VTUserDefaults::getValueWithKey(std::string_view key) {

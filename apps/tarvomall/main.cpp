@@ -64,7 +64,7 @@ void mapHeapTop() {
 // on disk (the database closes while a write already under way ends on its thread) and the output
 // is out. The screens, caches and the libraries' own tidy-up are left
 // to the kernel, which frees the memory at once: tearing them down first took about 3 ms at each
-// quit, while detached workers (the file writers' thread, the pool) could still be using them. A
+// quit, while detached workers (the pictures' file queue, the pool) could still be using them. A
 // picture's cache file still queued is not written: it is fetched again at the next start.
 [[noreturn]] void endProcess(int code) {
   mall::VTDAOBase::attemptDealloc();

@@ -5,8 +5,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -40,12 +38,11 @@ namespace {
 
 struct Sync {
   std::mutex mutex;
-  std::condition_variable wake;  // the thread: a write or task was queued, or writes hurried
-  std::condition_variable done;  // waiters: a write or task ended
+  std::condition_variable wake;  // the thread: a write was queued or hurried
+  std::condition_variable done;  // waiters: a write ended
 };
 
-// The one thread that writes every writer's file and runs the other file tasks, and what it has
-// to do.
+// The one thread that writes every writer's file, and what it has to do.
 struct Hub {
   Sync* sync = new Sync();  // replaced, not destroyed, in a forked child (see forkedChild)
   bool started = false;
@@ -55,8 +52,6 @@ struct Hub {
   // Serializers replaced before they ran: what they hold (a large reply, say) is let go here, not
   // on the thread that scheduled the newer value.
   std::vector<FileWriter::Serializer> replaced;
-  std::deque<std::function<void()>> tasks;  // runFileTask(), in the order posted
-  bool runningTask = false;
 
   // Under the lock.
   void startLocked() {
@@ -65,16 +60,8 @@ struct Hub {
     std::thread([this, sync = sync] { run(*sync); }).detach();
   }
 
-  // Under the lock: the queued write that falls due first, and whether it is due now (or writes
-  // are hurried).
-  std::vector<std::shared_ptr<FileWriter::State>>::iterator firstDue() {
-    return std::min_element(queued.begin(), queued.end(), [](const auto& a, const auto& b) { return a->due < b->due; });
-  }
-  bool isDue(const FileWriter::State& state) const { return hurried > 0 || state.due <= Clock::now(); }
-
   void run(Sync& s) {
     std::unique_lock lock(s.mutex);
-    bool afterTask = false;  // a due write goes next: tasks and writes take turns
     for (;;) {
       if (!replaced.empty()) {
         auto gone = std::move(replaced);
@@ -84,26 +71,12 @@ struct Hub {
         lock.lock();
         continue;
       }
-      if (!tasks.empty() && !(afterTask && !queued.empty() && isDue(**firstDue()))) {
-        afterTask = true;
-        std::function<void()> task = std::move(tasks.front());
-        tasks.pop_front();
-        runningTask = true;
-        lock.unlock();
-        task();
-        task = nullptr;  // what it holds goes outside the lock
-        lock.lock();
-        runningTask = false;
-        s.done.notify_all();
-        continue;
-      }
-      afterTask = false;
       if (queued.empty()) {
         s.wake.wait(lock);
         continue;
       }
-      auto next = firstDue();
-      if (!isDue(**next)) {
+      auto next = std::min_element(queued.begin(), queued.end(), [](const auto& a, const auto& b) { return a->due < b->due; });
+      if (hurried == 0 && (*next)->due > Clock::now()) {
         s.wake.wait_until(lock, (*next)->due);
         continue;
       }
@@ -148,8 +121,6 @@ void afterForkChild() {
   h.sync = new Sync();
   h.started = false;
   h.hurried = 0;
-  h.tasks.clear();  // the parent's work
-  h.runningTask = false;
   if (h.current) {
     h.current->writing = false;
     h.current->written = h.current->scheduled;
@@ -232,11 +203,8 @@ bool FileWriter::hasPendingWrite() const {
 void FileWriter::flushAll(bool caches) {
   Hub& h = hub();
   std::vector<Serializer> dropped;  // let go on this thread, outside the lock
-  std::deque<std::function<void()>> droppedTasks;
   std::unique_lock lock(h.sync->mutex);
   if (!caches) {
-    // A cache's file tasks not begun are dropped too: what they read or write is rebuilt.
-    droppedTasks.swap(h.tasks);
     std::erase_if(h.queued, [&](const std::shared_ptr<State>& s) {
       if (s->durable && s->pendingKept) return false;
       dropped.push_back(std::move(s->pending));
@@ -255,34 +223,6 @@ void FileWriter::flushAll(bool caches) {
   sync.wake.notify_one();
   sync.done.wait(lock, [&] { return h.queued.empty() && !h.current; });
   --h.hurried;
-}
-
-void FileWriter::runFileTask(std::function<void()> task) {
-  Hub& h = hub();
-  std::lock_guard lock(h.sync->mutex);
-  h.tasks.push_back(std::move(task));
-  h.startLocked();
-  h.sync->wake.notify_one();
-}
-
-void FileWriter::runFileTaskAndWait(std::function<void()> task) {
-  Hub& h = hub();
-  bool ran = false;
-  runFileTask([&] {
-    task();
-    std::lock_guard lock(h.sync->mutex);
-    ran = true;
-  });
-  std::unique_lock lock(h.sync->mutex);
-  Sync& sync = *h.sync;
-  sync.done.wait(lock, [&] { return ran; });
-}
-
-void FileWriter::waitForFileTasks() {
-  Hub& h = hub();
-  std::unique_lock lock(h.sync->mutex);
-  Sync& sync = *h.sync;
-  sync.done.wait(lock, [&] { return h.tasks.empty() && !h.runningTask; });
 }
 
 std::size_t FileWriter::pendingWrites() {

@@ -7,10 +7,9 @@
 // what is pending now and returns once it is on disk; what is pending at exit is written then,
 // but for caches (writers that are not durable) whose write has not begun.
 //
-// Every writer is served by one thread that does nothing but file work, one file at a time: these
-// writes in the order they fall due, and the file tasks others hand it (a cache's reads and
-// writes) in the order given, the two taking turns when both wait. A read of a value never waits for a write, and no pool thread
-// waits on a disk. Each operation may be called from any thread.
+// Every writer is served by one thread that does nothing but these writes, one file at a time, in
+// the order they fall due: a read never waits for a write, and no pool thread waits on a disk.
+// Each operation may be called from any thread.
 
 #include <cstddef>
 #include <filesystem>
@@ -56,16 +55,6 @@ class FileWriter {
   static void flushAll(bool caches = true);
   // Writes scheduled or under way, over every writer.
   static std::size_t pendingWrites();
-
-  // File work that is not a writer's (reading a cached file, writing a cache's entry): runs on the
-  // writers' thread after the tasks posted before it, taking turns with the writes that are due
-  // (neither waits behind a long run of the other). At exit,
-  // the tasks not begun are dropped with the caches' writes. The AndWait form returns once `task`
-  // has run; neither may be called from a task.
-  static void runFileTask(std::function<void()> task);
-  static void runFileTaskAndWait(std::function<void()> task);
-  // Returns once every file task posted has run.
-  static void waitForFileTasks();
 
   struct State;
 

@@ -2,15 +2,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <list>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
-#include "foundation/file_writer.h"
 #include "foundation/http_client.h"
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
@@ -35,7 +37,7 @@ void writeCacheFile(const std::filesystem::path& path, const std::string& url, c
   std::error_code ec;
   if (!fnd::Sandbox::createFolder(path.parent_path())) return;
   auto temporary = path;
-  temporary += ".tmp";  // one thread writes them all
+  temporary += ".tmp";  // one file thread writes them all
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!(out << url << '\n') || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
@@ -74,6 +76,60 @@ std::size_t imageCost(const ui::Image& image) {
 }
 bool isWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
 
+// The cache's file work: one task at a time, in the order given, on a thread of its own (started
+// with the first task), so that reading and writing pictures neither waits behind the pool's CPU
+// work nor holds up the pool or the main loop.
+class FileQueue {
+ public:
+  void post(std::function<void()> task) {
+    std::lock_guard lock(mu_);
+    tasks_.push_back(std::move(task));
+    if (!started_) {
+      started_ = true;
+      std::thread([this] { serve(); }).detach();  // the queue lives as long as the process
+    }
+    work_.notify_one();
+  }
+  // Runs `task` on the queue after what is queued, and returns once it has run.
+  void runAndWait(std::function<void()> task) {
+    bool done = false;
+    post([&] {
+      task();
+      std::lock_guard lock(mu_);
+      done = true;
+      idle_.notify_all();
+    });
+    std::unique_lock lock(mu_);
+    idle_.wait(lock, [&] { return done; });
+  }
+  void waitIdle() {
+    std::unique_lock lock(mu_);
+    idle_.wait(lock, [&] { return tasks_.empty() && !busy_; });
+  }
+
+ private:
+  void serve() {
+    std::unique_lock lock(mu_);
+    for (;;) {
+      work_.wait(lock, [&] { return !tasks_.empty(); });
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      task();
+      task = nullptr;
+      lock.lock();
+      busy_ = false;
+      if (tasks_.empty()) idle_.notify_all();
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable work_, idle_;
+  std::deque<std::function<void()>> tasks_;
+  bool busy_ = false, started_ = false;
+};
+
 // One address being loaded: the loads waiting for it, and its transfer while that runs.
 struct Operation {
   explicit Operation(std::string u) : url(std::move(u)) {}
@@ -93,6 +149,7 @@ struct WebImageManager::Impl : std::enable_shared_from_this<Impl> {
   std::vector<Fetch> fetches;
   std::size_t cost = 0, costLimit = kDefaultCostLimit;
 
+  FileQueue files;
   std::atomic<std::uint64_t> diskGeneration{0};  // moved by clearDisk: writes queued before it are dropped
 
   // The main loop's: the addresses being loaded.
@@ -132,7 +189,7 @@ struct WebImageManager::Impl : std::enable_shared_from_this<Impl> {
     const std::filesystem::path path = diskPath(op->url);
     if (path.empty()) return fetch(op);
     std::weak_ptr<Impl> weak = weak_from_this();
-    fnd::FileWriter::runFileTask([weak, op, path] {
+    files.post([weak, op, path] {
       // Reading the picture's header is no work for the pool: it is done here, with the file.
       auto bytes = readCacheFile(path, op->url);
       auto image = bytes ? decode(std::move(*bytes)) : nullptr;
@@ -173,7 +230,7 @@ struct WebImageManager::Impl : std::enable_shared_from_this<Impl> {
     const std::filesystem::path path = diskPath(url);
     if (path.empty()) return;
     std::weak_ptr<Impl> weak = weak_from_this();
-    fnd::FileWriter::runFileTask([weak, path, url, bytes = std::move(bytes), generation = diskGeneration.load()] {
+    files.post([weak, path, url, bytes = std::move(bytes), generation = diskGeneration.load()] {
       auto impl = weak.lock();
       if (impl && impl->diskGeneration.load() == generation) writeCacheFile(path, url, *bytes);
     });
@@ -224,7 +281,7 @@ WebImageManager& WebImageManager::sharedManager() {
     auto* m = new WebImageManager();  // lives for the whole process
     fnd::registerTestReset([m] {
       Impl& impl = *m->impl_;
-      fnd::FileWriter::waitForFileTasks();  // no file of an earlier test is written later
+      impl.files.waitIdle();  // no file of an earlier test is written later
       impl.dropLoads();
       std::lock_guard lock(impl.mu);
       impl.clearLocked();
@@ -322,7 +379,7 @@ std::uintmax_t WebImageManager::diskCacheSize() const {
 void WebImageManager::cleanDisk() {
   const auto folder = diskCacheFolder();
   if (folder.empty()) return;
-  fnd::FileWriter::runFileTaskAndWait([folder] {
+  impl_->files.runAndWait([folder] {
     std::error_code ec;
     const auto expired = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 7);
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
@@ -334,13 +391,13 @@ void WebImageManager::clearDisk() {
   const auto folder = diskCacheFolder();
   if (folder.empty()) return;
   impl_->diskGeneration.fetch_add(1);
-  fnd::FileWriter::runFileTaskAndWait([folder] {
+  impl_->files.runAndWait([folder] {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
   });
 }
 
-void WebImageManager::waitForFiles() { fnd::FileWriter::waitForFileTasks(); }
+void WebImageManager::waitForFiles() { impl_->files.waitIdle(); }
 
 std::vector<WebImageManager::Fetch> WebImageManager::fetches() const {
   std::lock_guard lock(impl_->mu);

@@ -3,8 +3,7 @@
 // certificates verified) through the asynchronous client, decoded (PNG, JPEG) on the background
 // pool and handed back on the main loop; kept in memory by address, the least recently used
 // dropped first once the cache passes its cost limit, and kept as files for later runs once a
-// folder is given. The files are read and written on the file writers' thread (FileWriter's file tasks), one at a
-// time.
+// folder is given. The files are read and written on the cache's own file thread, one at a time.
 // Loads of one address share one fetch; a fetch no load waits for any more stops.
 // Loads run on the main loop; the cache queries may come from any thread.
 

@@ -1,12 +1,10 @@
 // The sequenced writer behind the in-memory state: batched writes where the latest value wins,
 // atomic replacement that survives a kill between writes, failures reported, writes flushed at exit.
 #include <atomic>
-#include <mutex>
 #include <csignal>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
-#include <vector>
 #include <unistd.h>
 
 #include "foundation/file_writer.h"
@@ -138,43 +136,6 @@ TEST_F(FileWriterTest, PendingWritesAreFlushedAtExitButForCaches) {
   EXPECT_EQ(Sandbox::readFile(cache), "earlier");
   EXPECT_EQ(Sandbox::readFile(token), "earlier");
   EXPECT_EQ(Sandbox::readFile(both), "setting and token");
-}
-
-TEST_F(FileWriterTest, FileTasksRunInTheirOrderOnTheWritersThreadTakingTurnsWithDueWrites) {
-  // A write falls due while the first task holds the thread, and two more tasks queue behind it:
-  // the write goes next, then the tasks in the order posted.
-  FileWriter writer(home() / "due.txt", 0);
-  std::mutex m;
-  std::vector<std::string> order;
-  std::atomic<bool> release{false}, holding{false};
-  std::thread::id taskThread;
-  FileWriter::runFileTask([&] {
-    taskThread = std::this_thread::get_id();
-    holding = true;
-    while (!release) std::this_thread::yield();
-    std::lock_guard lock(m);
-    order.push_back("first");
-  });
-  ASSERT_TRUE(pollFor([&] { return holding.load(); }));
-  writer.schedule([&] {
-    std::lock_guard lock(m);
-    order.push_back("write");
-    return std::optional<std::string>("due");
-  });
-  for (const char* name : {"second", "third"})
-    FileWriter::runFileTask([&, name] {
-      std::lock_guard lock(m);
-      order.push_back(name);
-    });
-  release = true;
-  bool ran = false;
-  FileWriter::runFileTaskAndWait([&] { ran = true; });
-  EXPECT_TRUE(ran) << "returns once its task has run";
-  EXPECT_NE(taskThread, std::this_thread::get_id());
-  EXPECT_TRUE(writer.flush());
-  FileWriter::waitForFileTasks();
-  EXPECT_EQ(order, (std::vector<std::string>{"first", "write", "second", "third"}));
-  EXPECT_EQ(Sandbox::readFile(home() / "due.txt"), "due");
 }
 
 }  // namespace

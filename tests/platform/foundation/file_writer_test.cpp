@@ -58,7 +58,6 @@ TEST_F(FileWriterTest, ChangesWithinTheCommitIntervalMakeOneWriteOfTheLatest) {
   quick.schedule(text("soon", runs));
   ASSERT_TRUE(pollFor([&] { return !quick.hasPendingWrite(); }));
   EXPECT_EQ(Sandbox::readFile(home() / "quick.txt"), "soon");
-
 }
 
 TEST_F(FileWriterTest, AFailedWriteIsReportedAndTheNextOneTriesAgain) {
@@ -105,11 +104,9 @@ TEST_F(FileWriterTest, AKillBetweenWritesLeavesAWholeVersion) {
   EXPECT_EQ(*content, version(n));
 }
 
-// What is pending when the process exits is written on the way out.
-// At exit the durable writes are made; a cache's write that has not begun is left out (the next
-// reply rebuilds it), and the old cache file stays as it was.
-// At exit: a durable writer's pending write is made; a cache's is dropped, and so is a durable
-// writer's whose changes are all ones the next run makes again, unless a kept change joined them.
+// At exit: a durable writer's pending write is made; a cache's is dropped (the next reply rebuilds
+// it, and the old file stays as it was), and so is a durable writer's whose changes are all ones
+// the next run makes again, unless a kept change joined them.
 TEST_F(FileWriterTest, PendingWritesAreFlushedAtExitButForCaches) {
   const auto file = home() / "at-exit.txt";
   const auto cache = home() / "cache.txt";

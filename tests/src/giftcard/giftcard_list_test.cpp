@@ -16,6 +16,7 @@ namespace giftcard_list_test {
 
 using giftcard_fixture::GiftCardTest;
 using giftcard_fixture::kGiftCardListPath;
+using giftcard_fixture::kLogPath;
 using mall::GiftCardController;
 
 // 2029-01-01 10:00 in Beijing.
@@ -57,12 +58,16 @@ TEST_F(GiftCardListTest, UsableCardsComeFirstEachPartInReplyOrderAndEachAppearan
   EXPECT_TRUE(page->isHaveCard);
   EXPECT_TRUE(posted().empty());
 
-  // A row opens the card's detail with its record; coming back asks for the list again.
+  // A row opens the card's detail with its record; coming back asks for the list again. The
+  // detail's own request is waited for first, so that it cannot be taken for the list's.
+  store.clearRequests();
   ui_.selectRow(*page->tableView, {0, 1});
   auto details = std::dynamic_pointer_cast<mall::GiftCardDetailsController>(nav_->topViewController());
   ASSERT_TRUE(details);
   EXPECT_EQ(details->giftCard->cardNumber, "D0");
   EXPECT_TRUE(page->tableView->indexPathsForSelectedRows().empty());
+  waitForRequests(1);
+  EXPECT_EQ(store.last().path, kLogPath);
   store.clearRequests();
   nav_->popViewControllerAnimated(false);
   waitForRequests(1);

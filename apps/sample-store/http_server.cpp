@@ -1,13 +1,17 @@
 // The sample store's HTTP server on Boost.Asio and Boost.Beast. Connections are read without
 // blocking by the threads that run the network loop; the thread that completes a request runs the
-// store's handler for it and writes the reply. Whenever every such thread is in a handler, one
-// more is started (up to the limit), so the network is always being served. Each connection keeps
-// to a strand of its own, and has a deadline for what it is waiting for (a request to begin, a
-// request to arrive whole, a reply to be taken): a client that sends a byte now and then is closed
-// on time and holds no thread meanwhile.
+// store's handler for it and writes the reply. Whenever every such thread has been in a handler
+// for a moment with none ending, one more is started (up to the limit), so the network is always
+// being served; a store whose handlers are quick keeps to one such thread, as a second would only
+// hand each request over between them. Each connection keeps to a strand of its own, and has a
+// deadline for what it is waiting for (a request to begin, a request to arrive whole, a reply to
+// be taken): a client that sends a byte now and then is closed on time and holds no thread
+// meanwhile.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -49,6 +53,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kReadChunk = 64 * 1024;
 // How long a refused connection is given to take its refusal before it is closed.
 constexpr std::chrono::seconds kLingerTime{1};
+// How long every network thread may be in a handler, with none ending, before one more starts.
+constexpr std::chrono::milliseconds kSlowHandler{10};
 
 const char* refusalMessage(int status) {
   switch (status) {
@@ -88,12 +94,16 @@ struct Server::Impl {
   asio::steady_timer acceptPause{io};  // used by the accepting chain only
   std::thread thread;                  // the thread of start()
   std::atomic<bool> running{false};
-  // The threads that run the network loop (the one of run() included) and how many of them are
-  // in a handler.
+  // The threads that run the network loop (the one of run() included), how many of them are in
+  // a handler, and how many handlers have ended; the watcher adds threads when handlers are slow.
   std::mutex threadsMu;
+  std::condition_variable watcherWakes;
   std::vector<std::thread> threads;
+  std::thread watcher;
   std::size_t serving = 0;
   std::size_t busy = 0;
+  std::uint64_t handled = 0;
+  bool watcherIdle = false;  // waiting for every network thread to be in a handler
   bool stopping = false;
 
   Impl(Store& s, ServerLimits l) : store(s), limits(l) {
@@ -101,17 +111,38 @@ struct Server::Impl {
     limits.workers = std::max<std::size_t>(2, limits.workers);
   }
 
-  // A handler starts on a network thread: when it was the last one free, another one starts.
+  // A handler starts on a network thread: when it was the last one free, the watcher starts
+  // timing.
   void handlerStarts() {
     std::lock_guard lock(threadsMu);
-    if (++busy >= serving && serving < limits.workers && !stopping) {
-      threads.emplace_back([this] { io.run(); });
-      ++serving;
+    if (++busy >= serving && watcherIdle) {
+      watcherIdle = false;
+      watcherWakes.notify_one();
     }
   }
   void handlerEnds() {
     std::lock_guard lock(threadsMu);
     --busy;
+    ++handled;
+  }
+
+  // Starts one more network thread whenever every one has been in a handler for kSlowHandler and
+  // none of those handlers ended meanwhile.
+  void watchHandlers() {
+    std::unique_lock lock(threadsMu);
+    while (!stopping) {
+      if (busy < serving) {
+        watcherIdle = true;
+        watcherWakes.wait(lock, [&] { return stopping || !watcherIdle; });
+        continue;
+      }
+      const std::uint64_t seen = handled;
+      if (watcherWakes.wait_for(lock, kSlowHandler, [&] { return stopping || handled != seen; })) continue;
+      if (busy >= serving && serving < limits.workers) {
+        threads.emplace_back([this] { io.run(); });
+        ++serving;
+      }
+    }
   }
 
   // Counts a new connection in; false (counting nothing) when its address or the server is full.
@@ -252,9 +283,10 @@ class Session : public std::enable_shared_from_this<Session> {
       fnd::log("sample-store: " + request.method + " " + request.path + " failed: " + e.what());
       reply = Reply::failure("服务器繁忙，请稍后再试", 500);
     }
-    server_.handlerEnds();
     const long ms = long(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    // The log's write counts as the handler's: a slow disk holds up this thread too.
     fnd::log(requestLogLine(request, form, reply.status, ms));
+    server_.handlerEnds();
     write(std::move(reply), message.keep_alive(), message.method() == http::verb::head, message.version());
   }
 
@@ -403,6 +435,7 @@ void Server::run() {
     std::lock_guard lock(impl_->threadsMu);
     if (impl_->stopping) return;
     ++impl_->serving;
+    if (!impl_->watcher.joinable()) impl_->watcher = std::thread([impl = impl_.get()] { impl->watchHandlers(); });
   }
   impl_->accept();
   impl_->running = true;
@@ -419,11 +452,15 @@ void Server::start() {
 // The handlers still running finish; their replies are dropped with their connections.
 void Server::stop() {
   std::vector<std::thread> threads;
+  std::thread watcher;
   {
     std::lock_guard lock(impl_->threadsMu);
     impl_->stopping = true;
     threads.swap(impl_->threads);
+    watcher.swap(impl_->watcher);
   }
+  impl_->watcherWakes.notify_all();
+  if (watcher.joinable()) watcher.join();
   impl_->io.stop();
   for (auto& t : threads)
     if (t.get_id() != std::this_thread::get_id()) t.join();

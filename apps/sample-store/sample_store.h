@@ -194,7 +194,7 @@ struct ServerLimits {
   std::size_t connectionsPerAddress = 64;
   std::size_t connections = 4096;
   // Threads that serve (they read connections and run handlers): one more is started whenever
-  // every one is in a handler, up to this many.
+  // every one has been in a handler for a moment (10 ms) with none ending, up to this many.
   std::size_t workers = 512;
 };
 

@@ -32,14 +32,11 @@ const char* const kThreeTerms =
     R"({"number":6,"prinAndFee":4178.956,"eachFee":29.994,"eachPrin":666.5,"isFree":0,"yuan":"3999"},)"
     R"({"number":12,"prinAndFee":4298.92,"eachFee":24.99,"eachPrin":333.25,"isFree":0,"yuan":"3999"}]}})";
 
-class HuabeiPageTest : public SessionTest {
+class HuabeiPageTest : public LoggedInSessionTest {
  protected:
   void SetUp() override {
-    SessionTest::SetUp();
+    LoggedInSessionTest::SetUp();
     payment_results::trustTheTestService();
-    openDatabase();
-    storeMember("member-token");
-    setApiToken("api-token");
     sdk::PaymentClient::reset();
   }
 

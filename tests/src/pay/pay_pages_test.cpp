@@ -85,14 +85,11 @@ fnd::Value orderOf(const std::string& code, const fnd::Value& amount = "1999.50"
   return order;
 }
 
-class PayPagesTest : public SessionTest {
+class PayPagesTest : public LoggedInSessionTest {
  protected:
   void SetUp() override {
-    SessionTest::SetUp();
+    LoggedInSessionTest::SetUp();
     payment_results::trustTheTestService();
-    openDatabase();
-    storeMember("member-token");
-    setApiToken("api-token");
   }
 
   std::shared_ptr<mall::OrderPayNewViewController> openPayPage(const fnd::Value& order,
@@ -263,7 +260,7 @@ TEST_F(PayPagesTest, WeChatPaysThePreparedRequestAndOnlyThePendingPageOpensTheRe
   const auto request = store.last();
   EXPECT_EQ(request.path, "/api/app/100/wxpay/request.json");
   EXPECT_EQ(request.query("orderSn"), "\"TM20251206001\"");
-  EXPECT_EQ(request.header("Authorization"), "Bearer api-token member-token");
+  EXPECT_EQ(request.header("Authorization"), "Bearer api-1 member-7");
   EXPECT_EQ(sdk::WeChatClient::payRequests()[0],
             (sdk::WeChatClient::PayReq{"1230000109", "wx201612", "n1", "Sign=WXPay", "S1", 1481500000}));
   EXPECT_TRUE(mall::WeChatPayment::isPendingFor(*page));

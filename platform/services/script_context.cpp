@@ -35,7 +35,9 @@ void arenaFree(void* udata, void* ptr) { static_cast<BlockArena*>(udata)->releas
 
 // --- The time bound: a timer signal, while a script runs, leaves the interpreter once the
 // deadline has passed and the interrupted instruction is the interpreter's own code (so no lock
-// of the C library and no native frame with destructors is skipped).
+// of the C library and no native frame with destructors is skipped). Time is the thread's own
+// processor time: on a busy machine a script waiting for the processor is not one that runs long.
+constexpr clockid_t kScriptClock = CLOCK_THREAD_CPUTIME_ID;
 
 struct CodeRange {
   std::uintptr_t begin = 0, end = 0;
@@ -63,7 +65,7 @@ Guard guard;
 
 bool pastDeadline() {
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(kScriptClock, &now);
   return now.tv_sec > guard.deadline.tv_sec ||
          (now.tv_sec == guard.deadline.tv_sec && now.tv_nsec >= guard.deadline.tv_nsec);
 }
@@ -110,7 +112,8 @@ bool installTicks() {
   return installed;
 }
 
-// Arms a repeating tick aimed at this thread for the life of the object.
+// Arms a repeating tick aimed at this thread, every 10 ms of its processor time, for the life of
+// the object.
 class TickTimer {
  public:
   explicit TickTimer(bool enabled) {
@@ -119,7 +122,7 @@ class TickTimer {
     ev.sigev_notify = SIGEV_THREAD_ID;
     ev.sigev_signo = tickSignal();
     ev.sigev_notify_thread_id = static_cast<pid_t>(syscall(SYS_gettid));
-    if (timer_create(CLOCK_MONOTONIC, &ev, &timer_) != 0) return;
+    if (timer_create(kScriptClock, &ev, &timer_) != 0) return;
     armed_ = true;
     itimerspec period{};
     period.it_value.tv_nsec = 10'000'000;
@@ -275,7 +278,7 @@ ScriptContext::Result ScriptContext::evaluate(std::string_view source) {
     return result;
   }
   duk_context* ctx = state_->ctx;
-  clock_gettime(CLOCK_MONOTONIC, &guard.deadline);
+  clock_gettime(kScriptClock, &guard.deadline);
   const auto whole = static_cast<time_t>(state_->seconds);
   guard.deadline.tv_sec += whole;
   guard.deadline.tv_nsec += static_cast<long>((state_->seconds - static_cast<double>(whole)) * 1e9);

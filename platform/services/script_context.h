@@ -3,10 +3,10 @@
 // time and memory. Values cross into native code as JSON (fnd::Value); the page calls native code
 // through one global function, __native(name, ...args), whose names the owner defines.
 //
-// Bounds: every top-level evaluation may run for `seconds`; a script still running then is
-// stopped (the interpreter is left between two of its own instructions, never inside native
-// code) and the whole heap is dropped, so the context is dead afterwards and answers every
-// evaluation with an error. The heap may hold `memoryBytes`; an allocation beyond that fails
+// Bounds: every top-level evaluation may use `seconds` of its thread's processor time (waiting for
+// a busy processor does not count); a script still running then is stopped (the interpreter is
+// left between two of its own instructions, never inside native code) and the whole heap is
+// dropped, so the context is dead afterwards and answers every evaluation with an error. The heap may hold `memoryBytes`; an allocation beyond that fails
 // inside the script as an error. Main thread only; one top-level evaluation at a time (an
 // evaluation asked for while a script runs is refused with an error).
 

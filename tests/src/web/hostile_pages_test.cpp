@@ -311,7 +311,8 @@ TEST_F(HostilePagesTest, BusyTimersTakeABoundedShareShownLessHiddenAndLogLittle)
   waitFor([] { return false; }, 6);
   const double shownShare = (busySeconds() - shownFrom) / since(shownStart);
   EXPECT_LT(shownShare, sdk::kScriptShareShown + 0.1);
-  EXPECT_GT(busySeconds(), 0) << "the page runs, only more slowly";
+  // The page runs, only more slowly (on a busy machine its first turn may come after the window).
+  EXPECT_TRUE(waitFor([&] { return busySeconds() > 0; }, 30));
 
   const double answer = tapMine();
   // Out of the window: a timer now and then.

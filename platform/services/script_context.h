@@ -6,9 +6,10 @@
 // Bounds: every top-level evaluation may use `seconds` of its thread's processor time (waiting for
 // a busy processor does not count); a script still running then is stopped (the interpreter is
 // left between two of its own instructions, never inside native code) and the whole heap is
-// dropped, so the context is dead afterwards and answers every evaluation with an error. The heap may hold `memoryBytes`; an allocation beyond that fails
-// inside the script as an error. Main thread only; one top-level evaluation at a time (an
-// evaluation asked for while a script runs is refused with an error).
+// dropped, so the context is dead afterwards and answers every evaluation with an error. The heap
+// may hold `memoryBytes`; an allocation beyond that fails inside the script as an error. Main
+// thread only; one top-level evaluation at a time (an evaluation asked for while a script runs is
+// refused with an error).
 
 #include <cstddef>
 #include <functional>

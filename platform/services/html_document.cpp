@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <unordered_map>
@@ -250,7 +251,11 @@ class DocumentBuilder {
 
 // The parser's heap for one page, bounded in bytes and time: past either the parse is left
 // (the parser is plain C and holds nothing but this heap, so leaving it mid-work loses nothing)
-// and the whole heap is freed at once, as it is after every parse.
+// and the whole heap is freed at once, as it is after every parse. Time is the parsing thread's
+// own processor time (the parse runs on one thread): on a busy machine a parse that waits for the
+// processor is not one that runs long.
+constexpr clockid_t kParseClock = CLOCK_THREAD_CPUTIME_ID;
+
 struct ParseHeap {
   BlockArena arena{kMaxParseBytes};
   jmp_buf escape;
@@ -264,7 +269,7 @@ struct ParseHeap {
   }
   bool pastDeadline() const {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(kParseClock, &now);
     return now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec);
   }
   static void* allocate(void* userdata, std::size_t size) {
@@ -483,12 +488,18 @@ HtmlDocument HtmlDocument::refused(HtmlRefusal why) {
   return doc;
 }
 
-HtmlDocument HtmlDocument::parse(std::string_view html) {
+HtmlDocument HtmlDocument::parse(std::string_view html, double maxSeconds) {
   if (html.size() > fnd::kMaxPageBytes) return refused(HtmlRefusal::TooLarge);
   if (estimatedDepth(html) > fnd::kMaxNestingDepth) return refused(HtmlRefusal::TooDeep);
   auto heap = std::make_unique<ParseHeap>();
-  clock_gettime(CLOCK_MONOTONIC, &heap->deadline);
-  heap->deadline.tv_sec += static_cast<time_t>(kMaxParseSeconds);
+  clock_gettime(kParseClock, &heap->deadline);
+  const double whole = std::floor(maxSeconds);
+  heap->deadline.tv_sec += static_cast<time_t>(whole);
+  heap->deadline.tv_nsec += static_cast<long>((maxSeconds - whole) * 1e9);
+  if (heap->deadline.tv_nsec >= 1000000000L) {
+    heap->deadline.tv_sec += 1;
+    heap->deadline.tv_nsec -= 1000000000L;
+  }
   GumboOptions options = kGumboDefaultOptions;
   options.allocator = &ParseHeap::allocate;
   options.deallocator = &ParseHeap::release;

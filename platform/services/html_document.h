@@ -19,7 +19,7 @@ inline constexpr std::size_t kMaxShownBlocks = 1000;
 inline constexpr std::size_t kMaxShownTextBytes = std::size_t(512) << 10;
 // Scripts (inline and linked) a page runs, in document order; later ones are left out.
 inline constexpr std::size_t kMaxPageScripts = 64;
-// Memory and time the parser may take for one page before the page is refused.
+// Memory and processor time the parser may take for one page before the page is refused.
 inline constexpr std::size_t kMaxParseBytes = std::size_t(64) << 20;
 inline constexpr double kMaxParseSeconds = 10;
 
@@ -61,7 +61,8 @@ struct HtmlDocument {
   HtmlRefusal refusal = HtmlRefusal::None;  // set: the page was refused and the rest is empty
   bool shortened = false;                   // blocks, text or scripts past the bounds were left out
 
-  static HtmlDocument parse(std::string_view html);
+  // The page's document; refused past the bounds (maxSeconds of the parsing thread's processor time).
+  static HtmlDocument parse(std::string_view html, double maxSeconds = kMaxParseSeconds);
   // The document shown in place of a refused page: one line saying why.
   static HtmlDocument refused(HtmlRefusal why);
   // The line a refused page shows.

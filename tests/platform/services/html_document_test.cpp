@@ -3,8 +3,15 @@
 #include "services/html_document.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/http_client.h"
@@ -111,6 +118,55 @@ TEST(HtmlDocumentTest, APageLargerThanAPageMayBeOrThanTheParserMayHoldIsRefused)
   }
   EXPECT_EQ(HtmlDocument::parse(copied.substr(0, copied.size() - 50 * 17)).refusal, HtmlRefusal::None)
       << "ten openings stay well within the parser's heap";
+}
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The parse's time bound is the parsing thread's processor time: a parse that shares its processor
+// with busy threads takes three times as long on the clock and is not refused for it; a parse
+// that needs more processor time than its bound is.
+TEST(HtmlDocumentTest, TheParseTimeBoundCountsProcessorTimeNotTheClock) {
+  const std::string page = repeat("<p><a href='/l'>链接</a> <b>粗</b> <i>斜</i> 文字</p>", 1500);
+  // The least bound the page passes alone, within a fifth: from its whole parse's processor time
+  // (the bound covers only a part of it) down until it is refused.
+  const double start = threadSeconds();
+  ASSERT_EQ(HtmlDocument::parse(page).refusal, HtmlRefusal::None);
+  double least = threadSeconds() - start;
+  while (HtmlDocument::parse(page, least * 0.8).refusal == HtmlRefusal::None) least *= 0.8;
+  EXPECT_EQ(HtmlDocument::parse(page, least / 4).refusal, HtmlRefusal::TooDeep);
+
+  // This thread and two busy ones on one processor: the parse gets about a third of it.
+  cpu_set_t was;
+  ASSERT_EQ(sched_getaffinity(0, sizeof was, &was), 0);
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &was)) ++cpu;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  std::atomic<bool> stop{false};
+  std::atomic<int> pinned{0};
+  std::vector<std::thread> busy;
+  for (int i = 0; i < 2; ++i)
+    busy.emplace_back([&] {
+      pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+      ++pinned;
+      while (!stop.load(std::memory_order_relaxed)) {
+      }
+    });
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  while (pinned.load() < 2) std::this_thread::yield();
+  const auto began = std::chrono::steady_clock::now();
+  const HtmlDocument shared = HtmlDocument::parse(page, least * 1.5);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+  stop = true;
+  for (auto& t : busy) t.join();
+  sched_setaffinity(0, sizeof was, &was);
+  EXPECT_EQ(shared.refusal, HtmlRefusal::None)
+      << "the parse took " << took.count() << " s on the clock; it passes a bound of " << least << " s alone";
 }
 
 }  // namespace html_document_test

@@ -127,7 +127,7 @@ double threadSeconds() {
 }
 
 // The parse's time bound is the parsing thread's processor time: a parse that shares its processor
-// with busy threads takes three times as long on the clock and is not refused for it; a parse
+// with busy threads takes six times as long on the clock and is not refused for it; a parse
 // that needs more processor time than its bound is.
 TEST(HtmlDocumentTest, TheParseTimeBoundCountsProcessorTimeNotTheClock) {
   const std::string page = repeat("<p><a href='/l'>链接</a> <b>粗</b> <i>斜</i> 文字</p>", 1500);
@@ -139,7 +139,10 @@ TEST(HtmlDocumentTest, TheParseTimeBoundCountsProcessorTimeNotTheClock) {
   while (HtmlDocument::parse(page, least * 0.8).refusal == HtmlRefusal::None) least *= 0.8;
   EXPECT_EQ(HtmlDocument::parse(page, least / 4).refusal, HtmlRefusal::TooDeep);
 
-  // This thread and two busy ones on one processor: the parse gets about a third of it.
+  // This thread and five busy ones on one processor: the parse gets about a sixth of it. Its own
+  // processor time grows too on a loaded machine (caches and a busy sibling core), hence the
+  // bound's margin.
+  constexpr int kBusy = 5;
   cpu_set_t was;
   ASSERT_EQ(sched_getaffinity(0, sizeof was, &was), 0);
   int cpu = 0;
@@ -150,7 +153,7 @@ TEST(HtmlDocumentTest, TheParseTimeBoundCountsProcessorTimeNotTheClock) {
   std::atomic<bool> stop{false};
   std::atomic<int> pinned{0};
   std::vector<std::thread> busy;
-  for (int i = 0; i < 2; ++i)
+  for (int i = 0; i < kBusy; ++i)
     busy.emplace_back([&] {
       pthread_setaffinity_np(pthread_self(), sizeof one, &one);
       ++pinned;
@@ -158,15 +161,18 @@ TEST(HtmlDocumentTest, TheParseTimeBoundCountsProcessorTimeNotTheClock) {
       }
     });
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  while (pinned.load() < 2) std::this_thread::yield();
+  while (pinned.load() < kBusy) std::this_thread::yield();
   const auto began = std::chrono::steady_clock::now();
-  const HtmlDocument shared = HtmlDocument::parse(page, least * 1.5);
+  const double processorBefore = threadSeconds();
+  const HtmlDocument shared = HtmlDocument::parse(page, least * 3.5);
+  const double processor = threadSeconds() - processorBefore;
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
   stop = true;
   for (auto& t : busy) t.join();
   sched_setaffinity(0, sizeof was, &was);
   EXPECT_EQ(shared.refusal, HtmlRefusal::None)
-      << "the parse took " << took.count() << " s on the clock; it passes a bound of " << least << " s alone";
+      << "the parse took " << took.count() << " s on the clock and " << processor
+      << " s of processor time; alone it passes a bound of " << least << " s";
 }
 
 }  // namespace html_document_test

@@ -78,14 +78,13 @@ void SearchPageViewController::addSearchKeyInHistory(const std::string& keyword)
     return;
   history.push_back(trimmed);
   auto& defaults = fnd::UserDefaults::standardUserDefaults();
+  // Written behind: the history needs no disk sync before the search goes on.
   defaults.setObject(kHistoryKey, fnd::Value(history));
-  defaults.synchronize();
 }
 
 void SearchPageViewController::clearSearchHistoryList() {
   auto& defaults = fnd::UserDefaults::standardUserDefaults();
   defaults.removeObject(kHistoryKey);
-  defaults.synchronize();
   historySearchList.clear();
   tableView()->setTableFooterView(nullptr);
   tableView()->reloadData();

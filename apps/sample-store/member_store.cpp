@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <stdexcept>
@@ -565,20 +566,29 @@ std::optional<Member> MemberStore::updateProfile(std::int64_t mid, const Member&
 }
 
 std::int64_t MemberStore::saveAvatar(std::int64_t mid, const std::string& png) {
+  // A random version (56 bits): the picture's address cannot be guessed from the member's id.
+  std::int64_t version = 0;
+  while (version == 0) {
+    const std::string bytes = randomBytes(sizeof version);
+    std::memcpy(&version, bytes.data(), sizeof version);
+    version &= 0x00ffffffffffffff;
+  }
   std::lock_guard lock(mu_);
   SQLite::Statement q(*db_,
-                      "insert into avatars (mid, version, png) values (?1, 1, ?2) on conflict(mid) do update set "
-                      "version = version + 1, png = ?2 returning version");
+                      "insert into avatars (mid, version, png) values (?1, ?3, ?2) on conflict(mid) do update set "
+                      "version = ?3, png = ?2");
   q.bind(1, mid);
   q.bind(2, png.data(), static_cast<int>(png.size()));
-  q.executeStep();
-  return q.getColumn(0).getInt64();
+  q.bind(3, version);
+  q.exec();
+  return version;
 }
 
-std::optional<std::string> MemberStore::avatar(std::int64_t mid) {
+std::optional<std::string> MemberStore::avatar(std::int64_t mid, std::int64_t version) {
   std::lock_guard lock(mu_);
-  SQLite::Statement q(*db_, "select png from avatars where mid = ?");
+  SQLite::Statement q(*db_, "select png from avatars where mid = ? and version = ?");
   q.bind(1, mid);
+  q.bind(2, version);
   if (!q.executeStep()) return std::nullopt;
   return q.getColumn(0).getString();
 }

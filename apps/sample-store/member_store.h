@@ -104,9 +104,11 @@ class MemberStore {
   // Sets nickname, gender, birthday and avatar address; the member as stored afterwards.
   std::optional<Member> updateProfile(std::int64_t mid, const Member& values);
   // Keeps the member's avatar picture (PNG bytes, replacing the previous one) and returns its
-  // version, which the picture's address carries so that a new picture gets a new address.
+  // version, a random number the picture's address carries: a new picture gets a new address,
+  // and nobody finds a member's picture by the member's id alone.
   std::int64_t saveAvatar(std::int64_t mid, const std::string& png);
-  std::optional<std::string> avatar(std::int64_t mid);
+  // The picture of that member and version; none for any other version.
+  std::optional<std::string> avatar(std::int64_t mid, std::int64_t version);
   // --- The members' favourite products (table "favourites"), newest first ---
   struct FavouritePage {
     std::vector<std::string> productIds;

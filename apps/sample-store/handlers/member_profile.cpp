@@ -100,12 +100,14 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberFile/uploadIcon.json", [](Store& store,
   });
 });
 
-// The picture of an uploaded avatar, by member id (the address the upload answered with).
+// The picture of an uploaded avatar, by member id and version (the address the upload answered
+// with); the id alone finds nothing.
 SAMPLE_ROUTE("GET", "/memberFile/avatar.png", [](Store& store, const Request& r) {
   return guarded("avatar", [&] {
-    const std::string mid = r.param("mid");
+    const std::string mid = r.param("mid"), version = r.param("v");
     std::optional<std::string> png;
-    if (isDigits(mid)) png = store.members().avatar(std::stoll(mid));
+    if (isDigits(mid) && isDigits(version))
+      png = store.members().avatar(std::stoll(mid), std::stoll(version));
     if (!png) return Reply::failure("图片不存在", 404);
     Reply reply;
     reply.body = *png;

@@ -205,6 +205,11 @@ TEST_F(SampleMemberTest, TheMemberChangesPasswordProfileAndAvatar) {
   const std::string url = uploaded["data"]["avatarImageFileId"].get<std::string>();
   auto picture = fnd::HttpClient::shared().sendSync(fnd::HttpRequest("GET", url));
   EXPECT_EQ(picture.text(), png);
+  // The address's version is random: the member's id alone, or with another version, finds
+  // nothing.
+  const std::string byId = url.substr(0, url.find("&v="));
+  for (const std::string& guess : {byId, byId + "&v=1", byId + "&v=2"})
+    EXPECT_EQ(fnd::HttpClient::shared().sendSync(fnd::HttpRequest("GET", guess)).status, 404) << guess;
 
   fnd::HttpRequest update("POST", "/api/app/100/member/updateMember.json");
   update.addForm("nickName", "小塔")

@@ -362,10 +362,11 @@ std::filesystem::path WebImageManager::diskCacheFolder() const {
   return impl_->diskFolder;
 }
 
-std::uintmax_t WebImageManager::diskCacheSize() const {
+namespace {
+
+std::uintmax_t folderBytes(const std::filesystem::path& folder) {
   std::error_code ec;
   std::uintmax_t total = 0;
-  const auto folder = diskCacheFolder();
   if (folder.empty()) return 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     // A file renamed or removed meanwhile (a picture being written) counts nothing, not the
@@ -374,6 +375,24 @@ std::uintmax_t WebImageManager::diskCacheSize() const {
     if (!ec) total += size;
   }
   return total;
+}
+
+void removeFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+}
+
+}  // namespace
+
+std::uintmax_t WebImageManager::diskCacheSize() const { return folderBytes(diskCacheFolder()); }
+
+void WebImageManager::diskCacheSize(std::function<void(std::uintmax_t bytes)> done) {
+  impl_->files.post([folder = diskCacheFolder(), done = std::move(done)]() mutable {
+    const std::uintmax_t bytes = folderBytes(folder);
+    fnd::dispatch::main([done = std::move(done), bytes] {
+      if (done) done(bytes);
+    });
+  });
 }
 
 void WebImageManager::cleanDisk() {
@@ -391,9 +410,16 @@ void WebImageManager::clearDisk() {
   const auto folder = diskCacheFolder();
   if (folder.empty()) return;
   impl_->diskGeneration.fetch_add(1);
-  impl_->files.runAndWait([folder] {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+  impl_->files.runAndWait([folder] { removeFolder(folder); });
+}
+
+void WebImageManager::clearDisk(std::function<void()> done) {
+  impl_->diskGeneration.fetch_add(1);
+  impl_->files.post([folder = diskCacheFolder(), done = std::move(done)]() mutable {
+    removeFolder(folder);
+    fnd::dispatch::main([done = std::move(done)] {
+      if (done) done();
+    });
   });
 }
 

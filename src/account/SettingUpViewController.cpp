@@ -78,19 +78,30 @@ void SettingUpViewController::loadUI() {
 void SettingUpViewController::viewWillAppear(bool animated) {
   BaseTableCtr::viewWillAppear(animated);
   if (aTableView->superview() != view().get()) view()->addSubview(aTableView);
-  reloadCacheRow();
+  countCache();
 }
 
 void SettingUpViewController::reloadCacheRow() {
   aTableView->reloadRowsAtIndexPaths({kCachePath}, ui::TableViewRowAnimation::None);
 }
 
+void SettingUpViewController::countCache() {
+  getCache([weak = std::weak_ptr<SettingUpViewController>(self<SettingUpViewController>())](float megabytes) {
+    auto page = weak.lock();
+    if (!page) return;
+    page->cacheSize = megabytes;
+    page->reloadCacheRow();
+  });
+}
+
 void SettingUpViewController::loginSuccess() {
   if (but_exit && but_exit->isHidden()) but_exit->setHidden(false);
 }
 
-float SettingUpViewController::getCache() {
-  return static_cast<float>(static_cast<double>(sdk::WebImageManager::sharedManager().diskCacheSize()) / 1048576.0);
+void SettingUpViewController::getCache(std::function<void(float megabytes)> done) {
+  sdk::WebImageManager::sharedManager().diskCacheSize([done = std::move(done)](std::uintmax_t bytes) {
+    if (done) done(static_cast<float>(static_cast<double>(bytes) / 1048576.0));
+  });
 }
 
 std::string SettingUpViewController::clearingMessage(float megabytes) {
@@ -114,7 +125,6 @@ std::shared_ptr<ui::TableViewCell> SettingUpViewController::cellForRowAtIndexPat
   cell->topLine->setHidden(!(index == 0 || index == kCacheRow));
   if (index == kCacheRow) {
     cell->img_arrow->setHidden(true);
-    cacheSize = getCache();
     char size[32];
     std::snprintf(size, sizeof size, "%.2fM", static_cast<double>(cacheSize));
     cell->lab_subtitle->setText(size);
@@ -163,11 +173,15 @@ void SettingUpViewController::didSelectRowAtIndexPath(ui::TableView& tableView, 
 void SettingUpViewController::didDismissWithButtonIndex(ui::AlertView&, int buttonIndex) {
   if (buttonIndex != 1) return;
   auto& images = sdk::WebImageManager::sharedManager();
-  images.cleanDisk();
   images.clearMemory();
-  images.clearDisk();
-  reloadCacheRow();
-  WSAlertCenter::defaultCenter().postAlertWithMessage("缓存数据已清空");
+  // The files go on the cache's file thread: many take long to remove.
+  images.clearDisk([weak = std::weak_ptr<SettingUpViewController>(self<SettingUpViewController>())] {
+    if (auto page = weak.lock()) {
+      page->cacheSize = 0;
+      page->reloadCacheRow();
+    }
+    WSAlertCenter::defaultCenter().postAlertWithMessage("缓存数据已清空");
+  });
 }
 
 void SettingUpViewController::clickOutLogin() {

@@ -2,6 +2,7 @@
 // "设置", pushed from the Mine tab: feedback, rating the app, the about page ("推荐给好友"), the
 // image-cache size with its clearing, and "退出登录", whose page leaves 1.8 s after the tap
 // whatever the server answers.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +37,9 @@ class SettingUpViewController : public BaseTableCtr, public ui::AlertViewDelegat
   void clickOutLogin();
   // A login elsewhere brings the logout button back.
   void loginSuccess();
-  // The image loader's disk cache in megabytes.
-  static float getCache();
+  // The image loader's disk cache in megabytes, counted off the main loop: `done` gets it on the
+  // main loop.
+  static void getCache(std::function<void(float megabytes)> done);
   // "缓存数据大小为 %.2f M,确定清除缓存？" with the size.
   static std::string clearingMessage(float megabytes);
 
@@ -50,11 +52,13 @@ class SettingUpViewController : public BaseTableCtr, public ui::AlertViewDelegat
   void didDismissWithButtonIndex(ui::AlertView&, int buttonIndex) override;
 
   std::vector<std::string> titleArray;
-  float cacheSize = 0;
+  float cacheSize = 0;  // as last counted; the cache row shows it
   std::shared_ptr<ui::Button> but_exit;
 
  private:
   void reloadCacheRow();
+  // Counts the cache again and shows the size in its row.
+  void countCache();
 };
 
 }  // namespace mall

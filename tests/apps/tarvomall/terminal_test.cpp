@@ -285,10 +285,11 @@ back
 tab 5
 tap 12
 expect == 设置 ==
+wait 60 M"
 tap 4
 expect Alert "提示" "缓存数据大小为
 alert 确定
-expect 缓存数据已清空
+wait 60 缓存数据已清空
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;

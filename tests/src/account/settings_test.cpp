@@ -194,7 +194,8 @@ TEST_F(SettingsTest, TheCacheRowShowsTheSizeAndClearsItAfterConfirmation) {
   EXPECT_EQ(SettingUpViewController::clearingMessage(1.5f), "缓存数据大小为 1.50 M,确定清除缓存？");
 
   auto page = openSettings();
-  ASSERT_TRUE(ui_.exists("1.50M"));
+  // Counted on the cache's file thread: the row shows the size once counted.
+  ASSERT_TRUE(waitFor([&] { return ui_.exists("1.50M"); }));
   ui_.tap("清理缓存");
   ASSERT_TRUE(ui_.visibleAlert());
   EXPECT_EQ(ui_.visibleAlert()->alertTitle(), "提示");
@@ -205,8 +206,9 @@ TEST_F(SettingsTest, TheCacheRowShowsTheSizeAndClearsItAfterConfirmation) {
 
   ui_.tap("清理缓存");
   ui_.pressAlert("确定");
+  // Removed on the cache's file thread; the toast comes once the files are gone.
+  ASSERT_TRUE(waitFor([&] { return lastToast() == "缓存数据已清空"; }));
   EXPECT_FALSE(std::filesystem::exists(folder / "picture"));
-  EXPECT_EQ(lastToast(), "缓存数据已清空");
   EXPECT_FALSE(ui_.exists("1.50M"));
   EXPECT_FALSE(ui_.exists("0.00M"));
   // An empty cache asks nothing.

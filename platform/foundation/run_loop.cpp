@@ -311,6 +311,11 @@ void RunLoop::advance(double seconds) {
   runPending();
 }
 
+void RunLoop::hold(double seconds) {
+  std::lock_guard lock(mu_);
+  if (virtual_ && seconds > 0) virtualNow_ += seconds;
+}
+
 bool RunLoop::waitUntil(const std::function<bool()>& pred, double realSeconds) {
   using Clock = std::chrono::steady_clock;
   auto deadline =

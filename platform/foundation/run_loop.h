@@ -47,6 +47,10 @@ class RunLoop {
   // Virtual clock: moves time forward by `seconds`, running every task and timer due within the
   // span in time order, including those that the fired work schedules inside the span.
   void advance(double seconds);
+  // Virtual clock: moves time forward by `seconds` running nothing, as when the loop's thread is
+  // held (a long task, the process stopped). What fell due runs at the next advance(), each
+  // repeating timer once.
+  void hold(double seconds);
 
   // Runs the tasks queued so far, and on the real clock the timers already due, then the work
   // they left for the end of the batch (atBatchEnd). Returns how many tasks and timers ran.

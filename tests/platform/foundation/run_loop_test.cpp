@@ -55,6 +55,21 @@ TEST_F(RunLoopTest, FireDateInThePastFiresAtOnceAndDistantFuturePauses) {
   t->invalidate();
 }
 
+TEST_F(RunLoopTest, AHeldLoopFiresARepeatingTimerOnceAndKeepsItsBeat) {
+  std::vector<double> fired;
+  auto t = Timer::scheduled(1.0, true, [&](Timer&) { fired.push_back(loop().now()); });
+  const double start = loop().now();
+  advance(1);
+  loop().hold(5.5);
+  EXPECT_EQ(fired.size(), 1u) << "nothing runs while held";
+  advance(0);
+  advance(0.5);
+  ASSERT_EQ(fired.size(), 3u);
+  EXPECT_DOUBLE_EQ(fired[1] - start, 6.5) << "the missed ticks run as one, late";
+  EXPECT_DOUBLE_EQ(fired[2] - start, 7) << "then on the timer's own beat";
+  t->invalidate();
+}
+
 TEST_F(RunLoopTest, ScheduledOneShotTimerIsKeptAliveByTheLoopAndReleasedAfterFiring) {
   std::weak_ptr<Timer> weak;
   int fired = 0;

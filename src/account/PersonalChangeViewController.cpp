@@ -269,7 +269,8 @@ void PersonalChangeViewController::uploadAvatar(const std::shared_ptr<ui::Image>
       if (auto page = weak.lock()) page->timerScheduleMethod();
     });
   }
-  timerNum = 30;
+  // A tick at once, then one a second: the thirtieth, 29 s on, takes the indicator away.
+  timerEnd = Deadline::in(29);
   timer->setFireDate(fnd::RunLoop::main().now());
   MemberModel::uploadIcon(image, [weak](bool success, std::shared_ptr<TZLoginUser> uploaded) {
     auto page = weak.lock();
@@ -290,7 +291,7 @@ void PersonalChangeViewController::uploadAvatar(const std::shared_ptr<ui::Image>
 }
 
 void PersonalChangeViewController::timerScheduleMethod() {
-  if (--timerNum > 0) return;
+  if (timerEnd.secondsLeft() > 0) return;
   timer->setFireDate(fnd::Timer::distantFuture);
   stopLoading(*this);
 }

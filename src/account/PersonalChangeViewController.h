@@ -11,6 +11,7 @@
 #include "foundation/run_loop.h"
 #include "kit/BaseViewController.h"
 #include "kit/CameraImageViewController.h"
+#include "kit/Deadline.h"
 #include "network/TZLoginUser.h"
 #include "ui/controls.h"
 #include "ui/picker.h"
@@ -95,7 +96,7 @@ class PersonalChangeViewController : public BaseViewController,
   std::shared_ptr<BirthdayView> birthDayView;
   std::shared_ptr<CameraImageViewController> cameraImageVC;
   std::shared_ptr<fnd::Timer> timer;
-  std::int32_t timerNum = 0;
+  Deadline timerEnd;  // the upload indicator's guard: it goes at the first tick from then on
 
  private:
   void chooseAvatar();

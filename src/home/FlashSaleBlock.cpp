@@ -108,7 +108,7 @@ void ThreePieceView::setLeftModel(std::shared_ptr<HeaderModel> model) {
 
 void ThreePieceView::startTimerCountDown(double seconds) {
   if (timer_ || seconds == 0) return;
-  remaining_ = seconds;
+  end_ = Deadline::in(seconds);
   auto self = std::static_pointer_cast<ThreePieceView>(shared());
   std::weak_ptr<ThreePieceView> weak = self;
   timer_ = fnd::Timer::scheduled(1, true, [weak](fnd::Timer&) {
@@ -123,7 +123,7 @@ void ThreePieceView::stopTimerCountDown() {
 }
 
 void ThreePieceView::tick() {
-  const double t = remaining_;
+  const double t = end_.secondsLeft();
   if (t <= 0) {
     stopTimerCountDown();
     showBoxes(0, 0, 0, 0);
@@ -134,7 +134,6 @@ void ThreePieceView::tick() {
     const long secs = static_cast<long>(t - hours * 3600.0 - minutes * 60.0 - days * 86400.0);
     showBoxes(days, hours, minutes, secs);
   }
-  remaining_ = t - 1;
 }
 
 void ThreePieceView::showBoxes(long days, long hours, long minutes, long seconds) {

@@ -1,14 +1,16 @@
 #pragma once
 // The flash-sale block of the Home header: three promotion pictures (two side by side above a wide
 // one) and, inside the left one, a countdown in days, hours, minutes and seconds to the first
-// promotion's deadline. The count runs on a one-second timer of the main loop; a count that is
-// running ignores a new deadline until it has reached zero.
+// promotion's deadline. A one-second timer of the main loop shows the time left to the end the
+// count started with, read from the loop's clock; a count that is running ignores a new deadline
+// until it has reached zero.
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "foundation/run_loop.h"
 #include "home/HomeModels.h"
+#include "kit/Deadline.h"
 #include "ui/controls.h"
 
 namespace mall {
@@ -54,7 +56,7 @@ class ThreePieceView : public ui::View {
   std::string urls_[3];
   std::shared_ptr<ui::ImageView> images_[3];
   std::shared_ptr<fnd::Timer> timer_;
-  double remaining_ = 0;
+  Deadline end_;
 };
 
 }  // namespace mall

@@ -5,12 +5,15 @@
 #include <memory>
 
 #include "foundation/run_loop.h"
+#include "kit/Deadline.h"
 
 namespace mall {
 
 // The countdown of an SMS code button: a repeating one-second timer that ticks at once when
-// started; each tick takes one from timerNum and reports it; at 0 the timer pauses. The timer
-// is made on the first start and invalidated with the countdown.
+// started. The first tick already counts one second off: it reports from - 1, and each tick the
+// whole seconds left to from - 1 seconds after the start (read from the clock, so a held loop
+// does not hold the count); at 0 the timer pauses. The timer is made on the first start and
+// invalidated with the countdown.
 class SmsCountdown {
  public:
   explicit SmsCountdown(std::function<void(std::int32_t left)> tick) : tick_(std::move(tick)) {}
@@ -18,7 +21,8 @@ class SmsCountdown {
   SmsCountdown(const SmsCountdown&) = delete;
   SmsCountdown& operator=(const SmsCountdown&) = delete;
 
-  // timerNum = `from`, then a tick at once and one a second.
+  // timerNum = `from`, then a tick at once and one a second, each setting timerNum to what it
+  // reports.
   void start(std::int32_t from = 60);
   void pause();
   bool running() const;
@@ -27,7 +31,10 @@ class SmsCountdown {
   std::shared_ptr<fnd::Timer> timer;
 
  private:
+  void tick();
+
   std::function<void(std::int32_t)> tick_;
+  Deadline end_;
 };
 
 }  // namespace mall

@@ -1,6 +1,7 @@
 #include "order/OrderDetailCtr.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "coupon/CouponModel.h"
 #include "coupon/CouponRule.h"
@@ -47,6 +48,14 @@ std::uint64_t detailSeconds(const std::string& text) {
 // True for a reply dictionary whose "success" is true.
 bool detailReplySucceeded(const std::optional<fnd::Value>& reply) {
   return reply && reply->is_object() && fnd::boolValue(reply->value("success", fnd::Value()));
+}
+
+// The whole seconds a countdown shows at a tick: the time left rounded up, 0 through the second
+// after its end, and none ("已过期") from then on.
+std::optional<std::uint64_t> shownSecondsLeft(const Deadline& end) {
+  const std::int64_t left = end.wholeSecondsLeft();
+  if (left < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(left);
 }
 
 std::shared_ptr<ui::View> detailFiller(double height) {
@@ -138,6 +147,7 @@ void OrderDetailCtr::handleOrderData() {
   normalSelectedCouponTag = -1;
   flashStarted_ = false;  // the flash-sale row starts its count again when next configured
   if (timer2) timer2->invalidate();
+  time2 = Deadline::in(static_cast<double>(detailSeconds(orderData->flashPaymentTime)));
   CurrentTotalAmount = orderData->totalAmount;
   CurrentorderAmount = orderData->orderAmount;
   refreshHeader->endRefreshing();
@@ -278,7 +288,7 @@ std::shared_ptr<ui::View> OrderDetailCtr::createTimedBar(const char* payTitle, c
   bar->addSubview(captionLabel);
   bar->addSubview(timeLabel);
   if (isShowTime) {
-    time = seconds;
+    time = Deadline::in(static_cast<double>(seconds));
     startTimer();
   }
   return bar;
@@ -327,13 +337,13 @@ void OrderDetailCtr::startTimer() { startCountdown(timer, &OrderDetailCtr::refre
 
 void OrderDetailCtr::refreshLessTime() {
   if (!timeLabel) return;
-  if (time == 0) {
+  const auto left = shownSecondsLeft(time);
+  if (!left) {
     timeLabel->setText("已过期");
     return;
   }
-  --time;
   // The numbers in a larger dark type, the units in the label's own style.
-  ui::AttributedString text(lessSecondToDay(time));
+  ui::AttributedString text(lessSecondToDay(*left));
   const ui::TextAttributes numbers{ui::Font::systemFont(15), colorWithHex("19191a")};
   std::size_t start = 0;
   // Digits are ASCII and each unit one UTF-16 unit: walk the text's UTF-16 positions.
@@ -357,12 +367,8 @@ void OrderDetailCtr::startTimer2() { startCountdown(timer2, &OrderDetailCtr::ref
 
 void OrderDetailCtr::refreshLessTime2() {
   if (!timeLabel2) return;
-  if (time2 == 0) {
-    timeLabel2->setText("已过期");
-    return;
-  }
-  --time2;
-  timeLabel2->setText("剩余" + lessSecondToDay2(time2));
+  const auto left = shownSecondsLeft(time2);
+  timeLabel2->setText(left ? "剩余" + lessSecondToDay2(*left) : std::string("已过期"));
 }
 
 // ---- Actions ----
@@ -564,7 +570,6 @@ std::shared_ptr<ui::TableViewCell> OrderDetailCtr::cellForRowAtIndexPath(ui::Tab
         timeLabel2 = cell->lab_time;
         if (!flashStarted_) {
           flashStarted_ = true;
-          time2 = detailSeconds(o.flashPaymentTime);
           startTimer2();
         }
       }

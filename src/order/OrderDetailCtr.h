@@ -13,6 +13,7 @@
 #include "foundation/lifetime.h"
 #include "foundation/run_loop.h"
 #include "kit/BaseTableCtr.h"
+#include "kit/Deadline.h"
 #include "order/OrderDetailCells.h"
 #include "order/OrderListCtr.h"
 #include "order/OrderListData.h"
@@ -36,7 +37,8 @@ class OrderDetailCtr : public BaseTableCtr {
   std::shared_ptr<ui::View> footerView;
   std::string CurrentOrderState;
   std::shared_ptr<fnd::Timer> timer, timer2;
-  std::uint64_t time = 0, time2 = 0;
+  // Where the pay bar's and the flash-sale row's countdowns end, set when the order arrives.
+  Deadline time, time2;
   std::shared_ptr<ui::Label> timeLabel, timeLabel2;
   fnd::Value dataDic = fnd::Value::object();
   long normalSelectedCouponTag = -1;
@@ -71,7 +73,8 @@ class OrderDetailCtr : public BaseTableCtr {
   std::shared_ptr<ui::View> createTableFooterViewFourth(int value);
   std::shared_ptr<ui::View> createTableFooterViewFive();
 
-  // Countdowns: one repeating one-second timer each; starting one stops the timer it had.
+  // Countdowns: one repeating one-second timer each, showing the time left to their end on the
+  // loop's clock; starting one stops the timer it had.
   void startTimer();
   void refreshLessTime();
   void startTimer2();

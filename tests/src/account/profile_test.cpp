@@ -38,6 +38,14 @@ class ProfileTest : public SessionTest {
     ASSERT_FALSE(sdk::ImageCropper::presented().empty());
     sdk::ImageCropper::presented().back().controller->finish();
   }
+  // Picks a picture whose upload is answered two real seconds late, so the guard ends the indicator.
+  void pickAvatarUploadedLate() {
+    StoreReply slow;
+    slow.body = R"({"success":0,"message":"慢"})";
+    slow.delaySeconds = 2;
+    store.reply("POST", "/api/app/100/memberFile/uploadIcon.json", slow);
+    pickAvatar();
+  }
   std::size_t huds() { return sdk::ProgressHUD::HUDsForView(*page->view()).size(); }
   std::shared_ptr<PersonalChangeViewController> page;
 };
@@ -74,15 +82,22 @@ TEST_F(ProfileTest, CancellingTheAvatarChoiceChangesNothing) {
 
 // The guard ticks at once and then every second: the indicator goes at the thirtieth tick.
 TEST_F(ProfileTest, TheUploadIndicatorGoesWithinThirtySeconds) {
-  StoreReply slow;
-  slow.body = R"({"success":0,"message":"慢"})";
-  slow.delaySeconds = 2;
-  store.reply("POST", "/api/app/100/memberFile/uploadIcon.json", slow);
-  pickAvatar();
+  pickAvatarUploadedLate();
   EXPECT_EQ(huds(), 1u);
   advance(28.5);
   EXPECT_EQ(huds(), 1u);
   advance(1);
+  EXPECT_EQ(huds(), 0u);
+}
+
+// A held loop drops the guard's missed ticks: the indicator still goes 29 s on, not 29 ticks on.
+TEST_F(ProfileTest, TheUploadIndicatorGoesOnTimeAfterTheLoopIsHeld) {
+  pickAvatarUploadedLate();
+  advance(1);
+  loop().hold(27.5);
+  advance(0);
+  EXPECT_EQ(huds(), 1u) << "28.5 s on";
+  advance(0.5);
   EXPECT_EQ(huds(), 0u);
 }
 

@@ -115,6 +115,15 @@ TEST_F(GiftCardBindingTest, TheCodeButtonNeedsElevenCharactersThenCountsDownFrom
   EXPECT_EQ(page->timer(), timer);
   advance(10);
   EXPECT_EQ(page->button->currentTitle(), "49 秒");
+
+  // A held loop drops the ticks it missed; the count reads the clock and opens the button on time.
+  loop().hold(20.5);
+  advance(0);
+  EXPECT_EQ(page->button->currentTitle(), "29 秒") << "28.5 s left";
+  loop().hold(28.5);
+  advance(0);
+  EXPECT_EQ(page->button->currentTitle(), "重新发送");
+  EXPECT_TRUE(page->button->isUserInteractionEnabled());
 }
 
 TEST_F(GiftCardBindingTest, TheFieldsAreCheckedInOrderAndTheBindingSendsThePasswordUpperCased) {

@@ -84,6 +84,24 @@ TEST_F(HomeHeaderTest, ARunningCountIgnoresANewDeadlineUntilItEnds) {
   EXPECT_EQ(boxes(*block), (std::vector<std::string>{"00", "00", "01", "01"}));
 }
 
+// A held loop (a long stall, the process stopped) drops the ticks it missed; the count reads the
+// clock, so it shows the time really left and ends at the deadline.
+TEST_F(HomeHeaderTest, AfterAHeldLoopTheCountShowsTheTimeReallyLeft) {
+  auto block = ui::make<ThreePieceView>(ui::Rect{0, 0, 375, 175});
+  block->setLeftModel(promotion(loop().wallNow() + 100));
+  advance(1);
+  EXPECT_EQ(boxes(*block), (std::vector<std::string>{"00", "00", "01", "39"}));
+  loop().hold(20.5);
+  advance(0);
+  EXPECT_EQ(boxes(*block), (std::vector<std::string>{"00", "00", "01", "18"})) << "78.5 s left";
+  advance(1.5);
+  EXPECT_EQ(boxes(*block), (std::vector<std::string>{"00", "00", "01", "17"}));
+  loop().hold(90);
+  advance(0);
+  EXPECT_EQ(boxes(*block), (std::vector<std::string>{"00", "00", "00", "00"}));
+  EXPECT_FALSE(block->isCounting());
+}
+
 TEST_F(HomeHeaderTest, HeaderSizesFollowTheScreen) {
   struct Case {
     ui::Size screen;

@@ -286,6 +286,39 @@ TEST_F(OrderDetailTest, CountdownsTickOncePerSecondAndStopAtZero) {
   EXPECT_TRUE(flash.expired() || !flash.lock()->isValid());
 }
 
+// A held loop (a long stall, the process stopped) drops the ticks it missed; both countdowns read
+// the clock, so they show the time really left and end on time.
+TEST_F(OrderDetailTest, AfterAHeldLoopCountdownsShowTheTimeReallyLeft) {
+  struct Case {
+    fnd::Value order;
+    std::shared_ptr<ui::Label> OrderDetailCtr::*label;
+    std::string afterOneSecond, afterHold, atZero;
+  };
+  const Case cases[] = {
+      {{{"orderType", 1}, {"groupOrderInfoA", {{"distancePaymentTime", 100}}}}, &OrderDetailCtr::timeLabel,
+       "0天0时1分39秒", "0天0时1分8秒", "0天0时0分0秒"},
+      {{{"orderType", 3}, {"flashSaleAmount", "20"}, {"flashPaymentTime", 100}}, &OrderDetailCtr::timeLabel2,
+       "剩余0天0:1:39", "剩余0天0:1:8", "剩余0天0:0:0"},
+  };
+  for (const auto& c : cases) {
+    open(c.order);  // half a second passes in settling
+    const auto label = (*screen).*c.label;
+    ASSERT_TRUE(label);
+    advance(1);
+    EXPECT_EQ(label->text(), c.afterOneSecond);
+    loop().hold(30.5);
+    advance(0);
+    EXPECT_EQ(label->text(), c.afterHold) << "68 s left";
+    loop().hold(68.5);
+    advance(0);
+    EXPECT_EQ(label->text(), c.atZero) << "half a second past the end, as a tick on time shows it";
+    advance(1);
+    EXPECT_EQ(label->text(), "已过期") << "at the next tick";
+    ui_.navigation()->popToViewController(root.get(), false);
+    ui_.settle();
+  }
+}
+
 TEST_F(OrderDetailTest, BalanceCouponIsChosenSubmittedAndThenPaid) {
   mall::CouponChoiceBlock choose;
   RouteStub<mall::CouponChooserRoute> chooser([&](const mall::CouponChooserRoute& route) {

@@ -186,11 +186,15 @@ void HBStagingController::hbPayAction() {
     hud->hide(true, 1.5);
     return;
   }
+  // One payment at a time: a second tap would open the payment app twice for one order.
+  if (paying_) return;
+  paying_ = true;
   const std::string terms = std::to_string(stagNum);
   // Instalments are always paid through the "hb" interface, whatever method the pay page handed in.
   keep(fnd::cancelling(ShoppingOrderModel::getPaymentInfo(
       orderSn, "hb", terms,
       fnd::weakly(self<HBStagingController>(), [terms](auto page, bool success, std::shared_ptr<PaymentInfoData> info) {
+        page->paying_ = false;
         if (!success || !info) return;  // the request path has shown why
         auto& manager = XMPayManager::sharedInstance();
         manager.stagingNum = terms;

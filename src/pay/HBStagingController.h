@@ -62,8 +62,10 @@ class HBStagingController : public BaseViewController,
   void selecterType(ui::Button& sender);
   // Shows or hides the explanation above the list.
   void whatHuaBei();
-  // Asks the store for the signed payment order of the marked choice and hands it to the payment app.
+  // Asks the store for the signed payment order of the marked choice and hands it to the payment
+  // app; a tap while the store prepares one does nothing.
   void hbPayAction();
+  bool isPaying() const { return paying_; }
 
   // "￥" and the amount with two decimals ("3999" → "￥3999.00", "3999.5" → "￥3999.50").
   static std::string amountDueText(const std::string& price);
@@ -76,6 +78,9 @@ class HBStagingController : public BaseViewController,
   void didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath path) override {
     table.deselectRowAtIndexPath(path, true);
   }
+
+ private:
+  bool paying_ = false;
 };
 
 // The scene of the instalment page and the explanation's nib.

@@ -212,6 +212,8 @@ void OrderPayNewViewController::didSelectRowAtIndexPath(ui::TableView& table, ui
 void OrderPayNewViewController::difButtonAction() { goToPay(chosenCode()); }
 
 void OrderPayNewViewController::goToPay(const std::string& paymentCode) {
+  // One payment at a time: a second tap would open the payment app twice for one order.
+  if (isPaying()) return;
   if (paymentCode == "hb") {
     auto page = ui::Storyboard::instantiate(kAboutVCStoryboard, kHBStagingScene);
     if (!page || !navigationController()) return fnd::log("OrderPayNewViewController: no instalment page");
@@ -224,10 +226,12 @@ void OrderPayNewViewController::goToPay(const std::string& paymentCode) {
     navigationController()->pushViewController(page, true);
     return;
   }
+  ++preparing_;
   keep(fnd::cancelling(ShoppingOrderModel::getPaymentInfo(
       fnd::textForm(input("orderSn")), paymentCode, "",
       fnd::weakly(self<OrderPayNewViewController>(),
                   [paymentCode](auto page, bool success, std::shared_ptr<PaymentInfoData> info) {
+                    --page->preparing_;
                     if (!success || !info) return;
                     if (paymentCode == "alipaymobile" || paymentCode == "alipayapp") {
                       auto& manager = XMPayManager::sharedInstance();
@@ -250,10 +254,12 @@ void OrderPayNewViewController::weiXinPay(const std::string& orderSn) {
   }
   auto& tools = NetWorkTools::sharedTools();
   tools.requestSerializer = NetWorkTools::customHeader();
+  ++preparing_;
   const auto handle = tools.request(
       1, ServerEnvironment::apiUrl("wxpay/request.json"), {{"orderSn", orderSn}},
       fnd::weakly(self<OrderPayNewViewController>(),
                   [](auto page, std::optional<fnd::Value> reply, std::optional<fnd::Error> error) {
+                    --page->preparing_;
                     if (error) {
                       fnd::log("发生错误！" + error->localizedDescription);
                       if (error->code == -1) {

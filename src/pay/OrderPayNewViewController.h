@@ -71,7 +71,7 @@ class OrderPayNewViewController : public BaseViewController,
 
   // The chosen method's pay button.
   void difButtonAction();
-  // Starts the payment of that method.
+  // Starts the payment of that method; does nothing while an earlier one is being prepared.
   void goToPay(const std::string& paymentCode);
   // Prepares a WeChat payment of the order on the store and hands it to the WeChat app.
   void weiXinPay(const std::string& orderSn);
@@ -80,6 +80,9 @@ class OrderPayNewViewController : public BaseViewController,
   void backAction(ui::Control* sender) override;
   // The rows: every method without a chosen code; else all but "cod" and the chosen one.
   void addPaymentData(const PaymentTypeList& methods);
+  // The store is preparing a payment (its order string, then WeChat's request): a tap on a
+  // method waits for the answer, failure included.
+  bool isPaying() const { return preparing_ > 0; }
 
   // "ic-zfb", "ic-weixin", "ic-hbf" or "ic-hdfk".
   static std::string iconForPaymentCode(const std::string& paymentCode);
@@ -92,6 +95,7 @@ class OrderPayNewViewController : public BaseViewController,
   void didSelectRowAtIndexPath(ui::TableView&, ui::IndexPath) override;
 
  private:
+  int preparing_ = 0;  // the preparing requests in flight
   std::string chosenCode() const;
   fnd::Value input(const char* key) const;
 };

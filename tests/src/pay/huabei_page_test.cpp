@@ -13,6 +13,7 @@
 #include "pay/XMPayManager.h"
 #include "client_support/payment_results.h"
 #include "client_support/session_fixture.h"
+#include "foundation/http_client.h"
 #include "services/payment_client.h"
 #include "services/progress_hud.h"
 #include "ui/application.h"
@@ -149,6 +150,28 @@ TEST_F(HuabeiPageTest, OnlyAVerifiedResultOfTheMarkedTermsOpensThePayResult) {
   sdk::PaymentClient::answerPayment(payment_results::paymentResult("9000", "", payment_results::kSignedContent,
                                                                    payment_results::kSignature));
   EXPECT_TRUE(std::dynamic_pointer_cast<mall::PaySuccessViewController>(ui_.navigation()->viewControllers().back()));
+}
+
+// A tap while the store prepares the instalment payment opens no second payment.
+TEST_F(HuabeiPageTest, ATapWhileThePaymentIsPreparedStartsNoSecondPayment) {
+  auto page = openPage(kThreeTerms);
+  StoreReply slow;
+  slow.body = fnd::toJson(fnd::Value{{"success", "1"}, {"data", {{"orderInfo", payment_results::kOrderString}}}});
+  slow.delaySeconds = 0.5;
+  store.reply("GET", kHbPayPath, slow);
+  ui_.tap(row(*page, 0)->button);
+  ui_.tap("确认支付");
+  // Another tap on every turn of the main loop until the payment app's screen is up; then every request
+  // ends (a second one would wait for the first one's connection).
+  ASSERT_TRUE(waitFor([&] {
+    if (!sdk::PaymentClient::payments().empty()) return true;
+    ui_.tap("确认支付");
+    return false;
+  }));
+  ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
+  EXPECT_EQ(store.count("GET", kHbPayPath), 1u);
+  EXPECT_EQ(sdk::PaymentClient::payments().size(), 1u);
+  EXPECT_FALSE(page->isPaying());
 }
 
 }  // namespace huabei_page_test

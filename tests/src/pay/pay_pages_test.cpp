@@ -1,5 +1,6 @@
 // The pay page, the order-submitted page and the pay-success page against the loopback store, with
 // the payment apps' stand-ins answering as the tests say.
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "client_support/payment_results.h"
 #include "client_support/session_fixture.h"
 #include "foundation/dates.h"
+#include "foundation/http_client.h"
 #include "kit/NavigationExtensions.h"
 #include "kit/AppShell.h"
 #include "services/payment_client.h"
@@ -226,6 +228,61 @@ TEST_F(PayPagesTest, AFailedPaymentInformationRequestStartsNothing) {
   waitFor([] { return false; }, 0.2);
   EXPECT_TRUE(sdk::PaymentClient::payments().empty());
   EXPECT_EQ(stackTitles().size(), 1u);
+}
+
+// A tap while the store prepares the payment starts nothing more (two would open the payment app
+// twice for one order); WeChat's preparation counts too. A refusal lets the next tap through.
+TEST_F(PayPagesTest, ATapWhileThePaymentIsPreparedStartsNoSecondPayment) {
+  installWeChat();
+  const std::string infoPath = "/api/app/100/alipay/request.json", weChatPath = "/api/app/100/wxpay/request.json";
+  auto slow = [](fnd::Value body) {
+    StoreReply reply;
+    reply.body = fnd::toJson(body);
+    reply.delaySeconds = 0.5;
+    return reply;
+  };
+  store.reply("GET", infoPath, slow({{"success", "1"}, {"data", {{"orderInfo", payment_results::kOrderString}}}}));
+  store.reply("GET", weChatPath,
+              slow({{"success", 1},
+                    {"data", {{"partnerid", "1"}, {"prepayid", "wx1"}, {"noncestr", "n"}, {"timestamp", "1"},
+                              {"package", "Sign=WXPay"}, {"sign", "S"}}}}));
+  // Taps "立即支付" on every turn of the main loop until the payment app's screen is up, then lets
+  // every request end (a second one would wait for the first one's connection).
+  auto tapUntil = [&](const std::function<bool()>& paying) {
+    ui_.tap("立即支付");
+    return waitFor([&] {
+             if (paying()) return true;
+             ui_.tap("立即支付");
+             return false;
+           }) &&
+           waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; });
+  };
+
+  openPayPage(orderOf("alipaymobile"));
+  ASSERT_TRUE(tapUntil([] { return !sdk::PaymentClient::payments().empty(); }));
+  EXPECT_EQ(store.count("GET", infoPath), 1u);
+  EXPECT_EQ(sdk::PaymentClient::payments().size(), 1u);
+  sdk::PaymentClient::answerPayment({{"resultStatus", "6001"}, {"memo", "用户中途取消"}});
+  ui_.pressAlert("确定");
+
+  store.clearRequests();
+  ui_.navigation()->popToRootViewControllerAnimated(false);
+  auto weChat = openPayPage(orderOf("wxpay"));
+  ASSERT_TRUE(tapUntil([] { return !sdk::WeChatClient::payRequests().empty(); }));
+  EXPECT_EQ(store.count("GET", infoPath), 1u);
+  EXPECT_EQ(store.count("GET", weChatPath), 1u);
+  EXPECT_EQ(sdk::WeChatClient::payRequests().size(), 1u);
+  EXPECT_FALSE(weChat->isPaying());
+  sdk::WeChatClient::answerPayment(-2);
+
+  store.clearRequests();
+  store.reply("GET", infoPath, R"({"success":"0","message":"订单已支付","data":null})");
+  ui_.navigation()->popToRootViewControllerAnimated(false);
+  auto refused = openPayPage(orderOf("alipaymobile"));
+  ui_.tap("立即支付");
+  ASSERT_TRUE(waitFor([&] { return !refused->isPaying(); }));
+  ui_.tap("立即支付");
+  ASSERT_TRUE(pollFor([&] { return store.count("GET", infoPath) == 2; }));
 }
 
 TEST_F(PayPagesTest, HuabeiOpensTheInstalmentPageWithoutAskingTheStore) {

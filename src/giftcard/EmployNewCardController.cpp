@@ -101,20 +101,27 @@ void EmployNewCardController::ForgetPasswordAction() {
 }
 
 void EmployNewCardController::DetermineAction() {
+  // One check at a time: each wrong pay password counts toward the account's lock.
+  if (submitting_) return;
   if (Password->text().empty()) return Tools::alertWithMessage("请填写卡密码");
   const std::string payPwd = payPassword->text();
   if (payPwd.empty()) return Tools::alertWithMessage("请填写支付密码");
   const fnd::Value parameters = {
       {"bindFlag", bindFlag}, {"cardPassword", fnd::uppercase(Password->text())}, {"payPwd", payPwd}};
+  submitting_ = true;
   // A card bound to the account stays bound when the page is left first: the request goes on,
   // only the page's own hand-over ends with it.
+  auto page = self<EmployNewCardController>();
   GiftCardModel::GiftCardSubmit(
-      parameters, fnd::weakly(self<EmployNewCardController>(),
-                              [payPwd](auto page, bool ok, std::shared_ptr<GiftCardSubmitModel> reply) {
-                                if (!ok || !reply) return;  // the store's message was shown; the texts stay
-                                employCardAndReturn(*page, orderPageBelow(*page, page->orderPage),
-                                                    {reply->balance, reply->cardPassword, payPwd, std::nullopt});
-                              }));
+      parameters,
+      fnd::weakly(page,
+                  [payPwd](auto page, bool ok, std::shared_ptr<GiftCardSubmitModel> reply) {
+                    page->submitting_ = false;
+                    if (!ok || !reply) return;  // the store's message was shown; the texts stay
+                    employCardAndReturn(*page, orderPageBelow(*page, page->orderPage),
+                                        {reply->balance, reply->cardPassword, payPwd, std::nullopt});
+                  }),
+      fnd::weakly(page, [](auto page) { page->submitting_ = false; }));
 }
 
 }  // namespace mall

@@ -195,6 +195,8 @@ void MyGiftCardController::employButAction(ui::Button& sender) {
 }
 
 void MyGiftCardController::SubmitEmploy() {
+  // One check at a time: each wrong pay password counts toward the account's lock.
+  if (submitting_) return;
   std::shared_ptr<MyGiftCardListModel> card;
   for (std::size_t i = 0; i < isSeleArr.size() && i < mutableArr.size(); ++i)
     if (fnd::intValue(fnd::Value(isSeleArr[i])) == 1) {
@@ -204,14 +206,19 @@ void MyGiftCardController::SubmitEmploy() {
   if (!card) return Tools::alertWithMessage("请选择礼品卡");
   const std::string payPwd = footerText();
   if (payPwd.empty()) return Tools::alertWithMessage("请填写支付密码");
+  submitting_ = true;
   const fnd::Value parameters = {{"bindFlag", 0}, {"cardPassword", card->cardPassword}, {"payPwd", payPwd}};
+  auto page = self<MyGiftCardController>();
   keep(fnd::cancelling(GiftCardModel::GiftCardSubmit(
-      parameters, fnd::weakly(self<MyGiftCardController>(),
-                              [payPwd](auto page, bool ok, std::shared_ptr<GiftCardSubmitModel> reply) {
-                                if (!ok || !reply) return;  // the store's message was shown
-                                employCardAndReturn(*page, orderPageBelow(*page, page->orderPage),
-                                                    {reply->balance, reply->cardPassword, payPwd, page->seleNum});
-                              }))));
+      parameters,
+      fnd::weakly(page,
+                  [payPwd](auto page, bool ok, std::shared_ptr<GiftCardSubmitModel> reply) {
+                    page->submitting_ = false;
+                    if (!ok || !reply) return;  // the store's message was shown
+                    employCardAndReturn(*page, orderPageBelow(*page, page->orderPage),
+                                        {reply->balance, reply->cardPassword, payPwd, page->seleNum});
+                  }),
+      fnd::weakly(page, [](auto page) { page->submitting_ = false; }))));
 }
 
 void MyGiftCardController::backAction(ui::Control*) {

@@ -1,6 +1,7 @@
 // Gift cards at checkout: the bound-card page (marks, checks, "确定", the back button's
 // notification rules, layout), the new-card page (card password groups, bind toggle) and what both
 // tell the order confirmation page through "employNewCardNotification".
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/http_client.h"
 #include "foundation/notification_center.h"
 #include "giftcard/EmployNewCardController.h"
 #include "giftcard/EmployNewCardNotification.h"
@@ -297,6 +299,43 @@ TEST_F(NewCardTest, UseNewCardFromTheListPopsBothPagesAndBackLeavesOneLevelSilen
   EXPECT_TRUE(backAtOrderPage());
   ASSERT_EQ(heard().size(), 1u);
   EXPECT_EQ(heard()[0].count("seleNumber"), 0u);
+}
+
+// On both pages a tap while the store checks the card sends nothing more (each wrong pay password
+// counts toward the account's lock); the answer, refusal or failure, lets the next tap through.
+TEST_F(NewCardTest, ATapWhileTheStoreChecksTheCardSendsNothingMore) {
+  auto list = openCards(2, std::nullopt);
+  ui_.tap(cardButton(*list, 0));
+  ui_.type(list->footerView->textField, "pay123");
+  auto page = openNewCard();
+  ui_.type(page->Password, "abcd1234efgh5678", true);
+  ui_.type(page->payPassword, "Pay123");
+  const std::pair<const char*, std::function<void()>> confirms[] = {
+      {"new card", [&] { ui_.tap(page->DetermineBut); }},
+      {"card list", [&] { ui_.tap(list->submitButton); }},
+  };
+  for (const auto& [name, confirm] : confirms) {
+    for (const auto& [status, body] : {std::pair<int, std::string>{200, R"({"success":0,"message":"支付密码错误"})"},
+                                       {503, "{}"}}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(status));
+      StoreReply slow;
+      slow.status = status;
+      slow.body = body;
+      slow.delaySeconds = 0.3;
+      store.reply("POST", kSubmitPath, slow);
+      store.clearRequests();
+      confirm();
+      confirm();
+      ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
+      EXPECT_EQ(store.count("POST", kSubmitPath), 1u);
+      confirm();
+      ASSERT_TRUE(pollFor([&] { return store.count("POST", kSubmitPath) == 2; }));
+      ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
+    }
+    nav_->popViewControllerAnimated(false);
+    ui_.settle();
+  }
+  EXPECT_TRUE(heard().empty());
 }
 
 }  // namespace giftcard_checkout_test

@@ -445,12 +445,14 @@ void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
 
 void ShoppingOrderCtr::requestCardList() {
   auto windows = ui::Application::shared().windows();
-  std::shared_ptr<ui::View> window = windows.empty() ? nullptr : windows.front();
-  if (window) sdk::ProgressHUD::showHUDAddedTo(*window, true);
-  auto dismiss = [window] {
-    if (window) sdk::ProgressHUD::hideAllHUDsForView(*window, true);
-  };
+  if (!windows.empty()) {
+    std::weak_ptr<sdk::ProgressHUD> hud = sdk::ProgressHUD::showHUDAddedTo(*windows.front(), true);
+    showCover(fnd::Subscription([hud] {
+      if (auto shown = hud.lock()) shown->hide(true);
+    }));
+  }
   auto page = self<ShoppingOrderCtr>();
+  auto dismiss = fnd::weakly(page, [](auto p) { p->hideCover(); });
   keep(fnd::cancelling(GiftCardModel::PayGiftCardList(
       [weak = std::weak_ptr<ShoppingOrderCtr>(page), dismiss](bool ok,
                                                                std::vector<std::shared_ptr<MyGiftCardListModel>> cards) {

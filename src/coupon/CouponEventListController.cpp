@@ -7,7 +7,6 @@
 #include "foundation/text.h"
 #include "kit/AppShell.h"
 #include "kit/NavigationExtensions.h"
-#include "kit/PPHudView.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
 #include "kit/routes/ProductListRoute.h"
@@ -169,12 +168,12 @@ void CouponEventListController::viewDidLoad() {
 }
 
 void CouponEventListController::requestCouponList(bool showSpinner) {
-  if (showSpinner) PPHudView::show();
+  if (showSpinner) showCover();
   list_ = fnd::cancelling(CouponEventModel::memberCoupon(fnd::weakly(
       self<CouponEventListController>(), [showSpinner](auto page, bool ok, const CouponEventList& events) {
         page->list_.release();
         // Any answer ends the first load's spinner; only a list changes the cards.
-        if (showSpinner) PPHudView::dismiss();
+        if (showSpinner) page->hideCover();
         if (!ok) return;
         if (events.empty()) Tools::alertWithMessage(kEmptyText);
         page->listDataArray = events;

@@ -4,7 +4,6 @@
 
 #include "foundation/http_client.h"
 #include "foundation/notification_center.h"
-#include "kit/PPHudView.h"
 #include "kit/Router.h"
 #include "kit/routes/TCodeRoute.h"
 #include "kit/Tools.h"
@@ -72,7 +71,7 @@ void MyTYardController::SubmitTMa() {
   fnd::Value parameters = diction.is_object() ? diction : fnd::Value::object();
   parameters["couponCode"] = textField->text();
   verifying_ = true;
-  PPHudView::show();
+  showCover();
   std::weak_ptr<MyTYardController> weak = self<MyTYardController>();
   request_ = fnd::cancelling(GiftCardModel::TYardSubmit(
       parameters,
@@ -80,7 +79,7 @@ void MyTYardController::SubmitTMa() {
         auto page = weak.lock();
         if (!page) return;
         page->verifying_ = false;
-        PPHudView::dismiss();
+        page->hideCover();
         if (!ok || !code) return;
         // The values in order; an empty one ends the list.
         fnd::AnyMap info;
@@ -95,7 +94,7 @@ void MyTYardController::SubmitTMa() {
       [weak] {
         if (auto page = weak.lock()) {
           page->verifying_ = false;
-          PPHudView::dismiss();
+          page->hideCover();
         }
       }));
 }

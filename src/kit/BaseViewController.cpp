@@ -39,6 +39,13 @@ void BaseViewController::viewWillAppear(bool animated) {
   hiddenNavigationBarLine(false);
 }
 
+void BaseViewController::viewWillDisappear(bool animated) {
+  ui::ViewController::viewWillDisappear(animated);
+  hideCover();
+}
+
+void BaseViewController::showCover() { showCover(PPHudView::cover()); }
+
 std::shared_ptr<ui::Button> backChevronButton() {
   const double screenWidth = ui::Screen::main().bounds().width();
   auto button = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(0, 0, 44, 44));

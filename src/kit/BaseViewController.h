@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "foundation/lifetime.h"
 #include "foundation/value.h"
 #include "kit/NavigationExtensions.h"
 #include "services/customer_service_chat.h"
@@ -46,6 +48,16 @@ class BaseViewController : public ui::ViewController {
   void viewDidLoad() override;
   // Shows the bar's hairline again.
   void viewWillAppear(bool animated) override;
+  // Takes the page's cover away (showCover).
+  void viewWillDisappear(bool animated) override;
+
+  // A cover over the whole window while the page waits for the store: the shared spinner
+  // (PPHudView), or any cover given by what takes it away. It goes with hideCover(), when the page
+  // leaves the screen or with the page, so that it never outlives the page; a later cover
+  // replaces it, and a spinner shown since for someone else stays.
+  void showCover();
+  void showCover(fnd::Subscription cover) { cover_ = std::move(cover); }
+  void hideCover() { cover_.end(); }
 
   // A 44 × 44 "返回" button with "Back Chevron" after a fixed space of 4, for a screen that is not
   // the first of its stack.
@@ -80,6 +92,9 @@ class BaseViewController : public ui::ViewController {
   // Seconds since 1970 in the device's time zone: type 0 "yyyy-MM-dd HH:mm", 1 "yyyy-MM-dd",
   // 3 "yyyy-MM-dd HH:mm:ss"; the empty text for no value or another type.
   std::string timeConverSion(const std::optional<fnd::Value>& seconds, std::int32_t type) const;
+
+ private:
+  fnd::Subscription cover_;
 };
 
 }  // namespace mall

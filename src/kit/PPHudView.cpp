@@ -17,7 +17,15 @@ PPHudView& PPHudView::sharedHud() {
 void PPHudView::show() { sharedHud().showHud(); }
 void PPHudView::dismiss() { sharedHud().removeHudUI(); }
 
+fnd::Subscription PPHudView::cover() {
+  show();
+  return fnd::Subscription([showing = sharedHud().showings_] {
+    if (sharedHud().showings_ == showing) dismiss();
+  });
+}
+
 void PPHudView::showHud() {
+  ++showings_;
   if (auto window = ui::Application::shared().keyWindow()) window->addSubview(shared());
   makeHudUI();
 }

@@ -2,9 +2,11 @@
 // A shared full-screen spinner: a faint cover over the key window with a dark 90 × 90 box
 // holding a large white spinner and the title under it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "foundation/lifetime.h"
 #include "ui/controls.h"
 
 namespace mall {
@@ -17,6 +19,9 @@ class PPHudView : public ui::View {
   static PPHudView& sharedHud();
   static void show();
   static void dismiss();
+  // show(), for one owner: ending the subscription dismisses the spinner unless it was shown
+  // again since (for someone else).
+  [[nodiscard]] static fnd::Subscription cover();
 
   // Adds the view to the key window and builds a fresh box.
   void showHud();
@@ -31,6 +36,9 @@ class PPHudView : public ui::View {
   std::shared_ptr<ui::Label> hudLabel;
 
   std::string kindName() const override { return "Hud"; }
+
+ private:
+  std::uint64_t showings_ = 0;
 };
 
 }  // namespace mall

@@ -7,7 +7,6 @@
 #include "foundation/log.h"
 #include "foundation/run_loop.h"
 #include "kit/AppShell.h"
-#include "kit/PPHudView.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
 #include "kit/routes/ProductRoute.h"
@@ -83,7 +82,7 @@ void SingleGoodsCtr::viewDidLoad() {
 }
 
 void SingleGoodsCtr::loadGoods() {
-  PPHudView::show();
+  showCover();
   auto handle = SingleGoodsModule::getGoodsInfoWithId(
       goodsId, GoodsInfoTypeBase,
       fnd::weakly(self<SingleGoodsCtr>(),
@@ -94,7 +93,7 @@ void SingleGoodsCtr::loadGoods() {
 }
 
 void SingleGoodsCtr::goodsArrived(bool success, const std::shared_ptr<SingleGoodsData>& reply) {
-  PPHudView::dismiss();
+  hideCover();
   if (reply && reply->errorCode == "1201") {
     setWindowTouches(false);
     std::weak_ptr<SingleGoodsCtr> weak = self<SingleGoodsCtr>();

@@ -21,6 +21,8 @@
 #include "kit/routes/TCodeRoute.h"
 #include "kit/routes/ShoppingOrderRoute.h"
 #include "services/customer_service_chat.h"
+#include "services/progress_hud.h"
+#include "ui/application.h"
 #include "ui/navigation.h"
 
 using namespace mall;
@@ -382,6 +384,21 @@ TEST_F(OrderPageTest, TheCardListIsToldOfALastChoiceOnlyWhenOneWasMade) {
   postCard(*page, {{"balance", std::string("50")}, {"payPwd", std::string("pay-1")}, {"seleNumber", std::string("1")}});
   openCards();
   EXPECT_EQ(RouteStub<PayGiftCardsRoute>::of(ui_.top())->seleNum, "1");
+}
+
+// The spinner over the window while the gift cards load goes with the order page, and only it.
+TEST_F(OrderPageTest, TheGiftCardSpinnerGoesWithThePage) {
+  StoreReply held;
+  held.body = envelope(fnd::Value::array());
+  held.delaySeconds = 60;  // no answer within the test
+  store.reply("GET", "/api/app/100/memberGiftcard/getPayMemberGiftcardList.json", held);
+  auto page = open(pageInfo());
+  ui::View& window = *ui::Application::shared().windows().front();
+  auto other = sdk::ProgressHUD::showHUDAddedTo(window, false);
+  ui_.selectRow(*page->tableView, {ShoppingOrderCtr::GiftCardSection, 0});
+  EXPECT_EQ(sdk::ProgressHUD::HUDsForView(window).size(), 2u);
+  ui_.navigation()->popToRootViewControllerAnimated(false);
+  EXPECT_EQ(sdk::ProgressHUD::HUDsForView(window), std::vector<std::shared_ptr<sdk::ProgressHUD>>{other});
 }
 
 TEST_F(OrderPageTest, AReloadAfterAnAddressChangeKeepsTheShoppersChoicesButDropsTheTCode) {

@@ -309,6 +309,17 @@ TEST_F(CouponEventsTest, FirstLoadSpinnerEndsWhateverTheAnswer) {
   }
 }
 
+TEST_F(CouponEventsTest, TheFirstLoadSpinnerGoesWhenThePageIsLeft) {
+  StoreReply held;
+  held.body = listReply({event("41")});
+  held.delaySeconds = 60;  // no answer within the test
+  store.reply("GET", kEventsPath, held);
+  ui_.push<CouponEventListController>();
+  EXPECT_TRUE(spinnerShown());
+  ui_.selectTab(0);
+  EXPECT_FALSE(spinnerShown()) << "the Home tab takes taps";
+}
+
 class CouponSeeGoodsTest : public CouponEventsTest {
  protected:
   std::vector<std::pair<std::string, std::string>> opened;  // what opened: goods id or category id

@@ -7,6 +7,7 @@
 
 #include "giftcard/MyTYardController.h"
 #include "giftcard_fixture.h"
+#include "kit/PPHudView.h"
 #include "kit/Router.h"
 #include "kit/routes/TCodeRoute.h"
 
@@ -121,6 +122,18 @@ TEST_F(TYardPageTest, ARefusedOrLostCheckKeepsThePageAndTheCode) {
     EXPECT_EQ(page->textField->text(), "TMSUMMER2025");
     EXPECT_FALSE(page->isVerifying()) << "another try is possible";
   }
+}
+
+// The spinner over the window while the store checks the code goes with the page: popped before
+// the answer, it leaves the page below free to take taps.
+TEST_F(TYardPageTest, TheCheckingSpinnerGoesWithThePage) {
+  store.reply("POST", kVerifyPath, slowTYardReply(R"({"success":1})", 60));  // no answer within the test
+  auto page = openTYard(order_);
+  submit(*page, "TM50NEW");
+  auto& spinner = mall::PPHudView::sharedHud();
+  EXPECT_NE(spinner.window(), nullptr);
+  nav_->popToRootViewControllerAnimated(false);
+  EXPECT_EQ(spinner.superview(), nullptr);
 }
 
 }  // namespace tyard_page_test

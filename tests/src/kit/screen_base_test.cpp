@@ -95,6 +95,39 @@ TEST_F(ScreenBaseTest, OnlyAPushedScreenGetsTheBackButtonWhichPops) {
   EXPECT_EQ(ui_.navigation()->viewControllers().size(), 1u);
 }
 
+// A page that covers the window as it loads.
+class CoveringPage : public BaseViewController {
+ public:
+  void viewDidLoad() override {
+    BaseViewController::viewDidLoad();
+    showCover();
+  }
+};
+
+// A page's cover goes when the page leaves the screen (another tab, popped); a cover shown since
+// for another page stays when the first page's request answers late.
+TEST_F(ScreenBaseTest, APagesCoverGoesWhenItLeavesTheScreenAndLeavesALaterOne) {
+  auto& spinner = mall::PPHudView::sharedHud();
+  auto page = pushedInTabs();
+  page->showCover();
+  EXPECT_EQ(spinner.window(), ui_.window().get());
+  ui_.selectTab(1);
+  EXPECT_EQ(spinner.superview(), nullptr) << "another tab";
+  ui_.selectTab(0);
+  page->showCover();
+  ui_.navigation()->popToRootViewControllerAnimated(false);
+  EXPECT_EQ(spinner.superview(), nullptr) << "popped";
+
+  auto below = ui_.push<BaseViewController>();
+  below->showCover();
+  auto above = ui_.push<CoveringPage>();
+  EXPECT_NE(spinner.superview(), nullptr) << "the page above covers the window as it loads";
+  below->hideCover();
+  EXPECT_NE(spinner.superview(), nullptr);
+  above->hideCover();
+  EXPECT_EQ(spinner.superview(), nullptr);
+}
+
 TEST_F(ScreenBaseTest, TheMoreMenuIsBuiltOnceAndItsCartRowGoesToTheCartTab) {
   auto page = pushedInTabs();
   const std::vector<std::string> images{"ic-Ellipse.png", "IC-CAR.png", "ic-home.png"};

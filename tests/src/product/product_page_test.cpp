@@ -2,6 +2,7 @@
 // the bottom bar by stock state, a refused product, adding to the cart, buying and booking, the
 // login checks and the stale stock reply.
 #include "account/LoginViewController.h"
+#include "kit/PPHudView.h"
 #include "network/UserManager.h"
 #include "services/social_client.h"
 #include "product_page_fixture.h"
@@ -63,6 +64,20 @@ TEST_F(ProductPageTest, ARefusedProductShowsTheMessageAndClosesThePage) {
   ui_.settle();
   EXPECT_NE(ui_.navigation()->viewControllers().back(), page);
   EXPECT_TRUE(ui_.window()->isUserInteractionEnabled());
+}
+
+// The spinner over the window while the product loads goes with the page: popped while the store
+// holds the answer back, the page leaves the one below free to take taps.
+TEST_F(ProductPageTest, TheLoadingSpinnerGoesWithThePage) {
+  StoreReply held;
+  held.body = goods();
+  held.delaySeconds = 60;  // no answer within the test
+  store.reply("GET", "/api/app/100/item/1001.json", held);
+  openProduct(false);
+  auto& spinner = mall::PPHudView::sharedHud();
+  EXPECT_EQ(spinner.window(), ui_.window().get());
+  ui_.navigation()->popToRootViewControllerAnimated(false);
+  EXPECT_EQ(spinner.superview(), nullptr);
 }
 
 TEST_F(ProductPageTest, AddingSendsTheNextQuantityAndSavesTheRowOnlyWhenTheStoreAgrees) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "foundation/text.h"
 #include "foundation/url.h"
@@ -77,6 +79,27 @@ int hexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   c = asciiLower(c);
   return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// Calls `found` with each place from `from` on where `needle` (not empty) stands in `text`, in
+// time linear in both (Knuth-Morris-Pratt): the values a server's log line looks for are the
+// client's to choose, and a plain search can take the square of a target's length for each.
+template <class Found>
+void forEachOccurrence(std::string_view text, std::string_view needle, std::size_t from, Found found) {
+  std::vector<std::size_t> border(needle.size(), 0);  // the longest proper border of needle[0..i]
+  for (std::size_t i = 1, k = 0; i < needle.size(); ++i) {
+    while (k > 0 && needle[i] != needle[k]) k = border[k - 1];
+    if (needle[i] == needle[k]) ++k;
+    border[i] = k;
+  }
+  for (std::size_t i = from, k = 0; i < text.size(); ++i) {
+    while (k > 0 && text[i] != needle[k]) k = border[k - 1];
+    if (text[i] == needle[k]) ++k;
+    if (k == needle.size()) {
+      found(i + 1 - needle.size());
+      k = border[k - 1];
+    }
+  }
 }
 }  // namespace
 
@@ -200,7 +223,8 @@ std::string maskRequestTarget(std::string_view target, const std::vector<std::st
     }
   }
   rawAt.push_back(out.size());
-  std::vector<bool> hidden(out.size(), false);
+  // +1 where a hidden run starts and -1 where it ends: overlapping runs cost no more than others.
+  std::vector<int> runs(out.size() + 1, 0);
   // A value counts where it stands whole, never inside a longer word (a code "2" leaves "127"
   // be), and never in the scheme, host and port of a full URL. A value shorter than 4 characters
   // counts only as a whole path segment, query value or fragment (not "1" in "to=127.0.0.1").
@@ -214,21 +238,27 @@ std::string maskRequestTarget(std::string_view target, const std::vector<std::st
       return std::isalnum(static_cast<unsigned char>(outside)) && std::isalnum(static_cast<unsigned char>(inside));
     };
     for (int form = 0; form < 2; ++form) {
-      if (form == 1) std::replace(v.begin(), v.end(), ' ', '+');  // a form-encoded blank
-      for (std::size_t at = decoded.find(v, from); at != std::string::npos; at = decoded.find(v, at + 1)) {
+      if (form == 1) {
+        if (v.find(' ') == std::string::npos) break;
+        std::replace(v.begin(), v.end(), ' ', '+');  // a form-encoded blank
+      }
+      forEachOccurrence(decoded, v, from, [&](std::size_t at) {
         const std::size_t end = at + v.size();
         if ((at > from && joins(decoded[at - 1], v.front())) || (end < decoded.size() && joins(decoded[end], v.back())))
-          continue;
-        std::fill(hidden.begin() + static_cast<std::ptrdiff_t>(rawAt[at]),
-                  hidden.begin() + static_cast<std::ptrdiff_t>(rawAt[end]), true);
-      }
+          return;
+        ++runs[rawAt[at]];
+        --runs[rawAt[end]];
+      });
     }
   }
   std::string masked;
   masked.reserve(out.size());
+  int depth = 0;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    if (!hidden[i]) masked.push_back(out[i]);
-    else if (i == 0 || !hidden[i - 1]) masked += "***";
+    const bool wasHidden = depth > 0;
+    depth += runs[i];
+    if (depth == 0) masked.push_back(out[i]);
+    else if (!wasHidden) masked += "***";
   }
   return masked;
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,37 @@ TEST_F(LogTest, RequestTargetsHideSecretValuesWhereverTheyStand) {
       // A short value is masked where it stands whole, never inside a word or in the host.
       {"http://127.0.0.1:8080/a/2/b?code=2&v=127&w=x2", {}, "http://127.0.0.1:8080/a/***/b?code=***&v=127&w=x2"},
       {"/go?to=http%3A%2F%2F127.0.0.1%2F&userCode=1", {}, "/go?to=http%3A%2F%2F127.0.0.1%2F&userCode=***"},
+      // Overlapping places of one value are hidden together.
+      {"/k/x-y-x-y-x/done", {"x-y-x"}, "/k/***/done"},
   };
   for (const Case& c : cases) EXPECT_EQ(fnd::maskRequestTarget(c.target, c.secrets), c.out) << c.target;
+}
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The values a server masks are the client's to choose: values that stand in a long target at
+// thousands of places, each almost whole at thousands more, cost about as much processor time as
+// values of the same lengths that stand nowhere (a plain search took the square of the length).
+TEST_F(LogTest, HostileValuesCostATargetNoMoreThanPlainOnes) {
+  std::string run;
+  while (run.size() < 16000) run += "a.";
+  const std::string target = "/x?q=" + run;
+  std::vector<std::string> hostile, plain;
+  for (std::size_t i = 0; i < 32; ++i) {
+    hostile.push_back(run.substr(0, 4001 + 2 * i));
+    plain.push_back("b" + run.substr(0, 4000 + 2 * i));
+  }
+  double least[2] = {1e9, 1e9};  // of three runs each, which leaves out a run the machine held up
+  for (int round = 0; round < 3; ++round)
+    for (int kind = 0; kind < 2; ++kind) {
+      const double start = threadSeconds();
+      const std::string masked = fnd::maskRequestTarget(target, kind == 0 ? hostile : plain);
+      least[kind] = std::min(least[kind], threadSeconds() - start);
+      EXPECT_EQ(masked, kind == 0 ? "/x?q=***." : target);
+    }
+  EXPECT_LT(least[0], least[1] * 8) << "hostile values took " << least[0] << " s, plain ones " << least[1] << " s";
 }

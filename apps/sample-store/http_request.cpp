@@ -44,6 +44,10 @@ std::string headerParameter(std::string_view value, std::string_view name) {
   return {};
 }
 
+bool tooLong(const std::pair<std::string, std::string>& field) {
+  return field.first.size() > kMaxTextFieldBytes || field.second.size() > kMaxTextFieldBytes;
+}
+
 }  // namespace
 
 std::string decodeComponent(std::string_view text, bool plusAsSpace) {
@@ -60,9 +64,17 @@ void appendFormPairs(std::string_view text, Pairs& out) {
       const std::size_t eq = piece.find('=');
       out.emplace_back(decodeComponent(piece.substr(0, eq), true),
                        eq == std::string_view::npos ? std::string() : decodeComponent(piece.substr(eq + 1), true));
+      if (out.size() > kMaxTextFields || tooLong(out.back())) return;
     }
     start = end + 1;
   }
+}
+
+std::optional<std::string> textFieldsBeyondBounds(const Pairs& fields) {
+  if (fields.size() > kMaxTextFields) return "more than " + std::to_string(kMaxTextFields) + " text fields";
+  for (const auto& field : fields)
+    if (tooLong(field)) return "a text field over " + std::to_string(kMaxTextFieldBytes / 1024) + " KB";
+  return std::nullopt;
 }
 
 bool parseMultipart(std::string_view contentType, std::string_view body, Pairs& fields,

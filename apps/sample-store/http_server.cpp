@@ -273,7 +273,16 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_.reset();
     const auto started = Clock::now();
     Pairs form;
-    Request request = requestOf(message, form);
+    std::optional<std::string> beyondBounds;
+    Request request = requestOf(message, form, beyondBounds);
+    if (beyondBounds) {
+      // Refused before any handler sees it; the log names no field of it.
+      const std::string_view target(request.target);
+      fnd::log("sample-store: " + request.method + " " + std::string(target.substr(0, target.find('?'))) +
+               " -> 400 (" + *beyondBounds + ")");
+      return write(Reply::failure(refusalMessage(400), 400), message.keep_alive(),
+                   message.method() == http::verb::head, message.version());
+    }
     Reply reply;
     server_.handlerStarts();
     try {
@@ -290,7 +299,10 @@ class Session : public std::enable_shared_from_this<Session> {
     write(std::move(reply), message.keep_alive(), message.method() == http::verb::head, message.version());
   }
 
-  Request requestOf(const http::request<http::string_body>& m, Pairs& form) const {
+  // The request as the handlers read it, its form body's fields also in `form`; `beyondBounds`
+  // says why when its text fields break the bounds (http_request.h), its fields then cut short.
+  Request requestOf(const http::request<http::string_body>& m, Pairs& form,
+                    std::optional<std::string>& beyondBounds) const {
     Request r;
     r.method = std::string(m.method_string());
     if (m.method() == http::verb::head) r.method = "GET";
@@ -303,12 +315,14 @@ class Session : public std::enable_shared_from_this<Session> {
     r.remoteAddress = address_;
     const std::string contentType = fnd::lowercase(std::string(m[http::field::content_type]));
     if (contentType.starts_with("application/x-www-form-urlencoded")) {
-      appendFormPairs(r.body, form);
-      r.params.insert(r.params.end(), form.begin(), form.end());
+      const std::size_t inQuery = r.params.size();
+      appendFormPairs(r.body, r.params);
+      form.assign(r.params.begin() + static_cast<std::ptrdiff_t>(inQuery), r.params.end());
     } else if (contentType.starts_with("multipart/form-data")) {
       const auto type = m[http::field::content_type];
       parseMultipart(std::string_view(type.data(), type.size()), r.body, r.params, r.files);
     }
+    beyondBounds = textFieldsBeyondBounds(r.params);
     return r;
   }
 

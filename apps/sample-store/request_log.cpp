@@ -1,5 +1,6 @@
 #include "request_log.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/log.h"
@@ -31,10 +32,13 @@ std::string maskedMobile(std::string_view mobile) {
 }
 
 std::string requestLogLine(const Request& r, const Pairs& form, int status, long milliseconds) {
-  // The values of masked fields, wherever they stand in the target.
+  // The values of masked fields, wherever they stand in the target: each once, and none longer
+  // than the target, which cannot hold it.
   std::vector<std::string> hidden;
   for (const auto& [k, v] : r.params)
-    if (isMasked(k)) hidden.push_back(v);
+    if (v.size() <= r.target.size() && isMasked(k)) hidden.push_back(v);
+  std::sort(hidden.begin(), hidden.end());
+  hidden.erase(std::unique(hidden.begin(), hidden.end()), hidden.end());
   std::string line = r.method + " " + fnd::maskRequestTarget(r.target, hidden);
   if (!form.empty()) {
     line += " form:";

@@ -205,7 +205,8 @@ struct ServerLimits {
 // most kMaxTargetBytes (414 beyond); the headers at most kMaxHeaderCount fields and kMaxHeaderBytes
 // in all (431 beyond). A body is at most kMaxBodyBytes and must state its length: a larger one is
 // answered 413, at once when the client asks first (Expect: 100-continue), else after its bytes
-// were discarded (never kept); a chunked one 411.
+// were discarded (never kept); a chunked one 411. A request whose text fields break the bounds of
+// http_request.h is answered 400 before its handler runs.
 class Server {
  public:
   static constexpr std::size_t kMaxBodyBytes = 16 * 1024 * 1024;

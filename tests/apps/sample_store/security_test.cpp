@@ -98,6 +98,11 @@ SAMPLE_ROUTE("GET", "/test/security/fails", [](sample::Store&, const sample::Req
   throw std::runtime_error("the table of secrets is locked");
 });
 
+// Answers how many text fields reached it.
+SAMPLE_ROUTE("POST", "/test/security/fields", [](sample::Store&, const sample::Request& r) {
+  return sample::Reply::json({{"success", 1}, {"fields", r.params.size()}});
+});
+
 class SecurityTest : public StoreCopyTest {
  protected:
   static constexpr const char* kMember = "13800138000";  // the sample member's number
@@ -495,6 +500,58 @@ TEST_F(SecurityTest, TheLogKeepsPersonalFieldsMasked) {
   EXPECT_NE(log.find("POST /api/app/100/memberAddress/addAddr.json form: consignee=*** mobileNum=***"),
             std::string::npos)
       << log;
+}
+
+// A request carries at most 1024 text fields (query, form and multipart text together), each name
+// and value at most 64 KB; past either it is refused before its handler runs, and its log line
+// shows the path only. A flood of short masked fields, which the log once took minutes over,
+// is refused at once.
+TEST_F(SecurityTest, RequestsPastTheTextFieldBoundsAreRefusedBeforeTheirHandler) {
+  fnd::HttpClient::shared().setLogging(false);  // the store's lines only
+  constexpr std::size_t kMax = 1024, kLongest = 64 * 1024;
+  struct Case {
+    const char* what;
+    std::size_t inQuery, inBody;  // fields: "q=seen-in-query" in the query, name=value in the body
+    std::string name, value;
+    bool multipart;
+    std::size_t handled;  // the fields the handler gets; 0: refused
+  };
+  const Case cases[] = {
+      {"1024 fields", 24, kMax - 24, "a", "1", false, kMax},
+      {"1025 fields", 25, kMax - 24, "a", "1", false, 0},
+      {"1025 multipart text parts", 25, kMax - 24, "a", "1", true, 0},
+      {"a value of 64 KB", 1, 1, "a", std::string(kLongest, 'v'), false, 2},
+      {"a value past 64 KB", 1, 1, "a", std::string(kLongest + 1, 'v'), false, 0},
+      {"a name past 64 KB in a multipart form", 1, 1, std::string(kLongest + 1, 'n'), "1", true, 0},
+      {"a flood of 14 MB of masked fields", 1, 2u << 20, "code", "x", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console().clear();
+    fnd::HttpRequest r("POST", storeUrl_ + "/test/security/fields");
+    for (std::size_t i = 0; i < c.inQuery; ++i) r.addQuery("q", "seen-in-query");
+    if (c.multipart) {
+      for (std::size_t i = 0; i < c.inBody; ++i) r.addForm(c.name, c.value);
+      r.multipart = true;
+    } else {
+      std::string body;
+      for (std::size_t i = 0; i < c.inBody; ++i) body += c.name + "=" + c.value + "&";
+      r.setBody(std::move(body), "application/x-www-form-urlencoded");
+    }
+    const auto reply = fnd::HttpClient::shared().sendSync(r);
+    const auto v = fnd::parseJson(reply.text());
+    ASSERT_TRUE(v) << reply.text().substr(0, 200);
+    if (c.handled > 0) {
+      EXPECT_EQ(reply.status, 200);
+      EXPECT_EQ((*v)["fields"], c.handled);
+      continue;
+    }
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_EQ((*v)["message"], "请求有误");
+    EXPECT_TRUE(console().contains("sample-store: POST /test/security/fields -> 400 (")) << console().text();
+    EXPECT_FALSE(console().contains("seen-in-query")) << console().text().substr(0, 400);
+  }
+  fnd::HttpClient::shared().setLogging(true);
 }
 
 // A data folder made before with looser modes is the owner's alone once a store opens it.

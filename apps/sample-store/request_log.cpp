@@ -14,8 +14,50 @@ namespace {
 constexpr std::string_view kPersonalWords[] = {"mobile",   "phone",    "address",  "consignee", "email",
                                                "contact",  "username", "nickname", "userid",    "bankcard",
                                                "taxpayer", "idcard",   "realname"};
+// Keys that are personal as a whole only: the arrival notice's contact name and e-mail ("emall",
+// as the client spells it), where a word inside a key would take in goods and region names too.
+constexpr std::string_view kPersonalKeys[] = {"name", "emall"};
+
+// The most bytes of a key or value a log line shows.
+constexpr std::size_t kLoggedBytes = 200;
 
 bool isMasked(std::string_view key) { return fnd::isSecretKey(key) || isPersonalKey(key); }
+
+// A client's text as the log line shows it: its first `limit` bytes at most, cut before a
+// character and marked with the whole length, and its control characters escaped ("\n",
+// "\x1B", "\u0085"), so that what a client sends never starts a line of its own.
+std::string logged(std::string_view text, std::size_t limit = kLoggedBytes) {
+  std::size_t shown = text.size();
+  if (shown > limit) {
+    shown = limit;
+    while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(shown + 16);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < shown ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F
+      out += {'\\', 'u', '0', '0', kHex[next >> 4], kHex[next & 0xF]};
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (shown < text.size()) out += "…(" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
 
 }  // namespace
 
@@ -23,7 +65,7 @@ bool isPersonalKey(std::string_view key) {
   const std::string k = fnd::lowercase(decodeComponent(key, true));
   for (std::string_view word : kPersonalWords)
     if (k.find(word) != std::string::npos) return true;
-  return false;
+  return std::find(std::begin(kPersonalKeys), std::end(kPersonalKeys), k) != std::end(kPersonalKeys);
 }
 
 std::string maskedMobile(std::string_view mobile) {
@@ -39,10 +81,11 @@ std::string requestLogLine(const Request& r, const Pairs& form, int status, long
     if (v.size() <= r.target.size() && isMasked(k)) hidden.push_back(v);
   std::sort(hidden.begin(), hidden.end());
   hidden.erase(std::unique(hidden.begin(), hidden.end()), hidden.end());
-  std::string line = r.method + " " + fnd::maskRequestTarget(r.target, hidden);
+  const std::string target = fnd::maskRequestTarget(r.target, hidden);
+  std::string line = r.method + " " + logged(target, target.size());
   if (!form.empty()) {
     line += " form:";
-    for (const auto& [k, v] : form) line += " " + k + "=" + (isMasked(k) ? std::string("***") : v);
+    for (const auto& [k, v] : form) line += " " + logged(k) + "=" + (isMasked(k) ? "***" : logged(v));
   }
   return line + " -> " + std::to_string(status) + " (" + std::to_string(milliseconds) + " ms)";
 }

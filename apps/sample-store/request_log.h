@@ -15,7 +15,7 @@ bool isPersonalKey(std::string_view key);
 std::string maskedMobile(std::string_view mobile);
 // "METHOD target[ form: k=v ...] -> status (N ms)" with the fields of a form body (`form`), each
 // value of a secret or personal field masked, in the target also where it stands elsewhere (a
-// path segment).
+// path segment). Control characters are escaped, and a form's names and values cut to 200 bytes.
 std::string requestLogLine(const Request& request, const Pairs& form, int status, long milliseconds);
 
 }  // namespace sample

@@ -554,6 +554,30 @@ TEST_F(SecurityTest, RequestsPastTheTextFieldBoundsAreRefusedBeforeTheirHandler)
   fnd::HttpClient::shared().setLogging(true);
 }
 
+// What a client sends stays on its request's log line: control characters escaped, each form
+// value cut to 200 bytes at a character's start; the arrival notice's name and e-mail are masked
+// while its region's names stay readable.
+TEST_F(SecurityTest, TheLogKeepsAClientsTextOnItsLineAndShort) {
+  fnd::HttpClient::shared().setLogging(false);  // the store's lines only
+  console().clear();
+  std::string longCity;
+  for (int i = 0; i < 300; ++i) longCity += "青";
+  request("POST", "/api/app/100/item/inform/5003.json",
+          {{"name", "张三丰"},
+           {"emall", "zhang@example.com"},
+           {"provinceName", "山东\nGET /forged -> 200 (0 ms)\x1b[2J\xc2\x85"},
+           {"cityName", longCity},
+           {"regionName", "即墨"}});
+  const std::string log = console().text();
+  fnd::HttpClient::shared().setLogging(true);
+  EXPECT_EQ(log.find("\nGET /forged"), std::string::npos) << log;
+  EXPECT_NE(log.find(" provinceName=山东\\nGET /forged -> 200 (0 ms)\\x1B[2J\\u0085 "), std::string::npos) << log;
+  EXPECT_NE(log.find(" cityName=" + longCity.substr(0, 198) + "…(900 bytes) "), std::string::npos) << log;
+  EXPECT_NE(log.find(" name=*** emall=*** "), std::string::npos) << log;
+  EXPECT_NE(log.find(" regionName=即墨 "), std::string::npos) << log;
+  for (const char* personal : {"张三丰", "zhang@example.com"}) EXPECT_EQ(log.find(personal), std::string::npos) << log;
+}
+
 // A data folder made before with looser modes is the owner's alone once a store opens it.
 TEST_F(SecurityTest, AnExistingDataFolderAndItsSecretsBecomePrivate) {
   const auto folder = home() / "old-data";

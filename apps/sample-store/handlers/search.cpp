@@ -1,6 +1,9 @@
 // Product search on the community site: keyword suggestions, the product lists by keyword and by
 // category with their filters and sorting, the filter attributes of a category and the brands.
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue_store.h"
@@ -10,33 +13,52 @@ namespace sample {
 
 namespace {
 
-// The list conditions both product lists understand.
+// The list conditions both product lists understand, read from the request once for the list.
 struct ProductFilter {
-  std::string searchKey, categoryId, brandId, stockState, price, otherFilter, sortColumn;
+  std::string searchKey, categoryId, brandId, stockState, sortColumn;
+  std::optional<std::pair<double, double>> price;
+  // "11:112;12:-1": each attribute with its chosen option ("-1": any).
+  std::vector<std::pair<std::string, std::string>> options;
 };
+
+// The attribute options of the panel have a few attributes a category; a longer filter is no
+// panel's and, like a malformed pair, is ignored.
+constexpr std::size_t kMaxOtherFilterBytes = 1024;
+constexpr std::size_t kMaxOtherFilterPairs = 32;
+
+std::vector<std::pair<std::string, std::string>> chosenOptions(const std::string& otherFilter) {
+  std::vector<std::pair<std::string, std::string>> options;
+  if (otherFilter.size() > kMaxOtherFilterBytes) return options;
+  const auto pairs = fnd::componentsSeparatedBy(otherFilter, ";");
+  if (pairs.size() > kMaxOtherFilterPairs) return options;
+  for (const std::string& pair : pairs) {
+    auto parts = fnd::componentsSeparatedBy(pair, ":");
+    if (parts.size() == 2 && parts[1] != "-1") options.emplace_back(std::move(parts[0]), std::move(parts[1]));
+  }
+  return options;
+}
+
+// "1001 ~ 2000"; none for "-1" or any other text.
+std::optional<std::pair<double, double>> priceRange(const std::string& price) {
+  const auto bounds = fnd::componentsSeparatedBy(price, "~");
+  if (bounds.size() != 2) return std::nullopt;
+  return std::pair(fnd::doubleValue(std::string_view(bounds[0])), fnd::doubleValue(std::string_view(bounds[1])));
+}
 
 // The filters of the panel (the keyword is looked up in the full-text index instead).
 bool matches(const fnd::Value& product, const ProductFilter& f) {
   if (!f.categoryId.empty() && product.value("categoryId", "") != f.categoryId) return false;
   if (!f.brandId.empty() && f.brandId != "-1" && fnd::textForm(product["brandId"]) != f.brandId) return false;
   if (f.stockState == "true" && product.value("has_stock", "") != "true") return false;
-  if (!f.price.empty() && f.price != "-1") {
-    // "1001 ~ 2000"
-    auto bounds = fnd::componentsSeparatedBy(f.price, "~");
-    if (bounds.size() == 2) {
-      const double price = product.value("price", 0.0);
-      if (price < fnd::doubleValue(std::string_view(bounds[0])) ||
-          price > fnd::doubleValue(std::string_view(bounds[1])))
-        return false;
-    }
+  if (f.price) {
+    const double price = product.value("price", 0.0);
+    if (price < f.price->first || price > f.price->second) return false;
   }
-  // "11:112;12:-1": every attribute whose option is chosen must match.
-  for (const std::string& pair : fnd::componentsSeparatedBy(f.otherFilter, ";")) {
-    auto parts = fnd::componentsSeparatedBy(pair, ":");
-    if (parts.size() != 2 || parts[1] == "-1") continue;
-    const fnd::Value& attributes = product["attributes"];
-    if (!attributes.contains(parts[0]) || fnd::textForm(attributes[parts[0]]) != parts[1]) return false;
-  }
+  // Every attribute whose option is chosen must match.
+  if (f.options.empty()) return true;
+  const fnd::Value& attributes = product["attributes"];
+  for (const auto& [attribute, option] : f.options)
+    if (!attributes.contains(attribute) || fnd::textForm(attributes[attribute]) != option) return false;
   return true;
 }
 
@@ -98,8 +120,13 @@ Reply productPage(Store& store, const Request& request, const ProductFilter& fil
 }
 
 ProductFilter filterOf(const Request& r) {
-  return {r.param("searchKey"), r.param("categoryId"),  r.param("brandId"),   r.param("stockState"),
-          r.param("price"),     r.param("otherFilter"), r.param("sortColumn")};
+  return {r.param("searchKey"),
+          r.param("categoryId"),
+          r.param("brandId"),
+          r.param("stockState"),
+          r.param("sortColumn"),
+          priceRange(r.param("price")),
+          chosenOptions(r.param("otherFilter"))};
 }
 
 }  // namespace

@@ -415,6 +415,35 @@ TEST_F(CommunityInterfacesTest, ProductListsFilterSortAndPage) {
   EXPECT_EQ(getJson("/community/mobile/getProductListByCategory?categoryId=x")["success"], 0);
 }
 
+// An attribute filter of more than 32 pairs or 1 KB is no filter panel's: it is ignored, like a
+// malformed pair, and read once for the list, not once for each product.
+TEST_F(CommunityInterfacesTest, AnOversizedAttributeFilterIsIgnored) {
+  auto count = [this](const std::string& otherFilter) {
+    return post("/community/mobileApp/searchJson.html", {{"categoryId", "1"}, {"otherFilter", otherFilter}})
+        ["totalCount"].get<int>();
+  };
+  auto repeated = [](const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  const int all = count(""), chosen = count("11:112");
+  ASSERT_LT(chosen, all);
+  struct Case {
+    const char* what;
+    std::string filter;
+    int found;
+  };
+  const Case cases[] = {
+      {"32 pairs", "11:112" + repeated(";12:-1", 31), chosen},
+      {"33 pairs", "11:112" + repeated(";12:-1", 32), all},
+      {"1 KB", "11:112;" + std::string(1014, '9') + ":-1", chosen},
+      {"past 1 KB", "11:112;" + std::string(1015, '9') + ":-1", all},
+      {"64 KB of separators", std::string(65536, ';'), all},
+  };
+  for (const Case& c : cases) EXPECT_EQ(count(c.filter), c.found) << c.what;
+}
+
 TEST_F(CommunityInterfacesTest, TheGuidePicturesAreAddressedOnThisStore) {
   fnd::Value guides = getJson("/api/app/100/item/navigation.json");
   ASSERT_EQ(guides["success"], 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 #include "giftcard_store.h"
 #include "store_slot.h"
@@ -10,10 +11,9 @@ namespace sample {
 
 namespace {
 
-// Accounts whose last wrong try is this old and that are not locked are forgotten when the table
-// grows past kGuardRecords.
+// Accounts whose last wrong try is this old and that are not locked are forgotten first when the
+// table is full.
 constexpr auto kGuardMemory = std::chrono::hours(24);
-constexpr std::size_t kGuardRecords = 10000;
 
 struct LoginAttempts : AttemptGuard {};
 struct PayPasswordAttempts : AttemptGuard {};
@@ -40,10 +40,21 @@ void AttemptGuard::record(const std::string& account, bool right, std::chrono::s
     records_.erase(account);
     return;
   }
-  if (records_.size() >= kGuardRecords)
+  if (records_.size() >= kMaxAccounts && !records_.contains(account)) {
     std::erase_if(records_, [now](const auto& r) {
       return now >= r.second.lockedUntil && now - r.second.lastWrong >= kGuardMemory;
     });
+    if (records_.size() >= kMaxAccounts) {
+      // The first to go: a name that is no member's, then a member that is not locked, each the
+      // one with the oldest wrong try.
+      auto rank = [now](const auto& r) {
+        const bool member = !r.first.starts_with(kUnknownPrefix);
+        return std::tuple(member, member && now < r.second.lockedUntil, r.second.lastWrong);
+      };
+      records_.erase(std::min_element(records_.begin(), records_.end(),
+                                      [&](const auto& a, const auto& b) { return rank(a) < rank(b); }));
+    }
+  }
   Record& r = records_[account];
   ++r.wrongTries;
   r.lastWrong = now;
@@ -56,6 +67,11 @@ void AttemptGuard::record(const std::string& account, bool right, std::chrono::s
 void AttemptGuard::lift(const std::string& account) {
   std::lock_guard lock(mu_);
   records_.erase(account);
+}
+
+std::size_t AttemptGuard::accounts() {
+  std::lock_guard lock(mu_);
+  return records_.size();
 }
 
 std::optional<std::string> guardedPayPasswordRefusal(Store& store, std::int64_t mid, const std::string& typed) {

@@ -44,6 +44,10 @@ bool isAcceptedPassword(const std::string& password) {
   return true;
 }
 
+// Longer than any member's account name: a mobile number, an e-mail address or a social
+// account's generated name.
+constexpr std::size_t kMaxAccountBytes = 64;
+
 constexpr const char* kBadCode = "验证码错误或已过期";
 constexpr const char* kBadPassword = "密码须为6-20位字母、数字或下划线";
 
@@ -54,9 +58,11 @@ SAMPLE_ROUTE("GET", "/api/app/100/member/login.json", [](Store& store, const Req
   return guarded("login", [&] {
     const std::string account = r.param("userName"), password = r.param("password");
     if (account.empty() || password.empty()) return Reply::failure("请输入账号和密码");
+    if (account.size() > kMaxAccountBytes) return Reply::failure("账号或密码错误");
     MemberStore& members = store.members();
     const auto known = members.memberIdOf(account);
-    const std::string guardAccount = known ? AttemptGuard::memberAccount(*known) : "account:" + account;
+    const std::string guardAccount =
+        known ? AttemptGuard::memberAccount(*known) : AttemptGuard::unknownAccount(account);
     auto& guard = AttemptGuard::of(store, AttemptGuard::Kind::Login);
     if (auto refused = guard.refusal(guardAccount, store.now())) return Reply::failure(*refused);
     auto member = members.authenticate(account, password);

@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "attempt_guard.h"
 #include "foundation/http_client.h"
 #include "handlers/captchas.h"
 #include "member_store.h"
@@ -304,6 +305,31 @@ TEST_F(SecurityTest, WrongPasswordsLockTheAccountUntilItWaitsOrResetsBySms) {
   for (int i = 0; i < 5; ++i)
     request("GET", "/api/app/100/member/login.json", {{"userName", "member@tarvomall.example"}, {"password", "x_1"}});
   EXPECT_EQ(message(login("reset_33")).rfind("密码错误次数过多", 0), 0u);
+}
+
+// The lock table stays bounded: a login name longer than any account is refused before it is
+// looked up or counted, and a full table forgets the names that are no member's, the oldest wrong
+// try first, while a member's lock holds.
+TEST_F(SecurityTest, TheLockTableStaysBoundedAndKeepsAMembersLock) {
+  using Guard = sample::AttemptGuard;
+  auto& guard = Guard::of(*store_, Guard::Kind::Login);
+  auto loginAs = [this](const std::string& name) {
+    return message(request("GET", "/api/app/100/member/login.json", {{"userName", name}, {"password", "wrong_1"}}));
+  };
+  const std::string tooLong(65, 'x'), longest(64, 'y');
+  for (int i = 0; i <= Guard::kFreeTries; ++i) EXPECT_EQ(loginAs(tooLong), "账号或密码错误") << i;
+  EXPECT_EQ(guard.accounts(), 0u);
+  for (int i = 0; i < Guard::kFreeTries; ++i) loginAs(longest);
+  EXPECT_EQ(loginAs(longest).rfind("密码错误次数过多", 0), 0u);
+  for (int i = 0; i < Guard::kFreeTries; ++i) login("wrong_1");
+  ASSERT_EQ(message(login("abc_123")).rfind("密码错误次数过多", 0), 0u);
+
+  elapsed_ += std::chrono::seconds(1);
+  for (std::size_t i = 0; i < Guard::kMaxAccounts; ++i)
+    guard.record(Guard::unknownAccount("name-" + std::to_string(i)), false, store_->now());
+  EXPECT_EQ(guard.accounts(), Guard::kMaxAccounts);
+  EXPECT_FALSE(guard.refusal(Guard::unknownAccount(longest), store_->now())) << "the oldest unknown name went";
+  EXPECT_EQ(message(login("abc_123")).rfind("密码错误次数过多", 0), 0u) << "the member's lock held";
 }
 
 // Pay passwords likewise: five wrong ones lock paying with a card; the pay-password reset lifts it.

@@ -8,6 +8,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "foundation/text.h"
 #include "foundation/url.h"
 #include "handlers/envelope.h"
 #include "member_store.h"
@@ -16,6 +17,12 @@
 namespace sample {
 
 namespace {
+
+// The longest comment and name of the member answered, in characters (UTF-16 units).
+constexpr std::size_t kMaxCommentLength = 500;
+constexpr std::size_t kMaxToUserNameLength = 64;
+
+Reply commentRefused(std::string_view message) { return Reply::json({{"msg", "error"}, {"message", message}}); }
 
 struct StoryCommentTable {
   std::mutex mu;
@@ -55,13 +62,17 @@ std::vector<StoryComment> storyComments(Store& store, const std::string& storyId
 // ended); the form's "userCode" is not taken.
 SAMPLE_ROUTE("POST", "/community/story/saveComment.html", [](Store& store, const Request& request) {
   const auto author = tokenMember(store, request);
-  if (!author) return Reply::json({{"msg", "error"}, {"message", "请先登录"}});
-  for (const char* key : {"storyId", "inputval"})
-    if (request.param(key).empty()) return Reply::json({{"msg", "error"}, {"message", "评论内容不完整"}});
+  if (!author) return commentRefused("请先登录");
+  const std::string storyId = request.param("storyId");
+  if (storyId.empty() || request.param("inputval").empty()) return commentRefused("评论内容不完整");
+  if (!isDigits(storyId)) return commentRefused("参数错误");
   StoryComment comment;
   comment.userCode = std::to_string(*author);
   comment.text = fnd::percentDecode(request.param("inputval")).value_or(request.param("inputval"));
   comment.toUserName = request.param("commentToUserName");
+  if (fnd::utf16Length(comment.text) > kMaxCommentLength ||
+      fnd::utf16Length(comment.toUserName) > kMaxToUserNameLength)
+    return commentRefused("内容过长");
   for (const auto& file : request.files)
     if (file.name == "commentImgs") ++comment.pictures;
   auto& table = storyCommentTable(store);
@@ -69,7 +80,7 @@ SAMPLE_ROUTE("POST", "/community/story/saveComment.html", [](Store& store, const
   SQLite::Statement insert(*table.db,
                            "insert into storyComments (storyId, userCode, text, toUserName, pictures) "
                            "values (?, ?, ?, ?, ?)");
-  insert.bind(1, request.param("storyId"));
+  insert.bind(1, storyId);
   insert.bind(2, comment.userCode);
   insert.bind(3, comment.text);
   insert.bind(4, comment.toUserName);

@@ -141,7 +141,7 @@ AftersaleStore::Outcome AftersaleStore::apply(std::int64_t mid, const Order& ord
   if (!item) return {std::nullopt, "商品不存在"};
   if (!order.paid) return {std::nullopt, "订单未支付，不能申请售后"};
   const std::string reason = fnd::trimWhitespaceAndNewlines(a.reason);
-  if (reason.empty()) return {std::nullopt, "请选择退款原因"};
+  if (reason.empty() || fnd::utf16Length(reason) > kMaxReason) return {std::nullopt, "请选择退款原因"};
   const std::string description = fnd::trimWhitespaceAndNewlines(a.description);
   if (description.empty()) return {std::nullopt, "请填写问题描述信息"};
   if (fnd::utf16Length(a.description) > kMaxDescription) return {std::nullopt, "文字长度不能超过200字"};

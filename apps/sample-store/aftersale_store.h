@@ -38,6 +38,7 @@ class AftersaleStore {
   static constexpr std::int64_t kFinishSeconds = 60;
   static constexpr std::size_t kMinDescription = 5;
   static constexpr std::size_t kMaxDescription = 200;  // UTF-16 code units, as the client counts
+  static constexpr std::size_t kMaxReason = 50;  // UTF-16 code units; the reasons offered are a few words
 
   // The store of the data folder, opened on first use.
   static AftersaleStore& of(Store& store);

@@ -1,6 +1,8 @@
 // Invoices and T码 at checkout: the member's stored VAT invoice details (echoed for the invoice
 // page and stored when a VAT invoice is confirmed) and the check of a T码 against the order's
 // goods. Every request needs the member's token in its "Authorization" header.
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,23 +32,35 @@ bool invoiceAlphanumeric(std::string_view text) {
   return true;
 }
 
+// The VAT details the request gives: the first value of each field it names (a field sent twice
+// gives no second value), so that the values checked are the values stored.
+fnd::Value vatDetailsOf(const Request& r) {
+  fnd::Value details = fnd::Value::object();
+  for (const auto& key : InvoiceStore::vatKeys()) {
+    const auto given = std::find_if(r.params.begin(), r.params.end(), [&](const auto& p) { return p.first == key; });
+    if (given != r.params.end()) details[key] = given->second;
+  }
+  return details;
+}
+
 // Why the store refuses the VAT details; none when it takes them.
-std::optional<std::string> vatRefusal(const Request& r) {
+std::optional<std::string> vatRefusal(const fnd::Value& details) {
+  auto field = [&](const std::string& key) { return details.value(key, std::string()); };
   for (const auto& key : InvoiceStore::vatKeys())
-    if (fnd::utf16Length(r.param(key)) > 200) return "发票信息过长";
-  const std::string title = r.param("invoiceTitle");
+    if (fnd::utf16Length(field(key)) > 200) return "发票信息过长";
+  const std::string title = field("invoiceTitle");
   if (title.empty() || fnd::utf16Length(title) > 100) return "发票抬头不能为空且不超过100字";
-  const std::string tax = r.param("taxPayerNumber");
+  const std::string tax = field("taxPayerNumber");
   if (!(tax.size() == 15 || tax.size() == 18 || tax.size() == 20) || !invoiceAlphanumeric(tax))
     return "纳税人识别号应为15、18或20位数字或字母";
   for (const char* key : {"registerAddress", "registerPhone", "bankName"})
-    if (r.param(key).empty()) return "请填写完整的开票信息";
-  const std::string account = r.param("bankCardNumber");
+    if (field(key).empty()) return "请填写完整的开票信息";
+  const std::string account = field("bankCardNumber");
   if (account.size() < 5 || !invoiceAllDigits(account)) return "银行账号应为数字";
-  const std::string mobile = r.param("receiptMobile");
+  const std::string mobile = field("receiptMobile");
   if (!mobile.empty() && (mobile.size() != 11 || mobile[0] != '1' || !invoiceAllDigits(mobile)))
     return "收票人手机号码不正确";
-  const std::string zipcode = r.param("receiptZipcode");
+  const std::string zipcode = field("receiptZipcode");
   if (!zipcode.empty() && (zipcode.size() != 6 || !invoiceAllDigits(zipcode))) return "邮政编码不正确";
   return std::nullopt;
 }
@@ -82,11 +96,8 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitInvoice.json", [](Store& store, c
     auto mid = tokenMember(store, r);
     if (!mid) return Reply::failure("请先登录");
     if (r.param("invoiceType") != "1") return Reply::failure("发票类型不正确");
-    if (auto refusal = vatRefusal(r)) return Reply::failure(*refusal);
-    fnd::Value details = fnd::Value::object();
-    for (const auto& key : InvoiceStore::vatKeys())
-      for (const auto& [k, v] : r.params)
-        if (k == key) details[key] = v;
+    const fnd::Value details = vatDetailsOf(r);
+    if (auto refusal = vatRefusal(details)) return Reply::failure(*refusal);
     InvoiceStore::of(store).storeVatDetails(*mid, details);
     return invoiceData(fnd::Value::object(), "保存成功");
   });

@@ -37,12 +37,13 @@ class SampleAftersaleTest : public StoreCopyTest {
         out.push_back(item["cOrderSn"].get<std::string>() + ":" + item["effectiveNumber"].get<std::string>());
     return out;
   }
-  fnd::Value apply(const std::string& orderSn, const std::string& description, const std::string& count = "1") {
+  fnd::Value apply(const std::string& orderSn, const std::string& description, const std::string& count = "1",
+                   const std::string& reason = "发错货") {
     return ask("POST", "submitOrderRepairs.json",
                {{"cOrderSn", orderSn + "01"},
                 {"count", count},
                 {"description", description},
-                {"reason", "发错货"},
+                {"reason", reason},
                 {"typeActual", "1"}},
                token_);
   }
@@ -75,8 +76,12 @@ TEST_F(SampleAftersaleTest, AnItemOpensOnceItsOrderIsPaidAndTakesOneApplication)
   EXPECT_GE(page["data"]["reason"].size(), 4u);
   EXPECT_EQ(page["data"]["imgUrl"].get<std::string>().rfind("http://127.0.0.1:", 0), 0u);
 
-  // The checks: a description past 200 units, a quantity not open, another member's order.
+  // The checks: a description past 200 units, a reason past 50, a quantity not open, another
+  // member's order.
   EXPECT_EQ(apply(paid, std::string(201, 'x'))["success"], 0);
+  std::string longReason;
+  for (int i = 0; i < 51; ++i) longReason += "因";
+  EXPECT_EQ(apply(paid, "压缩机不制冷", "1", longReason)["message"], "请选择退款原因");
   EXPECT_EQ(apply(paid, "压缩机不制冷", "2")["success"], 0);
   // A quantity is whole digits: "1e18" or "1.5" is no quantity (not 1).
   for (const char* count : {"1e18", "1.5", "+1", "1 "})

@@ -85,6 +85,22 @@ TEST_F(SampleInvoiceTest, TheStoreRefusesDetailsItCannotUse) {
   EXPECT_EQ(message(echo("not-a-token")), "请先登录");
 }
 
+// A field sent twice is checked and stored by its first value: a second one never reaches the
+// member's details.
+TEST_F(SampleInvoiceTest, ARepeatedFieldStoresTheValueThatWasChecked) {
+  auto details = validDetails();
+  details.emplace_back("invoiceTitle", std::string(10000, 'T'));
+  details.emplace_back("taxPayerNumber", "<script>alert(1)</script>");
+  ASSERT_EQ(submit(details, token_)["success"], 1);
+  const fnd::Value stored = echo(token_);
+  EXPECT_EQ(stored["data"]["invoiceTitle"], "青岛澜川电器有限公司");
+  EXPECT_EQ(stored["data"]["taxPayerNumber"], "91370200MA3C12345X");
+
+  auto badFirst = validDetails();
+  badFirst.insert(badFirst.begin(), {"taxPayerNumber", "<script>"});
+  EXPECT_EQ(message(submit(badFirst, token_)), "纳税人识别号应为15、18或20位数字或字母");
+}
+
 TEST_F(SampleInvoiceTest, TCodesAreCheckedAgainstTheOrdersGoods) {
   // 5001 and 5002 are refrigerators (2199 and 1299 yuan), 5006 a washing machine (2999).
   const fnd::Value accepted = verify(" tm50new", "5001", "1", token_);

@@ -253,6 +253,7 @@ const fnd::Value* CatalogueStore::listItem(std::int64_t productId) {
 }
 
 std::vector<std::int64_t> CatalogueStore::searchProducts(const std::string& keyword) {
+  if (characterCount(keyword) > kMaxKeywordLength) return {};
   std::vector<std::string> phrases, shortWords;
   for (const std::string& word : fnd::componentsSeparatedBy(keyword, " ")) {
     if (word.empty()) continue;

@@ -69,7 +69,10 @@ class CatalogueStore {
   // The ids of the products whose title or category holds every blank-separated word of the
   // keyword (letter case ignored), in id order, through the catalogue's full-text index (trigrams,
   // so a Chinese word is found inside a longer one; a word shorter than three characters, which
-  // has no trigram, is looked for in the indexed texts themselves).
+  // has no trigram, is looked for in the indexed texts themselves). A keyword of more than
+  // kMaxKeywordLength characters finds nothing: no title is near so long, and the index would
+  // take seconds over it.
+  static constexpr std::size_t kMaxKeywordLength = 100;
   std::vector<std::int64_t> searchProducts(const std::string& keyword);
 
   // The quantity in stock in a district (the product's own figure for a district it lists, else

@@ -228,4 +228,31 @@ TEST_F(CatalogueTest, KeywordsAreFoundThroughTheFullTextIndex) {
               fnd::intValue(std::string_view(page["data"][i].value("totalCommentCount", ""))));
 }
 
+// A keyword of more than 100 characters, longer than any title, finds nothing without asking the
+// index: a thousand short words made a query too deep for it, and a long word took it seconds.
+TEST_F(CatalogueTest, AnOverlongKeywordFindsNothing) {
+  auto times = [](const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string keyword;
+    bool found;
+  };
+  const Case cases[] = {
+      {"100 characters", times("冰箱 ", 33) + "冰", true},
+      {"101 characters", times("冰箱 ", 33) + "冰箱", false},
+      {"a thousand short words", times("冰 ", 1000), false},
+      {"a word of 20,000 characters", times("冰", 20000), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fnd::Value page = call("POST", "/community/mobileApp/searchJson.html", "", {{"searchKey", c.keyword}});
+    EXPECT_EQ(page["success"], 1) << page.dump().substr(0, 200);
+    EXPECT_EQ(page["totalCount"] > 0, c.found) << page.dump().substr(0, 200);
+  }
+}
+
 }  // namespace catalogue_search_test

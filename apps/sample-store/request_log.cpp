@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kPersonalWords[] = {"mobile",   "phone",    "address",  "consignee", "email",
                                                "contact",  "username", "nickname", "userid",    "bankcard",
-                                               "taxpayer", "idcard",   "realname"};
+                                               "taxpayer", "idcard",   "realname",  "birthday"};
 // Keys that are personal as a whole only: the arrival notice's contact name and e-mail ("emall",
 // as the client spells it), where a word inside a key would take in goods and region names too.
 constexpr std::string_view kPersonalKeys[] = {"name", "emall"};

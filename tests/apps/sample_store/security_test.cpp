@@ -581,8 +581,8 @@ TEST_F(SecurityTest, RequestsPastTheTextFieldBoundsAreRefusedBeforeTheirHandler)
 }
 
 // What a client sends stays on its request's log line: control characters escaped, each form
-// value cut to 200 bytes at a character's start; the arrival notice's name and e-mail are masked
-// while its region's names stay readable.
+// value cut to 200 bytes at a character's start; the arrival notice's name and e-mail and a
+// profile's birthday are masked while the region's names stay readable.
 TEST_F(SecurityTest, TheLogKeepsAClientsTextOnItsLineAndShort) {
   fnd::HttpClient::shared().setLogging(false);  // the store's lines only
   console().clear();
@@ -594,6 +594,7 @@ TEST_F(SecurityTest, TheLogKeepsAClientsTextOnItsLineAndShort) {
            {"provinceName", "山东\nGET /forged -> 200 (0 ms)\x1b[2J\xc2\x85"},
            {"cityName", longCity},
            {"regionName", "即墨"}});
+  request("POST", "/api/app/100/member/updateMember.json", {{"nickName", "小塔"}, {"birthday", "1990-01-02"}});
   const std::string log = console().text();
   fnd::HttpClient::shared().setLogging(true);
   EXPECT_EQ(log.find("\nGET /forged"), std::string::npos) << log;
@@ -601,7 +602,9 @@ TEST_F(SecurityTest, TheLogKeepsAClientsTextOnItsLineAndShort) {
   EXPECT_NE(log.find(" cityName=" + longCity.substr(0, 198) + "…(900 bytes) "), std::string::npos) << log;
   EXPECT_NE(log.find(" name=*** emall=*** "), std::string::npos) << log;
   EXPECT_NE(log.find(" regionName=即墨 "), std::string::npos) << log;
-  for (const char* personal : {"张三丰", "zhang@example.com"}) EXPECT_EQ(log.find(personal), std::string::npos) << log;
+  EXPECT_NE(log.find(" birthday=*** "), std::string::npos) << log;
+  for (const char* personal : {"张三丰", "zhang@example.com", "1990-01-02"})
+    EXPECT_EQ(log.find(personal), std::string::npos) << log;
 }
 
 // A data folder made before with looser modes is the owner's alone once a store opens it.

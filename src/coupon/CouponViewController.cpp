@@ -44,7 +44,8 @@ void CouponViewController::viewWillAppear(bool animated) {
 
 void CouponViewController::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
-  PPHudView::dismiss();
+  // Its own spinner only: a page pushed over this one may have shown the spinner since.
+  cover_.end();
 }
 
 void CouponViewController::addnavigationBarBtn() {
@@ -66,7 +67,7 @@ void CouponViewController::hiddenNavigationBarLine() {
 }
 
 void CouponViewController::requestMyCouponData() {
-  PPHudView::show();
+  cover_ = PPHudView::cover();
   auto& tools = NetWorkTools::sharedTools();
   tools.requestSerializer = NetWorkTools::customHeader();
   // Each appearance asks anew; the latest answer to arrive decides what the tabs show.
@@ -75,7 +76,7 @@ void CouponViewController::requestMyCouponData() {
       fnd::weakly(self<CouponViewController>(), [](auto page, std::optional<fnd::Value> reply, std::optional<fnd::Error>) {
         const bool ok = reply && reply->is_object() && fnd::boolValue(reply->value("success", fnd::Value(false)));
         if (!ok) {
-          PPHudView::dismiss();
+          page->cover_.end();
           Tools::alertWithMessage(kFailureText);
           const fnd::Value message =
               reply && reply->is_object() ? reply->value("message", fnd::Value("")) : fnd::Value("");
@@ -85,7 +86,7 @@ void CouponViewController::requestMyCouponData() {
         const fnd::Value& data = (*reply)["data"];
         page->dataDic_ = data.is_object() ? data : fnd::Value::object();
         page->configData();
-        PPHudView::dismiss();
+        page->cover_.end();
         page->setUpUI();
       }))));
 }

@@ -44,6 +44,7 @@ class CouponViewController : public ui::ViewController {
   fnd::Value dataDic_ = fnd::Value::object();
   std::shared_ptr<SegmentScrollView> segment_;
   fnd::Subscription request_;
+  fnd::Subscription cover_;  // the spinner while the lists load; it goes with the page's leaving
 };
 
 void registerCouponScreens();

@@ -91,6 +91,8 @@ TEST_F(MyCouponsTest, NoUnusedCouponShowsTheEmptyStateThatOpensTheEvents) {
   store.reply("GET", "/api/app/100/memberCoupon/getCanUseCoupons.json", R"({"success":1,"data":[]})");
   ui_.tap("去抢劵");
   ASSERT_TRUE(std::dynamic_pointer_cast<mall::CouponEventListController>(mineStack().topViewController()));
+  // Its spinner covers the window until its list has loaded.
+  ASSERT_TRUE(waitFor([&] { return !spinnerShown(); }));
   store.reply("GET", kListPath, listReply({{"unusedCoupons", coupons(1)}}));
   ui_.tap("返回");
   ASSERT_TRUE(waitFor([&] { return page->unUsedVc()->unusedCoupons().size() == 1; }));
@@ -99,6 +101,19 @@ TEST_F(MyCouponsTest, NoUnusedCouponShowsTheEmptyStateThatOpensTheEvents) {
   EXPECT_TRUE(page->unUsedVc()->tableView());
   EXPECT_TRUE(ui_.exists("更多活动可以领卷享受优惠"));
   EXPECT_FALSE(ui_.exists("去抢劵"));
+}
+
+// The events page opened from here keeps its first-load spinner while this page leaves the
+// screen: this page takes away only a spinner it showed itself.
+TEST_F(MyCouponsTest, LeavingForTheEventsPageKeepsTheEventsPagesSpinner) {
+  open({{"unusedCoupons", coupons(0)}, {"expiredCoupons", coupons(0)}, {"usedCoupons", coupons(0)}});
+  StoreReply held;
+  held.body = R"({"success":1,"data":[]})";
+  held.delaySeconds = 60;  // no answer within the test
+  store.reply("GET", "/api/app/100/memberCoupon/getCanUseCoupons.json", held);
+  ui_.tap("去抢劵");
+  ASSERT_TRUE(std::dynamic_pointer_cast<mall::CouponEventListController>(mineStack().topViewController()));
+  EXPECT_TRUE(spinnerShown());
 }
 
 TEST_F(MyCouponsTest, FailedLoadToastsAndKeepsWhatWasShown) {

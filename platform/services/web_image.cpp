@@ -1,7 +1,6 @@
 #include "services/web_image.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -393,24 +392,6 @@ void WebImageManager::diskCacheSize(std::function<void(std::uintmax_t bytes)> do
       if (done) done(bytes);
     });
   });
-}
-
-void WebImageManager::cleanDisk() {
-  const auto folder = diskCacheFolder();
-  if (folder.empty()) return;
-  impl_->files.runAndWait([folder] {
-    std::error_code ec;
-    const auto expired = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 7);
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-      if (entry.is_regular_file(ec) && entry.last_write_time(ec) < expired) std::filesystem::remove(entry.path(), ec);
-  });
-}
-
-void WebImageManager::clearDisk() {
-  const auto folder = diskCacheFolder();
-  if (folder.empty()) return;
-  impl_->diskGeneration.fetch_add(1);
-  impl_->files.runAndWait([folder] { removeFolder(folder); });
 }
 
 void WebImageManager::clearDisk(std::function<void()> done) {

@@ -57,12 +57,8 @@ class WebImageManager {
   // pictures still being written included); `done` gets it on the main loop. A screen asks this
   // way: a large cache takes long to count.
   void diskCacheSize(std::function<void(std::uintmax_t bytes)> done);
-  // Removes the files older than a week (by their last write): the expired ones. Returns once done.
-  void cleanDisk();
-  // Removes every file, with the writes still queued. Returns once done.
-  void clearDisk();
-  // The same on the cache's file thread, without waiting; `done` runs on the main loop once the
-  // files are gone.
+  // Removes every file, with the writes still queued, on the cache's file thread without waiting;
+  // `done` runs on the main loop once the files are gone.
   void clearDisk(std::function<void()> done);
   // Returns once the file work queued so far has been done.
   void waitForFiles();

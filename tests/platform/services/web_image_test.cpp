@@ -2,7 +2,6 @@
 // shared fetches, loads that end with their view, and the memory and disk caches.
 #include "services/web_image.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -187,25 +186,13 @@ TEST_F(WebImageTest, FetchedPicturesAreKeptOnDiskForALaterRunUntilCleared) {
   ASSERT_NE(load(store.url("/p/a.png")), nullptr);
   EXPECT_EQ(store.count(), sent + 1);
 
-  manager().clearDisk();
+  bool cleared = false;
+  manager().clearDisk([&] { cleared = true; });
   manager().clearMemory();
+  ASSERT_TRUE(waitFor([&] { return cleared; }));
   EXPECT_EQ(manager().diskCacheSize(), 0u);
   store.reply("GET", "/p/a.png", "", 404);
   EXPECT_EQ(load(store.url("/p/a.png")), nullptr);
-}
-
-TEST_F(WebImageTest, CleaningRemovesOnlyFilesOlderThanAWeek) {
-  const auto folder = home() / "images";
-  std::filesystem::create_directories(folder);
-  manager().setDiskCacheFolder(folder);
-  std::ofstream(folder / "old") << "x";
-  std::ofstream(folder / "recent") << "y";
-  const auto now = std::filesystem::file_time_type::clock::now();
-  std::filesystem::last_write_time(folder / "old", now - std::chrono::hours(24 * 7 + 1));
-  std::filesystem::last_write_time(folder / "recent", now - std::chrono::hours(24 * 7 - 1));
-  manager().cleanDisk();
-  EXPECT_FALSE(std::filesystem::exists(folder / "old"));
-  EXPECT_TRUE(std::filesystem::exists(folder / "recent"));
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ class ProgressHUD : public ui::View {
   bool removeFromSuperViewOnHide = false;
   // Runs once the HUD has finished hiding.
   std::function<void()> completionBlock;
+  // A part of the HUD (its own coordinates) whose touches reach the views under it; none by
+  // default, so the HUD takes every touch over the view it covers.
+  ui::Rect uncovered;
 
   void show(bool animated);
   void hide(bool animated);
@@ -60,6 +63,7 @@ class ProgressHUD : public ui::View {
   ui::Label& detailsLabel() { return *details_; }
 
   void layoutSubviews() override;
+  bool pointInside(ui::Point p) const override { return ui::View::pointInside(p) && !uncovered.contains(p); }
   std::string kindName() const override { return "HUD"; }
 
  private:

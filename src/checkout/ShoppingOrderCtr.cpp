@@ -446,7 +446,9 @@ void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
 void ShoppingOrderCtr::requestCardList() {
   auto windows = ui::Application::shared().windows();
   if (!windows.empty()) {
-    std::weak_ptr<sdk::ProgressHUD> hud = sdk::ProgressHUD::showHUDAddedTo(*windows.front(), true);
+    auto shown = sdk::ProgressHUD::showHUDAddedTo(*windows.front(), true);
+    shown->uncovered = barArea();  // the window's own coordinates: the person can go back
+    std::weak_ptr<sdk::ProgressHUD> hud = shown;
     showCover(fnd::Subscription([hud] {
       if (auto shown = hud.lock()) shown->hide(true);
     }));

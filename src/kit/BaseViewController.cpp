@@ -44,7 +44,14 @@ void BaseViewController::viewWillDisappear(bool animated) {
   hideCover();
 }
 
-void BaseViewController::showCover() { showCover(PPHudView::cover()); }
+void BaseViewController::showCover() { showCover(PPHudView::cover(barArea())); }
+
+ui::Rect BaseViewController::barArea() const {
+  auto* navigation = navigationController();
+  if (!navigation || navigation->isNavigationBarHidden() || !navigation->navigationBar().window()) return {};
+  const ui::Rect bar = navigation->navigationBar().frameInWindow();
+  return ui::Rect(0, 0, bar.maxX(), bar.maxY());
+}
 
 std::shared_ptr<ui::Button> backChevronButton() {
   const double screenWidth = ui::Screen::main().bounds().width();

@@ -54,10 +54,14 @@ class BaseViewController : public ui::ViewController {
   // A cover over the whole window while the page waits for the store: the shared spinner
   // (PPHudView), or any cover given by what takes it away. It goes with hideCover(), when the page
   // leaves the screen or with the page, so that it never outlives the page; a later cover
-  // replaces it, and a spinner shown since for someone else stays.
+  // replaces it, and a spinner shown since for someone else stays. The shared spinner leaves the
+  // page's bar (barArea) to touches: the person can go back while the store is slow.
   void showCover();
   void showCover(fnd::Subscription cover) { cover_ = std::move(cover); }
   void hideCover() { cover_.end(); }
+  // The window's top down to the bottom of the page's navigation bar (the status bar and the bar);
+  // empty when the page shows no bar.
+  ui::Rect barArea() const;
 
   // A 44 × 44 "返回" button with "Back Chevron" after a fixed space of 4, for a screen that is not
   // the first of its stack.

@@ -17,15 +17,19 @@ PPHudView& PPHudView::sharedHud() {
 void PPHudView::show() { sharedHud().showHud(); }
 void PPHudView::dismiss() { sharedHud().removeHudUI(); }
 
-fnd::Subscription PPHudView::cover() {
+fnd::Subscription PPHudView::cover(ui::Rect uncovered) {
   show();
+  sharedHud().uncovered_ = uncovered;
   return fnd::Subscription([showing = sharedHud().showings_] {
     if (sharedHud().showings_ == showing) dismiss();
   });
 }
 
+bool PPHudView::pointInside(ui::Point p) const { return ui::View::pointInside(p) && !uncovered_.contains(p); }
+
 void PPHudView::showHud() {
   ++showings_;
+  uncovered_ = {};
   if (auto window = ui::Application::shared().keyWindow()) window->addSubview(shared());
   makeHudUI();
 }

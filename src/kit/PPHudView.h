@@ -20,8 +20,9 @@ class PPHudView : public ui::View {
   static void show();
   static void dismiss();
   // show(), for one owner: ending the subscription dismisses the spinner unless it was shown
-  // again since (for someone else).
-  [[nodiscard]] static fnd::Subscription cover();
+  // again since (for someone else). Touches in `uncovered` (window coordinates: the owner's
+  // navigation bar) reach the views under the spinner, so that its page can still be left.
+  [[nodiscard]] static fnd::Subscription cover(ui::Rect uncovered = {});
 
   // Adds the view to the key window and builds a fresh box.
   void showHud();
@@ -36,9 +37,11 @@ class PPHudView : public ui::View {
   std::shared_ptr<ui::Label> hudLabel;
 
   std::string kindName() const override { return "Hud"; }
+  bool pointInside(ui::Point p) const override;
 
  private:
   std::uint64_t showings_ = 0;
+  ui::Rect uncovered_;  // of the current showing
 };
 
 }  // namespace mall

@@ -84,6 +84,14 @@ class OrderPageTest : public SessionTest {
     store.reply("GET", kPageInfo, envelope(info));
     return openWithReply(inputs);
   }
+  // The page, with the store holding back its answer for the gift cards.
+  std::shared_ptr<ShoppingOrderCtr> openWithGiftCardsHeld() {
+    StoreReply held;
+    held.body = envelope(fnd::Value::array());
+    held.delaySeconds = 60;  // no answer within the test
+    store.reply("GET", "/api/app/100/memberGiftcard/getPayMemberGiftcardList.json", held);
+    return open(pageInfo());
+  }
   std::shared_ptr<ShoppingOrderCtr> openWithReply(ShoppingOrderRoute route) {
     if (route.id_numArray.empty() && route.goodsInfoArray.empty())
       route = {.goodsInfoArray = cartRows({{"1001", "2"}, {"1002", "1"}}), .isBook = route.isBook};
@@ -388,17 +396,25 @@ TEST_F(OrderPageTest, TheCardListIsToldOfALastChoiceOnlyWhenOneWasMade) {
 
 // The spinner over the window while the gift cards load goes with the order page, and only it.
 TEST_F(OrderPageTest, TheGiftCardSpinnerGoesWithThePage) {
-  StoreReply held;
-  held.body = envelope(fnd::Value::array());
-  held.delaySeconds = 60;  // no answer within the test
-  store.reply("GET", "/api/app/100/memberGiftcard/getPayMemberGiftcardList.json", held);
-  auto page = open(pageInfo());
+  auto page = openWithGiftCardsHeld();
   ui::View& window = *ui::Application::shared().windows().front();
   auto other = sdk::ProgressHUD::showHUDAddedTo(window, false);
   ui_.selectRow(*page->tableView, {ShoppingOrderCtr::GiftCardSection, 0});
   EXPECT_EQ(sdk::ProgressHUD::HUDsForView(window).size(), 2u);
   ui_.navigation()->popToRootViewControllerAnimated(false);
   EXPECT_EQ(sdk::ProgressHUD::HUDsForView(window), std::vector<std::shared_ptr<sdk::ProgressHUD>>{other});
+}
+
+// While the gift cards load, the page's content is covered but "返回" leaves the page.
+TEST_F(OrderPageTest, TheGiftCardSpinnerLeavesTheBackButtonInReach) {
+  auto page = openWithGiftCardsHeld();
+  ui::View& window = *ui::Application::shared().windows().front();
+  ui_.selectRow(*page->tableView, {ShoppingOrderCtr::GiftCardSection, 0});
+  ASSERT_EQ(sdk::ProgressHUD::HUDsForView(window).size(), 1u);
+  EXPECT_EQ(ui::tap(window, {20, 600}), sdk::ProgressHUD::HUDsForView(window).front()) << "the content is covered";
+  ui_.tap("返回");
+  EXPECT_NE(ui_.navigation()->viewControllers().back(), page);
+  EXPECT_TRUE(sdk::ProgressHUD::HUDsForView(window).empty());
 }
 
 TEST_F(OrderPageTest, AReloadAfterAnAddressChangeKeepsTheShoppersChoicesButDropsTheTCode) {

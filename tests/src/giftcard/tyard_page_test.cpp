@@ -124,15 +124,16 @@ TEST_F(TYardPageTest, ARefusedOrLostCheckKeepsThePageAndTheCode) {
   }
 }
 
-// The spinner over the window while the store checks the code goes with the page: popped before
-// the answer, it leaves the page below free to take taps.
+// The spinner over the window while the store checks the code goes with the page: "返回" still
+// leaves the page before the answer, which leaves the page below free to take taps.
 TEST_F(TYardPageTest, TheCheckingSpinnerGoesWithThePage) {
   store.reply("POST", kVerifyPath, slowTYardReply(R"({"success":1})", 60));  // no answer within the test
   auto page = openTYard(order_);
   submit(*page, "TM50NEW");
   auto& spinner = mall::PPHudView::sharedHud();
   EXPECT_NE(spinner.window(), nullptr);
-  nav_->popToRootViewControllerAnimated(false);
+  ui_.tap("返回");
+  EXPECT_NE(nav_->viewControllers().back(), page);
   EXPECT_EQ(spinner.superview(), nullptr);
 }
 

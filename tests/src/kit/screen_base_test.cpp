@@ -128,6 +128,29 @@ TEST_F(ScreenBaseTest, APagesCoverGoesWhenItLeavesTheScreenAndLeavesALaterOne) {
   EXPECT_EQ(spinner.superview(), nullptr);
 }
 
+// While a page waits under its cover, its bar stays in reach: "返回" leaves the page and takes the
+// cover with it. The rest of the window is covered; a spinner shown for no page covers it all.
+TEST_F(ScreenBaseTest, APagesCoverLeavesItsBarInReach) {
+  auto& spinner = mall::PPHudView::sharedHud();
+  auto page = pushedInTabs();
+  auto button = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(0, 100, 375, 200));
+  int taps = 0;
+  button->addTarget(page.get(), [&](ui::Control&) { ++taps; }, ui::ControlEvent::TouchUpInside);
+  page->view()->addSubview(button);
+  page->showCover();
+  ui_.tap(button);
+  EXPECT_EQ(taps, 0) << "the page's content is covered";
+  mall::PPHudView::show();
+  ui_.tap("返回");
+  EXPECT_EQ(ui_.navigation()->viewControllers().size(), 2u) << "a spinner for no page covers the bar too";
+  mall::PPHudView::dismiss();
+
+  page->showCover();
+  ui_.tap("返回");
+  EXPECT_EQ(ui_.navigation()->viewControllers().size(), 1u);
+  EXPECT_EQ(spinner.superview(), nullptr);
+}
+
 TEST_F(ScreenBaseTest, TheMoreMenuIsBuiltOnceAndItsCartRowGoesToTheCartTab) {
   auto page = pushedInTabs();
   const std::vector<std::string> images{"ic-Ellipse.png", "IC-CAR.png", "ic-home.png"};

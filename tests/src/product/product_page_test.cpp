@@ -66,8 +66,8 @@ TEST_F(ProductPageTest, ARefusedProductShowsTheMessageAndClosesThePage) {
   EXPECT_TRUE(ui_.window()->isUserInteractionEnabled());
 }
 
-// The spinner over the window while the product loads goes with the page: popped while the store
-// holds the answer back, the page leaves the one below free to take taps.
+// The spinner over the window while the product loads goes with the page: while the store holds
+// the answer back, "返回" still leaves the page, which leaves the one below free to take taps.
 TEST_F(ProductPageTest, TheLoadingSpinnerGoesWithThePage) {
   StoreReply held;
   held.body = goods();
@@ -76,7 +76,9 @@ TEST_F(ProductPageTest, TheLoadingSpinnerGoesWithThePage) {
   openProduct(false);
   auto& spinner = mall::PPHudView::sharedHud();
   EXPECT_EQ(spinner.window(), ui_.window().get());
-  ui_.navigation()->popToRootViewControllerAnimated(false);
+  const auto page = ui_.navigation()->viewControllers().back();
+  ui_.tap("返回");
+  EXPECT_NE(ui_.navigation()->viewControllers().back(), page);
   EXPECT_EQ(spinner.superview(), nullptr);
 }
 

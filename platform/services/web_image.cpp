@@ -1,6 +1,7 @@
 #include "services/web_image.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -50,8 +51,32 @@ void writeCacheFile(const std::filesystem::path& path, const std::string& url, c
   if (ec) std::filesystem::remove(temporary, ec);
 }
 
-// The picture's bytes of the cache file of `url`, if it is there and is that address's.
+// A cache file written longer ago than this has expired: it is not read (the picture is fetched
+// and written again), and the sweep that follows the folder's opening removes it.
+constexpr auto kMaxFileAge = std::chrono::hours(24 * 7);
+// The sweep waits for the launch's own pictures first.
+constexpr double kSweepDelaySeconds = 60;
+
+bool expired(const std::filesystem::path& path, std::filesystem::file_time_type now) {
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(path, ec);
+  return !ec && written < now - kMaxFileAge;
+}
+
+// Removes the folder's expired files (pictures, and any write left half done by a crash).
+void removeExpiredFiles(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::vector<std::filesystem::path> old;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (entry.is_regular_file(ec) && expired(entry.path(), now)) old.push_back(entry.path());
+  for (const auto& path : old) std::filesystem::remove(path, ec);
+}
+
+// The picture's bytes of the cache file of `url`, if it is there, is that address's and has not
+// expired.
 std::optional<std::vector<std::uint8_t>> readCacheFile(const std::filesystem::path& path, const std::string& url) {
+  if (expired(path, std::filesystem::file_time_type::clock::now())) return std::nullopt;
   auto bytes = fnd::Sandbox::readFile(path);
   if (!bytes || bytes->size() <= url.size() || bytes->compare(0, url.size(), url) != 0 || (*bytes)[url.size()] != '\n')
     return std::nullopt;
@@ -352,8 +377,19 @@ void WebImageManager::clearMemory() {
 }
 
 void WebImageManager::setDiskCacheFolder(std::filesystem::path folder) {
-  std::lock_guard lock(impl_->mu);
-  impl_->diskFolder = std::move(folder);
+  {
+    std::lock_guard lock(impl_->mu);
+    impl_->diskFolder = folder;
+  }
+  if (folder.empty()) return;
+  fnd::dispatch::after(kSweepDelaySeconds, [weak = std::weak_ptr<Impl>(impl_), folder = std::move(folder)] {
+    auto impl = weak.lock();
+    if (!impl) return;
+    std::unique_lock lock(impl->mu);
+    if (impl->diskFolder != folder) return;  // set again since: that setting sweeps
+    lock.unlock();
+    impl->files.post([folder] { removeExpiredFiles(folder); });
+  });
 }
 
 std::filesystem::path WebImageManager::diskCacheFolder() const {

@@ -49,7 +49,9 @@ class WebImageManager {
   // Forgets the cached pictures.
   void clearMemory();
   // Once a folder is set, fetched pictures are also kept there as files, one per address, and read
-  // from there before fetching again; their bytes and their removal. No folder: memory only.
+  // from there before fetching again; their bytes and their removal. No folder: memory only. A
+  // file expires a week after it was written: it is fetched again, and a minute after the folder
+  // is set the expired files are removed on the file thread. No size bound.
   void setDiskCacheFolder(std::filesystem::path folder);
   std::filesystem::path diskCacheFolder() const;
   std::uintmax_t diskCacheSize() const;

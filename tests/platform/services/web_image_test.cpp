@@ -2,9 +2,12 @@
 // shared fetches, loads that end with their view, and the memory and disk caches.
 #include "services/web_image.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "foundation/http_client.h"
@@ -193,6 +196,49 @@ TEST_F(WebImageTest, FetchedPicturesAreKeptOnDiskForALaterRunUntilCleared) {
   EXPECT_EQ(manager().diskCacheSize(), 0u);
   store.reply("GET", "/p/a.png", "", 404);
   EXPECT_EQ(load(store.url("/p/a.png")), nullptr);
+}
+
+// A cache file written more than a week ago has expired: the picture is fetched again and its
+// file written afresh. A minute after the folder is set, the expired files are removed (a write
+// a crash left half done too), the others kept.
+TEST_F(WebImageTest, CacheFilesExpireAfterAWeek) {
+  namespace fs = std::filesystem;
+  const auto folder = home() / "images";
+  manager().setDiskCacheFolder(folder);
+  picture("/p/old.png", 4, 3);
+  picture("/p/new.png", 2, 2);
+  ASSERT_NE(load(store.url("/p/old.png")), nullptr);
+  ASSERT_NE(load(store.url("/p/new.png")), nullptr);
+  manager().waitForFiles();
+  const auto fileOf = [&](const std::string& path) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      std::string first;
+      std::getline(std::ifstream(entry.path()), first);
+      if (first == store.url(path)) return entry.path();
+    }
+    return fs::path();
+  };
+  const auto now = fs::file_time_type::clock::now();
+  const auto days = [&](int n) { return now - std::chrono::hours(24 * n); };
+  fs::last_write_time(fileOf("/p/old.png"), days(8));
+
+  manager().clearMemory();
+  const auto sent = store.count();
+  ASSERT_NE(load(store.url("/p/old.png")), nullptr);
+  EXPECT_EQ(store.count(), sent + 1) << "expired: fetched again";
+  manager().waitForFiles();
+  EXPECT_GT(fs::last_write_time(fileOf("/p/old.png")), days(1)) << "written afresh";
+
+  fs::last_write_time(fileOf("/p/new.png"), days(8));
+  std::ofstream(folder / "half.img.tmp") << "x";
+  fs::last_write_time(folder / "half.img.tmp", days(9));
+  std::ofstream(folder / "young.img") << "x";
+  fs::last_write_time(folder / "young.img", days(6));
+  advance(61);
+  manager().waitForFiles();
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{fileOf("/p/old.png").filename().string(), "young.img"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "home/FlashSaleBlock.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "services/analytics.h"
@@ -123,7 +124,10 @@ void ThreePieceView::stopTimerCountDown() {
 }
 
 void ThreePieceView::tick() {
-  const double t = end_.secondsLeft();
+  // A deadline of any size from the store still splits into whole numbers: days beyond this
+  // bound would not convert.
+  constexpr double kLongestCount = 1e15;
+  const double t = std::min(end_.secondsLeft(), kLongestCount);
   if (t <= 0) {
     stopTimerCountDown();
     showBoxes(0, 0, 0, 0);

@@ -69,6 +69,13 @@ TEST_F(HomeHeaderTest, CountdownShowsWholeUnitsAndStopsAtZero) {
     EXPECT_FALSE(block->isCounting());
     EXPECT_EQ(boxes(*block), (std::vector<std::string>{"00", "00", "00", "00"}));
   }
+  // A deadline too far for the boxes still counts, with a day count of many digits.
+  for (const Value& deadline : {Value("1e300"), Value("inf")}) {
+    auto block = ui::make<ThreePieceView>(ui::Rect{0, 0, 375, 175});
+    block->setLeftModel(promotion(deadline));
+    EXPECT_TRUE(block->isCounting());
+    EXPECT_EQ(boxes(*block).front(), "11574074074");
+  }
 }
 
 TEST_F(HomeHeaderTest, ARunningCountIgnoresANewDeadlineUntilItEnds) {

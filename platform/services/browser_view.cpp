@@ -566,20 +566,24 @@ void BrowserView::dialogClosed(std::uint64_t generation) {
   });
 }
 
-void BrowserView::pageLog(const std::string& line) {
+bool BrowserView::PerSecond::admit(int limit, const char* droppedText) {
   const double now = fnd::RunLoop::main().now();
-  if (now - logSecond_ >= 1) {
-    if (logDropped_ > 0) fnd::log("web page: " + std::to_string(logDropped_) + " more log lines of the page left out");
-    logSecond_ = now;
-    logLines_ = 0;
-    logDropped_ = 0;
+  if (now - second >= 1) {
+    if (dropped > 0) fnd::log("web page: " + std::to_string(dropped) + " more " + droppedText + " left out");
+    second = now;
+    used = 0;
+    dropped = 0;
   }
-  if (logLines_ >= kMaxLogLinesPerSecond) {
-    ++logDropped_;
-    return;
+  if (used >= limit) {
+    ++dropped;
+    return false;
   }
-  ++logLines_;
-  fnd::log(line);
+  ++used;
+  return true;
+}
+
+void BrowserView::pageLog(const std::string& line) {
+  if (logLines_.admit(kMaxLogLinesPerSecond, "log lines of the page")) fnd::log(line);
 }
 
 void BrowserView::installPageSurface() {
@@ -670,6 +674,8 @@ void BrowserView::installPageSurface() {
   s.defineNative("post", [weak, generation](const std::vector<fnd::Value>& args) -> fnd::Value {
     auto self = weak.lock();
     if (!self || args.empty() || !args[0].is_string()) return nullptr;
+    // A page posting in a loop would queue work for the main loop without end.
+    if (!self->messages_.admit(kMaxMessagesPerSecond, "messages of the page to the app")) return nullptr;
     ScriptMessage message{args[0].get<std::string>(), args.size() > 1 ? args[1] : fnd::Value(nullptr),
                           self->url_.value_or(""), true};
     fnd::dispatch::main([weak, generation, message = std::move(message)] {

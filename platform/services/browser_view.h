@@ -68,6 +68,8 @@ inline constexpr int kMaxDialogsInRow = 3;
 inline constexpr double kDialogRowSeconds = 1;
 // Console and script error lines a page may write per second; the rest are counted, not written.
 inline constexpr int kMaxLogLinesPerSecond = 20;
+// Messages a page may post to the app's handlers per second; the rest are counted and dropped.
+inline constexpr int kMaxMessagesPerSecond = 20;
 
 enum class NavigationType : int {
   LinkActivated = 0,
@@ -250,10 +252,16 @@ class BrowserView : public ui::View {
   int dialogsInRow_ = 0;
   double lastDialogEnd_ = -std::numeric_limits<double>::infinity();
   bool dialogsSuppressed_ = false;
-  // The page's log lines in the current second.
-  double logSecond_ = -std::numeric_limits<double>::infinity();
-  int logLines_ = 0;
-  int logDropped_ = 0;
+  // What a page may do so many times a second: the rest is counted, and the count logged once a
+  // later second admits again.
+  struct PerSecond {
+    double second = -std::numeric_limits<double>::infinity();
+    int used = 0;
+    int dropped = 0;
+    // True while the current second (loop time) has room; `dropped` names what is left out.
+    bool admit(int limit, const char* droppedText);
+  };
+  PerSecond logLines_, messages_;
   std::vector<std::string> history_;
   std::size_t historyIndex_ = 0;
   std::shared_ptr<ui::ScrollView> content_;

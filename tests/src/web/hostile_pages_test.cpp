@@ -288,6 +288,18 @@ TEST_F(HostilePagesTest, AnAlertLoopShowsAFewAlertsAndTheAppAnswers) {
   figures("alert loop (" + std::to_string(dismissals) + " dismissals)", answer, pulse);
 }
 
+// A page that posts to the app in a loop has a few messages a second taken and the rest dropped:
+// before, each queued a task for the main loop (a million in the script's two seconds), whose
+// prompts then held the loop for most of a minute.
+TEST_F(HostilePagesTest, AMessageFloodIsCutToAFewASecondAndTheAppAnswers) {
+  circlePage("<p>消息</p><script>for (;;) webkit.messageHandlers.qvk.postMessage({method: 'device_shake'});</script>");
+  Pulse pulse;
+  openCircle();
+  ASSERT_TRUE(waitFor([&] { return console().text().find("more messages of the page to the app left out") != std::string::npos; }, 30));
+  const double answer = tapMine();
+  figures("message flood", answer, pulse);
+}
+
 TEST_F(HostilePagesTest, BusyTimersTakeABoundedShareShownLessHiddenAndLogLittle) {
   circlePage(R"(<p>忙</p><script>
       var busy = 0;

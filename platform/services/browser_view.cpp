@@ -586,6 +586,21 @@ void BrowserView::pageLog(const std::string& line) {
   if (logLines_.admit(kMaxLogLinesPerSecond, "log lines of the page")) fnd::log(line);
 }
 
+void BrowserView::navigateAfterScript(std::uint64_t generation, std::optional<std::string> target) {
+  scriptNavigation_ = ScriptNavigation{generation, std::move(target)};
+  if (scriptNavigationPosted_) return;
+  scriptNavigationPosted_ = true;
+  fnd::dispatch::main([weak = std::weak_ptr<BrowserView>(std::static_pointer_cast<BrowserView>(shared_from_this()))] {
+    auto page = weak.lock();
+    if (!page) return;
+    page->scriptNavigationPosted_ = false;
+    auto asked = std::exchange(page->scriptNavigation_, std::nullopt);
+    if (!asked || asked->generation != page->generation_) return;  // asked by a page since replaced
+    if (asked->target) page->startNavigation(fnd::HttpRequest("GET", *asked->target), NavigationType::Other);
+    else page->reload();
+  });
+}
+
 void BrowserView::installPageSurface() {
   std::weak_ptr<BrowserView> weak = std::static_pointer_cast<BrowserView>(shared_from_this());
   const std::uint64_t generation = generation_;
@@ -600,19 +615,11 @@ void BrowserView::installPageSurface() {
   s.defineNative("navigate", [weak, generation](const std::vector<fnd::Value>& args) -> fnd::Value {
     auto self = weak.lock();
     if (!self || args.empty() || !args[0].is_string() || !self->url_) return nullptr;
-    const std::string target = resolveURL(*self->url_, args[0].get<std::string>());
-    // A script's navigation starts once the script has run, as a browser does.
-    fnd::dispatch::main([weak, generation, target] {
-      auto page = weak.lock();
-      if (page && page->generation_ == generation) page->startNavigation(fnd::HttpRequest("GET", target), NavigationType::Other);
-    });
+    self->navigateAfterScript(generation, resolveURL(*self->url_, args[0].get<std::string>()));
     return nullptr;
   });
   s.defineNative("reload", [weak, generation](const std::vector<fnd::Value>&) -> fnd::Value {
-    fnd::dispatch::main([weak, generation] {
-      auto page = weak.lock();
-      if (page && page->generation_ == generation) page->reload();
-    });
+    if (auto self = weak.lock()) self->navigateAfterScript(generation, std::nullopt);
     return nullptr;
   });
   s.defineNative("timer", [weak, generation](const std::vector<fnd::Value>& args) -> fnd::Value {

@@ -188,6 +188,10 @@ class BrowserView : public ui::View {
 
   bool decide(const fnd::HttpRequest& request, NavigationType type);
   void startNavigation(fnd::HttpRequest request, NavigationType type);
+  // A navigation asked by a script of the page of `generation` (a reload when it names no
+  // address), started once the script has run; a later ask replaces it, as in a browser, so a
+  // script asking in a loop starts one.
+  void navigateAfterScript(std::uint64_t generation, std::optional<std::string> target);
   // The page's reply arrived: parsed off the main loop, then committed.
   void receive(std::string url, NavigationType type, fnd::HttpResponse response);
   void commit(const std::string& url, NavigationType type, HtmlDocument document);
@@ -267,6 +271,12 @@ class BrowserView : public ui::View {
   std::shared_ptr<ui::ScrollView> content_;
   std::vector<std::pair<std::size_t, std::shared_ptr<ui::View>>> blockViews_;  // block index, its view
   std::uint64_t generation_ = 0;  // bumps at every commit; late timers of an old page do nothing
+  struct ScriptNavigation {
+    std::uint64_t generation = 0;
+    std::optional<std::string> target;  // none: a reload
+  };
+  std::optional<ScriptNavigation> scriptNavigation_;  // the last one asked, until started
+  bool scriptNavigationPosted_ = false;
 };
 
 }  // namespace sdk

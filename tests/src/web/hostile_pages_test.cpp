@@ -300,6 +300,31 @@ TEST_F(HostilePagesTest, AMessageFloodIsCutToAFewASecondAndTheAppAnswers) {
   figures("message flood", answer, pulse);
 }
 
+// A script that navigates or reloads in a loop starts one navigation once it has run, the last
+// one asked, as a browser does: before, each ask queued a start of its own (a reload loop held the
+// main loop for minutes and took a gigabyte and more).
+TEST_F(HostilePagesTest, AScriptNavigatingInALoopStartsOneNavigation) {
+  StoreReply next;
+  next.contentType = "text/html;charset=UTF-8";
+  next.body = "<html><head><title>下一页</title></head><body><p>到了</p></body></html>";
+  store.reply("GET", "/community/next.html", next);
+  circlePage("<p>跳</p><script>for (;;) location.href = '/community/next.html';</script>");
+  Pulse pulse;
+  auto& page = openCircle();
+  ASSERT_TRUE(waitFor([&] { return page.title() == "下一页"; }, 30));
+  EXPECT_EQ(store.count("GET", "/community/next.html"), 1u);
+  figures("navigation loop", tapMine(), pulse);
+}
+
+// A page reloading itself in a loop reloads once per run of its script.
+TEST_F(HostilePagesTest, AScriptReloadingInALoopReloadsOnceARun) {
+  circlePage("<p>又来</p><script>for (;;) location.reload();</script>");
+  Pulse pulse;
+  openCircle();
+  ASSERT_TRUE(waitFor([&] { return store.count("GET", "/community/Circle/CircleIndex.html") >= 2; }, 60));
+  figures("reload loop", tapMine(), pulse);
+}
+
 TEST_F(HostilePagesTest, BusyTimersTakeABoundedShareShownLessHiddenAndLogLittle) {
   circlePage(R"(<p>忙</p><script>
       var busy = 0;

@@ -18,8 +18,12 @@ constexpr int kWheelRowsAround = 2;
 // One visible row of a wheel: its title, and what a tap on it does (nothing for the selected one).
 class WheelRowControl : public Control {
  public:
-  WheelRowControl(Rect frame, std::string title, std::function<void()> pick)
-      : Control(frame), title_(std::move(title)), pick_(std::move(pick)) {}
+  WheelRowControl(Rect frame, std::string title, double target, std::function<void()> pick)
+      : Control(frame), laid_(frame), title_(std::move(title)), target_(target), pick_(std::move(pick)) {}
+  // True when it is the row that `title` and `target` (what a tap picks) would make at `frame`.
+  bool shows(const Rect& frame, const std::string& title, double target, bool picks) const {
+    return laid_ == frame && title_ == title && target_ == target && static_cast<bool>(pick_) == picks;
+  }
   std::string kindName() const override { return "Row"; }
   std::optional<std::string> renderText() const override { return quotedText(title_) + (pick_ ? "" : " ✓"); }
   bool isTappable() const override { return pick_ && Control::isTappable(); }
@@ -32,7 +36,9 @@ class WheelRowControl : public Control {
   }
 
  private:
+  Rect laid_;
   std::string title_;
+  double target_;
   std::function<void()> pick_;
 };
 
@@ -41,23 +47,37 @@ struct WheelColumn {
   struct Row {
     int offset;  // from the selected row
     std::string title;
+    double target;               // what the row stands for: its index, or its instant
     std::function<void()> pick;  // empty for the selected row
   };
   std::vector<Row> rows;
 };
 
 // Replaces the row views in `shown` with those of `columns`, the selected rows across the middle
-// of `wheel`.
+// of `wheel`. Rows that are already as they would be made stay: a screen rendered again (which
+// lays the wheel out again) keeps the row views its numbers refer to.
 void layWheelRows(View& wheel, std::vector<std::shared_ptr<View>>& shown, const std::vector<WheelColumn>& columns,
                   double rowHeight) {
+  const double middle = wheel.bounds().height() / 2;
+  auto frameOf = [&](const WheelColumn& column, const WheelColumn::Row& row) {
+    return Rect(column.x, middle + (row.offset - 0.5) * rowHeight, column.width, rowHeight);
+  };
+  bool same = true;
+  std::size_t i = 0;
+  for (const auto& column : columns)
+    for (const auto& row : column.rows) {
+      const auto* v = i < shown.size() ? dynamic_cast<const WheelRowControl*>(shown[i].get()) : nullptr;
+      same = same && v && v->superview() == &wheel &&
+             v->shows(frameOf(column, row), row.title, row.target, static_cast<bool>(row.pick));
+      ++i;
+    }
+  if (same && i == shown.size()) return;
   for (auto& v : shown)
     if (v->superview() == &wheel) v->removeFromSuperview();
   shown.clear();
-  const double middle = wheel.bounds().height() / 2;
   for (const auto& column : columns)
     for (const auto& row : column.rows) {
-      auto v = make<WheelRowControl>(Rect(column.x, middle + (row.offset - 0.5) * rowHeight, column.width, rowHeight),
-                                     row.title, row.pick);
+      auto v = make<WheelRowControl>(frameOf(column, row), row.title, row.target, row.pick);
       wheel.addSubview(v);
       shown.push_back(std::move(v));
     }
@@ -186,7 +206,7 @@ void PickerView::layoutSubviews() {
         pick = [weak, r, c] {
           if (auto p = weak.lock()) p->pick(r, c);
         };
-      column.rows.push_back({r - selected, titleForRow(r, c), std::move(pick)});
+      column.rows.push_back({r - selected, titleForRow(r, c), static_cast<double>(r), std::move(pick)});
     }
     columns.push_back(std::move(column));
   }
@@ -290,7 +310,7 @@ void DatePicker::layoutSubviews() {
         pick = [weak, seconds = *at] {
           if (auto p = weak.lock()) p->pick(seconds);
         };
-      column.rows.push_back({by, fnd::formatDate(*at, pattern, {}, locale), std::move(pick)});
+      column.rows.push_back({by, fnd::formatDate(*at, pattern, {}, locale), *at, std::move(pick)});
     }
     columns.push_back(std::move(column));
   }

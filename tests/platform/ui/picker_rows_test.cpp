@@ -43,6 +43,14 @@ class PickerRows : public UiTest {
       if (v->renderText() == quotedText(title)) return v;
     return nullptr;
   }
+  // The two wheels of `regions` at `y`, the province wheel turned to 省50.
+  static std::shared_ptr<PickerView> regionWheels(const std::shared_ptr<Regions>& regions, double y) {
+    auto wheel = make<PickerView>(Rect(0, y, 375, 216));
+    wheel->setDataSource(regions);
+    wheel->setDelegate(regions);
+    wheel->selectRow(50, 0);
+    return wheel;
+  }
   static std::size_t linesWith(const std::string& screen, const std::string& text) {
     std::size_t n = 0;
     for (auto at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1)) ++n;
@@ -52,10 +60,7 @@ class PickerRows : public UiTest {
 
 TEST_F(PickerRows, ATappedRowIsPickedAndTheDelegateToldAsAfterASpin) {
   auto regions = std::make_shared<Regions>();
-  auto wheel = make<PickerView>(Rect(0, 300, 375, 216));
-  wheel->setDataSource(regions);
-  wheel->setDelegate(regions);
-  wheel->selectRow(50, 0);
+  auto wheel = regionWheels(regions, 300);
   page(wheel);
   std::string screen = ui_.screen();
   // Two rows either side of the selection, the selected one marked and not tappable; a wheel at
@@ -81,6 +86,28 @@ TEST_F(PickerRows, ATappedRowIsPickedAndTheDelegateToldAsAfterASpin) {
   ui_.tapNumber(6);  // 省52市2
   EXPECT_EQ(regions->picked, (std::vector<std::string>{"0:52", "1:2"}));
   EXPECT_EQ(wheel->renderText(), "\"省52\" | \"省52市2\"");
+}
+
+// The terminal renders a screen again while it waits for the person's next command: the rows the
+// printed screen numbered must still be there to tap.
+TEST_F(PickerRows, RowsNumberedByARenderStayTappableWhenTheScreenIsRenderedAgain) {
+  auto regions = std::make_shared<Regions>();
+  auto wheel = regionWheels(regions, 100);
+  auto date = make<DatePicker>(Rect(0, 400, 375, 216));
+  date->datePickerMode = DatePickerMode::Date;
+  date->locale = "zh_CN";
+  date->setDate(*fnd::parseDate("2024-12-31", "yyyy-MM-dd"));
+  page(wheel)->superview()->addSubview(date);
+  const auto shown = renderTree(*ui_.window());
+  const std::string again = renderTree(*ui_.window()).text;
+  EXPECT_EQ(again, shown.text);
+  ASSERT_EQ(shown.tappable.size(), 18u) << shown.text;
+  for (const auto& row : shown.tappable) EXPECT_FALSE(row.expired()) << shown.text;
+
+  ui_.tap(shown.tappable[0].lock());  // 省48
+  EXPECT_EQ(regions->picked, (std::vector<std::string>{"0:48"}));
+  ui_.tap(shown.tappable[17].lock());  // 2日 of the date wheel, rendered twice since
+  EXPECT_EQ(fnd::formatDate(date->date(), "yyyy-MM-dd"), "2024-12-02");
 }
 
 // The date wheels turn round (months, days, hours, minutes) without moving the wheel beside them;

@@ -235,9 +235,10 @@ Shell::Result Shell::expect(const std::string& text) {
 }
 
 Shell::Result Shell::wait(const std::string& argument) {
-  const auto space = argument.find(' ');
-  const std::string text = space == std::string::npos ? "" : argument.substr(space + 1);
-  auto seconds = finiteNumber(argument.substr(0, space));
+  const auto parts = splitWord(argument);
+  const std::string& secondsText = parts.first;
+  const std::string& text = parts.second;
+  auto seconds = finiteNumber(secondsText);
   if (!seconds || *seconds < 0 || *seconds > kMaxWaitSeconds)
     return usage(*find("wait"), "S must be a number of seconds from 0 to 3600");
   interrupted_ = false;
@@ -258,7 +259,7 @@ Shell::Result Shell::wait(const std::string& argument) {
       },
       *seconds);
   if (interrupted_) return fail("interrupted");
-  if (!shown) return fail("\"" + text + "\" was not on the screen within " + argument.substr(0, space) + " s");
+  if (!shown) return fail("\"" + text + "\" was not on the screen within " + secondsText + " s");
   return Result::Ok;
 }
 
@@ -307,23 +308,40 @@ Shell::Result Shell::tap(const std::string& argument) {
   return fail("element [" + number + "] did not show \"" + text + "\" after " + std::to_string(kMaxTaps) + " taps");
 }
 
+// Element [N] as a field or text view with the keyboard on it, as a finger's tap on it gives;
+// nothing, the reason printed, when there is no such element or the tap started no editing (the
+// Home tab's search box opens the search page instead). The page is asked once, as a tap asks it.
+ui::TextInput* Shell::editing(const std::string& number) {
+  auto v = element(number);
+  if (!v) {
+    fail("no element [" + number + "] on the screen");
+    return nullptr;
+  }
+  auto* input = dynamic_cast<ui::TextInput*>(v.get());
+  if (!input) {
+    fail("element [" + number + "] takes no text");
+    return nullptr;
+  }
+  if (!v->isFirstResponder() && !v->becomeFirstResponder()) {
+    fail("element [" + number + "] did not start editing when tapped; nothing was typed");
+    return nullptr;
+  }
+  return input;
+}
+
 Shell::Result Shell::type(const std::string& argument) {
   auto [number, text] = splitWord(argument);
   if (!wholeNumber(number)) return usage(*find("type"), "N must be an element's number");
-  auto v = element(number);
-  auto* input = dynamic_cast<ui::TextInput*>(v.get());
-  if (!input) return fail("element [" + number + "] takes no text");
-  if (!v->isFirstResponder()) v->becomeFirstResponder();
+  auto* input = editing(number);
+  if (!input) return Result::Failed;
   input->insertText(text);
   return Result::Ok;
 }
 
 Shell::Result Shell::clear(const std::string& argument) {
   if (!wholeNumber(argument)) return usage(*find("clear"), "N must be an element's number");
-  auto v = element(argument);
-  auto* input = dynamic_cast<ui::TextInput*>(v.get());
-  if (!input) return fail("element [" + argument + "] takes no text");
-  if (!v->isFirstResponder()) v->becomeFirstResponder();
+  auto* input = editing(argument);
+  if (!input) return Result::Failed;
   // Everything selected, then deleted: one change the field's delegate may refuse.
   if (!input->text().empty() && !input->replaceCharacters({0, ui::utf16Length(input->text())}, ""))
     return fail("element [" + argument + "] kept its text");
@@ -332,7 +350,9 @@ Shell::Result Shell::clear(const std::string& argument) {
 
 Shell::Result Shell::enter(const std::string& argument) {
   if (!wholeNumber(argument)) return usage(*find("enter"), "N must be an element's number");
-  auto* field = dynamic_cast<ui::TextField*>(element(argument).get());
+  auto v = element(argument);
+  if (!v) return fail("no element [" + argument + "] on the screen");
+  auto* field = dynamic_cast<ui::TextField*>(v.get());
   if (!field) return fail("element [" + argument + "] is no text field");
   field->returnKey();
   return Result::Ok;

@@ -13,6 +13,7 @@
 #include "ui/render.h"
 
 namespace ui {
+class TextInput;
 class Window;
 }
 
@@ -55,6 +56,9 @@ class Shell {
   Result usage(const Command& command, const std::string& problem);
   // Element [N] of the screen shown; nothing unless N is a whole number in range.
   std::shared_ptr<ui::View> element(const std::string& number);
+  // Element [N] ready for typing (a field or text view whose editing has begun); nothing, the
+  // reason printed, when it is not.
+  ui::TextInput* editing(const std::string& number);
   // The line of element [N] on the screen shown; empty when there is none.
   std::string elementLine(const std::string& number) const;
 

@@ -141,6 +141,10 @@ TEST_F(Terminal, BadNumbersAreRefusedWithTheCommandsUsage) {
                         {"back now", "usage: back"},
                         {"clear x", "usage: clear N"},
                         {"clear 2", "element [2] takes no text"},
+                        {"type 99 小明", "no element [99] on the screen"},
+                        {"clear 99", "no element [99] on the screen"},
+                        {"enter 99", "no element [99] on the screen"},
+                        {"wait 0.1  \t不存在", "\"不存在\" was not on the screen within 0.1 s"},
                         {"swipe 1 up", "usage: swipe N left|right"},
                         {"swipe 99 left", "no element [99] on the screen"},
                         {"doubletap 1.5", "usage: doubletap N"},
@@ -717,7 +721,8 @@ quit
 }
 
 // `enter` presses a field's return key: the search page (from the Home tab's box) searches the
-// typed keyword; an element that is no text field is refused.
+// typed keyword; an element that is no text field is refused. The Home tab's box takes no typing:
+// a tap on it opens the search page.
 TEST_F(Terminal, EnterSearchesTheTypedKeyword) {
   ProgramRun run = runScript("enter 2\nscreen\n");
   EXPECT_EQ(run.exitCode, 1) << run.output;
@@ -734,6 +739,14 @@ expect TextField "燃气热水器"
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
+  // The next start opens on the Home tab.
+  run = withStore(R"(wait 60 [14] TextField placeholder "搜索家电产品"
+type 14 燃气热水器
+)");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("error: element [14] did not start editing when tapped; nothing was typed"),
+            std::string::npos)
+      << run.output;
 }
 
 // The app's first start against the sample store: past the intro, the sample member logs in from

@@ -296,7 +296,9 @@ void Session::handle(const std::string& line) {
   std::cout << std::flush;
   showWaitingLogLines();
   if (result == Shell::Result::Quit) quit_ = true;
-  baseline_ = shell_.renderNow();
+  // What the person last saw: a command that failed or printed no screen (a wait that ran out, a
+  // pull interrupted) may have let replies change it, which the next look prints.
+  baseline_ = shell_.shownText();
   lastPrintAt_ = loop_.now();
 }
 

@@ -43,6 +43,8 @@ class Shell {
   bool typesSecret(const std::string& line) const;
   // The key window's text as it stands, without running the loop.
   std::string renderNow() const;
+  // The screen as shown last (without the lines named under it).
+  const std::string& shownText() const { return rendered_; }
   // True when the screen now differs from the one shown last (or the app opened an address).
   bool screenChanged();
   // Ends a wait that is running (the person pressed Ctrl-C); it fails as interrupted.

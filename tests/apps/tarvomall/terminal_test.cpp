@@ -4,9 +4,11 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
@@ -50,6 +52,21 @@ class Terminal : public AppTest {
     return runProgram("TARVOMALL_PAYMENT_SERVICE_KEY=" + shellQuoted(publicKey) + " " + environment + " " +
                       shellQuoted(build_paths::kClientProgram) + " " + arguments + " --home " + shellQuoted(home().string()) +
                       " --store " + store.url() + " --script " + shellQuoted(writeScript(script)));
+  }
+  // A sample store of its own on a copy of the seeded data, for a client at a pseudo-terminal;
+  // none when it did not start (the reason added to the test's failures).
+  std::unique_ptr<sample::StoreProgram> storeForTerminal() {
+    std::string error;
+    if (!seeded_store::copyTo(storeData(), error)) {
+      ADD_FAILURE() << error;
+      return nullptr;
+    }
+    auto store = std::make_unique<sample::StoreProgram>(
+        seeded_store::binFolder() / "sample-store",
+        std::vector<std::string>{"--data", storeData().string(), "--hash-cost", "1000"}, storeLogPath());
+    if (!store->url().empty()) return store;
+    ADD_FAILURE() << "the sample store did not start:\n" << storeLog();
+    return nullptr;
   }
   std::filesystem::path storeData() const { return home() / "store-data"; }
   std::filesystem::path storeLogPath() const { return home() / "store.log"; }
@@ -1195,30 +1212,42 @@ quit
                      "POST /api/app/100/memberFile/uploadIcon.json", "POST /community/story/saveComment.html"});
 }
 
+namespace {
+
+constexpr double kTerminalReplySeconds = 60;
+
+// Types `line` and Enter at the terminal, then waits for `shows` in what the client writes after.
+bool typeLine(PtyClient& terminal, const std::string& line, std::string_view shows) {
+  const auto from = terminal.output().size();
+  terminal.type(line + "\r");
+  return terminal.waitFor(shows, kTerminalReplySeconds, from) != std::string::npos;
+}
+
+// A process held stopped (SIGSTOP) until it is resumed or the holder goes.
+struct Held {
+  pid_t pid;
+  explicit Held(pid_t p) : pid(::kill(p, SIGSTOP) == 0 ? p : -1) {}
+  ~Held() { resume(); }
+  bool resume() { return pid > 0 && ::kill(std::exchange(pid, -1), SIGCONT) == 0; }
+};
+
+}  // namespace
+
 // The client at a person's terminal (a pseudo-terminal) against a sample store: the screen is
 // printed again by itself when a reply changes it, above a line half typed, which stays as it was;
 // `clear` empties a field; the lines typed outlive the client (a password's line excepted) and
 // come back with the up arrow and Ctrl-R at the next start.
 TEST_F(Terminal, AtATerminalTheScreenFollowsRepliesAndTheLinesTypedAreKept) {
-  const std::filesystem::path data = storeData();
-  std::string error;
-  ASSERT_TRUE(seeded_store::copyTo(data, error)) << error;
-  sample::StoreProgram store(seeded_store::binFolder() / "sample-store", {"--data", data.string(), "--hash-cost", "1000"},
-                             storeLogPath());
-  ASSERT_FALSE(store.url().empty()) << storeLog();
-  const std::vector<std::string> client{build_paths::kClientProgram, "--home", (home() / "client").string(), "--store", store.url()};
-  constexpr double kReply = 60;
+  const auto store = storeForTerminal();
+  ASSERT_TRUE(store);
+  const std::vector<std::string> client{build_paths::kClientProgram, "--home", (home() / "client").string(), "--store", store->url()};
+  constexpr double kReply = kTerminalReplySeconds;
   constexpr auto npos = std::string::npos;
   constexpr const char* kFirstPrompt = "Type \"help\" for the commands";
   {
     PtyClient terminal(client, {});
     ASSERT_TRUE(terminal.started());
-    // Each command waits for what it brings (`from`: the output so far).
-    auto command = [&](const std::string& line, const std::string& shows) {
-      const auto from = terminal.output().size();
-      terminal.type(line + "\r");
-      return terminal.waitFor(shows, kReply, from) != npos;
-    };
+    auto command = [&](const std::string& line, const std::string& shows) { return typeLine(terminal, line, shows); };
     ASSERT_NE(terminal.waitFor(kFirstPrompt, kReply), npos) << terminal.output();
     ASSERT_NE(terminal.waitFor("Button \"跳过\"", kReply), npos) << terminal.output();
     ASSERT_TRUE(command("tap 2", "Tab \"首页\" (selected)")) << terminal.output();
@@ -1232,15 +1261,12 @@ TEST_F(Terminal, AtATerminalTheScreenFollowsRepliesAndTheLinesTypedAreKept) {
     // after the tap still shows the login page; the member shows when the store's answer comes,
     // with no command typed, and the half-typed line is still there to finish.
     const auto tapped = terminal.output().size();
-    ASSERT_EQ(::kill(store.pid(), SIGSTOP), 0);
-    struct Resume {
-      pid_t pid;
-      ~Resume() { ::kill(pid, SIGCONT); }
-    } resume{store.pid()};
+    Held held(store->pid());
+    ASSERT_GT(held.pid, 0);
     terminal.type("tap 5\rscr");
     const auto loginPage = terminal.waitFor("== 登录 ==", kReply, tapped);
     ASSERT_NE(loginPage, npos) << terminal.output().substr(tapped);
-    ASSERT_EQ(::kill(store.pid(), SIGCONT), 0);
+    ASSERT_TRUE(held.resume());
     const auto member = terminal.waitFor("Label \"塔沃会员", kReply, tapped);
     ASSERT_NE(member, npos) << terminal.output().substr(tapped);
     EXPECT_LT(loginPage, member) << terminal.output().substr(tapped);
@@ -1271,4 +1297,59 @@ TEST_F(Terminal, AtATerminalTheScreenFollowsRepliesAndTheLinesTypedAreKept) {
   // Up twice: "tab 5", then the last start's "quit", which ends the client.
   again.type("\x1b[A\x1b[A\r");
   EXPECT_EQ(again.waitForExit(kReply), 0) << again.output().substr(from);
+}
+
+// At a terminal the screen printed last is what a person types against, though the client looks
+// at the screen again between keys: a wheel's rows keep their numbers; a field that opens a page
+// in place of taking the keyboard (the Home tab's search box) types nothing and opens that page
+// once; what replies changed during a wait that failed is printed after its error.
+TEST_F(Terminal, AtATerminalTheNumbersShownAreTheOnesTapped) {
+  const auto store = storeForTerminal();
+  ASSERT_TRUE(store);
+  PtyClient terminal({build_paths::kClientProgram, "--home", (home() / "client").string(), "--store", store->url()}, {});
+  ASSERT_TRUE(terminal.started());
+  constexpr double kReply = kTerminalReplySeconds;
+  constexpr auto npos = std::string::npos;
+  auto command = [&](const std::string& line, const std::string& shows) { return typeLine(terminal, line, shows); };
+  // The number printed last beside the element whose line holds `text`.
+  auto numberOf = [&](std::string_view text) {
+    const std::string& out = terminal.output();
+    const auto at = out.rfind(text);
+    const auto open = out.rfind('[', at);
+    if (at == npos || open == npos) return std::string("?");
+    return out.substr(open + 1, out.find(']', open) - open - 1);
+  };
+  ASSERT_NE(terminal.waitFor("Button \"跳过\"", kReply), npos) << terminal.output();
+  ASSERT_TRUE(command("tap 2", "Label \"对开门冰箱 BCD-470\"")) << terminal.output();
+
+  auto from = terminal.output().size();
+  ASSERT_TRUE(command("type " + numberOf("TextField placeholder \"搜索家电产品\"") + " 冰箱", "did not start editing"))
+      << terminal.output().substr(from);
+  const auto searchPage = terminal.waitFor("== 搜索页面 ==", kReply, from);
+  ASSERT_NE(searchPage, npos) << terminal.output().substr(from);
+  ASSERT_NE(terminal.waitFor("TextField placeholder \"搜索家电产品\"", kReply, searchPage), npos);
+
+  // A keyword typed while the store is held: its suggestions arrive during a wait that then fails.
+  Held held(store->pid());
+  ASSERT_GT(held.pid, 0);
+  ASSERT_TRUE(command("type " + numberOf("TextField placeholder \"搜索家电产品\"") + " 冰", "TextField \"冰\""))
+      << terminal.output().substr(from);
+  from = terminal.output().size();
+  ASSERT_TRUE(command("wait 5 NOPE", "wait 5 NOPE")) << terminal.output().substr(from);
+  ASSERT_TRUE(held.resume());
+  const auto failed = terminal.waitFor("\"NOPE\" was not on the screen within 5 s", kReply, from);
+  ASSERT_NE(failed, npos) << terminal.output().substr(from);
+  ASSERT_NE(terminal.waitFor("约47条", kReply, failed), npos) << terminal.output().substr(from);
+  // One tap on "取消" leaves the one search page.
+  ASSERT_TRUE(command("tap " + numberOf("Button \"取消\""), "== 首页 ==")) << terminal.output().substr(from);
+  ASSERT_TRUE(command("tap " + numberOf("Label \"三门冰箱 BCD-216\""), "Label \"有货\"")) << terminal.output().substr(from);
+
+  // The district chooser's wheels: a row tapped by the number printed turns its wheel.
+  from = terminal.output().size();
+  ASSERT_TRUE(command("tap " + numberOf("Label \"山东>青岛>即墨\""), "Row \"城阳\"")) << terminal.output().substr(from);
+  ASSERT_TRUE(command("screen", "Row \"城阳\"")) << terminal.output().substr(from);
+  ASSERT_TRUE(command("tap " + numberOf("Row \"城阳\""), "Row \"城阳\" ✓")) << terminal.output().substr(from);
+  EXPECT_EQ(terminal.output().find("error:", from), npos) << terminal.output().substr(from);
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.waitForExit(kReply), 0) << terminal.output();
 }

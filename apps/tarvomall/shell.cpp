@@ -1,13 +1,14 @@
 #include "shell.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
-#include <iomanip>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -134,9 +135,45 @@ const Shell::Command* Shell::find(const std::string& name) {
   return name == "exit" ? find("quit") : nullptr;
 }
 
+namespace {
+// Columns a text takes on a terminal: a character of three or more UTF-8 bytes (CJK here) two.
+std::size_t columns(std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) != 0x80) n += byte >= 0xE0 ? 2 : 1;
+  }
+  return n;
+}
+}  // namespace
+
+// Each command on its own line, its description wrapped between words to 80 columns below itself.
 void Shell::printHelp() {
-  for (const auto& c : commands())
-    out_ << "  " << std::left << std::setw(20) << (std::string(c.name) + " " + c.arguments) << c.what << "\n";
+  constexpr std::size_t kWidth = 80, kIndent = 22;
+  for (const auto& c : commands()) {
+    std::string line = "  " + std::string(c.name) + " " + c.arguments;
+    line.resize(std::max(line.size() + 1, kIndent), ' ');
+    std::size_t used = columns(line);
+    bool hasWord = false;
+    for (std::string_view what = c.what; !what.empty();) {
+      const std::string_view word = what.substr(0, what.find(' '));
+      what.remove_prefix(std::min(what.size(), word.size() + 1));
+      if (hasWord && used + 1 + columns(word) > kWidth) {
+        out_ << line << "\n";
+        line.assign(kIndent, ' ');
+        used = kIndent;
+        hasWord = false;
+      }
+      if (hasWord) {
+        line += ' ';
+        ++used;
+      }
+      line += word;
+      used += columns(word);
+      hasWord = true;
+    }
+    out_ << line << "\n";
+  }
   out_ << "Lines starting with # are skipped.\n";
 }
 

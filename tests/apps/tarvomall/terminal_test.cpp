@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -182,6 +183,20 @@ TEST_F(Terminal, HelpListsEveryCommandWithItsArguments) {
                            "  scroll N DY ", "  drag DY ", "  swipe N left|right ", "  doubletap N ", "  pull N ",
                            "  alert N|TITLE ", "  wait S ", "  open URL ", "  screen ", "  expect TEXT ", "  quit "})
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+  // Each line fits a terminal of 80 columns (a CJK character takes two), the descriptions wrapped
+  // between words.
+  const auto from = run.output.find("  help ");
+  ASSERT_NE(from, std::string::npos) << run.output;
+  std::istringstream lines(run.output.substr(from, run.output.find("Lines starting with #") - from));
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < line.size(); ++i)
+      if ((line[i] & 0xC0) != 0x80) columns += static_cast<unsigned char>(line[i]) >= 0xE0 ? 2 : 1;
+    EXPECT_LE(columns, 80u) << line;
+  }
+  EXPECT_NE(run.output.find("taps element [N] of the screen shown; with until TEXT,\n                      taps it"),
+            std::string::npos)
+      << run.output;
   run = runScript("hlep\n");
   EXPECT_NE(run.output.find("error: unknown command: hlep (\"help\" lists the commands)"), std::string::npos)
       << run.output;

@@ -189,8 +189,21 @@ bool Shell::typesSecret(const std::string& raw) const {
   if (name != "type") return false;
   auto n = wholeNumber(splitWord(argument).first);
   if (!n || *n < 1 || static_cast<std::size_t>(*n) > shown_.tappable.size()) return false;
-  auto* field = dynamic_cast<ui::TextField*>(shown_.tappable[static_cast<std::size_t>(*n) - 1].lock().get());
-  return field && field->isSecureTextEntry();
+  const auto v = shown_.tappable[static_cast<std::size_t>(*n) - 1].lock();
+  auto* field = dynamic_cast<ui::TextField*>(v.get());
+  return field && (field->isSecureTextEntry() || std::any_of(maskedFields_.begin(), maskedFields_.end(),
+                                                            [&](const auto& masked) { return masked.lock() == v; }));
+}
+
+void Shell::noteMaskedFields() {
+  std::erase_if(maskedFields_, [](const auto& masked) { return masked.expired(); });
+  for (const auto& element : shown_.tappable) {
+    const auto v = element.lock();
+    auto* field = dynamic_cast<ui::TextField*>(v.get());
+    if (field && field->isSecureTextEntry() &&
+        std::none_of(maskedFields_.begin(), maskedFields_.end(), [&](const auto& masked) { return masked.lock() == v; }))
+      maskedFields_.push_back(v);
+  }
 }
 
 std::string Shell::renderNow() const {
@@ -214,6 +227,7 @@ void Shell::showScreen() {
     return;
   }
   shown_ = !ran && found && found->window == w ? std::move(found->screen) : ui::renderTree(*w);
+  noteMaskedFields();
   rendered_ = shown_.text;
   // An address the app opened outside itself (the store's rating page) is named once under the
   // screen it was opened from.

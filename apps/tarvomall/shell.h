@@ -39,7 +39,8 @@ class Shell {
   void printHelp();
   // The command names, for completion.
   static std::vector<std::string> commandNames();
-  // True when `line` types into a password field of the screen shown (a line not to keep).
+  // True when `line` types into a password field of the screen shown (a line not to keep): one
+  // shown masked, now or on a screen shown before (a password revealed with "显示密码").
   bool typesSecret(const std::string& line) const;
   // The key window's text as it stands, without running the loop.
   std::string renderNow() const;
@@ -96,6 +97,10 @@ class Shell {
     ui::RenderedScreen screen;
   };
   std::optional<Found> found_;
+  // Keeps the password fields of the screen shown among the masked fields.
+  void noteMaskedFields();
+  // The fields shown masked while they live: typing into one is never kept, revealed or not.
+  std::vector<std::weak_ptr<ui::View>> maskedFields_;
   // How many of the addresses the app handed to the system have been named on screen.
   std::size_t urlsNamed_ = 0;
 };

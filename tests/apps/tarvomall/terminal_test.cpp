@@ -56,15 +56,15 @@ class Terminal : public AppTest {
   }
   // A sample store of its own on a copy of the seeded data, for a client at a pseudo-terminal;
   // none when it did not start (the reason added to the test's failures).
-  std::unique_ptr<sample::StoreProgram> storeForTerminal() {
+  std::unique_ptr<sample::StoreProgram> storeForTerminal(std::vector<std::string> arguments = {}) {
     std::string error;
     if (!seeded_store::copyTo(storeData(), error)) {
       ADD_FAILURE() << error;
       return nullptr;
     }
-    auto store = std::make_unique<sample::StoreProgram>(
-        seeded_store::binFolder() / "sample-store",
-        std::vector<std::string>{"--data", storeData().string(), "--hash-cost", "1000"}, storeLogPath());
+    arguments.insert(arguments.end(), {"--data", storeData().string(), "--hash-cost", "1000"});
+    auto store = std::make_unique<sample::StoreProgram>(seeded_store::binFolder() / "sample-store", arguments,
+                                                        storeLogPath());
     if (!store->url().empty()) return store;
     ADD_FAILURE() << "the sample store did not start:\n" << storeLog();
     return nullptr;
@@ -1367,4 +1367,35 @@ TEST_F(Terminal, AtATerminalTheNumbersShownAreTheOnesTapped) {
   EXPECT_EQ(terminal.output().find("error:", from), npos) << terminal.output().substr(from);
   terminal.type("quit\r");
   EXPECT_EQ(terminal.waitForExit(kReply), 0) << terminal.output();
+}
+
+// A password field stays one when the person reveals what was typed ("显示密码" on the last step
+// of the password recovery): a line typing into it is not kept either.
+TEST_F(Terminal, AtATerminalARevealedPasswordIsNotKept) {
+  const auto store = storeForTerminal({"--sms-code", "246810"});
+  ASSERT_TRUE(store);
+  const std::filesystem::path client = home() / "client";
+  PtyClient terminal({build_paths::kClientProgram, "--home", client.string(), "--store", store->url()}, {});
+  ASSERT_TRUE(terminal.started());
+  ASSERT_NE(terminal.waitFor("Button \"跳过\"", kTerminalReplySeconds), std::string::npos) << terminal.output();
+  struct Step {
+    const char* line;
+    const char* shows;
+  };
+  for (const Step& step : {Step{"tap 2", "Tab \"首页\" (selected)"}, Step{"tab 5", "[10] Button \"登录\""},
+                           Step{"tap 10", "== 登录 =="}, Step{"tap 6", "== 找回密码 =="},
+                           Step{"tap 3 until ↑", "[7] Button \"下一步\""}, Step{"tap 4 until ↑", "[7] Button \"下一步\""},
+                           Step{"tap 5 until ↑", "[7] Button \"下一步\""}, Step{"tap 6 until ↑", "[7] Button \"下一步\""},
+                           Step{"type 1 13800138000", "[1] TextField \"13800138000\""},
+                           Step{"tap 7", "输入短信验证码"}, Step{"type 1 246810", "[1] TextField \"246810\""},
+                           Step{"tap 2", "[1] Button \"显示密码\""}, Step{"type 2 hidden_1", "[2] TextField \"••••••••\""},
+                           Step{"tap 1", "[2] TextField \"hidden_1\""},
+                           Step{"type 2 shown_2", "[2] TextField \"hidden_1shown_2\""}})
+    ASSERT_TRUE(typeLine(terminal, step.line, step.shows)) << step.line << "\n" << terminal.output();
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
+  std::ifstream in(client / "terminal_history");
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(kept.find("13800138000"), std::string::npos) << kept;
+  for (const char* secret : {"hidden_1", "shown_2"}) EXPECT_EQ(kept.find(secret), std::string::npos) << secret << "\n" << kept;
 }

@@ -385,7 +385,10 @@ Shell::Result Shell::type(const std::string& argument) {
   if (!wholeNumber(number)) return usage(*find("type"), "N must be an element's number");
   auto* input = editing(number);
   if (!input) return Result::Failed;
-  input->insertText(text);
+  // The text goes in as one change, which the page may refuse whole (past a length limit).
+  const std::string before = input->text();
+  if (!input->insertText(text) && !text.empty() && input->text() == before)
+    return fail("element [" + number + "] took none of the text (too long, or characters it does not take)");
   return Result::Ok;
 }
 

@@ -162,6 +162,8 @@ TEST_F(Terminal, BadNumbersAreRefusedWithTheCommandsUsage) {
                         {"type 99 小明", "no element [99] on the screen"},
                         {"clear 99", "no element [99] on the screen"},
                         {"enter 99", "no element [99] on the screen"},
+                        {"tap 4\ntap 1\ntype 4 一二三四五六七八九十一二三四五六七八九十一",
+                         "element [4] took none of the text (too long, or characters it does not take)"},
                         {"wait 0.1  \t不存在", "\"不存在\" was not on the screen within 0.1 s"},
                         {"swipe 1 up", "usage: swipe N left|right"},
                         {"swipe 99 left", "no element [99] on the screen"},

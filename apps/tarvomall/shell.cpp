@@ -246,6 +246,13 @@ Shell::Result Shell::usage(const Command& command, const std::string& problem) {
   return fail(std::string(command.name) + ": " + problem + "\nusage: " + line);
 }
 
+std::string Shell::noElement(const std::string& number) const {
+  auto n = wholeNumber(number);
+  if (n && *n >= 1 && static_cast<std::size_t>(*n) <= shown_.tappable.size())
+    return "element [" + number + "] has gone from the screen (\"screen\" shows it as it is now)";
+  return "no element [" + number + "] on the screen";
+}
+
 std::shared_ptr<ui::View> Shell::element(const std::string& number) {
   auto n = wholeNumber(number);
   if (!n || *n < 1 || static_cast<std::size_t>(*n) > shown_.tappable.size()) return nullptr;
@@ -338,7 +345,7 @@ Shell::Result Shell::tap(const std::string& argument) {
   if (!wholeNumber(number)) return usage(*find("tap"), "N must be an element's number");
   if (rest.empty()) {
     auto v = element(number);
-    if (!v) return fail("no element [" + number + "] on the screen");
+    if (!v) return fail(noElement(number));
     ui::tapReachable(*v);
     return Result::Ok;
   }
@@ -351,7 +358,7 @@ Shell::Result Shell::tap(const std::string& argument) {
     if (elementLine(number).find(text) != std::string::npos) return Result::Ok;
     if (taps == kMaxTaps) break;
     auto v = element(number);
-    if (!v) return fail("no element [" + number + "] on the screen");
+    if (!v) return fail(noElement(number));
     ui::tapReachable(*v);
     fnd::RunLoop::main().runPending();
     if (auto w = ui::Application::shared().keyWindow()) shown_ = ui::renderTree(*w);
@@ -365,7 +372,7 @@ Shell::Result Shell::tap(const std::string& argument) {
 ui::TextInput* Shell::editing(const std::string& number) {
   auto v = element(number);
   if (!v) {
-    fail("no element [" + number + "] on the screen");
+    fail(noElement(number));
     return nullptr;
   }
   auto* input = dynamic_cast<ui::TextInput*>(v.get());
@@ -405,7 +412,7 @@ Shell::Result Shell::clear(const std::string& argument) {
 Shell::Result Shell::enter(const std::string& argument) {
   if (!wholeNumber(argument)) return usage(*find("enter"), "N must be an element's number");
   auto v = element(argument);
-  if (!v) return fail("no element [" + argument + "] on the screen");
+  if (!v) return fail(noElement(argument));
   auto* field = dynamic_cast<ui::TextField*>(v.get());
   if (!field) return fail("element [" + argument + "] is no text field");
   field->returnKey();
@@ -495,7 +502,7 @@ Shell::Result Shell::swipe(const std::string& argument) {
   if (!wholeNumber(number) || (direction != "left" && direction != "right"))
     return usage(*find("swipe"), "N must be an element's number and the direction left or right");
   auto v = element(number);
-  if (!v) return fail("no element [" + number + "] on the screen");
+  if (!v) return fail(noElement(number));
   auto w = ui::Application::shared().keyWindow();
   if (!w) return fail("there is no window");
   constexpr double kStroke = 150;
@@ -508,7 +515,7 @@ Shell::Result Shell::swipe(const std::string& argument) {
 Shell::Result Shell::doubletap(const std::string& argument) {
   if (!wholeNumber(argument)) return usage(*find("doubletap"), "N must be an element's number");
   auto v = element(argument);
-  if (!v) return fail("no element [" + argument + "] on the screen");
+  if (!v) return fail(noElement(argument));
   ui::tapReachable(*v, 2);
   return Result::Ok;
 }

@@ -59,6 +59,8 @@ class Shell {
   Result usage(const Command& command, const std::string& problem);
   // Element [N] of the screen shown; nothing unless N is a whole number in range.
   std::shared_ptr<ui::View> element(const std::string& number);
+  // Why there is no element [N]: no such number on the screen shown, or its element has gone since.
+  std::string noElement(const std::string& number) const;
   // Element [N] ready for typing (a field or text view whose editing has begun); nothing, the
   // reason printed, when it is not.
   ui::TextInput* editing(const std::string& number);

@@ -21,6 +21,7 @@
 #include "foundation/bundle.h"
 #include "foundation/file_writer.h"
 #include "foundation/http_client.h"
+#include "foundation/log.h"
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
 #include "live_terminal.h"
@@ -60,13 +61,36 @@ void mapHeapTop() {
   if (info.keepcost > 0 && start < end) ::madvise(reinterpret_cast<void*>(start), end - start, kPopulateWrite);
 }
 
-// Ends the process once what it must keep is kept: the database is closed, the writes behind are
+// A quit gives the store this long to answer the changes still under way, and says so once this
+// part of it has passed.
+constexpr double kStoreChangesSeconds = 10;
+constexpr double kQuietSeconds = 0.5;
+
+// The changes sent to the store and not answered yet (a cart line, an address, an order, a
+// logout: the requests the HTTP client awaits at exit) end before the process does, the app
+// running meanwhile so that their answers update what it keeps: a quit typed right after the tap
+// ended the process before the request had even left, and the change was lost. A store that does
+// not answer within kStoreChangesSeconds is not waited for longer.
+void awaitStoreChanges() {
+  auto& http = fnd::HttpClient::shared();
+  auto answered = [&http] { return http.awaitedInFlight() == 0; };
+  if (answered()) return;
+  auto& loop = fnd::RunLoop::main();
+  if (loop.waitUntil(answered, kQuietSeconds)) return;
+  fnd::log("quit: waiting up to " + std::to_string(static_cast<int>(kStoreChangesSeconds)) +
+           " s for the store's answer to " + std::to_string(http.awaitedInFlight()) + " request(s)");
+  loop.waitUntil(answered, kStoreChangesSeconds - kQuietSeconds);
+}
+
+// Ends the process once what it must keep is kept: the store's answers to the changes under way
+// have come (awaitStoreChanges), the database is closed, the writes behind are
 // on disk (the database closes while a write already under way ends on its thread) and the output
 // is out. The screens, caches and the libraries' own tidy-up are left
 // to the kernel, which frees the memory at once: tearing them down first took about 3 ms at each
 // quit, while detached workers (the pictures' file queue, the pool) could still be using them. A
 // picture's cache file still queued is not written: it is fetched again at the next start.
 [[noreturn]] void endProcess(int code) {
+  awaitStoreChanges();
   mall::VTDAOBase::attemptDealloc();
   fnd::FileWriter::flushAll(false);
   std::cout.flush();

@@ -189,6 +189,7 @@ struct Transfer {
   std::size_t maxBody = kDefaultMaxResponseBytes;
   bool tooLarge = false;  // the reply passed maxBody and was stopped
   bool followRedirects = false;
+  bool awaited = false;  // HttpRequest::awaitedAtExit
   std::string url;
   std::string body;
   bool hasBody = false;
@@ -291,6 +292,7 @@ bool prepare(Transfer& t, HttpRequest& r, double defaultTimeout) {
   t.timeoutSeconds = r.timeoutSeconds > 0 ? r.timeoutSeconds : defaultTimeout;
   t.maxBody = r.maxResponseBytes > 0 ? r.maxResponseBytes : kDefaultMaxResponseBytes;
   t.followRedirects = r.followRedirects;
+  t.awaited = r.awaitedAtExit.value_or(r.method != "GET" && r.method != "HEAD");
   if (r.query.empty()) t.url = std::move(r.url);
   else t.url = r.fullUrl();
   if (!isAbsoluteWithHost(t.url)) {
@@ -503,6 +505,7 @@ class LiveTransfers {
     }
     Slot& slot = slots_[index];
     slot.transfer = t;
+    if (t->awaited) ++awaited_;
     t->handle = (HttpClient::Handle(slot.generation) << 32) | (HttpClient::Handle(index) + 1);
   }
   bool contains(HttpClient::Handle h) const { return find(h) != kNone; }
@@ -513,6 +516,7 @@ class LiveTransfers {
     Slot& slot = slots_[index];
     ++slot.generation;
     free_.push_back(std::uint32_t(index));
+    if (slot.transfer->awaited) --awaited_;
     return std::move(slot.transfer);
   }
   void clear() {
@@ -520,6 +524,7 @@ class LiveTransfers {
       if (slot.transfer) take(slot.transfer->handle);
   }
   std::size_t size() const { return slots_.size() - free_.size(); }  // every other slot is free
+  std::size_t awaited() const { return awaited_; }
 
  private:
   struct Slot {
@@ -536,6 +541,7 @@ class LiveTransfers {
   }
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
+  std::size_t awaited_ = 0;  // live transfers with `awaited`
 };
 
 }  // namespace
@@ -1223,6 +1229,11 @@ void HttpClient::whenIdle(std::function<void()> then) {
 std::size_t HttpClient::inFlight() const {
   std::lock_guard lock(impl_->engine->liveMu);
   return impl_->engine->live.size();
+}
+
+std::size_t HttpClient::awaitedInFlight() const {
+  std::lock_guard lock(impl_->engine->liveMu);
+  return impl_->engine->live.awaited();
 }
 
 void HttpClient::setCertificateAuthorities(std::string pemFile) {

@@ -69,6 +69,9 @@ struct HttpRequest {
   // False for an address that carries a secret in its query (a login): the log line shows
   // "(address withheld)" in place of the URL and its query.
   bool logAddress = true;
+  // A change the server is to keep, which the end of the process waits for
+  // (HttpClient::awaitedInFlight). Unset: every method but GET and HEAD.
+  std::optional<bool> awaitedAtExit;
 
   HttpRequest() = default;
   HttpRequest(std::string method, std::string url) : method(std::move(method)), url(std::move(url)) {}
@@ -137,6 +140,8 @@ class HttpClient {
   void cancelAll();
   // Requests started and neither completed nor cancelled.
   std::size_t inFlight() const;
+  // Those of them that the end of the process waits for (HttpRequest::awaitedAtExit).
+  std::size_t awaitedInFlight() const;
   // Runs `then` on the loop once no request is in flight: at its next turn when none is.
   void whenIdle(std::function<void()> then);
 

@@ -193,8 +193,10 @@ void AppDelegate::promotion(const std::string& idfa) {
   const fnd::Value params = {
       {"idfa", idfa}, {"appversion", fnd::Bundle::mainBundle().shortVersionString()}, {"imei", ""}};
   // The main path hands this address's reply over unfilled: nothing is shown, whatever it was.
-  RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(
-      RequestModel(ServerEnvironment::activationUrl(), params, RequestMethodPost), nullptr);
+  // Every launch reports again, so a quit does not wait for it.
+  RequestModel request(ServerEnvironment::activationUrl(), params, RequestMethodPost);
+  request.awaitedAtExit = false;
+  RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(request, nullptr);
 }
 
 void AppDelegate::VTDAOBaseRun() {

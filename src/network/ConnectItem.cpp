@@ -50,7 +50,8 @@ void ConnectItem::cancel() {
 
 std::shared_ptr<ConnectItem> ConnectItem::initWithRequestMethod(std::int32_t requestMethod, std::string url,
                                                                 fnd::Value params, double timeoutSeconds,
-                                                                ConnectItemBlock block, bool logAddress) {
+                                                                ConnectItemBlock block, bool logAddress,
+                                                                std::optional<bool> awaitedAtExit) {
   auto item = std::make_shared<ConnectItem>(requestMethod, std::move(url), std::move(params), timeoutSeconds);
   std::optional<fnd::HttpRequest> request;
   switch (requestMethod) {
@@ -69,18 +70,19 @@ std::shared_ptr<ConnectItem> ConnectItem::initWithRequestMethod(std::int32_t req
     default:
       break;
   }
-  item->start(std::move(request), std::move(block), logAddress);
+  item->start(std::move(request), std::move(block), logAddress, awaitedAtExit);
   return item;
 }
 
 std::shared_ptr<ConnectItem> ConnectItem::initWithRequestMethodForJson(std::int32_t requestMethod, std::string url,
                                                                        fnd::Value params, double timeoutSeconds,
-                                                                       ConnectItemBlock block, bool logAddress) {
+                                                                       ConnectItemBlock block, bool logAddress,
+                                                                       std::optional<bool> awaitedAtExit) {
   auto item = std::make_shared<ConnectItem>(requestMethod, std::move(url), std::move(params), timeoutSeconds);
   std::optional<fnd::HttpRequest> request;
   if (requestMethod == RequestMethodPost) request = buildPostRequestForJson(item->url, item->params, timeoutSeconds);
   else if (requestMethod == RequestMethodGet) request = buildGetRequest(item->url, item->params, timeoutSeconds);
-  item->start(std::move(request), std::move(block), logAddress);
+  item->start(std::move(request), std::move(block), logAddress, awaitedAtExit);
   return item;
 }
 
@@ -93,9 +95,11 @@ std::shared_ptr<ConnectItem> ConnectItem::initUploadPicRequestWith(std::string u
   return item;
 }
 
-void ConnectItem::start(std::optional<fnd::HttpRequest> request, ConnectItemBlock block, bool logAddress) {
+void ConnectItem::start(std::optional<fnd::HttpRequest> request, ConnectItemBlock block, bool logAddress,
+                        std::optional<bool> awaitedAtExit) {
   if (!request) return;
   request->logAddress = logAddress;
+  if (awaitedAtExit) request->awaitedAtExit = awaitedAtExit;
   // The callback holds the item until the request has ended or was cancelled.
   httpHandle_ = fnd::HttpClient::shared().send(
       std::move(*request), [self = shared_from_this(), block = std::move(block)](fnd::HttpResponse response) {

@@ -183,6 +183,7 @@ RIAWebRequestLib::Handle LoginModel::thirdPartyLoginTarvoMall(const fnd::Value& 
 
 RIAWebRequestLib::Handle LoginModel::logoutAccount(LogoutBlock block) {
   RequestModel request(ServerEnvironment::apiUrl("member/logout.json"), fnd::Value::object(), RequestMethodGet);
+  request.awaitedAtExit = true;
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNetForJson<BaseData>(
       request, [block = std::move(block)](std::shared_ptr<BaseData> reply) {
         const bool ok = reply->responseStatusCode == ResponseStatusSuccess;

@@ -44,7 +44,7 @@ NetConnectManager::Handle NetConnectManager::start(const RequestModel& request, 
       request.requestMethod, request.url, buildRiaRequestParams(request.params, request.requestMethod),
       request.timeoutSeconds,
       [this, block, handle](std::optional<std::string> text) { handOn(*handle, std::move(text), block); },
-      request.logAddress);
+      request.logAddress, request.awaitedAtExit);
   *handle = item->hash();
   return keep(item, block);
 }

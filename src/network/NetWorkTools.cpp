@@ -35,6 +35,7 @@ fnd::HttpClient::Handle NetWorkTools::request(std::uint64_t method, const std::s
   }
   fnd::log("request headers: {" + headerLine + "}");  // masked by the log
   request.timeoutSeconds = requestSerializer.timeoutSeconds;
+  request.awaitedAtExit = requestSerializer.awaitedAtExit;
   if (method == 1) request.query = formPairs(parameters);
   else request.form = formPairs(parameters);
   return fnd::HttpClient::shared().send(std::move(request),

@@ -24,6 +24,7 @@ struct RequestSerializer {
   static constexpr double kDefaultTimeoutSeconds = 60;
   fnd::HttpPairs headers;
   double timeoutSeconds = kDefaultTimeoutSeconds;
+  std::optional<bool> awaitedAtExit;  // as fnd::HttpRequest's
   // Replaces the header of that name.
   void setValue(std::string value, const std::string& header);
 };

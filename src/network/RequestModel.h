@@ -45,6 +45,9 @@ class RequestModel {
   double timeoutSeconds = 0;  // 0: the main path's default
   std::int32_t tag = 0;       // free for callers
   bool logAddress = true;     // false: the address carries a secret and stays out of the log
+  // A change the store keeps, which a quit waits for (fnd::HttpRequest::awaitedAtExit); unset:
+  // every method but GET. A GET that changes the member's data (the logout) says so.
+  std::optional<bool> awaitedAtExit;
 };
 
 }  // namespace mall

@@ -388,6 +388,7 @@ void OrderDetailCtr::sureCancleOrder() {
   startLoading(*this);
   auto& tools = NetWorkTools::sharedTools();
   tools.requestSerializer = NetWorkTools::customHeader();
+  tools.requestSerializer.awaitedAtExit = true;  // a GET that changes the order
   // The cancellation goes on when the page is left first, and its outcome is told; only the
   // page's own update ends with it.
   std::weak_ptr<OrderDetailCtr> weak = self<OrderDetailCtr>();

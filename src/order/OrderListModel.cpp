@@ -31,10 +31,11 @@ RIAWebRequestLib::Handle OrderDetailModel::getOrderDetailWithId(const std::strin
 }
 
 RIAWebRequestLib::Handle CanselOrderModel::canselOrderWithId(const std::string& orderSn, Block block) {
+  RequestModel request(ServerEnvironment::apiUrl("order/cancelOrder.json"), fnd::Value{{"orderSn", orderSn}},
+                       RequestMethodGet);
+  request.awaitedAtExit = true;
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(
-      RequestModel(ServerEnvironment::apiUrl("order/cancelOrder.json"), fnd::Value{{"orderSn", orderSn}},
-                   RequestMethodGet),
-      [block = std::move(block)](std::shared_ptr<BaseData> reply) {
+      request, [block = std::move(block)](std::shared_ptr<BaseData> reply) {
         if (!block) return;
         if (reply && reply->responseStatusCode == ResponseStatusSuccess) block(true, std::string());
         else block(false, std::nullopt);

@@ -80,6 +80,7 @@ class Terminal : public AppTest {
     std::ifstream in(storeLogPath());
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
+
   std::string writeScript(const std::string& script) {
     std::filesystem::create_directories(home());
     auto path = home() / "script.txt";
@@ -1400,4 +1401,44 @@ TEST_F(Terminal, AtATerminalARevealedPasswordIsNotKept) {
   const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(kept.find("13800138000"), std::string::npos) << kept;
   for (const char* secret : {"hidden_1", "shown_2"}) EXPECT_EQ(kept.find(secret), std::string::npos) << secret << "\n" << kept;
+}
+
+// A change the store has not answered when the person quits is waited for: the product is added
+// to the cart with the store held, "quit" is typed at once, and the client says it waits for the
+// store; once the store answers, the client ends and the cart of its next start holds the product.
+// (The quit ended the process at once: whether the request had even left was a matter of
+// milliseconds, and its answer never reached the local cart.)
+TEST_F(Terminal, AQuitRightAfterAddingToTheCartWaitsForTheStoresAnswer) {
+  const auto store = storeForTerminal();
+  ASSERT_TRUE(store);
+  {
+    PtyClient terminal({build_paths::kClientProgram, "--home", home().string(), "--store", store->url()}, {});
+    ASSERT_TRUE(terminal.started());
+    ASSERT_NE(terminal.waitFor("Button \"跳过\"", kTerminalReplySeconds), std::string::npos) << terminal.output();
+    const std::pair<const char*, const char*> steps[] = {{"tap 2", "Tab \"首页\" (selected)"},
+                                                         {"tab 5", "[10] Button \"登录\""},
+                                                         {"tap 10", "== 登录 =="},
+                                                         {"type 2 13800138000", "[2] TextField \"13800138000\""},
+                                                         {"type 4 abc_123", "[4] TextField \"•••••••\""},
+                                                         {"tap 5", "Label \"塔沃会员"},
+                                                         {"tab 1", "Label \"三门冰箱 BCD-216\""},
+                                                         {"screen", "[9] Item"},
+                                                         {"tap 9", "[11] Button \"加入购物车\""}};
+    for (const auto& [line, shows] : steps) ASSERT_TRUE(typeLine(terminal, line, shows)) << terminal.output();
+    const auto tapped = terminal.output().size();
+    Held held(store->pid());
+    ASSERT_GT(held.pid, 0);
+    terminal.type("tap 11\rquit\r");
+    EXPECT_NE(
+        terminal.waitFor("quit: waiting up to 10 s for the store's answer to 1 request", kTerminalReplySeconds, tapped),
+        std::string::npos)
+        << terminal.output().substr(tapped);
+    ASSERT_TRUE(held.resume());
+    EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output().substr(tapped);
+  }
+  const std::string script = "tab 4\nwait 60 Label \"澜川 冰箱 BCD-216 三门\"\nquit\n";
+  ProgramRun run = runProgram(shellQuoted(build_paths::kClientProgram) + " --home " + shellQuoted(home().string()) +
+                              " --store " + store->url() + " --script " + shellQuoted(writeScript(script)));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  expectTheStoreSaw({"PUT /api/app/100/cart/update.json?productIds=5001&numbers=1"});
 }

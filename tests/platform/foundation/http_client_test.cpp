@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -324,6 +325,39 @@ TEST_F(HttpClientTest, TheIdleBlockRunsOnceNoRequestIsInFlight) {
   EXPECT_EQ(idle, 2);
   client().cancel(handle);
   EXPECT_TRUE(waitFor([&] { return idle == 3; }));
+}
+
+// The requests the end of the process waits for: by default those of every method but GET and
+// HEAD, or as the request says; each counts until it completes or is cancelled.
+TEST_F(HttpClientTest, RequestsAwaitedAtExitAreCountedUntilTheyEnd) {
+  StoreReply slow;
+  slow.delaySeconds = 0.3;
+  store.reply("*", "/slow", slow);
+  struct Case {
+    const char* method;
+    std::optional<bool> awaited;
+    std::size_t counted;
+  };
+  const Case cases[] = {{"GET", std::nullopt, 0}, {"HEAD", std::nullopt, 0},   {"POST", std::nullopt, 1},
+                        {"PUT", std::nullopt, 1}, {"DELETE", std::nullopt, 1}, {"GET", true, 1},
+                        {"POST", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + (c.awaited ? (*c.awaited ? " awaited" : " not awaited") : ""));
+    HttpRequest r(c.method, store.url("/slow"));
+    r.awaitedAtExit = c.awaited;
+    bool done = false;
+    client().send(std::move(r), [&](HttpResponse) { done = true; });
+    EXPECT_EQ(client().awaitedInFlight(), c.counted);
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_EQ(client().awaitedInFlight(), 0u);
+  }
+  const auto cancelled = client().send(HttpRequest("PUT", store.url("/slow")), [](HttpResponse) {});
+  const auto failed = client().send(HttpRequest("POST", "no address"), [](HttpResponse) {});
+  EXPECT_EQ(client().awaitedInFlight(), 2u);
+  client().cancel(cancelled);
+  EXPECT_EQ(client().awaitedInFlight(), 1u);
+  EXPECT_TRUE(waitFor([&] { return client().awaitedInFlight() == 0; }));
+  client().cancel(failed);
 }
 
 TEST_F(HttpClientTest, TheLogNeverShowsSecrets) {

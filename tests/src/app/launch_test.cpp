@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "foundation/http_client.h"
 #include "foundation/plist.h"
 #include "foundation/sandbox.h"
 #include "kit/ShellSingletons.h"
@@ -59,6 +60,11 @@ TEST_F(LaunchTest, AFirstLaunchWithATokenLoadsTheRegionsReportsTheActivationAndS
   EXPECT_EQ(ui::Application::shared().statusBarStyle, ui::StatusBarStyle::LightContent);
   EXPECT_TRUE(console().contains("根目录  " + fnd::Sandbox::home().string()));
 
+  // A quit before the activation report's answer has been taken does not wait for it: every
+  // launch sends one again.
+  ASSERT_TRUE(pollFor([&] { return store.count("POST", "/api/app/promotion/activate.json") == 1; }));
+  EXPECT_GT(fnd::HttpClient::shared().inFlight(), 0u);
+  EXPECT_EQ(fnd::HttpClient::shared().awaitedInFlight(), 0u);
   ASSERT_TRUE(waitFor([&] { return store.count() == 4; }));
   // The reply is handled on the main loop, its file written behind by the writer thread.
   ASSERT_TRUE(waitFor(regionTreeHolds("山东")));

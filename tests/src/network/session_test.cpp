@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "client_support/session_fixture.h"
+#include "foundation/http_client.h"
 #include "foundation/sandbox.h"
 #include "foundation/user_defaults.h"
 #include "network/CommonModel.h"
@@ -317,6 +318,7 @@ TEST_F(MemberSessionTest, LogoutTellsTheServerAndClearsNothingItself) {
   store.reply("GET", "/api/app/100/member/logout.json", R"({"success":1})");
   std::optional<bool> result;
   LoginModel::logoutAccount([&](bool ok) { result = ok; });
+  EXPECT_EQ(fnd::HttpClient::shared().awaitedInFlight(), 1u);  // a change a quit waits for
   ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
   EXPECT_TRUE(*result);
   EXPECT_EQ(toasts(), std::vector<std::string>{"退出成功"});

@@ -391,6 +391,7 @@ TEST_F(OrderDetailTest, CancellingAsksUnlessCashOnDeliveryAndTellsTheList) {
   store.reply("GET", kCancelPath, R"({"success":true})");
   barButton("取消订单")->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   ASSERT_TRUE(ui_.pressAlert("确定"));
+  EXPECT_EQ(fnd::HttpClient::shared().awaitedInFlight(), 1u);  // a change a quit waits for
   ASSERT_TRUE(waitFor([&] { return !told.empty(); }));
   EXPECT_EQ(lastTo(kCancelPath).query("orderSn"), "TM1");
   EXPECT_EQ(toasts(), std::vector<std::string>{"取消订单成功!"});

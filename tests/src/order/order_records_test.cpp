@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "client_support/session_fixture.h"
+#include "foundation/http_client.h"
 #include "order/OrderListData.h"
 #include "order/OrderListModel.h"
 #include "order/OrderListViews.h"
@@ -103,6 +104,7 @@ TEST_F(OrderRecordsTest, RequestsSendTheirParametersAndCompleteOnce) {
     cancelled = success;
     EXPECT_FALSE(text);
   });
+  EXPECT_EQ(fnd::HttpClient::shared().awaitedInFlight(), 1u);  // a change a quit waits for
   ASSERT_TRUE(waitFor([&] { return cancelled.has_value(); }));
   EXPECT_FALSE(*cancelled);
   EXPECT_EQ(posted(), (std::vector<std::string>{"该订单不能取消"}));

@@ -339,7 +339,7 @@ void InvoiceViewController::addVatInfoConfirm() {
   d["invoiceType"] = 1;
 
   submitting_ = true;
-  PPHudView::show();
+  PPHudView::show(navigationBarArea(*this));  // "返回" stays in reach: the details are saved all the same
   auto& tools = NetWorkTools::sharedTools();
   tools.requestSerializer = NetWorkTools::customHeader();
   const std::string title = invoiceText(d, "invoiceTitle");

@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "kit/ColorExtensions.h"
 #include "kit/ImageExtensions.h"
+#include "kit/BaseViewController.h"
 #include "kit/PPHudView.h"
 #include "kit/Tools.h"
 #include "network/NetWorkTools.h"
@@ -187,7 +188,7 @@ void UnusedVc::pushEventsPage() {
 void UnusedVc::didSelectCoupon(const std::shared_ptr<CouponModel>& coupon) {
   if (coupon->category == "限产品") {
     if (info_.active()) return;  // the goods of an earlier tap are on their way
-    PPHudView::show();
+    infoCover_ = PPHudView::cover(navigationBarArea(*this));
     auto& tools = NetWorkTools::sharedTools();
     tools.requestSerializer = NetWorkTools::customHeader();
     fnd::Value parameters = fnd::Value::object();
@@ -196,7 +197,7 @@ void UnusedVc::didSelectCoupon(const std::shared_ptr<CouponModel>& coupon) {
         1, ServerEnvironment::apiUrl(kInfoPath), parameters,
         fnd::weakly(self<UnusedVc>(), [](auto tab, std::optional<fnd::Value> reply, std::optional<fnd::Error>) {
           tab->info_.release();
-          PPHudView::dismiss();
+          tab->infoCover_.end();
           const bool ok = reply && reply->is_object() && fnd::boolValue(reply->value("success", fnd::Value(false)));
           if (!ok) {
             Tools::alertWithMessage("请求数据失败!");

@@ -86,6 +86,7 @@ class UnusedVc : public CouponStateTab {
  private:
   void pushEventsPage();
   fnd::Subscription info_;
+  fnd::Subscription infoCover_;  // the spinner while the goods come; it goes with the tab
 };
 
 class OutOfDataCouponVc : public CouponStateTab {

@@ -67,7 +67,7 @@ void CouponViewController::hiddenNavigationBarLine() {
 }
 
 void CouponViewController::requestMyCouponData() {
-  cover_ = PPHudView::cover();
+  cover_ = PPHudView::cover(navigationBarArea(*this));
   auto& tools = NetWorkTools::sharedTools();
   tools.requestSerializer = NetWorkTools::customHeader();
   // Each appearance asks anew; the latest answer to arrive decides what the tabs show.

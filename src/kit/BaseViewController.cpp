@@ -46,8 +46,8 @@ void BaseViewController::viewWillDisappear(bool animated) {
 
 void BaseViewController::showCover() { showCover(PPHudView::cover(barArea())); }
 
-ui::Rect BaseViewController::barArea() const {
-  auto* navigation = navigationController();
+ui::Rect navigationBarArea(const ui::ViewController& page) {
+  auto* navigation = page.navigationController();
   if (!navigation || navigation->isNavigationBarHidden() || !navigation->navigationBar().window()) return {};
   const ui::Rect bar = navigation->navigationBar().frameInWindow();
   return ui::Rect(0, 0, bar.maxX(), bar.maxY());

@@ -27,6 +27,10 @@ class conditionRemoveDelegate {
   virtual void conditionRemove() = 0;
 };
 
+// The window's top down to the bottom of `page`'s navigation bar (the status bar and the bar), which
+// a spinner over the window leaves in reach; empty when the page shows no bar.
+ui::Rect navigationBarArea(const ui::ViewController& page);
+
 // The 44 × 44 "返回" button with "Back Chevron" of the pushed screens' bars, without its action.
 std::shared_ptr<ui::Button> backChevronButton();
 // backChevronButton() after a fixed space of 4 as the page's left bar items, running `action` when
@@ -59,9 +63,7 @@ class BaseViewController : public ui::ViewController {
   void showCover();
   void showCover(fnd::Subscription cover) { cover_ = std::move(cover); }
   void hideCover() { cover_.end(); }
-  // The window's top down to the bottom of the page's navigation bar (the status bar and the bar);
-  // empty when the page shows no bar.
-  ui::Rect barArea() const;
+  ui::Rect barArea() const { return navigationBarArea(*this); }
 
   // A 44 × 44 "返回" button with "Back Chevron" after a fixed space of 4, for a screen that is not
   // the first of its stack.

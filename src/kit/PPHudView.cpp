@@ -17,9 +17,13 @@ PPHudView& PPHudView::sharedHud() {
 void PPHudView::show() { sharedHud().showHud(); }
 void PPHudView::dismiss() { sharedHud().removeHudUI(); }
 
-fnd::Subscription PPHudView::cover(ui::Rect uncovered) {
+void PPHudView::show(ui::Rect uncovered) {
   show();
   sharedHud().uncovered_ = uncovered;
+}
+
+fnd::Subscription PPHudView::cover(ui::Rect uncovered) {
+  show(uncovered);
   return fnd::Subscription([showing = sharedHud().showings_] {
     if (sharedHud().showings_ == showing) dismiss();
   });

@@ -18,10 +18,12 @@ class PPHudView : public ui::View {
   // The one instance (screen-sized, red, green and blue 240/255 at 30 %), made on first use.
   static PPHudView& sharedHud();
   static void show();
+  // show(), leaving `uncovered` (window coordinates: the showing page's navigation bar) to the
+  // views under the spinner, so that its page can still be left.
+  static void show(ui::Rect uncovered);
   static void dismiss();
-  // show(), for one owner: ending the subscription dismisses the spinner unless it was shown
-  // again since (for someone else). Touches in `uncovered` (window coordinates: the owner's
-  // navigation bar) reach the views under the spinner, so that its page can still be left.
+  // show(uncovered), for one owner: ending the subscription dismisses the spinner unless it was
+  // shown again since (for someone else).
   [[nodiscard]] static fnd::Subscription cover(ui::Rect uncovered = {});
 
   // Adds the view to the key window and builds a fresh box.

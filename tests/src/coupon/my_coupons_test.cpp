@@ -116,6 +116,25 @@ TEST_F(MyCouponsTest, LeavingForTheEventsPageKeepsTheEventsPagesSpinner) {
   EXPECT_TRUE(spinnerShown());
 }
 
+// While the page waits for the store (its lists, or a coupon's goods) its spinner covers the
+// cards but not the bar: "返回" leaves the page, and the spinner goes with it.
+TEST_F(MyCouponsTest, TheSpinnersLeaveTheBackButtonInReach) {
+  for (const bool goods : {false, true}) {
+    SCOPED_TRACE(goods ? "a coupon's goods" : "the lists");
+    auto page = open({{"unusedCoupons", coupons(1, "限产品", 77)}});
+    StoreReply held;
+    held.body = R"({"success":1,"data":{}})";
+    held.delaySeconds = 60;  // no answer within the test
+    store.reply("GET", goods ? kInfoPath : kListPath, held);
+    if (goods) ui_.selectRow(*page->unUsedVc()->tableView(), {0, 0});
+    else page->requestMyCouponData();
+    ASSERT_TRUE(spinnerShown());
+    ui_.tap("返回");
+    EXPECT_NE(mineStack().topViewController(), page);
+    EXPECT_FALSE(spinnerShown());
+  }
+}
+
 TEST_F(MyCouponsTest, FailedLoadToastsAndKeepsWhatWasShown) {
   auto page = open({{"unusedCoupons", coupons(2)}});
   const auto shown = page->segmentView();

@@ -82,7 +82,9 @@ fnd::HttpClient::Handle ShoppingOrderModel::getHBStagingNumber(const std::string
     const fnd::Value data = reply->value("data", fnd::Value());
     if (!data.is_object()) return block(false, nullptr);
     auto terms = initWithDictionary<HbStagingData>(data);
-    block(terms != nullptr, std::move(terms));
+    // Read before the move: the order in which a call's arguments are made is the compiler's.
+    const bool ok = terms != nullptr;
+    block(ok, std::move(terms));
   });
 }
 

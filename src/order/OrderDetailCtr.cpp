@@ -389,18 +389,18 @@ void OrderDetailCtr::sureCancleOrder() {
   auto& tools = NetWorkTools::sharedTools();
   tools.requestSerializer = NetWorkTools::customHeader();
   tools.requestSerializer.awaitedAtExit = true;  // a GET that changes the order
-  // The cancellation goes on when the page is left first, and its outcome is told; only the
-  // page's own update ends with it.
+  // The cancellation goes on when the page is left first, and its outcome is told, to the person
+  // and to the list that opened the page; only the page's own update ends with it.
   std::weak_ptr<OrderDetailCtr> weak = self<OrderDetailCtr>();
   tools.request(1, ServerEnvironment::apiUrl("order/cancelOrder.json"), fnd::Value{{"orderSn", orderSn}},
-                [weak](std::optional<fnd::Value> reply, std::optional<fnd::Error>) {
+                [weak, told = block, position = indexPath](std::optional<fnd::Value> reply, std::optional<fnd::Error>) {
                   auto page = weak.lock();
                   if (page) stopLoading(*page);
                   if (!detailReplySucceeded(reply)) return Tools::alertWithMessage(kLoadFailedText);
                   Tools::alertWithMessage("取消订单成功!");
-                  if (!page) return;
-                  if (auto* navigation = page->navigationController()) navigation->popViewControllerAnimated(true);
-                  if (page->block) page->block(page->indexPath);
+                  if (page)
+                    if (auto* navigation = page->navigationController()) navigation->popViewControllerAnimated(true);
+                  if (told) told(position);
                 });
 }
 

@@ -414,6 +414,27 @@ TEST_F(OrderDetailTest, CancellingAsksUnlessCashOnDeliveryAndTellsTheList) {
   EXPECT_EQ(requestsTo(kCancelPath), 3u);
 }
 
+// The page left while the store cancels: the cancellation still reaches the list that opened
+// the page, so that the list does not go on offering to pay the order.
+TEST_F(OrderDetailTest, ACancellationAnsweredAfterThePageWasLeftStillTellsTheList) {
+  open({});
+  StoreReply slow;
+  slow.body = R"({"success":true})";
+  slow.delaySeconds = 0.3;
+  store.reply("GET", kCancelPath, slow);
+  barButton("取消订单")->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  ASSERT_TRUE(ui_.pressAlert("确定"));
+  ui_.navigation()->popViewControllerAnimated(false);
+  ui_.settle();
+  std::weak_ptr<OrderDetailCtr> left = screen;
+  screen.reset();
+  ASSERT_TRUE(left.expired());
+  ASSERT_TRUE(waitFor([&] { return !told.empty(); }));
+  EXPECT_EQ(told, std::vector<ui::IndexPath>{(ui::IndexPath{3, 0})});
+  EXPECT_EQ(toasts(), std::vector<std::string>{"取消订单成功!"});
+  EXPECT_EQ(ui_.navigation()->topViewController().get(), root.get());
+}
+
 TEST_F(OrderDetailTest, AFailedOrEmptyLoadOffersToLoadAgain) {
   openWith(R"({"success":1,"data":[]})");
   EXPECT_TRUE(screen->aTableView->isHidden());

@@ -281,6 +281,18 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     order.paymentCode = paymentCode;
     order.invoice.invoiceType = request.param("invoiceType") == "1" ? 1 : 2;
     order.invoice.invoiceTitle = invoiceTitle;
+    // A VAT invoice is made out with the member's stored tax details (the invoice page stores
+    // them before the order is submitted); the order keeps them as they are now.
+    if (order.invoice.invoiceType == 1) {
+      const fnd::Value vat = InvoiceStore::of(store).vatDetails(*mid);
+      const auto detail = [&](const char* key) { return vat.value(key, std::string()); };
+      if (order.invoice.invoiceTitle.empty()) order.invoice.invoiceTitle = detail("invoiceTitle");
+      order.invoice.taxPayerNumber = detail("taxPayerNumber");
+      order.invoice.registerAddress = detail("registerAddress");
+      order.invoice.bankName = detail("bankName");
+      order.invoice.bankCardNumber = detail("bankCardNumber");
+      order.invoice.registerPhone = detail("registerPhone");
+    }
     order.remark = remark;
     auto& orders = OrderStore::of(store);
     const std::int64_t placedAt = orders.now();

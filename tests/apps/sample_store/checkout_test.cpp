@@ -79,6 +79,41 @@ TEST_F(SampleCheckoutTest, SubmissionPlacesTheOrderAndClearsItsGoodsFromTheCart)
   EXPECT_EQ(stored->address.consignee, "塔沃会员");
 }
 
+// A VAT invoice is made out with the tax details the invoice page stored for the member: the
+// order keeps them and its detail answers them; an electronic invoice carries none.
+TEST_F(SampleCheckoutTest, AVatInvoiceOrderKeepsTheMembersTaxDetails) {
+  const std::string token = memberWithAddress();
+  const fnd::HttpPairs details = {{"invoiceTitle", "青岛海滨贸易有限公司"},
+                                  {"taxPayerNumber", "91370200MA3C123456"},
+                                  {"registerAddress", "青岛市市南区香港中路10号"},
+                                  {"registerPhone", "0532-88886666"},
+                                  {"bankName", "青岛银行市南支行"},
+                                  {"bankCardNumber", "6226001234567890"}};
+  fnd::HttpPairs vatForm = details;
+  vatForm.emplace_back("invoiceType", "1");
+  const fnd::Value stored = call("POST", "/api/app/100/order/submitInvoice.json", token, vatForm);
+  ASSERT_EQ(stored["success"], 1) << stored.dump();
+  auto place = [&](const char* invoiceType, const char* title) {
+    const fnd::Value placed = submit(token, {{"paymentCode", "alipaymobile"},
+                                             {"invoiceType", invoiceType},
+                                             {"invoiceTitle", title},
+                                             {"productIds", "5001"},
+                                             {"numbers", "1"}});
+    EXPECT_EQ(placed["success"], 1) << placed.dump();
+    return placed["data"].value("orderSn", std::string());
+  };
+  const std::string vat = place("1", "青岛海滨贸易有限公司");
+  const fnd::Value invoice = get("/api/app/100/order/orderDetail.json?orderSn=" + vat, token)["data"][0]["invoice"];
+  EXPECT_EQ(invoice["invoiceType"], "1");
+  for (const auto& [key, value] : details) EXPECT_EQ(invoice[key], value) << key;
+
+  const auto electronic = sample::OrderStore::of(*store_).order(place("0", "个人"));
+  ASSERT_TRUE(electronic);
+  EXPECT_EQ(electronic->invoice.invoiceType, 2);
+  EXPECT_EQ(electronic->invoice.invoiceTitle, "个人");
+  EXPECT_EQ(electronic->invoice.taxPayerNumber, "");
+}
+
 // A coupon, a T码 and a gift card are kept with the order: the coupon is used, the card pays what
 // the discounts leave up to its balance (its history names the order), and the order, its pay page
 // and its Alipay order string ask for the rest. A submission that cannot use them records nothing;

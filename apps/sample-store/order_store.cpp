@@ -573,6 +573,19 @@ bool OrderStore::markPaid(const std::string& orderSn, const std::string& by) {
   if (!kind.executeStep()) return false;
   const int orderType = kind.getColumn(0).getInt();
   kind.reset();
+  // A payment taken online (the deposit, the balance or the whole) makes the method it was made
+  // with the order's payment method, whichever the member chose at checkout.
+  const std::string method = by == "alipay" ? "alipaymobile" : by == "wxpay" || by == "hb" ? by : std::string();
+  if (!method.empty()) {
+    std::string name;
+    for (const fnd::Value& m : methods_)
+      if (m.is_object() && m.value("paymentCode", "") == method) name = m.value("paymentName", "");
+    SQLite::Statement paidWith(*db_, "update orders set paymentCode = ?, paymentName = ? where orderSn = ?");
+    paidWith.bind(1, method);
+    paidWith.bind(2, name);
+    paidWith.bind(3, orderSn);
+    paidWith.exec();
+  }
   if (orderType == 1) {
     takeDepositLocked(orderSn, localTime(now));
     SQLite::Statement left(*db_, "select amount from orders where orderSn = ?");

@@ -81,7 +81,8 @@ struct Order {
   std::string subject;  // what the payment services name the order by: the first line's name
   std::string paymentCode, paymentName, addTime;
   bool paid = false;
-  // "alipay" or "wxpay" once paid online; "giftcard" or "discount" when nothing was left to pay
+  // "alipay", "hb" (Alipay in Huabei instalments) or "wxpay" once paid online; "giftcard" or
+  // "discount" when nothing was left to pay
   std::string paidBy;
   int orderType = 0;   // 0 normal, 1 deposit, 2 balance, 3 flash sale
   int orderStatus = 200;
@@ -174,7 +175,8 @@ class OrderStore {
   // Cancels the member's unconfirmed order (a balance order cannot be cancelled).
   Cancel cancel(std::int64_t mid, const std::string& orderSn);
   // Takes a payment of the order: a deposit order's deposit makes it a balance order; any other
-  // unpaid order becomes paid, confirmed and its lines await shipment. False when it was paid
+  // unpaid order becomes paid, confirmed and its lines await shipment. A payment `by` "alipay",
+  // "hb" or "wxpay" makes that method the order's payment method. False when it was paid
   // already, was cancelled (or its deadline passed) or does not exist.
   bool markPaid(const std::string& orderSn, const std::string& by);
 

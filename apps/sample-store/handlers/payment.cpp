@@ -172,7 +172,9 @@ SAMPLE_ROUTE("POST", "/payment-service/alipay/pay", [](Store& store, const Reque
     const auto order = payments.order(fnd::quotedPairValue(content, "out_trade_no"));
     if (!order || fee(order->amount) != fnd::quotedPairValue(content, "total_fee"))
       return envelope(payResult("4000", "订单信息无效"));
-    if (!payments.markPaid(order->orderSn, "alipay")) return envelope(payResult("4000", "订单已支付"));
+    const bool instalments = !fnd::quotedPairValue(content, "hb_fq_num").empty();
+    if (!payments.markPaid(order->orderSn, instalments ? "hb" : "alipay"))
+      return envelope(payResult("4000", "订单已支付"));
     const std::string paid = content + "&success=\"true\"";
     return envelope(payResult("9000", "", paid + "&sign_type=\"RSA\"&sign=\"" + payments.sign(paid) + "\""));
   });

@@ -2,6 +2,9 @@
 // service's pay with its signed result, the WeChat preparation and pay; an order paid once is paid.
 #include <sys/stat.h>
 
+#include <map>
+#include <string>
+
 #include "apps/sample_store/store_fixture.h"
 #include "foundation/digest.h"
 #include "foundation/sandbox.h"
@@ -85,6 +88,52 @@ TEST_F(PaymentTest, AWeChatPaymentIsPreparedThenPaidByItsPrepayId) {
   EXPECT_EQ(call("POST", "/payment-service/wxpay/pay", "", {{"prepayid", prepayId}})["message"], "订单已支付");
   EXPECT_EQ(store_->payments().order(orderSn)->paidBy, "wxpay");
   EXPECT_EQ(get("/api/app/100/wxpay/request.json?orderSn=" + orderSn, token)["message"], "订单已支付");
+}
+
+// The order's payment method is the one it was paid with, whichever was chosen at checkout: the
+// detail names it after the payment (and after each of a presale order's two payments).
+TEST_F(PaymentTest, AnOrderShowsTheMethodItWasPaidWith) {
+  const std::string token = memberToken();
+  auto method = [&](const std::string& orderSn) {
+    const fnd::Value order = get("/api/app/100/order/orderDetail.json?orderSn=" + orderSn, token)["data"][0];
+    return order.value("paymentCode", "") + " " + order.value("papaymentName", "");
+  };
+  auto byAlipay = [&](const std::string& orderSn, const std::string& instalments) {
+    const std::string path = instalments.empty() ? "/api/app/100/alipay/request.json?orderSn=" + orderSn
+                                                 : "/api/app/100/alipay/hb/request.json?number=" + instalments +
+                                                       "&orderSn=" + orderSn;
+    const std::string orderString = get(path, token)["data"]["orderInfo"];
+    return call("POST", "/payment-service/alipay/pay", "", {{"orderString", orderString}})["data"]["resultStatus"];
+  };
+  auto byWeChat = [&](const std::string& orderSn) {
+    const std::string prepayId = get("/api/app/100/wxpay/request.json?orderSn=" + orderSn, token)["data"]["prepayid"];
+    return call("POST", "/payment-service/wxpay/pay", "", {{"prepayid", prepayId}})["success"];
+  };
+  std::map<std::string, std::string> chosen;  // unpaid orders by the method chosen at checkout
+  const fnd::Value awaiting = orders(token, 1)["data"];
+  for (const auto& order : awaiting)
+    if (order["orderType"] != 3) chosen.emplace(order.value("paymentCode", ""), order.value("orderSn", ""));
+
+  const std::string alipayOrder = chosen["alipaymobile"];
+  ASSERT_EQ(method(alipayOrder), "alipaymobile 支付宝");
+  ASSERT_EQ(byWeChat(alipayOrder), 1);
+  EXPECT_EQ(method(alipayOrder), "wxpay 微信支付");
+
+  const std::string weChatOrder = chosen["wxpay"];
+  ASSERT_EQ(byAlipay(weChatOrder, "6"), "9000");
+  EXPECT_EQ(method(weChatOrder), "hb 花呗分期");
+  EXPECT_EQ(store_->payments().order(weChatOrder)->paidBy, "hb");
+
+  // A presale order: the deposit by WeChat Pay, then the balance by Alipay.
+  std::string presale;
+  for (const auto& order : awaiting)
+    if (order["orderType"] == 1) presale = order["orderSn"];
+  ASSERT_FALSE(presale.empty());
+  ASSERT_EQ(byWeChat(presale), 1);
+  EXPECT_EQ(method(presale), "wxpay 微信支付");
+  ASSERT_EQ(byAlipay(presale, ""), "9000");
+  EXPECT_EQ(method(presale), "alipaymobile 支付宝");
+  EXPECT_TRUE(store_->payments().order(presale)->paid);
 }
 
 TEST_F(PaymentTest, TheKeyPairIsMadeOnceInTheDataFolderAndOnlyThePublicHalfIsServed) {

@@ -358,6 +358,7 @@ void OrderStore::seedSamples(std::int64_t mid) {
       paid.bind(5, later);
       paid.bind(6, std::string(number));
       paid.exec();
+      presalePaidLocked(number);
       const fnd::Value states = s.value("lineStates", fnd::Value::array());
       for (std::size_t i = 0; i < order.lines.size(); ++i) {
         SQLite::Statement line(*db_, "update orderGoods set orderProductStatus = ? where cOrderSn = ?");
@@ -501,6 +502,18 @@ void OrderStore::takeDepositLocked(const std::string& orderSn, const std::string
   balanceDue.exec();
 }
 
+void OrderStore::presalePaidLocked(const std::string& orderSn) {
+  SQLite::Statement q(*db_, "select amount, depositAmount from orders where orderSn = ? and orderType = 2 and paid = 1");
+  q.bind(1, orderSn);
+  if (!q.executeStep()) return;
+  const fnd::Money whole = moneyOf(q.getColumn(0).getString()) + moneyOf(q.getColumn(1).getString());
+  q.reset();
+  SQLite::Statement settled(*db_, "update orders set orderType = 1, amount = ? where orderSn = ?");
+  settled.bind(1, whole.twoDecimals());
+  settled.bind(2, orderSn);
+  settled.exec();
+}
+
 std::vector<Order> OrderStore::list(std::int64_t mid, int tab, int page) {
   std::lock_guard lock(mu_);
   seedSamples(mid);
@@ -606,6 +619,7 @@ bool OrderStore::markPaid(const std::string& orderSn, const std::string& by) {
   q.bind(4, localTime(now));
   q.bind(5, orderSn);
   if (q.exec() != 1) return false;
+  presalePaidLocked(orderSn);
   SQLite::Statement lines(*db_, "update orderGoods set orderProductStatus = 2 where orderSn = ?");
   lines.bind(1, orderSn);
   lines.exec();

@@ -14,7 +14,8 @@
 // Presale and flash-sale orders are to be paid by a deadline. A presale order starts as a deposit
 // order (orderType 1: the amount to pay is the deposit); its payment makes it a balance order
 // (orderType 2: the amount to pay is what is left after the deposit, its bonus and the discounts)
-// due by the presale's balance deadline; paying that confirms it. A flash-sale order (orderType 3)
+// due by the presale's balance deadline; paying that confirms it, and it is a presale order with
+// both payments made again (orderType 1 with its final payment time; its amount both payments). A flash-sale order (orderType 3)
 // is to be paid within its payment window. An unpaid order whose deadline has passed is
 // cancelled when the orders are next read, and what it used (a coupon, gift-card payments) goes
 // back, as with a cancellation by the member; a deposit already paid is not returned.
@@ -223,6 +224,9 @@ class OrderStore {
   void advanceLines(const std::string& where, const std::string& value);
   // A deposit order's deposit paid at `at` (a local time text): it becomes a balance order.
   void takeDepositLocked(const std::string& orderSn, const std::string& at);
+  // A balance order just paid: a presale order again, with both payments made (orderType 1 with
+  // its final payment time), whose amount is all that was paid, deposit and balance.
+  void presalePaidLocked(const std::string& orderSn);
   void cancelLocked(std::int64_t mid, const std::string& orderSn, const std::string& couponSn, std::int64_t at);
   std::string insert(std::int64_t mid, const NewOrder& order, const std::string& orderSn, const std::string& addTime,
                      std::int64_t placedAt);

@@ -92,7 +92,8 @@ TEST_F(OrderKindsTest, APresaleOrderIsPaidInTwoStepsWithACouponOnItsBalance) {
   EXPECT_EQ(order["orderAmount"], "6959.00");
   EXPECT_EQ(order["couponAmount"], "50.00");
   EXPECT_EQ(order["groupOrderInfoA"]["tailIsCoupon"], "0");
-  // The Alipay order string asks for the balance; its payment confirms the order.
+  // The Alipay order string asks for the balance; its payment confirms the order, a presale order
+  // with both payments made, which cost the deposit and the balance together.
   const fnd::Value pay = get("/api/app/100/alipay/request.json?orderSn=" + orderSn, token_);
   EXPECT_NE(pay["data"].value("orderInfo", "").find("total_fee=\"6959.00\""), std::string::npos) << pay.dump();
   seconds_ += 60;
@@ -100,6 +101,9 @@ TEST_F(OrderKindsTest, APresaleOrderIsPaidInTwoStepsWithACouponOnItsBalance) {
   order = detail(orderSn);
   EXPECT_EQ(order["paymentStatus"], "101");
   EXPECT_EQ(order["orderStatus"], "201");
+  EXPECT_EQ(order["orderType"], 1);
+  EXPECT_EQ(order["orderAmount"], "7059.00");  // 100 + 6959
+  EXPECT_EQ(order["groupOrderInfoA"]["depositPayTime"], sample::OrderStore::localTime(seconds_ - 60));
   EXPECT_EQ(order["groupOrderInfoA"]["finalPayTime"], sample::OrderStore::localTime(seconds_));
   EXPECT_EQ(order["productList"][0]["orderProductStatus"], 2);
   EXPECT_FALSE(store_->payments().markPaid(orderSn, "alipay"));
@@ -158,7 +162,7 @@ TEST_F(OrderKindsTest, TheSampleMemberHasAnOrderOfEveryKind) {
     const std::int64_t left = fnd::longLongValue(o["distancePaymentTime"]);
     if (o["orderType"] == 1 && unpaid && left > 0) ++deposit;
     if (o["orderType"] == 2 && unpaid && left > 0 && o["groupOrderInfoA"]["tailIsCoupon"] == "1") ++balance;
-    if (o["orderType"] == 2 && o["paymentStatus"] == "101" && o["groupOrderInfoA"]["finalPayTime"] != "") ++presalePaid;
+    if (o["orderType"] == 1 && o["paymentStatus"] == "101" && o["groupOrderInfoA"]["finalPayTime"] != "") ++presalePaid;
     if (o["orderType"] == 3 && unpaid && fnd::longLongValue(o["flashPaymentTime"]) > 0) ++flash;
     if (o["isCod"] == "1" && o["orderStatus"] == "200") ++cod;
   }

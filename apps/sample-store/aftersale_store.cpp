@@ -1,11 +1,13 @@
 #include "aftersale_store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <map>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "member_store.h"
 #include "sample_store.h"
@@ -68,9 +70,14 @@ AftersaleStore::AftersaleStore(const std::filesystem::path& file, std::function<
       "handleTime integer not null default 0, finishTime integer not null default 0, "
       "refundAmount text not null default '0', paymentTime integer not null default 0, "
       "handleRemark text not null default '', productFullName text not null, imgUrl text not null, "
-      "price text not null);"
+      "price text not null, refundDue text not null default '');"
       "create index if not exists repairsByMember on repairs (mid);"
       "create index if not exists repairsByItem on repairs (cOrderSn);");
+  // A table made before applications kept their refund gets the column (empty: the price is refunded).
+  bool hasRefundDue = false;
+  SQLite::Statement columns(*db_, "pragma table_info(repairs)");
+  while (columns.executeStep()) hasRefundDue = hasRefundDue || columns.getColumn(1).getString() == "refundDue";
+  if (!hasRefundDue) db_->exec("alter table repairs add column refundDue text not null default ''");
 }
 
 AftersaleStore::~AftersaleStore() = default;
@@ -83,6 +90,18 @@ std::vector<AftersaleStore::Item> AftersaleStore::itemsOf(const Order& order) {
   if (items.empty())
     items.push_back({order.orderSn + "01", order.subject, itemPicture(order), itemPrice(order.amount), 1});
   return items;
+}
+
+std::string AftersaleStore::refundFor(const Order& order, const Item& item, std::int64_t count) {
+  const auto money = [](const std::string& text) { return fnd::Money::parse(text).value_or(fnd::Money()); };
+  const fnd::Money worth = money(item.price) * count;
+  const fnd::Money goods = money(order.amounts.productAmount);
+  // An order kept without its amounts: the item's price is what it cost.
+  if (goods <= fnd::Money()) return worth.wholeOrTwoDecimals();
+  const OrderAmounts& a = order.amounts;
+  const fnd::Money paid = goods + money(a.freight) - money(a.totalAmount) + money(a.giftCardAmount);
+  if (paid <= fnd::Money()) return "0";
+  return fnd::Money::fromCents(paid.cents() * std::min(worth, goods).cents() / goods.cents()).wholeOrTwoDecimals();
 }
 
 std::optional<AftersaleStore::Item> AftersaleStore::itemOf(const Order& order, const std::string& cOrderSn) {
@@ -155,7 +174,7 @@ AftersaleStore::Outcome AftersaleStore::apply(std::int64_t mid, const Order& ord
   const std::int64_t now = now_();
   SQLite::Statement insert(*db_,
                            "insert into repairs (repairSn, mid, orderSn, cOrderSn, count, reason, description, status, "
-                           "addTime, productFullName, imgUrl, price) values (?,?,?,?,?,?,?,'已申请',?,?,?,?)");
+                           "addTime, productFullName, imgUrl, price, refundDue) values (?,?,?,?,?,?,?,'已申请',?,?,?,?,?)");
   // A unique placeholder first; the service number is made from the row's id.
   insert.bind(1, "pending-" + a.cOrderSn + "-" + std::to_string(now));
   insert.bind(2, mid);
@@ -168,6 +187,7 @@ AftersaleStore::Outcome AftersaleStore::apply(std::int64_t mid, const Order& ord
   insert.bind(9, item->name);
   insert.bind(10, item->picture);
   insert.bind(11, item->price);
+  insert.bind(12, refundFor(order, *item, count));
   insert.exec();
   const std::int64_t id = db_->getLastInsertRowid();
   const std::string repairSn = fnd::stringWithFormat("RS%@", std::to_string(1000000 + id));
@@ -191,7 +211,8 @@ void AftersaleStore::advance(std::int64_t mid) {
   handle.bind(4, now);
   handle.exec();
   SQLite::Statement due(*db_,
-                        "select id, addTime, description, count, price from repairs where mid = ? and status = '处理中' "
+                        "select id, addTime, description, count, price, refundDue from repairs where mid = ? and "
+                        "status = '处理中' "
                         "and addTime + ? <= ?");
   due.bind(1, mid);
   due.bind(2, finishSeconds_);
@@ -204,8 +225,10 @@ void AftersaleStore::advance(std::int64_t mid) {
     const bool refused = fnd::utf16Length(fnd::trimWhitespaceAndNewlines(due.getColumn(2).getString())) < kMinDescription;
     decide.bind(1, refused ? "已拒绝" : "已完成");
     decide.bind(2, finish);
-    decide.bind(3, refused ? std::string("0")
-                           : std::to_string(wholeYuan(due.getColumn(4).getString()) * due.getColumn(3).getInt64()));
+    const std::string refundDue = due.getColumn(5).getString();
+    decide.bind(3, refused              ? std::string("0")
+                   : !refundDue.empty() ? refundDue
+                                        : std::to_string(wholeYuan(due.getColumn(4).getString()) * due.getColumn(3).getInt64()));
     decide.bind(4, refused ? std::int64_t(0) : finish);
     decide.bind(5, refused ? "问题描述过于简单，请补充后重新申请" : "同意退款，款项将原路退回");
     decide.bind(6, due.getColumn(0).getInt64());

@@ -10,8 +10,8 @@
 // kHandleSeconds after it was made and is decided kFinishSeconds after it was made (with a step
 // of S seconds, S and 2S after): refused
 // ("已拒绝") when its description is shorter than kMinDescription characters, else finished
-// ("已完成") with the refund of the item's price times the quantity. The steps are taken when the
-// applications are next read. Safe to use from the server's threads: one connection behind a lock.
+// ("已完成") with the refund of what the member paid for the quantity (refundFor). The steps are
+// taken when the applications are next read. Safe to use from the server's threads: one connection behind a lock.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -55,6 +55,11 @@ class AftersaleStore {
     std::int64_t number = 1;
   };
   static std::vector<Item> itemsOf(const Order& order);
+  // What the member paid for `count` of the item, in yuan with two decimals: the order's payment
+  // (its goods and freight less the discounts; what gift cards paid counts as paid) shared out
+  // over its goods by their worth, to the cent below. Never more than the order's payment, however
+  // its items are returned.
+  static std::string refundFor(const Order& order, const Item& item, std::int64_t count);
   static std::optional<Item> itemOf(const Order& order, const std::string& cOrderSn);
 
   // The after-sales list of the orders given (the member's), newest first, each with its items.

@@ -1,6 +1,7 @@
 // The sample store's after-sales: the items open once an order is paid, the application page and
 // the application with its checks, and the steps the store takes on its own.
 #include <chrono>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -128,13 +129,65 @@ TEST_F(SampleAftersaleTest, TheStoreHandlesThenFinishesOrRefusesAnApplication) {
   EXPECT_EQ(records[0]["repairsInfo"]["refundAmount"], "0");
   EXPECT_EQ(records[1]["repairsStatus"], "已完成");
   const fnd::Value& finished = records[1]["repairsInfo"];
-  // The refund is the line's unit price times the quantity.
-  EXPECT_EQ(finished["refundAmount"], std::to_string(fnd::longLongValue(fnd::Value(orders[0].lines[0].price))));
+  // The refund is what the member paid for the goods: the order's T码 is not paid back.
+  ASSERT_EQ(orders[0].lines[0].price, "999");
+  ASSERT_EQ(orders[0].amounts.couponCodeAmount, "100.00");
+  EXPECT_EQ(finished["refundAmount"], "899");
   EXPECT_NE(finished["paymentTime"], "0");
   EXPECT_LT(fnd::longLongValue(finished["handleTime"]), fnd::longLongValue(finished["finishTime"]));
   EXPECT_EQ(openItems(orders[1].orderSn),
             std::vector<std::string>{orders[1].orderSn + "01:" + std::to_string(orders[1].lines[0].number)});
   EXPECT_EQ(openItems(orders[0].orderSn), std::vector<std::string>{orders[0].orderSn + "01:0"});
+}
+
+// A refund is what the member paid for the goods returned, to the cent: the discounts are not
+// paid back, what a gift card paid is; an order's lines share its discounts by their worth, and
+// the refunds of all its goods never come to more than it was paid.
+TEST(SampleAftersaleRefund, IsWhatWasPaidForTheGoodsReturned) {
+  auto order = [](std::vector<std::pair<std::string, int>> lines, sample::OrderAmounts amounts) {
+    sample::Order o;
+    for (const auto& [price, number] : lines) {
+      sample::OrderLine line;
+      line.cOrderSn = "TM1" + std::to_string(o.lines.size() + 1);
+      line.price = price;
+      line.number = number;
+      o.lines.push_back(line);
+    }
+    o.amounts = amounts;
+    return o;
+  };
+  auto amounts = [](const char* goods, const char* discounts, const char* giftCard) {
+    sample::OrderAmounts a;
+    a.productAmount = goods;
+    a.freight = "0.00";
+    a.totalAmount = discounts;
+    a.giftCardAmount = giftCard;
+    return a;
+  };
+  struct Case {
+    const char* what;
+    sample::Order order;
+    std::size_t line;
+    std::int64_t count;
+    const char* refund;
+  };
+  const std::vector<Case> cases = {
+      {"a coupon of 50 and a T码 of 200; a card paid 300", order({{"2199", 1}}, amounts("2199.00", "550.00", "300.00")),
+       0, 1, "1949"},
+      {"a flash sale's 390", order({{"2599", 1}}, amounts("2599.00", "390.00", "0.00")), 0, 1, "2209"},
+      {"a presale's deposit bonus of 50", order({{"1599", 1}}, amounts("1599.00", "50.00", "")), 0, 1, "1549"},
+      {"one of two of a line, 299 off the order", order({{"1799", 2}}, amounts("3598.00", "299.00", "")), 0, 1,
+       "1649.50"},
+      {"the dearer of two lines sharing 200 off", order({{"4999", 1}, {"1299", 1}}, amounts("6298.00", "200.00", "")),
+       0, 1, "4840.25"},
+      {"the cheaper of them", order({{"4999", 1}, {"1299", 1}}, amounts("6298.00", "200.00", "")), 1, 1, "1257.74"},
+      {"an order kept without its amounts", order({{"899", 1}}, sample::OrderAmounts{}), 0, 1, "899"},
+  };
+  for (const Case& c : cases) {
+    const auto items = sample::AftersaleStore::itemsOf(c.order);
+    ASSERT_LT(c.line, items.size()) << c.what;
+    EXPECT_EQ(sample::AftersaleStore::refundFor(c.order, items[c.line], c.count), c.refund) << c.what;
+  }
 }
 
 }  // namespace sample_aftersale_test

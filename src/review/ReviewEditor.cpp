@@ -320,17 +320,18 @@ void ReviewEditor::postImage(const fnd::Value& fields) {
   postPayBtn->setUserInteractionEnabled(false);
   const std::string transportFailure = transportFailureText();
   std::weak_ptr<ReviewEditor> weak = self<ReviewEditor>();
-  // Not cancelled with the page: the toast is shown whether or not the page is still there.
+  // Not cancelled with the page: the toast is shown and the opener told whether or not the page
+  // is still there.
   UploadImageTools::startMultiPartUploadTaskWithURL(
       ServerEnvironment::apiUrl(uploadPath()), imageArray, "files", fields, 0.5,
-      [weak](const fnd::Value& reply) {
+      [weak, told = block, position = indexPath](const fnd::Value& reply) {
         auto page = weak.lock();
         if (page) sdk::ProgressHUD::hideAllHUDsForView(*page->view(), true);
         if (reply.is_object() && fnd::boolValue(reply.value("success", fnd::Value()))) {
           reviewToast("提交评论成功!");
-          if (!page) return;
-          if (auto* navigation = page->navigationController()) navigation->popViewControllerAnimated(true);
-          if (page->block) page->block(page->indexPath);
+          if (page)
+            if (auto* navigation = page->navigationController()) navigation->popViewControllerAnimated(true);
+          if (told) told(position);
           return;
         }
         const fnd::Value message = reply.is_object() ? reply.value("message", fnd::Value()) : fnd::Value();

@@ -256,7 +256,8 @@ TEST_F(ReviewPagesTest, RefusalAndLostReplyKeepTheInputAndLetTheShopperTryAgain)
   EXPECT_EQ(store.count(), 1u);
 }
 
-TEST_F(ReviewPagesTest, AnUploadAnsweredAfterThePageHasGoneOnlyShowsTheToast) {
+// The order list that opened the page still hears of the review, and stops offering "评价".
+TEST_F(ReviewPagesTest, AnUploadAnsweredAfterThePageHasGoneShowsTheToastAndTellsTheOpener) {
   StoreReply slow;
   slow.body = R"({"success":true})";
   slow.delaySeconds = 0.3;
@@ -271,7 +272,7 @@ TEST_F(ReviewPagesTest, AnUploadAnsweredAfterThePageHasGoneOnlyShowsTheToast) {
   }
   EXPECT_TRUE(waitFor([&] { return weak.expired(); }));
   ASSERT_TRUE(waitFor([&] { return !toasts().empty() && toasts().back() == "提交评论成功!"; }));
-  EXPECT_TRUE(done.empty());
+  EXPECT_EQ(done, std::vector<ui::IndexPath>{(ui::IndexPath{1, 2})});
   EXPECT_EQ(ui_.top(), below.get());
 }
 

@@ -388,7 +388,10 @@ TEST_F(OrderDetailTest, CancellingAsksUnlessCashOnDeliveryAndTellsTheList) {
   EXPECT_TRUE(told.empty());
   clearToasts();
 
-  store.reply("GET", kCancelPath, R"({"success":true})");
+  StoreReply confirmed;
+  confirmed.body = R"({"success":true})";
+  confirmed.delaySeconds = 0.5;  // still under way when the alert's button has been handled
+  store.reply("GET", kCancelPath, confirmed);
   barButton("取消订单")->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   ASSERT_TRUE(ui_.pressAlert("确定"));
   EXPECT_EQ(fnd::HttpClient::shared().awaitedInFlight(), 1u);  // a change a quit waits for

@@ -199,6 +199,11 @@ OrderStore::OrderStore(const std::filesystem::path& file, fnd::Value samples, fn
   for (const auto& [name, definition] : kOrderExtraColumns)
     if (!have.count(name)) db_->exec(std::string("alter table orders add column ") + name + " " + definition);
   db_->exec("create index if not exists ordersByMemberTime on orders (mid, addTime)");
+  // Presale orders whose balance was paid while such orders stayed balance orders.
+  std::vector<std::string> paidBalances;
+  SQLite::Statement balances(*db_, "select orderSn from orders where orderType = 2 and paid = 1");
+  while (balances.executeStep()) paidBalances.push_back(balances.getColumn(0).getString());
+  for (const std::string& orderSn : paidBalances) presalePaidLocked(orderSn);
   t.commit();
 }
 

@@ -223,4 +223,35 @@ TEST_F(SampleOrdersTest, AnOlderOrderTableGainsTheNewColumnsAndKeepsItsOrders) {
   EXPECT_EQ(orders.order("TM0000000701")->orderStatus, 201);
 }
 
+// A data folder in which a paid presale order stayed a balance order: opened again, the order is a
+// presale order with both payments made, whose amount is the deposit and the balance.
+TEST_F(SampleOrdersTest, AnOlderPaidBalanceOrderIsAPresaleOrderWithBothPaymentsWhenOpened) {
+  const auto file = home() / "presale.db";
+  sample::NewOrder presale;
+  presale.lines.push_back({"", 5014, "澜川 电热水器 60升 速热", "", "/images/photo-4.png", "1599", 1, 0});
+  presale.paymentCode = "alipaymobile";
+  presale.orderType = 1;
+  presale.depositAmount = "100";
+  presale.depositBonus = "50";
+  std::string orderSn;
+  {
+    sample::OrderStore orders(file, fnd::Value::object(), fnd::Value::array());
+    orderSn = *orders.place(7, presale);
+    ASSERT_TRUE(orders.markPaid(orderSn, "alipay"));
+    ASSERT_TRUE(orders.markPaid(orderSn, "alipay"));
+    EXPECT_EQ(orders.order(orderSn)->orderType, 1);
+    EXPECT_EQ(orders.order(orderSn)->amount, "1549.00");
+  }
+  {
+    auto db = sample::openStoreDatabase(file, 1000);
+    db->exec("update orders set orderType = 2, amount = '1449.00'");
+  }
+  sample::OrderStore orders(file, fnd::Value::object(), fnd::Value::array());
+  const auto reopened = orders.order(orderSn);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->orderType, 1);
+  EXPECT_EQ(reopened->amount, "1549.00");
+  EXPECT_FALSE(reopened->finalPayTime.empty());
+}
+
 }  // namespace orders_test

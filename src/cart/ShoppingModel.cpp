@@ -24,8 +24,10 @@ std::optional<std::string> productIdQuery(const std::vector<std::string>& produc
 // Sends one cart request whose values are all in the address, with an empty parameter dictionary.
 template <class ReplyModel>
 RIAWebRequestLib::Handle sendCartRequest(std::string_view path, const std::string& query, std::int32_t method,
-                                         std::function<void(std::shared_ptr<ReplyModel>)> done) {
+                                         std::function<void(std::shared_ptr<ReplyModel>)> done,
+                                         std::optional<bool> awaitedAtExit = std::nullopt) {
   RequestModel request(ServerEnvironment::apiUrl(path) + query, fnd::Value::object(), method);
+  request.awaitedAtExit = awaitedAtExit;
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<ReplyModel>(request, std::move(done));
 }
 
@@ -101,7 +103,8 @@ RIAWebRequestLib::Handle ShoppingModel::onsaleProduct(const std::vector<std::str
                                      if (!block) return;
                                      if (reply->responseStatusCode == ResponseStatusSuccess) block(true, reply->data());
                                      else block(false, std::nullopt);
-                                   });
+                                   },
+                                   false);  // a POST that only reads: a quit does not wait for it
 }
 
 }  // namespace mall

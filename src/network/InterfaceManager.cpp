@@ -10,6 +10,9 @@ namespace mall {
 
 namespace {
 
+// The POSTs that only read pass this as their awaitedAtExit: a quit does not wait for them.
+constexpr bool kOnlyReads = false;
+
 fnd::Value memberAndProduct(const std::string& userId, const std::string& productId) {
   return {{"memberId", userId}, {"productId", productId}};
 }
@@ -32,7 +35,8 @@ InterfaceManager::Handle InterfaceManager::getSearchKeyAssociate(const std::stri
 
 InterfaceManager::Handle InterfaceManager::getProductListBySearch(const searchModel& conditions,
                                                                   InterfaceCompleteBlock block) {
-  return community<ProductInfoModel>(kMethodPost, "/mobileApp/searchJson.html", exportOf(conditions), std::move(block));
+  return community<ProductInfoModel>(kMethodPost, "/mobileApp/searchJson.html", exportOf(conditions), std::move(block),
+                                     kOnlyReads);
 }
 
 InterfaceManager::Handle InterfaceManager::getFilterAttributesByCategory(const std::string& categoryId,
@@ -67,7 +71,7 @@ InterfaceManager::Handle InterfaceManager::getProductCollectionState(const std::
                                                                      const std::string& userId,
                                                                      InterfaceCompleteBlock block) {
   return community<void>(kMethodPost, "/mobileApp/item/isCollection.html", memberAndProduct(userId, productId),
-                         std::move(block));
+                         std::move(block), kOnlyReads);
 }
 
 InterfaceManager::Handle InterfaceManager::getUserCollectionProductList(const std::string& memberId,
@@ -75,7 +79,7 @@ InterfaceManager::Handle InterfaceManager::getUserCollectionProductList(const st
                                                                         InterfaceCompleteBlock block) {
   return community<CollectProductModel>(kMethodPost, "/mobileApp/item/productCollectionList.html",
                                         {{"memberId", memberId}, {"pageIndex", pageIndex}, {"pageSize", pageSize}},
-                                        std::move(block));
+                                        std::move(block), kOnlyReads);
 }
 
 InterfaceManager::Handle InterfaceManager::commentStory(const CommentStoryRequestModel& comment,

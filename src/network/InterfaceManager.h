@@ -71,9 +71,9 @@ class InterfaceManager {
   }
   template <class Return>
   static Handle community(std::int64_t method, std::string_view path, const fnd::Value& parameters,
-                          InterfaceCompleteBlock block) {
+                          InterfaceCompleteBlock block, std::optional<bool> awaitedAtExit = std::nullopt) {
     return WebService::startRequestWithMethod<Return>(method, ServerEnvironment::CommunityBaseUrl(), path, parameters,
-                                                      std::move(block));
+                                                      std::move(block), awaitedAtExit);
   }
   // The story uploads: a multipart POST to CommunityBaseUrl + path through the session client.
   static Handle uploadStoryForm(std::string_view path, const fnd::Value& parameters, const MultipartBodyBlock& body,

@@ -133,18 +133,20 @@ std::string WebService::authorizationHeaderValue() {
 WebService::Handle WebService::startRequestWithMethod(std::int64_t method, const std::string& baseURL,
                                                       std::optional<std::string_view> action,
                                                       const fnd::Value& parameters, const ReturnClass* returnClass,
-                                                      InterfaceCompleteBlock block) {
-  return startRequestWithMethod(method, joinedURL(baseURL, action), parameters, returnClass, std::move(block));
+                                                      InterfaceCompleteBlock block, std::optional<bool> awaitedAtExit) {
+  return startRequestWithMethod(method, joinedURL(baseURL, action), parameters, returnClass, std::move(block),
+                                awaitedAtExit);
 }
 
 WebService::Handle WebService::startRequestWithMethod(std::int64_t method, const std::string& urlPath,
                                                       const fnd::Value& parameters, const ReturnClass* returnClass,
-                                                      InterfaceCompleteBlock block) {
+                                                      InterfaceCompleteBlock block, std::optional<bool> awaitedAtExit) {
   logRequest(urlPath, parameters);
   auto& client = AFHttpManager::shareManager();
   client.requestSerializer.setValue(authorizationHeaderValue(), "Authorization");
-  return sendForm(client.requestSerializer.requestWithMethod(method == 0 ? "POST" : "GET", urlPath, parameters),
-                  returnClass, std::move(block));
+  auto request = client.requestSerializer.requestWithMethod(method == 0 ? "POST" : "GET", urlPath, parameters);
+  if (awaitedAtExit) request.awaitedAtExit = awaitedAtExit;
+  return sendForm(std::move(request), returnClass, std::move(block));
 }
 
 WebService::Handle WebService::startSessionRequestWithMethod(std::int64_t method, const std::string& baseURL,

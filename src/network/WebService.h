@@ -99,12 +99,15 @@ class WebService {
   // ---- Requests ----
   // Method flag 0 sends a form POST, any other value a GET with the parameters as the query. The
   // URL is the base followed by the path when the path is given and not empty, else the base.
-  // Returns the request's handle (to cancel it with the screen that started it).
+  // Returns the request's handle (to cancel it with the screen that started it). `awaitedAtExit`
+  // as fnd::HttpRequest's: a POST that only reads (a search, a state check) passes false, so that a
+  // quit does not wait for it.
   template <class Return = void>
   static Handle startRequestWithMethod(std::int64_t method, const std::string& baseURL,
                                        std::optional<std::string_view> action, const fnd::Value& parameters,
-                                       InterfaceCompleteBlock block) {
-    return startRequestWithMethod(method, baseURL, action, parameters, ReturnClass::of<Return>(), std::move(block));
+                                       InterfaceCompleteBlock block, std::optional<bool> awaitedAtExit = std::nullopt) {
+    return startRequestWithMethod(method, baseURL, action, parameters, ReturnClass::of<Return>(), std::move(block),
+                                  awaitedAtExit);
   }
   template <class Return = void>
   static Handle startRequestWithMethod(std::int64_t method, const std::string& urlPath, const fnd::Value& parameters,
@@ -113,9 +116,11 @@ class WebService {
   }
   static Handle startRequestWithMethod(std::int64_t method, const std::string& baseURL,
                                        std::optional<std::string_view> action, const fnd::Value& parameters,
-                                       const ReturnClass* returnClass, InterfaceCompleteBlock block);
+                                       const ReturnClass* returnClass, InterfaceCompleteBlock block,
+                                       std::optional<bool> awaitedAtExit = std::nullopt);
   static Handle startRequestWithMethod(std::int64_t method, const std::string& urlPath, const fnd::Value& parameters,
-                                       const ReturnClass* returnClass, InterfaceCompleteBlock block);
+                                       const ReturnClass* returnClass, InterfaceCompleteBlock block,
+                                       std::optional<bool> awaitedAtExit = std::nullopt);
 
   // The same through the shared session client, whose reply arrives parsed and is written back to
   // JSON text before the envelope is read.

@@ -1,6 +1,7 @@
 // The server cart requests against the loopback store: the repeated query keys, the refused ids,
 // and the cart list saved into the local rows before the caller's block runs.
 #include "cart/ShoppingModel.h"
+#include "foundation/http_client.h"
 #include "client_support/session_fixture.h"
 
 using fnd::Value;
@@ -46,6 +47,9 @@ TEST_F(CartRequestsTest, RequestShapes) {
   for (const Case& c : cases) {
     bool done = false;
     c.send([&] { done = true; });
+    // The changes are waited for by a quit; the sale check, a POST, and the list only read.
+    const bool change = c.method == "PUT" || c.method == "DELETE";
+    EXPECT_EQ(fnd::HttpClient::shared().awaitedInFlight(), change ? 1u : 0u) << c.target;
     ASSERT_TRUE(waitFor([&] { return done; })) << c.target;
     EXPECT_EQ(store.last().method, c.method);
     EXPECT_EQ(store.last().target(), c.target);

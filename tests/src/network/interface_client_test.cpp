@@ -12,6 +12,7 @@
 #include "core/CollectProductModel.h"
 #include "core/SearchModels.h"
 #include "foundation/bundle.h"
+#include "foundation/http_client.h"
 #include "foundation/text.h"
 #include "network/InterfaceManager.h"
 #include "network/WebService.h"
@@ -216,6 +217,7 @@ TEST_F(InterfaceClientTest, EachOperationSendsItsMethodPathAndParameters) {
     const char* method;
     std::string path;
     std::string params;  // the query of a GET, the form of a POST, as sent
+    bool awaitedAtExit = false;  // a change the store keeps, which a quit waits for
   } rows[] = {
       {"region list", [](auto d) { InterfaceManager::getAllAreaData(d); }, "GET", "/v2/platform/web/region/list.json",
        ""},
@@ -231,9 +233,9 @@ TEST_F(InterfaceClientTest, EachOperationSendsItsMethodPathAndParameters) {
        community("/mobile/getFilterAttributesByCategory"), "categoryId=12"},
       {"brands", [](auto d) { InterfaceManager::getAllBrand(d); }, "GET", community("/mobileApp/data/getBrand"), ""},
       {"collect", [](auto d) { InterfaceManager::collectProduct("501", "9", d); }, "POST",
-       community("/mobileApp/item/productCollection.html"), "memberId=9&productId=501"},
+       community("/mobileApp/item/productCollection.html"), "memberId=9&productId=501", true},
       {"cancel", [](auto d) { InterfaceManager::cancelProductCollection("501", "9", d); }, "POST",
-       community("/mobileApp/item/cancelProductCollection.html"), "memberId=9&productId=501"},
+       community("/mobileApp/item/cancelProductCollection.html"), "memberId=9&productId=501", true},
       {"state", [](auto d) { InterfaceManager::getProductCollectionState("501", "9", d); }, "POST",
        community("/mobileApp/item/isCollection.html"), "memberId=9&productId=501"},
       {"favourites page", [](auto d) { InterfaceManager::getUserCollectionProductList("9", 10, 2, d); }, "POST",
@@ -242,7 +244,12 @@ TEST_F(InterfaceClientTest, EachOperationSendsItsMethodPathAndParameters) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     store.clearRequests();
-    run(row.call);
+    std::size_t awaited = 0;
+    run([&](InterfaceCompleteBlock done) {
+      row.call(std::move(done));
+      awaited = fnd::HttpClient::shared().awaitedInFlight();  // the reply is handled on the loop, later
+    });
+    EXPECT_EQ(awaited, row.awaitedAtExit ? 1u : 0u);
     auto request = store.last();
     EXPECT_EQ(request.method, row.method);
     EXPECT_EQ(request.path, row.path);

@@ -202,7 +202,18 @@ void EditAddressViewController::didSelectRowAtIndexPath(ui::TableView& table, ui
 
 void EditAddressViewController::createPickerRegion() {
   regionArray = HomePageModel::getRegionsFromLocal();
-  if (!regionArray || regionArray->empty()) return;
+  if (!regionArray || regionArray->empty()) {
+    // The launch could not load the tree (or it is still on its way): it is asked for, and the
+    // picker opens when it comes.
+    awaitingRegions_ = true;
+    std::weak_ptr<EditAddressViewController> weak = self<EditAddressViewController>();
+    HomePageModel::withRegions([weak](HomePageModel::Regions regions) {
+      auto page = weak.lock();
+      if (!page || !std::exchange(page->awaitingRegions_, false) || !regions) return;
+      page->createPickerRegion();
+    });
+    return;
+  }
   pickerV = CustomPickerV::initWithTitle("省市区选择", self<EditAddressViewController>(), 0, *regionArray,
                                          fnd::Value(provinceID), fnd::Value(cityID), fnd::Value(regionID));
   if (!pickerV->isShowP) pickerV->showInView(*view());
@@ -226,6 +237,7 @@ void EditAddressViewController::actionSheet(CustomPickerV&, int clickedButtonAtI
 }
 
 void EditAddressViewController::closePickerWithoutChoice() {
+  awaitingRegions_ = false;
   if (pickerV && pickerV->isShowP) pickerV->noSelectedHiddenView();
 }
 
@@ -247,7 +259,10 @@ bool EditAddressViewController::shouldChangeTextInRange(ui::TextView& textView, 
   return true;
 }
 
-void EditAddressViewController::textFieldDidBeginEditing(ui::TextField&) { changeViewFrame(false); }
+void EditAddressViewController::textFieldDidBeginEditing(ui::TextField&) {
+  awaitingRegions_ = false;  // typing: a picker arriving now would cover the field
+  changeViewFrame(false);
+}
 
 bool EditAddressViewController::textFieldShouldReturn(ui::TextField& field) {
   closePickerWithoutChoice();

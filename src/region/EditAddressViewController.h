@@ -83,6 +83,9 @@ class EditAddressViewController : public BaseViewController,
  private:
   void closePickerWithoutChoice();
   std::shared_ptr<ui::TapGestureRecognizer> tap_;
+  // The region row was tapped before the region tree was there: the picker opens when it comes,
+  // unless the person has gone on to something else meanwhile.
+  bool awaitingRegions_ = false;
   bool keyboardManagerWasOn_ = true;
 };
 

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/bundle.h"
 #include "foundation/file_writer.h"
@@ -79,6 +80,32 @@ std::optional<std::string> currentEntry(const char* key) {
   return region ? fnd::textFormIfPresent(*region, key) : std::nullopt;
 }
 
+// The region requests under way on the main loop, and who waits for the tree they bring.
+struct RegionRequests {
+  int inFlight = 0;
+  std::vector<std::function<void(HomePageModel::Regions)>> waiting;
+};
+
+HomePageModel::Regions nonEmpty(HomePageModel::Regions regions) {
+  return regions && !regions->empty() ? regions : nullptr;
+}
+
+// A region reply: a non-empty list is stored behind, then the block is told.
+void handRegionReply(const std::shared_ptr<BaseData>& reply, const HomePageModel::RegionBlock& block) {
+  const bool ok = reply->responseStatusCode == ResponseStatusSuccess;
+  const fnd::Value& regions = reply->data();
+  // The reply's own list is the tree from now on: no copy, and the file is written behind.
+  if (ok && regions.is_array() && !regions.empty() &&
+      !HomePageModel::storeRegionsBehind(HomePageModel::Regions(reply, &regions)))
+    fnd::log("regions: the region file was not written");
+  if (!block) return;
+  if (!ok) return block(false, nullptr);
+  const fnd::Value& dic = reply->returnDic();
+  if (!dic.is_object() || !dic.contains("data")) return block(true, nullptr);
+  if (regions.is_null()) return block(false, nullptr);
+  block(true, &regions);
+}
+
 bool sameDistrict(const fnd::Value& a, const fnd::Value& b) {
   auto left = fnd::textFormIfPresent(a, RegionKey::areaId);
   auto right = fnd::textFormIfPresent(b, RegionKey::areaId);
@@ -89,19 +116,24 @@ bool sameDistrict(const fnd::Value& a, const fnd::Value& b) {
 
 RIAWebRequestLib::Handle HomePageModel::getRegionInfo(RegionBlock block) {
   RequestModel request(ServerEnvironment::apiUrl("region/list.json"), fnd::Value::object(), RequestMethodGet);
+  ++fnd::processState<RegionRequests>().inFlight;
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNetForJson<BaseData>(
       request, [block = std::move(block)](std::shared_ptr<BaseData> reply) {
-        if (!block) return;
-        if (reply->responseStatusCode != ResponseStatusSuccess) return block(false, nullptr);
-        const fnd::Value& regions = reply->data();
-        // The reply's own list is the tree from now on: no copy, and the file is written behind.
-        if (regions.is_array() && !regions.empty() && !storeRegionsBehind(Regions(reply, &regions)))
-          fnd::log("regions: the region file was not written");
-        const fnd::Value& dic = reply->returnDic();
-        if (!dic.is_object() || !dic.contains("data")) return block(true, nullptr);
-        if (regions.is_null()) return block(false, nullptr);
-        block(true, &regions);
+        handRegionReply(reply, block);
+        // Those waiting for the tree get it once the last request under way has been answered.
+        auto& requests = fnd::processState<RegionRequests>();
+        if (requests.inFlight > 0) --requests.inFlight;
+        if (requests.inFlight > 0 || requests.waiting.empty()) return;
+        const Regions regions = nonEmpty(getRegionsFromLocal());
+        for (auto& waiter : std::exchange(requests.waiting, {})) waiter(regions);
       });
+}
+
+void HomePageModel::withRegions(std::function<void(Regions)> block) {
+  if (const Regions regions = nonEmpty(getRegionsFromLocal())) return block(regions);
+  auto& requests = fnd::processState<RegionRequests>();
+  requests.waiting.push_back(std::move(block));
+  if (requests.inFlight == 0) getRegionInfo(nullptr);
 }
 
 bool HomePageModel::writeRegionsToLocal(const fnd::Value& regions) {

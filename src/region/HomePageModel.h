@@ -46,6 +46,11 @@ class HomePageModel {
   // behind in the region file (storeRegionsBehind), and the block gets (true, "data") unless "data" is null (true and none
   // without "data"); a failure gets (false, none) after the reply model's toast.
   static RIAWebRequestLib::Handle getRegionInfo(RegionBlock block);
+  // Calls `block` on the main loop with the region tree: at once when the region file has one,
+  // else once the store has answered a request for it (one such request at a time, the launch's
+  // included), with none when it still has none. A screen that needs the tree uses it, so that a
+  // tree the launch could not load (a store down or slow at the time) is asked for again.
+  static void withRegions(std::function<void(Regions)> block);
 
   // --- The region file ---
   // Writes the province list to the region file atomically; false for a value that is not an

@@ -207,25 +207,20 @@ std::shared_ptr<ScreenTableView> ScreenTableView::initWithFrame(const ui::Rect& 
 void ScreenTableView::build() {
   currentSelectyRegion = HomePageModel::getUserSelectedRegionAllName();
   regionArray = HomePageModel::getRegionsFromLocal();
-  const double width = ui::Screen::main().bounds().width();
-  footV = ui::make<ui::View>(ui::Rect(0, 0, width, CustomPickerV::kHeight));
+  footV = ui::make<ui::View>(ui::Rect(0, 0, ui::Screen::main().bounds().width(), CustomPickerV::kHeight));
   footV->setBackgroundColor(ui::Color::clearColor());
   auto self = std::static_pointer_cast<ScreenTableView>(shared());
-  if (regionArray && !regionArray->empty()) {
-    const auto first = HomePageModel::getFirstHistoryRegion();
-    const UserRegionInfo preset = first ? *first : HomePageModel::defaultRegion();
-    auto id = [&](const char* key) {
-      auto it = preset.find(key);
-      return it == preset.end() ? fnd::Value() : *it;
-    };
-    pickerV = CustomPickerV::initWithTitle("省市区选择", std::weak_ptr<CustomPickerVDelegate>(self), 0, *regionArray,
-                                           id(RegionKey::provinceId), id(RegionKey::cityId), id(RegionKey::areaId));
-    pickerV->pickerDateToolbar->setHidden(true);
-    pickerV->showInView(*footV);
-    pickerV->setFrame(ui::Rect(footV->x(), footV->y(), width, footV->height()));
-    const bool nine = fnd::intValue(std::string_view(ui::Application::shared().systemVersion)) >= 9;
-    pickerV->locatePicker->setFrame(ui::Rect(0, nine ? -10 : 0, width, nine ? 170 : 40));
-    pickerV->isShowP = false;
+  if (regionArray && !regionArray->empty()) addPicker();
+  else {
+    // The launch could not load the tree (or it is still on its way): it is asked for, and the
+    // picker shows in the open alert when it comes.
+    std::weak_ptr<ScreenTableView> weak = self;
+    HomePageModel::withRegions([weak](HomePageModel::Regions regions) {
+      auto view = weak.lock();
+      if (!view || !regions || view->pickerV) return;
+      view->regionArray = std::move(regions);
+      view->addPicker();
+    });
   }
   tabelView = ui::make<ui::TableView>(bounds(), ui::TableViewStyle::Grouped);
   tabelView->setScrollEnabled(false);
@@ -234,6 +229,25 @@ void ScreenTableView::build() {
   tabelView->setDataSource(self);
   tabelView->setDelegate(self);
   addSubview(tabelView);
+}
+
+void ScreenTableView::addPicker() {
+  const double width = ui::Screen::main().bounds().width();
+  auto self = std::static_pointer_cast<ScreenTableView>(shared());
+  const auto first = HomePageModel::getFirstHistoryRegion();
+  const UserRegionInfo preset = first ? *first : HomePageModel::defaultRegion();
+  auto id = [&](const char* key) {
+    auto it = preset.find(key);
+    return it == preset.end() ? fnd::Value() : *it;
+  };
+  pickerV = CustomPickerV::initWithTitle("省市区选择", std::weak_ptr<CustomPickerVDelegate>(self), 0, *regionArray,
+                                         id(RegionKey::provinceId), id(RegionKey::cityId), id(RegionKey::areaId));
+  pickerV->pickerDateToolbar->setHidden(true);
+  pickerV->showInView(*footV);
+  pickerV->setFrame(ui::Rect(footV->x(), footV->y(), width, footV->height()));
+  const bool nine = fnd::intValue(std::string_view(ui::Application::shared().systemVersion)) >= 9;
+  pickerV->locatePicker->setFrame(ui::Rect(0, nine ? -10 : 0, width, nine ? 170 : 40));
+  pickerV->isShowP = false;
 }
 
 std::shared_ptr<ui::TableViewCell> ScreenTableView::cellForRowAtIndexPath(ui::TableView& table, ui::IndexPath) {

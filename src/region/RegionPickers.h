@@ -80,6 +80,7 @@ class CustomPickerV : public ui::View, public ui::PickerViewDataSource, public u
 
  private:
   void build();
+  void addPicker();  // the wheel in the footer, over the region tree
 };
 
 // The row showing the current region.
@@ -114,6 +115,7 @@ class ScreenTableView : public ui::View,
 
  private:
   void build();
+  void addPicker();  // the wheel in the footer, over the region tree
 };
 
 // The region alert: a panel dropping from the top of a screen over a dimmed background. A region

@@ -226,11 +226,13 @@ TEST_F(ProductViewsTest, TheDistrictChooserTakesTheTitleAndBackClosesIt) {
   auto& info = *page->dragView->baseInfoView;
   ASSERT_TRUE(info.areaAltV);
   replyStock(stock("0", "0"));
-  const std::size_t before = store.count();
+  // Counted by path: without a region file the chooser also asks the store for the tree.
+  constexpr const char* kStock = "/api/app/100/item/checkStock/1001.json";
+  const std::size_t before = store.count("GET", kStock);
   info.areaAltV->callBackRegion(Value{{"provinceId", "16"}, {"province", "山东"}, {"cityId", "173"},
                                       {"city", "青岛"}, {"areaId", "1805"}, {"area", "城阳"}});
   waitUntil([&] { return district->lab_stock->text() == "无货"; });
-  EXPECT_EQ(store.count(), before + 1);
+  EXPECT_EQ(store.count("GET", kStock), before + 1);
   EXPECT_EQ(store.last().query("regionId"), "1805");
   EXPECT_EQ(HomePageModel::getUserRegionsID(), "1805");
   EXPECT_EQ(district->lab_address->text(), "山东>青岛>城阳");

@@ -32,6 +32,11 @@ class RegionScreensTest : public SessionTest {
     SessionTest::TearDown();
   }
   static void writeTree() { ASSERT_TRUE(HomePageModel::writeRegionsToLocal(*fnd::parseJson(kSampleRegionTree))); }
+  // The store's region list, answered after `delay` seconds.
+  static StoreReply treeReply(double delay) {
+    return StoreReply{200, std::string(R"({"success":1,"data":)") + kSampleRegionTree + "}", "application/json", {},
+                      delay};
+  }
 };
 
 struct Closing : CustomPickerVDelegate {
@@ -113,16 +118,38 @@ TEST_F(RegionScreensTest, TheAlertHandsOverAChangedRegionOnly) {
   EXPECT_EQ(handed[1]["areaId"], "2446");
 }
 
-TEST_F(RegionScreensTest, WithoutARegionFileTheAlertOffersNothing) {
+// Without a region file (the launch could not load the tree) the alert asks the store for it: the
+// wheel shows in the open alert when it comes; while the store has none, the alert offers nothing.
+TEST_F(RegionScreensTest, WithoutARegionFileTheAlertAsksForTheTree) {
+  setApiToken("app");
+  constexpr const char* kRegions = "/api/app/100/region/list.json";
   auto page = ui_.push<ui::ViewController>();
   bool handed = false;
-  auto alert = AreaSelectedAlertView::tableAlertWithContent(fnd::Value::array(), page->view());
-  alert->configureSelectionBlock([&](const UserRegionInfo&) { handed = true; });
-  alert->show();
+  auto open = [&] {
+    auto alert = AreaSelectedAlertView::tableAlertWithContent(fnd::Value::array(), page->view());
+    alert->configureSelectionBlock([&](const UserRegionInfo&) { handed = true; });
+    alert->show();
+    return alert;
+  };
+  store.reply("GET", kRegions, R"({"success":0,"message":"请稍后再试"})");
+  auto alert = open();
   EXPECT_FALSE(alert->screenTableView->pickerV);
+  ASSERT_TRUE(waitFor([&] { return store.count("GET", kRegions) == 1; }));
   alert->clickFinishButton();
   EXPECT_FALSE(handed);
   EXPECT_TRUE(alert->isOpen);
+  ASSERT_TRUE(waitFor([&] { return !ui_.toasts().empty(); }));
+  EXPECT_FALSE(alert->screenTableView->pickerV);
+  alert->removeSelectedAlertView();
+
+  store.reply("GET", kRegions, treeReply(0.2));
+  alert = open();
+  auto second = open();  // one request serves both
+  ASSERT_TRUE(waitFor([&] { return alert->screenTableView->pickerV && second->screenTableView->pickerV; }));
+  EXPECT_EQ(store.count("GET", kRegions), 2u);
+  alert->screenTableView->pickerV->locatePicker->pick(0, 2);
+  alert->clickFinishButton();
+  EXPECT_TRUE(handed);
 }
 
 // ---- The address book ----
@@ -347,6 +374,38 @@ TEST_F(AddressBookTest, AnAddressAddedInTheEditorJoinsTheList) {
   EXPECT_TRUE(sdk::KeyboardManager::sharedManager().enable) << "the keyboard manager is back on";
   EXPECT_FALSE(ui_.exists("您还没有收货地址"));
   EXPECT_EQ(page->userAddressInfoArray[0]->isDefault, "1");
+}
+
+// The region row tapped before the tree is there: the tree is asked for and the wheel opens when
+// it comes, unless the person has gone on to another row meanwhile.
+class EditorWithoutTreeTest : public AddressBookTest {
+ protected:
+  static constexpr const char* kRegions = "/api/app/100/region/list.json";
+  std::shared_ptr<EditAddressViewController> editor;
+  void SetUp() override {
+    AddressBookTest::SetUp();
+    store.reply("GET", kRegions, treeReply(0.3));
+    editor = ui_.push<EditAddressViewController>();
+    ASSERT_EQ(HomePageModel::getRegionsFromLocal(), nullptr);
+    ui_.selectRow(*editor->addressTableView, {0, 2});
+    EXPECT_FALSE(editor->pickerV);
+  }
+};
+
+TEST_F(EditorWithoutTreeTest, TheWheelOpensWhenTheTreeComes) {
+  ui_.selectRow(*editor->addressTableView, {0, 2});  // tapped again meanwhile: one request
+  ASSERT_TRUE(waitFor([&] { return editor->pickerV != nullptr; }));
+  EXPECT_EQ(store.count("GET", kRegions), 1u);
+  EXPECT_EQ(editor->pickerV->locatePicker->renderText(), R"("山东" | "青岛" | "即墨")");
+}
+
+TEST_F(EditorWithoutTreeTest, AnotherRowTappedMeanwhileKeepsTheWheelClosed) {
+  ui_.selectRow(*editor->addressTableView, {0, 0});
+  ASSERT_TRUE(waitFor([&] { return HomePageModel::getRegionsFromLocal() != nullptr; }));
+  ui_.settle();
+  EXPECT_FALSE(editor->pickerV);
+  ui_.selectRow(*editor->addressTableView, {0, 2});  // now at once
+  EXPECT_TRUE(editor->pickerV);
 }
 
 TEST_F(AddressBookTest, TheEditorMovesOnSmallScreensAndDefaultsEmptyIds) {

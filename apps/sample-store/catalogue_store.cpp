@@ -285,6 +285,38 @@ std::optional<std::int64_t> CatalogueStore::stock(std::int64_t productId, const 
   return p->value("stock", std::int64_t(0));
 }
 
+bool CatalogueStore::takeStock(SQLite::Database& db, std::int64_t productId, const std::string& regionId,
+                               std::int64_t number) {
+  SQLite::Statement take(db,
+                         "update productStock set quantity = quantity - ? where productId = ? and regionId = ? "
+                         "and quantity >= ?");
+  take.bind(1, number);
+  take.bind(2, productId);
+  take.bind(3, regionId);
+  take.bind(4, number);
+  if (take.exec() == 1) return true;
+  // No row yet: the district has the general stock (no row is made when that is short, nor over
+  // a row that is).
+  SQLite::Statement first(db,
+                          "insert or ignore into productStock (productId, regionId, quantity) select productId, ?, "
+                          "json_extract(doc, '$.stock') - ? from products where productId = ? and "
+                          "coalesce(json_extract(doc, '$.stock'), 0) >= ?");
+  first.bind(1, regionId);
+  first.bind(2, number);
+  first.bind(3, productId);
+  first.bind(4, number);
+  return first.exec() == 1;
+}
+
+void CatalogueStore::giveBackStock(SQLite::Database& db, std::int64_t productId, const std::string& regionId,
+                                   std::int64_t number) {
+  SQLite::Statement back(db, "update productStock set quantity = quantity + ? where productId = ? and regionId = ?");
+  back.bind(1, number);
+  back.bind(2, productId);
+  back.bind(3, regionId);
+  back.exec();
+}
+
 ReviewCounts CatalogueStore::reviewCounts(std::int64_t productId) {
   std::lock_guard lock(mu_);
   SQLite::Statement q(*db_,

@@ -78,6 +78,14 @@ class CatalogueStore {
   // The quantity in stock in a district (the product's own figure for a district it lists, else
   // its general stock); none for an unknown product.
   std::optional<std::int64_t> stock(std::int64_t productId, const std::string& regionId);
+  // Takes `number` of a product out of a district's stock, on the connection `db` inside its
+  // transaction (the order's): false, and nothing taken, when the district has fewer. A district
+  // without a figure of its own gets one, the general stock less what is taken.
+  static bool takeStock(SQLite::Database& db, std::int64_t productId, const std::string& regionId,
+                        std::int64_t number);
+  // Puts back what takeStock took (an order cancelled), on `db` inside its transaction.
+  static void giveBackStock(SQLite::Database& db, std::int64_t productId, const std::string& regionId,
+                            std::int64_t number);
 
   ReviewCounts reviewCounts(std::int64_t productId);
   // One page of a product's reviews of a kind, newest first, each with its replies (oldest first).

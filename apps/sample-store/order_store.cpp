@@ -12,6 +12,7 @@
 
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "catalogue_store.h"
 #include "coupon_store.h"
 #include "giftcard_store.h"
 #include "invoice_store.h"
@@ -43,6 +44,7 @@ constexpr const char* kOrderExtraColumns[][2] = {
     {"payDeadline", "integer not null default 0"},      {"balanceDeadline", "integer not null default 0"},
     {"depositAmount", "text not null default ''"},     {"depositBonus", "text not null default ''"},
     {"depositPayTime", "text not null default ''"},    {"finalPayTime", "text not null default ''"},
+    {"stockRegionId", "text"},  // null: the order took no stock
 };
 
 constexpr const char* kOrderSelect =
@@ -132,17 +134,30 @@ OrderStore& OrderStore::of(Store& store) {
       for (const fnd::Value& m : members)
         if (m.is_object() && m.value("mobile", fnd::Value()).is_string()) mobiles.insert(m.value("mobile", ""));
     slot->limitSamplesTo(std::move(mobiles));
-    // A cancelled order's coupon goes back to the member, its gift-card payments to the cards and its
-    // T码 use to the code.
+    // A cancelled order's goods go back to the stock of its district, its coupon to the member, its
+    // gift-card payments to the cards and its T码 use to the code.
     // (An order with a coupon was recorded with the coupon tables there; the gift-card tables may
     // not have been made yet.)
     slot->setGiveBack([](SQLite::Database& db, std::int64_t mid, const std::string& orderSn, const std::string& couponSn) {
+      for (const StockTaken& line : stockTaken(db, orderSn))
+        CatalogueStore::giveBackStock(db, line.productId, line.regionId, line.number);
       if (!couponSn.empty()) CouponStore::giveBack(db, mid, couponSn);
       if (db.tableExists("giftCardLogs")) GiftCardStore::refund(db, orderSn);
       if (db.tableExists("tCodeUses")) InvoiceStore::giveBack(db, orderSn);
     });
   }
   return *slot;
+}
+
+std::vector<OrderStore::StockTaken> OrderStore::stockTaken(SQLite::Database& db, const std::string& orderSn) {
+  SQLite::Statement q(db,
+                      "select g.productId, g.number, o.stockRegionId from orderGoods g join orders o on "
+                      "o.orderSn = g.orderSn where g.orderSn = ? and o.stockRegionId is not null order by g.id");
+  q.bind(1, orderSn);
+  std::vector<StockTaken> taken;
+  while (q.executeStep())
+    taken.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getString()});
+  return taken;
 }
 
 void OrderStore::setGiveBack(GiveBack giveBack) {
@@ -236,8 +251,8 @@ std::string OrderStore::insert(std::int64_t mid, const NewOrder& order, const st
       "isCod, productAmount, freight, orderPromotionAmount, orderReductionAmount, flashSaleAmount, "
       "couponAmount, giftCardAmount, couponCodeAmount, totalAmount, consignee, phone, regionName, "
       "address, invoiceType, invoiceTitle, taxPayerNumber, registerAddress, bankName, bankCardNumber, "
-      "registerPhone, remark, couponSn, payDeadline, balanceDeadline, depositAmount, depositBonus) values "
-      "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+      "registerPhone, remark, couponSn, payDeadline, balanceDeadline, depositAmount, depositBonus, stockRegionId) "
+      "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   int c = 1;
   q.bind(c++, orderSn);
   q.bind(c++, mid);
@@ -266,6 +281,8 @@ std::string OrderStore::insert(std::int64_t mid, const NewOrder& order, const st
   q.bind(c++, presale && order.balanceSeconds > 0 ? placedAt + order.balanceSeconds : 0);
   q.bind(c++, presale ? toPay.twoDecimals() : std::string());
   q.bind(c++, presale ? bonus.twoDecimals() : std::string());
+  if (order.stockRegionId) q.bind(c++, *order.stockRegionId);
+  else q.bind(c++);
   q.exec();
 
   SQLite::Statement line(*db_,

@@ -125,6 +125,9 @@ struct NewOrder {
   std::string remark;
   int orderType = 0;     // 1 makes a presale order (depositAmount due first), 3 a flash-sale order
   std::string couponSn;  // the member's coupon the order uses, "" for none
+  // The delivery district whose stock the goods take (given back when the order is cancelled);
+  // none for an order that takes none (a booking).
+  std::optional<std::string> stockRegionId;
   // Presale: the deposit (at least 0.01) and its bonus, counted with the discounts.
   std::string depositAmount, depositBonus;
   // How long after ordering the first payment is due (the deposit, or a flash-sale order's
@@ -172,6 +175,14 @@ class OrderStore {
   // gift-card payments). Set once, before the store serves.
   using GiveBack = std::function<void(SQLite::Database&, std::int64_t mid, const std::string& orderSn,
                                       const std::string& couponSn)>;
+  // What an order took from the stock, on `db` (for a GiveBack): each line's product and quantity
+  // and the district. Nothing for an order that took none (a booking, a sample, one placed
+  // before orders took stock).
+  struct StockTaken {
+    std::int64_t productId = 0, number = 0;
+    std::string regionId;
+  };
+  static std::vector<StockTaken> stockTaken(SQLite::Database& db, const std::string& orderSn);
   void setGiveBack(GiveBack giveBack);
   // Cancels the member's unconfirmed order (a balance order cannot be cancelled).
   Cancel cancel(std::int64_t mid, const std::string& orderSn);

@@ -2,8 +2,9 @@
 // member's addresses, prices and stock at the default address, the member's coupons and gift-card
 // balance, the payment methods, the delivery days and slots) and the order's submission
 // ("order/submitOrder.json": the order is placed in the order store with its coupon, T码 and
-// gift-card amounts taken off what is left to pay, the coupon marked used and the card charged in
-// the same transaction, and its goods leave the member's server cart). Goods travel as "productIds" and "numbers", each
+// gift-card amounts taken off what is left to pay, its goods taken out of the stock of the
+// delivery district, the coupon marked used and the card charged in the same transaction, and its
+// goods leave the member's server cart). Goods travel as "productIds" and "numbers", each
 // a comma-joined text.
 #include <algorithm>
 #include <ctime>
@@ -30,6 +31,7 @@ namespace {
 constexpr std::size_t kMaxOrderLines = 50;
 constexpr std::size_t kMaxRemarkBytes = 300;
 constexpr std::size_t kMaxInvoiceTitleBytes = 200;
+constexpr const char* kOutOfStock = "商品库存不足";
 // A full reduction of the sample store: 200 off an order of 5000 or more.
 const fnd::Money kFullReductionFrom = fnd::Money::fromCents(500000);
 const fnd::Money kFullReduction = fnd::Money::fromCents(20000);
@@ -202,7 +204,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     if (!address && !booking) return refusal("400", "请先设置收货人地址信息!");
     if (!booking)
       for (const auto& line : *lines)
-        if (stockStatus(store, line, address->regionId) != "0") return refusal("1202", "商品库存不足");
+        if (stockStatus(store, line, address->regionId) != "0") return refusal("1202", kOutOfStock);
 
     const fnd::Money goods = goodsAmount(*lines);
     const bool deposit = depositOf(*lines) > fnd::Money();
@@ -235,6 +237,8 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
       order.orderType = 3;
       order.paySeconds = shortestTerm(*lines, "flashSale", "paySeconds");
     }
+    // A booking is for goods out of stock: it takes none.
+    if (!booking) order.stockRegionId = address->regionId;
     order.amounts.flashSaleAmount = flashSaving.twoDecimals();
     order.amounts.freight = "0.00";
     order.amounts.orderReductionAmount = (deposit ? fnd::Money() : fullReductionOf(goods)).twoDecimals();
@@ -296,8 +300,17 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     order.remark = remark;
     auto& orders = OrderStore::of(store);
     const std::int64_t placedAt = orders.now();
+    // The goods leave the stock of the delivery district with the order, all or none: another
+    // order may have taken the last of them since the check above.
+    bool outOfStock = false;
     const auto placement = orders.place(*mid, order, [&](SQLite::Database& db, const std::string& number) {
       std::optional<std::string> refused;
+      if (order.stockRegionId)
+        for (const OrderLine& line : order.lines)
+          if (!CatalogueStore::takeStock(db, line.productId, *order.stockRegionId, line.number)) {
+            outOfStock = true;
+            return std::optional<std::string>(kOutOfStock);
+          }
       if (!couponSn.empty() && !CouponStore::markUsed(db, *mid, couponSn)) refused = "优惠券不可用";
       else if (!typedCode.empty() && !InvoiceStore::use(db, typedCode, *mid, number)) refused = "该T码已使用或已被领完";
       else if (cardAmount > fnd::Money() &&
@@ -305,7 +318,8 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
         refused = "礼品卡余额已变动，请重新选择";
       return refused;
     });
-    if (!placement.orderSn) return refusal("400", placement.refusal.empty() ? "商品信息有误" : placement.refusal);
+    if (!placement.orderSn)
+      return refusal(outOfStock ? "1202" : "400", placement.refusal.empty() ? "商品信息有误" : placement.refusal);
     const std::optional<std::string>& orderSn = placement.orderSn;
     // The ordered goods leave the member's server cart.
     std::vector<std::int64_t> ordered;

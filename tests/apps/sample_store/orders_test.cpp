@@ -203,6 +203,7 @@ TEST_F(SampleOrdersTest, ATailCouponIsTakenOnlyForTheMembersUnpaidBalanceOrder) 
   EXPECT_NE(submit(balanceId, "C1", "")["success"], 1);
 }
 
+// An order kept before orders took stock took none: it has none to give back.
 TEST_F(SampleOrdersTest, AnOlderOrderTableGainsTheNewColumnsAndKeepsItsOrders) {
   const auto file = home() / "old.db";
   {
@@ -212,15 +213,34 @@ TEST_F(SampleOrdersTest, AnOlderOrderTableGainsTheNewColumnsAndKeepsItsOrders) {
         "paymentCode text, paymentName text, addTime text, paid integer not null default 0, "
         "paidBy text not null default '', prepayId text);"
         "insert into orders (orderSn, mid, amount, subject, paymentCode, paymentName, addTime) "
-        "values ('TM0000000701', 7, '899', '热水器', '', '', '2026-01-01 10:00:00')");
+        "values ('TM0000000701', 7, '899', '热水器', '', '', '2026-01-01 10:00:00');"
+        "create table orderGoods (id integer primary key autoincrement, orderSn text not null, "
+        "cOrderSn text not null unique, mid integer not null, productId integer not null, productName text not null, "
+        "productActivityInfo text not null default '', imageUrl text not null default '', price text not null, "
+        "number integer not null, orderProductStatus integer not null default 0);"
+        "insert into orderGoods (orderSn, cOrderSn, mid, productId, productName, price, number) "
+        "values ('TM0000000701', 'TM000000070101', 7, 5016, '热水器', '899', 1)");
   }
   sample::OrderStore orders(file, fnd::Value::object(), fnd::Value::array());
   const auto kept = orders.list(7, 1);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].orderStatus, 200);
   EXPECT_EQ(kept[0].amount, "899");
+  ASSERT_EQ(kept[0].lines.size(), 1u);
+  SQLite::Database db(file.string());
+  EXPECT_TRUE(sample::OrderStore::stockTaken(db, "TM0000000701").empty());
   EXPECT_TRUE(orders.markPaid("TM0000000701", "alipay"));
   EXPECT_EQ(orders.order("TM0000000701")->orderStatus, 201);
+  // A new order keeps the district it took its stock from.
+  sample::NewOrder order;
+  order.lines.push_back({"", 5001, "澜川 冰箱 BCD-216 三门", "", "", "2199", 2, 0});
+  order.paymentCode = "alipaymobile";
+  order.stockRegionId = "2446";
+  const auto taken = sample::OrderStore::stockTaken(db, orders.place(7, order).value_or(""));
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].productId, 5001);
+  EXPECT_EQ(taken[0].number, 2);
+  EXPECT_EQ(taken[0].regionId, "2446");
 }
 
 // A data folder in which a paid presale order stayed a balance order: opened again, the order is a

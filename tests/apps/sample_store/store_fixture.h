@@ -96,18 +96,18 @@ class StoreCopyTest : public AppTest {
     r.addQuery("userName", "13800138000").addQuery("password", "abc_123");
     return send(r)["data"]["token"].get<std::string>();
   }
-  // Gives the member a default address in district 2446.
-  void addDefaultAddress(std::int64_t mid) {
+  // Gives the member a new default address in district `regionId`.
+  void addDefaultAddress(std::int64_t mid, const std::string& regionId = "2446") {
     sample::Address home;
     home.consignee = "塔沃会员";
     home.mobile = "13800138000";
     home.provinceId = "2";
     home.cityId = "2445";
-    home.regionId = "2446";
+    home.regionId = regionId;
     home.regionName = "北京 北京 东城区";
     home.address = "东直门南大街1号";
     home.isDefault = true;
-    store_->members().addAddress(mid, home);
+    EXPECT_TRUE(store_->members().setDefaultAddress(mid, store_->members().addAddress(mid, home)));
   }
   // The sample member's token, the member given a default address first.
   std::string memberWithAddress() {

@@ -1,0 +1,176 @@
+// The sample store's stock and its orders: an order takes its goods out of the stock of the
+// delivery district, is refused beyond it, and a cancellation (by the member or past the payment
+// deadline) puts them back; two stores on one data folder never sell the last item twice.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/sample_store/store_fixture.h"
+#include "catalogue_store.h"
+#include "member_store.h"
+#include "order_store.h"
+
+namespace order_stock_test {
+
+class OrderStockTest : public StoreCopyTest {
+ protected:
+  void SetUp() override {
+    StoreCopyTest::SetUp();
+    store_->setCalendarClock([this] { return seconds_; });
+    token_ = memberWithAddress();
+  }
+  fnd::Value submit(const std::string& productId, const std::string& number, const fnd::HttpPairs& extra = {}) {
+    fnd::HttpPairs form{{"paymentCode", "alipaymobile"}, {"invoiceType", "0"}, {"productIds", productId},
+                        {"numbers", number}};
+    form.insert(form.end(), extra.begin(), extra.end());
+    return call("POST", "/api/app/100/order/submitOrder.json", token_, form);
+  }
+  std::string place(const std::string& productId, const std::string& number) {
+    const fnd::Value placed = submit(productId, number);
+    EXPECT_EQ(placed["success"], 1) << placed.dump();
+    return placed["data"].value("orderSn", "");
+  }
+  fnd::Value cancel(const std::string& orderSn) {
+    return get("/api/app/100/order/cancelOrder.json?orderSn=" + orderSn, token_);
+  }
+  std::int64_t stock(std::int64_t productId, const std::string& region = "2446") {
+    return store_->catalogue().stock(productId, region).value_or(-1);
+  }
+  // What the product page and the order page say about the product in 即墨 (2446).
+  std::string hasStock(const std::string& productId) {
+    return get("/api/app/100/item/checkStock/" + productId + ".json?regionId=2446")["data"].value("hasStock", "");
+  }
+  std::string stockStatus(const std::string& productId, const std::string& number) {
+    const fnd::Value page = get("/api/app/100/order/pageInfo.json?productIds=" + productId + "&numbers=" + number, token_);
+    return page["data"]["productList"][0].value("stockStatus", "");
+  }
+
+  std::int64_t seconds_ =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  std::string token_;
+};
+
+// 5001 has 20 in 即墨 (2446) and 266 in every district without a figure of its own.
+TEST_F(OrderStockTest, AnOrderTakesItsDistrictsStockAndACancellationGivesItBack) {
+  const std::string first = place("5001", "3");
+  EXPECT_EQ(stock(5001), 17);
+  const fnd::Value beyond = submit("5001", "18");
+  EXPECT_EQ(beyond["success"], 0);
+  EXPECT_EQ(beyond["errorCode"], "1202");
+  EXPECT_EQ(beyond["message"], "商品库存不足");
+  EXPECT_EQ(stock(5001), 17);
+  // Two lines of one product take their sum, or nothing.
+  EXPECT_EQ(submit("5001,5001", "9,9")["errorCode"], "1202");
+  EXPECT_EQ(stock(5001), 17);
+  place("5001,5002", "17,1");
+  EXPECT_EQ(stock(5001), 0);
+  EXPECT_EQ(hasStock("5001"), "0");
+  EXPECT_EQ(stockStatus("5001", "1"), "-1");
+  EXPECT_EQ(submit("5001", "1")["message"], "商品库存不足");
+
+  ASSERT_EQ(cancel(first)["success"], 1);
+  EXPECT_EQ(stock(5001), 3);
+  EXPECT_EQ(hasStock("5001"), "1");
+  EXPECT_EQ(cancel(first)["message"], "该订单不能取消");
+  EXPECT_EQ(stock(5001), 3) << "given back once";
+  // The sample orders took no stock: cancelling one gives none back (TM…01 holds one 5001).
+  const auto mid = store_->members().memberForToken(token_);
+  ASSERT_TRUE(mid);
+  char sample[32];
+  std::snprintf(sample, sizeof sample, "TM%08lld01", static_cast<long long>(*mid));
+  ASSERT_EQ(sample::OrderStore::of(*store_).order(sample)->lines.at(0).productId, 5001);
+  ASSERT_EQ(cancel(sample)["success"], 1);
+  EXPECT_EQ(stock(5001), 3);
+
+  // A district without a figure of its own starts from the general stock; the others keep it.
+  addDefaultAddress(*mid, "370213");
+  place("5001", "2");
+  EXPECT_EQ(stock(5001, "370213"), 264);
+  EXPECT_EQ(stock(5001, "370202"), 266);
+  EXPECT_EQ(submit("5001", "265")["errorCode"], "1202");
+
+  // A booking is for goods out of stock (5041 has none anywhere): it takes none and gives none back.
+  const fnd::Value booked = submit("5041", "1", {{"isBook", "1"}});
+  ASSERT_EQ(booked["success"], 1) << booked.dump();
+  ASSERT_EQ(cancel(booked["data"].value("orderSn", ""))["success"], 1);
+  EXPECT_EQ(stock(5041, "370213"), 0);
+}
+
+// A flash-sale order (5005: 29 in 即墨, 15 minutes to pay) and a presale order (5130: 5, a day to
+// pay the deposit, three for the balance) draw on the same stock; unpaid past their deadlines,
+// they give it back.
+TEST_F(OrderStockTest, AnOrderCancelledPastItsDeadlineGivesItsStockBack) {
+  const std::string flash = place("5005", "2");
+  const std::string presale = place("5130", "1");
+  EXPECT_EQ(stock(5005), 27);
+  EXPECT_EQ(stock(5130), 4);
+  seconds_ += 15 * 60 + 1;
+  EXPECT_EQ(sample::OrderStore::of(*store_).order(flash)->orderStatus, 202);
+  EXPECT_EQ(stock(5005), 29);
+  EXPECT_EQ(stock(5130), 4);
+  // The deposit paid, the balance left unpaid: the goods go back, the deposit does not.
+  ASSERT_TRUE(store_->payments().markPaid(presale, "alipay"));
+  seconds_ += 3 * 86400;
+  EXPECT_EQ(sample::OrderStore::of(*store_).order(presale)->orderStatus, 202);
+  EXPECT_EQ(stock(5130), 5);
+}
+
+// Two stores on the same data folder (as two store programs would be), each asked at once for the
+// last item of 5032 in 即墨: one order is placed, the other refused, round after round.
+TEST_F(OrderStockTest, OfTwoOrdersAtOnceForTheLastItemOneIsPlaced) {
+  const auto linked = home() / "same-store-data";
+  std::filesystem::create_directory_symlink(dataDir_, linked);
+  sample::Store other(linked, {}, hashCost());
+  sample::Server otherServer(other);
+  const int otherPort = otherServer.bind("127.0.0.1", 0);
+  ASSERT_GT(otherPort, 0);
+  otherServer.start();
+  const std::string urls[] = {storeUrl_, "http://127.0.0.1:" + std::to_string(otherPort)};
+  std::string tokens[2];
+  for (int i : {0, 1}) {
+    fnd::HttpRequest login("GET", urls[i] + "/api/app/100/member/login.json");
+    login.addQuery("userName", "13800138000").addQuery("password", "abc_123");
+    tokens[i] = fnd::parseJson(fnd::HttpClient::shared().sendSync(login).text()).value_or(fnd::Value())["data"].value(
+        "token", "");
+    ASSERT_FALSE(tokens[i].empty());
+  }
+  const std::int64_t all = stock(5032);
+  ASSERT_GT(all, 1);
+  place("5032", std::to_string(all - 1));
+  constexpr int kOrders = 6;  // at once, half to each store
+  for (int round = 0; round < 8; ++round) {
+    ASSERT_EQ(stock(5032), 1);
+    std::vector<fnd::Value> replies(kOrders);
+    std::latch ready(kOrders);
+    std::vector<std::thread> orders;
+    for (int i = 0; i < kOrders; ++i)
+      orders.emplace_back([&, i] {
+        fnd::HttpRequest r("POST", urls[i % 2] + "/api/app/100/order/submitOrder.json");
+        r.addHeader("Authorization", "Bearer api-token " + tokens[i % 2]);
+        r.addForm("paymentCode", "alipaymobile").addForm("invoiceType", "0");
+        r.addForm("productIds", "5032").addForm("numbers", "1");
+        ready.arrive_and_wait();
+        replies[i] = fnd::parseJson(fnd::HttpClient::shared().sendSync(r).text()).value_or(fnd::Value());
+      });
+    for (auto& t : orders) t.join();
+    std::string won;
+    for (const fnd::Value& reply : replies) {
+      if (reply["success"] == 1) {
+        EXPECT_TRUE(won.empty()) << "a second order for the last item: " << reply.dump();
+        won = reply["data"].value("orderSn", "");
+      } else {
+        EXPECT_EQ(reply["message"], "商品库存不足") << reply.dump();
+      }
+    }
+    ASSERT_FALSE(won.empty());
+    EXPECT_EQ(stock(5032), 0);
+    ASSERT_EQ(cancel(won)["success"], 1);
+  }
+  otherServer.stop();
+}
+
+}  // namespace order_stock_test

@@ -10,6 +10,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "foundation/dates.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "catalogue_store.h"
@@ -93,13 +94,23 @@ Order orderOfStoredRow(SQLite::Statement& q, std::int64_t& id) {
   return o;
 }
 
+constexpr const char* kTimePattern = "yyyy-MM-dd HH:mm:ss";
+// Digits and separators as written, whatever the host's locale.
+constexpr const char* kTimeLocale = "en_US_POSIX";
+
 std::string timeText(std::chrono::system_clock::time_point at) {
-  const std::time_t t = std::chrono::system_clock::to_time_t(at);
+  return OrderStore::localTime(std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count());
+}
+
+// A time text as the host's local time once read it, for texts written before they were Beijing
+// time; 0 when the text is no such time.
+std::int64_t hostSecondsOf(const std::string& text) {
   std::tm local{};
-  localtime_r(&t, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
+  const char* end = strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &local);
+  if (!end || *end) return 0;
+  local.tm_isdst = -1;
+  const std::time_t t = std::mktime(&local);
+  return t < 0 ? 0 : static_cast<std::int64_t>(t);
 }
 
 std::int64_t orderClockNow() {
@@ -171,16 +182,12 @@ void OrderStore::limitSamplesTo(std::set<std::string> mobiles) {
 }
 
 std::string OrderStore::localTime(std::int64_t seconds) {
-  return timeText(std::chrono::system_clock::from_time_t(static_cast<std::time_t>(seconds)));
+  return fnd::formatDate(static_cast<double>(seconds), kTimePattern, fnd::kBeijingTimeZone, kTimeLocale);
 }
 
 std::int64_t OrderStore::secondsOf(const std::string& text) {
-  std::tm local{};
-  const char* end = strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &local);
-  if (!end || *end) return 0;
-  local.tm_isdst = -1;
-  const std::time_t t = std::mktime(&local);
-  return t < 0 ? 0 : static_cast<std::int64_t>(t);
+  const auto seconds = fnd::parseDate(text, kTimePattern, fnd::kBeijingTimeZone, kTimeLocale);
+  return seconds && *seconds >= 0 ? static_cast<std::int64_t>(*seconds) : 0;
 }
 
 OrderTiming OrderTiming::ofStep(int stepSeconds) {
@@ -214,6 +221,7 @@ OrderStore::OrderStore(const std::filesystem::path& file, fnd::Value samples, fn
   for (const auto& [name, definition] : kOrderExtraColumns)
     if (!have.count(name)) db_->exec(std::string("alter table orders add column ") + name + " " + definition);
   db_->exec("create index if not exists ordersByMemberTime on orders (mid, addTime)");
+  rewriteHostTimesLocked();
   // Presale orders whose balance was paid while such orders stayed balance orders.
   std::vector<std::string> paidBalances;
   SQLite::Statement balances(*db_, "select orderSn from orders where orderType = 2 and paid = 1");
@@ -223,6 +231,34 @@ OrderStore::OrderStore(const std::filesystem::path& file, fnd::Value samples, fn
 }
 
 OrderStore::~OrderStore() = default;
+
+void OrderStore::rewriteHostTimesLocked() {
+  db_->exec("create table if not exists storeChanges (name text primary key)");
+  SQLite::Statement done(*db_, "insert or ignore into storeChanges (name) values ('orderTimesInBeijingTime')");
+  if (done.exec() == 0) return;
+  // The texts were written in the host's zone, as far as can be known the one it has now.
+  std::vector<std::pair<std::string, std::vector<std::string>>> rows;
+  SQLite::Statement q(
+      *db_, "select orderSn, addTime, payTime, cancelTime, finishTime, depositPayTime, finalPayTime from orders");
+  while (q.executeStep()) {
+    std::vector<std::string> times;
+    for (int c = 1; c <= 6; ++c) {
+      const std::string text = q.getColumn(c).getString();
+      const std::int64_t seconds = hostSecondsOf(text);
+      times.push_back(seconds > 0 ? localTime(seconds) : text);
+    }
+    rows.emplace_back(q.getColumn(0).getString(), std::move(times));
+  }
+  SQLite::Statement rewrite(*db_,
+                            "update orders set addTime = ?, payTime = ?, cancelTime = ?, finishTime = ?, "
+                            "depositPayTime = ?, finalPayTime = ? where orderSn = ?");
+  for (const auto& [orderSn, times] : rows) {
+    for (int c = 0; c < 6; ++c) rewrite.bind(c + 1, times[c]);
+    rewrite.bind(7, orderSn);
+    rewrite.exec();
+    rewrite.reset();
+  }
+}
 
 std::string OrderStore::insert(std::int64_t mid, const NewOrder& order, const std::string& orderSn,
                                const std::string& addTime, std::int64_t placedAt) {

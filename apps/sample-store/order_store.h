@@ -212,8 +212,10 @@ class OrderStore {
   static fnd::Value record(const Order& order, const std::string& imageBase, std::int64_t now,
                            const fnd::Value& balanceCoupons = fnd::Value::object());
 
-  // Seconds since 1970 as the orders' local time text ("2026-12-15 12:30:00"), and back (0 when
-  // the text is not such a time).
+  // Seconds since 1970 as the orders' time text, in Beijing time whatever the host's zone
+  // ("2026-12-15 12:30:00"), and back (0 when the text is not such a time). The client shows these
+  // texts as they come, beside times it gets as seconds and shows in the device's zone (Beijing
+  // time for the store's shoppers).
   static std::string localTime(std::int64_t seconds);
   static std::int64_t secondsOf(const std::string& localTime);
 
@@ -238,6 +240,9 @@ class OrderStore {
   // A balance order just paid: a presale order again, with both payments made (orderType 1 with
   // its final payment time), whose amount is all that was paid, deposit and balance.
   void presalePaidLocked(const std::string& orderSn);
+  // The time texts of a data folder whose orders were written in the host's zone, rewritten in
+  // Beijing time once (recorded in table "storeChanges").
+  void rewriteHostTimesLocked();
   void cancelLocked(std::int64_t mid, const std::string& orderSn, const std::string& couponSn, std::int64_t at);
   std::string insert(std::int64_t mid, const NewOrder& order, const std::string& orderSn, const std::string& addTime,
                      std::int64_t placedAt);

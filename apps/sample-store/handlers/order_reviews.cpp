@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "catalogue_store.h"
-#include "foundation/dates.h"
 #include "foundation/text.h"
 #include "handlers/envelope.h"
 #include "member_store.h"
@@ -77,7 +76,7 @@ fnd::Value itemData(const Request& request, const OrderItem& item) {
   const fnd::Value& p = *item.product;
   const auto images = p.value("images", fnd::Value::array());
   const std::string picture = images.empty() ? std::string() : fnd::textForm(images.front());
-  const auto seconds = fnd::parseDate(item.order.addTime, "yyyy-MM-dd HH:mm:ss").value_or(0);
+  const std::int64_t seconds = OrderStore::secondsOf(item.order.addTime);
   return {{"cOrderSn", item.line.cOrderSn},
           {"orderId", item.order.orderSn},
           {"orderProductId", item.line.cOrderSn},
@@ -88,7 +87,7 @@ fnd::Value itemData(const Request& request, const OrderItem& item) {
           {"productActivityInfo", p.value("activityInfo", "")},
           {"price", item.line.price},
           {"number", std::to_string(item.line.number)},
-          {"addTime", std::to_string(static_cast<std::int64_t>(seconds))}};
+          {"addTime", std::to_string(seconds)}};
 }
 
 std::string photoAddress(const Request& request, std::int64_t id) {
@@ -185,7 +184,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/member/comments/append_comments.json", [](Stor
     data["commentId"] = std::to_string(review->commentId);
     data["content"] = review->content;
     data["star"] = std::to_string(review->star);
-    data["createTime"] = fnd::formatDate(static_cast<double>(review->createTime / 1000), "yyyy-MM-dd HH:mm:ss");
+    data["createTime"] = OrderStore::localTime(review->createTime / 1000);
     fnd::Value photos = fnd::Value::array();
     for (std::int64_t id : review->photoIds) photos.push_back({{"imageUrl", photoAddress(r, id)}});
     data["commentImagesList"] = std::move(photos);

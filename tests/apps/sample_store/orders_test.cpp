@@ -206,21 +206,16 @@ TEST_F(SampleOrdersTest, ATailCouponIsTakenOnlyForTheMembersUnpaidBalanceOrder) 
 // An order kept before orders took stock took none: it has none to give back.
 TEST_F(SampleOrdersTest, AnOlderOrderTableGainsTheNewColumnsAndKeepsItsOrders) {
   const auto file = home() / "old.db";
-  {
-    auto db = sample::openStoreDatabase(file, 1000);
-    db->exec(
-        "create table orders (orderSn text primary key, mid integer not null, amount text not null, subject text, "
-        "paymentCode text, paymentName text, addTime text, paid integer not null default 0, "
-        "paidBy text not null default '', prepayId text);"
-        "insert into orders (orderSn, mid, amount, subject, paymentCode, paymentName, addTime) "
-        "values ('TM0000000701', 7, '899', '热水器', '', '', '2026-01-01 10:00:00');"
-        "create table orderGoods (id integer primary key autoincrement, orderSn text not null, "
-        "cOrderSn text not null unique, mid integer not null, productId integer not null, productName text not null, "
-        "productActivityInfo text not null default '', imageUrl text not null default '', price text not null, "
-        "number integer not null, orderProductStatus integer not null default 0);"
-        "insert into orderGoods (orderSn, cOrderSn, mid, productId, productName, price, number) "
-        "values ('TM0000000701', 'TM000000070101', 7, 5016, '热水器', '899', 1)");
-  }
+  makeOlderOrdersDatabase(
+      file,
+      "insert into orders (orderSn, mid, amount, subject, paymentCode, paymentName, addTime) "
+      "values ('TM0000000701', 7, '899', '热水器', '', '', '2026-01-01 10:00:00');"
+      "create table orderGoods (id integer primary key autoincrement, orderSn text not null, "
+      "cOrderSn text not null unique, mid integer not null, productId integer not null, productName text not null, "
+      "productActivityInfo text not null default '', imageUrl text not null default '', price text not null, "
+      "number integer not null, orderProductStatus integer not null default 0);"
+      "insert into orderGoods (orderSn, cOrderSn, mid, productId, productName, price, number) "
+      "values ('TM0000000701', 'TM000000070101', 7, 5016, '热水器', '899', 1)");
   sample::OrderStore orders(file, fnd::Value::object(), fnd::Value::array());
   const auto kept = orders.list(7, 1);
   ASSERT_EQ(kept.size(), 1u);

@@ -10,6 +10,8 @@
 #include <regex>
 #include <string>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "catalogue_store.h"
 #include "coupon_store.h"
 #include "foundation/http_client.h"
@@ -52,6 +54,17 @@ inline const std::filesystem::path& seededStoreData() {
   };
   static const Template made;
   return made.dir;
+}
+
+// A database file holding the "orders" table as the store first made it, then `more` (SQL) run on it:
+// the data folder of an older store.
+inline void makeOlderOrdersDatabase(const std::filesystem::path& file, const std::string& more) {
+  auto db = sample::openStoreDatabase(file, 1000);
+  db->exec(
+      "create table orders (orderSn text primary key, mid integer not null, amount text not null, subject text, "
+      "paymentCode text, paymentName text, addTime text, paid integer not null default 0, "
+      "paidBy text not null default '', prepayId text);" +
+      more);
 }
 
 class StoreCopyTest : public AppTest {

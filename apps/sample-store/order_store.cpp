@@ -667,6 +667,12 @@ bool OrderStore::markPaid(const std::string& orderSn, const std::string& by) {
       return true;
     }
   }
+  if (!settleLocked(orderSn, by, now)) return false;
+  t.commit();
+  return true;
+}
+
+bool OrderStore::settleLocked(const std::string& orderSn, const std::string& by, std::int64_t now) {
   SQLite::Statement q(*db_,
                       "update orders set paid = 1, paidBy = ?, payTime = ?, paidAt = ?, orderStatus = 201, "
                       "payDeadline = 0, finalPayTime = case when orderType = 2 then ? else '' end "
@@ -681,7 +687,6 @@ bool OrderStore::markPaid(const std::string& orderSn, const std::string& by) {
   SQLite::Statement lines(*db_, "update orderGoods set orderProductStatus = 2 where orderSn = ?");
   lines.bind(1, orderSn);
   lines.exec();
-  t.commit();
   return true;
 }
 
@@ -715,6 +720,8 @@ OrderStore::TailCoupon OrderStore::applyTailCoupon(std::int64_t mid, std::int64_
   apply.bind(4, left.twoDecimals());
   apply.bind(5, orderSn);
   apply.exec();
+  // Nothing left to pay: the coupon pays the balance, and the order is paid now.
+  if (left == fnd::Money()) settleLocked(orderSn, "discount", timing_.now());
   t.commit();
   return TailCoupon::Applied;
 }

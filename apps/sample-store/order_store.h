@@ -83,7 +83,7 @@ struct Order {
   std::string paymentCode, paymentName, addTime;
   bool paid = false;
   // "alipay", "hb" (Alipay in Huabei instalments) or "wxpay" once paid online; "giftcard" or
-  // "discount" when nothing was left to pay
+  // "discount" when nothing was left to pay (at checkout, or once a balance coupon covered the balance)
   std::string paidBy;
   int orderType = 0;   // 0 normal, 1 deposit, 2 balance, 3 flash sale
   int orderStatus = 200;
@@ -194,9 +194,10 @@ class OrderStore {
 
   enum class TailCoupon { Applied, NoOrder, NotBalanceOrder, CouponRefused };
   // Applies a coupon worth `value` to the unpaid balance of the member's balance order of id
-  // `orderId` (one coupon per order): the coupon is taken off what is left to pay (a balance
-  // brought to 0 is paid with it). `useCoupon` marks the coupon used, on this store's connection
-  // inside the same transaction; false refuses it and nothing changes.
+  // `orderId` (one coupon per order): the coupon is taken off what is left to pay; a balance
+  // brought to 0 is paid with it (paidBy "discount": the order is confirmed, a presale order with
+  // both payments made). `useCoupon` marks the coupon used, on this store's connection inside the
+  // same transaction; false refuses it and nothing changes.
   TailCoupon applyTailCoupon(std::int64_t mid, std::int64_t orderId, const std::string& couponSn, const std::string& value,
                              const std::function<bool(SQLite::Database&)>& useCoupon);
   // Moves one line (sub-order) of the member's to another state; false when there is no such line.
@@ -240,6 +241,9 @@ class OrderStore {
   // A balance order just paid: a presale order again, with both payments made (orderType 1 with
   // its final payment time), whose amount is all that was paid, deposit and balance.
   void presalePaidLocked(const std::string& orderSn);
+  // Marks the unpaid order paid `by` at `now`: confirmed, its lines awaiting shipment (a balance
+  // paid makes it a presale order with both payments made). False when it is not unpaid.
+  bool settleLocked(const std::string& orderSn, const std::string& by, std::int64_t now);
   // The time texts of a data folder whose orders were written in the host's zone, rewritten in
   // Beijing time once (recorded in table "storeChanges").
   void rewriteHostTimesLocked();

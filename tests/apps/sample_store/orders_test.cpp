@@ -16,6 +16,16 @@ class SampleOrdersTest : public StoreCopyTest {
                    "&pageIndex=" + std::to_string(page),
                token);
   }
+  // A presale order of one 5014 (1599): a deposit of 100 worth 150 against the balance.
+  static sample::NewOrder presaleOrder() {
+    sample::NewOrder presale;
+    presale.lines.push_back({"", 5014, "澜川 电热水器 60升 速热", "", "/images/photo-4.png", "1599", 1, 0});
+    presale.paymentCode = "alipaymobile";
+    presale.orderType = 1;
+    presale.depositAmount = "100";
+    presale.depositBonus = "50";
+    return presale;
+  }
   static std::vector<std::string> numbers(const fnd::Value& orders) {
     std::vector<std::string> out;
     for (const auto& o : orders) out.push_back(o["orderSn"]);
@@ -203,6 +213,29 @@ TEST_F(SampleOrdersTest, ATailCouponIsTakenOnlyForTheMembersUnpaidBalanceOrder) 
   EXPECT_NE(submit(balanceId, "C1", "")["success"], 1);
 }
 
+// A balance coupon worth the whole balance pays it: the order is paid and confirmed, a presale
+// order with both payments made, which cost the deposit.
+TEST_F(SampleOrdersTest, ATailCouponThatCoversTheBalancePaysIt) {
+  sample::OrderStore orders(home() / "presale.db", fnd::Value::object(), fnd::Value::array());
+  const sample::NewOrder presale = presaleOrder();
+  const std::string orderSn = orders.place(7, presale).value_or("");
+  ASSERT_TRUE(orders.markPaid(orderSn, "alipay"));
+  ASSERT_EQ(orders.order(orderSn)->amount, "1449.00");
+  const auto use = [](SQLite::Database&) { return true; };
+  ASSERT_EQ(orders.applyTailCoupon(7, orders.order(orderSn)->id, "C1", "1500", use),
+            sample::OrderStore::TailCoupon::Applied);
+  const auto paid = orders.order(orderSn);
+  EXPECT_TRUE(paid->paid);
+  EXPECT_EQ(paid->paidBy, "discount");
+  EXPECT_EQ(paid->orderStatus, 201);
+  EXPECT_EQ(paid->orderType, 1);
+  EXPECT_EQ(paid->amount, "100.00");
+  EXPECT_EQ(paid->amounts.couponAmount, "1500.00");
+  EXPECT_FALSE(paid->finalPayTime.empty());
+  EXPECT_EQ(paid->lines.at(0).orderProductStatus, 2);
+  EXPECT_FALSE(orders.markPaid(orderSn, "alipay"));
+}
+
 // An order kept before orders took stock took none: it has none to give back.
 TEST_F(SampleOrdersTest, AnOlderOrderTableGainsTheNewColumnsAndKeepsItsOrders) {
   const auto file = home() / "old.db";
@@ -242,12 +275,7 @@ TEST_F(SampleOrdersTest, AnOlderOrderTableGainsTheNewColumnsAndKeepsItsOrders) {
 // presale order with both payments made, whose amount is the deposit and the balance.
 TEST_F(SampleOrdersTest, AnOlderPaidBalanceOrderIsAPresaleOrderWithBothPaymentsWhenOpened) {
   const auto file = home() / "presale.db";
-  sample::NewOrder presale;
-  presale.lines.push_back({"", 5014, "澜川 电热水器 60升 速热", "", "/images/photo-4.png", "1599", 1, 0});
-  presale.paymentCode = "alipaymobile";
-  presale.orderType = 1;
-  presale.depositAmount = "100";
-  presale.depositBonus = "50";
+  const sample::NewOrder presale = presaleOrder();
   std::string orderSn;
   {
     sample::OrderStore orders(file, fnd::Value::object(), fnd::Value::array());

@@ -239,7 +239,7 @@ function addProduct(channel, fields) {
     addTime: Date.UTC(Math.floor(onShelf / 10000), Math.floor(onShelf / 100) % 100 - 1, onShelf % 100),
     onSale: n % 37 === 36 ? 0 : 1,
     activityType: activity ? 1 : 0,
-    activityInfo: activity ? '限时特惠，下单立减200元' : '',
+    activityInfo: activity ? '限时特惠' : '',
     advance: n % 29 === 13 ? '100' : '0',
     reviews: reviewsOf(),
   });
@@ -248,12 +248,16 @@ function addProduct(channel, fields) {
 
 // Sale terms that take no pseudo-random numbers (so the rest of the catalogue stays as it was):
 // the deposit products are presales (a deposit worth 50 more against the balance, due within a
-// day of ordering; the balance due within three days of ordering), and a few products on activity
-// are flash sales (a sale price; the store runs them in daily rounds that end at midnight, and a
-// flash-sale order is to be paid within 15 minutes).
+// day of ordering; the balance due within three days of ordering) and on no other activity, and a
+// few products on activity are flash sales (a sale price; the store runs them in daily rounds that
+// end at midnight, and a flash-sale order is to be paid within 15 minutes). An activity promises no
+// reduction of its own: the store takes none off an order for it.
 function addSaleTerms(p, n) {
   if (p.advance !== '0') {
     p.presale = { depositBonus: '50', depositSeconds: 24 * 3600, balanceSeconds: 3 * 24 * 3600 };
+    p.productTitle = p.productName;
+    p.activityType = 0;
+    p.activityInfo = '';
   } else if (n % 45 === 4) {
     p.flashSale = { price: String(Math.round(Number(p.price) * 0.85 / 10) * 10 - 1), paySeconds: 15 * 60 };
     p.activityInfo = '限时抢购，每日24:00结束';

@@ -72,6 +72,20 @@ TEST_F(CatalogueTest, ProductDetailPicturesAndParameters) {
   EXPECT_EQ(get("/api/app/100/item/" + std::to_string(offShelf) + ".json")["errorCode"], "1201");
 }
 
+// A product page names no reduction the store does not take off the order: the store takes none
+// for an activity, and a presale (5014 among them) has its deposit terms and no other activity.
+TEST_F(CatalogueTest, AnActivityTextPromisesNoReduction) {
+  for (const fnd::Value& p : catalogue().products()) {
+    const std::string info = p.value("activityInfo", "");
+    EXPECT_EQ(info.find("立减"), std::string::npos) << p["productId"] << " " << info;
+    if (p.value("advance", "0") != "0") EXPECT_TRUE(info.empty() && p["activityType"] == 0) << p["productId"];
+  }
+  const fnd::Value presale = get("/api/app/100/item/5014.json")["data"];
+  EXPECT_EQ(presale["productActivityInfo"], "");
+  EXPECT_EQ(presale["activityType"], "0");
+  EXPECT_EQ(presale["advance"], "100");
+}
+
 TEST_F(CatalogueTest, StockDependsOnTheDistrict) {
   // Out of stock in 即墨 (2446), in stock elsewhere.
   const std::int64_t partial = firstProduct([this](const fnd::Value& p) {

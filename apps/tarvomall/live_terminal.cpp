@@ -290,7 +290,7 @@ void Session::remember(const std::string& line) {
 }
 
 void Session::handle(const std::string& line) {
-  // A line typing into a password field is not kept.
+  // A line typing a secret (a password, an SMS code, a card's password) is not kept.
   if (!shell_.typesSecret(line)) remember(line);
   const Shell::Result result = shell_.execute(line);
   std::cout << std::flush;

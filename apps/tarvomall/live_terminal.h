@@ -8,8 +8,9 @@
 // The line is edited with libedit, which reads its keys through the session: while no key is
 // waiting, the app's loop runs. Arrows, Home/End, Ctrl-R and Tab (completing command names)
 // work as usual; the lines typed are kept in a history file of the data folder (0600) across
-// starts, except those typing into a password field. Ctrl-C drops the line being typed (or
-// interrupts a wait), Ctrl-D on an empty line leaves, as does SIGTERM or SIGHUP.
+// starts, except those typing a secret (a password, an SMS code, a gift card's password). Ctrl-C
+// drops the line being typed (or interrupts a wait), Ctrl-D on an empty line leaves, as does
+// SIGTERM or SIGHUP.
 #include <filesystem>
 
 namespace tarvomall {

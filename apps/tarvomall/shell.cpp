@@ -190,6 +190,10 @@ bool Shell::typesSecret(const std::string& raw) const {
   auto n = wholeNumber(splitWord(argument).first);
   if (!n || *n < 1 || static_cast<std::size_t>(*n) > shown_.tappable.size()) return false;
   const auto v = shown_.tappable[static_cast<std::size_t>(*n) - 1].lock();
+  if (auto* input = dynamic_cast<ui::TextInput*>(v.get());
+      input && (input->textContentType == ui::TextContentType::Password ||
+                input->textContentType == ui::TextContentType::OneTimeCode))
+    return true;
   auto* field = dynamic_cast<ui::TextField*>(v.get());
   return field && (field->isSecureTextEntry() || std::any_of(maskedFields_.begin(), maskedFields_.end(),
                                                             [&](const auto& masked) { return masked.lock() == v; }));

@@ -39,8 +39,10 @@ class Shell {
   void printHelp();
   // The command names, for completion.
   static std::vector<std::string> commandNames();
-  // True when `line` types into a password field of the screen shown (a line not to keep): one
-  // shown masked, now or on a screen shown before (a password revealed with "显示密码").
+  // True when `line` types a secret into a field of the screen shown (a line not to keep): a
+  // password field, one shown masked now or on a screen shown before (a password revealed with
+  // "显示密码"), or a field its page declares a password or a one-time code, masked or not (an SMS
+  // code, a gift card's password).
   bool typesSecret(const std::string& line) const;
   // The key window's text as it stands, without running the loop.
   std::string renderNow() const;

@@ -280,6 +280,9 @@ enum class KeyboardType {
   WebSearch
 };
 enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall, Continue };
+// What the text of an input is, as the page declares it (None: ordinary text). A password or a
+// one-time code is a secret whether or not it is shown masked; the type changes nothing shown.
+enum class TextContentType { None, Password, OneTimeCode };
 
 // What a user does to a text input (the driver and the terminal call these). Every change
 // goes through the input's delegate, which may refuse it; ranges count UTF-16 code units.
@@ -296,6 +299,7 @@ class TextInput {
   bool deleteBackward();
   KeyboardType keyboardType = KeyboardType::Default;
   ReturnKeyType returnKeyType = ReturnKeyType::Default;
+  TextContentType textContentType = TextContentType::None;
   bool isEditing() const { return editing_; }
 
  protected:

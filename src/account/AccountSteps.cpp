@@ -92,6 +92,7 @@ void SmsCodeStep::viewDidLoad() {
 
   customTextField = makeInputRow(ui::Rect(0, note->frame().maxY() + 6.667, W, 44), "register_messCode", 23, 18,
                                  "输入短信验证码", true, ui::KeyboardType::NumberPad);
+  customTextField->textField->textContentType = ui::TextContentType::OneTimeCode;
   auto& resendButton = *customTextField->but_rightBut;
   resendButton.setTitle("", ui::ControlState::Normal);
   styleRoundButton(resendButton, ui::Color::lightGrayColor());

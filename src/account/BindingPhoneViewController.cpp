@@ -101,6 +101,7 @@ const std::shared_ptr<ui::View>& BindingPhoneViewController::headTable() {
   headTable_->addSubview(middle);
   headTable_->addSubview(formIcon(ui::Rect(15, middle->y() + 12.5, 25, 19), "register_messCode"));
   codeTextField = formField(ui::Rect(52, middle->frame().maxY(), W - 154, 44), "短信验证码", 1);
+  codeTextField->textContentType = ui::TextContentType::OneTimeCode;
   headTable_->addSubview(codeTextField);
 
   codeButton = makeBlueButton(ui::Rect(W - 92, codeTextField->y() + 10, 80, 24), "获取验证码");

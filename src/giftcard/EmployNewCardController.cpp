@@ -35,6 +35,7 @@ std::shared_ptr<EmployNewCardController> makeEmployNewCardScene() {
   auto page = ui::make<EmployNewCardController>();
   const double W = ui::Screen::main().bounds().width();
   page->Password = newCardField(20, "请输入卡密码");
+  page->Password->textContentType = ui::TextContentType::Password;
   page->payPassword = newCardField(74, "请输入支付密码");
   page->payPassword->setSecureTextEntry(true);
   page->isBindingBut = newCardButton(ui::Rect(15, 128, 160, 30), "绑定到我的账户", ui::Color::hex("6e6e6e"));

@@ -34,6 +34,7 @@ void registerForgetPasswordScene() {
     page->phoneTextField->keyboardType = ui::KeyboardType::NumberPad;
     page->captchaTextField = resetField(74, W - 135, "请输入验证码");
     page->captchaTextField->keyboardType = ui::KeyboardType::NumberPad;
+    page->captchaTextField->textContentType = ui::TextContentType::OneTimeCode;
     page->passwordNew = resetField(128, W - 30, "请输入新支付密码");
     page->againPassword = resetField(182, W - 30, "请再次输入新支付密码");
     for (const auto& field : {page->passwordNew, page->againPassword}) field->setSecureTextEntry(true);

@@ -32,11 +32,13 @@ void registerGiftCardStoryboard() {
                                        auto page = ui::make<GiftCardBindingController>();
                                        const double W = ui::Screen::main().bounds().width();
                                        page->passwardTextField = bindingField(20, "请输入卡密码");
+                                       page->passwardTextField->textContentType = ui::TextContentType::Password;
                                        page->phoneTextField = bindingField(74, "请输入手机号");
                                        page->phoneTextField->keyboardType = ui::KeyboardType::NumberPad;
                                        page->captchaTextField = bindingField(128, "请输入验证码");
                                        page->captchaTextField->setFrame(ui::Rect(15, 128, W - 135, 44));
                                        page->captchaTextField->keyboardType = ui::KeyboardType::NumberPad;
+                                       page->captchaTextField->textContentType = ui::TextContentType::OneTimeCode;
                                        page->button = ui::make<ui::Button>(ui::ButtonType::Custom,
                                                                            ui::Rect(W - 110, 135, 95, 30));
                                        page->button->setTitle("获取验证码", ui::ControlState::Normal);

@@ -1372,9 +1372,11 @@ TEST_F(Terminal, AtATerminalTheNumbersShownAreTheOnesTapped) {
   EXPECT_EQ(terminal.waitForExit(kReply), 0) << terminal.output();
 }
 
-// A password field stays one when the person reveals what was typed ("显示密码" on the last step
-// of the password recovery): a line typing into it is not kept either.
-TEST_F(Terminal, AtATerminalARevealedPasswordIsNotKept) {
+// A line typing a secret is not kept: a password field stays one when the person reveals what was
+// typed ("显示密码" on the last step of the password recovery), and the fields that hold a one-time
+// code (the recovery's SMS code, the gift-card binding's) or a gift card's password are secrets
+// though they show what is typed. (Those lines were kept in the history file in the clear.)
+TEST_F(Terminal, AtATerminalPasswordsAndCodesAreNotKept) {
   const auto store = storeForTerminal({"--sms-code", "246810"});
   ASSERT_TRUE(store);
   const std::filesystem::path client = home() / "client";
@@ -1393,14 +1395,22 @@ TEST_F(Terminal, AtATerminalARevealedPasswordIsNotKept) {
                            Step{"tap 7", "输入短信验证码"}, Step{"type 1 246810", "[1] TextField \"246810\""},
                            Step{"tap 2", "[1] Button \"显示密码\""}, Step{"type 2 hidden_1", "[2] TextField \"••••••••\""},
                            Step{"tap 1", "[2] TextField \"hidden_1\""},
-                           Step{"type 2 shown_2", "[2] TextField \"hidden_1shown_2\""}})
+                           Step{"type 2 shown_2", "[2] TextField \"hidden_1shown_2\""},
+                           // The new password logs in; the gift-card binding takes a card password and a code.
+                           Step{"tap 3", "== 登录 =="}, Step{"type 2 13800138000", "[2] TextField \"13800138000\""},
+                           Step{"type 4 hidden_1shown_2", "[4] TextField \"•••••"},
+                           Step{"tap 5", "Label \"塔沃会员"}, Step{"tap 4", "Button \"绑定新卡\""},
+                           Step{"tap 5", "Label \"绑定礼品卡\""},
+                           Step{"type 2 ABCD-EFGH-JKMN-PQRS", "[2] TextField \"ABCD-EFGH-JKMN-PQRS\""},
+                           Step{"type 3 135790", "[3] TextField \"135790\""}})
     ASSERT_TRUE(typeLine(terminal, step.line, step.shows)) << step.line << "\n" << terminal.output();
   terminal.type("quit\r");
   EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
   std::ifstream in(client / "terminal_history");
   const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(kept.find("13800138000"), std::string::npos) << kept;
-  for (const char* secret : {"hidden_1", "shown_2"}) EXPECT_EQ(kept.find(secret), std::string::npos) << secret << "\n" << kept;
+  for (const char* secret : {"246810", "hidden_1", "shown_2", "ABCD-EFGH", "135790"})
+    EXPECT_EQ(kept.find(secret), std::string::npos) << secret << "\n" << kept;
 }
 
 // A change the store has not answered when the person quits is waited for: the product is added

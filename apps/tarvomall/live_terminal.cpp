@@ -27,6 +27,7 @@
 #include "foundation/log.h"
 #include "foundation/run_loop.h"
 #include "kit/AFToast.h"
+#include "quit_signals.h"
 #include "shell.h"
 #include "ui/alert.h"
 #include "ui/application.h"
@@ -48,10 +49,10 @@ constexpr double kPrintGap = 0.35;
 // another thread is mostly followed by work that wakes it sooner).
 constexpr double kLongestSleep = 2.0;
 
+// The quit signals, Ctrl-Z and a change of the window's size.
 sigset_t terminalSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH}) sigaddset(&set, s);
+  sigset_t set = quitSignals();
+  for (int s : {SIGTSTP, SIGWINCH}) sigaddset(&set, s);
   return set;
 }
 

@@ -10,7 +10,7 @@
 // work as usual; the lines typed are kept in a history file of the data folder (0600) across
 // starts, except those typing a secret (a password, an SMS code, a gift card's password). Ctrl-C
 // drops the line being typed (or interrupts a wait), Ctrl-D on an empty line leaves, as does
-// SIGTERM or SIGHUP.
+// SIGTERM or SIGHUP (the quit's wait for the store then takes its own signals: quit_signals.h).
 #include <filesystem>
 
 namespace tarvomall {

@@ -1,16 +1,19 @@
 // The TarvoMall client in a terminal.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <fcntl.h>
 #include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -26,6 +29,7 @@
 #include "foundation/sandbox.h"
 #include "live_terminal.h"
 #include "network/ServerEnvironment.h"
+#include "quit_signals.h"
 #include "sample_services.h"
 #include "services/payment_client.h"
 #include "services/social_client.h"
@@ -70,16 +74,18 @@ constexpr double kQuietSeconds = 0.5;
 // logout: the requests the HTTP client awaits at exit) end before the process does, the app
 // running meanwhile so that their answers update what it keeps: a quit typed right after the tap
 // ended the process before the request had even left, and the change was lost. A store that does
-// not answer within kStoreChangesSeconds is not waited for longer.
-void awaitStoreChanges() {
+// not answer within kStoreChangesSeconds is not waited for longer, and a quit signal (Ctrl-C) ends
+// the wait at once: one that comes after the signal that asked for the quit, if one did.
+void awaitStoreChanges(const tarvomall::QuitSignals& signals) {
   auto& http = fnd::HttpClient::shared();
-  auto answered = [&http] { return http.awaitedInFlight() == 0; };
-  if (answered()) return;
+  const std::size_t ending = std::min<std::size_t>(signals.count(), 1) + 1;
+  auto over = [&] { return http.awaitedInFlight() == 0 || signals.count() >= ending; };
+  if (over()) return;
   auto& loop = fnd::RunLoop::main();
-  if (loop.waitUntil(answered, kQuietSeconds)) return;
+  if (loop.waitUntil(over, kQuietSeconds)) return;
   fnd::log("quit: waiting up to " + std::to_string(static_cast<int>(kStoreChangesSeconds)) +
            " s for the store's answer to " + std::to_string(http.awaitedInFlight()) + " request(s)");
-  loop.waitUntil(answered, kStoreChangesSeconds - kQuietSeconds);
+  loop.waitUntil(over, kStoreChangesSeconds - kQuietSeconds);
 }
 
 // Ends the process once what it must keep is kept: the store's answers to the changes under way
@@ -89,8 +95,10 @@ void awaitStoreChanges() {
 // to the kernel, which frees the memory at once: tearing them down first took about 3 ms at each
 // quit, while detached workers (the pictures' file queue, the pool) could still be using them. A
 // picture's cache file still queued is not written: it is fetched again at the next start.
-[[noreturn]] void endProcess(int code) {
-  awaitStoreChanges();
+// A quit that `signal` asked for ends by that signal, as the signal ends a process that does not
+// take it (a shell running a loop of scripts stops at a Ctrl-C).
+[[noreturn]] void endProcess(int code, const tarvomall::QuitSignals& signals, int signal = 0) {
+  awaitStoreChanges(signals);
   mall::VTDAOBase::attemptDealloc();
   fnd::FileWriter::flushAll(false);
   std::cout.flush();
@@ -98,7 +106,15 @@ void awaitStoreChanges() {
 #ifdef TARVOMALL_LEAK_CHECK
   __lsan_do_leak_check();  // what a normal exit would have checked
 #endif
-  std::_Exit(code);
+  if (signal) {
+    ::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal);
+  }
+  std::_Exit(signal ? 128 + signal : code);
 }
 
 // The lines typed at the terminal, kept in the data folder.
@@ -217,15 +233,16 @@ int main(int argc, char** argv) {
     apps = std::move(*named);
   }
 
-  // At a terminal the session takes its signals on the main loop: held from every thread, which
-  // is why this comes before anything starts one.
+  // The signals are taken on the main loop (at a terminal by the session): held from every
+  // thread, which is why this comes before anything starts one.
   const bool live = !script && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   if (live) tarvomall::holdTerminalSignals();
+  else tarvomall::holdQuitSignals();
 
-  std::ifstream scriptFile;
+  int scriptFd = -1;
   if (script) {
-    scriptFile.open(*script);
-    if (!scriptFile) return usageError("cannot read " + *script);
+    scriptFd = ::open(script->c_str(), O_RDONLY | O_CLOEXEC);
+    if (scriptFd < 0) return usageError("cannot read " + *script);
   }
 
   std::filesystem::path homeDir = home ? std::filesystem::path(*home) : fnd::Sandbox::defaultHome();
@@ -274,7 +291,16 @@ int main(int argc, char** argv) {
   }
 
   tarvomall::Shell shell(std::cout);
-  if (script) endProcess(shell.run(scriptFile, false));
-  if (live) endProcess(tarvomall::runLiveTerminal(shell, fnd::Sandbox::home() / kHistoryFile));
-  endProcess(shell.run(std::cin, isatty(STDIN_FILENO) != 0));
+  if (live) {
+    const int code = tarvomall::runLiveTerminal(shell, fnd::Sandbox::home() / kHistoryFile);
+    const tarvomall::QuitSignals signals;  // the session's own have closed with it
+    endProcess(code, signals);
+  }
+  // A quit signal ends the commands: it interrupts a running wait, and the input ends (also while
+  // a read waits for the next line); the client then quits as `quit` does.
+  tarvomall::QuitSignals signals([&shell](int) { shell.interrupt(); });
+  tarvomall::InputLines input(script ? scriptFd : STDIN_FILENO, signals);
+  const int code = shell.run([&input] { return input.next(); }, !script && isatty(STDIN_FILENO));
+  const int askedBy = signals.first();
+  endProcess(code, signals, askedBy);
 }

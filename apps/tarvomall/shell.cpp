@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
-#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -571,13 +570,14 @@ Shell::Result Shell::alert(const std::string& argument) {
   return Result::Ok;
 }
 
-int Shell::run(std::istream& in, bool interactive) {
+int Shell::run(const std::function<std::optional<std::string>()>& nextLine, bool interactive) {
   showScreen();
   if (interactive) out_ << "Type \"help\" for the commands, \"quit\" to leave.\n";
-  std::string line;
   for (;;) {
     if (interactive) out_ << "> " << std::flush;
-    if (!std::getline(in, line)) break;
+    const std::optional<std::string> next = nextLine();
+    if (!next) break;
+    const std::string& line = *next;
     if (!interactive && !trim(line).empty() && trim(line)[0] != '#') out_ << "> " << trim(line) << "\n";
     Result r = execute(line);
     if (r == Result::Quit) break;

@@ -3,6 +3,7 @@
 // its table (`help` lists them). Blank lines and lines starting with # are skipped.
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -30,9 +31,10 @@ class Shell {
   static constexpr double kMaxDragPoints = 10000;
 
   explicit Shell(std::ostream& out) : out_(out) {}
-  // Runs commands until quit or the end of the input. A script (not interactive) stops at the
-  // first failed command. Returns the exit code: 0, or 1 after a failure in a script.
-  int run(std::istream& in, bool interactive);
+  // Runs the commands `nextLine` gives (nothing: the input has ended) until quit or the end of the
+  // input. A script (not interactive) stops at the first failed command. Returns the exit code: 0,
+  // or 1 after a failure in a script.
+  int run(const std::function<std::optional<std::string>()>& nextLine, bool interactive);
   Result execute(const std::string& line);
   void showScreen();
   // Every command with its arguments, one a line.

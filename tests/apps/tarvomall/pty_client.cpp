@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +19,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 }  // namespace
 
-PtyClient::PtyClient(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+PtyClient::PtyClient(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                     Input input) {
   if (arguments.empty()) return;
   // Everything the child needs is made before the fork: after it, only async-signal-safe calls.
   std::vector<std::string> variables{"TERM=xterm"};
@@ -33,11 +35,18 @@ PtyClient::PtyClient(const std::vector<std::string>& arguments, const std::vecto
   winsize size{};
   size.ws_row = 50;
   size.ws_col = 120;
+  // The pipe is a socket pair: a write after the program has ended fails instead of raising SIGPIPE.
+  int pipe[2] = {-1, -1};
+  if (input == Input::Pipe && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipe) != 0) return;
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
+    if (pipe[0] >= 0 && ::dup2(pipe[0], STDIN_FILENO) < 0) ::_exit(127);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
+  if (pipe[0] >= 0) ::close(pipe[0]);
+  if (pid_ < 0 && pipe[1] >= 0) ::close(pipe[1]);
+  else input_ = pipe[1];
 }
 
 PtyClient::~PtyClient() {
@@ -46,11 +55,13 @@ PtyClient::~PtyClient() {
     ::waitpid(pid_, nullptr, 0);
   }
   if (master_ >= 0) ::close(master_);
+  if (input_ >= 0) ::close(input_);
 }
 
 void PtyClient::type(std::string_view keys) {
   while (!keys.empty() && master_ >= 0) {
-    const ssize_t n = ::write(master_, keys.data(), keys.size());
+    const ssize_t n = input_ >= 0 ? ::send(input_, keys.data(), keys.size(), MSG_NOSIGNAL)
+                                  : ::write(master_, keys.data(), keys.size());
     if (n <= 0) return;
     keys.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -84,6 +95,7 @@ int PtyClient::waitForExit(double seconds) {
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       exited_ = true;
       exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      endingSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
   }
   while (read(0) > 0) {}

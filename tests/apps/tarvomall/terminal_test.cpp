@@ -1234,12 +1234,31 @@ namespace {
 
 constexpr double kTerminalReplySeconds = 60;
 
-// Types `line` and Enter at the terminal, then waits for `shows` in what the client writes after.
-bool typeLine(PtyClient& terminal, const std::string& line, std::string_view shows) {
+// Types `line` and Enter at the terminal (`enter`: "\n" for a pipe), then waits for `shows` in
+// what the client writes after.
+bool typeLine(PtyClient& terminal, const std::string& line, std::string_view shows, std::string_view enter = "\r") {
   const auto from = terminal.output().size();
-  terminal.type(line + "\r");
+  terminal.type(line + std::string(enter));
   return terminal.waitFor(shows, kTerminalReplySeconds, from) != std::string::npos;
 }
+
+// From the first start to the settings page of the sample member, logged in: the lines for the
+// client, at a terminal or from a pipe (where the app runs only while a command does: the waits
+// let the store's answers come), each with what it shows.
+constexpr std::pair<const char*, const char*> kToTheMembersSettings[] = {
+    {"wait 60 Button \"跳过\"", "Button \"跳过\""},
+    {"tap 2", "Tab \"首页\" (selected)"},
+    {"tab 5", "[10] Button \"登录\""},
+    {"tap 10", "== 登录 =="},
+    {"type 2 13800138000", "[2] TextField \"13800138000\""},
+    {"type 4 abc_123", "[4] TextField \"•••••••\""},
+    {"tap 5", "tap 5"},
+    {"wait 60 Label \"塔沃会员", "Label \"塔沃会员"},
+    {"tap 10", "[5] Button \"退出登录\""}};
+
+// A quit that a signal ended at once ends within this: the store held, its bound of 10 s runs out
+// no sooner than 9.5 s after the client says it waits.
+constexpr double kEndsAtOnce = 6;
 
 // A process held stopped (SIGSTOP) until it is resumed or the holder goes.
 struct Held {
@@ -1411,6 +1430,73 @@ TEST_F(Terminal, AtATerminalPasswordsAndCodesAreNotKept) {
   EXPECT_NE(kept.find("13800138000"), std::string::npos) << kept;
   for (const char* secret : {"246810", "hidden_1", "shown_2", "ABCD-EFGH", "135790"})
     EXPECT_EQ(kept.find(secret), std::string::npos) << secret << "\n" << kept;
+}
+
+// At a terminal a Ctrl-C ends the quit's wait for the store at once (it was taken only once the
+// wait's 10 s were over), and the client ends as `quit` does.
+TEST_F(Terminal, AtATerminalCtrlCEndsTheQuitsWaitForTheStore) {
+  const auto store = storeForTerminal();
+  ASSERT_TRUE(store);
+  PtyClient terminal({build_paths::kClientProgram, "--home", home().string(), "--store", store->url()}, {});
+  ASSERT_TRUE(terminal.started());
+  for (const auto& [line, shows] : kToTheMembersSettings)
+    ASSERT_TRUE(typeLine(terminal, line, shows)) << line << "\n" << terminal.output();
+  const auto from = terminal.output().size();
+  Held held(store->pid());
+  ASSERT_GT(held.pid, 0);
+  terminal.type("tap 5\rquit\r");  // the logout, which the store does not answer
+  ASSERT_NE(terminal.waitFor("quit: waiting up to 10 s for the store's answer to 1 request", kTerminalReplySeconds, from),
+            std::string::npos)
+      << terminal.output().substr(from);
+  terminal.type("\x03");
+  EXPECT_EQ(terminal.waitForExit(kEndsAtOnce), 0) << terminal.output().substr(from);
+}
+
+// Without a terminal (the commands from a pipe, or a script) SIGTERM, SIGHUP and SIGINT quit as
+// `quit` does, and the client then ends by the signal: the change under way is awaited, its
+// answer taken, the setting it changed written to disk and the database closed; a further signal
+// ends the wait at once. (They ended the process where it stood: the member logged out by the
+// store stayed logged in here.)
+TEST_F(Terminal, WithoutATerminalASignalQuitsAsQuitDoes) {
+  const auto store = storeForTerminal();
+  ASSERT_TRUE(store);
+  // The logout is tapped with the store held and SIGTERM sent: the store answers during the wait,
+  // or a second signal comes first.
+  for (const bool secondSignal : {false, true}) {
+    SCOPED_TRACE(secondSignal ? "a second signal" : "the store answers");
+    const std::filesystem::path folder = home() / (secondSignal ? "second" : "answered");
+    auto settings = [&] {
+      std::ifstream in(folder / "Library" / "Preferences" / "TarvoMall.plist");
+      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    PtyClient piped({build_paths::kClientProgram, "--home", folder.string(), "--store", store->url()}, {},
+                    PtyClient::Input::Pipe);
+    ASSERT_TRUE(piped.started());
+    for (const auto& [line, shows] : kToTheMembersSettings)
+      ASSERT_TRUE(typeLine(piped, line, shows, "\n")) << line << "\n" << piped.output();
+    const auto from = piped.output().size();
+    Held held(store->pid());
+    ASSERT_GT(held.pid, 0);
+    ASSERT_TRUE(typeLine(piped, "tap 5", "加载中", "\n")) << piped.output().substr(from);
+    ASSERT_EQ(::kill(piped.pid(), SIGTERM), 0);
+    ASSERT_NE(piped.waitFor("quit: waiting up to 10 s for the store's answer to 1 request", kTerminalReplySeconds, from),
+              std::string::npos)
+        << piped.output().substr(from);
+    if (secondSignal) {
+      ASSERT_EQ(::kill(piped.pid(), SIGINT), 0);
+      piped.waitForExit(kEndsAtOnce);
+      EXPECT_EQ(piped.endingSignal(), SIGTERM) << piped.output().substr(from);
+      EXPECT_NE(settings().find("key_login_user_info"), std::string::npos) << "the store never answered";
+      continue;
+    }
+    ASSERT_TRUE(held.resume());
+    piped.waitForExit(kTerminalReplySeconds);
+    EXPECT_EQ(piped.endingSignal(), SIGTERM) << piped.output().substr(from);
+    EXPECT_EQ(settings().find("key_login_user_info"), std::string::npos) << settings();
+    EXPECT_EQ(std::filesystem::file_size(folder / "Documents" / "T_Z_1_0_0" / "TarvoMall.db-wal"), 0u)
+        << "the database was not closed at the quit";
+    expectTheStoreSaw({"GET /api/app/100/member/logout.json"});
+  }
 }
 
 // A change the store has not answered when the person quits is waited for: the product is added

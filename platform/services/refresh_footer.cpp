@@ -19,6 +19,10 @@ std::shared_ptr<RefreshAutoFooter> RefreshAutoFooter::attach(ui::ScrollView& scr
   footer->stateLabel_->setFrame(ui::Rect(0, 0, width, kHeight));
   footer->block_ = std::move(block);
   footer->scrollView_ = std::static_pointer_cast<ui::ScrollView>(scrollView.shared());
+  std::weak_ptr<RefreshAutoFooter> weak = footer;
+  scrollView.observeContentSize(footer, [weak](ui::ScrollView& s) {
+    if (auto f = weak.lock()) f->setY(s.contentSize().height);
+  });
   auto inset = scrollView.contentInset();
   inset.bottom += kHeight;
   scrollView.setContentInset(inset);
@@ -27,7 +31,6 @@ std::shared_ptr<RefreshAutoFooter> RefreshAutoFooter::attach(ui::ScrollView& scr
 }
 
 void RefreshAutoFooter::scrollViewDidScroll(ui::ScrollView& scrollView) {
-  setY(scrollView.contentSize().height);
   if (state_ != RefreshFooterState::Idle || isHidden()) return;
   const double content = scrollView.contentSize().height;
   if (content <= 0) return;

@@ -19,6 +19,20 @@ ScrollView::ScrollView(Rect frame) : View(frame) {
   addGestureRecognizer(pan_);
 }
 
+void ScrollView::setContentSize(Size s) {
+  if (s.width == contentSize_.width && s.height == contentSize_.height) return;
+  contentSize_ = s;
+  std::erase_if(contentSizeObservers_, [](const auto& o) { return o.first.expired(); });
+  // An observer may add another, or end its owner, while the list is gone through.
+  const auto observers = contentSizeObservers_;
+  for (const auto& [owner, block] : observers)
+    if (auto keep = owner.lock()) block(*this);
+}
+
+void ScrollView::observeContentSize(const std::shared_ptr<View>& owner, std::function<void(ScrollView&)> block) {
+  contentSizeObservers_.emplace_back(owner, std::move(block));
+}
+
 void ScrollView::setContentInset(EdgeInsets e) {
   contentInset_ = e;
   setNeedsLayout();

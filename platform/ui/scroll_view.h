@@ -4,9 +4,12 @@
 // sequence of delegate calls for tests and the terminal. Deceleration ends at once: the did-end
 // calls run before the drag returns.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/gesture.h"
 #include "ui/view.h"
@@ -41,7 +44,10 @@ class ScrollView : public View {
   // end is told as well.
   void setContentOffset(Point offset, bool animated = false);
   Size contentSize() const { return contentSize_; }
-  virtual void setContentSize(Size s) { contentSize_ = s; }
+  virtual void setContentSize(Size s);
+  // Runs `block` after each change of the content size while `owner` lives, as observing the
+  // content size does on the phone (a load-more footer keeps below the content).
+  void observeContentSize(const std::shared_ptr<View>& owner, std::function<void(ScrollView&)> block);
   EdgeInsets contentInset() const { return contentInset_; }
   void setContentInset(EdgeInsets e);
   EdgeInsets scrollIndicatorInsets;
@@ -103,6 +109,7 @@ class ScrollView : public View {
   bool horizontalPaging() const;
   Point pageOffset(int n) const;
   Size contentSize_;
+  std::vector<std::pair<std::weak_ptr<View>, std::function<void(ScrollView&)>>> contentSizeObservers_;
   EdgeInsets contentInset_;
   bool scrollEnabled_ = true;
   bool dragging_ = false, decelerating_ = false;

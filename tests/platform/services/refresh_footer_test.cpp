@@ -59,4 +59,21 @@ TEST_F(RefreshFooterTest, ALongListLoadsAtItsEndAShortOneOnlyWhenDraggedUp) {
   }
 }
 
+// Attached while the list is empty, the footer moves below the content as the content grows or
+// shrinks (a reply arriving, a page added, rows deleted), with no scrolling in between.
+TEST_F(RefreshFooterTest, TheFooterStaysBelowTheContentAsItChanges) {
+  auto list = ui::make<ui::ScrollView>(ui::Rect(0, 0, 375, 600));
+  auto footer = sdk::RefreshAutoFooter::attach(*list, [] {});
+  EXPECT_EQ(footer->frame().y(), 0);
+  for (double content : {480.0, 1320.0, 240.0}) {
+    list->setContentSize({375, content});
+    EXPECT_EQ(footer->frame(), ui::Rect(0, content, 375, sdk::RefreshAutoFooter::kHeight));
+  }
+  // A footer that has gone is no longer told.
+  footer->removeFromSuperview();
+  footer.reset();
+  list->setContentSize({375, 900});
+  EXPECT_EQ(list->contentSize().height, 900);
+}
+
 }  // namespace

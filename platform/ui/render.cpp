@@ -130,6 +130,28 @@ std::vector<bool> coveredNodes(const std::vector<Node>& nodes, const Rect& scree
   return covered;
 }
 
+// Lists node i and what it holds in reading order: each node before its contents, the subviews of
+// a view in the order it reads them (drawing order unless it says otherwise).
+void listForReading(const std::vector<Node>& nodes, std::size_t i, std::vector<std::size_t>& out) {
+  out.push_back(i);
+  const std::size_t end = nodes[i].subtreeEnd;
+  if (end == i + 1) return;
+  std::vector<std::size_t> children;
+  for (std::size_t c = i + 1; c < end; c = nodes[c].subtreeEnd) children.push_back(c);
+  if (children.size() > 1) {
+    std::vector<const View*> shown;
+    shown.reserve(children.size());
+    for (std::size_t c : children) shown.push_back(nodes[c].view);
+    const std::vector<std::size_t> order = nodes[i].view->readingOrder(shown);
+    if (order.size() == children.size()) {
+      std::vector<std::size_t> drawn = std::move(children);
+      children.clear();
+      for (std::size_t k : order) children.push_back(drawn.at(k));
+    }
+  }
+  for (std::size_t c : children) listForReading(nodes, c, out);
+}
+
 RenderWork lastWork;
 
 }  // namespace
@@ -158,7 +180,9 @@ RenderedScreen renderTree(View& root) {
   }
   lastWork = {nodes.size(), 0, 0};
   const std::vector<bool> covered = coveredNodes(nodes, screen, lastWork);
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
+  std::vector<std::size_t> reading;
+  if (!nodes.empty()) listForReading(nodes, 0, reading);
+  for (std::size_t i : reading) {
     const Node& n = nodes[i];
     if (!n.shown || covered[i]) continue;
     std::string line(static_cast<std::size_t>(n.depth) * 2, ' ');

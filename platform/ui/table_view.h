@@ -256,6 +256,9 @@ class TableView : public ScrollView {
 
   void layoutSubviews() override;
   std::string kindName() const override { return "Table"; }
+  // Top to bottom, each section's header, its rows, its footer (a header floating over the rows
+  // still reads before them); any other subview by its top.
+  std::vector<std::size_t> readingOrder(const std::vector<const View*>& shown) const override;
 
  private:
   friend class TableViewCell;

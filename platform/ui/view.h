@@ -294,6 +294,10 @@ class View : public Responder {
   virtual bool isTappable() const;
   // False for a subview whose content this view's own line already shows (a button's title).
   virtual bool rendersSubview(const View&) const { return true; }
+  // The order the text lists `shown` in (subviews of this view, in drawing order), as positions in
+  // `shown`, for a view whose subviews read in another order than they are drawn (a table's
+  // sections, each header above its rows); nothing lists them as drawn.
+  virtual std::vector<std::size_t> readingOrder(const std::vector<const View*>& /*shown*/) const { return {}; }
 
  protected:
   // Hooks around tree changes.

@@ -395,9 +395,9 @@ TEST_F(Terminal, TheMineTabShowsTheMemberOpensTheirPagesAndLogsOut) {
   ProgramRun run = withStore(R"(tap 2
 tab 5
 expect == 我的 ==
-expect [10] Button "登录"
-expect [11] Button "注册"
-tap 10
+expect [1] Button "登录"
+expect [2] Button "注册"
+tap 1
 expect == 登录 ==
 type 2 13800138000
 type 4 abc_123
@@ -441,7 +441,7 @@ quit
 
 // The sample member logs in from the Mine tab (the tab root shown, nobody logged in).
 const char* const kMineTabLoginScript = R"(tab 5
-tap 10
+tap 1
 type 2 13800138000
 type 4 abc_123
 tap 5
@@ -513,7 +513,7 @@ quit
 TEST_F(Terminal, TheLoginPageAndTheRegistrationOpenFromTheMineTab) {
   ProgramRun run = withStore(R"(tap 2
 tab 5
-tap 10
+tap 1
 expect == 登录 ==
 expect [6] Button "忘记密码"
 tap 9
@@ -585,7 +585,7 @@ TEST_F(Terminal, TheChannelHomeShowsTheMallHomeAndFiltersACategoryChannel) {
   ProgramRun run = withStore(R"(tap 8
 wait 60 Label "新品首发"
 expect Button "即墨"
-scroll 7 5000
+scroll 8 5000
 expect Label "继续拖动-"
 drag 60
 wait 1
@@ -798,7 +798,7 @@ wait 60 [9] Button "去支付"
 )";
 
 // The first order awaiting payment paid with Alipay through the payment app's stand-in.
-const char* const kFirstOrderPaidScript = R"(tap 5
+const char* const kFirstOrderPaidScript = R"(tap 3
 wait 60 花呗分期
 expect 应支付金额￥899.00
 tap 1
@@ -819,7 +819,7 @@ tap 1
 wait 60 订单号:TM0000000103
 tap 11
 wait 60 订单号:TM0000000110
-tap 5
+tap 3
 wait 60 立即支付
 expect 应支付金额￥3299.00
 expect Label "微信支付"
@@ -834,7 +834,7 @@ wait 60 订单号:TM0000000103
 tap 11
 wait 60 订单号:TM0000000111
 expect 订单号:TM0000000101
-tap 5
+tap 3
 wait 60 立即支付
 expect 应支付金额￥1999.50
 tap 1
@@ -854,7 +854,7 @@ quit
 // the store's order detail says unpaid, so the page says so and the payment stays pending; the
 // WeChat app's real payment then ends on the result page.
 TEST_F(Terminal, AForgedWeChatReturnShowsNoSuccess) {
-  ProgramRun run = withStore(kOrdersAwaitingPaymentScript + R"(tap 7
+  ProgramRun run = withStore(kOrdersAwaitingPaymentScript + R"(tap 6
 wait 60 立即支付
 expect 应支付金额￥3299.00
 expect Label "微信支付"
@@ -881,7 +881,7 @@ quit
 TEST_F(Terminal, ASocialLoginIsAuthorisedOnTheSocialAppsScreen) {
   ProgramRun run = withStore(R"(tap 2
 tab 5
-tap 10
+tap 1
 tap 9
 expect == 微博 ==
 expect [1] Button "授权"
@@ -971,12 +971,12 @@ wait 60 订单号:TM0000000106
 expect 物流追踪
 tap 3
 wait 60 订单号:TM0000000103
-tap 6
+tap 5
 alert 确定
 wait 60 取消订单成功
 alert 确定
-expect [6] Button "再次购买"
-tap 6
+expect [5] Button "再次购买"
+tap 5
 wait 60 总共2件商品
 back
 expect == 我的订单 ==
@@ -1096,10 +1096,10 @@ back
 tab 4
 wait 60 总共1件商品
 expect Label "¥ 2,199"
-tap 5
+tap 3
 expect Label "总计：¥2,199"
 tap 6
-tap 6
+tap 7
 expect Label "总共2件商品"
 tap 9
 wait 60 Badge 2
@@ -1109,7 +1109,7 @@ wait 60 Label "x2"
 back
 wait 60 [6] Button "编辑"
 tap 6
-tap 7
+tap 8
 expect Alert "确认将这个宝贝删除？"
 alert 确定
 wait 60 您的购物车暂无商品
@@ -1248,8 +1248,8 @@ bool typeLine(PtyClient& terminal, const std::string& line, std::string_view sho
 constexpr std::pair<const char*, const char*> kToTheMembersSettings[] = {
     {"wait 60 Button \"跳过\"", "Button \"跳过\""},
     {"tap 2", "Tab \"首页\" (selected)"},
-    {"tab 5", "[10] Button \"登录\""},
-    {"tap 10", "== 登录 =="},
+    {"tab 5", "[1] Button \"登录\""},
+    {"tap 1", "== 登录 =="},
     {"type 2 13800138000", "[2] TextField \"13800138000\""},
     {"type 4 abc_123", "[4] TextField \"•••••••\""},
     {"tap 5", "tap 5"},
@@ -1288,8 +1288,8 @@ TEST_F(Terminal, AtATerminalTheScreenFollowsRepliesAndTheLinesTypedAreKept) {
     ASSERT_NE(terminal.waitFor(kFirstPrompt, kReply), npos) << terminal.output();
     ASSERT_NE(terminal.waitFor("Button \"跳过\"", kReply), npos) << terminal.output();
     ASSERT_TRUE(command("tap 2", "Tab \"首页\" (selected)")) << terminal.output();
-    ASSERT_TRUE(command("tab 5", "[10] Button \"登录\"")) << terminal.output();
-    ASSERT_TRUE(command("tap 10", "== 登录 ==")) << terminal.output();
+    ASSERT_TRUE(command("tab 5", "[1] Button \"登录\"")) << terminal.output();
+    ASSERT_TRUE(command("tap 1", "== 登录 ==")) << terminal.output();
     ASSERT_TRUE(command("type 2 13800138000", "[2] TextField \"13800138000\"")) << terminal.output();
     ASSERT_TRUE(command("type 4 wrong", "[4] TextField \"•••••\"")) << terminal.output();
     ASSERT_TRUE(command("clear 4", "[4] TextField placeholder")) << terminal.output();
@@ -1406,8 +1406,8 @@ TEST_F(Terminal, AtATerminalPasswordsAndCodesAreNotKept) {
     const char* line;
     const char* shows;
   };
-  for (const Step& step : {Step{"tap 2", "Tab \"首页\" (selected)"}, Step{"tab 5", "[10] Button \"登录\""},
-                           Step{"tap 10", "== 登录 =="}, Step{"tap 6", "== 找回密码 =="},
+  for (const Step& step : {Step{"tap 2", "Tab \"首页\" (selected)"}, Step{"tab 5", "[1] Button \"登录\""},
+                           Step{"tap 1", "== 登录 =="}, Step{"tap 6", "== 找回密码 =="},
                            Step{"tap 3 until ↑", "[7] Button \"下一步\""}, Step{"tap 4 until ↑", "[7] Button \"下一步\""},
                            Step{"tap 5 until ↑", "[7] Button \"下一步\""}, Step{"tap 6 until ↑", "[7] Button \"下一步\""},
                            Step{"type 1 13800138000", "[1] TextField \"13800138000\""},
@@ -1512,8 +1512,8 @@ TEST_F(Terminal, AQuitRightAfterAddingToTheCartWaitsForTheStoresAnswer) {
     ASSERT_TRUE(terminal.started());
     ASSERT_NE(terminal.waitFor("Button \"跳过\"", kTerminalReplySeconds), std::string::npos) << terminal.output();
     const std::pair<const char*, const char*> steps[] = {{"tap 2", "Tab \"首页\" (selected)"},
-                                                         {"tab 5", "[10] Button \"登录\""},
-                                                         {"tap 10", "== 登录 =="},
+                                                         {"tab 5", "[1] Button \"登录\""},
+                                                         {"tap 1", "== 登录 =="},
                                                          {"type 2 13800138000", "[2] TextField \"13800138000\""},
                                                          {"type 4 abc_123", "[4] TextField \"•••••••\""},
                                                          {"tap 5", "Label \"塔沃会员"},

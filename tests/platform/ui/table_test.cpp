@@ -1,6 +1,7 @@
 #include "ui/table_view.h"
 #include "ui/collection_view.h"
 #include "ui/gesture.h"
+#include "ui/render.h"
 #include "ui_fixture.h"
 
 using namespace ui;
@@ -126,6 +127,90 @@ TEST_F(Tables, PlainHeadersFloatAndAHeaderOffScreenIsNotThere) {
   ASSERT_TRUE(h1);
   EXPECT_EQ(h1->frame().y(), 700);
   EXPECT_NE(ui_.screen().find("Label \"Section 1\""), std::string::npos) << ui_.screen();
+}
+
+namespace {
+
+// Orders as sections: the order number in the header, its goods as rows, the total and a
+// "去支付" button in the footer.
+class Orders : public TableViewDataSource, public TableViewDelegate {
+ public:
+  std::vector<int> paid;
+  int numberOfSectionsInTableView(TableView&) override { return 2; }
+  int numberOfRowsInSection(TableView&, int) override { return 2; }
+  std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, IndexPath p) override {
+    auto cell = make<TableViewCell>();
+    cell->textLabel()->setText("商品" + std::to_string(p.section + 1) + "." + std::to_string(p.row + 1));
+    return cell;
+  }
+  std::optional<double> heightForHeaderInSection(TableView&, int) override { return 40; }
+  std::optional<double> heightForFooterInSection(TableView&, int) override { return 50; }
+  std::optional<double> heightForRowAtIndexPath(TableView&, IndexPath) override { return 60; }
+  std::shared_ptr<View> viewForHeaderInSection(TableView&, int s) override {
+    auto header = make<View>(Rect(0, 0, 375, 40));
+    auto number = make<Label>(Rect(15, 0, 200, 40));
+    number->setText("订单号:" + std::to_string(s + 1));
+    header->addSubview(number);
+    return header;
+  }
+  std::shared_ptr<View> viewForFooterInSection(TableView&, int s) override {
+    auto footer = make<View>(Rect(0, 0, 375, 50));
+    auto total = make<Label>(Rect(15, 0, 200, 50));
+    total->setText("合计" + std::to_string(s + 1));
+    footer->addSubview(total);
+    auto pay = make<Button>(ButtonType::Custom, Rect(280, 10, 80, 30));
+    pay->setTitle("去支付", ControlState::Normal);
+    pay->addTarget(nullptr, [this, s](Control&) { paid.push_back(s); }, ControlEvent::TouchUpInside);
+    footer->addSubview(pay);
+    return footer;
+  }
+};
+
+}  // namespace
+
+// The text reads a table as it looks, section by section: header, rows, footer. The table still
+// draws its headers and footers over its rows, and each number taps what its line shows.
+TEST_F(Tables, TheTextReadsEachSectionsHeaderRowsAndFooterInTurn) {
+  auto orders = std::make_shared<Orders>();
+  auto grouped = make<TableView>(Rect(0, 0, 375, 667), TableViewStyle::Grouped);
+  grouped->setDataSource(orders);
+  grouped->setDelegate(orders);
+  table->superview()->addSubview(grouped);
+  const RenderedScreen shown = renderTree(*ui_.window());
+  const std::string expected =
+      "Label \"订单号:1\"\n"
+      "[1] Cell\n"
+      "  Label \"商品1.1\"\n"
+      "[2] Cell\n"
+      "  Label \"商品1.2\"\n"
+      "Label \"合计1\"\n"
+      "[3] Button \"去支付\"\n"
+      "Label \"订单号:2\"\n"
+      "[4] Cell\n"
+      "  Label \"商品2.1\"\n"
+      "[5] Cell\n"
+      "  Label \"商品2.2\"\n"
+      "Label \"合计2\"\n"
+      "[6] Button \"去支付\"\n";
+  EXPECT_NE(shown.text.find(expected), std::string::npos) << shown.text;
+  auto drawnAt = [&](const std::shared_ptr<View>& v) {
+    const auto& drawn = grouped->subviews();
+    return std::find(drawn.begin(), drawn.end(), v) - drawn.begin();
+  };
+  EXPECT_LT(drawnAt(grouped->cellForRowAtIndexPath({1, 1})), drawnAt(grouped->headerViewForSection(0)));
+  ASSERT_GE(shown.tappable.size(), 6u);
+  ui_.tap(shown.tappable[5].lock());
+  ui_.tap(shown.tappable[2].lock());
+  EXPECT_EQ(orders->paid, (std::vector<int>{1, 0}));
+
+  // A plain table's header floating over the top rows of its section still reads before them.
+  grouped->removeFromSuperview();
+  rows->counts = {10, 10};
+  table->reloadData();
+  table->setContentOffset({0, 22 + 500 + 32});
+  const std::string plain = renderTree(*ui_.window()).text;
+  ASSERT_NE(plain.find("Label \"Section 1\""), std::string::npos) << plain;
+  EXPECT_LT(plain.find("Label \"Section 1\""), plain.find("Label \"row 1.0\"")) << plain;
 }
 
 TEST_F(Tables, InsertAndDeleteAreCheckedAgainstTheDataSource) {

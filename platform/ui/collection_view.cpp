@@ -340,6 +340,29 @@ void CollectionView::materialiseSupplementary(const Rect& vis) {
   }
 }
 
+std::vector<std::size_t> CollectionView::readingOrder(const std::vector<const View*>& shown) const {
+  // An item stands where its line starts (the items of a line are centred across it), so that a
+  // line reads in item order.
+  std::map<const View*, std::pair<double, int>> known;
+  for (const auto& [path, cell] : visible_) {
+    const IndexPath p = path;
+    const auto line = std::partition_point(lines_.begin(), lines_.end(), [p](const Line& l) {
+      return l.section < p.section || (l.section == p.section && l.end <= static_cast<std::size_t>(p.row));
+    });
+    if (line != lines_.end())
+      known[cell.get()] = {lineSpans_.lo(static_cast<std::size_t>(line - lines_.begin())), kItemPlace};
+  }
+  for (const auto& [key, view] : supplementary_)
+    known[view.get()] = {mainMin(view->frame()), key.first == CollectionElementKindSectionFooter ? kFooterPlace : kHeaderPlace};
+  std::vector<std::pair<double, int>> places;
+  places.reserve(shown.size());
+  for (const View* v : shown) {
+    auto it = known.find(v);
+    places.push_back(it != known.end() ? it->second : std::pair(mainMin(v->frame()), kOtherPlace));
+  }
+  return orderByPlace(places);
+}
+
 void CollectionView::layoutSubviews() {
   ensureLayout();
   if (backgroundView) {

@@ -165,6 +165,9 @@ class CollectionView : public ScrollView {
 
   void layoutSubviews() override;
   std::string kindName() const override { return "Collection"; }
+  // Along the scrolling axis, each section's header, its items line by line, its footer; any
+  // other subview by its place.
+  std::vector<std::size_t> readingOrder(const std::vector<const View*>& shown) const override;
 
  private:
   struct SectionLayout {

@@ -3,8 +3,8 @@
 // prints it. One line per visible element, indented by how many shown elements contain it: its
 // kind, its detail (quoted text, image name, state) and, on each element a tap acts on, a number
 // in brackets. Lines follow drawing order, except where a view reads its subviews in another (a
-// table lists each section's header, rows and footer, top to bottom, though it draws headers and
-// footers over the rows). Hidden, transparent, off-screen (or clipped away) and wholly covered
+// table or collection lists each section's header, rows and footer, top to bottom, though it
+// draws headers and footers over the rows). Hidden, transparent, off-screen (or clipped away) and wholly covered
 // elements are left out. Views that show nothing of their own and take no taps print no line;
 // their contents print at their level.
 //

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/view.h"
@@ -84,6 +85,18 @@ class ReuseQueue {
   std::map<std::string, Factory> factories_;
   std::map<std::string, std::vector<std::pair<std::shared_ptr<V>, std::optional<IndexPath>>>> parked_;
 };
+
+// The order a table or collection reads its shown subviews in: `places` holds each one's place
+// along the scrolling axis and what it is there (kHeaderPlace, kItemPlace, kFooterPlace,
+// kOtherPlace), in drawing order; the result lists their positions by place, then by kind, those
+// alike in drawing order.
+inline constexpr int kHeaderPlace = 0, kItemPlace = 1, kFooterPlace = 2, kOtherPlace = 3;
+inline std::vector<std::size_t> orderByPlace(const std::vector<std::pair<double, int>>& places) {
+  std::vector<std::size_t> order(places.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return places[a] < places[b]; });
+  return order;
+}
 
 // The views on screen by index path (cells of a table or collection).
 template <class V>

@@ -809,35 +809,24 @@ void TableView::layoutSubviews() {
 }
 
 std::vector<std::size_t> TableView::readingOrder(const std::vector<const View*>& shown) const {
-  // Where each stands: its top in the content, then what it is (header, row, footer, other) for
-  // those starting at one height.
-  struct Place {
-    double top;
-    int rank;
-  };
   auto sectionOf = [](const std::map<int, std::shared_ptr<View>>& views, const View* v) {
     auto it = std::find_if(views.begin(), views.end(), [&](const auto& entry) { return entry.second.get() == v; });
     return it == views.end() ? -1 : it->first;
   };
-  std::vector<Place> places;
+  std::vector<std::pair<double, int>> places;
   places.reserve(shown.size());
   for (const View* v : shown) {
-    Place place{v->frame().minY(), 3};
+    std::pair<double, int> place{v->frame().minY(), kOtherPlace};
     if (dynamic_cast<const TableViewCell*>(v)) {
-      place.rank = 1;
+      place.second = kItemPlace;
     } else if (int s = sectionOf(headers_, v); s >= 0 && s < static_cast<int>(sections_.size())) {
-      place = {sections_[static_cast<std::size_t>(s)].top, 0};
+      place = {sections_[static_cast<std::size_t>(s)].top, kHeaderPlace};  // where it stands when not floating
     } else if (sectionOf(footers_, v) >= 0) {
-      place.rank = 2;
+      place.second = kFooterPlace;
     }
     places.push_back(place);
   }
-  std::vector<std::size_t> order(shown.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return std::pair(places[a].top, places[a].rank) < std::pair(places[b].top, places[b].rank);
-  });
-  return order;
+  return orderByPlace(places);
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {

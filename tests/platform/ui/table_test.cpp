@@ -408,6 +408,59 @@ TEST_F(Tables, FlowLayoutPlacesItemsInLinesWithInsetsAndHeaders) {
 
 namespace {
 
+// Two sections of three items each, two a line, the second item of a line taller than the first
+// (so that it starts higher, the line's items centred on it); labelled headers and footers.
+class Shelves : public CollectionViewDataSource, public CollectionViewDelegate {
+ public:
+  int numberOfSectionsInCollectionView(CollectionView&) override { return 2; }
+  int numberOfItemsInSection(CollectionView&, int) override { return 3; }
+  std::optional<Size> sizeForItemAtIndexPath(CollectionView&, IndexPath p) override {
+    return Size{150, p.row % 2 ? 60.0 : 40.0};
+  }
+  std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& c, IndexPath p) override {
+    auto cell = c.dequeueReusableCellWithReuseIdentifier("item", p);
+    auto name = make<Label>(Rect(0, 0, 150, 20));
+    name->setText("物" + std::to_string(p.section + 1) + "." + std::to_string(p.row + 1));
+    cell->contentView().addSubview(name);
+    return cell;
+  }
+  std::shared_ptr<CollectionReusableView> viewForSupplementaryElementOfKind(CollectionView& c, const std::string& kind,
+                                                                            IndexPath p) override {
+    auto v = c.dequeueReusableSupplementaryViewOfKind(kind, "edge", p);
+    auto name = make<Label>(Rect(0, 0, 150, 20));
+    name->setText((kind == CollectionElementKindSectionHeader ? "区" : "尾") + std::to_string(p.section + 1));
+    v->addSubview(name);
+    return v;
+  }
+};
+
+}  // namespace
+
+// A collection reads as it looks too: each section's header, its items line by line, its footer.
+TEST_F(Tables, ACollectionReadsEachSectionsHeaderItemsAndFooterInTurn) {
+  auto layout = std::make_shared<CollectionViewFlowLayout>();
+  layout->headerReferenceSize = {0, 30};
+  layout->footerReferenceSize = {0, 30};
+  auto shelves = std::make_shared<Shelves>();
+  auto c = make<CollectionView>(Rect(0, 0, 320, 600), layout);
+  c->registerClass<CollectionViewCell>("item");
+  for (const char* kind : {CollectionElementKindSectionHeader, CollectionElementKindSectionFooter})
+    c->registerSupplementaryClass<CollectionReusableView>(kind, "edge");
+  c->setDataSource(shelves);
+  c->setDelegate(shelves);
+  ui_.window()->addSubview(c);
+  const std::string text = renderTree(*ui_.window()).text;
+  std::size_t at = 0;
+  for (const char* name : {"区1", "物1.1", "物1.2", "物1.3", "尾1", "区2", "物2.1", "物2.2", "物2.3", "尾2"}) {
+    const std::size_t found = text.find("Label \"" + std::string(name) + "\"");
+    ASSERT_NE(found, std::string::npos) << name << "\n" << text;
+    EXPECT_GT(found, at) << name << "\n" << text;
+    at = found;
+  }
+}
+
+namespace {
+
 // Sections of items, optionally of sizes that vary by item (small ones in section 1, whose lines
 // then step backwards under a negative line spacing), with headers and footers; records the cells
 // it is asked for.

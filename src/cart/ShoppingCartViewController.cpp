@@ -224,6 +224,8 @@ void ShoppingCartViewController::updateCartData() {
         // A failed load with nothing shown yet is not an empty cart: the failure panel says so.
         if (!success && p->cartListArray.empty()) p->showLoadFailure();
         else p->showEmpty();
+        // The rows show the list taps act on from now on; the totals follow a moment later.
+        if (success) p->tableView->reloadData();
         p->cartObserver_ = VTDAOBase::addTableChangedBroadCast<TZShoppingCartProduct>(
             fnd::weakly(p, [](auto page, const fnd::Notification&) { page->productCartChange(); }));
         fnd::dispatch::after(kTotalsDelay, fnd::weakly(p, [](auto page) { page->reloadTableCart(); }));
@@ -256,12 +258,14 @@ void ShoppingCartViewController::updateProductCartFromLocal() {
   TZShoppingCartProduct::getAllShoppingCartInfo([&](auto found) { rows = std::move(found); });
   cartListArray = rows ? std::move(*rows) : TZShoppingCartProduct::Rows{};
   showEmpty();
+  // The rows show the list taps act on from now on (a row's section is its index in the list);
+  // the totals follow a moment later.
+  tableView->reloadData();
   if (!cartListArray.empty()) {
     fnd::dispatch::after(kTotalsDelay,
                          fnd::weakly(self<ShoppingCartViewController>(), [](auto p) { p->reloadTableCart(); }));
     return;
   }
-  tableView->reloadData();
   totalPrice = {};
   productTotal = 0;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 // The cart page against the loopback store: the list load and its copy into the local rows, the
 // table observer's order, marks, "全选" and totals on the virtual clock, the buy-again
 // pre-selection, quantity editing, deletion and settling with the off-shelf check.
@@ -348,6 +349,38 @@ TEST_F(CartPageTest, DeletingOneOrTheChosenProductsAsksFirstAndChangesTheLocalCa
   EXPECT_EQ(TZProductSelectStatus::getSelectedStatusTotal(), 0);
   EXPECT_FALSE(page->isEditStatus) << "the last products went";
   EXPECT_FALSE(page->emptyView->isHidden());
+}
+
+// Once a change has replaced the list, the rows show the new list at once: a tap on a row acts on the
+// product that row shows. (The rows were redrawn only with the totals, half a second later, and a
+// "+" tapped meanwhile stepped up the product the list held at that place.)
+TEST_F(CartPageTest, AfterADeleteARowsTapActsOnTheProductItShows) {
+  // The local rows (added on this phone one after another) keep another order than the store lists.
+  TZShoppingCartProduct::Rows local;
+  for (const char* id : {"501", "502", "503"}) {
+    local.push_back(std::make_shared<TZShoppingCartProduct>());
+    local.back()->productId = id;
+    local.back()->number = "1";
+  }
+  TZShoppingCartProduct::saveCartProductInArray(local, [](bool) {});
+  store.reply("GET", kListPath, ok({line("503", "30", "3"), line("502", "20", "2"), line("501", "10", "1")}));
+  store.reply("DELETE", "/api/app/100/cart/delete.json", ok(nullptr));
+  auto page = open();
+  ui_.tap(page->rightButton);  // editing: each row's own "删除"
+  ui_.tap(row(*page, 2)->removeButton);
+  ui_.pressAlert("确定");
+  waitForReplies(2, *page);  // the totals' delay has not passed
+  ASSERT_EQ(listed(*page), (std::vector<std::string>{"502:2", "503:3"})) << "now in the local rows' order";
+  // The rows on the screen, as a finger finds them.
+  std::vector<std::shared_ptr<ShoppingCartCell>> shown;
+  for (std::size_t n = 0; auto cell = ui_.byClass<ShoppingCartCell>(page->tableView.get(), n); ++n)
+    if (!cell->isHidden()) shown.push_back(cell);
+  std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a->frame().y() < b->frame().y(); });
+  std::vector<std::string> titles;
+  for (const auto& cell : shown) titles.push_back(cell->contentLabel->text());
+  ASSERT_EQ(titles, (std::vector<std::string>{"三门风冷 502", "三门风冷 503"}));
+  ui_.tap(shown[1]->plusButton);
+  EXPECT_EQ(listed(*page), (std::vector<std::string>{"502:2", "503:4"}));
 }
 
 TEST_F(CartPageTest, ARefusedDeleteChangesNothing) {

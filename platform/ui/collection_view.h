@@ -168,6 +168,7 @@ class CollectionView : public ScrollView {
   // Along the scrolling axis, each section's header, its items line by line, its footer; any
   // other subview by its place.
   std::vector<std::size_t> readingOrder(const std::vector<const View*>& shown) const override;
+  bool readsInDrawingOrder() const override { return false; }
 
  private:
   struct SectionLayout {

@@ -136,6 +136,10 @@ void listForReading(const std::vector<Node>& nodes, std::size_t i, std::vector<s
   out.push_back(i);
   const std::size_t end = nodes[i].subtreeEnd;
   if (end == i + 1) return;
+  if (nodes[i].view->readsInDrawingOrder()) {
+    for (std::size_t c = i + 1; c < end; c = nodes[c].subtreeEnd) listForReading(nodes, c, out);
+    return;
+  }
   std::vector<std::size_t> children;
   for (std::size_t c = i + 1; c < end; c = nodes[c].subtreeEnd) children.push_back(c);
   if (children.size() > 1) {
@@ -168,7 +172,12 @@ std::string quotedText(const std::string& s) {
 
 RenderedScreen renderTree(View& root) {
   root.layoutIfNeeded();
-  std::vector<Node> nodes;
+  // The lists of one render, kept with their room for the next: a large screen's lists would
+  // otherwise take fresh memory from the system, page by page, at every render.
+  thread_local std::vector<Node> nodes;
+  thread_local std::vector<std::size_t> reading;
+  nodes.clear();
+  reading.clear();
   const AffineTransform rootToWindow = root.windowTransform();
   const Rect screen = rootToWindow.apply(root.bounds());
   visit(root, rootToWindow, screen, 1, true, 0, nodes);
@@ -180,7 +189,6 @@ RenderedScreen renderTree(View& root) {
   }
   lastWork = {nodes.size(), 0, 0};
   const std::vector<bool> covered = coveredNodes(nodes, screen, lastWork);
-  std::vector<std::size_t> reading;
   if (!nodes.empty()) listForReading(nodes, 0, reading);
   for (std::size_t i : reading) {
     const Node& n = nodes[i];

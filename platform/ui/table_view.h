@@ -259,6 +259,7 @@ class TableView : public ScrollView {
   // Top to bottom, each section's header, its rows, its footer (a header floating over the rows
   // still reads before them); any other subview by its top.
   std::vector<std::size_t> readingOrder(const std::vector<const View*>& shown) const override;
+  bool readsInDrawingOrder() const override { return false; }
 
  private:
   friend class TableViewCell;

@@ -298,6 +298,8 @@ class View : public Responder {
   // `shown`, for a view whose subviews read in another order than they are drawn (a table's
   // sections, each header above its rows); nothing lists them as drawn.
   virtual std::vector<std::size_t> readingOrder(const std::vector<const View*>& /*shown*/) const { return {}; }
+  // False for a view that gives a readingOrder of its own (the text asks only those).
+  virtual bool readsInDrawingOrder() const { return true; }
 
  protected:
   // Hooks around tree changes.

@@ -112,7 +112,10 @@ std::vector<bool> coveredNodes(const std::vector<Node>& nodes, const Rect& scree
   std::size_t covers = 0;
   for (const Node& n : nodes) covers += n.covers ? 1 : 0;
   if (covers == 0) return covered;
-  std::vector<std::size_t> endingAt(nodes.size() + 1, kNone), next(nodes.size(), kNone);
+  // Kept with their room between renders, as the node list is.
+  thread_local std::vector<std::size_t> endingAt, next;
+  endingAt.assign(nodes.size() + 1, kNone);
+  next.assign(nodes.size(), kNone);
   for (std::size_t i = 0; i < nodes.size(); ++i)
     if (nodes[i].shown) {
       next[i] = endingAt[nodes[i].subtreeEnd];

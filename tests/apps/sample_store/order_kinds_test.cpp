@@ -14,13 +14,8 @@
 
 namespace order_kinds_test {
 
-class OrderKindsTest : public StoreCopyTest {
+class OrderKindsTest : public OrderingMemberTest {
  protected:
-  void SetUp() override {
-    StoreCopyTest::SetUp();
-    store_->setCalendarClock([this] { return seconds_; });
-    token_ = memberWithAddress();
-  }
   fnd::Value submit(const std::string& productId, const fnd::HttpPairs& extra = {}) {
     fnd::HttpPairs form{{"paymentCode", "alipaymobile"}, {"invoiceType", "0"}, {"productIds", productId}, {"numbers", "1"}};
     form.insert(form.end(), extra.begin(), extra.end());
@@ -51,9 +46,6 @@ class OrderKindsTest : public StoreCopyTest {
     return out;
   }
 
-  std::int64_t seconds_ =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  std::string token_;
 };
 
 // 5130, an air conditioner of 7159 on presale: a deposit of 100 worth 150 against the balance.

@@ -16,13 +16,8 @@
 
 namespace order_stock_test {
 
-class OrderStockTest : public StoreCopyTest {
+class OrderStockTest : public OrderingMemberTest {
  protected:
-  void SetUp() override {
-    StoreCopyTest::SetUp();
-    store_->setCalendarClock([this] { return seconds_; });
-    token_ = memberWithAddress();
-  }
   fnd::Value submit(const std::string& productId, const std::string& number, const fnd::HttpPairs& extra = {}) {
     fnd::HttpPairs form{{"paymentCode", "alipaymobile"}, {"invoiceType", "0"}, {"productIds", productId},
                         {"numbers", number}};
@@ -49,9 +44,6 @@ class OrderStockTest : public StoreCopyTest {
     return page["data"]["productList"][0].value("stockStatus", "");
   }
 
-  std::int64_t seconds_ =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  std::string token_;
 };
 
 // 5001 has 20 in 即墨 (2446) and 266 in every district without a figure of its own.

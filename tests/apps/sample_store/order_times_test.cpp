@@ -33,16 +33,10 @@ class HostZone {
   std::optional<std::string> was_;
 };
 
-class OrderTimesTest : public StoreCopyTest {
+class OrderTimesTest : public OrderingMemberTest {
  protected:
-  void SetUp() override {
-    StoreCopyTest::SetUp();
-    store_->setCalendarClock([this] { return seconds_; });
-    token_ = memberWithAddress();
-  }
   // 2026-12-15 20:30:00 in Beijing, 12:30:00 UTC.
-  std::int64_t seconds_ = 1797337800;
-  std::string token_;
+  OrderTimesTest() { seconds_ = 1797337800; }
 };
 
 TEST_F(OrderTimesTest, AnOrdersTimesAreTheSameInstantsInEveryHostZone) {

@@ -161,3 +161,17 @@ class StoreCopyTest : public AppTest {
   int port_ = 0;
   std::string storeUrl_;  // the in-process store's address unless a test points elsewhere
 };
+
+// A member with a delivery address ordering on a store whose calendar clock the test moves
+// (seconds_, now unless the test sets another time).
+class OrderingMemberTest : public StoreCopyTest {
+ protected:
+  void SetUp() override {
+    StoreCopyTest::SetUp();
+    store_->setCalendarClock([this] { return seconds_; });
+    token_ = memberWithAddress();
+  }
+  std::int64_t seconds_ =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  std::string token_;
+};

@@ -323,6 +323,14 @@ std::shared_ptr<View> View::hitTest(Point p) {
 
 // --- Layout ---
 
+void View::setNeedsLayout() {
+  FND_CHECK_MAIN_THREAD();
+  needsLayout_ = true;
+  // A superview marked already has its own superviews marked, or a layout pass under way has yet
+  // to reach it.
+  for (View* v = superview_; v && !v->subviewNeedsLayout_; v = v->superview_) v->subviewNeedsLayout_ = true;
+}
+
 void View::layoutIfNeeded() {
   FND_CHECK_MAIN_THREAD();
   if (needsLayout_) {
@@ -332,7 +340,10 @@ void View::layoutIfNeeded() {
     layoutSubviews();
     if (vc) vc->didLayoutView();
   }
-  for (auto& s : std::vector<std::shared_ptr<View>>(subviews_)) s->layoutIfNeeded();
+  if (!subviewNeedsLayout_) return;
+  subviewNeedsLayout_ = false;
+  for (auto& s : std::vector<std::shared_ptr<View>>(subviews_))
+    if (s->needsLayout_ || s->subviewNeedsLayout_) s->layoutIfNeeded();
 }
 
 Size View::sizeThatFits(Size) const { return bounds_.size; }

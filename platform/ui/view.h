@@ -260,12 +260,11 @@ class View : public Responder {
   virtual bool pointInside(Point p) const;
 
   // --- Layout and drawing ---
-  void setNeedsLayout() {
-    FND_CHECK_MAIN_THREAD();
-    needsLayout_ = true;
-  }
+  // Marks this view for layout, and its superviews as holding one that needs it.
+  void setNeedsLayout();
   bool needsLayout() const { return needsLayout_; }
-  // Runs layoutSubviews here when needed, then in the subviews.
+  // Runs layoutSubviews here when needed, then in the subviews that need it or hold one that does:
+  // a subtree that needs none is not walked.
   void layoutIfNeeded();
   virtual void layoutSubviews() {}
   // Called on every view of a nib's trees once its outlets are set.
@@ -320,28 +319,30 @@ class View : public Responder {
   Point toSuperview(Point p) const;
   Point fromSuperview(Point p) const;
 
+  // What a render and a layout pass read of every view comes first, to share few cache lines.
   Rect bounds_;
   Point center_;
   AffineTransform transform_;
   double alpha_ = 1;
   bool hidden_ = false;
+  bool clips_ = false;
+  bool interaction_ = true;
+  bool needsLayout_ = true;
+  bool subviewNeedsLayout_ = false;  // some view below this one needs layout
+  bool opaque_ = true;
+  bool exclusiveTouch_ = false;
+  ContentMode contentMode_ = ContentMode::ScaleToFill;
+  View* superview_ = nullptr;
+  std::vector<std::shared_ptr<View>> subviews_;
+  std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
   std::optional<Color> background_;
   std::optional<Color> tint_;
-  bool clips_ = false;
-  bool opaque_ = true;
-  bool interaction_ = true;
-  bool exclusiveTouch_ = false;
-  bool needsLayout_ = true;
   int displayRequests_ = 0;
-  ContentMode contentMode_ = ContentMode::ScaleToFill;
   long tag_ = 0;
   std::string accessibilityId_;
   Layer layer_;
   fnd::AnyMap attached_;
-  View* superview_ = nullptr;
-  std::vector<std::shared_ptr<View>> subviews_;
   std::weak_ptr<ViewControllerBase> controller_;
-  std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
 };
 
 }  // namespace ui

@@ -197,6 +197,70 @@ TEST_F(ViewTree, LayoutPassRunsOncePerRequest) {
   EXPECT_EQ(root->displayRequests(), before + 1);
 }
 
+// A layout pass skips the subtrees where nothing asked for layout, so a request deep in the tree
+// must reach it however the view came to need it: asked for in place, asked for while its tree
+// stood apart and then added, asked for by a view laid out earlier in the same pass (a later
+// view: this pass; an earlier one: the next pass), moved under another superview.
+TEST_F(ViewTree, LayoutReachesEveryViewThatAsksForIt) {
+  struct Poking : CountingView {
+    using CountingView::CountingView;
+    std::function<void()> onLayout;
+    void layoutSubviews() override {
+      CountingView::layoutSubviews();
+      if (onLayout) onLayout();
+    }
+  };
+  auto root = make<CountingView>(Rect{0, 0, 100, 100});
+  auto left = make<Poking>(Rect{0, 0, 50, 100});
+  auto right = make<CountingView>(Rect{50, 0, 50, 100});
+  auto deep = make<CountingView>(Rect{0, 0, 10, 10});
+  auto middle = make<View>(Rect{0, 0, 20, 20});
+  middle->addSubview(deep);
+  right->addSubview(middle);
+  root->addSubview(left);
+  root->addSubview(right);
+  root->layoutIfNeeded();
+  ASSERT_EQ(deep->layouts, 1);
+
+  deep->setNeedsLayout();  // in place, two levels down
+  root->layoutIfNeeded();
+  EXPECT_EQ(deep->layouts, 2);
+  EXPECT_EQ(root->layouts, 1);
+
+  auto apart = make<View>(Rect{0, 0, 20, 20});
+  auto inApart = make<CountingView>(Rect{0, 0, 10, 10});
+  apart->addSubview(inApart);
+  root->layoutIfNeeded();
+  inApart->setNeedsLayout();  // while its tree is not in the window's
+  middle->addSubview(apart);
+  root->layoutIfNeeded();
+  EXPECT_EQ(inApart->layouts, 1);
+
+  left->onLayout = [&] { deep->setNeedsLayout(); };  // a view drawn after the one laid out
+  left->setNeedsLayout();
+  root->layoutIfNeeded();
+  EXPECT_EQ(deep->layouts, 3);
+
+  left->onLayout = nullptr;
+  auto leftChild = make<CountingView>(Rect{0, 0, 10, 10});
+  left->addSubview(leftChild);
+  root->layoutIfNeeded();
+  const int before = leftChild->layouts;
+  auto poker = make<Poking>(Rect{0, 0, 5, 5});
+  poker->onLayout = [&] { leftChild->setNeedsLayout(); };  // a view drawn before it, passed already
+  right->addSubview(poker);
+  root->layoutIfNeeded();
+  EXPECT_EQ(leftChild->layouts, before);
+  poker->onLayout = nullptr;
+  root->layoutIfNeeded();
+  EXPECT_EQ(leftChild->layouts, before + 1);
+
+  deep->setNeedsLayout();
+  left->addSubview(deep);  // moved: its new superviews lead to it
+  root->layoutIfNeeded();
+  EXPECT_EQ(deep->layouts, 4);
+}
+
 TEST_F(ViewTree, AttachedValuesAndLayerValues) {
   auto v = make<View>();
   v->attached().set("orderId", std::string("A17"));

@@ -141,7 +141,9 @@ void ShoppingOrderCtr::requestInitData() {
   draft_.goods.numbers = getAllCounts();
   draft_.goods.isBook = isBook;
   auto page = self<ShoppingOrderCtr>();
-  keep(RIAWebRequestLib::cancelling(ShoppingOrderModel::getShoppingOrderDataWithAllGoods(
+  // Only the latest load counts: an earlier one, answered late, would bring back the address
+  // (and the prices) the shopper has since changed.
+  orderRequest_ = RIAWebRequestLib::cancelling(ShoppingOrderModel::getShoppingOrderDataWithAllGoods(
       getAllGoods(), getAllCounts(), regionId, std::to_string(isBook),
       fnd::weakly(page, [](auto p, bool ok, std::shared_ptr<ShoppingOrderData> data, std::optional<std::string>) {
         sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true);
@@ -154,7 +156,7 @@ void ShoppingOrderCtr::requestInitData() {
         // The footer stays as it is: without the order's information nothing can be submitted.
         p->tableView->removeFromSuperview();
         p->orderPreView->removeFromSuperview();
-      }))));
+      })));
 }
 
 void ShoppingOrderCtr::initViewData() {

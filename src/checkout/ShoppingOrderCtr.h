@@ -27,6 +27,7 @@
 #include "coupon/CouponModel.h"
 #include "giftcard/EmployNewCardNotification.h"
 #include "giftcard/GiftCardModel.h"
+#include "foundation/lifetime.h"
 #include "kit/BaseViewController.h"
 #include "ui/table_view.h"
 
@@ -147,6 +148,8 @@ class ShoppingOrderCtr : public BaseViewController,
   ui::TextField* currTextField_ = nullptr;
   double transformY_ = 0;
   bool keyBoardShow_ = false;
+  // The order's information on its way: a reload (after an address change) replaces it.
+  fnd::Subscription orderRequest_;
 };
 
 // Implements ShoppingOrderRoute.

@@ -13,6 +13,7 @@
 #include "checkout/ShoppingOrderCtr.h"
 #include "client_support/session_fixture.h"
 #include "coupon/CouponModel.h"
+#include "foundation/http_client.h"
 #include "giftcard/MyGiftCardController.h"
 #include "client_support/route_stub.h"
 #include "kit/routes/CouponChooserRoute.h"
@@ -465,6 +466,40 @@ TEST_F(OrderPageTest, AReloadAfterAnAddressChangeKeepsTheShoppersChoicesButDrops
   EXPECT_EQ(store.count(), after);
   ASSERT_EQ(draft.address.list->size(), 1u);
   EXPECT_EQ(draft.address.list->front()->id, "21");
+}
+
+// Two addresses made the default one after the other, the store answering the first reload last:
+// the page shows the second one and its order, not the answer that came in last.
+TEST_F(OrderPageTest, OnlyTheLatestReloadAfterAnAddressChangeIsShown) {
+  auto page = open(pageInfo());
+  auto setDefault = [&](const std::string& id) {
+    auto chosen = std::make_shared<AddressSingleData>();
+    chosen->id = id;
+    chosen->isDefault = "1";
+    fnd::NotificationCenter::defaultCenter().post(kOperatingAddressSuccess, {},
+                                                  {{kAddressObjKey, chosen}, {kAddressTypeKey, std::string("0")}});
+  };
+  fnd::Value first = pageInfo(), second = pageInfo();
+  first["addressList"] = {address("11", "1"), address("12", "0")};
+  first["productList"] = {goodsLine("1001", "2", "25.00"), goodsLine("1002", "1", "1000")};
+  second["addressList"] = {address("11", "0"), address("12", "1")};
+  StoreReply late;
+  late.body = envelope(first);
+  late.delaySeconds = 0.5;
+  store.reply("GET", kPageInfo, late);
+  const std::size_t before = store.count("GET", kPageInfo);
+  setDefault("11");
+  ASSERT_TRUE(pollFor([&] { return store.count("GET", kPageInfo) == before + 1; }));
+  store.reply("GET", kPageInfo, envelope(second));
+  const auto earlier = page->orderData();
+  setDefault("12");
+  waitLoaded(*page, earlier);
+  ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
+  ui_.settle();
+  ASSERT_TRUE(page->draft().address.chosen);
+  EXPECT_EQ(page->draft().address.chosen->id, "12");
+  // Goods 1039.80 − the first coupon's 50.
+  EXPECT_EQ(footerAmount(*page), "￥989.80");
 }
 
 TEST_F(OrderPageTest, TapsOpenTheChildPagesWithTheirInputs) {

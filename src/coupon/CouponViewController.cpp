@@ -70,10 +70,12 @@ void CouponViewController::requestMyCouponData() {
   cover_ = PPHudView::cover(navigationBarArea(*this));
   auto& tools = NetWorkTools::sharedTools();
   tools.requestSerializer = NetWorkTools::customHeader();
-  // Each appearance asks anew; the latest answer to arrive decides what the tabs show.
-  keep(fnd::cancelling(tools.request(
+  // Each appearance asks anew, in place of a request still out: an answer to an earlier one may
+  // come in last and predate what the member changed meanwhile (a coupon claimed on a page above).
+  request_ = fnd::cancelling(tools.request(
       1, ServerEnvironment::apiUrl(kListPath), fnd::Value::object(),
-      fnd::weakly(self<CouponViewController>(), [](auto page, std::optional<fnd::Value> reply, std::optional<fnd::Error>) {
+      fnd::weakly(self<CouponViewController>(), [](auto page, std::optional<fnd::Value> reply,
+                                                   std::optional<fnd::Error>) {
         const bool ok = reply && reply->is_object() && fnd::boolValue(reply->value("success", fnd::Value(false)));
         if (!ok) {
           page->cover_.end();
@@ -88,7 +90,7 @@ void CouponViewController::requestMyCouponData() {
         page->configData();
         page->cover_.end();
         page->setUpUI();
-      }))));
+      })));
 }
 
 void CouponViewController::configData() {

@@ -11,6 +11,7 @@
 #include "coupon/CouponSearchGoodsController.h"
 #include "coupon/CouponViewController.h"
 #include "coupon_fixture.h"
+#include "foundation/http_client.h"
 #include "client_support/route_stub.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/routes/ProductListRoute.h"
@@ -150,6 +151,27 @@ TEST_F(MyCouponsTest, FailedLoadToastsAndKeepsWhatWasShown) {
     EXPECT_EQ(postedToasts(), (std::vector<std::string>{"请求数据失败!"}));
     EXPECT_EQ(page->segmentView(), shown);
   }
+}
+
+// Two appearances one after the other (back from claiming a coupon, say), the store answering the
+// first last: the tabs show the lists asked for last.
+TEST_F(MyCouponsTest, AnAnswerToAnEarlierAppearanceDoesNotReplaceTheLatestLists) {
+  auto page = open({{"unusedCoupons", coupons(0)}});
+  StoreReply late;
+  late.body = listReply({{"unusedCoupons", coupons(0)}});
+  late.delaySeconds = 0.5;
+  store.reply("GET", kListPath, late);
+  const std::size_t before = store.count();
+  page->requestMyCouponData();
+  ASSERT_TRUE(pollFor([&] { return store.count() == before + 1; }));
+  store.reply("GET", kListPath, listReply({{"unusedCoupons", coupons(1)}}));
+  page->requestMyCouponData();
+  ASSERT_TRUE(waitFor([&] { return page->unUsedVc()->unusedCoupons().size() == 1; }));
+  ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
+  ui_.settle();
+  EXPECT_EQ(page->unUsedVc()->unusedCoupons().size(), 1u);
+  EXPECT_EQ(titles(*page), (std::vector<std::string>{"未使用(1)", "已过期(0)", "已使用(0)"}));
+  EXPECT_FALSE(spinnerShown());
 }
 
 TEST_F(MyCouponsTest, ProductLimitedCouponOpensItsGoodsOnce) {

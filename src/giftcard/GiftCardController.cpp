@@ -128,12 +128,13 @@ void GiftCardController::requestGiftCardData() {
   sdk::ProgressHUD::hideAllHUDsForView(*view(), false);
   sdk::ProgressHUD::showHUDAddedTo(*view(), true);
   auto page = self<GiftCardController>();
-  keep(fnd::cancelling(GiftCardModel::MemberGiftcardList(
+  // An answer to an earlier appearance's request may come in last and miss a card bound since.
+  listRequest_ = fnd::cancelling(GiftCardModel::MemberGiftcardList(
       fnd::weakly(page,
                   [](auto p, bool, std::vector<std::shared_ptr<GiftCardTableModel>> cards,
                      std::optional<fnd::Value> total) { p->takeGiftCardList(std::move(cards), std::move(total)); }),
       // A refused or failed request leaves the list as it was; the spinner goes.
-      fnd::weakly(page, [](auto p) { sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true); }))));
+      fnd::weakly(page, [](auto p) { sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true); })));
 }
 
 void GiftCardController::takeGiftCardList(std::vector<std::shared_ptr<GiftCardTableModel>> cards,

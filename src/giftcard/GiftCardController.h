@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/lifetime.h"
 #include "giftcard/GiftCardModel.h"
 #include "kit/BaseViewController.h"
 #include "ui/controls.h"
@@ -85,6 +86,7 @@ class GiftCardController : public BaseViewController, public ui::TableViewDataSo
   // The header view of the nib, framed 0, 0, W, 129, kept in headView.
   std::shared_ptr<GiftCardListHeadView> loadHeadView();
   std::shared_ptr<GiftCardListHeadView> emptyHead_;
+  fnd::Subscription listRequest_;  // the list on its way; a later appearance asks in its place
 };
 
 // The header nib, registered once by the gift-card screens.

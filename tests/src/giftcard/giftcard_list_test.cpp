@@ -10,6 +10,7 @@
 #include "giftcard/GiftCardController.h"
 #include "giftcard/GiftCardDetailsController.h"
 #include "giftcard_fixture.h"
+#include "foundation/http_client.h"
 #include "ui/image.h"
 
 namespace giftcard_list_test {
@@ -192,6 +193,29 @@ TEST_F(GiftCardListTest, ARefusedOrFailedListKeepsWhatWasShownAndTakesTheSpinner
     EXPECT_EQ(cardNumbers(*page), (std::vector<std::string>{"B0", "D0", "A1", "C2"}));
     EXPECT_FALSE(page->tableView->isHidden());
   }
+}
+
+// Two appearances one after the other (back from binding a card, say), the store answering the
+// first last: the list is the one asked for last.
+TEST_F(GiftCardListTest, AnAnswerToAnEarlierAppearanceDoesNotReplaceTheLatestList) {
+  store.reply("GET", kGiftCardListPath, kListReply);
+  auto page = openList();
+  StoreReply late;
+  late.body = R"({"success":1,"data":{"totalNum":0,"giftCardList":[]}})";
+  late.delaySeconds = 0.5;
+  store.reply("GET", kGiftCardListPath, late);
+  store.clearRequests();
+  page->viewWillAppear(false);
+  ASSERT_TRUE(pollFor([&] { return store.count() == 1; }));
+  store.reply("GET", kGiftCardListPath, R"({"success":1,"data":{"totalNum":1,"giftCardList":[
+    {"cardNumber":"E0","status":0,"amount":500,"balance":500,"addTime":1861927200}]}})");
+  page->viewWillAppear(false);
+  ASSERT_TRUE(waitFor([&] { return cardNumbers(*page) == std::vector<std::string>{"E0"}; }));
+  ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
+  ui_.settle();
+  EXPECT_EQ(cardNumbers(*page), (std::vector<std::string>{"E0"}));
+  EXPECT_EQ(page->amount, fnd::Value(1));
+  EXPECT_TRUE(posted().empty()) << "no empty-list toast from the earlier answer";
 }
 
 TEST_F(GiftCardListTest, BindingANewCardOpensTheBindingPageFromEitherButton) {

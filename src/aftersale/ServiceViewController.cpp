@@ -202,7 +202,8 @@ void ServiceViewController::startApplication(ui::IndexPath path) {
 }
 
 void ServiceViewController::detailsData(const fnd::Value& parameters) {
-  keep(fnd::cancelling(AftermarketModel::aftermarketDetails(
+  // A tap on another item while one is awaited replaces it: one form opens, the last one asked for.
+  detailsRequest_ = fnd::cancelling(AftermarketModel::aftermarketDetails(
       parameters, fnd::weakly(self<ServiceViewController>(), [](auto page, bool success,
                                                                 std::shared_ptr<AftDetailsPageModel> data) {
         if (!success || !data) return page->addAlertView();
@@ -213,7 +214,7 @@ void ServiceViewController::detailsData(const fnd::Value& parameters) {
         form->setData(std::move(data));
         form->hidesBottomBarWhenPushed = true;
         navigation->pushViewController(form, true);
-      }))));
+      })));
 }
 
 void ServiceViewController::addAlertView() {

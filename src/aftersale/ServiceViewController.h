@@ -90,6 +90,7 @@ class ServiceViewController : public BaseViewController,
  private:
   std::shared_ptr<CustomerDetailsModel> itemAt(ui::IndexPath path) const;
   std::shared_ptr<ui::Button> bottomButton(double x, const char* title, void (ServiceViewController::*action)());
+  fnd::Subscription detailsRequest_;  // the item tapped last: its form is the one that opens
 };
 
 }  // namespace mall

@@ -9,6 +9,7 @@
 #include "aftersale/ServiceDetailsController.h"
 #include "aftersale/ServiceViewController.h"
 #include "aftersale_fixture.h"
+#include "foundation/http_client.h"
 #include "ui/alert.h"
 #include "ui/bar_item.h"
 
@@ -115,6 +116,30 @@ TEST_F(AftersaleListTest, AnOpenItemAsksForItsPageAndOpensTheFormAClosedOneShows
   ui_.selectRow(*page->tableView, {0, 0});
   ASSERT_TRUE(waitFor([&] { return ui_.visibleAlert() != nullptr; }));
   EXPECT_EQ(nav_->topViewController(), page);
+}
+
+// A second item tapped while the first one's page is awaited, the store answering the first last:
+// one form opens, the second item's.
+TEST_F(AftersaleListTest, OnlyTheItemTappedLastOpensItsForm) {
+  auto page = openList(R"({"success":1,"data":[
+    {"orderSn":"A100","addTimeNum":"1861927200","cOrderList":[
+      {"orderSn":"A100","cOrderSn":"A10001","effectiveNumber":"2","price":"1999","productFullName":"冰箱"},
+      {"orderSn":"A100","cOrderSn":"A10002","effectiveNumber":"1","price":"1999.5","productFullName":"空调"}]}]})");
+  StoreReply late;
+  late.body = R"({"success":1,"data":{"cOrderSn":"A10001","count":"2","reason":["a"]}})";
+  late.delaySeconds = 0.5;
+  store.reply("GET", kAftersalePagePath, late);
+  store.clearRequests();
+  ui_.selectRow(*page->tableView, {0, 0});
+  ASSERT_TRUE(pollFor([&] { return store.count() == 1; }));
+  store.reply("GET", kAftersalePagePath, R"({"success":1,"data":{"cOrderSn":"A10002","count":"1","reason":["a"]}})");
+  ui_.selectRow(*page->tableView, {0, 1});
+  ASSERT_TRUE(waitFor([&] { return top<mall::ServiceDetailsController>() != nullptr; }));
+  ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
+  ui_.settle();
+  EXPECT_EQ(nav_->viewControllers().size(), 3u) << "one form over the list";
+  ASSERT_TRUE(top<mall::ServiceDetailsController>());
+  EXPECT_EQ(top<mall::ServiceDetailsController>()->data->cOrderSn, "A10002");
 }
 
 TEST_F(AftersaleListTest, AnEmptyListIsToldAFailedRefreshKeepsTheRowsAndEveryRefreshEnds) {

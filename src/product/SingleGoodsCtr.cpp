@@ -139,16 +139,17 @@ void SingleGoodsCtr::viewWillAppear(bool animated) {
     return;
   }
   userID = member->mid;
+  const std::uint64_t changes = collectionChanges_;
   auto handle = InterfaceManager::getProductCollectionState(
       goodsId, userID,
-      fnd::weakly(self<SingleGoodsCtr>(), [](const std::shared_ptr<SingleGoodsCtr>& page, bool success,
-                                             const InterfaceData& data, const std::optional<fnd::Error>&,
-                                             const std::optional<std::string>&) {
-        if (!success) return;
-        const fnd::Value* value = data.json();
-        page->isCollection = value && value->is_string() && value->get<std::string>() == "COLLECTED";
-        page->refreshRightButtons();
-      }));
+      fnd::weakly(self<SingleGoodsCtr>(),
+                  [changes](const std::shared_ptr<SingleGoodsCtr>& page, bool success, const InterfaceData& data,
+                            const std::optional<fnd::Error>&, const std::optional<std::string>&) {
+                    if (!success || changes != page->collectionChanges_) return;
+                    const fnd::Value* value = data.json();
+                    page->isCollection = value && value->is_string() && value->get<std::string>() == "COLLECTED";
+                    page->refreshRightButtons();
+                  }));
   keep(RIAWebRequestLib::cancelling(handle));
 }
 
@@ -327,6 +328,7 @@ void SingleGoodsCtr::collectionProduct() {
                                                              const InterfaceData&, const std::optional<fnd::Error>&,
                                                              const std::optional<std::string>&) {
     if (!success) return;
+    ++page->collectionChanges_;
     page->isCollection = !removing;
     page->refreshRightButtons();
   });

@@ -72,6 +72,9 @@ class SingleGoodsCtr : public BaseViewController {
   void refreshRightButtons();
   void pushOrderPage(std::int32_t isBook);
   std::string latestStockRegion_;
+  // Favourite changes the store has confirmed on this page: a state asked before one of them is
+  // out of date when it comes.
+  std::uint64_t collectionChanges_ = 0;
 };
 
 }  // namespace mall

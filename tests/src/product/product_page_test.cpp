@@ -2,6 +2,7 @@
 // the bottom bar by stock state, a refused product, adding to the cart, buying and booking, the
 // login checks and the stale stock reply.
 #include "account/LoginViewController.h"
+#include "foundation/http_client.h"
 #include "kit/PPHudView.h"
 #include "network/UserManager.h"
 #include "services/social_client.h"
@@ -263,6 +264,34 @@ TEST_F(ProductPageTest, TheFavouriteButtonFollowsTheMembersFavourites) {
   ui_.tap(page->but_collection);
   waitUntil([&] { return store.count() > before; });
   EXPECT_FALSE(waitFor([&] { return page->isCollection; }, 0.3));
+}
+
+// The state asked as the page appears again (back from the cart, say), answered after a tap has
+// changed the favourite: the button keeps what the tap made of it.
+TEST_F(ProductPageTest, AFavouriteStateAskedBeforeATapDoesNotUndoIt) {
+  logIn();
+  UserManager::shareManager().userInfo = std::make_shared<UserInfoModel>();
+  UserManager::shareManager().userInfo->mid = "501";
+  const char* statePath = "/community/mobileApp/item/isCollection.html";
+  store.reply("POST", statePath, ok("NOT_COLLECTED"));
+  store.reply("POST", "/community/mobileApp/item/productCollection.html", ok(Value()));
+  replyGoods(goods());
+  replyStock(stock("1", "0"));
+  auto page = openProduct();
+  waitUntil([&] { return page->but_collection != nullptr; });
+  StoreReply late;
+  late.body = ok("NOT_COLLECTED");
+  late.delaySeconds = 0.5;
+  store.reply("POST", statePath, late);
+  page->viewWillAppear(false);
+  ASSERT_TRUE(pollFor([&] { return store.count("POST", statePath) == 2; }));
+  ui_.tap(page->but_collection);
+  waitUntil([&] { return page->isCollection; });
+  ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
+  ui_.settle();
+  ASSERT_TRUE(page->isCollection);
+  ASSERT_TRUE(page->but_collection->currentBackgroundImage());
+  EXPECT_EQ(page->but_collection->currentBackgroundImage()->name(), "ic-collection2");
 }
 
 TEST_F(ProductPageTest, ShareCarriesTheProductsLinkAndPictureOrTheAppIcon) {

@@ -496,6 +496,9 @@ void ShoppingCartViewController::changeProductNumber() {
     stopLoading(*p);
     if (success) {
       p->tempChangePrice = {};
+      // A list asked before the change may be answered after it, with the quantities it replaced:
+      // the list is asked for again in its place.
+      if (p->isRequestData) p->updateCartData();
       return;
     }
     // Refused: the list falls back to the stored quantities and the steps are dropped.

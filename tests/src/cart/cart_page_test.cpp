@@ -9,6 +9,7 @@
 #include "cart/TZShoppingCartProduct.h"
 #include "client_support/session_fixture.h"
 #include "client_support/route_stub.h"
+#include "foundation/http_client.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/routes/LoginRoute.h"
 #include "kit/routes/ProductRoute.h"
@@ -312,6 +313,32 @@ TEST_F(CartPageTest, QuantitiesChangeWithinTheirLimitsAndGoOutOnceWhenEditingEnd
   ui_.tap(page->rightButton);
   ui_.tap(page->rightButton);
   EXPECT_EQ(sent("PUT").size(), 2u) << "nothing is sent again silently";
+}
+
+// A refresh still out when a quantity change is confirmed: its answer predates the change, so the
+// list is asked for again, and neither the rows nor the local cart fall back to the old quantity.
+TEST_F(CartPageTest, AListAskedBeforeAQuantityChangeDoesNotUndoIt) {
+  store.reply("GET", kListPath, ok(fnd::Value::array({line("501", "10", "1")})));
+  auto page = open();
+  StoreReply late;
+  late.body = ok(fnd::Value::array({line("501", "10", "1")}));
+  late.delaySeconds = 1;
+  store.reply("GET", kListPath, late);
+  const std::size_t before = store.count("GET", kListPath);
+  page->refreshHeader->beginRefreshing();
+  ASSERT_TRUE(pollFor([&] { return store.count("GET", kListPath) == before + 1; }));
+  store.reply("GET", kListPath, ok(fnd::Value::array({line("501", "10", "2")})));  // the store once the change is in
+  store.reply("PUT", "/api/app/100/cart/update.json", ok(nullptr));
+  ui_.tap(page->rightButton);
+  ui_.tap(row(*page, 0)->plusButton);
+  ui_.tap(page->rightButton);
+  ASSERT_TRUE(waitFor([&] { return stored() == std::vector<std::string>{"501:2"}; }));
+  ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
+  waitLoaded(*page);
+  EXPECT_EQ(listed(*page), (std::vector<std::string>{"501:2"}));
+  EXPECT_EQ(stored(), (std::vector<std::string>{"501:2"}));
+  EXPECT_EQ(row(*page, 0)->countLabel->text(), "2");
+  EXPECT_FALSE(page->refreshHeader->isRefreshing());
 }
 
 TEST_F(CartPageTest, DeletingOneOrTheChosenProductsAsksFirstAndChangesTheLocalCartOnlyAfterTheServer) {

@@ -122,17 +122,22 @@ void HomeViewController::configInterfaceWithData(const fnd::Value& data) {
 void HomeViewController::createDataSource() {
   startLoading(*this);
   const std::int64_t page = pageNum;
+  const std::uint64_t generation = goodsGeneration_;
   auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
   auto handle = HttpServer::apiFetchHomePageListDataWithPara(
       fnd::Value{{"pageIndex", page}, {"pageSize", 10}},
       fnd::weakly(self,
-                  [](const std::shared_ptr<HomeViewController>& screen, fnd::Value reply) {
+                  [generation](const std::shared_ptr<HomeViewController>& screen, fnd::Value reply) {
+                    // A page of the list before a refresh (a further page asked just before it,
+                    // say) would land in the new list.
+                    if (generation != screen->goodsGeneration_) return;
                     auto kept = std::make_shared<const fnd::Value>(std::move(reply));
                     // Cached whatever its "success": an empty reply is what ends the paging next time too.
                     if (kept->is_object()) HomeReplyCache::storeGoodsReply(kept);
                     screen->showGoodsReply(std::move(kept));
                   }),
-      fnd::weakly(self, [page](const std::shared_ptr<HomeViewController>& screen, const fnd::Error&) {
+      fnd::weakly(self, [page, generation](const std::shared_ptr<HomeViewController>& screen, const fnd::Error&) {
+        if (generation != screen->goodsGeneration_) return;
         screen->goodsFailed(page);
         stopLoading(*screen);
       }));

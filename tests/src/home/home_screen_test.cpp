@@ -1,5 +1,6 @@
 // The Home tab against the loopback store: both requests, the caches, paging, taps and scans.
 #include "client_support/session_fixture.h"
+#include "foundation/http_client.h"
 #include "foundation/sandbox.h"
 #include "home/HomeReplyCache.h"
 #include "home/HomeViewController.h"
@@ -102,6 +103,33 @@ TEST_F(HomeScreenTest, PagesUntilAnEmptyPageShowsTheNoMoreDataTitle) {
   EXPECT_FALSE(home->refreshHeader->isRefreshing());
   EXPECT_EQ(store.count(), sent);
   OverallModel::shareInstance().offline = false;
+}
+
+// A refresh while a further page is out, the store answering that page last: the list holds the
+// refreshed first page alone, and paging goes on from it.
+TEST_F(HomeScreenTest, APageAskedBeforeARefreshIsDropped) {
+  store.reply("GET", "/community/app/getHomeInfo.html", header());
+  store.reply("GET", "/community/app/getPreferentialGoodsList.html", goodsPage(1, 10));
+  auto home = open();
+  ASSERT_EQ(home->listDataArray.size(), 10u);
+  StoreReply late;
+  late.body = goodsPage(11, 10);
+  late.delaySeconds = 0.5;
+  store.reply("GET", "/community/app/getPreferentialGoodsList.html", late);
+  const std::size_t before = store.count("GET", "/community/app/getPreferentialGoodsList.html");
+  home->refreshFooter->beginRefreshing();
+  ASSERT_TRUE(
+      pollFor([&] { return store.count("GET", "/community/app/getPreferentialGoodsList.html") == before + 1; }));
+  store.reply("GET", "/community/app/getPreferentialGoodsList.html", goodsPage(101, 10));
+  home->refreshHeader->beginRefreshing();
+  ASSERT_TRUE(waitFor([&] { return !home->listDataArray.empty(); }));
+  ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
+  ui_.settle();
+  ASSERT_EQ(home->listDataArray.size(), 10u);
+  EXPECT_EQ(home->listDataArray.front()->productId, "101");
+  EXPECT_EQ(home->listDataArray.back()->productId, "110");
+  EXPECT_EQ(home->pageNum, 1);
+  EXPECT_EQ(home->refreshFooter->state(), sdk::RefreshFooterState::Idle);
 }
 
 TEST_F(HomeScreenTest, TapsOpenTheirScreens) {

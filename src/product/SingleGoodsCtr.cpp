@@ -9,6 +9,7 @@
 #include "kit/AppShell.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
+#include "kit/ViewControllerProgressHUD.h"
 #include "kit/routes/ProductRoute.h"
 #include "kit/Router.h"
 #include "kit/routes/ShoppingCartRoute.h"
@@ -323,15 +324,26 @@ void SingleGoodsCtr::buyGoodsNow(std::int32_t type) {
 void SingleGoodsCtr::collectionProduct() {
   if (!isLoginStat()) return;
   if (goodsId.empty() || userID.empty()) return;
+  // One change at a time: a second tap before the answer would send the same change again.
+  if (changingFavourite_) return;
+  changingFavourite_ = true;
   const bool removing = isCollection;
-  auto done = fnd::weakly(self<SingleGoodsCtr>(), [removing](const std::shared_ptr<SingleGoodsCtr>& page, bool success,
-                                                             const InterfaceData&, const std::optional<fnd::Error>&,
-                                                             const std::optional<std::string>&) {
-    if (!success) return;
+  std::weak_ptr<SingleGoodsCtr> weak = self<SingleGoodsCtr>();
+  auto done = [weak, removing](bool success, const InterfaceData&, const std::optional<fnd::Error>&,
+                               const std::optional<std::string>& message) {
+    auto page = weak.lock();
+    if (page) page->changingFavourite_ = false;
+    if (!success) {
+      // The page keeps its state; the store's reason is shown where the person is.
+      if (page) showTextPrompt(*page, message.value_or(""));
+      else showTextPromptInWindows(message.value_or(""));
+      return;
+    }
+    if (!page) return;
     ++page->collectionChanges_;
     page->isCollection = !removing;
     page->refreshRightButtons();
-  });
+  };
   // The member's favourite changes when the page is left first too; only the page's update ends.
   if (removing) InterfaceManager::cancelProductCollection(goodsId, userID, done);
   else InterfaceManager::collectProduct(goodsId, userID, done);

@@ -75,6 +75,7 @@ class SingleGoodsCtr : public BaseViewController {
   // Favourite changes the store has confirmed on this page: a state asked before one of them is
   // out of date when it comes.
   std::uint64_t collectionChanges_ = 0;
+  bool changingFavourite_ = false;  // a favourite change is with the store
 };
 
 }  // namespace mall

@@ -244,14 +244,22 @@ TEST_F(ProductPageTest, AStockReplyForAnEarlierDistrictIsIgnored) {
   EXPECT_EQ(page->shoppingBarView->buyNow->titleForState(ui::ControlState::Normal), "立即购买");
 }
 
-TEST_F(ProductPageTest, TheFavouriteButtonFollowsTheMembersFavourites) {
-  logIn();
-  UserManager::shareManager().userInfo = std::make_shared<UserInfoModel>();
-  UserManager::shareManager().userInfo->mid = "501";
-  store.reply("POST", "/community/mobileApp/item/isCollection.html", ok("COLLECTED"));
-  replyGoods(goods());
-  replyStock(stock("1", "0"));
-  auto page = openProduct();
+// Product 1001 opened by member 501, whose favourites state the store tells as `state`.
+class FavouriteTest : public ProductPageTest {
+ protected:
+  std::shared_ptr<SingleGoodsCtr> openAsMember(const std::string& state) {
+    logIn();
+    UserManager::shareManager().userInfo = std::make_shared<UserInfoModel>();
+    UserManager::shareManager().userInfo->mid = "501";
+    store.reply("POST", "/community/mobileApp/item/isCollection.html", ok(state));
+    replyGoods(goods());
+    replyStock(stock("1", "0"));
+    return openProduct();
+  }
+};
+
+TEST_F(FavouriteTest, TheFavouriteButtonFollowsTheMembersFavourites) {
+  auto page = openAsMember("COLLECTED");
   waitUntil([&] { return page->isCollection; });
   EXPECT_EQ(page->userID, "501");
   // A tap removes it; a refused add keeps the state.
@@ -332,6 +340,31 @@ TEST_F(ProductPageTest, ShareCarriesTheProductsLinkAndPictureOrTheAppIcon) {
     ui_.settle();
     EXPECT_EQ(sdk::SocialClient::shared().urlResource.url, "");
   }
+}
+
+TEST_F(FavouriteTest, ATapWaitsForTheStoreAndAFailureIsShown) {
+  auto page = openAsMember("UNCOLLECTED");
+  const auto adds = [&] { return store.count("POST", "/community/mobileApp/item/productCollection.html"); };
+  // A second tap while the store has not answered sends nothing more.
+  StoreReply slow;
+  slow.body = ok("COLLECTED");
+  slow.delaySeconds = 0.5;
+  store.reply("POST", "/community/mobileApp/item/productCollection.html", slow);
+  ui_.tap(page->but_collection);
+  ui_.tap(page->but_collection);
+  waitUntil([&] { return page->isCollection; });
+  EXPECT_EQ(adds(), 1u);
+  // After the answer the star takes taps again; a refusal keeps the state and tells why.
+  store.reply("POST", "/community/mobileApp/item/cancelProductCollection.html",
+              Value{{"success", 0}, {"message", "收藏夹正忙"}}.dump());
+  ui_.tap(page->but_collection);
+  waitUntil([&] { return !sdk::ProgressHUD::HUDsForView(*page->view()).empty(); });
+  EXPECT_EQ(sdk::ProgressHUD::HUDsForView(*page->view()).front()->labelText(), "收藏夹正忙");
+  EXPECT_TRUE(page->isCollection);
+  // And the star is free for the next try.
+  store.reply("POST", "/community/mobileApp/item/cancelProductCollection.html", ok("UNCOLLECTED"));
+  ui_.tap(page->but_collection);
+  waitUntil([&] { return !page->isCollection; });
 }
 
 }  // namespace product_page_test

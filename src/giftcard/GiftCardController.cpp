@@ -109,6 +109,12 @@ void GiftCardController::viewDidLoad() {
   mutableArr.clear();
   isHaveCard = false;
   addRightBut();
+  // A card bound after its page was left: the list shown meanwhile is fetched again. While the
+  // binding page is on top, coming back to the list fetches it anyway.
+  observe(kGiftCardBound, fnd::weakly(self<GiftCardController>(), [](auto page, const fnd::Notification&) {
+            auto* navigation = page->navigationController();
+            if (navigation && navigation->topViewController().get() == page.get()) page->requestGiftCardData();
+          }));
 }
 
 void GiftCardController::addRightBut() {

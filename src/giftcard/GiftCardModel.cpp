@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/log.h"
+#include "foundation/notification_center.h"
 #include "foundation/text.h"
 #include "kit/WSAlertCenter.h"
 #include "network/ServerEnvironment.h"
@@ -147,6 +148,7 @@ fnd::HttpClient::Handle GiftCardModel::BindingGiftcard(const fnd::Value& paramet
         if (reply.outcome == GiftCardReply::Outcome::Refused) return block(false, std::nullopt);
         std::optional<std::string> text;
         if (reply.data.is_object() && reply.data.contains("message")) text = fnd::textForm(reply.data["message"]);
+        fnd::NotificationCenter::defaultCenter().post(kGiftCardBound);
         block(true, std::move(text));
       });
 }

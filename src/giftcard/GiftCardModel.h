@@ -68,6 +68,10 @@ struct TYardModel : JSONModel {
 
 using GiftCardFailBlock = std::function<void()>;
 
+// Posted (no object, no user info) once the store has bound a gift card to the member, before the
+// binder's block runs, whether or not the binding page is still shown.
+inline constexpr const char* kGiftCardBound = "giftCardBound";
+
 class GiftCardModel : public CommonModel {
  public:
   using ListBlock = std::function<void(bool ok, std::vector<std::shared_ptr<GiftCardTableModel>> cards,
@@ -87,6 +91,7 @@ class GiftCardModel : public CommonModel {
                                                      GiftCardFailBlock failed = {});
   // POST "memberGiftcard/binduser.json" with the caller's map ("cardPassword", "mobileNum",
   // "captcha") as a form; YES with the data's "message" (none when absent), NO on a refusal.
+  // A binding posts kGiftCardBound.
   static fnd::HttpClient::Handle BindingGiftcard(const fnd::Value& parameters, TextBlock block,
                                                  GiftCardFailBlock failed = {});
 

@@ -16,6 +16,7 @@
 namespace giftcard_list_test {
 
 using giftcard_fixture::GiftCardTest;
+using giftcard_fixture::kBindPath;
 using giftcard_fixture::kGiftCardListPath;
 using giftcard_fixture::kLogPath;
 using mall::GiftCardController;
@@ -33,6 +34,17 @@ class GiftCardListTest : public GiftCardTest {
     auto page = pushPage(ui::make<GiftCardController>());
     waitForSpinner(*page);
     return page;
+  }
+  // "绑定新卡", and the binding page filled in.
+  std::shared_ptr<mall::GiftCardBindingController> fillBinding() {
+    ui_.tap("绑定新卡");
+    auto binding = std::dynamic_pointer_cast<mall::GiftCardBindingController>(nav_->topViewController());
+    EXPECT_TRUE(binding);
+    if (!binding) return nullptr;
+    ui_.type(binding->passwardTextField, "abcd1234efgh");
+    ui_.type(binding->phoneTextField, "13800138000");
+    ui_.type(binding->captchaTextField, "246810");
+    return binding;
   }
   static std::vector<std::string> cardNumbers(const GiftCardController& page) {
     std::vector<std::string> out;
@@ -224,6 +236,44 @@ TEST_F(GiftCardListTest, BindingANewCardOpensTheBindingPageFromEitherButton) {
   ui_.tap("绑定新卡");
   ui_.settle();
   EXPECT_TRUE(dynamic_cast<mall::GiftCardBindingController*>(nav_->topViewController().get()));
+}
+
+TEST_F(GiftCardListTest, ACardBoundAfterItsPageWasLeftShowsInTheListOnceTheStoreHasBoundIt) {
+  constexpr const char* kOneCard =
+      R"({"success":1,"data":{"giftCardList":[{"cardNumber":"B0","status":0,"amount":200,"balance":150}]}})";
+  constexpr const char* kTwoCards = R"({"success":1,"data":{"giftCardList":[
+    {"cardNumber":"B0","status":0,"amount":200,"balance":150},{"cardNumber":"N1","status":0,"amount":50,"balance":50}]}})";
+  store.reply("GET", kGiftCardListPath, kOneCard);
+  auto page = openList();
+  auto binding = fillBinding();
+  ASSERT_TRUE(binding);
+  StoreReply slow;
+  slow.body = R"({"success":1,"data":{"message":"绑定成功"}})";
+  slow.delaySeconds = 0.5;
+  store.reply("POST", kBindPath, slow);
+  const auto lists = [&] { return store.count("GET", kGiftCardListPath); };
+  ui_.tap(binding->bindinBut);
+  // Back before the store answers: the list comes as it was before the binding.
+  nav_->popViewControllerAnimated(false);
+  EXPECT_TRUE(waitFor([&] { return lists() == 2; }));
+  waitForSpinner(*page);
+  EXPECT_EQ(cardNumbers(*page), std::vector<std::string>{"B0"});
+  store.reply("GET", kGiftCardListPath, kTwoCards);
+  EXPECT_TRUE(waitFor([&] { return store.count("POST", kBindPath) == 1 && lists() == 3; }));
+  waitForSpinner(*page);
+  EXPECT_EQ(cardNumbers(*page), (std::vector<std::string>{"B0", "N1"}));
+  EXPECT_EQ(posted(), std::vector<std::string>{"绑定礼品卡成功"});
+
+  // Bound while the binding page is shown: coming back lists the cards once.
+  binding = fillBinding();
+  ASSERT_TRUE(binding);
+  ui_.tap(binding->bindinBut);
+  EXPECT_TRUE(waitFor([&] {
+    ui_.settle();
+    return nav_->topViewController() == page && lists() == 4;
+  }));
+  waitForSpinner(*page);
+  EXPECT_FALSE(waitFor([&] { return lists() > 4; }, 0.3));
 }
 
 }  // namespace giftcard_list_test

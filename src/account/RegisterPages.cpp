@@ -87,12 +87,14 @@ void RegisterSMSExamine::codeChecked() {
 
 void RegisterSetPassword::send() {
   showAccountHud(*this);
-  keep(RIAWebRequestLib::cancelling(RegisterModel::registerUserWithPhone(
+  // The registration goes on when this step is left first: the store makes the member either
+  // way, and the client logs it in with the answer; only the step's own update ends with it.
+  RegisterModel::registerUserWithPhone(
       phoneNumber, password, smsCode,
       fnd::weakly(self<RegisterSetPassword>(), [](auto page, bool ok, std::shared_ptr<TZLoginUser>) {
         hideAccountHud(*page);
         if (ok) closeRegistration(*page);
-      }))));
+      }));
 }
 
 // ---- The agreement ----

@@ -231,6 +231,27 @@ TEST_F(RegistrationTest, ASuccessWithoutAMemberIdClosesTheFlowWithoutLoggingIn) 
   EXPECT_TRUE(notes().named(mall::BROADCAST_LGOIN_SUCCESS).empty());
 }
 
+TEST_F(RegistrationTest, AStepLeftWhileTheStoreRegistersStillLogsTheNewMemberIn) {
+  openStep1();
+  auto page = reachStep3();
+  ASSERT_TRUE(page);
+  StoreReply slow;
+  slow.body = kNewMember;
+  slow.delaySeconds = 0.5;
+  store.reply("POST", kRegister, slow);
+  ui_.type(page->customTextField->textField, "abc_123");
+  ui_.tap("注册");
+  // Back to the code step before the answer: the store registers the member all the same, and
+  // the client keeps what it answered.
+  ui_.tap("返回");
+  EXPECT_TRUE(waitForTop<RegisterSMSExamine>());
+  page.reset();
+  EXPECT_TRUE(waitFor([&] { return mall::LoginModel::isLogin(); }));
+  EXPECT_EQ(store.count("POST", kRegister), 1u);
+  EXPECT_EQ(mall::LoginModel::getLoginUserInfoFromLocal()->token, "tok-77");
+  EXPECT_EQ(notes().named(mall::BROADCAST_LGOIN_SUCCESS).size(), 1u);
+}
+
 TEST_F(RegistrationTest, ARefusedRegistrationStaysOnStep3) {
   openStep1();
   auto page = reachStep3();

@@ -149,8 +149,10 @@ void CollectProductsViewController::commitEditingStyle(ui::TableView&, ui::Table
   InterfaceManager::cancelProductCollection(
       product->productId, memberId(),
       fnd::weakly(self<CollectProductsViewController>(),
-                  [product](auto page, bool success, const InterfaceData&, const auto&, const auto&) {
-                    if (!success) return;
+                  [product](auto page, bool success, const InterfaceData&, const auto&,
+                            const std::optional<std::string>& message) {
+                    // The row stays; the person is told why it did.
+                    if (!success) return showTextPrompt(*page, message.value_or(""));
                     // The row may have moved while the request was out: remove the product itself.
                     auto& list = page->tempProductList;
                     auto it = std::find(list.begin(), list.end(), product);

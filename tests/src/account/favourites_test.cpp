@@ -81,6 +81,17 @@ TEST_F(FavouritesTest, FortyFiveFavouritesPageToTheEnd) {
   EXPECT_EQ(store.form("productId"), "1");
   EXPECT_EQ(store.form("memberId"), "501");
 
+  // A refused removal keeps the row and tells why.
+  store.reply("POST", "/community/mobileApp/item/cancelProductCollection.html",
+              R"({"success":0,"message":"收藏夹正忙","data":null})");
+  ASSERT_TRUE(screen->tableView()->swipeToDelete({0, 0}));
+  ASSERT_TRUE(screen->tableView()->confirmDelete());
+  ASSERT_TRUE(waitFor([&] {
+    ui_.settle();
+    return ui_.exists("收藏夹正忙");
+  }));
+  EXPECT_EQ(rows(), 39);
+
   store.reply("POST", kListPath, page(41, 5));
   scrollToEnd();
   EXPECT_EQ(store.form("pageIndex"), "3");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/NotificationNames.h"
 #include "kit/TRPromptHUD.h"
 #include "kit/Tools.h"
 #include "kit/ViewControllerProgressHUD.h"
@@ -29,6 +30,14 @@ void CollectProductsViewController::viewDidLoad() {
   setTitle("我的收藏");
   setupBackButton();
   configTableView();
+  // A favourite changed on a product page that was left before the store answered: the list
+  // fetched on coming back may predate it, so it is fetched again. Under a product page the list
+  // fetches anew on coming back anyway.
+  observe(kFavouritesChanged,
+          fnd::weakly(self<CollectProductsViewController>(), [](auto page, const fnd::Notification&) {
+            auto* nav = page->navigationController();
+            if (nav && nav->topViewController().get() == page.get()) page->reloadData();
+          }));
 }
 
 void CollectProductsViewController::viewWillAppear(bool animated) {

@@ -4,6 +4,8 @@
 
 #include "cart/ShoppingModel.h"
 #include "cart/TZShoppingCartProduct.h"
+#include "core/NotificationNames.h"
+#include "foundation/notification_center.h"
 #include "foundation/log.h"
 #include "foundation/run_loop.h"
 #include "kit/AppShell.h"
@@ -339,6 +341,7 @@ void SingleGoodsCtr::collectionProduct() {
       else showTextPromptInWindows(message.value_or(""));
       return;
     }
+    fnd::NotificationCenter::defaultCenter().post(kFavouritesChanged);
     if (!page) return;
     ++page->collectionChanges_;
     page->isCollection = !removing;

@@ -5,8 +5,10 @@
 #include <sstream>
 
 #include "core/NSObject_ABJsonConverter.h"
+#include "core/NotificationNames.h"
 #include "foundation/bundle.h"
 #include "foundation/log.h"
+#include "foundation/notification_center.h"
 #include "foundation/run_loop.h"
 #include "foundation/text.h"
 #include "foundation/url.h"
@@ -388,6 +390,7 @@ void WebViewController::favoriteProductAction() {
   std::weak_ptr<WebViewController> weak = self();
   auto done = [weak](bool success, const InterfaceData&, const std::optional<fnd::Error>&,
                      const std::optional<std::string>& message) {
+    if (success) fnd::NotificationCenter::defaultCenter().post(kFavouritesChanged);
     auto page = weak.lock();
     if (!page) return;
     stopLoading(*page);

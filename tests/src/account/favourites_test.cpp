@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "account/CollectProductsViewController.h"
+#include "core/NotificationNames.h"
 #include "client_support/session_fixture.h"
 #include "search/ProductListTableViewCell.h"
 
@@ -115,6 +116,30 @@ TEST_F(FavouritesTest, AnEmptyFirstPageShowsNothingMoreAndAFailureKeepsTheList) 
   screen->refreshHeader->beginRefreshing();
   ASSERT_TRUE(waitFor([&] { return !screen->refreshHeader->isRefreshing(); }));
   EXPECT_TRUE(ui_.exists("服务繁忙"));
+}
+
+TEST_F(FavouritesTest, AFavouriteChangedOnAProductPageLeftMeanwhileIsFetchedAgain) {
+  store.reply("POST", kListPath, page(1, 3));
+  screen = ui_.push<CollectProductsViewController>();
+  ASSERT_TRUE(waitFor([&] { return !screen->refreshHeader->isRefreshing(); }));
+  ASSERT_EQ(rows(), 3);
+  // Back from the product page: the list's own fetch is still out, with the list as it stood
+  // before the store removed the favourite, when the product page hears the store's answer.
+  StoreReply before;
+  before.body = page(1, 3);
+  before.delaySeconds = 0.5;
+  store.reply("POST", kListPath, before);
+  screen->refreshHeader->beginRefreshing();
+  ASSERT_TRUE(waitFor([&] { return store.count("POST", kListPath) == 2; }));
+  store.reply("POST", kListPath, page(2, 2));
+  fnd::NotificationCenter::defaultCenter().post(mall::kFavouritesChanged);
+  ASSERT_TRUE(waitFor([&] { return !screen->refreshHeader->isRefreshing() && rows() == 2; }));
+  EXPECT_FALSE(waitFor([&] { return rows() != 2; }, 0.8));
+  EXPECT_EQ(store.count("POST", kListPath), 3u);
+  // Under another page nothing is fetched: coming back fetches the list anyway.
+  ui_.push<ui::ViewController>();
+  fnd::NotificationCenter::defaultCenter().post(mall::kFavouritesChanged);
+  EXPECT_FALSE(waitFor([&] { return store.count("POST", kListPath) > 3; }, 0.3));
 }
 
 }  // namespace

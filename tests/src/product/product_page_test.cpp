@@ -365,6 +365,20 @@ TEST_F(FavouriteTest, ATapWaitsForTheStoreAndAFailureIsShown) {
   store.reply("POST", "/community/mobileApp/item/cancelProductCollection.html", ok("UNCOLLECTED"));
   ui_.tap(page->but_collection);
   waitUntil([&] { return !page->isCollection; });
+  EXPECT_EQ(notes().named(mall::kFavouritesChanged).size(), 2u);
+}
+
+TEST_F(FavouriteTest, AChangeAnsweredAfterThePageWasLeftIsToldToTheLists) {
+  auto page = openAsMember("UNCOLLECTED");
+  StoreReply slow;
+  slow.body = ok("COLLECTED");
+  slow.delaySeconds = 0.3;
+  store.reply("POST", "/community/mobileApp/item/productCollection.html", slow);
+  ui_.tap(page->but_collection);
+  ui_.navigation()->popViewControllerAnimated(false);
+  page.reset();
+  ui_.settle();
+  EXPECT_TRUE(waitFor([&] { return !notes().named(mall::kFavouritesChanged).empty(); }));
 }
 
 }  // namespace product_page_test

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "client_support/route_stub.h"
+#include "core/NotificationNames.h"
 #include "client_support/session_fixture.h"
 #include "kit/GlobalUtil.h"
 #include "kit/ScreenRegistry.h"
@@ -457,6 +458,13 @@ TEST_F(WebContainerTest, TheStarOfAProductPageShowsAndTogglesTheFavourite) {
     for (const auto& r : store.all()) cancels += r.path == base + "cancelProductCollection.html";
     return cancels == 2;
   }));
+  // An accepted change is told to the lists that show the favourites; the failed ones were not.
+  ASSERT_TRUE(waitFor([&] { return ui_.exists("稍后再试"); }));
+  EXPECT_TRUE(notes().named(mall::kFavouritesChanged).empty());
+  advance(3);
+  store.reply("POST", base + "cancelProductCollection.html", R"({"success":1,"data":"UNCOLLECTED"})");
+  ui_.tap(star());
+  EXPECT_TRUE(waitFor([&] { return notes().named(mall::kFavouritesChanged).size() == 1; }));
 }
 
 TEST_F(WebContainerTest, PageViewsAreNamedByTitleOrAddressAndBegunAfterAppearing) {

@@ -19,12 +19,6 @@
 
 namespace mall {
 
-std::string CollectProductsViewController::memberId() {
-  if (const auto& info = UserManager::shareManager().userInfo; info && !info->mid.empty()) return info->mid;
-  auto stored = LoginModel::getLoginUserInfoFromLocal();
-  return stored ? stored->mid : std::string();
-}
-
 void CollectProductsViewController::viewDidLoad() {
   BaseTableViewController::viewDidLoad();
   setTitle("我的收藏");
@@ -96,7 +90,7 @@ void CollectProductsViewController::reloadData() {
 }
 
 void CollectProductsViewController::loadData() {
-  const std::string mid = memberId();
+  const std::string mid = LoginModel::memberId();
   if (mid.empty()) {
     // Nobody to ask for: nothing is requested, and the spinners do not wait for a reply.
     refreshHeader->endRefreshing();
@@ -156,7 +150,7 @@ void CollectProductsViewController::commitEditingStyle(ui::TableView&, ui::Table
   auto product = tempProductList[path.row];
   // The member's favourite goes when the page is left first too; only the page's update ends.
   InterfaceManager::cancelProductCollection(
-      product->productId, memberId(),
+      product->productId, LoginModel::memberId(),
       fnd::weakly(self<CollectProductsViewController>(),
                   [product](auto page, bool success, const InterfaceData&, const auto&,
                             const std::optional<std::string>& message) {

@@ -42,9 +42,6 @@ class CollectProductsViewController : public BaseTableViewController {
   }
   void scrollViewDidScroll(ui::ScrollView& scrollView) override;
 
-  // The member whose favourites are shown: the session's, else the stored member row's.
-  static std::string memberId();
-
   std::int64_t pageSize = kPageSize;
   std::int64_t pageIndex = 1;
   std::vector<std::shared_ptr<CollectProductModel>> tempProductList, productList;

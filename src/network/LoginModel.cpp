@@ -211,6 +211,12 @@ std::string LoginModel::getLoginUserID() {
   return user && !isBlankText(user->token) ? user->token : std::string();
 }
 
+std::string LoginModel::memberId() {
+  if (const auto& info = UserManager::shareManager().userInfo; info && !info->mid.empty()) return info->mid;
+  auto stored = getLoginUserInfoFromLocal();
+  return stored && !isBlankText(stored->token) ? stored->mid : std::string();
+}
+
 std::shared_ptr<TZLoginUser> LoginModel::getLoginUserInfoFromLocal() {
   std::shared_ptr<TZLoginUser> found;
   TZLoginUser::getUserInfo([&found](std::shared_ptr<TZLoginUser> user) { found = std::move(user); });

@@ -86,6 +86,9 @@ class LoginModel {
   // The stored member row's token; "" when there is no row or its token is blank.
   static std::string getLoginUserID();
   static std::shared_ptr<TZLoginUser> getLoginUserInfoFromLocal();
+  // The logged-in member's id: the session's member, else (after a relaunch, before a login) the
+  // stored row's while it holds a token; "" when nobody is logged in.
+  static std::string memberId();
   // Stores the row (and logs the member into the chat); false for none or a failed write.
   static bool writeLoginUserInfoToLocal(const std::shared_ptr<TZLoginUser>& user);
 };

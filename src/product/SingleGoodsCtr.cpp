@@ -19,7 +19,6 @@
 #include "network/InterfaceManager.h"
 #include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
-#include "network/UserManager.h"
 #include "product/HaveGoodsNotice.h"
 #include "region/HomePageModel.h"
 #include "region/RegionPickers.h"
@@ -136,12 +135,14 @@ void SingleGoodsCtr::goodsArrived(bool success, const std::shared_ptr<SingleGood
 
 void SingleGoodsCtr::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
-  auto member = UserManager::shareManager().userInfo;
-  if (!member) {
+  // After a relaunch the session is empty until a login, while the member stays logged in: the
+  // stored member row tells who it is, or the star would do nothing.
+  const std::string member = LoginModel::memberId();
+  if (member.empty()) {
     refreshRightButtons();
     return;
   }
-  userID = member->mid;
+  userID = member;
   const std::uint64_t changes = collectionChanges_;
   auto handle = InterfaceManager::getProductCollectionState(
       goodsId, userID,

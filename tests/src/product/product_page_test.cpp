@@ -274,6 +274,27 @@ TEST_F(FavouriteTest, TheFavouriteButtonFollowsTheMembersFavourites) {
   EXPECT_FALSE(waitFor([&] { return page->isCollection; }, 0.3));
 }
 
+// After a relaunch the member is logged in by the stored row alone (the session is empty until a
+// login): the page asks for the member's favourite state and the star changes it. (The star did
+// nothing.)
+TEST_F(FavouriteTest, AfterARelaunchTheStoredMemberFavourites) {
+  logIn();
+  ASSERT_FALSE(UserManager::shareManager().userInfo);
+  store.reply("POST", "/community/mobileApp/item/isCollection.html", ok("NOT_COLLECTED"));
+  store.reply("POST", "/community/mobileApp/item/productCollection.html", ok(Value()));
+  replyGoods(goods());
+  replyStock(stock("1", "0"));
+  auto page = openProduct();
+  ASSERT_TRUE(pollFor([&] { return store.count("POST", "/community/mobileApp/item/isCollection.html") == 1; }));
+  for (const auto& request : store.all())
+    if (request.path == "/community/mobileApp/item/isCollection.html") EXPECT_EQ(request.form("memberId"), "501");
+  waitUntil([&] { return page->but_collection != nullptr; });
+  ui_.tap(page->but_collection);
+  waitUntil([&] { return page->isCollection; });
+  EXPECT_EQ(store.last().form("memberId"), "501");
+  EXPECT_EQ(store.last().form("productId"), "1001");
+}
+
 // The state asked as the page appears again (back from the cart, say), answered after a tap has
 // changed the favourite: the button keeps what the tap made of it.
 TEST_F(ProductPageTest, AFavouriteStateAskedBeforeATapDoesNotUndoIt) {

@@ -7,6 +7,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "catalogue_store.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "member_store.h"
@@ -35,6 +36,14 @@ std::string itemPicture(const Order& order) {
   // One of the five sample pictures, the same for an order every time.
   const auto n = std::hash<std::string>{}(order.orderSn) % 5 + 1;
   return "/images/photo-" + std::to_string(n) + ".png";
+}
+
+// Puts `count` of the item back in the stock its order took it from; nothing for an order that
+// took none.
+void returnToStock(SQLite::Database& db, const std::string& orderSn, const std::string& cOrderSn, std::int64_t count) {
+  for (const OrderStore::StockTaken& line : OrderStore::stockTaken(db, orderSn))
+    if (line.cOrderSn == cOrderSn)
+      CatalogueStore::giveBackStock(db, line.productId, line.regionId, std::min(count, line.number));
 }
 
 }  // namespace
@@ -211,9 +220,8 @@ void AftersaleStore::advance(std::int64_t mid) {
   handle.bind(4, now);
   handle.exec();
   SQLite::Statement due(*db_,
-                        "select id, addTime, description, count, price, refundDue from repairs where mid = ? and "
-                        "status = '处理中' "
-                        "and addTime + ? <= ?");
+                        "select id, addTime, description, count, price, refundDue, orderSn, cOrderSn from repairs "
+                        "where mid = ? and status = '处理中' and addTime + ? <= ?");
   due.bind(1, mid);
   due.bind(2, finishSeconds_);
   due.bind(3, now);
@@ -234,6 +242,10 @@ void AftersaleStore::advance(std::int64_t mid) {
     decide.bind(6, due.getColumn(0).getInt64());
     decide.exec();
     decide.reset();
+    // The goods returned go back to the stock of the district the order took them from, with the
+    // decision (which is taken once).
+    if (!refused)
+      returnToStock(*db_, due.getColumn(6).getString(), due.getColumn(7).getString(), due.getColumn(3).getInt64());
   }
   t.commit();
 }

@@ -10,8 +10,9 @@
 // kHandleSeconds after it was made and is decided kFinishSeconds after it was made (with a step
 // of S seconds, S and 2S after): refused
 // ("已拒绝") when its description is shorter than kMinDescription characters, else finished
-// ("已完成") with the refund of what the member paid for the quantity (refundFor). The steps are
-// taken when the applications are next read. Safe to use from the server's threads: one connection behind a lock.
+// ("已完成") with the refund of what the member paid for the quantity (refundFor), the quantity
+// going back to the stock of the district the order took it from. The steps are taken when the
+// applications are next read. Safe to use from the server's threads: one connection behind a lock.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

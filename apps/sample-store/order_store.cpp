@@ -162,12 +162,13 @@ OrderStore& OrderStore::of(Store& store) {
 
 std::vector<OrderStore::StockTaken> OrderStore::stockTaken(SQLite::Database& db, const std::string& orderSn) {
   SQLite::Statement q(db,
-                      "select g.productId, g.number, o.stockRegionId from orderGoods g join orders o on "
+                      "select g.productId, g.number, o.stockRegionId, g.cOrderSn from orderGoods g join orders o on "
                       "o.orderSn = g.orderSn where g.orderSn = ? and o.stockRegionId is not null order by g.id");
   q.bind(1, orderSn);
   std::vector<StockTaken> taken;
   while (q.executeStep())
-    taken.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getString()});
+    taken.push_back(
+        {q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getString(), q.getColumn(3).getString()});
   return taken;
 }
 

@@ -181,6 +181,7 @@ class OrderStore {
   struct StockTaken {
     std::int64_t productId = 0, number = 0;
     std::string regionId;
+    std::string cOrderSn;  // the line's
   };
   static std::vector<StockTaken> stockTaken(SQLite::Database& db, const std::string& orderSn);
   void setGiveBack(GiveBack giveBack);

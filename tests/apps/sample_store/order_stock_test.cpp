@@ -1,6 +1,6 @@
 // The sample store's stock and its orders: an order takes its goods out of the stock of the
 // delivery district, is refused beyond it, and a cancellation (by the member or past the payment
-// deadline) puts them back; two stores on one data folder never sell the last item twice.
+// deadline) or a finished return puts them back; two stores on one data folder never sell the last item twice.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "aftersale_store.h"
 #include "apps/sample_store/store_fixture.h"
 #include "catalogue_store.h"
 #include "member_store.h"
@@ -109,6 +110,44 @@ TEST_F(OrderStockTest, AnOrderCancelledPastItsDeadlineGivesItsStockBack) {
   seconds_ += 3 * 86400;
   EXPECT_EQ(sample::OrderStore::of(*store_).order(presale)->orderStatus, 202);
   EXPECT_EQ(stock(5130), 5);
+}
+
+// A return the store finishes puts the quantity returned back in the stock of the order's
+// district, once; a refused one puts nothing back.
+TEST_F(OrderStockTest, AFinishedReturnGivesTheQuantityReturnedBack) {
+  const std::int64_t before5002 = stock(5002);
+  const std::string orderSn = place("5001,5002", "3,1");
+  EXPECT_EQ(stock(5001), 17);
+  ASSERT_TRUE(store_->payments().markPaid(orderSn, "alipay"));
+  auto apply = [&](const std::string& count, const std::string& description) {
+    return call("POST", "/api/app/100/order/submitOrderRepairs.json", token_,
+                {{"cOrderSn", orderSn + "01"},
+                 {"count", count},
+                 {"description", description},
+                 {"reason", "七天无理由退货"},
+                 {"typeActual", "1"}});
+  };
+  auto statuses = [&] {
+    std::vector<std::string> out;
+    const fnd::Value list = get("/api/app/100/order/getRefundInfo.json", token_)["data"];
+    for (const fnd::Value& r : list) out.push_back(r.value("repairsStatus", ""));
+    return out;
+  };
+  ASSERT_EQ(apply("2", "不想要了，包装未拆")["success"], 1);
+  seconds_ += sample::AftersaleStore::kHandleSeconds + 1;
+  EXPECT_EQ(statuses(), std::vector<std::string>{"处理中"});
+  EXPECT_EQ(stock(5001), 17) << "nothing back before the return is finished";
+  seconds_ += sample::AftersaleStore::kFinishSeconds;
+  EXPECT_EQ(statuses(), std::vector<std::string>{"已完成"});
+  EXPECT_EQ(stock(5001), 19);
+  EXPECT_EQ(stock(5002), before5002 - 1) << "the other line stays sold";
+  EXPECT_EQ(statuses(), std::vector<std::string>{"已完成"});
+  EXPECT_EQ(stock(5001), 19) << "given back once";
+
+  ASSERT_EQ(apply("1", "坏了")["success"], 1);
+  seconds_ += sample::AftersaleStore::kFinishSeconds + 1;
+  EXPECT_EQ(statuses(), (std::vector<std::string>{"已拒绝", "已完成"}));
+  EXPECT_EQ(stock(5001), 19);
 }
 
 // Two stores on the same data folder (as two store programs would be), each asked at once for the

@@ -517,6 +517,23 @@ void OrderStore::advanceLines(const std::string& where, const std::string& value
     step.bind(5, value);
     step.exec();
   }
+  // A confirmed order whose goods are delivered is completed, as of the delivery.
+  SQLite::Statement delivered(*db_,
+                              "select orderSn, paidAt from orders where orderStatus = 201 and paidAt > 0 and "
+                              "paidAt + ? <= ? and " +
+                                  where);
+  delivered.bind(1, timing_.deliverSeconds);
+  delivered.bind(2, now);
+  delivered.bind(3, value);
+  std::vector<std::pair<std::string, std::int64_t>> completed;
+  while (delivered.executeStep())
+    completed.emplace_back(delivered.getColumn(0).getString(), delivered.getColumn(1).getInt64());
+  for (const auto& [orderSn, paidAt] : completed) {
+    SQLite::Statement complete(*db_, "update orders set orderStatus = 203, finishTime = ? where orderSn = ?");
+    complete.bind(1, localTime(paidAt + timing_.deliverSeconds));
+    complete.bind(2, orderSn);
+    complete.exec();
+  }
   // Unpaid orders past their deadlines: cancelled as of the deadline.
   SQLite::Statement overdue(*db_,
                             "select mid, orderSn, couponSn, payDeadline from orders where orderStatus = 200 and paid = 0 "

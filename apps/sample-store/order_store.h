@@ -9,16 +9,18 @@
 //
 // A paid order's lines move on by themselves (taken when the orders are next read): shipped
 // (state 2 -> 3) OrderTiming::shipSeconds after the payment and delivered (3 -> 4)
-// deliverSeconds after it. The sample orders keep the states they were seeded with.
+// deliverSeconds after it, which completes the order (orderStatus 203). The sample orders keep
+// the states they were seeded with.
 //
 // Presale and flash-sale orders are to be paid by a deadline. A presale order starts as a deposit
 // order (orderType 1: the amount to pay is the deposit); its payment makes it a balance order
 // (orderType 2: the amount to pay is what is left after the deposit, its bonus and the discounts)
 // due by the presale's balance deadline; paying that confirms it, and it is a presale order with
-// both payments made again (orderType 1 with its final payment time; its amount both payments). A flash-sale order (orderType 3)
-// is to be paid within its payment window. An unpaid order whose deadline has passed is
-// cancelled when the orders are next read, and what it used (a coupon, gift-card payments) goes
-// back, as with a cancellation by the member; a deposit already paid is not returned.
+// both payments made again (orderType 1 with its final payment time; its amount both payments).
+// A flash-sale order (orderType 3) is to be paid within its payment window. An unpaid order whose
+// deadline has passed is cancelled when the orders are next read, and what it used (a coupon,
+// gift-card payments) goes back, as with a cancellation by the member; a deposit already paid is
+// not returned.
 //
 // Codes as the client reads them: orderStatus 200 not confirmed, 201 confirmed, 202 cancelled,
 // 203 completed; paymentStatus 100 unpaid, 101 paid; a line's orderProductStatus 0 (unpaid or

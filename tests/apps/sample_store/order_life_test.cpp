@@ -1,5 +1,5 @@
 // The life of an order the sample store carries on by itself once it is paid: shipped, then
-// delivered, at the store's steps (the realistic times, or --step-seconds apart), as the order
+// delivered and so completed, at the store's steps (the realistic times, or --step-seconds apart), as the order
 // lists and the logistics stages show it; the after-sales steps on the same step; and the
 // after-sales items, one per goods line of an order.
 #include <chrono>
@@ -43,6 +43,10 @@ class OrderLifeTest : public StoreCopyTest {
       if (order.is_object() && order.value("orderSn", "") == orderSn)
         for (const auto& line : order["productList"]) states += fnd::textForm(line, "orderProductStatus");
     return states;
+  }
+  // The order's state as its detail shows it ("200" unconfirmed, "201" confirmed, "203" completed).
+  std::string orderStatus(const std::string& orderSn) {
+    return get("/api/app/100/order/orderDetail.json?orderSn=" + orderSn, token_)["data"][0].value("orderStatus", "");
   }
   // The order's logistics: its items, each with its stages.
   fnd::Value workFlows(const std::string& orderSn) {
@@ -105,14 +109,20 @@ TEST_P(OrderStepsTest, APaidOrderIsShippedThenDeliveredAndItsLogisticsFollow) {
 
   seconds_ = paidAt + ship();
   EXPECT_EQ(lineStates(orderSn, 3), "33") << "awaiting receipt";
+  EXPECT_EQ(orderStatus(orderSn), "201");
   stages = workFlows(orderSn)["orderWorkFlowsViewProductAs"][1]["workFlowsList"];
   EXPECT_EQ(stages[2]["name"], "商品已出库，塔沃物流 运单号 TW" + orderSn.substr(2));
   EXPECT_EQ(stages[2]["val"], sample::OrderStore::localTime(paidAt + ship()));
   EXPECT_EQ(stages[3]["val"], "-1") << "in transit";
   EXPECT_TRUE(stages[4]["val"].is_null());
 
+  seconds_ = paidAt + deliver() - 1;
+  EXPECT_EQ(orderStatus(orderSn), "201");
   seconds_ = paidAt + deliver();
   EXPECT_EQ(lineStates(orderSn, 4), "44") << "delivered, awaiting review";
+  EXPECT_EQ(orderStatus(orderSn), "203") << "completed once its goods are delivered";
+  EXPECT_EQ(sample::OrderStore::of(*store_).order(orderSn)->finishTime,
+            sample::OrderStore::localTime(paidAt + deliver()));
   stages = workFlows(orderSn)["orderWorkFlowsViewProductAs"][0]["workFlowsList"];
   EXPECT_EQ(stages[4]["name"], "已签收");
   EXPECT_EQ(stages[4]["val"], sample::OrderStore::localTime(paidAt + deliver()));
@@ -120,6 +130,7 @@ TEST_P(OrderStepsTest, APaidOrderIsShippedThenDeliveredAndItsLogisticsFollow) {
   ASSERT_TRUE(sample::OrderStore::of(*store_).setLineState(mid_, orderSn + "01", 6));
   seconds_ += 3600;
   EXPECT_EQ(lineStates(orderSn), "64");
+  EXPECT_EQ(orderStatus(orderSn), "203");
 }
 
 TEST_P(OrderStepsTest, AnAftersalesApplicationIsHandledThenDecidedOnTheSameSteps) {

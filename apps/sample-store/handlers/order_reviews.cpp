@@ -1,7 +1,8 @@
 // The reviews of the items of a member's orders and the logistics of an order. Each goods line of
 // an order is an item (its sub-order number); an order kept without lines is one item,
-// "<orderSn>01", which stands for the catalogue's first product of the order's kind. A review
-// (text, an overall and four service scores, up to nine JPEG photos) joins the product's reviews;
+// "<orderSn>01", which stands for the catalogue's first product of the order's kind. A delivered
+// item takes a review (text, an overall and four service scores, up to nine JPEG photos), which
+// joins the product's reviews;
 // one follow-up can be added to it; the photos are served back by id.
 #include <chrono>
 #include <optional>
@@ -25,7 +26,9 @@ constexpr std::size_t kMaxReviewPhotoBytes = 2 * 1024 * 1024;
 constexpr std::size_t kMaxReviewLength = 300;  // UTF-16 units
 constexpr const char* kSubOrderSuffix = "01";
 constexpr const char* kCourier = "塔沃物流";
-// A goods line's states once reviewed (orderProductStatus).
+constexpr const char* kNotDelivered = "商品签收后才能评价";
+// A goods line's states once delivered and once reviewed (orderProductStatus).
+constexpr int kLineToReview = 4;
 constexpr int kLineMayAddFollowUp = 5;
 constexpr int kLineReviewed = 6;
 
@@ -108,6 +111,12 @@ std::optional<std::string> reviewPhotoProblem(const Request& r, std::vector<std:
   return std::nullopt;
 }
 
+// An item is reviewed once its goods are delivered (its line "待评价" or later); an order kept
+// without lines has no state to go by.
+bool delivered(const OrderItem& item) {
+  return item.order.lines.empty() || item.line.orderProductStatus >= kLineToReview;
+}
+
 int starValue(const std::string& text) {
   if (text.size() != 1 || text[0] < '0' || text[0] > '5') return -1;
   return text[0] - '0';
@@ -122,6 +131,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/member/comments/leave_a_comment.json", [](Stor
     auto item = memberOrderItem(store, *mid, r.param("cOrderSn"));
     if (!item) return Reply::failure("网单不存在");
     if (store.orderReviews().review(r.param("cOrderSn"))) return Reply::failure("该商品已评价");
+    if (!delivered(*item)) return Reply::failure(kNotDelivered);
     return envelope(itemData(r, *item));
   });
 });
@@ -133,6 +143,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/comments/insertEltItemComment.json", [
     const std::string cOrderSn = r.param("cOrderSn");
     auto item = memberOrderItem(store, *mid, cOrderSn);
     if (!item) return Reply::failure("网单不存在");
+    if (!delivered(*item)) return Reply::failure(kNotDelivered);
     const std::string content = r.param("content");
     if (content.empty() || fnd::utf16Length(content) > kMaxReviewLength) return Reply::failure("评论须为1~300字");
     const int star = starValue(r.param("star_val"));

@@ -1,6 +1,6 @@
-// The sample store's reviews of order items and the logistics of an order: a review with JPEG
-// photos joins the product's reviews and its photos come back by address; one follow-up; the
-// delivery stages follow the order's payment.
+// The sample store's reviews of order items and the logistics of an order: only delivered goods
+// are reviewed; a review with JPEG photos joins the product's reviews and its photos come back by
+// address; one follow-up; the delivery stages follow the order's payment.
 #include <string>
 #include <vector>
 
@@ -45,7 +45,38 @@ class OrderReviewsTest : public StoreCopyTest {
   std::string token, orderSn, cOrderSn;
 };
 
+// The state of the order line `cOrderSn` in the member's order list.
+std::string lineState(const fnd::Value& orders, const std::string& cOrderSn) {
+  std::string state;
+  for (const auto& order : orders) {
+    const fnd::Value lines = order.value("productList", fnd::Value::array());
+    for (const auto& line : lines)
+      if (fnd::textForm(line, "cOrderSn") == cOrderSn) state = fnd::textForm(line, "orderProductStatus");
+  }
+  return state;
+}
+
+// An item is reviewed once its goods are delivered: not while its order is unpaid, or shipped.
+TEST_F(OrderReviewsTest, OnlyDeliveredGoodsAreReviewed) {
+  const std::string list = "/api/app/100/order/orderList.json?pageIndex=0&orderListType=";
+  const fnd::Value shipped = get(list + "3", token)["data"][0];
+  for (const std::string& item : {cOrderSn, shipped["productList"][0].value("cOrderSn", "")}) {
+    cOrderSn = item;
+    EXPECT_EQ(get("/api/app/100/member/comments/leave_a_comment.json?cOrderSn=" + cOrderSn, token)["message"],
+              "商品签收后才能评价")
+        << item;
+    EXPECT_EQ(review({})["message"], "商品签收后才能评价") << item;
+  }
+  EXPECT_EQ(lineState(get(list + "0", token)["data"], orderSn + "01"), "0") << "the unpaid order's line stays as it is";
+  ASSERT_TRUE(store_->payments().markPaid(orderSn, "alipay"));
+  EXPECT_EQ(lineState(get(list + "2", token)["data"], orderSn + "01"), "2");
+}
+
 TEST_F(OrderReviewsTest, AReviewWithPhotosJoinsTheProductsReviewsAndTakesOneFollowUp) {
+  // A delivered item, awaiting its review.
+  cOrderSn =
+      get("/api/app/100/order/orderList.json?pageIndex=0&orderListType=4", token)["data"][0]["productList"][0].value(
+          "cOrderSn", "");
   const fnd::Value item = get("/api/app/100/member/comments/leave_a_comment.json?cOrderSn=" + cOrderSn, token);
   ASSERT_EQ(item["success"], 1) << item.dump();
   EXPECT_EQ(item["data"]["cOrderSn"], cOrderSn);
@@ -96,14 +127,8 @@ TEST_F(OrderReviewsTest, AReviewWithPhotosJoinsTheProductsReviewsAndTakesOneFoll
   EXPECT_EQ(post(followUp, {{"comentId", commentId}, {"experienceContent", "再追一次"}}, {})["message"], "已追加过评论");
 
   // The order's goods line is marked reviewed (6) once the follow-up is in.
-  std::string state;
-  const fnd::Value orders = get("/api/app/100/order/orderList.json?pageIndex=0&orderListType=0", token)["data"];
-  for (const auto& order : orders) {
-    const fnd::Value lines = order.value("productList", fnd::Value::array());
-    for (const auto& line : lines)
-      if (fnd::textForm(line, "cOrderSn") == cOrderSn) state = fnd::textForm(line, "orderProductStatus");
-  }
-  EXPECT_EQ(state, "6");
+  EXPECT_EQ(lineState(get("/api/app/100/order/orderList.json?pageIndex=0&orderListType=0", token)["data"], cOrderSn),
+            "6");
 }
 
 TEST_F(OrderReviewsTest, LogisticsStagesFollowThePayment) {

@@ -128,8 +128,9 @@ std::int64_t AftersaleStore::openQuantity(const Order& order, const Item& item) 
   return open > 0 ? open : 0;
 }
 
-fnd::Value AftersaleStore::orderList(const std::vector<Order>& orders) {
+fnd::Value AftersaleStore::orderList(std::int64_t mid, const std::vector<Order>& orders) {
   std::lock_guard lock(mu_);
+  advance(mid);
   fnd::Value list = fnd::Value::array();
   for (const Order& order : orders) {
     const std::string added = std::to_string(OrderStore::secondsOf(order.addTime));
@@ -178,6 +179,7 @@ AftersaleStore::Outcome AftersaleStore::apply(std::int64_t mid, const Order& ord
       !a.count.empty() && a.count.size() <= 6 && a.count.find_first_not_of("0123456789") == std::string::npos;
   const std::int64_t count = digits ? std::stoll(a.count) : 0;
   std::lock_guard lock(mu_);
+  advance(mid);
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
   if (count < 1 || count > openQuantity(order, *item)) return {std::nullopt, "该商品没有可申请售后的数量"};
   const std::int64_t now = now_();

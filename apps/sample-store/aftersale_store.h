@@ -12,7 +12,8 @@
 // ("已拒绝") when its description is shorter than kMinDescription characters, else finished
 // ("已完成") with the refund of what the member paid for the quantity (refundFor), the quantity
 // going back to the stock of the district the order took it from. The steps are taken when the
-// applications are next read. Safe to use from the server's threads: one connection behind a lock.
+// member's applications or items are next read, or an application is made. Safe to use from the
+// server's threads: one connection behind a lock.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -63,8 +64,9 @@ class AftersaleStore {
   static std::string refundFor(const Order& order, const Item& item, std::int64_t count);
   static std::optional<Item> itemOf(const Order& order, const std::string& cOrderSn);
 
-  // The after-sales list of the orders given (the member's), newest first, each with its items.
-  fnd::Value orderList(const std::vector<Order>& orders);
+  // The after-sales list of the orders given (the member's), newest first, each with its items,
+  // after taking the steps of the member's applications that are due.
+  fnd::Value orderList(std::int64_t mid, const std::vector<Order>& orders);
   // The application page of the order's item: product, quantity, reasons; the address is the
   // caller's to add.
   fnd::Value applicationPage(const Order& order, const Item& item, const std::string& number);
@@ -72,7 +74,8 @@ class AftersaleStore {
   struct RepairForm {
     std::string cOrderSn, count, reason, description;
   };
-  // Records the application; the refusal's message, or the service number.
+  // Records the application (after taking the steps that are due); the refusal's message, or the
+  // service number.
   struct Outcome {
     std::optional<std::string> repairSn;
     std::string message;

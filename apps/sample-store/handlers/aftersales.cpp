@@ -51,7 +51,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/orderRepairsList.json", [](Store& store,
     } else if (auto order = memberOrder(store, *mid, orderSn)) {
       orders.push_back(*order);
     }
-    fnd::Value list = AftersaleStore::of(store).orderList(orders);
+    fnd::Value list = AftersaleStore::of(store).orderList(*mid, orders);
     addressPictures(r, list, "cOrderList");
     return aftersaleData(std::move(list));
   });

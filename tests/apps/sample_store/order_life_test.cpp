@@ -58,11 +58,12 @@ class OrderLifeTest : public StoreCopyTest {
     for (const auto& r : list) out.push_back(r["repairsStatus"].get<std::string>());
     return out;
   }
-  fnd::Value applyFor(const std::string& cOrderSn, const std::string& count = "1") {
+  fnd::Value applyFor(const std::string& cOrderSn, const std::string& count = "1",
+                      const std::string& description = "压缩机不制冷，冷藏室温度很高") {
     return call("POST", "/api/app/100/order/submitOrderRepairs.json", token_,
                 {{"cOrderSn", cOrderSn},
                  {"count", count},
-                 {"description", "压缩机不制冷，冷藏室温度很高"},
+                 {"description", description},
                  {"reason", "商品质量问题"},
                  {"typeActual", "1"}});
   }
@@ -147,6 +148,24 @@ TEST_P(OrderStepsTest, AnAftersalesApplicationIsHandledThenDecidedOnTheSameSteps
   EXPECT_EQ(repairStatuses(), std::vector<std::string>{"处理中"});
   seconds_ = madeAt + finish;
   EXPECT_EQ(repairStatuses(), std::vector<std::string>{"已完成"});
+}
+
+// A refused application gives its quantity back to the item as soon as it is decided, whether or
+// not the member has looked at the progress since: the after-sales list shows it open and a new
+// application is taken.
+TEST_P(OrderStepsTest, ARefusedApplicationOpensItsItemAgainOnceDecided) {
+  openStore(GetParam());
+  const std::string orderSn = placeOrder();
+  ASSERT_TRUE(store_->payments().markPaid(orderSn, "alipay"));
+  const std::int64_t finish = GetParam() ? 2 * GetParam() : sample::AftersaleStore::kFinishSeconds;
+  ASSERT_EQ(applyFor(orderSn + "01", "2", "坏了")["success"], 1);
+  EXPECT_EQ(openItems(orderSn), (std::vector<std::string>{orderSn + "01:0", orderSn + "02:1"}));
+  seconds_ += finish;
+  EXPECT_EQ(openItems(orderSn), (std::vector<std::string>{orderSn + "01:2", orderSn + "02:1"}));
+  ASSERT_EQ(applyFor(orderSn + "02", "1", "坏了")["success"], 1);
+  seconds_ += finish;
+  EXPECT_EQ(applyFor(orderSn + "02")["success"], 1);
+  EXPECT_EQ(repairStatuses(), (std::vector<std::string>{"已申请", "已拒绝", "已拒绝"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, OrderStepsTest, ::testing::Values(0, 7));

@@ -27,25 +27,43 @@ namespace {
 // The columns of "orders" beyond those the payment side made first, with their definitions: a
 // table made before them gets them added.
 constexpr const char* kOrderExtraColumns[][2] = {
-    {"orderType", "integer not null default 0"},        {"orderStatus", "integer not null default 200"},
-    {"isCod", "integer not null default 0"},            {"productAmount", "text not null default ''"},
-    {"freight", "text not null default ''"},            {"orderPromotionAmount", "text not null default ''"},
-    {"orderReductionAmount", "text not null default ''"}, {"flashSaleAmount", "text not null default ''"},
-    {"couponAmount", "text not null default ''"},       {"giftCardAmount", "text not null default ''"},
-    {"couponCodeAmount", "text not null default ''"},   {"totalAmount", "text not null default ''"},
-    {"consignee", "text not null default ''"},          {"phone", "text not null default ''"},
-    {"regionName", "text not null default ''"},         {"address", "text not null default ''"},
-    {"invoiceType", "integer not null default 0"},      {"invoiceTitle", "text not null default ''"},
-    {"taxPayerNumber", "text not null default ''"},     {"registerAddress", "text not null default ''"},
-    {"bankName", "text not null default ''"},           {"bankCardNumber", "text not null default ''"},
-    {"registerPhone", "text not null default ''"},      {"remark", "text not null default ''"},
-    {"payTime", "text not null default ''"},            {"cancelTime", "text not null default ''"},
-    {"finishTime", "text not null default ''"},        {"paidAt", "integer not null default 0"},
+    {"orderType", "integer not null default 0"},
+    {"orderStatus", "integer not null default 200"},
+    {"isCod", "integer not null default 0"},
+    {"productAmount", "text not null default ''"},
+    {"freight", "text not null default ''"},
+    {"orderPromotionAmount", "text not null default ''"},
+    {"orderReductionAmount", "text not null default ''"},
+    {"flashSaleAmount", "text not null default ''"},
+    {"couponAmount", "text not null default ''"},
+    {"giftCardAmount", "text not null default ''"},
+    {"couponCodeAmount", "text not null default ''"},
+    {"totalAmount", "text not null default ''"},
+    {"consignee", "text not null default ''"},
+    {"phone", "text not null default ''"},
+    {"regionName", "text not null default ''"},
+    {"address", "text not null default ''"},
+    {"invoiceType", "integer not null default 0"},
+    {"invoiceTitle", "text not null default ''"},
+    {"taxPayerNumber", "text not null default ''"},
+    {"registerAddress", "text not null default ''"},
+    {"bankName", "text not null default ''"},
+    {"bankCardNumber", "text not null default ''"},
+    {"registerPhone", "text not null default ''"},
+    {"remark", "text not null default ''"},
+    {"payTime", "text not null default ''"},
+    {"cancelTime", "text not null default ''"},
+    {"finishTime", "text not null default ''"},
+    {"paidAt", "integer not null default 0"},
     {"couponSn", "text not null default ''"},
-    {"payDeadline", "integer not null default 0"},      {"balanceDeadline", "integer not null default 0"},
-    {"depositAmount", "text not null default ''"},     {"depositBonus", "text not null default ''"},
-    {"depositPayTime", "text not null default ''"},    {"finalPayTime", "text not null default ''"},
+    {"payDeadline", "integer not null default 0"},
+    {"balanceDeadline", "integer not null default 0"},
+    {"depositAmount", "text not null default ''"},
+    {"depositBonus", "text not null default ''"},
+    {"depositPayTime", "text not null default ''"},
+    {"finalPayTime", "text not null default ''"},
     {"stockRegionId", "text"},  // null: the order took no stock
+    {"confirmAt", "integer not null default 0"},
 };
 
 constexpr const char* kOrderSelect =
@@ -54,7 +72,7 @@ constexpr const char* kOrderSelect =
     "couponAmount, giftCardAmount, couponCodeAmount, totalAmount, consignee, phone, regionName, address, "
     "invoiceType, invoiceTitle, taxPayerNumber, registerAddress, bankName, bankCardNumber, registerPhone, remark, "
     "payTime, cancelTime, finishTime, paidAt, couponSn, payDeadline, balanceDeadline, depositAmount, depositBonus, "
-    "depositPayTime, finalPayTime from orders";
+    "depositPayTime, finalPayTime, confirmAt from orders";
 
 Order orderOfStoredRow(SQLite::Statement& q, std::int64_t& id) {
   Order o;
@@ -91,6 +109,7 @@ Order orderOfStoredRow(SQLite::Statement& q, std::int64_t& id) {
   o.balanceDeadline = q.getColumn(c++).getInt64();
   for (std::string* text : {&o.depositAmount, &o.depositBonus, &o.depositPayTime, &o.finalPayTime})
     *text = q.getColumn(c++).getString();
+  o.confirmAt = q.getColumn(c++).getInt64();
   return o;
 }
 
@@ -121,6 +140,10 @@ fnd::Money moneyOf(const std::string& text) { return fnd::Money::parse(text).val
 
 // Seconds left until `deadline` at `now`: 0 once it passed, or without a deadline.
 std::int64_t secondsLeft(std::int64_t deadline, std::int64_t now) { return deadline > now ? deadline - now : 0; }
+
+// When an order's goods start on their way: its payment online, else the store's confirmation of
+// a cash-on-delivery order; 0 for neither.
+constexpr const char* kDeliveryClock = "(case when paidAt > 0 then paidAt else confirmAt end)";
 
 // The line state a list tab stands for (2 awaiting shipment, 3 receipt, 4 review); -1 for the others.
 int lineStateOfTab(int tab) { return tab >= 2 && tab <= 4 ? tab : -1; }
@@ -464,6 +487,14 @@ OrderStore::Placed OrderStore::place(std::int64_t mid, const NewOrder& order, co
   }
   const std::int64_t now = timing_.now();
   insert(mid, order, orderSn, localTime(now), now);
+  // The store confirms a cash-on-delivery order (not a presale's, whose deposit is paid online) a
+  // step after it is placed.
+  if (order.paymentCode == "cod" && order.orderType != 1) {
+    SQLite::Statement confirm(*db_, "update orders set confirmAt = ? where orderSn = ?");
+    confirm.bind(1, now + timing_.shipSeconds);
+    confirm.bind(2, orderSn);
+    confirm.exec();
+  }
   if (step)
     if (auto refused = step(*db_, orderSn)) return {std::nullopt, *refused};  // rolled back with `t`
   t.commit();
@@ -505,11 +536,23 @@ void OrderStore::readLines(Order& order, int onlyState) {
 void OrderStore::advanceLines(const std::string& where, const std::string& value) {
   const std::int64_t now = timing_.now();
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+  // Cash-on-delivery orders due for confirmation: their goods await shipment, and they are confirmed.
+  const std::string dueForConfirmation =
+      "isCod = 1 and paid = 0 and orderStatus = 200 and confirmAt > 0 and confirmAt <= ? and " + where;
+  for (const std::string& confirm :
+       {"update orderGoods set orderProductStatus = 2 where orderSn in (select orderSn from orders where " +
+            dueForConfirmation + ")",
+        "update orders set orderStatus = 201, payDeadline = 0 where " + dueForConfirmation}) {
+    SQLite::Statement q(*db_, confirm);
+    q.bind(1, now);
+    q.bind(2, value);
+    q.exec();
+  }
   for (const auto& [from, after] : {std::pair{2, timing_.shipSeconds}, std::pair{3, timing_.deliverSeconds}}) {
     SQLite::Statement step(*db_,
-                           "update orderGoods set orderProductStatus = ? where orderProductStatus = ? and orderSn in "
-                           "(select orderSn from orders where paidAt > 0 and paidAt + ? <= ? and " +
-                               where + ")");
+                           std::string("update orderGoods set orderProductStatus = ? where orderProductStatus = ? and "
+                                       "orderSn in (select orderSn from orders where ") +
+                               kDeliveryClock + " > 0 and " + kDeliveryClock + " + ? <= ? and " + where + ")");
     step.bind(1, from + 1);
     step.bind(2, from);
     step.bind(3, after);
@@ -517,21 +560,26 @@ void OrderStore::advanceLines(const std::string& where, const std::string& value
     step.bind(5, value);
     step.exec();
   }
-  // A confirmed order whose goods are delivered is completed, as of the delivery.
-  SQLite::Statement delivered(*db_,
-                              "select orderSn, paidAt from orders where orderStatus = 201 and paidAt > 0 and "
-                              "paidAt + ? <= ? and " +
-                                  where);
+  // A confirmed order whose goods are delivered is completed, as of the delivery; a cash-on-delivery
+  // order is paid then.
+  SQLite::Statement delivered(*db_, std::string("select orderSn, ") + kDeliveryClock +
+                                        " from orders where orderStatus = 201 and " + kDeliveryClock + " > 0 and " +
+                                        kDeliveryClock + " + ? <= ? and " + where);
   delivered.bind(1, timing_.deliverSeconds);
   delivered.bind(2, now);
   delivered.bind(3, value);
   std::vector<std::pair<std::string, std::int64_t>> completed;
   while (delivered.executeStep())
     completed.emplace_back(delivered.getColumn(0).getString(), delivered.getColumn(1).getInt64());
-  for (const auto& [orderSn, paidAt] : completed) {
-    SQLite::Statement complete(*db_, "update orders set orderStatus = 203, finishTime = ? where orderSn = ?");
-    complete.bind(1, localTime(paidAt + timing_.deliverSeconds));
-    complete.bind(2, orderSn);
+  for (const auto& [orderSn, from] : completed) {
+    const std::string at = localTime(from + timing_.deliverSeconds);
+    SQLite::Statement complete(*db_,
+                               "update orders set orderStatus = 203, finishTime = ?, "
+                               "payTime = case when paid = 0 then ? else payTime end, "
+                               "paidBy = case when paid = 0 then 'cod' else paidBy end, paid = 1 where orderSn = ?");
+    complete.bind(1, at);
+    complete.bind(2, at);
+    complete.bind(3, orderSn);
     complete.exec();
   }
   // Unpaid orders past their deadlines: cancelled as of the deadline.

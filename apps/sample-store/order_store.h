@@ -9,8 +9,11 @@
 //
 // A paid order's lines move on by themselves (taken when the orders are next read): shipped
 // (state 2 -> 3) OrderTiming::shipSeconds after the payment and delivered (3 -> 4)
-// deliverSeconds after it, which completes the order (orderStatus 203). The sample orders keep
-// the states they were seeded with.
+// deliverSeconds after it, which completes the order (orderStatus 203). A cash-on-delivery order
+// (not a presale's) is confirmed by the store shipSeconds after it was placed (orderStatus 201,
+// its lines awaiting shipment; until then the member may cancel it), its lines then move on from
+// the confirmation as a paid order's do from the payment, and it is paid on delivery. The sample
+// orders keep the states they were seeded with.
 //
 // Presale and flash-sale orders are to be paid by a deadline. A presale order starts as a deposit
 // order (orderType 1: the amount to pay is the deposit); its payment makes it a balance order
@@ -97,6 +100,8 @@ struct Order {
   std::string payTime, cancelTime, finishTime;  // "yyyy-MM-dd HH:mm:ss", empty until it happens
   std::string couponSn;                         // the member's coupon the order used, "" for none
   std::int64_t paidAt = 0;                      // seconds since 1970 of a payment taken here; 0 for the sample orders
+  std::int64_t confirmAt =
+      0;  // when the store confirms a cash-on-delivery order placed here (seconds since 1970); 0: none
   // Deadlines, seconds since 1970 (0: none): the payment due now, and a presale's balance.
   std::int64_t payDeadline = 0, balanceDeadline = 0;
   // A presale's deposit, what the deposit is worth beyond itself against the balance (定金膨胀),

@@ -238,8 +238,8 @@ SAMPLE_ROUTE("GET", "/memberFile/review/*", [](Store& store, const Request& r) {
 
 // The delivery stages of each item of the member's order: submitted, paid, shipped (with the
 // courier and the waybill), in transit, delivered; reached as far as the item's line has come, at
-// the times the order store ships and delivers a paid order (a sample order: hours after its
-// payment). An order kept without lines is one item.
+// the times the order store ships and delivers a paid or confirmed cash-on-delivery order (a
+// sample order: hours after its payment). An order kept without lines is one item.
 SAMPLE_ROUTE("GET", "/api/app/100/order/getOrderWorkFlows.json", [](Store& store, const Request& r) {
   return guarded("logistics", [&] {
     auto mid = tokenMember(store, r);
@@ -256,20 +256,25 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/getOrderWorkFlows.json", [](Store& store
     if (items.empty()) return Reply::failure("订单不存在");
 
     const OrderTiming& timing = OrderStore::of(store).timing();
-    const bool timed = o.paidAt > 0;
-    const std::int64_t paidAt = timed                ? o.paidAt
-                                : !o.payTime.empty() ? OrderStore::secondsOf(o.payTime)
-                                                     : OrderStore::secondsOf(o.addTime) + 1800;
-    const std::int64_t shippedAt = paidAt + (timed ? timing.shipSeconds : 6 * 3600);
-    const std::int64_t deliveredAt = paidAt + (timed ? timing.deliverSeconds : 30 * 3600);
+    // The goods start on their way at the payment, or at the store's confirmation of a
+    // cash-on-delivery order, which is paid on delivery.
+    const std::int64_t clock = o.paidAt > 0 ? o.paidAt : o.confirmAt;
+    const bool timed = clock > 0;
+    const std::int64_t from = timed                ? clock
+                              : !o.payTime.empty() ? OrderStore::secondsOf(o.payTime)
+                                                   : OrderStore::secondsOf(o.addTime) + 1800;
+    const std::int64_t shippedAt = from + (timed ? timing.shipSeconds : 6 * 3600);
+    const std::int64_t deliveredAt = from + (timed ? timing.deliverSeconds : 30 * 3600);
+    const std::string paidAt = o.paidAt > 0 || o.payTime.empty() ? OrderStore::localTime(from) : o.payTime;
+    const bool onTheirWay = o.paid || o.isCod;
     const std::string waybill = "TW" + (orderSn.size() > 2 ? orderSn.substr(2) : orderSn);
     fnd::Value products = fnd::Value::array();
     for (const OrderItem& item : items) {
       const int state = o.lines.empty() ? (o.paid ? 2 : 0) : item.line.orderProductStatus;
-      const bool shipped = o.paid && state >= 3, delivered = o.paid && state >= 4;
+      const bool shipped = onTheirWay && state >= 3, delivered = onTheirWay && state >= 4;
       fnd::Value stages = fnd::Value::array();
       stages.push_back({{"name", "订单已提交"}, {"val", o.addTime}});
-      stages.push_back({{"name", "订单已付款"}, {"val", o.paid ? OrderStore::localTime(paidAt) : "0"}});
+      stages.push_back({{"name", "订单已付款"}, {"val", o.paid ? paidAt : "0"}});
       stages.push_back({{"name", "商品已出库，" + std::string(kCourier) + " 运单号 " + waybill},
                         {"val", shipped ? OrderStore::localTime(shippedAt) : "0"}});
       stages.push_back({{"name", "配送中"}, {"val", shipped ? "-1" : ""}});  // reached, without a time of its own

@@ -27,10 +27,10 @@ class OrderLifeTest : public StoreCopyTest {
     mid_ = *store_->members().memberForToken(token_);
   }
   // Places an order of two lines (5001 × 2, 5002 × 1) and returns its number.
-  std::string placeOrder() {
+  std::string placeOrder(const std::string& paymentCode = "alipaymobile") {
     const fnd::Value placed =
         call("POST", "/api/app/100/order/submitOrder.json", token_,
-             {{"paymentCode", "alipaymobile"}, {"invoiceType", "0"}, {"productIds", "5001,5002"}, {"numbers", "2,1"}});
+             {{"paymentCode", paymentCode}, {"invoiceType", "0"}, {"productIds", "5001,5002"}, {"numbers", "2,1"}});
     EXPECT_EQ(placed["success"], 1) << placed.dump();
     return placed["data"].value("orderSn", "");
   }
@@ -47,6 +47,11 @@ class OrderLifeTest : public StoreCopyTest {
   // The order's state as its detail shows it ("200" unconfirmed, "201" confirmed, "203" completed).
   std::string orderStatus(const std::string& orderSn) {
     return get("/api/app/100/order/orderDetail.json?orderSn=" + orderSn, token_)["data"][0].value("orderStatus", "");
+  }
+  // The order's state and payment state as its detail shows them ("201 101").
+  std::string orderAndPayment(const std::string& orderSn) {
+    const fnd::Value order = get("/api/app/100/order/orderDetail.json?orderSn=" + orderSn, token_)["data"][0];
+    return order.value("orderStatus", "") + " " + order.value("paymentStatus", "");
   }
   // The order's logistics: its items, each with its stages.
   fnd::Value workFlows(const std::string& orderSn) {
@@ -166,6 +171,45 @@ TEST_P(OrderStepsTest, ARefusedApplicationOpensItsItemAgainOnceDecided) {
   seconds_ += finish;
   EXPECT_EQ(applyFor(orderSn + "02")["success"], 1);
   EXPECT_EQ(repairStatuses(), (std::vector<std::string>{"已申请", "已拒绝", "已拒绝"}));
+}
+
+// A cash-on-delivery order awaits the store's confirmation (and may be cancelled meanwhile); the
+// store confirms it a step after it was placed, then it is shipped and delivered on the steps a
+// paid order takes from its payment, and paid on delivery.
+TEST_P(OrderStepsTest, ACashOnDeliveryOrderIsConfirmedShippedAndPaidOnDelivery) {
+  openStore(GetParam());
+  const std::int64_t placedAt = seconds_;
+  const std::string orderSn = placeOrder("cod");
+  const std::string cancelled = placeOrder("cod");
+  EXPECT_EQ(orderAndPayment(orderSn), "200 100");
+  EXPECT_EQ(lineStates(orderSn), "00");
+  EXPECT_EQ(lineStates(orderSn, 1), "") << "nothing to pay online";
+  ASSERT_EQ(get("/api/app/100/order/cancelOrder.json?orderSn=" + cancelled, token_)["success"], 1);
+
+  const std::int64_t confirmedAt = placedAt + ship();
+  seconds_ = confirmedAt - 1;
+  EXPECT_EQ(orderAndPayment(orderSn), "200 100");
+  seconds_ = confirmedAt;
+  EXPECT_EQ(orderAndPayment(orderSn), "201 100");
+  EXPECT_EQ(lineStates(orderSn, 2), "22") << "awaiting shipment";
+  EXPECT_EQ(get("/api/app/100/order/cancelOrder.json?orderSn=" + orderSn, token_)["message"], "该订单不能取消");
+  EXPECT_EQ(orderAndPayment(cancelled), "202 100");
+  EXPECT_EQ(lineStates(cancelled), "00");
+
+  seconds_ = confirmedAt + ship();
+  EXPECT_EQ(lineStates(orderSn, 3), "33") << "awaiting receipt";
+  fnd::Value stages = workFlows(orderSn)["orderWorkFlowsViewProductAs"][0]["workFlowsList"];
+  EXPECT_EQ(stages[1]["val"], "0") << "not paid yet";
+  EXPECT_EQ(stages[2]["val"], sample::OrderStore::localTime(confirmedAt + ship()));
+
+  seconds_ = confirmedAt + deliver();
+  EXPECT_EQ(lineStates(orderSn, 4), "44");
+  EXPECT_EQ(orderAndPayment(orderSn), "203 101") << "completed and paid on delivery";
+  stages = workFlows(orderSn)["orderWorkFlowsViewProductAs"][0]["workFlowsList"];
+  EXPECT_EQ(stages[1]["val"], sample::OrderStore::localTime(confirmedAt + deliver()));
+  EXPECT_EQ(stages[4]["val"], sample::OrderStore::localTime(confirmedAt + deliver()));
+  EXPECT_EQ(openItems(orderSn), (std::vector<std::string>{orderSn + "01:2", orderSn + "02:1"}));
+  EXPECT_EQ(orderAndPayment(cancelled), "202 100");
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, OrderStepsTest, ::testing::Values(0, 7));

@@ -171,7 +171,8 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/pageInfo.json", [](Store& store, const R
                      {"timeIsShow", true},
                      {"invoiceTitle", "个人"},
                      {"invoiceContent", "明细"},
-                     {"isSupportCOD", "1"},
+                     // A presale's deposit is paid online.
+                     {"isSupportCOD", depositOf(*lines) > fnd::Money() ? "0" : "1"},
                      {"orderPromotionAmount", "0"},
                      {"productList", std::move(products)},
                      {"advance", depositOf(*lines).twoDecimals()},
@@ -208,6 +209,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
 
     const fnd::Money goods = goodsAmount(*lines);
     const bool deposit = depositOf(*lines) > fnd::Money();
+    if (deposit && paymentCode == "cod") return refusal("400", "预售商品不支持货到付款");
     NewOrder order;
     // Lines at the products' own prices; what a flash sale takes off them is the order's saving.
     fnd::Money flashSaving, depositBonus;

@@ -1,5 +1,5 @@
-// The kinds of order the sample store makes besides the ordinary one: a presale order paid in two
-// steps (its deposit, then its balance, which may take one coupon), a flash-sale order with its
+// The kinds of order the sample store makes besides the ordinary one: a presale order paid online
+// in two steps (its deposit, then its balance, which may take one coupon), a flash-sale order with its
 // sale price, each due by a deadline that cancels it unpaid; the sample member's orders of every
 // kind; coupons limited to a category; a gift card used up by an order.
 #include <algorithm>
@@ -17,8 +17,10 @@ namespace order_kinds_test {
 class OrderKindsTest : public OrderingMemberTest {
  protected:
   fnd::Value submit(const std::string& productId, const fnd::HttpPairs& extra = {}) {
-    fnd::HttpPairs form{{"paymentCode", "alipaymobile"}, {"invoiceType", "0"}, {"productIds", productId}, {"numbers", "1"}};
+    fnd::HttpPairs form{{"invoiceType", "0"}, {"productIds", productId}, {"numbers", "1"}};
     form.insert(form.end(), extra.begin(), extra.end());
+    if (std::none_of(extra.begin(), extra.end(), [](const auto& field) { return field.first == "paymentCode"; }))
+      form.emplace_back("paymentCode", "alipaymobile");
     return call("POST", "/api/app/100/order/submitOrder.json", token_, form);
   }
   std::string place(const std::string& productId, const fnd::HttpPairs& extra = {}) {
@@ -47,6 +49,24 @@ class OrderKindsTest : public OrderingMemberTest {
   }
 
 };
+
+// A presale's deposit is paid online: the order page offers no cash on delivery for deposit goods,
+// and an order of them is not taken with it; other goods may be paid on delivery.
+TEST_F(OrderKindsTest, APresaleOrderIsNotPaidOnDelivery) {
+  auto cashOnDelivery = [&](const std::string& productIds, const std::string& numbers) {
+    return get("/api/app/100/order/pageInfo.json?productIds=" + productIds + "&numbers=" + numbers, token_)["data"]
+        .value("isSupportCOD", "");
+  };
+  EXPECT_EQ(cashOnDelivery("5130", "1"), "0");
+  EXPECT_EQ(cashOnDelivery("5002,5130", "1,1"), "0");
+  EXPECT_EQ(cashOnDelivery("5002", "1"), "1");
+  const std::int64_t stock = store_->catalogue().stock(5130, "2446").value_or(-1);
+  const fnd::Value refused = submit("5130", {{"paymentCode", "cod"}});
+  EXPECT_EQ(refused["success"], 0);
+  EXPECT_EQ(refused["message"], "预售商品不支持货到付款");
+  EXPECT_EQ(store_->catalogue().stock(5130, "2446"), stock) << "nothing taken";
+  EXPECT_EQ(submit("5002", {{"paymentCode", "cod"}})["success"], 1);
+}
 
 // 5130, an air conditioner of 7159 on presale: a deposit of 100 worth 150 against the balance.
 TEST_F(OrderKindsTest, APresaleOrderIsPaidInTwoStepsWithACouponOnItsBalance) {

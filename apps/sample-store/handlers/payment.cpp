@@ -81,6 +81,12 @@ Reply alipayOrderString(Store& store, const Request& request, const std::string&
   return envelope({{"orderInfo", content + "&sign=\"" + sign + "\"&sign_type=\"RSA\""}});
 }
 
+// Why the order could not be paid: cancelled (by the member or past its deadline) or paid already.
+std::string notPayable(PaymentStore& payments, const std::string& orderSn) {
+  const auto order = payments.order(orderSn);
+  return order && order->orderStatus == 202 ? "订单已取消" : "订单已支付";
+}
+
 fnd::Value payResult(const std::string& status, const std::string& memo, const std::string& result = "") {
   return {{"resultStatus", status}, {"memo", memo}, {"result", result}};
 }
@@ -174,7 +180,7 @@ SAMPLE_ROUTE("POST", "/payment-service/alipay/pay", [](Store& store, const Reque
       return envelope(payResult("4000", "订单信息无效"));
     const bool instalments = !fnd::quotedPairValue(content, "hb_fq_num").empty();
     if (!payments.markPaid(order->orderSn, instalments ? "hb" : "alipay"))
-      return envelope(payResult("4000", "订单已支付"));
+      return envelope(payResult("4000", notPayable(payments, order->orderSn)));
     const std::string paid = content + "&success=\"true\"";
     return envelope(payResult("9000", "", paid + "&sign_type=\"RSA\"&sign=\"" + payments.sign(paid) + "\""));
   });
@@ -186,7 +192,7 @@ SAMPLE_ROUTE("POST", "/payment-service/wxpay/pay", [](Store& store, const Reques
     auto& payments = store.payments();
     const auto order = payments.orderOfPrepayId(request.param("prepayid"));
     if (!order) return refusal("404", "支付单不存在");
-    if (!payments.markPaid(order->orderSn, "wxpay")) return refusal("409", "订单已支付");
+    if (!payments.markPaid(order->orderSn, "wxpay")) return refusal("409", notPayable(payments, order->orderSn));
     return envelope(nullptr);
   });
 });

@@ -127,7 +127,16 @@ TEST_F(SampleOrdersTest, CancellingAnUnconfirmedOrderOnlyAndNotPayingItAfterward
   auto cancel = [&](const std::string& orderSn) {
     return get("/api/app/100/order/cancelOrder.json?orderSn=" + orderSn, token);
   };
+  // Payments prepared before the cancellation are refused after it, as for a cancelled order.
+  const std::string orderString =
+      get("/api/app/100/alipay/request.json?orderSn=TM0000000101", token)["data"].value("orderInfo", "");
+  const std::string prepayId =
+      get("/api/app/100/wxpay/request.json?orderSn=TM0000000101", token)["data"].value("prepayid", "");
   EXPECT_EQ(cancel("TM0000000101")["success"], 1);
+  const fnd::Value paidLate = call("POST", "/payment-service/alipay/pay", "", {{"orderString", orderString}})["data"];
+  EXPECT_EQ(paidLate["resultStatus"], "4000");
+  EXPECT_EQ(paidLate["memo"], "订单已取消");
+  EXPECT_EQ(call("POST", "/payment-service/wxpay/pay", "", {{"prepayid", prepayId}})["message"], "订单已取消");
   const fnd::Value detail = get("/api/app/100/order/orderDetail.json?orderSn=TM0000000101", token);
   ASSERT_EQ(detail["data"].size(), 1u);
   EXPECT_EQ(detail["data"][0]["orderStatus"], "202");

@@ -242,6 +242,15 @@ const fnd::Value* catalogueEntryById(const std::vector<fnd::Value>& all, std::in
   return it != all.end() && it->value("productId", std::int64_t(0)) == productId ? &*it : nullptr;
 }
 
+// Whether `query` (one id bound) finds a row. Its read ends here: a write after it waits its turn
+// behind the other connections; a read left open would have to be upgraded to the write, which
+// is refused as busy once another connection has committed since it began.
+bool catalogueRowExists(SQLite::Database& db, const char* query, std::int64_t id) {
+  SQLite::Statement q(db, query);
+  q.bind(1, id);
+  return q.executeStep();
+}
+
 }  // namespace
 
 const fnd::Value* CatalogueStore::product(std::int64_t productId) {
@@ -365,9 +374,7 @@ std::optional<std::int64_t> CatalogueStore::addReview(std::int64_t productId, co
                                                       const std::string& content,
                                                       const std::vector<std::string>& shareImages, std::int64_t timeMs) {
   std::lock_guard lock(mu_);
-  SQLite::Statement known(*db_, "select 1 from products where productId = ?");
-  known.bind(1, productId);
-  if (!known.executeStep()) return std::nullopt;
+  if (!catalogueRowExists(*db_, "select 1 from products where productId = ?", productId)) return std::nullopt;
   SQLite::Statement q(*db_,
                       "insert into reviews (productId, memberName, memberImage, star, content, tags, shareImages, "
                       "createTime) values (?,?,'',?,?,'[]',?,?)");
@@ -384,9 +391,7 @@ std::optional<std::int64_t> CatalogueStore::addReview(std::int64_t productId, co
 bool CatalogueStore::addReply(std::int64_t commentId, const std::string& name, const std::string& content,
                               std::int64_t timeMs) {
   std::lock_guard lock(mu_);
-  SQLite::Statement known(*db_, "select 1 from reviews where commentId = ?");
-  known.bind(1, commentId);
-  if (!known.executeStep()) return false;
+  if (!catalogueRowExists(*db_, "select 1 from reviews where commentId = ?", commentId)) return false;
   SQLite::Statement q(*db_, "insert into reviewReplies (commentId, replyName, replyContent, replyTime) values (?,?,?,?)");
   q.bind(1, commentId);
   q.bind(2, name);
@@ -398,9 +403,7 @@ bool CatalogueStore::addReply(std::int64_t commentId, const std::string& name, c
 
 bool CatalogueStore::addArrivalNotice(const ArrivalNotice& n) {
   std::lock_guard lock(mu_);
-  SQLite::Statement known(*db_, "select 1 from products where productId = ?");
-  known.bind(1, n.productId);
-  if (!known.executeStep()) return false;
+  if (!catalogueRowExists(*db_, "select 1 from products where productId = ?", n.productId)) return false;
   SQLite::Statement q(*db_,
                       "insert into arrivalNotices (productId, name, mobile, email, provinceName, cityName, regionName, "
                       "regionId, createTime) values (?,?,?,?,?,?,?,?,?)");

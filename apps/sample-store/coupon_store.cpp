@@ -125,7 +125,7 @@ fnd::Value CouponStore::events(std::int64_t mid, std::int64_t now) {
 
 CouponStore::Claim CouponStore::claim(std::int64_t mid, std::int64_t eventId, std::int64_t now) {
   std::lock_guard lock(mu_);
-  SQLite::Transaction t(*db_);
+  SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
   SQLite::Statement query(*db_,
                           "select totalLimitNum, personLimitNum, endTimeNum, open, "
                           "(select count(*) from memberCoupons where eventId = e.id), "

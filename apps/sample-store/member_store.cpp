@@ -276,7 +276,7 @@ std::optional<Member> MemberStore::registerMember(const std::string& mobile, con
   if (isMobileTaken(mobile)) return std::nullopt;  // no hash for a number already taken
   const PasswordHash hash = hashPassword(password);
   std::lock_guard lock(mu_);
-  SQLite::Transaction t(*db_);
+  SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
   if (isMobileTakenLocked(mobile, 0)) return std::nullopt;  // taken while the hash was made
   const std::int64_t mid = addMember(seed, hash);
   t.commit();
@@ -285,7 +285,7 @@ std::optional<Member> MemberStore::registerMember(const std::string& mobile, con
 
 bool MemberStore::bindMobile(std::int64_t mid, const std::string& mobile) {
   std::lock_guard lock(mu_);
-  SQLite::Transaction t(*db_);
+  SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
   if (isMobileTakenLocked(mobile, mid)) return false;
   SQLite::Statement q(*db_, "update members set mobile = ? where mid = ?");
   q.bind(1, mobile);
@@ -443,7 +443,7 @@ std::vector<Address> MemberStore::addresses(std::int64_t mid) {
 
 std::int64_t MemberStore::addAddress(std::int64_t mid, const Address& a) {
   std::lock_guard lock(mu_);
-  SQLite::Transaction t(*db_);
+  SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
   SQLite::Statement count(*db_, "select count(*) from addresses where mid = ?");
   count.bind(1, mid);
   count.executeStep();

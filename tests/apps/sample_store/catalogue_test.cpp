@@ -1,9 +1,7 @@
 // The sample store's catalogue interfaces: product details, per-district stock, reviews with
 // replies, the member's server cart, and the lists that read the same catalogue.
-#include <atomic>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/text.h"
@@ -195,25 +193,19 @@ TEST_F(CatalogueTest, ChannelListsAndSearchReadTheSameCatalogue) {
 // A member's review, reply or arrival notice is written while the store's other connections to
 // the same file (orders, reviews, tokens) commit their own changes: none is refused as busy.
 TEST_F(CatalogueTest, WritesTakeTheirTurnWithTheStoresOtherConnections) {
-  std::atomic<bool> done = false;
-  std::thread writer([&] {
-    auto other = sample::openStoreDatabase(dataDir_ / sample::kStoreDatabaseName, 5000);
-    other->exec("create table if not exists otherWrites (n integer)");
-    while (!done) other->exec("insert into otherWrites (n) values (1)");
-  });
   const std::int64_t product = catalogue().products().front()["productId"].get<std::int64_t>();
   int added = 0;
-  for (int i = 0; i < 200; ++i) {
-    try {
-      const auto commentId = catalogue().addReview(product, "会员", 5, "很好", {}, i);
-      if (commentId && catalogue().addReply(*commentId, "会员", "同款", i)) ++added;
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-      break;
+  whileAnotherConnectionWrites([&] {
+    for (int i = 0; i < 200; ++i) {
+      try {
+        const auto commentId = catalogue().addReview(product, "会员", 5, "很好", {}, i);
+        if (commentId && catalogue().addReply(*commentId, "会员", "同款", i)) ++added;
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+        break;
+      }
     }
-  }
-  done = true;
-  writer.join();
+  });
   EXPECT_EQ(added, 200);
 }
 

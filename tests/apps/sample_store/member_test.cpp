@@ -261,6 +261,39 @@ TEST_F(SampleMemberTest, FavouritesNeedTheTokenOfTheMemberTheyName) {
 
 // A store whose password hash takes a good part of a second or more, so that a login is plainly
 // under way while other requests come in.
+// Writes that check something first (a mobile number not yet taken, whether an address is the
+// member's first, a coupon event's limits) are not refused as busy while the store's other
+// connections commit changes of their own.
+TEST_F(SampleMemberTest, WritesThatCheckFirstTakeTheirTurnWithTheStoresOtherConnections) {
+  const auto sampleMember = members().authenticate("13800138000", "abc_123");
+  ASSERT_TRUE(sampleMember);
+  int done = 0;
+  whileAnotherConnectionWrites([&] {
+    for (int i = 0; i < 50; ++i) {
+      try {
+        sample::Address home;
+        home.consignee = "塔沃会员";
+        home.mobile = "13800138000";
+        home.provinceId = "2";
+        home.cityId = "2445";
+        home.regionId = "2446";
+        home.regionName = "北京 北京 东城区";
+        home.address = "东直门南大街1号";
+        members().addAddress(sampleMember->mid, home);
+        const auto newcomer = members().registerMember("1391234" + std::to_string(1000 + i), "abc_123");
+        ASSERT_TRUE(newcomer);
+        EXPECT_TRUE(members().bindMobile(newcomer->mid, "1371234" + std::to_string(1000 + i)));
+        store_->coupons().claim(newcomer->mid, 101, sample::couponClockNow());
+        ++done;
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+        break;
+      }
+    }
+  });
+  EXPECT_EQ(done, 50);
+}
+
 class SampleSlowHashTest : public SampleMemberTest {
  protected:
   int hashCost() const override { return 500000; }

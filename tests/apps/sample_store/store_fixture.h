@@ -3,12 +3,15 @@
 // on a clock the test moves (elapsed_), served on a loopback port. Its password hashes are cheap
 // (hashCost(), kTestHashCost unless a test asks for more).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -138,6 +141,19 @@ class StoreCopyTest : public AppTest {
     if (!token.empty()) r.addHeader("Authorization", "Bearer api-token " + token);
     for (const auto& [k, v] : form) r.addForm(k, v);
     return send(r);
+  }
+  // Runs `work` while another connection to the store's database keeps committing writes of its
+  // own, as the store's other requests do.
+  void whileAnotherConnectionWrites(const std::function<void()>& work) {
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+      auto other = sample::openStoreDatabase(dataDir_ / sample::kStoreDatabaseName, 5000);
+      other->exec("create table if not exists otherWrites (n integer)");
+      while (!done) other->exec("insert into otherWrites (n) values (1)");
+    });
+    work();
+    done = true;
+    writer.join();
   }
   // The SMS code the store's log shows as sent to `mobile` (the last one), as a person reads it
   // (the number with its middle digits masked).

@@ -16,6 +16,16 @@ namespace sample {
 
 namespace {
 
+// Gives the unbound card to the member; false when it is bound already. The caller's reads of the
+// card end before it: a read left open could not become this write once another connection has
+// committed meanwhile (SQLite refuses that as busy at once, without waiting).
+bool bindCard(SQLite::Database& db, std::int64_t mid, std::int64_t id) {
+  SQLite::Statement bind(db, "update giftCards set mid = ? where id = ? and mid is null");
+  bind.bind(1, mid);
+  bind.bind(2, id);
+  return bind.exec() == 1;
+}
+
 // A card password is matched in upper case and without its dashes, however it was typed.
 std::string cardPasswordDigest(const std::string& password) {
   std::string plain = fnd::uppercase(password);
@@ -137,10 +147,9 @@ GiftCardStore::Binding GiftCardStore::bind(std::int64_t mid, const std::string& 
   find.bind(1, cardPasswordDigest(cardPassword));
   if (!find.executeStep()) return Binding::NoSuchCard;
   if (!find.getColumn(1).isNull()) return Binding::Taken;
-  SQLite::Statement bind(*db_, "update giftCards set mid = ? where id = ? and mid is null");
-  bind.bind(1, mid);
-  bind.bind(2, find.getColumn(0).getInt64());
-  return bind.exec() == 1 ? Binding::Bound : Binding::Taken;
+  const std::int64_t id = find.getColumn(0).getInt64();
+  find.reset();
+  return bindCard(*db_, mid, id) ? Binding::Bound : Binding::Taken;
 }
 
 fnd::Value GiftCardStore::payCards(std::int64_t mid) {
@@ -185,16 +194,13 @@ GiftCardStore::CardUse GiftCardStore::useCard(std::int64_t mid, const std::strin
     return use;
   }
   const bool owned = !unbound || bind;
-  if (unbound && bind) {
-    SQLite::Statement take(*db_, "update giftCards set mid = ? where id = ? and mid is null");
-    take.bind(1, mid);
-    take.bind(2, find.getColumn(0).getInt64());
-    take.exec();
-  }
+  const std::int64_t id = find.getColumn(0).getInt64();
   use.outcome = Use::Accepted;
   use.cardPassword = owned ? find.getColumn(2).getString() : fnd::uppercase(cardPasswordOrNumber);
   use.balance = balance;
   use.cardNumber = find.getColumn(2).getString();
+  find.reset();
+  if (unbound && bind) bindCard(*db_, mid, id);
   return use;
 }
 

@@ -2,6 +2,10 @@
 // code.
 #include <string>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "foundation/digest.h"
+#include "giftcard_store.h"
 #include "member_store.h"
 #include "store_fixture.h"
 
@@ -105,6 +109,42 @@ TEST_F(SampleGiftCardTest, ACardIsBoundOnceWithAMemberCodeAndTheMembersOwnNumber
   EXPECT_EQ(message(bind("ABCD-EFGH-JKMN-PQRS", "13912345678", otherSms, otherToken)), "该礼品卡已被绑定");
   EXPECT_TRUE(cardNumbers(otherToken).empty());
   EXPECT_EQ(message(get("getCardLog.json", {{"cardNumber", "8801000000000021"}}, otherToken)), "礼品卡不存在");
+}
+
+// A card is bound (on its own, or as it pays at checkout) while the store's other connections
+// commit changes of their own: none is refused as busy.
+TEST_F(SampleGiftCardTest, BindingTakesItsTurnWithTheStoresOtherConnections) {
+  auto& cards = sample::GiftCardStore::of(*store_);
+  const auto mid = store_->members().memberForToken(token_);
+  ASSERT_TRUE(mid);
+  constexpr int kCards = 100;
+  {
+    SQLite::Database raw((dataDir_ / sample::kStoreDatabaseName).string(), SQLite::OPEN_READWRITE);
+    SQLite::Statement add(raw,
+                          "insert into giftCards (cardNumber, passwordDigest, amount, balance, status, giftCardType, "
+                          "addTime) values (?, ?, '100', '100', 0, 1, 0)");
+    for (int i = 0; i < kCards; ++i) {
+      add.bind(1, "TEST" + std::to_string(i));
+      add.bind(2, fnd::sha256Hex("TESTCARD" + std::to_string(i)));
+      add.exec();
+      add.reset();
+    }
+  }
+  int bound = 0;
+  whileAnotherConnectionWrites([&] {
+    for (int i = 0; i < kCards; ++i) {
+      try {
+        const std::string password = "TESTCARD" + std::to_string(i);
+        if (i % 2 ? cards.bind(*mid, password) == sample::GiftCardStore::Binding::Bound
+                  : cards.useCard(*mid, password, true).outcome == sample::GiftCardStore::Use::Accepted)
+          ++bound;
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+        break;
+      }
+    }
+  });
+  EXPECT_EQ(bound, kCards);
 }
 
 }  // namespace sample_giftcard_test

@@ -8,6 +8,7 @@
 #include "kit/routes/OrderSubmitSucceedRoute.h"
 #include "checkout/ShoppingOrderCtr.h"
 #include "checkout/ShoppingOrderModel.h"
+#include "foundation/lifetime.h"
 #include "foundation/text.h"
 #include "kit/Tools.h"
 #include "network/ServerEnvironment.h"
@@ -27,6 +28,12 @@ std::string orderPageUrl(const std::string& orderSn) {
   if (fnd::hasSuffix(base, itemPath)) base.resize(base.size() - itemPath.size());
   return base + "/APPOrderPage/" + orderSn;
 }
+
+// An order on its way to the store, from whichever order page sent it: the goods of a cart go out
+// once at a time, so that an order page opened again before the answer cannot order them twice.
+struct OrderWithStore {
+  bool sent = false;
+};
 }  // namespace
 
 void ShoppingOrderCtr::showAmountsRow() {
@@ -76,6 +83,8 @@ void ShoppingOrderCtr::submitOrder() {
 }
 
 void ShoppingOrderCtr::submitAction() {
+  auto& pending = fnd::processState<OrderWithStore>();
+  if (pending.sent) return Tools::alertWithMessage("订单提交中，请稍候");
   sdk::ProgressHUD::hideAllHUDsForView(*view(), false);
   sdk::ProgressHUD::showHUDAddedTo(*view(), true);
   // The order goes on when the page is left before the store answers: the ordered goods still
@@ -86,8 +95,11 @@ void ShoppingOrderCtr::submitAction() {
   std::optional<std::string> paymentCode, remark;
   if (paymentTypeData) paymentCode = paymentTypeData->paymentCode;
   if (tf_beizhu) remark = tf_beizhu->text();
+  pending.sent = true;
   ShoppingOrderModel::submitOrderWithPaymentPar(
-      draft_.submitParameters(paymentCode, remark, ui::Application::shared().advertisingIdentifier), [weak, goods](bool ok, std::shared_ptr<BaseData> reply, std::optional<std::string>) {
+      draft_.submitParameters(paymentCode, remark, ui::Application::shared().advertisingIdentifier),
+      [weak, goods](bool ok, std::shared_ptr<BaseData> reply, std::optional<std::string>) {
+        fnd::processState<OrderWithStore>().sent = false;
         auto p = weak.lock();
         if (p) sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true);
         if (!ok || !reply) return;

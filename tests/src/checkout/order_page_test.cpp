@@ -14,6 +14,7 @@
 #include "client_support/session_fixture.h"
 #include "coupon/CouponModel.h"
 #include "foundation/http_client.h"
+#include "foundation/text.h"
 #include "giftcard/MyGiftCardController.h"
 #include "client_support/route_stub.h"
 #include "kit/routes/CouponChooserRoute.h"
@@ -21,6 +22,7 @@
 #include "kit/routes/PayGiftCardsRoute.h"
 #include "kit/routes/TCodeRoute.h"
 #include "kit/routes/ShoppingOrderRoute.h"
+#include "network/NetConnectManager.h"
 #include "services/customer_service_chat.h"
 #include "services/progress_hud.h"
 #include "ui/application.h"
@@ -354,6 +356,36 @@ TEST_F(OrderPageTest, HandOverFollowsTheRepliedMethodAndAmount) {
       EXPECT_TRUE(dynamic_cast<OrderSubmitSucceedCtr*>(ui_.top()));
     }
   }
+}
+
+// Submissions of the order now with the store (one request held by the store takes an item of
+// the connection manager until it ends).
+std::size_t submissionsOut() {
+  std::size_t n = 0;
+  for (const auto& [handle, item] : NetConnectManager::sharedInstance().connItems())
+    if (item && fnd::hasSuffix(item->url, "order/submitOrder.json")) ++n;
+  return n;
+}
+
+TEST_F(OrderPageTest, AnOrderWithTheStoreTakesNoSecondSubmissionUntilItIsAnswered) {
+  StoreReply held;
+  held.body = envelope({{"orderSn", "SN-1"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}});
+  held.delaySeconds = 60;  // no answer within the test
+  store.reply("POST", kSubmit, held);
+  auto first = open(pageInfo());
+  ui_.tap(first->orderFooterView->submitButton);
+  ASSERT_EQ(submissionsOut(), 1u);
+  ui_.tap(first->orderFooterView->submitButton);
+  EXPECT_EQ(submissionsOut(), 1u) << "a second tap on the same page";
+  // Back to the cart and settled again before the answer: the new page sends nothing.
+  ui_.tap("返回");
+  auto second = open(pageInfo());
+  clearToasts();
+  ui_.tap(second->orderFooterView->submitButton);
+  EXPECT_EQ(submissionsOut(), 1u);
+  EXPECT_EQ(posted(), std::vector<std::string>{"订单提交中，请稍候"});
+  EXPECT_EQ(ui_.top(), second.get());
+  EXPECT_TRUE(sdk::ProgressHUD::HUDsForView(*second->view()).empty());
 }
 
 TEST_F(OrderPageTest, GiftCardResultsCountOnlyWhenPostedForThisPage) {

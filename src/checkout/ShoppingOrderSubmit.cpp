@@ -88,8 +88,9 @@ void ShoppingOrderCtr::submitAction() {
   sdk::ProgressHUD::hideAllHUDsForView(*view(), false);
   sdk::ProgressHUD::showHUDAddedTo(*view(), true);
   // The order goes on when the page is left before the store answers: the ordered goods still
-  // leave the local cart and the cart page (and the badge) hear of it; only the page's own
-  // hand-over ends with it.
+  // leave the local cart and the cart page (and the badge) hear of it, and a toast says the order
+  // was placed; only the page's own hand-over ends with it. A refusal's message is the request
+  // path's toast, wherever the person is.
   std::weak_ptr<ShoppingOrderCtr> weak = self<ShoppingOrderCtr>();
   const std::string goods = draft_.goods.productIds;
   std::optional<std::string> paymentCode, remark;
@@ -103,6 +104,7 @@ void ShoppingOrderCtr::submitAction() {
         auto p = weak.lock();
         if (p) sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true);
         if (!ok || !reply) return;
+        if (!p || !p->isVisible()) Tools::alertWithMessage("订单提交成功");
         if (!goods.empty() && goods != "<null>")
           TZShoppingCartProduct::removeProductIDArray(fnd::componentsSeparatedBy(goods, ","), [](bool) {
             fnd::NotificationCenter::defaultCenter().post(kSubmitGoodsSucceed);

@@ -1,6 +1,7 @@
 // The order confirmation page against the loopback store: its defaults and sections, the
 // totals in exact money, the submit button, the checks, the submission and what follows it,
 // and the reload rules after an address change.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "services/customer_service_chat.h"
 #include "services/progress_hud.h"
 #include "ui/application.h"
+#include "ui/gesture.h"
 #include "ui/navigation.h"
 
 using namespace mall;
@@ -386,6 +388,48 @@ TEST_F(OrderPageTest, AnOrderWithTheStoreTakesNoSecondSubmissionUntilItIsAnswere
   EXPECT_EQ(posted(), std::vector<std::string>{"订单提交中，请稍候"});
   EXPECT_EQ(ui_.top(), second.get());
   EXPECT_TRUE(sdk::ProgressHUD::HUDsForView(*second->view()).empty());
+}
+
+// The person went back while the store had the order: what it answers still shows where they are.
+TEST_F(OrderPageTest, AnOrderAnsweredAfterThePageWasLeftIsStillMadeKnown) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    const char* toast;
+    std::vector<std::string> cartLeft;
+  };
+  const std::vector<Case> cases = {
+      {"placed",
+       envelope({{"orderSn", "SN-5"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}}),
+       "订单提交成功",
+       {"1003"}},
+      {"refused", R"({"success":0,"message":"商品库存不足"})", "商品库存不足", {"1001", "1002", "1003"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZShoppingCartProduct::saveCartProductInArray(cartRows({{"1001", "2"}, {"1002", "1"}, {"1003", "1"}}), {});
+    store.reply("POST", kSubmit, c.reply);
+    auto page = open(pageInfo());
+    clearToasts();
+    auto back = ui_.find("返回");
+    // The tap sends the order; "返回" leaves the page before the loop takes the answer.
+    ui::tapReachable(*page->orderFooterView->submitButton);
+    ASSERT_EQ(submissionsOut(), 1u);
+    ui::tapReachable(*back);
+    ASSERT_NE(ui_.top(), page.get());
+    page.reset();
+    ASSERT_TRUE(waitFor([&] { return submissionsOut() == 0 && !posted().empty(); }));
+    ui_.settle();
+    EXPECT_EQ(posted(), std::vector<std::string>{c.toast});
+    std::vector<std::string> left;
+    TZShoppingCartProduct::getAllShoppingCartInfo([&](auto rows) {
+      if (rows)
+        for (const auto& r : *rows) left.push_back(r->productId);
+    });
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.cartLeft);
+    EXPECT_FALSE(dynamic_cast<OrderPayNewViewController*>(ui_.top()));
+  }
 }
 
 TEST_F(OrderPageTest, GiftCardResultsCountOnlyWhenPostedForThisPage) {

@@ -214,6 +214,26 @@ std::int64_t OrderStore::secondsOf(const std::string& text) {
   return seconds && *seconds >= 0 ? static_cast<std::int64_t>(*seconds) : 0;
 }
 
+PaymentDue PaymentDue::of(const Order& order) { return {stepOf(order.orderType), order.amount}; }
+
+const char* PaymentDue::nameOf(Step step) {
+  switch (step) {
+    case Step::Deposit:
+      return "deposit";
+    case Step::Balance:
+      return "balance";
+    case Step::Whole:
+      break;
+  }
+  return "whole";
+}
+
+std::optional<PaymentDue::Step> PaymentDue::stepNamed(const std::string& name) {
+  for (Step step : {Step::Whole, Step::Deposit, Step::Balance})
+    if (name == nameOf(step)) return step;
+  return std::nullopt;
+}
+
 OrderTiming OrderTiming::ofStep(int stepSeconds) {
   OrderTiming timing;
   if (stepSeconds > 0) {
@@ -700,16 +720,20 @@ OrderStore::Cancel OrderStore::cancel(std::int64_t mid, const std::string& order
   return Cancel::Cancelled;
 }
 
-bool OrderStore::markPaid(const std::string& orderSn, const std::string& by) {
+bool OrderStore::markPaid(const std::string& orderSn, const std::string& by, const std::optional<PaymentDue>& due) {
   std::lock_guard lock(mu_);
   advanceLines("orderSn = ?", orderSn);  // an order past its deadline is cancelled first
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
   const std::int64_t now = timing_.now();
-  SQLite::Statement kind(*db_, "select orderType from orders where orderSn = ? and paid = 0 and orderStatus = 200");
+  SQLite::Statement kind(*db_,
+                         "select orderType, amount from orders where orderSn = ? and paid = 0 and orderStatus = 200");
   kind.bind(1, orderSn);
   if (!kind.executeStep()) return false;
   const int orderType = kind.getColumn(0).getInt();
+  const auto amount = fnd::Money::parse(kind.getColumn(1).getString());
   kind.reset();
+  if (due && (PaymentDue::stepOf(orderType) != due->step || !amount || amount != fnd::Money::parse(due->amount)))
+    return false;
   // A payment taken online (the deposit, the balance or the whole) makes the method it was made
   // with the order's payment method, whichever the member chose at checkout.
   const std::string method = by == "alipay" ? "alipaymobile" : by == "wxpay" || by == "hb" ? by : std::string();

@@ -110,6 +110,24 @@ struct Order {
   std::vector<OrderLine> lines;
 };
 
+// A payment an order asks for: the step of the order it pays (a presale's deposit or balance, or
+// the whole order) and its amount (yuan). A payment request names it, so that the request pays
+// that payment only: not the balance after the deposit it was made for, nor another amount.
+struct PaymentDue {
+  enum class Step { Whole, Deposit, Balance };
+  Step step = Step::Whole;
+  std::string amount;
+
+  // The payment the unpaid order asks for now.
+  static PaymentDue of(const Order& order);
+  static Step stepOf(int orderType) {
+    return orderType == 1 ? Step::Deposit : orderType == 2 ? Step::Balance : Step::Whole;
+  }
+  // "whole", "deposit", "balance"; and back (nothing for another text).
+  static const char* nameOf(Step step);
+  static std::optional<Step> stepNamed(const std::string& name);
+};
+
 // When the store ships and delivers a paid order, in seconds after the payment, and its clock.
 struct OrderTiming {
   static constexpr std::int64_t kShipSeconds = 60;
@@ -197,8 +215,9 @@ class OrderStore {
   // Takes a payment of the order: a deposit order's deposit makes it a balance order; any other
   // unpaid order becomes paid, confirmed and its lines await shipment. A payment `by` "alipay",
   // "hb" or "wxpay" makes that method the order's payment method. False when it was paid
-  // already, was cancelled (or its deadline passed) or does not exist.
-  bool markPaid(const std::string& orderSn, const std::string& by);
+  // already, was cancelled (or its deadline passed) or does not exist, and, given `due`, when the
+  // order asks for another payment now (its deposit paid, its balance lowered).
+  bool markPaid(const std::string& orderSn, const std::string& by, const std::optional<PaymentDue>& due = std::nullopt);
 
   enum class TailCoupon { Applied, NoOrder, NotBalanceOrder, CouponRefused };
   // Applies a coupon worth `value` to the unpaid balance of the member's balance order of id

@@ -110,6 +110,8 @@ void PaymentStore::setPrepayId(const std::string& orderSn, const std::string& pr
   orders_.setPrepayId(orderSn, prepayId);
 }
 
-bool PaymentStore::markPaid(const std::string& orderSn, const std::string& by) { return orders_.markPaid(orderSn, by); }
+bool PaymentStore::markPaid(const std::string& orderSn, const std::string& by, const std::optional<PaymentDue>& due) {
+  return orders_.markPaid(orderSn, by, due);
+}
 
 }  // namespace sample

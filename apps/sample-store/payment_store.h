@@ -43,8 +43,9 @@ class PaymentStore {
   // Keeps the prepay id of a WeChat payment of the order.
   void setPrepayId(const std::string& orderSn, const std::string& prepayId);
   std::optional<Order> orderOfPrepayId(const std::string& prepayId);
-  // Marks the order paid; false when it was paid already, cancelled or does not exist.
-  bool markPaid(const std::string& orderSn, const std::string& by);
+  // Takes a payment of the order (OrderStore::markPaid): false when it was paid already, cancelled
+  // or does not exist, or, given `due`, when the order asks for another payment now.
+  bool markPaid(const std::string& orderSn, const std::string& by, const std::optional<PaymentDue>& due = std::nullopt);
 
  private:
   fnd::Value settings_;

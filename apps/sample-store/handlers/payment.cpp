@@ -1,8 +1,8 @@
 // Paying for orders. As the store: the online payment methods, the signed
 // Alipay order string of an order and the preparation of a WeChat payment (the member's token is
-// required). As the payment service for development: paying an order string (its signature and
-// amount checked) answers the signed payment result and marks the order paid; paying a WeChat
-// prepay id marks its order paid.
+// required). As the payment service for development: paying an order string (its signature, and
+// the step and amount it names checked) answers the signed payment result and marks the order
+// paid; paying a WeChat prepay id marks its order paid.
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -64,7 +64,8 @@ std::variant<Order, Reply> unpaidOrder(Store& store, const Request& request) {
   return *order;
 }
 
-// The server-signed order string of an Alipay payment (with the instalment count for Huabei).
+// The server-signed order string of an Alipay payment (with the instalment count for Huabei). It
+// names the step of the order it pays ("pay_step": a presale's deposit and balance may cost the same).
 Reply alipayOrderString(Store& store, const Request& request, const std::string& instalments) {
   auto found = unpaidOrder(store, request);
   if (auto* refused = std::get_if<Reply>(&found)) return *refused;
@@ -76,15 +77,20 @@ Reply alipayOrderString(Store& store, const Request& request, const std::string&
                         "\"&body=\"" + quotable(order.subject) + "\"&total_fee=\"" + fee(order.amount) +
                         "\"&notify_url=\"" + s.value("notifyUrl", "") +
                         "\"&service=\"mobile.securitypay.pay\"&payment_type=\"1\"&_input_charset=\"utf-8\"&it_b_pay=\"30m\"";
+  content += "&pay_step=\"" + std::string(PaymentDue::nameOf(PaymentDue::stepOf(order.orderType))) + "\"";
   if (!instalments.empty()) content += "&hb_fq_num=\"" + instalments + "\"";
   const std::string sign = fnd::percentEncode(payments.sign(content), fnd::kURLUnreservedSet);
   return envelope({{"orderInfo", content + "&sign=\"" + sign + "\"&sign_type=\"RSA\""}});
 }
 
-// Why the order could not be paid: cancelled (by the member or past its deadline) or paid already.
-std::string notPayable(PaymentStore& payments, const std::string& orderSn) {
+// Why the payment `due` of the order could not be taken: cancelled (by the member or past its
+// deadline), paid already (the whole order or that step of it), or another amount is due now.
+std::string notPayable(PaymentStore& payments, const std::string& orderSn, const PaymentDue& due) {
   const auto order = payments.order(orderSn);
-  return order && order->orderStatus == 202 ? "订单已取消" : "订单已支付";
+  if (!order) return "订单信息无效";
+  if (order->orderStatus == 202) return "订单已取消";
+  if (order->paid || order->orderStatus != 200 || PaymentDue::stepOf(order->orderType) != due.step) return "订单已支付";
+  return "订单信息无效";
 }
 
 fnd::Value payResult(const std::string& status, const std::string& memo, const std::string& result = "") {
@@ -175,12 +181,15 @@ SAMPLE_ROUTE("POST", "/payment-service/alipay/pay", [](Store& store, const Reque
     const auto signature = fnd::percentDecode(fnd::quotedPairValue(orderString, "sign"));
     if (signAt == std::string::npos || !signature || !payments.verify(content, *signature))
       return envelope(payResult("4000", "订单信息无效"));
-    const auto order = payments.order(fnd::quotedPairValue(content, "out_trade_no"));
-    if (!order || fee(order->amount) != fnd::quotedPairValue(content, "total_fee"))
-      return envelope(payResult("4000", "订单信息无效"));
+    // The string pays the step and amount it was signed for, once: a deposit's string is spent
+    // once the deposit is paid, though the balance may cost as much.
+    const std::string orderSn = fnd::quotedPairValue(content, "out_trade_no");
+    const auto step = PaymentDue::stepNamed(fnd::quotedPairValue(content, "pay_step"));
+    if (!step) return envelope(payResult("4000", "订单信息无效"));
+    const PaymentDue due{*step, fnd::quotedPairValue(content, "total_fee")};
     const bool instalments = !fnd::quotedPairValue(content, "hb_fq_num").empty();
-    if (!payments.markPaid(order->orderSn, instalments ? "hb" : "alipay"))
-      return envelope(payResult("4000", notPayable(payments, order->orderSn)));
+    if (!payments.markPaid(orderSn, instalments ? "hb" : "alipay", due))
+      return envelope(payResult("4000", notPayable(payments, orderSn, due)));
     const std::string paid = content + "&success=\"true\"";
     return envelope(payResult("9000", "", paid + "&sign_type=\"RSA\"&sign=\"" + payments.sign(paid) + "\""));
   });
@@ -192,7 +201,8 @@ SAMPLE_ROUTE("POST", "/payment-service/wxpay/pay", [](Store& store, const Reques
     auto& payments = store.payments();
     const auto order = payments.orderOfPrepayId(request.param("prepayid"));
     if (!order) return refusal("404", "支付单不存在");
-    if (!payments.markPaid(order->orderSn, "wxpay")) return refusal("409", notPayable(payments, order->orderSn));
+    if (!payments.markPaid(order->orderSn, "wxpay"))
+      return refusal("409", notPayable(payments, order->orderSn, PaymentDue::of(*order)));
     return envelope(nullptr);
   });
 });

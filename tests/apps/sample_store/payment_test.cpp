@@ -10,6 +10,7 @@
 #include "foundation/sandbox.h"
 #include "foundation/text.h"
 #include "foundation/url.h"
+#include "order_store.h"
 #include "payment_store.h"
 
 namespace payment_test {
@@ -19,6 +20,20 @@ class PaymentTest : public StoreCopyTest {
   // The member's orders awaiting payment (type 1) or every order (type 0), by number.
   fnd::Value orders(const std::string& token, int type) {
     return get("/api/app/100/order/orderList.json?pageIndex=0&orderListType=" + std::to_string(type), token);
+  }
+  // A presale order of the member's for goods of `goods` yuan with a deposit of `deposit` and no bonus.
+  std::string placePresale(const std::string& token, const std::string& goods, const std::string& deposit) {
+    const auto mid = store_->members().memberForToken(token);
+    if (!mid) return "";
+    sample::NewOrder presale;
+    presale.lines.push_back({"", 5130, "朗月 空调", "", "", goods, 1, 0});
+    presale.paymentCode = "alipaymobile";
+    presale.orderType = 1;
+    presale.depositAmount = deposit;
+    return sample::OrderStore::of(*store_).place(*mid, presale).value_or("");
+  }
+  fnd::Value payOrderString(const std::string& orderString) {
+    return call("POST", "/payment-service/alipay/pay", "", {{"orderString", orderString}})["data"];
   }
   // Whether the Base64 signature after `&sign="` of the text verifies over what stands before `mark`.
   bool signedByTheService(const std::string& text, const std::string& mark, bool percentEncoded) {
@@ -88,6 +103,39 @@ TEST_F(PaymentTest, AWeChatPaymentIsPreparedThenPaidByItsPrepayId) {
   EXPECT_EQ(call("POST", "/payment-service/wxpay/pay", "", {{"prepayid", prepayId}})["message"], "订单已支付");
   EXPECT_EQ(store_->payments().order(orderSn)->paidBy, "wxpay");
   EXPECT_EQ(get("/api/app/100/wxpay/request.json?orderSn=" + orderSn, token)["message"], "订单已支付");
+}
+
+// A presale order is paid in two steps under one order number. An order string pays the step it
+// was made for, once: the deposit's string, kept and handed over again, does not pay the balance,
+// even where the balance costs as much.
+TEST_F(PaymentTest, APresaleOrderStringPaysOnlyTheStepItWasMadeFor) {
+  const std::string token = memberToken();
+  const std::string orderSn = placePresale(token, "200", "100");
+  ASSERT_FALSE(orderSn.empty());
+  auto orderString = [&](const std::string& path) { return get(path + orderSn, token)["data"].value("orderInfo", ""); };
+  const std::string deposit = orderString("/api/app/100/alipay/request.json?orderSn=");
+  const std::string depositInTerms = orderString("/api/app/100/alipay/hb/request.json?number=3&orderSn=");
+  EXPECT_EQ(fnd::quotedPairValue(deposit, "total_fee"), "100.00");
+  ASSERT_EQ(payOrderString(deposit)["resultStatus"], "9000");
+  auto order = store_->payments().order(orderSn);
+  ASSERT_EQ(order->orderType, 2);
+  ASSERT_EQ(order->amount, "100.00");
+
+  for (const std::string& spent : {deposit, depositInTerms}) {
+    const fnd::Value refused = payOrderString(spent);
+    EXPECT_EQ(refused["resultStatus"], "4000");
+    EXPECT_EQ(refused["memo"], "订单已支付");
+  }
+  order = store_->payments().order(orderSn);
+  EXPECT_FALSE(order->paid);
+  EXPECT_EQ(order->orderType, 2);
+
+  const std::string balance = orderString("/api/app/100/alipay/request.json?orderSn=");
+  EXPECT_NE(balance, deposit);
+  EXPECT_EQ(fnd::quotedPairValue(balance, "out_trade_no"), orderSn);
+  EXPECT_EQ(payOrderString(balance)["resultStatus"], "9000");
+  EXPECT_TRUE(store_->payments().order(orderSn)->paid);
+  EXPECT_EQ(payOrderString(balance)["memo"], "订单已支付");
 }
 
 // The order's payment method is the one it was paid with, whichever was chosen at checkout: the

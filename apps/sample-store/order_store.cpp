@@ -58,6 +58,8 @@ constexpr const char* kOrderExtraColumns[][2] = {
     {"couponSn", "text not null default ''"},
     {"payDeadline", "integer not null default 0"},
     {"balanceDeadline", "integer not null default 0"},
+    {"prepayStep", "text not null default ''"},
+    {"prepayAmount", "text not null default ''"},
     {"depositAmount", "text not null default ''"},
     {"depositBonus", "text not null default ''"},
     {"depositPayTime", "text not null default ''"},
@@ -693,15 +695,23 @@ std::optional<Order> OrderStore::orderWhere(const char* column, const std::strin
 
 std::optional<Order> OrderStore::order(const std::string& orderSn) { return orderWhere("orderSn", orderSn); }
 
-std::optional<Order> OrderStore::orderOfPrepayId(const std::string& prepayId) {
-  return orderWhere("prepayId", prepayId);
+std::optional<OrderStore::Prepayment> OrderStore::prepayment(const std::string& prepayId) {
+  std::lock_guard lock(mu_);
+  SQLite::Statement q(*db_, "select orderSn, prepayStep, prepayAmount from orders where prepayId = ?");
+  q.bind(1, prepayId);
+  if (!q.executeStep()) return std::nullopt;
+  const auto step = PaymentDue::stepNamed(q.getColumn(1).getString());
+  if (!step) return std::nullopt;
+  return Prepayment{q.getColumn(0).getString(), {*step, q.getColumn(2).getString()}};
 }
 
-void OrderStore::setPrepayId(const std::string& orderSn, const std::string& prepayId) {
+void OrderStore::setPrepayId(const std::string& orderSn, const std::string& prepayId, const PaymentDue& due) {
   std::lock_guard lock(mu_);
-  SQLite::Statement q(*db_, "update orders set prepayId = ? where orderSn = ?");
+  SQLite::Statement q(*db_, "update orders set prepayId = ?, prepayStep = ?, prepayAmount = ? where orderSn = ?");
   q.bind(1, prepayId);
-  q.bind(2, orderSn);
+  q.bind(2, PaymentDue::nameOf(due.step));
+  q.bind(3, due.amount);
+  q.bind(4, orderSn);
   q.exec();
 }
 

@@ -230,8 +230,15 @@ class OrderStore {
   // Moves one line (sub-order) of the member's to another state; false when there is no such line.
   bool setLineState(std::int64_t mid, const std::string& cOrderSn, int orderProductStatus);
 
-  void setPrepayId(const std::string& orderSn, const std::string& prepayId);
-  std::optional<Order> orderOfPrepayId(const std::string& prepayId);
+  // A prepared WeChat payment: its order and the payment it was prepared for.
+  struct Prepayment {
+    std::string orderSn;
+    PaymentDue due;
+  };
+  // Keeps the prepay id of a WeChat payment of the order, for the payment `due`.
+  void setPrepayId(const std::string& orderSn, const std::string& prepayId, const PaymentDue& due);
+  // Nothing for an unknown id, or one prepared before the store kept what it was for.
+  std::optional<Prepayment> prepayment(const std::string& prepayId);
 
   // The order as the client's order record reads it at `now` (seconds since 1970; the seconds left
   // to pay count to it) with picture paths of this store prefixed with `imageBase`

@@ -102,12 +102,12 @@ std::vector<Order> PaymentStore::orders(std::int64_t mid, bool unpaidOnly) { ret
 
 std::optional<Order> PaymentStore::order(const std::string& orderSn) { return orders_.order(orderSn); }
 
-std::optional<Order> PaymentStore::orderOfPrepayId(const std::string& prepayId) {
-  return orders_.orderOfPrepayId(prepayId);
+std::optional<OrderStore::Prepayment> PaymentStore::prepayment(const std::string& prepayId) {
+  return orders_.prepayment(prepayId);
 }
 
-void PaymentStore::setPrepayId(const std::string& orderSn, const std::string& prepayId) {
-  orders_.setPrepayId(orderSn, prepayId);
+void PaymentStore::setPrepayId(const std::string& orderSn, const std::string& prepayId, const PaymentDue& due) {
+  orders_.setPrepayId(orderSn, prepayId, due);
 }
 
 bool PaymentStore::markPaid(const std::string& orderSn, const std::string& by, const std::optional<PaymentDue>& due) {

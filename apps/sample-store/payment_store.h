@@ -40,9 +40,10 @@ class PaymentStore {
   // orders on its first look.
   std::vector<Order> orders(std::int64_t mid, bool unpaidOnly);
   std::optional<Order> order(const std::string& orderSn);
-  // Keeps the prepay id of a WeChat payment of the order.
-  void setPrepayId(const std::string& orderSn, const std::string& prepayId);
-  std::optional<Order> orderOfPrepayId(const std::string& prepayId);
+  // Keeps the prepay id of a WeChat payment of the order, for the payment `due`; and the order and
+  // payment of an id (OrderStore::prepayment).
+  void setPrepayId(const std::string& orderSn, const std::string& prepayId, const PaymentDue& due);
+  std::optional<OrderStore::Prepayment> prepayment(const std::string& prepayId);
   // Takes a payment of the order (OrderStore::markPaid): false when it was paid already, cancelled
   // or does not exist, or, given `due`, when the order asks for another payment now.
   bool markPaid(const std::string& orderSn, const std::string& by, const std::optional<PaymentDue>& due = std::nullopt);

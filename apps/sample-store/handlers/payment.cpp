@@ -2,7 +2,7 @@
 // Alipay order string of an order and the preparation of a WeChat payment (the member's token is
 // required). As the payment service for development: paying an order string (its signature, and
 // the step and amount it names checked) answers the signed payment result and marks the order
-// paid; paying a WeChat prepay id marks its order paid.
+// paid; paying a WeChat prepay id pays what it was prepared for (the step and amount kept with it).
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -154,7 +154,8 @@ SAMPLE_ROUTE("GET", "/api/app/100/wxpay/request.json", [](Store& store, const Re
     if (auto* refused = std::get_if<Reply>(&found)) return *refused;
     auto& payments = store.payments();
     const std::string prepayId = "wx" + randomHex(14);
-    payments.setPrepayId(std::get<Order>(found).orderSn, prepayId);
+    const Order& order = std::get<Order>(found);
+    payments.setPrepayId(order.orderSn, prepayId, PaymentDue::of(order));
     const fnd::Value& s = payments.settings();
     fnd::Value data = {{"appid", s.value("weChatAppId", "")},
                        {"partnerid", s.value("weChatPartnerId", "")},
@@ -199,10 +200,12 @@ SAMPLE_ROUTE("POST", "/payment-service/alipay/pay", [](Store& store, const Reque
 SAMPLE_ROUTE("POST", "/payment-service/wxpay/pay", [](Store& store, const Request& request) {
   return guarded("wxpay pay", [&] {
     auto& payments = store.payments();
-    const auto order = payments.orderOfPrepayId(request.param("prepayid"));
-    if (!order) return refusal("404", "支付单不存在");
-    if (!payments.markPaid(order->orderSn, "wxpay"))
-      return refusal("409", notPayable(payments, order->orderSn, PaymentDue::of(*order)));
+    // It pays the payment it was prepared for, once: not the balance after the deposit, nor a
+    // balance a coupon has lowered since.
+    const auto prepared = payments.prepayment(request.param("prepayid"));
+    if (!prepared) return refusal("404", "支付单不存在");
+    if (!payments.markPaid(prepared->orderSn, "wxpay", prepared->due))
+      return refusal("409", notPayable(payments, prepared->orderSn, prepared->due));
     return envelope(nullptr);
   });
 });

@@ -138,6 +138,43 @@ TEST_F(PaymentTest, APresaleOrderStringPaysOnlyTheStepItWasMadeFor) {
   EXPECT_EQ(payOrderString(balance)["memo"], "订单已支付");
 }
 
+// A prepay id pays the payment it was prepared for: not the balance after the deposit, nor a
+// balance a coupon has lowered since it was prepared.
+TEST_F(PaymentTest, AWeChatPrepayIdPaysOnlyThePaymentItWasPreparedFor) {
+  const std::string token = memberToken();
+  auto prepare = [&](const std::string& orderSn) {
+    return get("/api/app/100/wxpay/request.json?orderSn=" + orderSn, token)["data"].value("prepayid", "");
+  };
+  auto pay = [&](const std::string& prepayId) {
+    return call("POST", "/payment-service/wxpay/pay", "", {{"prepayid", prepayId}});
+  };
+  const std::string presale = placePresale(token, "200", "100");
+  const std::string deposit = prepare(presale);
+  ASSERT_EQ(payOrderString(
+                get("/api/app/100/alipay/request.json?orderSn=" + presale, token)["data"]["orderInfo"])["resultStatus"],
+            "9000");
+  EXPECT_EQ(pay(deposit)["success"], 0);
+  EXPECT_FALSE(store_->payments().order(presale)->paid);
+
+  std::string balanceOrder;
+  const fnd::Value unpaid = orders(token, 1)["data"];
+  for (const auto& order : unpaid)
+    if (order["orderType"] == 2 && order["orderSn"] != presale) balanceOrder = order["orderSn"];
+  ASSERT_FALSE(balanceOrder.empty());
+  const std::string balance = prepare(balanceOrder);
+  const fnd::Value detail = get("/api/app/100/order/orderDetail.json?orderSn=" + balanceOrder, token)["data"][0];
+  const fnd::Value coupons = detail["groupOrderInfoA"]["couponsMap"]["available"];
+  ASSERT_FALSE(coupons.empty()) << detail.dump();
+  ASSERT_EQ(call("POST", "/api/app/100/order/submitTailCoupon.json", token,
+                 {{"orderId", detail.value("orderId", "")}, {"couponSn", coupons[0].value("couponSn", "")}})["success"],
+            1);
+  EXPECT_EQ(pay(balance)["success"], 0);
+  EXPECT_FALSE(store_->payments().order(balanceOrder)->paid);
+  // Prepared again, for what is left to pay, it pays.
+  EXPECT_EQ(pay(prepare(balanceOrder))["success"], 1);
+  EXPECT_TRUE(store_->payments().order(balanceOrder)->paid);
+}
+
 // The order's payment method is the one it was paid with, whichever was chosen at checkout: the
 // detail names it after the payment (and after each of a presale order's two payments).
 TEST_F(PaymentTest, AnOrderShowsTheMethodItWasPaidWith) {

@@ -339,29 +339,36 @@ void InvoiceViewController::addVatInfoConfirm() {
   d["invoiceType"] = 1;
 
   submitting_ = true;
-  PPHudView::show(navigationBarArea(*this));  // "返回" stays in reach: the details are saved all the same
+  saveCover_ = PPHudView::cover(navigationBarArea(*this));  // "返回" stays in reach: the details are saved all the same
   auto& tools = NetWorkTools::sharedTools();
   tools.requestSerializer = NetWorkTools::customHeader();
   const std::string title = invoiceText(d, "invoiceTitle");
-  // The member's invoice details are saved when the page is left first too, and a failure is
-  // told; only the page's own update ends with it.
+  // The member's invoice details are saved when the page is left first too: the order page that
+  // opened it hears of the answer as it would in time, and a failure is told where the person
+  // is; only the page's own update ends with it.
   std::weak_ptr<InvoiceViewController> weak = self<InvoiceViewController>();
   tools.request(2, ServerEnvironment::apiUrl(kSubmitPath), d,
-                [weak, title](std::optional<fnd::Value> reply, std::optional<fnd::Error>) {
+                [weak, title, chosen = invoiceTitle](std::optional<fnd::Value> reply, std::optional<fnd::Error>) {
                   auto page = weak.lock();
-                  if (page) page->submitting_ = false;
-                  PPHudView::dismiss();
-                  if (!invoiceReplySucceeded(reply)) {
+                  if (page) {
+                    page->submitting_ = false;
+                    page->saveCover_.end();
+                  }
+                  const bool accepted = invoiceReplySucceeded(reply);
+                  if (accepted) {
+                    fnd::log("post成功");
+                    if (chosen) chosen(kVatKind, title);
+                  } else {
                     const std::string message =
                         reply && reply->is_object() ? invoiceText(*reply, "message") : std::string();
                     fnd::log("post失败");
                     Tools::alertWithMessage(message.empty() ? std::string(kFailureText) : message);
-                    return;
                   }
-                  fnd::log("post成功");
-                  if (!page) return;
-                  if (page->invoiceTitle) page->invoiceTitle(kVatKind, title);
-                  if (auto* navigation = page->navigationController()) navigation->popViewControllerAnimated(true);
+                  if (!accepted || !page) return;
+                  // Back to the order page, unless the person went on from this page meanwhile.
+                  auto* navigation = page->navigationController();
+                  if (navigation && navigation->topViewController().get() == page.get())
+                    navigation->popViewControllerAnimated(true);
                 });
 }
 

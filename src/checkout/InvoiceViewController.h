@@ -87,7 +87,8 @@ class InvoiceViewController : public ui::ViewController,
 
   void foldingTheAddInfoCell() override;
   // Checks the VAT details in order (the first failure's toast ends it), then sends them; the
-  // store's acceptance hands the kind and title to the block and pops.
+  // store's acceptance hands the kind and title to the block, also when the page was left
+  // meanwhile, and pops a page still shown.
   void addVatInfoConfirm() override;
 
   // The VAT details and receipt address as shown: the stored details overlaid by what was typed.
@@ -113,6 +114,8 @@ class InvoiceViewController : public ui::ViewController,
   // What was typed, by field name.
   fnd::Value edits_ = fnd::Value::object();
   bool submitting_ = false;
+  // The spinner while the store saves the VAT details: it goes with the page.
+  fnd::Subscription saveCover_;
   fnd::Subscription echo_;
 };
 

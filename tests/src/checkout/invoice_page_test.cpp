@@ -1,6 +1,7 @@
 // The invoice page against the loopback store: waiting for the stored VAT details, the two kinds
 // and their rows, the electronic confirmation, the VAT checks, the VAT details sent before the page
-// reports them, what was typed kept across kind switches and folds, and the keyboard's lift.
+// reports them (also to an order page the person went back to first), what was typed kept across
+// kind switches and folds, and the keyboard's lift.
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "checkout/InvoiceRuleController.h"
 #include "checkout/InvoiceViewController.h"
 #include "client_support/member_pages_fixture.h"
+#include "kit/PPHudView.h"
 #include "kit/Router.h"
 #include "kit/routes/InvoiceRoute.h"
 #include "ui/navigation.h"
@@ -341,6 +343,63 @@ TEST_F(InvoicePageTest, TheStoreStoresTheDetailsBeforeThePageReportsThem) {
     EXPECT_EQ(toasts(), (std::vector<std::string>{c.toast}));
     EXPECT_TRUE(results_.empty());
     EXPECT_FALSE(popped(*page));
+  }
+}
+
+// The person left the page while the store had the VAT details: the answer still reaches the
+// order page as it would in time, a refusal is told where they are, and the spinner went with the
+// page without taking another page's spinner later. Gone on to the rules page, they stay there.
+TEST_F(InvoicePageTest, ASaveAnsweredAfterThePageWasLeftStillReachesTheOrderPage) {
+  using Results = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* name;
+    const char* leaveBy;
+    std::string body;
+    Results results;
+    std::vector<std::string> toasts;
+  };
+  const std::vector<Case> cases = {
+      {"accepted", "返回", R"({"success":1,"data":{}})", {{"增值税发票", "青岛澜川电器有限公司"}}, {}},
+      {"refused", "返回", R"({"success":0,"message":"发票信息保存失败"})", {}, {"发票信息保存失败"}},
+      {"accepted on the rules page",
+       "发票规则",
+       R"({"success":1,"data":{}})",
+       {{"增值税发票", "青岛澜川电器有限公司"}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    results_.clear();
+    auto page = openForm(2);
+    store.clearRequests();
+    store.reply("POST", kSubmitPath, c.body);
+    clearToasts();
+    ui_.scroll(*page->htableview, 1000);
+    auto submit = ui_.byClass<InvoiceSubmit>(page->htableview.get());
+    auto leave = ui_.find(c.leaveBy);
+    ASSERT_TRUE(submit && leave);
+    // The details go out; the page is left before the loop takes the answer.
+    ui::tapReachable(*submit->confirmBtn);
+    ASSERT_TRUE(page->isSubmitting());
+    ui::tapReachable(*leave);
+    ASSERT_NE(nav_->topViewController(), page);
+    const bool back = std::string(c.leaveBy) == "返回";
+    if (back) {
+      EXPECT_FALSE(PPHudView::sharedHud().window()) << "no spinner over the order page";
+      page.reset();
+    }
+    // Another page's spinner, shown since.
+    fnd::Subscription other = PPHudView::cover();
+    ASSERT_TRUE(waitFor([&] { return !results_.empty() || !posted().empty(); }));
+    ui_.settle();
+    EXPECT_EQ(results_, c.results);
+    EXPECT_EQ(posted(), c.toasts);
+    EXPECT_TRUE(PPHudView::sharedHud().window()) << "the other spinner stays";
+    other.end();
+    if (!back) {
+      EXPECT_NE(dynamic_cast<InvoiceRuleController*>(nav_->topViewController().get()), nullptr);
+      EXPECT_EQ(nav_->viewControllers().size(), 3u);
+    }
   }
 }
 

@@ -343,12 +343,14 @@ void InvoiceViewController::addVatInfoConfirm() {
   auto& tools = NetWorkTools::sharedTools();
   tools.requestSerializer = NetWorkTools::customHeader();
   const std::string title = invoiceText(d, "invoiceTitle");
+  if (invoiceSaving) invoiceSaving();
   // The member's invoice details are saved when the page is left first too: the order page that
   // opened it hears of the answer as it would in time, and a failure is told where the person
   // is; only the page's own update ends with it.
   std::weak_ptr<InvoiceViewController> weak = self<InvoiceViewController>();
   tools.request(2, ServerEnvironment::apiUrl(kSubmitPath), d,
-                [weak, title, chosen = invoiceTitle](std::optional<fnd::Value> reply, std::optional<fnd::Error>) {
+                [weak, title, chosen = invoiceTitle, saved = invoiceSaved](std::optional<fnd::Value> reply,
+                                                                           std::optional<fnd::Error>) {
                   auto page = weak.lock();
                   if (page) {
                     page->submitting_ = false;
@@ -364,6 +366,7 @@ void InvoiceViewController::addVatInfoConfirm() {
                     fnd::log("post失败");
                     Tools::alertWithMessage(message.empty() ? std::string(kFailureText) : message);
                   }
+                  if (saved) saved(accepted);
                   if (!accepted || !page) return;
                   // Back to the order page, unless the person went on from this page meanwhile.
                   auto* navigation = page->navigationController();
@@ -409,6 +412,8 @@ void registerInvoiceScreens() {
     page->invoiceContent = route.invoiceContent;
     page->normalSelectTag = route.normalSelectTag;
     page->invoiceTitle = route.invoiceTitle;
+    page->invoiceSaving = route.saving;
+    page->invoiceSaved = route.saved;
     return page;
   });
 }

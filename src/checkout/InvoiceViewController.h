@@ -46,6 +46,9 @@ class InvoiceViewController : public ui::ViewController,
   std::string invoiceContent;
   long normalSelectTag = 1;
   TitleBlock invoiceTitle;
+  // Told when VAT details go to the store and when it has answered them (accepted or not).
+  std::function<void()> invoiceSaving;
+  std::function<void(bool accepted)> invoiceSaved;
 
   std::shared_ptr<InvoiceTypeView> invoiceType;
   std::shared_ptr<ui::TableView> htableview;

@@ -419,7 +419,10 @@ void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
     case InvoiceSection: {
       InvoiceBlock block = fnd::weakly(
           page, [](auto p, const std::string& kind, const std::string& title) { p->chooseInvoice(kind, title); });
-      mall::open(*this, InvoiceRoute{orderData_->invoiceContent, draft_.invoice.selectTag, block}, false);
+      InvoiceRoute route{orderData_->invoiceContent, draft_.invoice.selectTag, block};
+      route.saving = fnd::weakly(page, [](auto p) { ++p->invoiceSavesOut_; });
+      route.saved = fnd::weakly(page, [](auto p, bool accepted) { p->invoiceSaveEnded(accepted); });
+      mall::open(*this, route, false);
       break;
     }
     case CouponSection: {

@@ -94,6 +94,9 @@ class ShoppingOrderCtr : public BaseViewController,
   // Results of child pages.
   void chooseCoupon(std::shared_ptr<CouponModel> coupon, std::int64_t index);
   void chooseInvoice(const std::optional<std::string>& kind, const std::optional<std::string>& title);
+  // The store answered invoice details the invoice page sent: a submission that waited for them
+  // goes on once every one is answered and the last was accepted.
+  void invoiceSaveEnded(bool accepted);
 
   int numberOfSectionsInTableView(ui::TableView&) override { return kSectionCount; }
   int numberOfRowsInSection(ui::TableView&, int section) override;
@@ -150,6 +153,10 @@ class ShoppingOrderCtr : public BaseViewController,
   bool keyBoardShow_ = false;
   // The order's information on its way: a reload (after an address change) replaces it.
   fnd::Subscription orderRequest_;
+  // Invoice details with the store: the order waits for them, so that it goes with the invoice
+  // the store holds.
+  int invoiceSavesOut_ = 0;
+  bool submitAfterInvoiceSave_ = false;
 };
 
 // Implements ShoppingOrderRoute.

@@ -11,6 +11,7 @@
 #include "cart/OrderAmountText.h"
 #include "pay/OrderPayNewViewController.h"
 #include "pay/OrderSubmitSucceedCtr.h"
+#include "checkout/InvoiceViewController.h"
 #include "checkout/ShoppingOrderCtr.h"
 #include "client_support/session_fixture.h"
 #include "coupon/CouponModel.h"
@@ -429,6 +430,64 @@ TEST_F(OrderPageTest, AnOrderAnsweredAfterThePageWasLeftIsStillMadeKnown) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, c.cartLeft);
     EXPECT_FALSE(dynamic_cast<OrderPayNewViewController*>(ui_.top()));
+  }
+}
+
+// Back from the invoice page while the store saves its VAT details, the order waits for the
+// answer: accepted, it goes with that invoice; refused, the refusal is told and nothing is sent.
+TEST_F(OrderPageTest, AnOrderSubmittedWhileTheInvoiceIsSavedWaitsForIt) {
+  const std::string saveInvoice = "/api/app/100/order/submitInvoice.json";
+  store.reply("GET", "/api/app/100/order/echoInvoice.json",
+              envelope({{"invoiceTitle", "塔沃公司"},
+                        {"taxPayerNumber", "91370200MA3C123456"},
+                        {"registerAddress", "青岛市崂山区海尔路1号"},
+                        {"registerPhone", "053288889999"},
+                        {"bankName", "中国银行青岛分行"},
+                        {"bankCardNumber", "6222020200112233"}}));
+  store.reply("POST", kSubmit, envelope({{"orderSn", "SN-7"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}}));
+  struct Case {
+    const char* name;
+    std::string saveReply;
+    std::size_t orders;
+    std::vector<std::string> toasts;
+  };
+  for (const Case& c : {Case{"accepted", R"({"success":1,"data":{}})", 1, {}},
+                        Case{"refused", R"({"success":0,"message":"发票信息保存失败"})", 0, {"发票信息保存失败"}}}) {
+    SCOPED_TRACE(c.name);
+    store.reply("POST", saveInvoice, c.saveReply);
+    auto page = open(pageInfo());
+    store.clearRequests();
+    clearToasts();
+    ui_.selectRow(*page->tableView, {ShoppingOrderCtr::InvoiceSection, 0});
+    auto* invoice = dynamic_cast<InvoiceViewController*>(ui_.top());
+    ASSERT_TRUE(invoice);
+    ASSERT_TRUE(waitFor([&] { return invoice->htableview != nullptr; }));
+    ui_.tap(invoice->invoiceType->vatBtn);
+    ui_.scroll(*invoice->htableview, 1000);
+    auto save = ui_.byClass<InvoiceSubmit>(invoice->htableview.get());
+    auto back = ui_.find("返回");
+    ASSERT_TRUE(save && back);
+    // The details go out, the person goes back and submits, all before the loop takes the answer.
+    ui::tapReachable(*save->confirmBtn);
+    ui::tapReachable(*back);
+    ASSERT_EQ(ui_.top(), page.get());
+    ui::tapReachable(*page->orderFooterView->submitButton);
+    EXPECT_EQ(sdk::ProgressHUD::HUDsForView(*page->view()).size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return store.count("POST", kSubmit) == c.orders && posted() == c.toasts; }));
+    ui_.settle();
+    EXPECT_EQ(store.count("POST", kSubmit), c.orders);
+    if (c.orders) {
+      for (const StoreRequest& sent : store.all())
+        if (sent.path == kSubmit) {
+          EXPECT_EQ(sent.form("invoiceTitle"), "塔沃公司");
+          EXPECT_EQ(sent.form("invoiceType"), "1");
+        }
+      ASSERT_TRUE(waitFor([&] { return dynamic_cast<OrderPayNewViewController*>(ui_.top()) != nullptr; }));
+    } else {
+      EXPECT_EQ(ui_.top(), page.get());
+      EXPECT_TRUE(sdk::ProgressHUD::HUDsForView(*page->view()).empty());
+      EXPECT_EQ(page->draft().invoice.type, "0") << "the previous invoice stays";
+    }
   }
 }
 

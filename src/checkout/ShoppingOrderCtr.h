@@ -157,6 +157,8 @@ class ShoppingOrderCtr : public BaseViewController,
   // the store holds.
   int invoiceSavesOut_ = 0;
   bool submitAfterInvoiceSave_ = false;
+  // The invoice pages opened, and the latest of them whose choice the page took.
+  std::uint64_t invoiceOpenings_ = 0, invoiceChosenOpening_ = 0;
 };
 
 // Implements ShoppingOrderRoute.

@@ -135,7 +135,34 @@ class OrderPageTest : public SessionTest {
     fnd::NotificationCenter::defaultCenter().postFrom(kEmployNewCardNotification, poster, info);
   }
   std::string footerAmount(ShoppingOrderCtr& page) { return page.orderFooterView->realPayMoney->text(); }
-
+  // The invoice page finds the member's VAT details stored, titled "塔沃公司".
+  void replyStoredVatDetails() {
+    store.reply("GET", "/api/app/100/order/echoInvoice.json",
+                envelope({{"invoiceTitle", "塔沃公司"},
+                          {"taxPayerNumber", "91370200MA3C123456"},
+                          {"registerAddress", "青岛市崂山区海尔路1号"},
+                          {"registerPhone", "053288889999"},
+                          {"bankName", "中国银行青岛分行"},
+                          {"bankCardNumber", "6222020200112233"}}));
+  }
+  // The invoice page opened from the order page, its VAT form shown: its submit button (none when
+  // the form did not come).
+  std::shared_ptr<ui::Button> openVatInvoice(ShoppingOrderCtr& page) {
+    ui_.selectRow(*page.tableView, {ShoppingOrderCtr::InvoiceSection, 0});
+    auto* invoice = dynamic_cast<InvoiceViewController*>(ui_.top());
+    if (!invoice || !waitFor([&] { return invoice->htableview != nullptr; })) return nullptr;
+    ui_.tap(invoice->invoiceType->vatBtn);
+    ui_.scroll(*invoice->htableview, 1000);
+    auto row = ui_.byClass<InvoiceSubmit>(invoice->htableview.get());
+    return row ? row->confirmBtn : nullptr;
+  }
+  // The order as the store last received it.
+  StoreRequest sentOrder() const {
+    StoreRequest order;
+    for (const StoreRequest& sent : store.all())
+      if (sent.path == kSubmit) order = sent;
+    return order;
+  }
 };
 
 TEST_F(OrderPageTest, LoadDerivesTheDefaultsAndSizesTheSections) {
@@ -437,13 +464,7 @@ TEST_F(OrderPageTest, AnOrderAnsweredAfterThePageWasLeftIsStillMadeKnown) {
 // answer: accepted, it goes with that invoice; refused, the refusal is told and nothing is sent.
 TEST_F(OrderPageTest, AnOrderSubmittedWhileTheInvoiceIsSavedWaitsForIt) {
   const std::string saveInvoice = "/api/app/100/order/submitInvoice.json";
-  store.reply("GET", "/api/app/100/order/echoInvoice.json",
-              envelope({{"invoiceTitle", "塔沃公司"},
-                        {"taxPayerNumber", "91370200MA3C123456"},
-                        {"registerAddress", "青岛市崂山区海尔路1号"},
-                        {"registerPhone", "053288889999"},
-                        {"bankName", "中国银行青岛分行"},
-                        {"bankCardNumber", "6222020200112233"}}));
+  replyStoredVatDetails();
   store.reply("POST", kSubmit, envelope({{"orderSn", "SN-7"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}}));
   struct Case {
     const char* name;
@@ -458,17 +479,11 @@ TEST_F(OrderPageTest, AnOrderSubmittedWhileTheInvoiceIsSavedWaitsForIt) {
     auto page = open(pageInfo());
     store.clearRequests();
     clearToasts();
-    ui_.selectRow(*page->tableView, {ShoppingOrderCtr::InvoiceSection, 0});
-    auto* invoice = dynamic_cast<InvoiceViewController*>(ui_.top());
-    ASSERT_TRUE(invoice);
-    ASSERT_TRUE(waitFor([&] { return invoice->htableview != nullptr; }));
-    ui_.tap(invoice->invoiceType->vatBtn);
-    ui_.scroll(*invoice->htableview, 1000);
-    auto save = ui_.byClass<InvoiceSubmit>(invoice->htableview.get());
+    auto save = openVatInvoice(*page);
     auto back = ui_.find("返回");
     ASSERT_TRUE(save && back);
     // The details go out, the person goes back and submits, all before the loop takes the answer.
-    ui::tapReachable(*save->confirmBtn);
+    ui::tapReachable(*save);
     ui::tapReachable(*back);
     ASSERT_EQ(ui_.top(), page.get());
     ui::tapReachable(*page->orderFooterView->submitButton);
@@ -477,11 +492,8 @@ TEST_F(OrderPageTest, AnOrderSubmittedWhileTheInvoiceIsSavedWaitsForIt) {
     ui_.settle();
     EXPECT_EQ(store.count("POST", kSubmit), c.orders);
     if (c.orders) {
-      for (const StoreRequest& sent : store.all())
-        if (sent.path == kSubmit) {
-          EXPECT_EQ(sent.form("invoiceTitle"), "塔沃公司");
-          EXPECT_EQ(sent.form("invoiceType"), "1");
-        }
+      EXPECT_EQ(sentOrder().form("invoiceTitle"), "塔沃公司");
+      EXPECT_EQ(sentOrder().form("invoiceType"), "1");
       ASSERT_TRUE(waitFor([&] { return dynamic_cast<OrderPayNewViewController*>(ui_.top()) != nullptr; }));
     } else {
       EXPECT_EQ(ui_.top(), page.get());
@@ -489,6 +501,33 @@ TEST_F(OrderPageTest, AnOrderSubmittedWhileTheInvoiceIsSavedWaitsForIt) {
       EXPECT_EQ(page->draft().invoice.type, "0") << "the previous invoice stays";
     }
   }
+}
+
+// VAT details saved late do not undo the electronic invoice chosen since on the invoice page
+// opened again; the order waits for them and goes with the later choice.
+TEST_F(OrderPageTest, AnInvoiceSavedLateDoesNotUndoALaterChoice) {
+  replyStoredVatDetails();
+  store.reply("POST", "/api/app/100/order/submitInvoice.json", R"({"success":1,"data":{}})");
+  store.reply("POST", kSubmit, envelope({{"orderSn", "SN-8"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}}));
+  auto page = open(pageInfo());
+  auto save = openVatInvoice(*page);
+  auto* first = ui_.top();
+  auto back = ui_.find("返回");
+  ASSERT_TRUE(save && back);
+  // All before the loop takes the store's answer: the VAT details go out, back, the invoice page
+  // again, the electronic invoice confirmed, the order submitted.
+  ui::tapReachable(*save);
+  ui::tapReachable(*back);
+  ASSERT_TRUE(page->tableView->userSelectRow({ShoppingOrderCtr::InvoiceSection, 0}));
+  auto* second = dynamic_cast<InvoiceViewController*>(ui_.top());
+  ASSERT_TRUE(second && second != static_cast<ui::ViewController*>(first));
+  ui::tapReachable(*second->confirmBtn);
+  ASSERT_EQ(ui_.top(), page.get());
+  ui::tapReachable(*page->orderFooterView->submitButton);
+  ASSERT_TRUE(waitFor([&] { return store.count("POST", kSubmit) == 1; }));
+  EXPECT_EQ(sentOrder().form("invoiceType"), "0");
+  EXPECT_EQ(sentOrder().form("invoiceTitle"), "");
+  EXPECT_EQ(page->draft().invoice.kind, "电子发票");
 }
 
 TEST_F(OrderPageTest, GiftCardResultsCountOnlyWhenPostedForThisPage) {

@@ -77,7 +77,7 @@ std::string XMPayManager::returnScheme() { return "alipay" + outsideServiceSetti
 
 void XMPayManager::aliPayOrder(const std::shared_ptr<PaymentInfoData>& info, std::function<void(bool paid)> block) {
   const std::string orderString = info ? info->orderInfo : std::string();
-  payingOrderSn_ = fnd::quotedPairValue(orderString, "out_trade_no");
+  payingOrderString_ = orderString;
   sdk::PaymentClient::payOrder(orderString, returnScheme(), [block = std::move(block)](const fnd::Value& dic) {
     sharedInstance().parseResult(dic, nullptr, [block](bool paid) {
       if (paid && block) block(true);
@@ -91,20 +91,26 @@ void XMPayManager::parseResult(const fnd::Value& dic, const void*, const std::fu
 
 bool XMPayManager::takePaidResult(const fnd::Value& dic) {
   const auto result = handleOpenDic(dic);
-  if (!result || payingOrderSn_.empty() || !isPaidResultFor(*result, payingOrderSn_)) {
+  if (!result || payingOrderSn().empty() || !isPaidResultFor(*result, payingOrderString_)) {
     showFailure(result);
     return false;
   }
   // One paid result per payment: the same result handed over again is not taken twice.
-  payingOrderSn_.clear();
+  payingOrderString_.clear();
   return true;
 }
 
-bool XMPayManager::isPaidResultFor(const AlixPayResult& result, const std::string& orderSn) {
+std::string XMPayManager::payingOrderSn() const { return fnd::quotedPairValue(payingOrderString_, "out_trade_no"); }
+
+bool XMPayManager::isPaidResultFor(const AlixPayResult& result, const std::string& orderString) {
   if (result.statusCode != kPaidStatus || result.signType != "RSA" || !verifySignature(result)) return false;
   const std::string& content = *result.signedContent;
-  return fnd::quotedPairValue(content, "success") == "true" &&
-         fnd::quotedPairValue(content, "out_trade_no") == orderSn;
+  if (fnd::quotedPairValue(content, "success") != "true") return false;
+  // The result of another payment of the same order (a deposit's, handed back while the balance is
+  // paid) does not count for this one.
+  for (const char* key : {"out_trade_no", "total_fee", "pay_step"})
+    if (fnd::quotedPairValue(content, key) != fnd::quotedPairValue(orderString, key)) return false;
+  return true;
 }
 
 std::optional<AlixPayResult> XMPayManager::handleOpenDic(const fnd::Value& dic) {

@@ -1,10 +1,12 @@
 #pragma once
 // The payment manager: starts Alipay payments of server-signed order strings and judges their
 // results. A result counts as paid only when its RSA (SHA-1) signature verifies against the payment
-// service's public key, its sign type is "RSA", it says success="true" and its out_trade_no is the
-// order being paid; this holds on both roads, the payment client's completion and the return URL
-// (where a paid result opens the pay-result page on the selected tab). Anything else shows the
-// alert "提示" with the payment client's message or "交易失败".
+// service's public key, its sign type is "RSA", it says success="true" and it names the payment
+// handed over (its out_trade_no and total_fee, and its pay_step when the order string names one:
+// a presale's deposit and balance share the order number); this holds on both roads, the payment
+// client's completion and the return URL (where a paid result opens the pay-result page on the
+// selected tab). Anything else shows the alert "提示" with the payment client's message or
+// "交易失败".
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,7 +51,7 @@ class XMPayManager {
   void parseResult(const fnd::Value& dic, const void* application, const std::function<void(bool paid)>& block);
   // The order number of the order string handed over last ("" before any, and after its paid
   // result was taken).
-  const std::string& payingOrderSn() const { return payingOrderSn_; }
+  std::string payingOrderSn() const;
 
   // The result record, or nothing for a missing or empty dictionary.
   static std::optional<AlixPayResult> handleOpenDic(const fnd::Value& dic);
@@ -57,8 +59,8 @@ class XMPayManager {
   // Whether the record's signature verifies over its signed content with the payment service's
   // public key (held in memory). False without a signature, signed content or key.
   static bool verifySignature(const AlixPayResult& result);
-  // Whether the record is a verified paid result of the order `orderSn` (see the top).
-  static bool isPaidResultFor(const AlixPayResult& result, const std::string& orderSn);
+  // Whether the record is a verified paid result of the payment `orderString` asked for (see the top).
+  static bool isPaidResultFor(const AlixPayResult& result, const std::string& orderString);
   // "alipay" followed by the partner id.
   static std::string returnScheme();
 
@@ -71,7 +73,7 @@ class XMPayManager {
   XMPayManager() = default;
   // Takes a paid result for the order being paid (true, and forgets the order); else shows the alert.
   bool takePaidResult(const fnd::Value& dic);
-  std::string payingOrderSn_;
+  std::string payingOrderString_;  // the order string handed over, until its paid result is taken
 };
 
 }  // namespace mall

@@ -151,8 +151,13 @@ TEST_F(ReturnUrlTest, APaidResultCountsOnlyWithTheServicesSignatureForTheOrderBe
   pay(R"(partner="2088101568358171"&out_trade_no="TM20251206002"&total_fee="1999.50")");
   sdk::PaymentClient::answerPayment(paid);
   open("alipay2088101568358171://safepay/?not-a-result");
-  EXPECT_EQ(alertMessages(),
-            (std::vector<std::string>{"提示/交易失败/确定", "提示/交易失败/确定", "提示/交易失败/确定"}));
+  // Nor for another payment of the same order: another amount, another step (a presale's deposit
+  // and balance share the order number).
+  pay(R"(partner="2088101568358171"&out_trade_no="TM20251206001"&total_fee="99.00")");
+  sdk::PaymentClient::answerPayment(paid);
+  pay(R"(partner="2088101568358171"&out_trade_no="TM20251206001"&total_fee="1999.50"&pay_step="balance")");
+  sdk::PaymentClient::answerPayment(paid);
+  EXPECT_EQ(alertMessages(), std::vector<std::string>(5, "提示/交易失败/确定"));
   EXPECT_EQ(selectedStack(), std::vector<std::string>{"首页"});
 }
 

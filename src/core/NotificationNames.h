@@ -21,6 +21,9 @@ inline constexpr const char* kOperatingAddressSuccess = "OperatingAddressSuccess
 inline constexpr const char* kEmployNewCardNotification = "employNewCardNotification";
 // Posted by the T码 page when a code was verified; userInfo "couponCode" and "couponValue" (texts).
 inline constexpr const char* kTMarNotification = "TMarNotification";
+// Posted (no object, no user info) once the store has bound a gift card to the member, before the
+// binder's block runs, whether or not the binding page is still shown.
+inline constexpr const char* kGiftCardBound = "giftCardBound";
 // Posted (no object, no user info) once the store has added or removed one of the member's
 // favourite products from a product page, whether or not that page is still shown.
 inline constexpr const char* kFavouritesChanged = "favouritesChanged";

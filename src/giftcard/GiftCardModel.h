@@ -68,10 +68,6 @@ struct TYardModel : JSONModel {
 
 using GiftCardFailBlock = std::function<void()>;
 
-// Posted (no object, no user info) once the store has bound a gift card to the member, before the
-// binder's block runs, whether or not the binding page is still shown.
-inline constexpr const char* kGiftCardBound = "giftCardBound";
-
 class GiftCardModel : public CommonModel {
  public:
   using ListBlock = std::function<void(bool ok, std::vector<std::shared_ptr<GiftCardTableModel>> cards,

@@ -1347,13 +1347,21 @@ TEST_F(Terminal, AtATerminalTheNumbersShownAreTheOnesTapped) {
   ASSERT_TRUE(terminal.started());
   constexpr double kReply = kTerminalReplySeconds;
   constexpr auto npos = std::string::npos;
-  auto command = [&](const std::string& line, const std::string& shows) { return typeLine(terminal, line, shows); };
-  // The number printed last beside the element whose line holds `text`.
+  // Where the output of the command typed last begins.
+  std::size_t typed = 0;
+  auto command = [&](const std::string& line, const std::string& shows) {
+    typed = terminal.output().size();
+    return typeLine(terminal, line, shows);
+  };
+  // The number printed last beside the element whose line holds `text`, once a screen printed
+  // since the last command shows it (a screen arrives in pieces: what a command waited for may
+  // stand above the element, whose line from an older screen may carry another number).
   auto numberOf = [&](std::string_view text) {
+    if (terminal.waitFor(text, kReply, typed) == npos) return std::string("?");
     const std::string& out = terminal.output();
     const auto at = out.rfind(text);
     const auto open = out.rfind('[', at);
-    if (at == npos || open == npos) return std::string("?");
+    if (open == npos) return std::string("?");
     return out.substr(open + 1, out.find(']', open) - open - 1);
   };
   ASSERT_NE(terminal.waitFor("Button \"跳过\"", kReply), npos) << terminal.output();

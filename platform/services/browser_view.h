@@ -173,7 +173,7 @@ class BrowserView : public ui::View {
   // a full-screen presentation is): its timers run at full pace then.
   bool isShown() const;
 
-  std::string kindName() const override { return "WebPage"; }
+  std::string_view kindName() const override { return "WebPage"; }
   std::optional<std::string> renderText() const override;
   void layoutSubviews() override;
   void didMoveToWindow() override;

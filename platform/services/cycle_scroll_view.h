@@ -49,7 +49,7 @@ class CycleScrollView : public ui::View {
   void touchesEnded(const ui::Touches& t) override;
   bool isTappable() const override { return !urls_.empty(); }
   void layoutSubviews() override;
-  std::string kindName() const override { return "Banner"; }
+  std::string_view kindName() const override { return "Banner"; }
   std::optional<std::string> renderText() const override;
 
  private:

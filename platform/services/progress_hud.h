@@ -64,7 +64,7 @@ class ProgressHUD : public ui::View {
 
   void layoutSubviews() override;
   bool pointInside(ui::Point p) const override { return ui::View::pointInside(p) && !uncovered.contains(p); }
-  std::string kindName() const override { return "HUD"; }
+  std::string_view kindName() const override { return "HUD"; }
 
  private:
   void cancelDelayedHide();

@@ -48,7 +48,7 @@ class RatingView : public ui::View {
   void touchesMoved(const ui::Touches& touches) override { handle(touches); }
 
   bool isTappable() const override { return editable; }
-  std::string kindName() const override { return "Rating"; }
+  std::string_view kindName() const override { return "Rating"; }
   std::optional<std::string> renderText() const override;
 
  private:

@@ -38,7 +38,7 @@ class RefreshAutoFooter : public ui::View {
   void setTitle(const std::string& title, RefreshFooterState state);
   const std::shared_ptr<ui::Label>& stateLabel() const { return stateLabel_; }
 
-  std::string kindName() const override { return "RefreshFooter"; }
+  std::string_view kindName() const override { return "RefreshFooter"; }
 
  private:
   void setState(RefreshFooterState state);

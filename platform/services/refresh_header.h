@@ -42,7 +42,7 @@ class RefreshHeader : public ui::View {
   const std::shared_ptr<ui::Label>& stateLabel() const { return stateLabel_; }
   const std::shared_ptr<ui::Label>& lastUpdatedTimeLabel() const { return timeLabel_; }
 
-  std::string kindName() const override { return "Refresh"; }
+  std::string_view kindName() const override { return "Refresh"; }
 
  private:
   void setState(RefreshState state);

@@ -22,7 +22,7 @@ class AlertPanel : public View {
   AlertPanel(std::string title, std::string message, std::vector<std::string> buttons,
              std::vector<std::shared_ptr<TextField>> fields, bool sheet, std::function<void(int)> pressed);
   void layoutSubviews() override;
-  std::string kindName() const override { return sheet_ ? "Sheet" : "Alert"; }
+  std::string_view kindName() const override { return sheet_ ? "Sheet" : "Alert"; }
   std::optional<std::string> renderText() const override;
   const std::vector<std::shared_ptr<Button>>& buttons() const { return buttons_; }
 

@@ -51,7 +51,7 @@ class Window : public View {
   void addOverlay(std::shared_ptr<View> view);
   bool isOverlay(const View* v) const;
 
-  std::string kindName() const override { return "Window"; }
+  std::string_view kindName() const override { return "Window"; }
 
  protected:
   std::size_t topInsertionIndex() const override;

@@ -51,7 +51,7 @@ class CollectionViewCell : public CollectionReusableView {
   void layoutSubviews() override;
   void touchesEnded(const Touches& t) override;
   bool isTappable() const override;
-  std::string kindName() const override { return "Item"; }
+  std::string_view kindName() const override { return "Item"; }
 
  private:
   std::shared_ptr<View> content_;
@@ -164,7 +164,7 @@ class CollectionView : public ScrollView {
   bool userSelectItem(IndexPath path);
 
   void layoutSubviews() override;
-  std::string kindName() const override { return "Collection"; }
+  std::string_view kindName() const override { return "Collection"; }
   // Along the scrolling axis, each section's header, its items line by line, its footer; any
   // other subview by its place.
   std::vector<std::size_t> readingOrder(const std::vector<const View*>& shown) const override;

@@ -75,7 +75,7 @@ class Label : public View {
   // The text size within `limit` (width 0: unlimited), honouring the number of lines.
   Size sizeThatFits(Size limit) const override;
 
-  std::string kindName() const override { return "Label"; }
+  std::string_view kindName() const override { return "Label"; }
   std::optional<std::string> renderText() const override;
 
  private:
@@ -131,7 +131,7 @@ class Control : public View {
   void touchesEnded(const Touches& t) override;
   void touchesCancelled(const Touches& t) override;
   bool isTappable() const override { return enabled_ && isUserInteractionEnabled(); }
-  std::string kindName() const override { return "Control"; }
+  std::string_view kindName() const override { return "Control"; }
 
  protected:
   // A completed tap inside (after the touch-up-inside actions ran).
@@ -180,7 +180,7 @@ class ImageView : public View {
   static void setLoader(Loader loader);
 
   Size sizeThatFits(Size limit) const override;
-  std::string kindName() const override { return "Image"; }
+  std::string_view kindName() const override { return "Image"; }
   // A named image by its name; a picture loaded by address by the address's file name and its
   // pixel size ("photo-1.png 600×900"); else the address asked for, if any.
   std::optional<std::string> renderText() const override;
@@ -245,7 +245,7 @@ class Button : public Control {
 
   void layoutSubviews() override;
   Size sizeThatFits(Size limit) const override;
-  std::string kindName() const override { return "Button"; }
+  std::string_view kindName() const override { return "Button"; }
   std::optional<std::string> renderText() const override;
   bool rendersSubview(const View& v) const override { return &v != title_.get() && &v != image_.get(); }
 
@@ -393,7 +393,7 @@ class TextField : public Control, public TextInput {
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
   void layoutSubviews() override;
-  std::string kindName() const override { return "TextField"; }
+  std::string_view kindName() const override { return "TextField"; }
   std::optional<std::string> renderText() const override;
 
  protected:
@@ -459,7 +459,7 @@ class TextView : public View, public TextInput {
   bool resignFirstResponder() override;
   void touchesEnded(const Touches& t) override;
   bool isTappable() const override { return editable && isUserInteractionEnabled(); }
-  std::string kindName() const override { return "TextView"; }
+  std::string_view kindName() const override { return "TextView"; }
   std::optional<std::string> renderText() const override;
 
  protected:
@@ -491,7 +491,7 @@ class PageControl : public Control {
   Color currentPageIndicatorTintColor = Color::whiteColor();
   // 16 points a page, 37 high.
   static Size sizeForNumberOfPages(int n) { return {n * 16.0, 37}; }
-  std::string kindName() const override { return "PageControl"; }
+  std::string_view kindName() const override { return "PageControl"; }
   std::optional<std::string> renderText() const override;
 
  protected:
@@ -513,7 +513,7 @@ class ActivityIndicatorView : public View {
   bool isAnimating() const { return animating_; }
   bool hidesWhenStopped() const { return hidesWhenStopped_; }
   void setHidesWhenStopped(bool h);
-  std::string kindName() const override { return "Spinner"; }
+  std::string_view kindName() const override { return "Spinner"; }
   std::optional<std::string> renderText() const override { return animating_ ? "..." : ""; }
 
  private:
@@ -527,7 +527,7 @@ class ProgressView : public View {
   // Clamped to 0..1.
   void setProgress(double p, bool animated = false);
   std::optional<Color> progressTintColor, trackTintColor;
-  std::string kindName() const override { return "Progress"; }
+  std::string_view kindName() const override { return "Progress"; }
   std::optional<std::string> renderText() const override;
 
  private:
@@ -540,7 +540,7 @@ class Switch : public Control {
   bool isOn() const { return on_; }
   void setOn(bool on, bool animated = false);
   std::optional<Color> onTintColor, thumbTintColor;
-  std::string kindName() const override { return "Switch"; }
+  std::string_view kindName() const override { return "Switch"; }
   std::optional<std::string> renderText() const override { return on_ ? "on" : "off"; }
 
  protected:
@@ -560,7 +560,7 @@ class BadgeView : public View {
   Font font = Font::systemFont(11);
   Color textColor = Color::whiteColor();
   double minimumSide = 18;
-  std::string kindName() const override { return "Badge"; }
+  std::string_view kindName() const override { return "Badge"; }
   std::optional<std::string> renderText() const override { return value_; }
 
  private:

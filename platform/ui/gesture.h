@@ -55,7 +55,7 @@ class GestureRecognizer {
   Point locationInView(const View* v) const;
   std::size_t numberOfTouches() const { return touching_ ? 1 : 0; }
 
-  virtual std::string kindName() const { return "Gesture"; }
+  virtual std::string_view kindName() const { return "Gesture"; }
 
  protected:
   friend class TouchDriver;
@@ -90,7 +90,7 @@ class TapGestureRecognizer : public GestureRecognizer {
   using GestureRecognizer::GestureRecognizer;
   int numberOfTapsRequired = 1;
   int numberOfTouchesRequired = 1;
-  std::string kindName() const override { return "Tap"; }
+  std::string_view kindName() const override { return "Tap"; }
 
  protected:
   bool wouldRecognizeAtEnd(const Touch& t) override;
@@ -104,7 +104,7 @@ class SwipeGestureRecognizer : public GestureRecognizer {
  public:
   using GestureRecognizer::GestureRecognizer;
   unsigned direction = SwipeDirection::Right;
-  std::string kindName() const override { return "Swipe"; }
+  std::string_view kindName() const override { return "Swipe"; }
 
  protected:
   bool wouldRecognizeAtEnd(const Touch& t) override;
@@ -118,7 +118,7 @@ class PanGestureRecognizer : public GestureRecognizer {
   void setTranslation(Point t, const View* v);
   // Points per second of the last movement, in `v`'s coordinates.
   Point velocityInView(const View* v) const;
-  std::string kindName() const override { return "Pan"; }
+  std::string_view kindName() const override { return "Pan"; }
 
  protected:
   bool isContinuous() const override { return true; }

@@ -50,7 +50,7 @@ class NavigationBar : public View {
                 std::function<void()> back);
 
   void layoutSubviews() override;
-  std::string kindName() const override { return "NavBar"; }
+  std::string_view kindName() const override { return "NavBar"; }
 
  private:
   void applyAppearance();

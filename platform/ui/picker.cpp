@@ -24,7 +24,7 @@ class WheelRowControl : public Control {
   bool shows(const Rect& frame, const std::string& title, double target, bool picks) const {
     return laid_ == frame && title_ == title && target_ == target && static_cast<bool>(pick_) == picks;
   }
-  std::string kindName() const override { return "Row"; }
+  std::string_view kindName() const override { return "Row"; }
   std::optional<std::string> renderText() const override { return quotedText(title_) + (pick_ ? "" : " ✓"); }
   bool isTappable() const override { return pick_ && Control::isTappable(); }
 

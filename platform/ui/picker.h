@@ -65,7 +65,7 @@ class PickerView : public View {
   // A user's spin to `row`: selects it and tells the delegate.
   bool pick(int row, int component);
 
-  std::string kindName() const override { return "Picker"; }
+  std::string_view kindName() const override { return "Picker"; }
   std::optional<std::string> renderText() const override;
   void layoutSubviews() override;
 
@@ -92,7 +92,7 @@ class DatePicker : public Control {
   void setDate(double seconds, bool animated = false);
   // A user's spin: clamped to the limits, then value-changed.
   void pick(double seconds);
-  std::string kindName() const override { return "DatePicker"; }
+  std::string_view kindName() const override { return "DatePicker"; }
   std::optional<std::string> renderText() const override;
   void layoutSubviews() override;
   // The wheels' rows take the taps, not the picker around them.
@@ -112,7 +112,7 @@ class Toolbar : public View {
   std::optional<Color> barTintColor;
   bool translucent = true;
   void layoutSubviews() override;
-  std::string kindName() const override { return "Toolbar"; }
+  std::string_view kindName() const override { return "Toolbar"; }
 
  private:
   BarButtonItems items_;

@@ -11,15 +11,20 @@ namespace ui {
 
 namespace {
 
+// What the text needs of one view, taken in one visit: a large screen's views no longer stand in
+// the caches by the time its lines are written.
 struct Node {
   View* view;
   Rect visible;  // window rect after clipping
   bool shown;    // prints a line
   bool tappable;
   bool covers;  // opaque: hides what lies wholly under it
+  bool readsInDrawingOrder;
   int depth;
   std::size_t subtreeEnd;  // index past its last descendant
-  std::optional<std::string> text;  // what it shows of its own (shown nodes only)
+  std::string_view kind;   // shown nodes only, as the text
+  std::optional<std::string> text;  // what it shows of its own
+  std::shared_ptr<View> held;       // tappable nodes only
 };
 
 bool contains(const Rect& outer, const Rect& inner) {
@@ -45,13 +50,24 @@ void visit(View& v, const AffineTransform& toWindow, const Rect& clip, double al
   const auto& bg = v.backgroundColor();
   bool covers = onScreen && alpha >= 0.999 && bg && bg->patternImage.empty() && bg->alpha >= 0.999;
   std::size_t index = out.size();
-  out.push_back({&v, visible, shown, tappable, covers, depth, 0, shown ? std::move(text) : std::nullopt});
+  out.push_back({&v, visible, shown, tappable, covers, v.readsInDrawingOrder(), depth, 0,
+                 shown ? v.kindName() : std::string_view(), shown ? std::move(text) : std::nullopt,
+                 tappable ? v.shared() : nullptr});
   Rect childClip = v.clipsToBounds() ? visible : clip;
-  if (!v.clipsToBounds() || onScreen)
-    for (auto& s : v.subviews())
-      if (v.rendersSubview(*s))
-        visit(*s, s->transformToSuperview().concat(toWindow), childClip, alpha, interactive, shown ? depth + 1 : depth,
+  if (!v.clipsToBounds() || onScreen) {
+    const auto& subviews = v.subviews();
+    for (std::size_t i = 0; i < subviews.size(); ++i) {
+      // The next sibling is read once this one's subtree is done: ask for it now.
+      if (i + 1 < subviews.size()) {
+        const char* next = reinterpret_cast<const char*>(subviews[i + 1].get());
+        for (std::size_t at = 0; at < sizeof(View); at += 64) __builtin_prefetch(next + at);
+      }
+      View& s = *subviews[i];
+      if (v.rendersSubview(s))
+        visit(s, s.transformToSuperview().concat(toWindow), childClip, alpha, interactive, shown ? depth + 1 : depth,
               out);
+    }
+  }
   out[index].subtreeEnd = out.size();
 }
 
@@ -139,7 +155,7 @@ void listForReading(const std::vector<Node>& nodes, std::size_t i, std::vector<s
   out.push_back(i);
   const std::size_t end = nodes[i].subtreeEnd;
   if (end == i + 1) return;
-  if (nodes[i].view->readsInDrawingOrder()) {
+  if (nodes[i].readsInDrawingOrder) {
     for (std::size_t c = i + 1; c < end; c = nodes[c].subtreeEnd) listForReading(nodes, c, out);
     return;
   }
@@ -196,15 +212,17 @@ RenderedScreen renderTree(View& root) {
   for (std::size_t i : reading) {
     const Node& n = nodes[i];
     if (!n.shown || covered[i]) continue;
-    std::string line(static_cast<std::size_t>(n.depth) * 2, ' ');
+    out.text.append(static_cast<std::size_t>(n.depth) * 2, ' ');
     if (n.tappable) {
-      out.tappable.push_back(n.view->shared());
-      line += "[" + std::to_string(out.tappable.size()) + "] ";
+      out.tappable.push_back(n.held);
+      out.text.append("[").append(std::to_string(out.tappable.size())).append("] ");
     }
-    line += n.view->kindName();
-    if (n.text && !n.text->empty()) line.append(" ").append(*n.text);
-    out.text.append(line).push_back('\n');
+    out.text.append(n.kind);
+    if (n.text && !n.text->empty()) out.text.append(" ").append(*n.text);
+    out.text.push_back('\n');
   }
+  // The nodes hold the tappable views: let them go with the render.
+  nodes.clear();
   return out;
 }
 

@@ -95,7 +95,7 @@ class ScrollView : public View {
   // Scrolls by `dy` points as a drag would (the terminal's scroll command).
   void scrollBy(double dy) { dragToOffset(clampedOffset({contentOffset().x, contentOffset().y + dy}), true); }
 
-  std::string kindName() const override { return "Scroll"; }
+  std::string_view kindName() const override { return "Scroll"; }
   // Zoomed content says how far ("zoom 2×"); at its own size the scroll view shows no text.
   std::optional<std::string> renderText() const override;
 

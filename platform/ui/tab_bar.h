@@ -27,7 +27,7 @@ class TabBarButton : public Control {
   TabBarButton(TabBarItem* item, int index) : item_(item), index_(index) {}
   TabBarItem* item() const { return item_; }
   int index() const { return index_; }
-  std::string kindName() const override { return "Tab"; }
+  std::string_view kindName() const override { return "Tab"; }
   std::optional<std::string> renderText() const override;
 
  private:
@@ -47,7 +47,7 @@ class TabBar : public View {
   const std::vector<std::shared_ptr<TabBarButton>>& buttons() const { return buttons_; }
   int selectedIndex() const { return selected_; }
   void layoutSubviews() override;
-  std::string kindName() const override { return "TabBar"; }
+  std::string_view kindName() const override { return "TabBar"; }
 
  private:
   friend class TabBarController;

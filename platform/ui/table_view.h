@@ -77,7 +77,7 @@ class TableViewCell : public View {
   void touchesEnded(const Touches& t) override;
   void touchesCancelled(const Touches& t) override;
   bool isTappable() const override;
-  std::string kindName() const override { return "Cell"; }
+  std::string_view kindName() const override { return "Cell"; }
   std::optional<std::string> renderText() const override;
 
  private:
@@ -100,7 +100,7 @@ class TableViewHeaderFooterView : public View {
   const std::shared_ptr<Label>& detailTextLabel();
   virtual void prepareForReuse() {}
   void layoutSubviews() override;
-  std::string kindName() const override { return "Header"; }
+  std::string_view kindName() const override { return "Header"; }
 
  private:
   std::string reuseId_;
@@ -255,7 +255,7 @@ class TableView : public ScrollView {
   std::shared_ptr<Button> deleteConfirmationButton() const;
 
   void layoutSubviews() override;
-  std::string kindName() const override { return "Table"; }
+  std::string_view kindName() const override { return "Table"; }
   // Top to bottom, each section's header, its rows, its footer (a header floating over the rows
   // still reads before them); any other subview by its top.
   std::vector<std::size_t> readingOrder(const std::vector<const View*>& shown) const override;

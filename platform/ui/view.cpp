@@ -110,9 +110,29 @@ void View::setHeight(double v) {
   setFrame(f);
 }
 
+View::Rare& View::rare() {
+  if (!rare_) rare_ = std::make_unique<Rare>();
+  return *rare_;
+}
+
+const Layer& View::layer() const {
+  static const Layer none;
+  return rare_ ? rare_->layer : none;
+}
+
+const std::string& View::accessibilityIdentifier() const {
+  static const std::string none;
+  return rare_ ? rare_->accessibilityId : none;
+}
+
+const fnd::AnyMap& View::attached() const {
+  static const fnd::AnyMap none;
+  return rare_ ? rare_->attached : none;
+}
+
 std::optional<Color> View::tintColor() const {
   for (const View* v = this; v; v = v->superview_)
-    if (v->tint_) return v->tint_;
+    if (v->rare_ && v->rare_->tint) return v->rare_->tint;
   return Color::rgba(0, 122 / 255.0, 1);
 }
 
@@ -248,7 +268,7 @@ ViewControllerBase* View::viewController() {
 }
 
 Responder* View::nextResponder() const {
-  if (auto vc = controller_.lock()) return vc.get();
+  if (auto vc = ownerController()) return vc.get();
   return superview_;
 }
 
@@ -335,7 +355,7 @@ void View::layoutIfNeeded() {
   FND_CHECK_MAIN_THREAD();
   if (needsLayout_) {
     needsLayout_ = false;
-    auto vc = controller_.lock();
+    auto vc = ownerController();
     if (vc) vc->willLayoutView();
     layoutSubviews();
     if (vc) vc->didLayoutView();

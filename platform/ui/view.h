@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/thread_check.h"
@@ -156,7 +157,7 @@ class View : public Responder {
     FND_CHECK_MAIN_THREAD();
     background_ = std::move(c);
   }
-  bool clipsToBounds() const { return clips_ || layer_.masksToBounds; }
+  bool clipsToBounds() const { return clips_ || (rare_ && rare_->layer.masksToBounds); }
   void setClipsToBounds(bool c) {
     FND_CHECK_MAIN_THREAD();
     clips_ = c;
@@ -175,13 +176,13 @@ class View : public Responder {
   std::optional<Color> tintColor() const;  // own, else the superview's
   void setTintColor(std::optional<Color> c) {
     FND_CHECK_MAIN_THREAD();
-    tint_ = std::move(c);
+    if (c || rare_) rare().tint = std::move(c);
   }
   Layer& layer() {
     FND_CHECK_MAIN_THREAD();
-    return layer_;
+    return rare().layer;
   }
-  const Layer& layer() const { return layer_; }
+  const Layer& layer() const;
 
   // --- Interaction and identity ---
   bool isUserInteractionEnabled() const { return interaction_; }
@@ -201,17 +202,17 @@ class View : public Responder {
   }
   // The first view (this one, then subviews depth first in order) with that tag.
   View* viewWithTag(long tag);
-  const std::string& accessibilityIdentifier() const { return accessibilityId_; }
+  const std::string& accessibilityIdentifier() const;
   void setAccessibilityIdentifier(std::string id) {
     FND_CHECK_MAIN_THREAD();
-    accessibilityId_ = std::move(id);
+    if (!id.empty() || rare_) rare().accessibilityId = std::move(id);
   }
   // Per-object values attached by screens and categories.
   fnd::AnyMap& attached() {
     FND_CHECK_MAIN_THREAD();
-    return attached_;
+    return rare().attached;
   }
-  const fnd::AnyMap& attached() const { return attached_; }
+  const fnd::AnyMap& attached() const;
 
   // --- Tree ---
   View* superview() const { return superview_; }
@@ -233,9 +234,9 @@ class View : public Responder {
   // The controller that owns this view (set by the controller), held weakly.
   void setViewController(const std::shared_ptr<ViewControllerBase>& vc) {
     FND_CHECK_MAIN_THREAD();
-    controller_ = vc;
+    if (vc || rare_) rare().controller = vc;
   }
-  std::shared_ptr<ViewControllerBase> ownerController() const { return controller_.lock(); }
+  std::shared_ptr<ViewControllerBase> ownerController() const { return rare_ ? rare_->controller.lock() : nullptr; }
   // The nearest controller up the responder chain.
   ViewControllerBase* viewController();
 
@@ -286,7 +287,7 @@ class View : public Responder {
 
   // --- Rendering as text (ui::render) ---
   // A short kind name ("View", "Label", "Button", ...).
-  virtual std::string kindName() const { return "View"; }
+  virtual std::string_view kindName() const { return "View"; }
   // The text shown for this element, or nothing when it shows none of its own.
   virtual std::optional<std::string> renderText() const { return std::nullopt; }
   // Whether a tap on it does something (an enabled control, a tap gesture).
@@ -319,6 +320,17 @@ class View : public Responder {
   Point toSuperview(Point p) const;
   Point fromSuperview(Point p) const;
 
+  // What few views carry, apart from what every view has: a screen of thousands of views reads
+  // (and a render walks) less memory when each view is small.
+  struct Rare {
+    std::optional<Color> tint;
+    std::string accessibilityId;
+    Layer layer;
+    fnd::AnyMap attached;
+    std::weak_ptr<ViewControllerBase> controller;
+  };
+  Rare& rare();
+
   // What a render and a layout pass read of every view comes first, to share few cache lines.
   Rect bounds_;
   Point center_;
@@ -336,13 +348,9 @@ class View : public Responder {
   std::vector<std::shared_ptr<View>> subviews_;
   std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
   std::optional<Color> background_;
-  std::optional<Color> tint_;
   int displayRequests_ = 0;
   long tag_ = 0;
-  std::string accessibilityId_;
-  Layer layer_;
-  fnd::AnyMap attached_;
-  std::weak_ptr<ViewControllerBase> controller_;
+  std::unique_ptr<Rare> rare_;
 };
 
 }  // namespace ui

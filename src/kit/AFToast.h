@@ -56,7 +56,7 @@ class AFToast : public ui::View {
   ui::ImageView& imageView();
   ui::Label& textLabel();
 
-  std::string kindName() const override { return "Toast"; }
+  std::string_view kindName() const override { return "Toast"; }
 
  private:
   std::shared_ptr<ui::ImageView> imageView_;

@@ -27,7 +27,7 @@ class CustomAlertView : public ui::View {
   // The confirm button's action in the nib: a line on the console.
   void DetermineButAction(ui::Control& sender);
   void layoutSubviews() override;
-  std::string kindName() const override { return "Prompt"; }
+  std::string_view kindName() const override { return "Prompt"; }
 };
 
 // An alert view that keeps a callback taking a tapped button's index. The view never runs it: its

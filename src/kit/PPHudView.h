@@ -38,7 +38,7 @@ class PPHudView : public ui::View {
   std::shared_ptr<ui::ActivityIndicatorView> indicatorView;
   std::shared_ptr<ui::Label> hudLabel;
 
-  std::string kindName() const override { return "Hud"; }
+  std::string_view kindName() const override { return "Hud"; }
   bool pointInside(ui::Point p) const override;
 
  private:

@@ -48,7 +48,7 @@ class StarView : public ui::View {
 
   // A star of a selectable row takes taps.
   bool isTappable() const override;
-  std::string kindName() const override { return "Star"; }
+  std::string_view kindName() const override { return "Star"; }
   std::optional<std::string> renderText() const override;
 
  private:

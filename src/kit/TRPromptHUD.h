@@ -61,7 +61,7 @@ class TRPromptHUD : public ui::View {
   void setButtonAction(std::function<void()> action);
 
   void layoutSubviews() override;
-  std::string kindName() const override { return "PromptHUD"; }
+  std::string_view kindName() const override { return "PromptHUD"; }
 
  private:
   // Runs `apply` now on the thread that made the panel, else queues it to the main loop.

@@ -45,7 +45,7 @@ class WSAlertView : public ui::View {
   // the image's height + 7 when there is one.
   void adjust();
 
-  std::string kindName() const override { return "Toast"; }
+  std::string_view kindName() const override { return "Toast"; }
 
  private:
   ui::Rect messageRect_;

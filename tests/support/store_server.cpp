@@ -90,6 +90,8 @@ struct StoreServer::Impl {
   mutable std::mutex mu;
   std::condition_variable stopCv;
   bool stopping = false;
+  std::size_t releases = 0;                   // release() calls so far: a held request waits for the next one
+  std::size_t holding = 0;                    // held requests waiting
   std::map<std::string, StoreReply> replies;  // "METHOD path"
   StoreReply fallback = [] {
     StoreReply r;
@@ -149,6 +151,13 @@ struct StoreServer::Impl {
     if (reply.delaySeconds > 0) {
       std::unique_lock lock(mu);
       stopCv.wait_for(lock, std::chrono::duration<double>(reply.delaySeconds), [&] { return stopping; });
+    }
+    if (reply.held) {
+      std::unique_lock lock(mu);
+      const std::size_t arrived = releases;
+      ++holding;
+      stopCv.wait(lock, [&] { return stopping || releases != arrived; });
+      --holding;
     }
     res.status = reply.status;
     for (const auto& [k, v] : reply.headers) res.set_header(k, v);
@@ -233,6 +242,21 @@ void StoreServer::replyDefault(StoreReply reply) {
   Impl& s = started();
   std::lock_guard lock(s.mu);
   s.fallback = std::move(reply);
+}
+
+std::size_t StoreServer::holding() const {
+  if (!impl_) return 0;
+  std::lock_guard lock(impl_->mu);
+  return impl_->holding;
+}
+
+void StoreServer::release() {
+  if (!impl_) return;
+  {
+    std::lock_guard lock(impl_->mu);
+    ++impl_->releases;
+  }
+  impl_->stopCv.notify_all();
 }
 
 int StoreServer::port() { return started().port; }

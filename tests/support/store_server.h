@@ -55,6 +55,7 @@ struct StoreReply {
   std::string contentType = "application/json;charset=UTF-8";
   StorePairs headers;
   double delaySeconds = 0;       // real time before answering
+  bool held = false;             // answered once release() is called (or the server stops)
   bool closeConnection = false;  // send the headers, then drop the connection mid-reply
 };
 
@@ -90,6 +91,10 @@ class StoreServer {
   std::string header(std::string_view key) const { return last().header(key); }
   std::vector<StorePart> parts() const { return last().parts; }
   void clearRequests();
+
+  // Held replies: how many requests wait for release() now, and answering them all.
+  std::size_t holding() const;
+  void release();
 
   // Stops the server (also on destruction); a later use starts it again on a new port.
   void stop();

@@ -29,8 +29,7 @@ void CollectProductsViewController::viewDidLoad() {
   // fetches anew on coming back anyway.
   observe(kFavouritesChanged,
           fnd::weakly(self<CollectProductsViewController>(), [](auto page, const fnd::Notification&) {
-            auto* nav = page->navigationController();
-            if (nav && nav->topViewController().get() == page.get()) page->reloadData();
+            if (isTopOfNavigation(*page)) page->reloadData();
           }));
 }
 

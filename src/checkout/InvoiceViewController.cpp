@@ -9,6 +9,7 @@
 #include "foundation/text.h"
 #include "kit/BaseViewController.h"
 #include "kit/ColorExtensions.h"
+#include "kit/NavigationExtensions.h"
 #include "kit/PPHudView.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
@@ -369,9 +370,7 @@ void InvoiceViewController::addVatInfoConfirm() {
                   if (saved) saved(accepted);
                   if (!accepted || !page) return;
                   // Back to the order page, unless the person went on from this page meanwhile.
-                  auto* navigation = page->navigationController();
-                  if (navigation && navigation->topViewController().get() == page.get())
-                    navigation->popViewControllerAnimated(true);
+                  if (isTopOfNavigation(*page)) page->navigationController()->popViewControllerAnimated(true);
                 });
 }
 

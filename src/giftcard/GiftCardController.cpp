@@ -7,6 +7,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "giftcard/GiftCardDetailsController.h"
+#include "kit/NavigationExtensions.h"
 #include "kit/Tools.h"
 #include "services/progress_hud.h"
 #include "ui/application.h"
@@ -112,8 +113,7 @@ void GiftCardController::viewDidLoad() {
   // A card bound after its page was left: the list shown meanwhile is fetched again. While the
   // binding page is on top, coming back to the list fetches it anyway.
   observe(kGiftCardBound, fnd::weakly(self<GiftCardController>(), [](auto page, const fnd::Notification&) {
-            auto* navigation = page->navigationController();
-            if (navigation && navigation->topViewController().get() == page.get()) page->requestGiftCardData();
+            if (isTopOfNavigation(*page)) page->requestGiftCardData();
           }));
 }
 

@@ -253,4 +253,9 @@ ui::ViewController* lowestScreenOfClass(const ui::NavigationController& navigati
   return nullptr;
 }
 
+bool isTopOfNavigation(const ui::ViewController& screen) {
+  const auto* navigation = screen.navigationController();
+  return navigation && navigation->topViewController().get() == &screen;
+}
+
 }  // namespace mall

@@ -77,6 +77,9 @@ void alphaNavigationBarView(ui::NavigationBar& bar, const ui::Color& color);
 std::string screenClassName(const ui::ViewController& screen);
 // The screen nearest the root of the stack whose class is `className`; null when there is none.
 ui::ViewController* lowestScreenOfClass(const ui::NavigationController& navigation, std::string_view className);
+// True while the screen is the top of its navigation stack: the page a person sees there, or comes
+// back to there (from a tab or a presented screen). False for a screen on no stack.
+bool isTopOfNavigation(const ui::ViewController& screen);
 
 // A 0.25 s fade (ease in, ease out) on the navigation controller's view, then a push without the slide.
 void pushSearchPageViewController(ui::NavigationController& navigation, std::shared_ptr<ui::ViewController> screen);

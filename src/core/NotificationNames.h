@@ -29,6 +29,9 @@ inline constexpr const char* kGiftCardBound = "giftCardBound";
 inline constexpr const char* kFavouritesChanged = "favouritesChanged";
 // Posted when an order was submitted.
 inline constexpr const char* kSubmitGoodsSucceed = "submitGoodsSucceed";
+// Posted (object: the order number, std::string) once the store has cancelled an order of the
+// member, whether or not the page that asked is still shown.
+inline constexpr const char* kOrderCancelled = "orderCancelled";
 
 // Posted (no object, no user information) on a WeChat payment response: error code 0, and any other.
 inline constexpr const char* kGotoSuccessPage = "gotoSuccessPage";

@@ -5,6 +5,8 @@
 
 #include "coupon/CouponModel.h"
 #include "coupon/CouponRule.h"
+#include "core/NotificationNames.h"
+#include "foundation/notification_center.h"
 #include "foundation/numbers.h"
 #include "kit/Router.h"
 #include "kit/routes/CouponChooserRoute.h"
@@ -12,6 +14,7 @@
 #include "kit/ColorExtensions.h"
 #include "kit/GlobalUtil.h"
 #include "kit/MoreMenuToggle.h"
+#include "kit/NavigationExtensions.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/Tools.h"
 #include "kit/ViewControllerProgressHUD.h"
@@ -88,6 +91,13 @@ void OrderDetailCtr::loadUI() {
   refreshHeader->automaticallyChangeAlpha = true;
   normalSelectedCouponTag = -1;
   aTableView->setHidden(true);
+  // This order cancelled from elsewhere (the list, or a detail page of it opened earlier): the
+  // order shown may predate it, so it is loaded again. A page closed by its own cancellation is on
+  // no stack any more and loads nothing.
+  observe(kOrderCancelled, fnd::weakly(self<OrderDetailCtr>(), [](auto page, const fnd::Notification& note) {
+            const auto* cancelled = std::any_cast<std::string>(&note.object);
+            if (cancelled && *cancelled == page->orderSn && page->navigationController()) page->getData();
+          }));
 }
 
 void OrderDetailCtr::tloadData() { refreshHeader->beginRefreshing(); }
@@ -389,17 +399,20 @@ void OrderDetailCtr::sureCancleOrder() {
   auto& tools = NetWorkTools::sharedTools();
   tools.requestSerializer = NetWorkTools::customHeader();
   tools.requestSerializer.awaitedAtExit = true;  // a GET that changes the order
-  // The cancellation goes on when the page is left first, and its outcome is told, to the person
-  // and to the list that opened the page; only the page's own update ends with it.
+  // The cancellation goes on when the page is left first, and its outcome is told, to the person,
+  // to the list that opened the page and to every order list and detail shown; only the page's
+  // own update ends with it. The page closes while it is the page shown; under a page opened
+  // from it meanwhile it stays and shows the order cancelled.
   std::weak_ptr<OrderDetailCtr> weak = self<OrderDetailCtr>();
   tools.request(1, ServerEnvironment::apiUrl("order/cancelOrder.json"), fnd::Value{{"orderSn", orderSn}},
-                [weak, told = block, position = indexPath](std::optional<fnd::Value> reply, std::optional<fnd::Error>) {
+                [weak, sn = orderSn, told = block, position = indexPath](std::optional<fnd::Value> reply,
+                                                                         std::optional<fnd::Error>) {
                   auto page = weak.lock();
                   if (page) stopLoading(*page);
                   if (!detailReplySucceeded(reply)) return Tools::alertWithMessage(kLoadFailedText);
                   Tools::alertWithMessage("取消订单成功!");
-                  if (page)
-                    if (auto* navigation = page->navigationController()) navigation->popViewControllerAnimated(true);
+                  if (page && isTopOfNavigation(*page)) page->navigationController()->popViewControllerAnimated(true);
+                  fnd::NotificationCenter::defaultCenter().post(kOrderCancelled, sn);
                   if (told) told(position);
                 });
 }

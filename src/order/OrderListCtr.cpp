@@ -4,6 +4,8 @@
 
 #include "cart/ShoppingModel.h"
 #include "cart/TZShoppingCartProduct.h"
+#include "core/NotificationNames.h"
+#include "foundation/notification_center.h"
 #include "foundation/log.h"
 #include "kit/Router.h"
 #include "kit/routes/OrderPayRoute.h"
@@ -38,6 +40,7 @@ constexpr const char* kHeaderId = "OrderHeaderViewNoDate";
 constexpr const char* kFooterId = "OrderFotterView";
 constexpr const char* kShortRowId = "OrderListPayTableViewCell";
 constexpr const char* kRowId = "OrderListNoPayTableViewCell";
+constexpr const char* kCancelledText = "取消订单成功";
 
 }  // namespace
 
@@ -78,6 +81,11 @@ void OrderListCtr::loadUI() {
   });
   referenceFooter->setTitle(kNoMoreDataTitle, sdk::RefreshFooterState::NoMoreData);
   referenceFooter->setHidden(true);
+  // An order the store cancelled, from this list, another one or a detail page, shows cancelled
+  // here: a list opened while the cancellation was on its way may have been loaded before it.
+  observe(kOrderCancelled, fnd::weakly(self<OrderListCtr>(), [](auto page, const fnd::Notification& note) {
+            if (const auto* orderSn = std::any_cast<std::string>(&note.object)) page->markCancelled(*orderSn);
+          }));
 }
 
 void OrderListCtr::tloadData() {
@@ -278,6 +286,17 @@ std::shared_ptr<OrderData> OrderListCtr::findOrder(const std::string& orderSn) c
   return nullptr;
 }
 
+void OrderListCtr::markCancelled(const std::string& orderSn) {
+  // The order by its number: a refresh meanwhile may have moved or dropped it.
+  auto cancelled = findOrder(orderSn);
+  if (!cancelled || cancelled->orderStatusCode() == OrderCancelled) return;
+  if (cancelled->productList.is_array())
+    for (auto& goods : cancelled->productList)
+      if (goods.is_object()) goods["orderProductStatus"] = "0";
+  cancelled->orderStatus = "202";
+  redrawOrder(cancelled);
+}
+
 void OrderListCtr::redrawOrder(const std::shared_ptr<OrderData>& order) {
   const auto& list = orderListData->data;
   const auto at = std::find(list.begin(), list.end(), order);
@@ -353,12 +372,8 @@ void OrderListCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath p
   if (!goods) return;
   // The detail reports a cancellation of its order; the list finds the order again by number.
   const std::string orderSn = order->orderSn;
-  OrderPositionBlock block = fnd::weakly(self<OrderListCtr>(), [orderSn](auto self, ui::IndexPath) {
-    auto cancelled = self->findOrder(orderSn);
-    if (!cancelled) return;
-    cancelled->orderStatus = "202";
-    self->redrawOrder(cancelled);
-  });
+  OrderPositionBlock block =
+      fnd::weakly(self<OrderListCtr>(), [orderSn](auto self, ui::IndexPath) { self->markCancelled(orderSn); });
   mall::open(*this, OrderDetailRoute{orderSn, fnd::textForm(*goods, "cOrderSn"), path, block});
 }
 
@@ -409,25 +424,23 @@ void OrderListCtr::canselOrder(int section) {
                       page->cancelOrderId.clear();
                       stopLoading(*page);
                       startLoading(*page);
-                      // The cancellation goes on when the list is left first; only the list's
-                      // own update ends with it.
-                      CanselOrderModel::canselOrderWithId(
-                          orderSn, fnd::weakly(page, [orderSn](auto self, bool success, const auto&) {
-                            stopLoading(*self);
-                            if (!success) return;
-                            auto done = ui::AlertController::alertControllerWithTitle("提示", "取消订单成功",
-                                                                                   ui::AlertControllerStyle::Alert);
-                            done->addAction({"确定", ui::AlertActionStyle::Default, nullptr});
-                            self->presentViewController(done, true);
-                            // The order by its number: a refresh meanwhile may have moved or dropped it.
-                            auto cancelled = self->findOrder(orderSn);
-                            if (!cancelled) return;
-                            if (cancelled->productList.is_array())
-                              for (auto& goods : cancelled->productList)
-                                if (goods.is_object()) goods["orderProductStatus"] = "0";
-                            cancelled->orderStatus = "202";
-                            self->redrawOrder(cancelled);
-                          }));
+                      // The cancellation goes on when the list is left first: its success is
+                      // told where the person is, and every order list and detail shows the
+                      // order cancelled. A refusal's message is the request path's toast.
+                      CanselOrderModel::canselOrderWithId(orderSn, [weak, orderSn](bool success, const auto&) {
+                        auto self = weak.lock();
+                        if (self) stopLoading(*self);
+                        if (!success) return;
+                        if (self && self->isVisible()) {
+                          auto done = ui::AlertController::alertControllerWithTitle("提示", kCancelledText,
+                                                                                    ui::AlertControllerStyle::Alert);
+                          done->addAction({"确定", ui::AlertActionStyle::Default, nullptr});
+                          self->presentViewController(done, true);
+                        } else {
+                          Tools::alertWithMessage(kCancelledText);
+                        }
+                        fnd::NotificationCenter::defaultCenter().post(kOrderCancelled, orderSn);
+                      });
                     }});
   presentViewController(alert, true);
 }

@@ -99,6 +99,8 @@ class OrderListCtr : public BaseTableCtr, public OrderFooterViewDelegat, public 
  private:
   std::shared_ptr<OrderData> orderAt(int section) const;
   std::shared_ptr<OrderData> findOrder(const std::string& orderSn) const;
+  // Shows the order of that number cancelled (its goods lines and its state), if the list has it.
+  void markCancelled(const std::string& orderSn);
   // Redraws the section of the order (one of orderListData's).
   void redrawOrder(const std::shared_ptr<OrderData>& order);
   void addGoodsToCart(int index, int count, const fnd::Value& goods);

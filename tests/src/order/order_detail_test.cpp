@@ -438,6 +438,54 @@ TEST_F(OrderDetailTest, ACancellationAnsweredAfterThePageWasLeftStillTellsTheLis
   EXPECT_EQ(ui_.navigation()->topViewController().get(), root.get());
 }
 
+// The store cancels after the cancelling page was left: a detail page of the order opened again
+// meanwhile loads it anew, and so does the cancelling page when a page was opened above it, which
+// stays where it is.
+TEST_F(OrderDetailTest, ACancellationAnsweredLateShowsInTheDetailShownAndClosesOnlyAPageOnTop) {
+  StoreReply held;
+  held.body = R"({"success":true})";
+  held.held = true;
+  auto cancelHeld = [&] {
+    store.reply("GET", kCancelPath, held);
+    barButton("取消订单")->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(ui_.pressAlert("确定"));
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  };
+  // The store cancels once it answers; the loads before that find the order unpaid.
+  auto answer = [&] {
+    store.reply("GET", kDetailPath, detailReply(detailOrder({{"orderStatus", 202}})));
+    store.release();
+    ASSERT_TRUE(waitFor([&] { return screen->orderData && screen->orderData->orderStatusCode() == 202; }));
+    ui_.settle();
+    EXPECT_TRUE(barButtons().empty());
+    EXPECT_EQ(toasts(), std::vector<std::string>{"取消订单成功!"});
+    clearToasts();
+  };
+
+  open({});
+  cancelHeld();
+  ui_.navigation()->popViewControllerAnimated(false);
+  screen.reset();
+  ASSERT_TRUE(mall::open(*root, mall::OrderDetailRoute{"TM1", "TM101", ui::IndexPath{3, 0}, nullptr}));
+  ui_.settle();
+  screen = std::dynamic_pointer_cast<OrderDetailCtr>(ui_.navigation()->topViewController());
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(waitFor([&] { return screen->orderData != nullptr; }));
+  ui_.settle();
+  ASSERT_EQ(barButtons(), (std::vector<std::string>{"去支付", "取消订单"}));
+  answer();
+  EXPECT_EQ(ui_.navigation()->topViewController(), screen);
+
+  ui_.navigation()->popViewControllerAnimated(false);
+  told.clear();
+  open({});
+  cancelHeld();
+  auto above = ui_.push<ui::ViewController>();
+  answer();
+  EXPECT_EQ(ui_.navigation()->topViewController(), above);
+  EXPECT_EQ(told, (std::vector<ui::IndexPath>{ui::IndexPath{3, 0}}));
+}
+
 TEST_F(OrderDetailTest, AFailedOrEmptyLoadOffersToLoadAgain) {
   openWith(R"({"success":1,"data":[]})");
   EXPECT_TRUE(screen->aTableView->isHidden());

@@ -1,6 +1,7 @@
 // The order list screen against the loopback store: paging per tab with an out-of-date reply
 // dropped, cancelling (also across a refresh), the pay hand-over and buying again.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,50 @@ TEST_F(OrderListTest, CancellingAsksFirstAndMarksTheOrderItWasAskedFor) {
   ui_.settle();
   EXPECT_TRUE(ui_.exists("已取消"));
   EXPECT_TRUE(ui_.exists("再次购买"));
+}
+
+// The person left the list while the store cancelled and opened it again, loaded before the
+// store had answered: the answer is told where the person is, and the list shown follows it.
+TEST_F(OrderListTest, ACancellationAnsweredAfterTheListWasLeftIsToldAndShownInTheListOpenedSince) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    const char* toast;
+    const char* state;
+  };
+  const std::vector<Case> cases = {
+      {"cancelled", R"({"success":1,"data":null})", "取消订单成功", "已取消"},
+      {"refused", R"({"success":0,"message":"该订单不能取消"})", "该订单不能取消", "待付款"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM1", "200", "100", 0)})));
+    open();
+    StoreReply held;
+    held.body = c.reply;
+    held.held = true;
+    store.reply("GET", "/api/app/100/order/cancelOrder.json", held);
+    clearToasts();
+    ui_.tap("取消订单");
+    ASSERT_TRUE(ui_.pressAlert("确定"));
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    ui_.navigation()->popViewControllerAnimated(false);
+    std::weak_ptr<OrderListCtr> left = screen;
+    screen.reset();
+    ASSERT_TRUE(left.expired());
+    screen = ui_.push<OrderListCtr>();
+    ASSERT_TRUE(waitFor([&] { return !screen->refreshHeader->isRefreshing(); }));
+    ui_.settle();
+    ASSERT_TRUE(ui_.exists("去支付"));
+    store.release();
+    ASSERT_TRUE(waitFor([&] { return !posted().empty(); }));
+    settle();
+    EXPECT_EQ(posted(), std::vector<std::string>{c.toast});
+    EXPECT_TRUE(ui_.exists(c.state));
+    EXPECT_EQ(ui_.exists("去支付"), std::string(c.state) == "待付款");
+    ui_.navigation()->popViewControllerAnimated(false);
+    screen.reset();
+  }
 }
 
 TEST_F(OrderListTest, PayingHandsTheOrderToThePayPageFetchingTheMethodsWhenNoneArrived) {

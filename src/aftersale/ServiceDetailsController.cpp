@@ -5,8 +5,10 @@
 
 #include "aftersale/AftersaleBars.h"
 #include "aftersale/ServiceViewController.h"
+#include "core/NotificationNames.h"
 #include "foundation/lifetime.h"
 #include "foundation/log.h"
+#include "foundation/notification_center.h"
 #include "foundation/text.h"
 #include "kit/Tools.h"
 #include "kit/WSAlertCenter.h"
@@ -267,8 +269,8 @@ void ServiceDetailsController::submitButtonAction() {
 void ServiceDetailsController::detailsData(const fnd::Value& form) {
   submitting_ = true;
   submitBut->setEnabled(false);
-  // The application goes on when the page is left first: a failure is still told; only the
-  // page's own update ends with it.
+  // The application goes on when the page is left first: its outcome is still told where the
+  // person is, and the after-sales list shown hears of it; only the page's own update ends with it.
   std::weak_ptr<ServiceDetailsController> weak = self<ServiceDetailsController>();
   AftermarketModel::submitAfterSales(
       form,
@@ -278,8 +280,12 @@ void ServiceDetailsController::detailsData(const fnd::Value& form) {
         const bool accepted = reply && reply->is_object() && reply->contains("state") &&
                               (*reply)["state"].is_string() && (*reply)["state"].get<std::string>() == "S";
         if (!accepted) return WSAlertCenter::defaultCenter().postAlertWithMessage("提交失败，稍后重试");
-        auto success = ui::Storyboard::instantiate(kStoryboard, AftermarketApplySucController::kIdentifier);
-        if (p && success && p->navigationController()) p->navigationController()->pushViewController(success, true);
+        fnd::NotificationCenter::defaultCenter().post(kAfterSaleApplied);
+        auto success = p && p->isVisible() && p->navigationController()
+                           ? ui::Storyboard::instantiate(kStoryboard, AftermarketApplySucController::kIdentifier)
+                           : nullptr;
+        if (success) p->navigationController()->pushViewController(success, true);
+        else WSAlertCenter::defaultCenter().postAlertWithMessage(AftermarketApplySucController::kAppliedText);
       },
       fnd::weakly(self<ServiceDetailsController>(), [](auto p) { p->releaseSubmit(); }));
 }
@@ -298,8 +304,8 @@ void AftermarketApplySucController::viewDidLoad() {
   setNavigationBarTitle("申请成功");
   const double W = detailsScreenWidth();
   view()->setBackgroundColor(ui::Color::whiteColor());
-  messageLab = Tools::labelWithFrame(ui::Rect(0, 80, W, 24), std::string("您的售后申请已提交，请等待审核"),
-                                     ui::Color::hex("333333"), ui::TextAlignment::Center, ui::Font::systemFont(16));
+  messageLab = Tools::labelWithFrame(ui::Rect(0, 80, W, 24), std::string(kAppliedText), ui::Color::hex("333333"),
+                                     ui::TextAlignment::Center, ui::Font::systemFont(16));
   view()->addSubview(messageLab);
   progressButton = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect(40, 140, W - 80, 40));
   progressButton->setTitle("查看进度", ui::ControlState::Normal);

@@ -84,6 +84,8 @@ class ServiceDetailsController : public BaseViewController,
 class AftermarketApplySucController : public BaseViewController {
  public:
   static constexpr const char* kIdentifier = "AftermarketApplySucController";
+  // The page's message; also the toast of an application taken after its form was left.
+  static constexpr const char* kAppliedText = "您的售后申请已提交，请等待审核";
   std::shared_ptr<ui::Button> progressButton;
   std::shared_ptr<ui::Label> messageLab;
   void viewDidLoad() override;

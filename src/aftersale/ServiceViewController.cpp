@@ -4,8 +4,10 @@
 
 #include "aftersale/AftersaleBars.h"
 #include "aftersale/ServiceDetailsController.h"
+#include "core/NotificationNames.h"
 #include "foundation/lifetime.h"
 #include "foundation/text.h"
+#include "kit/NavigationExtensions.h"
 #include "kit/Tools.h"
 #include "kit/routes/RuleWebRoute.h"
 #include "kit/Router.h"
@@ -102,6 +104,11 @@ void ServiceViewController::viewDidLoad() {
   });
   refreshHeader->automaticallyChangeAlpha = true;
   refreshHeader->beginRefreshing();
+  // An application the store took after its form was left: the list the person came back to still
+  // offers the item, so it is asked for again. Under the form or the success page it stays as it is.
+  observe(kAfterSaleApplied, fnd::weakly(self<ServiceViewController>(), [](auto page, const fnd::Notification&) {
+            if (isTopOfNavigation(*page)) page->requestDatas(false);
+          }));
 }
 
 std::shared_ptr<ui::Button> ServiceViewController::bottomButton(double x, const char* title,
@@ -125,18 +132,17 @@ void ServiceViewController::viewWillAppear(bool animated) {
 
 void ServiceViewController::requestDatas(bool showHud) {
   if (showHud) sdk::ProgressHUD::showHUDAddedTo(*view(), true);
-  keep(fnd::cancelling(AftermarketModel::aftermarketTable(
-      orderSn, fnd::weakly(self<ServiceViewController>(), [showHud](auto page, bool success,
-                                                                    std::vector<std::shared_ptr<CustomerTableModel>>
-                                                                        orders) {
-        if (showHud) sdk::ProgressHUD::hideAllHUDsForView(*page->view(), true);
-        if (page->refreshHeader) page->refreshHeader->endRefreshing();
-        // Only an accepted reply replaces the list; a failure leaves the rows shown.
-        if (!success) return;
-        if (orders.empty()) Tools::alertWithMessage("暂无售后数据");
-        page->mutableArr = std::move(orders);
-        page->tableView->reloadData();
-      }))));
+  listRequest_ = fnd::cancelling(AftermarketModel::aftermarketTable(
+      orderSn, fnd::weakly(self<ServiceViewController>(),
+                           [showHud](auto page, bool success, std::vector<std::shared_ptr<CustomerTableModel>> orders) {
+                             if (showHud) sdk::ProgressHUD::hideAllHUDsForView(*page->view(), true);
+                             if (page->refreshHeader) page->refreshHeader->endRefreshing();
+                             // Only an accepted reply replaces the list; a failure leaves the rows shown.
+                             if (!success) return;
+                             if (orders.empty()) Tools::alertWithMessage("暂无售后数据");
+                             page->mutableArr = std::move(orders);
+                             page->tableView->reloadData();
+                           })));
 }
 
 int ServiceViewController::numberOfRowsInSection(ui::TableView&, int section) {

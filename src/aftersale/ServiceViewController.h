@@ -91,6 +91,7 @@ class ServiceViewController : public BaseViewController,
   std::shared_ptr<CustomerDetailsModel> itemAt(ui::IndexPath path) const;
   std::shared_ptr<ui::Button> bottomButton(double x, const char* title, void (ServiceViewController::*action)());
   fnd::Subscription detailsRequest_;  // the item tapped last: its form is the one that opens
+  fnd::Subscription listRequest_;     // the list asked for last: an earlier answer is not waited for
 };
 
 }  // namespace mall

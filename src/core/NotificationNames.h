@@ -32,6 +32,9 @@ inline constexpr const char* kSubmitGoodsSucceed = "submitGoodsSucceed";
 // Posted (object: the order number, std::string) once the store has cancelled an order of the
 // member, whether or not the page that asked is still shown.
 inline constexpr const char* kOrderCancelled = "orderCancelled";
+// Posted (no object, no user info) once the store has taken an after-sales application, whether or
+// not the form is still shown.
+inline constexpr const char* kAfterSaleApplied = "afterSaleApplied";
 
 // Posted (no object, no user information) on a WeChat payment response: error code 0, and any other.
 inline constexpr const char* kGotoSuccessPage = "gotoSuccessPage";

@@ -192,4 +192,51 @@ TEST_F(AftersaleFormTest, TheApplicationIsSentOnceAtATimeAndASuccessLeadsOnward)
   EXPECT_TRUE(top<mall::ServiceViewController>());
 }
 
+// Back on the after-sales list while the store has the application: what the store answers is
+// told there, and an accepted application has the list asked for again, as the item it offered
+// may have none left to apply for.
+TEST_F(AftersaleFormTest, AnApplicationAnsweredAfterTheFormWasLeftIsToldOnTheList) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::vector<std::string> toasts;
+    std::size_t listed;  // orders the list shows after the answer
+  };
+  const std::vector<Case> cases = {
+      {"accepted", R"({"success":1,"data":{"state":"S"}})", {"您的售后申请已提交，请等待审核"}, 1},
+      {"refused",
+       R"({"success":0,"message":"该商品没有可申请售后的数量"})",
+       {"该商品没有可申请售后的数量", "提交失败，稍后重试"},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto form = openForm();
+    pick(*form, std::nullopt);
+    fill(*form, "压缩机不工作");
+    StoreReply held;
+    held.body = c.reply;
+    held.held = true;
+    store.reply("POST", kAftersaleSubmitPath, held);
+    ui_.tap(form->submitBut);
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    nav_->popViewControllerAnimated(false);
+    std::weak_ptr<ServiceDetailsController> left = form;
+    form.reset();
+    ASSERT_TRUE(left.expired());
+    ASSERT_TRUE(top<mall::ServiceViewController>());
+    // The store's list once it has the application: the item has nothing left to apply for.
+    store.reply("GET", aftersale_fixture::kAftersaleListPath,
+                R"({"success":1,"data":[{"orderSn":"TM1","addTimeNum":"0","cOrderList":[
+                    {"orderSn":"TM1","cOrderSn":"A10001","effectiveNumber":"0","price":"1999"}]}]})");
+    auto list = top<mall::ServiceViewController>();
+    store.release();
+    ASSERT_TRUE(waitFor([&] { return posted().size() == c.toasts.size() && list->mutableArr.size() == c.listed; }));
+    ui_.settle();
+    EXPECT_EQ(posted(), c.toasts);
+    EXPECT_EQ(top<mall::ServiceViewController>(), list);
+    EXPECT_EQ(list->mutableArr.size(), c.listed);
+  }
+}
+
 }  // namespace aftersale_form_test

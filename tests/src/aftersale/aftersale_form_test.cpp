@@ -38,6 +38,7 @@ class AftersaleFormTest : public AftersaleTest {
     nav_ = ui::make<ui::NavigationController>(ui::make<ui::ViewController>());
     ui_.show(nav_);
     store.reply("GET", aftersale_fixture::kAftersaleListPath, R"({"success":1,"data":[]})");
+    clearToasts();  // an earlier form's would stand for the list's answer
     nav_->pushViewController(ui::make<mall::ServiceViewController>(), false);
     nav_->pushViewController(form, false);
     ui_.settle();

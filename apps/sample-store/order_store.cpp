@@ -604,11 +604,13 @@ void OrderStore::advanceLines(const std::string& where, const std::string& value
     complete.bind(3, orderSn);
     complete.exec();
   }
-  // Unpaid orders past their deadlines: cancelled as of the deadline.
-  SQLite::Statement overdue(*db_,
-                            "select mid, orderSn, couponSn, payDeadline from orders where orderStatus = 200 and paid = 0 "
-                            "and payDeadline > 0 and payDeadline <= ? and " +
-                                where);
+  // Unpaid orders past their deadlines: cancelled as of the deadline (an order paid on delivery
+  // has none to keep).
+  SQLite::Statement overdue(
+      *db_,
+      "select mid, orderSn, couponSn, payDeadline from orders where orderStatus = 200 and paid = 0 "
+      "and isCod = 0 and payDeadline > 0 and payDeadline <= ? and " +
+          where);
   overdue.bind(1, now);
   overdue.bind(2, value);
   std::vector<std::tuple<std::int64_t, std::string, std::string, std::int64_t>> due;
@@ -852,7 +854,9 @@ fnd::Value OrderStore::record(const Order& o, const std::string& imageBase, std:
     if (l.orderProductStatus == 2 || (delivery == 0 && l.orderProductStatus == 3)) delivery = l.orderProductStatus;
   }
   const OrderAmounts& a = o.amounts;
-  const bool due = !o.paid && o.orderStatus == 200;
+  // An order paid on delivery has nothing to pay online by a deadline (an older data folder may
+  // hold one placed with a flash sale's payment window).
+  const bool due = !o.paid && o.orderStatus == 200 && !o.isCod;
   const std::string left = std::to_string(due ? secondsLeft(o.payDeadline, now) : 0);
   // A presale order's deposit and balance; a balance may take one coupon until it is paid.
   fnd::Value presale = fnd::Value::object();

@@ -20,7 +20,8 @@
 // (orderType 2: the amount to pay is what is left after the deposit, its bonus and the discounts)
 // due by the presale's balance deadline; paying that confirms it, and it is a presale order with
 // both payments made again (orderType 1 with its final payment time; its amount both payments).
-// A flash-sale order (orderType 3) is to be paid within its payment window. An unpaid order whose
+// A flash-sale order (orderType 3) is to be paid within its payment window (one paid on delivery
+// has none). An unpaid order whose
 // deadline has passed is cancelled when the orders are next read, and what it used (a coupon,
 // gift-card payments) goes back, as with a cancellation by the member; a deposit already paid is
 // not returned.

@@ -236,8 +236,9 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
       order.paySeconds = shortestTerm(*lines, "presale", "depositSeconds");
       order.balanceSeconds = shortestTerm(*lines, "presale", "balanceSeconds");
     } else if (flashSaving > fnd::Money()) {
+      // Paid on delivery, it has no payment window.
       order.orderType = 3;
-      order.paySeconds = shortestTerm(*lines, "flashSale", "paySeconds");
+      if (paymentCode != "cod") order.paySeconds = shortestTerm(*lines, "flashSale", "paySeconds");
     }
     // A booking is for goods out of stock: it takes none.
     if (!booking) order.stockRegionId = address->regionId;

@@ -136,6 +136,26 @@ TEST_F(OrderKindsTest, AFlashSaleOrderIsPlacedAtTheSalePrice) {
   EXPECT_EQ(order["productList"][0]["price"], "2599.00");
 }
 
+// Paid on delivery, a flash-sale order has no payment window: no countdown, nothing cancelled at
+// the sale's deadline (nor for an order an older store placed with one).
+TEST_F(OrderKindsTest, AFlashSaleOrderPaidOnDeliveryHasNoPaymentCountdown) {
+  const std::string orderSn = place("5005", {{"paymentCode", "cod"}});
+  fnd::Value order = detail(orderSn);
+  EXPECT_EQ(order["orderType"], 3);
+  EXPECT_EQ(order["flashSaleAmount"], "390.00");
+  EXPECT_EQ(order["flashPaymentTime"], "0");
+  EXPECT_EQ(order["distancePaymentTime"], "0");
+  sample::openStoreDatabase(dataDir_ / sample::kStoreDatabaseName, 5000)
+      ->exec("update orders set payDeadline = " + std::to_string(seconds_ + 10) + " where orderSn = '" + orderSn + "'");
+  order = detail(orderSn);
+  EXPECT_EQ(order["flashPaymentTime"], "0");
+  EXPECT_EQ(order["distancePaymentTime"], "0");
+  seconds_ += 10;
+  EXPECT_EQ(detail(orderSn)["orderStatus"], "200");
+  seconds_ += sample::OrderTiming::kShipSeconds;
+  EXPECT_EQ(detail(orderSn)["orderStatus"], "201");
+}
+
 // Each kind's deadline passing: the unpaid order is cancelled and what it used comes back.
 TEST_F(OrderKindsTest, AnOrderUnpaidAtItsDeadlineIsCancelledAndGivesBackWhatItUsed) {
   const std::string fridges = unusedCoupon("限品类"), storeWide = unusedCoupon("全场通用");

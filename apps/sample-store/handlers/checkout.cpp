@@ -32,6 +32,7 @@ constexpr std::size_t kMaxOrderLines = 50;
 constexpr std::size_t kMaxRemarkBytes = 300;
 constexpr std::size_t kMaxInvoiceTitleBytes = 200;
 constexpr const char* kOutOfStock = "商品库存不足";
+constexpr std::int64_t kMaxCashOnDeliveryNumber = 2;
 // A full reduction of the sample store: 200 off an order of 5000 or more.
 const fnd::Money kFullReductionFrom = fnd::Money::fromCents(500000);
 const fnd::Money kFullReduction = fnd::Money::fromCents(20000);
@@ -93,6 +94,18 @@ fnd::Money depositOf(const std::vector<CheckoutLine>& lines) {
   fnd::Money deposit;
   for (const auto& line : lines) deposit += checkoutMoney(line.product->value("advance", fnd::Value())) * line.number;
   return deposit;
+}
+
+// The name of the first product of which more than two would be paid on delivery; none when
+// every product keeps within two.
+std::optional<std::string> overCashOnDeliveryLimit(const std::vector<CheckoutLine>& lines) {
+  for (const auto& line : lines) {
+    std::int64_t number = 0;
+    for (const auto& same : lines)
+      if (same.productId == line.productId) number += same.number;
+    if (number > kMaxCashOnDeliveryNumber) return line.product->value("productName", "");
+  }
+  return std::nullopt;
 }
 
 fnd::Money fullReductionOf(fnd::Money goods) { return goods >= kFullReductionFrom ? kFullReduction : fnd::Money(); }
@@ -200,6 +213,10 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     const std::string invoiceTitle = request.param("invoiceTitle");
     if (remark.size() > kMaxRemarkBytes || invoiceTitle.size() > kMaxInvoiceTitleBytes)
       return refusal("400", "参数错误");
+    // Cash on delivery takes at most two of a product (two lines of one product count together).
+    if (paymentCode == "cod")
+      if (auto name = overCashOnDeliveryLimit(*lines))
+        return refusal("400", "您选择了货到付款方式，" + *name + "商品不能多于2件");
     const bool booking = request.param("isBook") == "1";
     const auto address = defaultAddressOf(store, *mid);
     if (!address && !booking) return refusal("400", "请先设置收货人地址信息!");

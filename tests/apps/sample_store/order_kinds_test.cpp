@@ -156,6 +156,34 @@ TEST_F(OrderKindsTest, AFlashSaleOrderPaidOnDeliveryHasNoPaymentCountdown) {
   EXPECT_EQ(detail(orderSn)["orderStatus"], "201");
 }
 
+// Cash on delivery takes at most two of a product, however the lines are split; paid online, more
+// may be ordered.
+TEST_F(OrderKindsTest, CashOnDeliveryTakesAtMostTwoOfAProduct) {
+  // The name the order page gives the product.
+  const std::string name =
+      get("/api/app/100/order/pageInfo.json?productIds=5002&numbers=1", token_)["data"]["productList"][0].value(
+          "productName", "");
+  ASSERT_FALSE(name.empty());
+  struct Case {
+    std::string productIds, numbers, paymentCode;
+    bool placed;
+  };
+  for (const Case& c : std::vector<Case>{{"5002", "3", "cod", false},
+                                         {"5001,5002,5002", "1,2,1", "cod", false},
+                                         {"5002", "2", "cod", true},
+                                         {"5002", "3", "alipaymobile", true}}) {
+    const std::int64_t stock = store_->catalogue().stock(5002, "2446").value_or(-1);
+    const fnd::Value reply = call(
+        "POST", "/api/app/100/order/submitOrder.json", token_,
+        {{"paymentCode", c.paymentCode}, {"invoiceType", "0"}, {"productIds", c.productIds}, {"numbers", c.numbers}});
+    EXPECT_EQ(reply["success"], c.placed ? 1 : 0) << c.productIds << " " << c.numbers << " " << reply.dump();
+    if (!c.placed) {
+      EXPECT_EQ(reply["message"], "您选择了货到付款方式，" + name + "商品不能多于2件");
+      EXPECT_EQ(store_->catalogue().stock(5002, "2446"), stock) << "nothing taken";
+    }
+  }
+}
+
 // Each kind's deadline passing: the unpaid order is cancelled and what it used comes back.
 TEST_F(OrderKindsTest, AnOrderUnpaidAtItsDeadlineIsCancelledAndGivesBackWhatItUsed) {
   const std::string fridges = unusedCoupon("限品类"), storeWide = unusedCoupon("全场通用");

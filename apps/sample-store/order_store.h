@@ -152,7 +152,7 @@ struct NewOrder {
   int orderType = 0;     // 1 makes a presale order (depositAmount due first), 3 a flash-sale order
   std::string couponSn;  // the member's coupon the order uses, "" for none
   // The delivery district whose stock the goods take (given back when the order is cancelled);
-  // none for an order that takes none (a booking).
+  // none for an order that takes none (a booking of goods out of stock).
   std::optional<std::string> stockRegionId;
   // Presale: the deposit (at least 0.01) and its bonus, counted with the discounts.
   std::string depositAmount, depositBonus;
@@ -202,8 +202,8 @@ class OrderStore {
   using GiveBack = std::function<void(SQLite::Database&, std::int64_t mid, const std::string& orderSn,
                                       const std::string& couponSn)>;
   // What an order took from the stock, on `db` (for a GiveBack): each line's product and quantity
-  // and the district. Nothing for an order that took none (a booking, a sample, one placed
-  // before orders took stock).
+  // and the district. Nothing for an order that took none (a booking of goods out of stock, a
+  // sample, one placed before orders took stock).
   struct StockTaken {
     std::int64_t productId = 0, number = 0;
     std::string regionId;

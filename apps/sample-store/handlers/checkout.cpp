@@ -217,8 +217,15 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     if (paymentCode == "cod")
       if (auto name = overCashOnDeliveryLimit(*lines))
         return refusal("400", "您选择了货到付款方式，" + *name + "商品不能多于2件");
-    const bool booking = request.param("isBook") == "1";
     const auto address = defaultAddressOf(store, *mid);
+    // A booking is for goods the delivery district has run out of and that can be booked: it takes
+    // no stock (nor needs an address yet). Goods in stock, or that cannot be booked, are ordered as
+    // in any other order.
+    const bool booking =
+        request.param("isBook") == "1" && std::all_of(lines->begin(), lines->end(), [&](const auto& line) {
+          return line.product->value("canBook", 0) == 1 &&
+                 (!address || stockStatus(store, line, address->regionId) != "0");
+        });
     if (!address && !booking) return refusal("400", "请先设置收货人地址信息!");
     if (!booking)
       for (const auto& line : *lines)
@@ -257,7 +264,6 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
       order.orderType = 3;
       if (paymentCode != "cod") order.paySeconds = shortestTerm(*lines, "flashSale", "paySeconds");
     }
-    // A booking is for goods out of stock: it takes none.
     if (!booking) order.stockRegionId = address->regionId;
     order.amounts.flashSaleAmount = flashSaving.twoDecimals();
     order.amounts.freight = "0.00";

@@ -93,6 +93,40 @@ TEST_F(OrderStockTest, AnOrderTakesItsDistrictsStockAndACancellationGivesItBack)
   EXPECT_EQ(stock(5041, "370213"), 0);
 }
 
+// A booking is for goods the district has run out of and that can be booked (5041, none
+// anywhere): it takes no stock. Goods the district has are booked out of its stock, as any order
+// takes them, and goods that cannot be booked are not sold beyond the stock by a booking. Paid, a
+// booking ships on the same step as any paid order.
+TEST_F(OrderStockTest, ABookingTakesTheStockTheDistrictHas) {
+  struct Case {
+    std::string productId;
+    std::int64_t before, after;  // the stock in 即墨 (2446)
+    std::string errorCode;       // "" when the booking is placed
+  };
+  sample::openStoreDatabase(dataDir_ / sample::kStoreDatabaseName, 5000)
+      ->exec("insert into productStock (productId, regionId, quantity) values (5052, '2446', 3)");
+  std::vector<std::string> booked;
+  for (const Case& c : std::vector<Case>{{"5041", 0, 0, ""},         // bookable, none in stock
+                                         {"5052", 3, 2, ""},         // bookable, in stock here
+                                         {"5001", 20, 19, ""},       // in stock
+                                         {"5004", 0, 0, "1202"}}) {  // none in stock, not bookable
+    const std::int64_t id = std::stoll(c.productId);
+    ASSERT_EQ(stock(id), c.before) << c.productId;
+    const fnd::Value placed = submit(c.productId, "1", {{"isBook", "1"}});
+    EXPECT_EQ(placed.value("errorCode", ""), c.errorCode) << c.productId << " " << placed.dump();
+    EXPECT_EQ(stock(id), c.after) << c.productId;
+    if (c.errorCode.empty()) booked.push_back(placed["data"].value("orderSn", ""));
+  }
+  ASSERT_EQ(cancel(booked[1])["success"], 1);
+  EXPECT_EQ(stock(5052), 3);
+
+  ASSERT_TRUE(store_->payments().markPaid(booked[0], "alipay"));
+  ASSERT_TRUE(store_->payments().markPaid(booked[2], "alipay"));
+  seconds_ += sample::OrderTiming::kShipSeconds;
+  for (const std::string& orderSn : {booked[0], booked[2]})
+    EXPECT_EQ(sample::OrderStore::of(*store_).order(orderSn)->lines.at(0).orderProductStatus, 3) << orderSn;
+}
+
 // A flash-sale order (5005: 29 in 即墨, 15 minutes to pay) and a presale order (5130: 5, a day to
 // pay the deposit, three for the balance) draw on the same stock; unpaid past their deadlines,
 // they give it back.

@@ -210,23 +210,41 @@ AftersaleStore::Outcome AftersaleStore::apply(std::int64_t mid, const Order& ord
   return {repairSn, ""};
 }
 
-void AftersaleStore::advance(std::int64_t mid) {
+void AftersaleStore::advanceAll() {
+  std::lock_guard lock(mu_);
+  advance(std::nullopt);
+}
+
+void AftersaleStore::advance(std::optional<std::int64_t> mid) {
   const std::int64_t now = now_();
+  const std::int64_t who = mid.value_or(-1);
+  // The applications of the member (of every member for -1) in a state whose next step, `after`
+  // seconds from their making, is due.
+  const std::string dueWhere = " where (? < 0 or mid = ?) and status = ? and addTime + ? <= ?";
+  const auto bindDue = [&](SQLite::Statement& q, int first, const char* status, std::int64_t after) {
+    q.bind(first, who);
+    q.bind(first + 1, who);
+    q.bind(first + 2, status);
+    q.bind(first + 3, after);
+    q.bind(first + 4, now);
+  };
+  // Most calls find nothing due: they take no write lock.
+  SQLite::Statement pending(*db_, "select 1 from repairs" + dueWhere + " union all select 1 from repairs" + dueWhere);
+  bindDue(pending, 1, "已申请", handleSeconds_);
+  bindDue(pending, 6, "处理中", finishSeconds_);
+  if (!pending.executeStep()) return;
+  pending.reset();
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
   SQLite::Statement handle(*db_,
                            "update repairs set status = '处理中', handleTime = addTime + ?, "
-                           "handleRemark = '已收到您的申请，正在审核' where mid = ? and status = '已申请' and addTime + ? <= ?");
+                           "handleRemark = '已收到您的申请，正在审核'" +
+                               dueWhere);
   handle.bind(1, handleSeconds_);
-  handle.bind(2, mid);
-  handle.bind(3, handleSeconds_);
-  handle.bind(4, now);
+  bindDue(handle, 2, "已申请", handleSeconds_);
   handle.exec();
-  SQLite::Statement due(*db_,
-                        "select id, addTime, description, count, price, refundDue, orderSn, cOrderSn from repairs "
-                        "where mid = ? and status = '处理中' and addTime + ? <= ?");
-  due.bind(1, mid);
-  due.bind(2, finishSeconds_);
-  due.bind(3, now);
+  SQLite::Statement due(
+      *db_, "select id, addTime, description, count, price, refundDue, orderSn, cOrderSn from repairs" + dueWhere);
+  bindDue(due, 1, "处理中", finishSeconds_);
   SQLite::Statement decide(*db_,
                            "update repairs set status = ?, finishTime = ?, refundAmount = ?, paymentTime = ?, "
                            "handleRemark = ? where id = ?");

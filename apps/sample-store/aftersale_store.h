@@ -12,8 +12,9 @@
 // ("已拒绝") when its description is shorter than kMinDescription characters, else finished
 // ("已完成") with the refund of what the member paid for the quantity (refundFor), the quantity
 // going back to the stock of the district the order took it from. The steps are taken when the
-// member's applications or items are next read, or an application is made. Safe to use from the
-// server's threads: one connection behind a lock.
+// member's applications or items are next read, or an application is made, and those of every
+// member when a stock figure is read (advanceAll). Safe to use from the server's threads: one
+// connection behind a lock.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -86,9 +87,14 @@ class AftersaleStore {
 
   static const std::vector<std::string>& reasons();
 
+  // Takes the steps that are due of every member's applications (a finished return puts its goods
+  // back in stock, which every shopper sees); nothing is written when none is due.
+  void advanceAll();
+
  private:
   std::int64_t openQuantity(const Order& order, const Item& item);
-  void advance(std::int64_t mid);
+  // Takes the steps that are due of the member's applications, or of every member's.
+  void advance(std::optional<std::int64_t> mid);
   std::function<std::int64_t()> now_;
   std::int64_t handleSeconds_ = kHandleSeconds;
   std::int64_t finishSeconds_ = kFinishSeconds;

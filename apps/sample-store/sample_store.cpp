@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "foundation/log.h"
+#include "aftersale_store.h"
 #include "catalogue_store.h"
 #include "coupon_store.h"
 #include "giftcard_store.h"
@@ -92,6 +93,9 @@ CatalogueStore& Store::catalogue() {
   std::call_once(catalogueOpened_, [this] {
     catalogue_ = std::make_unique<CatalogueStore>(dataDir_ / kStoreDatabaseName,
                                                   [this] { return readData("catalogue/products.json"); });
+    // A return the store has decided puts its goods back in stock when it is due, whether or not
+    // the member has looked at the application since: every shopper sees the stock.
+    catalogue_->setStockReturns([this] { AftersaleStore::of(*this).advanceAll(); });
   });
   return *catalogue_;
 }

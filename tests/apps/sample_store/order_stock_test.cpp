@@ -184,6 +184,31 @@ TEST_F(OrderStockTest, AFinishedReturnGivesTheQuantityReturnedBack) {
   EXPECT_EQ(stock(5001), 19);
 }
 
+// The goods of a return the store has finished are back in stock for every shopper when it is
+// due, whether or not the member has looked at the application since.
+TEST_F(OrderStockTest, AFinishedReturnsGoodsAreBackInStockUnlookedAt) {
+  const std::string orderSn = place("5001", "20");
+  ASSERT_TRUE(store_->payments().markPaid(orderSn, "alipay"));
+  ASSERT_EQ(hasStock("5001"), "0");
+  const fnd::Value applied = call("POST", "/api/app/100/order/submitOrderRepairs.json", token_,
+                                  {{"cOrderSn", orderSn + "01"},
+                                   {"count", "1"},
+                                   {"description", "不想要了，包装未拆"},
+                                   {"reason", "七天无理由退货"},
+                                   {"typeActual", "1"}});
+  ASSERT_EQ(applied["success"], 1) << applied.dump();
+  seconds_ += sample::AftersaleStore::kFinishSeconds - 1;
+  EXPECT_EQ(hasStock("5001"), "0");
+  seconds_ += 1;
+  EXPECT_EQ(hasStock("5001"), "1");
+  EXPECT_EQ(stockStatus("5001", "1"), "0");
+  place("5001", "1");
+  EXPECT_EQ(stock(5001), 0) << "given back once";
+  const fnd::Value progress = get("/api/app/100/order/getRefundInfo.json", token_)["data"];
+  EXPECT_EQ(progress[0].value("repairsStatus", ""), "已完成");
+  EXPECT_EQ(stock(5001), 0);
+}
+
 // Two stores on the same data folder (as two store programs would be), each asked at once for the
 // last item of 5032 in 即墨: one order is placed, the other refused, round after round.
 TEST_F(OrderStockTest, OfTwoOrdersAtOnceForTheLastItemOneIsPlaced) {

@@ -111,7 +111,9 @@ TEST_F(WebImageTest, ALoadEndsWithItsViewOrItsNextAddress) {
   picture("/p/next.png", 20, 20);
   auto v = view();
   v->setImageWithURL(store.url("/p/slow.png"));
-  ASSERT_TRUE(waitFor([&] { return store.count() == 1; }));  // the slow one is on its way
+  // The slow one is on its way: the store has the request and holds its answer (the loop does
+  // not run meanwhile, so the answer cannot have been taken in yet).
+  ASSERT_TRUE(pollFor([&] { return store.count() == 1; }));
   v->setImageWithURL(store.url("/p/next.png"));
   ASSERT_TRUE(waitFor([&] { return v->image() != nullptr; }));
   EXPECT_EQ(v->renderText(), "next.png 20×20");
@@ -122,7 +124,7 @@ TEST_F(WebImageTest, ALoadEndsWithItsViewOrItsNextAddress) {
 
   auto gone = view();
   gone->setImageWithURL(store.url("/p/slow.png"));
-  ASSERT_TRUE(waitFor([&] { return store.count() == 3; }));
+  ASSERT_TRUE(pollFor([&] { return store.count() == 3; }));
   EXPECT_EQ(manager().loadsInFlight(), 1u);
   gone.reset();
   EXPECT_EQ(manager().loadsInFlight(), 0u);

@@ -130,7 +130,7 @@ TEST_F(FavouritesTest, AFavouriteChangedOnAProductPageLeftMeanwhileIsFetchedAgai
   before.delaySeconds = 0.5;
   store.reply("POST", kListPath, before);
   screen->refreshHeader->beginRefreshing();
-  ASSERT_TRUE(waitFor([&] { return store.count("POST", kListPath) == 2; }));
+  ASSERT_TRUE(pollFor([&] { return store.count("POST", kListPath) == 2; }));
   store.reply("POST", kListPath, page(2, 2));
   fnd::NotificationCenter::defaultCenter().post(mall::kFavouritesChanged);
   ASSERT_TRUE(waitFor([&] { return !screen->refreshHeader->isRefreshing() && rows() == 2; }));

@@ -143,7 +143,7 @@ TEST_F(ReviewsPageTest, AFirstPageForATabNoLongerShownFillsThatTabOnly) {
   store.reply("GET", kListPath, slow);
   const auto asked = listRequests();
   page->refreshHeader->beginRefreshing();
-  ASSERT_TRUE(waitFor([&] { return listRequests() == asked + 1; }));
+  ASSERT_TRUE(pollFor([&] { return listRequests() == asked + 1; }));
   chooseTab(1);
   ui_.settle();
   ui_.scrollTo(*page->categoryTable, {0, 120});

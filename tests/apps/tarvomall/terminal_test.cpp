@@ -1308,9 +1308,11 @@ TEST_F(Terminal, AtATerminalTheScreenFollowsRepliesAndTheLinesTypedAreKept) {
     ASSERT_NE(member, npos) << terminal.output().substr(tapped);
     EXPECT_LT(loginPage, member) << terminal.output().substr(tapped);
     ASSERT_TRUE(command("een", "== 我的 ==")) << terminal.output().substr(tapped);
-    EXPECT_EQ(terminal.output().find("unknown command", tapped), npos) << terminal.output().substr(tapped);
     // Tab completes a command's name.
     ASSERT_TRUE(command("hel\t", "  doubletap N")) << terminal.output();
+    // Looked at once the help typed after it has printed: the Mine tab awaited above may be one
+    // that a reply printed before the finished line was run.
+    EXPECT_EQ(terminal.output().find("unknown command", tapped), npos) << terminal.output().substr(tapped);
     terminal.type("quit\r");
     EXPECT_EQ(terminal.waitForExit(kReply), 0) << terminal.output();
   }
@@ -1347,17 +1349,27 @@ TEST_F(Terminal, AtATerminalTheNumbersShownAreTheOnesTapped) {
   ASSERT_TRUE(terminal.started());
   constexpr double kReply = kTerminalReplySeconds;
   constexpr auto npos = std::string::npos;
-  // Where the output of the command typed last begins.
-  std::size_t typed = 0;
-  auto command = [&](const std::string& line, const std::string& shows) {
-    typed = terminal.output().size();
-    return typeLine(terminal, line, shows);
+  // Where the screen holding the text the test waited for last begins: at the prompt's line above
+  // it (the command's own line, or the prompt a screen printed by itself clears; no line of a
+  // screen starts with the prompt).
+  std::size_t screen = 0;
+  auto shown = [&](std::string::size_type at) {
+    if (at == npos) return at;
+    const auto prompt = terminal.output().rfind("\n> ", at);
+    screen = prompt == npos ? 0 : prompt;
+    return at;
   };
-  // The number printed last beside the element whose line holds `text`, once a screen printed
-  // since the last command shows it (a screen arrives in pieces: what a command waited for may
-  // stand above the element, whose line from an older screen may carry another number).
+  auto command = [&](const std::string& line, const std::string& shows) {
+    const auto from = terminal.output().size();
+    terminal.type(line + "\r");
+    return shown(terminal.waitFor(shows, kReply, from)) != npos;
+  };
+  // The number printed last beside the element whose line holds `text`, on the screen that showed
+  // what the test waited for last or on one printed since. A screen arrives line by line, and the
+  // numbers change as a page fills: the element's line of an older screen, with another number,
+  // may still be the last one read while the screen awaited is being printed.
   auto numberOf = [&](std::string_view text) {
-    if (terminal.waitFor(text, kReply, typed) == npos) return std::string("?");
+    if (terminal.waitFor(text, kReply, screen) == npos) return std::string("?");
     const std::string& out = terminal.output();
     const auto at = out.rfind(text);
     const auto open = out.rfind('[', at);
@@ -1370,9 +1382,8 @@ TEST_F(Terminal, AtATerminalTheNumbersShownAreTheOnesTapped) {
   auto from = terminal.output().size();
   ASSERT_TRUE(command("type " + numberOf("TextField placeholder \"搜索家电产品\"") + " 冰箱", "did not start editing"))
       << terminal.output().substr(from);
-  const auto searchPage = terminal.waitFor("== 搜索页面 ==", kReply, from);
+  const auto searchPage = shown(terminal.waitFor("== 搜索页面 ==", kReply, from));
   ASSERT_NE(searchPage, npos) << terminal.output().substr(from);
-  ASSERT_NE(terminal.waitFor("TextField placeholder \"搜索家电产品\"", kReply, searchPage), npos);
 
   // A keyword typed while the store is held: its suggestions arrive during a wait that then fails.
   Held held(store->pid());
@@ -1384,7 +1395,7 @@ TEST_F(Terminal, AtATerminalTheNumbersShownAreTheOnesTapped) {
   ASSERT_TRUE(held.resume());
   const auto failed = terminal.waitFor("\"NOPE\" was not on the screen within 5 s", kReply, from);
   ASSERT_NE(failed, npos) << terminal.output().substr(from);
-  ASSERT_NE(terminal.waitFor("约47条", kReply, failed), npos) << terminal.output().substr(from);
+  ASSERT_NE(shown(terminal.waitFor("约47条", kReply, failed)), npos) << terminal.output().substr(from);
   // One tap on "取消" leaves the one search page.
   ASSERT_TRUE(command("tap " + numberOf("Button \"取消\""), "== 首页 ==")) << terminal.output().substr(from);
   ASSERT_TRUE(command("tap " + numberOf("Label \"三门冰箱 BCD-216\""), "Label \"有货\"")) << terminal.output().substr(from);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "account/CollectProductsViewController.h"
+#include "foundation/http_client.h"
 #include "core/NotificationNames.h"
 #include "client_support/session_fixture.h"
 #include "search/ProductListTableViewCell.h"
@@ -136,10 +137,15 @@ TEST_F(FavouritesTest, AFavouriteChangedOnAProductPageLeftMeanwhileIsFetchedAgai
   ASSERT_TRUE(waitFor([&] { return !screen->refreshHeader->isRefreshing() && rows() == 2; }));
   EXPECT_FALSE(waitFor([&] { return rows() != 2; }, 0.8));
   EXPECT_EQ(store.count("POST", kListPath), 3u);
-  // Under another page nothing is fetched: coming back fetches the list anyway.
+  // Under another page nothing is fetched: coming back fetches the list anyway, once. (A fetch
+  // made under the other page is counted once every request has ended, however long it took.)
   ui_.push<ui::ViewController>();
   fnd::NotificationCenter::defaultCenter().post(mall::kFavouritesChanged);
   EXPECT_FALSE(waitFor([&] { return store.count("POST", kListPath) > 3; }, 0.3));
+  ui_.navigation()->popViewControllerAnimated(false);
+  ASSERT_TRUE(
+      waitFor([&] { return !screen->refreshHeader->isRefreshing() && fnd::HttpClient::shared().inFlight() == 0; }));
+  EXPECT_EQ(store.count("POST", kListPath), 4u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/application.h"
+#include "ui/controls.h"
 
 namespace ui {
 
@@ -57,10 +58,12 @@ void visit(View& v, const AffineTransform& toWindow, const Rect& clip, double al
   if (!v.clipsToBounds() || onScreen) {
     const auto& subviews = v.subviews();
     for (std::size_t i = 0; i < subviews.size(); ++i) {
-      // The next sibling is read once this one's subtree is done: ask for it now.
+      // The next sibling is read once this one's subtree is done: ask for it now, with what the
+      // commonest kinds add to a view (a label's text, a button's titles).
       if (i + 1 < subviews.size()) {
+        constexpr std::size_t kRead = std::max(sizeof(Label), sizeof(Button));
         const char* next = reinterpret_cast<const char*>(subviews[i + 1].get());
-        for (std::size_t at = 0; at < sizeof(View); at += 64) __builtin_prefetch(next + at);
+        for (std::size_t at = 0; at < kRead; at += 64) __builtin_prefetch(next + at);
       }
       View& s = *subviews[i];
       if (v.rendersSubview(s))

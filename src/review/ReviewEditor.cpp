@@ -11,6 +11,7 @@
 #include "foundation/text.h"
 #include "kit/ColorExtensions.h"
 #include "kit/MoreMenuToggle.h"
+#include "kit/NavigationExtensions.h"
 #include "kit/PhotoBrowser.h"
 #include "kit/Tools.h"
 #include "network/NetWorkTools.h"
@@ -321,7 +322,8 @@ void ReviewEditor::postImage(const fnd::Value& fields) {
   const std::string transportFailure = transportFailureText();
   std::weak_ptr<ReviewEditor> weak = self<ReviewEditor>();
   // Not cancelled with the page: the toast is shown and the opener told whether or not the page
-  // is still there.
+  // is still there. The page closes while it is the page shown; under a page opened from it
+  // meanwhile it stays.
   UploadImageTools::startMultiPartUploadTaskWithURL(
       ServerEnvironment::apiUrl(uploadPath()), imageArray, "files", fields, 0.5,
       [weak, told = block, position = indexPath](const fnd::Value& reply) {
@@ -329,8 +331,7 @@ void ReviewEditor::postImage(const fnd::Value& fields) {
         if (page) sdk::ProgressHUD::hideAllHUDsForView(*page->view(), true);
         if (reply.is_object() && fnd::boolValue(reply.value("success", fnd::Value()))) {
           reviewToast("提交评论成功!");
-          if (page)
-            if (auto* navigation = page->navigationController()) navigation->popViewControllerAnimated(true);
+          if (page && isTopOfNavigation(*page)) page->navigationController()->popViewControllerAnimated(true);
           if (told) told(position);
           return;
         }

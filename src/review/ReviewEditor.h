@@ -5,9 +5,9 @@
 // upload of the text fields with the photos.
 //
 // Opened by its route (ReviewRoute) with the sub-order, the item's index path and a block; after a
-// successful upload the page pops and calls the block with the index path. Upload replies hold the
-// page weakly: when the page has gone, the toast shows and the block is called all the same, so
-// that the order list marks the item reviewed.
+// successful upload the page pops while it is the top page and calls the block with the index
+// path. Upload replies hold the page weakly: when the page has gone, the toast shows and the block
+// is called all the same, so that the order list marks the item reviewed.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -276,6 +276,29 @@ TEST_F(ReviewPagesTest, AnUploadAnsweredAfterThePageHasGoneShowsTheToastAndTells
   EXPECT_EQ(ui_.top(), below.get());
 }
 
+// The person went on from the page (its more menu) while the store had the review: the page opened
+// since stays on top, and the opener is told.
+TEST_F(ReviewPagesTest, AnUploadAnsweredUnderAPageOpenedSinceLeavesThatPageOnTop) {
+  StoreReply held;
+  held.body = R"({"success":true})";
+  held.held = true;
+  store.reply("POST", kPostPath, held);
+  auto page = openComposer();
+  ui_.type(page->textView, "好");
+  ui_.tap("提交评价");
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  auto above = ui_.push<ui::ViewController>();
+  store.release();
+  ASSERT_TRUE(waitFor([&] { return !done.empty(); }));
+  ui_.settle();
+  EXPECT_EQ(toasts().back(), "提交评论成功!");
+  EXPECT_EQ(done, std::vector<ui::IndexPath>{(ui::IndexPath{1, 2})});
+  EXPECT_EQ(ui_.top(), above.get());
+  const auto stack = ui_.navigation()->viewControllers();
+  ASSERT_GE(stack.size(), 2u);
+  EXPECT_EQ(stack[stack.size() - 2].get(), page.get());
+}
+
 TEST_F(ReviewPagesTest, TextIsCutAtTheLastWholeCharacterWithinThreeHundred) {
   auto page = openComposer();
   ui_.type(page->textView, std::string(299, 'a') + "😀b");

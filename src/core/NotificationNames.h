@@ -35,6 +35,9 @@ inline constexpr const char* kOrderCancelled = "orderCancelled";
 // Posted (no object, no user info) once the store has taken an after-sales application, whether or
 // not the form is still shown.
 inline constexpr const char* kAfterSaleApplied = "afterSaleApplied";
+// Posted (object: the sub-order number, std::string; user info "append": bool, true for a follow-up
+// review) once the store has taken a review of an ordered item, whether or not its page is still shown.
+inline constexpr const char* kGoodsReviewed = "goodsReviewed";
 
 // Posted (no object, no user information) on a WeChat payment response: error code 0, and any other.
 inline constexpr const char* kGotoSuccessPage = "gotoSuccessPage";

@@ -86,6 +86,12 @@ void OrderListCtr::loadUI() {
   observe(kOrderCancelled, fnd::weakly(self<OrderListCtr>(), [](auto page, const fnd::Notification& note) {
             if (const auto* orderSn = std::any_cast<std::string>(&note.object)) page->markCancelled(*orderSn);
           }));
+  // An item the store took a review of, from whichever list opened the review page: a list opened
+  // while the upload was on its way still offers the review.
+  observe(kGoodsReviewed, fnd::weakly(self<OrderListCtr>(), [](auto page, const fnd::Notification& note) {
+            const auto* cOrderSn = std::any_cast<std::string>(&note.object);
+            if (cOrderSn) page->markReviewed(*cOrderSn, note.userInfo.get<bool>("append").value_or(false));
+          }));
 }
 
 void OrderListCtr::tloadData() {
@@ -295,6 +301,31 @@ void OrderListCtr::markCancelled(const std::string& orderSn) {
       if (goods.is_object()) goods["orderProductStatus"] = "0";
   cancelled->orderStatus = "202";
   redrawOrder(cancelled);
+}
+
+void OrderListCtr::markReviewed(const std::string& cOrderSn, bool append) {
+  if (!orderListData) return;
+  auto& list = orderListData->data;
+  for (std::size_t s = 0; s < list.size(); ++s) {
+    auto& items = list[s]->productList;
+    if (!items.is_array()) continue;
+    for (std::size_t r = 0; r < items.size(); ++r) {
+      if (fnd::textForm(items[r], "cOrderSn") != cOrderSn) continue;
+      // Only an item that still offers the review just taken: the list may have loaded it since.
+      if (goodsStateOf(items[r]) != (append ? 5 : 4)) return;
+      if (append || butType == 0) {
+        items[r]["orderProductStatus"] = 6;
+        aTableView->reloadRowsAtIndexPaths({ui::IndexPath{static_cast<int>(s), static_cast<int>(r)}},
+                                           ui::TableViewRowAnimation::None);
+        return;
+      }
+      items.erase(r);
+      if (items.empty()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(s));
+      if (list.empty()) showNoOrderView();
+      else aTableView->reloadData();
+      return;
+    }
+  }
 }
 
 void OrderListCtr::redrawOrder(const std::shared_ptr<OrderData>& order) {
@@ -564,28 +595,8 @@ void OrderListCtr::goToComment(int section, int row, bool append) {
   if (!goods) return;
   const std::string cOrderSn = fnd::textForm(*goods, "cOrderSn");
   // The page reports a submitted review; the item is found again by its sub-order number.
-  OrderPositionBlock block = fnd::weakly(self<OrderListCtr>(), [cOrderSn, append](auto self, ui::IndexPath) {
-    if (!self->orderListData) return;
-    auto& list = self->orderListData->data;
-    for (std::size_t s = 0; s < list.size(); ++s) {
-      auto& items = list[s]->productList;
-      if (!items.is_array()) continue;
-      for (std::size_t r = 0; r < items.size(); ++r) {
-        if (fnd::textForm(items[r], "cOrderSn") != cOrderSn) continue;
-        if (append || self->butType == 0) {
-          items[r]["orderProductStatus"] = 6;
-          self->aTableView->reloadRowsAtIndexPaths({ui::IndexPath{static_cast<int>(s), static_cast<int>(r)}},
-                                                   ui::TableViewRowAnimation::None);
-          return;
-        }
-        items.erase(r);
-        if (items.empty()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(s));
-        if (list.empty()) self->showNoOrderView();
-        else self->aTableView->reloadData();
-        return;
-      }
-    }
-  });
+  OrderPositionBlock block = fnd::weakly(
+      self<OrderListCtr>(), [cOrderSn, append](auto self, ui::IndexPath) { self->markReviewed(cOrderSn, append); });
   mall::open(*this, ReviewRoute{cOrderSn, ui::IndexPath{section, row}, block, append});
 }
 

@@ -101,6 +101,10 @@ class OrderListCtr : public BaseTableCtr, public OrderFooterViewDelegat, public 
   std::shared_ptr<OrderData> findOrder(const std::string& orderSn) const;
   // Shows the order of that number cancelled (its goods lines and its state), if the list has it.
   void markCancelled(const std::string& orderSn);
+  // Shows the goods line of that sub-order reviewed, if the list has it still offering that review:
+  // "已评价" on the all-orders tab and after a follow-up, else the line (and an order left without
+  // lines) leaves the list.
+  void markReviewed(const std::string& cOrderSn, bool append);
   // Redraws the section of the order (one of orderListData's).
   void redrawOrder(const std::shared_ptr<OrderData>& order);
   void addGoodsToCart(int index, int count, const fnd::Value& goods);

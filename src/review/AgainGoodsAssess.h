@@ -42,6 +42,7 @@ class AgainGoodsAssess : public ReviewEditor {
   std::string loadFailureText() const override { return "请求上次评论数据失败数据失败!"; }
   std::string uploadPath() const override { return "member/comments/updateAppendComments.json"; }
   std::string transportFailureText() const override { return "提交评论失败"; }
+  bool appendsReview() const override { return true; }
   void editAreaDidResize() override;
 };
 

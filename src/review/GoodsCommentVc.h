@@ -30,6 +30,7 @@ class GoodsCommentVc : public ReviewEditor {
   std::string loadFailureText() const override { return "请求数据失败!"; }
   std::string uploadPath() const override { return "member/comments/insertEltItemComment.json"; }
   std::string transportFailureText() const override { return "提交评论失败!"; }
+  bool appendsReview() const override { return false; }
   void editAreaDidResize() override;
 };
 

@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "core/NSObject_ABJsonConverter.h"
+#include "core/NotificationNames.h"
 #include "foundation/lifetime.h"
 #include "foundation/log.h"
+#include "foundation/notification_center.h"
 #include "foundation/numbers.h"
 #include "foundation/run_loop.h"
 #include "foundation/text.h"
@@ -321,17 +323,18 @@ void ReviewEditor::postImage(const fnd::Value& fields) {
   postPayBtn->setUserInteractionEnabled(false);
   const std::string transportFailure = transportFailureText();
   std::weak_ptr<ReviewEditor> weak = self<ReviewEditor>();
-  // Not cancelled with the page: the toast is shown and the opener told whether or not the page
-  // is still there. The page closes while it is the page shown; under a page opened from it
-  // meanwhile it stays.
+  // Not cancelled with the page: the toast is shown, and the opener and every order list told,
+  // whether or not the page is still there. The page closes while it is the page shown; under a
+  // page opened from it meanwhile it stays.
   UploadImageTools::startMultiPartUploadTaskWithURL(
       ServerEnvironment::apiUrl(uploadPath()), imageArray, "files", fields, 0.5,
-      [weak, told = block, position = indexPath](const fnd::Value& reply) {
+      [weak, sn = cOrderSn, append = appendsReview(), told = block, position = indexPath](const fnd::Value& reply) {
         auto page = weak.lock();
         if (page) sdk::ProgressHUD::hideAllHUDsForView(*page->view(), true);
         if (reply.is_object() && fnd::boolValue(reply.value("success", fnd::Value()))) {
           reviewToast("提交评论成功!");
           if (page && isTopOfNavigation(*page)) page->navigationController()->popViewControllerAnimated(true);
+          fnd::NotificationCenter::defaultCenter().post(kGoodsReviewed, sn, fnd::AnyMap{{"append", append}});
           if (told) told(position);
           return;
         }

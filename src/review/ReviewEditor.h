@@ -5,9 +5,9 @@
 // upload of the text fields with the photos.
 //
 // Opened by its route (ReviewRoute) with the sub-order, the item's index path and a block; after a
-// successful upload the page pops while it is the top page and calls the block with the index
-// path. Upload replies hold the page weakly: when the page has gone, the toast shows and the block
-// is called all the same, so that the order list marks the item reviewed.
+// successful upload the page pops while it is the top page, posts that the item was reviewed (every
+// order list shown marks it) and calls the block with the index path. Upload replies hold the page
+// weakly: when the page has gone, the toast shows and the review is told all the same.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -96,6 +96,8 @@ class ReviewEditor : public BaseViewController,
   virtual std::string uploadPath() const = 0;
   // The toast of an upload that got no reply.
   virtual std::string transportFailureText() const = 0;
+  // The follow-up page; false for the first review.
+  virtual bool appendsReview() const = 0;
   // Called after the grid changed the edit area's height: move what lies below it.
   virtual void editAreaDidResize() {}
   // The text view, its placeholder and the add tile inside `editv`, the text view at `textTop`.

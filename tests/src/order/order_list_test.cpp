@@ -1,5 +1,6 @@
 // The order list screen against the loopback store: paging per tab with an out-of-date reply
-// dropped, cancelling (also across a refresh), the pay hand-over and buying again.
+// dropped, cancelling (also across a refresh), reviews taken late, the pay hand-over and buying
+// again.
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "client_support/session_fixture.h"
 #include "foundation/http_client.h"
 #include "order/OrderListCtr.h"
+#include "review/ReviewEditor.h"
 #include "ui/navigation.h"
 
 namespace order_list_test {
@@ -59,10 +61,12 @@ class OrderListTest : public SessionTest {
     screen = ui_.push<OrderListCtr>();
     settle();
   }
-  // Waits until no page is on its way.
-  void settle() {
-    ASSERT_TRUE(waitFor(
-        [&] { return !screen->refreshHeader->isRefreshing() && fnd::HttpClient::shared().inFlight() == 0; }));
+  // Waits until no page is on its way, and no other request unless `others` may stay out (a reply
+  // the store holds).
+  void settle(bool others = false) {
+    ASSERT_TRUE(waitFor([&] {
+      return !screen->refreshHeader->isRefreshing() && (others || fnd::HttpClient::shared().inFlight() == 0);
+    }));
     advance(1);  // the loading cover's fade
     ui_.settle();
   }
@@ -242,6 +246,76 @@ TEST_F(OrderListTest, ACancellationAnsweredAfterTheListWasLeftIsToldAndShownInTh
     EXPECT_EQ(posted(), std::vector<std::string>{c.toast});
     EXPECT_TRUE(ui_.exists(c.state));
     EXPECT_EQ(ui_.exists("去支付"), std::string(c.state) == "待付款");
+    ui_.navigation()->popViewControllerAnimated(false);
+    screen.reset();
+  }
+}
+
+// The person left the review page and the list while the store had the review, and opened the list
+// again, loaded before the store answered: the list shown no longer offers the review just taken.
+// A list loaded after the store took it shows what the store said.
+TEST_F(OrderListTest, AReviewAnsweredAfterTheListWasLeftShowsInTheListOpenedSince) {
+  store.reply("GET", "/api/app/100/member/comments/leave_a_comment.json",
+              R"({"success":true,"data":{"productName":"冰箱0","price":"1999","number":"1","addTime":"1502763630"}})");
+  store.reply("GET", "/api/app/100/member/comments/append_comments.json",
+              R"({"success":true,"data":{"productName":"冰箱0","price":"1999","number":"1","commentId":"77",)"
+              R"("content":"不错","star":"5","createTime":"2017-08-15 10:20:30"}})");
+  struct Case {
+    const char* name;
+    int before;          // the item's state in the list the review was written from
+    const char* action;  // its button there
+    bool append;
+    int tab;              // of the list opened since
+    int loaded;           // the item's state in that list
+    const char* offered;  // the button it shows there before the answer
+    const char* after;    // what it shows after
+    bool stillOffered;
+  };
+  const std::vector<Case> cases = {
+      {"review", 4, "评价", false, 0, 4, "评价", "已评价", false},
+      {"follow-up", 5, "追评", true, 0, 5, "追评", "已评价", false},
+      {"review, 待评价 tab", 4, "评价", false, 4, 4, "评价", "您还没有相关的订单", false},
+      {"review, list loaded after it was taken", 4, "评价", false, 0, 5, "追评", "可追评", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM1", "201", "101", c.before)})));
+    open();
+    ui_.tap(c.action);
+    auto editor = std::dynamic_pointer_cast<mall::ReviewEditor>(ui_.navigation()->topViewController());
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(waitFor([&] { return editor->goodCommentModel != nullptr; }));
+    ui_.settle();
+    ui_.type(editor->textView, "很好用");
+    StoreReply held;
+    held.body = R"({"success":true})";
+    held.held = true;
+    store.reply("POST",
+                c.append ? "/api/app/100/member/comments/updateAppendComments.json"
+                         : "/api/app/100/member/comments/insertEltItemComment.json",
+                held);
+    clearToasts();
+    ui_.tap("提交评价");
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    ui_.navigation()->popViewControllerAnimated(false);
+    ui_.navigation()->popViewControllerAnimated(false);
+    std::weak_ptr<OrderListCtr> left = screen;
+    editor.reset();
+    screen.reset();
+    ASSERT_TRUE(left.expired());
+    store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM1", "201", "101", c.loaded)})));
+    screen = ui_.push<OrderListCtr>();
+    settle(true);
+    if (c.tab != 0) {
+      screen->selecterType(c.tab);
+      settle(true);
+    }
+    ASSERT_TRUE(ui_.exists(c.offered));
+    store.release();
+    ASSERT_TRUE(waitFor([&] { return posted() == std::vector<std::string>{"提交评论成功!"}; }));
+    settle();
+    EXPECT_EQ(ui_.exists(c.offered), c.stillOffered);
+    EXPECT_TRUE(ui_.exists(c.after));
     ui_.navigation()->popViewControllerAnimated(false);
     screen.reset();
   }

@@ -286,7 +286,7 @@ std::vector<std::int64_t> CatalogueStore::searchProducts(const std::string& keyw
 std::optional<std::int64_t> CatalogueStore::stock(std::int64_t productId, const std::string& regionId) {
   const fnd::Value* p = product(productId);
   if (!p) return std::nullopt;
-  if (stockReturns_) stockReturns_();
+  if (stockDueBack_) stockDueBack_();
   std::lock_guard lock(mu_);
   SQLite::Statement q(*db_, "select quantity from productStock where productId = ? and regionId = ?");
   q.bind(1, productId);

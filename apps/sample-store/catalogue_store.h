@@ -77,11 +77,12 @@ class CatalogueStore {
 
   // The quantity in stock in a district (the product's own figure for a district it lists, else
   // its general stock); none for an unknown product. What is due back in stock by now is put back
-  // first (setStockReturns).
+  // first (setStockDueBack).
   std::optional<std::int64_t> stock(std::int64_t productId, const std::string& regionId);
-  // Puts back in stock what is due back by now (goods of returns the store has decided since); run
-  // before a figure is read. Set once, before the store serves.
-  void setStockReturns(std::function<void()> returns) { stockReturns_ = std::move(returns); }
+  // Puts back in stock what is due back by now (the goods of returns the store has decided since,
+  // of orders left unpaid past their deadlines); run before a figure is read, without this store's
+  // lock. Set once, before the store serves.
+  void setStockDueBack(std::function<void()> dueBack) { stockDueBack_ = std::move(dueBack); }
   // Takes `number` of a product out of a district's stock, on the connection `db` inside its
   // transaction (the order's): false, and nothing taken, when the district has fewer. A district
   // without a figure of its own gets one, the general stock less what is taken.
@@ -116,7 +117,7 @@ class CatalogueStore {
  private:
   std::mutex mu_;
   std::unique_ptr<SQLite::Database> db_;
-  std::function<void()> stockReturns_;
+  std::function<void()> stockDueBack_;
   void loadLocked();
   std::vector<fnd::Value> products_;  // loaded on first use
   std::vector<fnd::Value> listItems_;

@@ -147,6 +147,11 @@ std::int64_t secondsLeft(std::int64_t deadline, std::int64_t now) { return deadl
 // a cash-on-delivery order; 0 for neither.
 constexpr const char* kDeliveryClock = "(case when paidAt > 0 then paidAt else confirmAt end)";
 
+// Unpaid orders past their deadlines at the time bound first (an order paid on delivery has none
+// to keep).
+constexpr const char* kOverdue =
+    "orderStatus = 200 and paid = 0 and isCod = 0 and payDeadline > 0 and payDeadline <= ?";
+
 // The line state a list tab stands for (2 awaiting shipment, 3 receipt, 4 review); -1 for the others.
 int lineStateOfTab(int tab) { return tab >= 2 && tab <= 4 ? tab : -1; }
 
@@ -266,7 +271,9 @@ OrderStore::OrderStore(const std::filesystem::path& file, fnd::Value samples, fn
   while (columns.executeStep()) have.insert(columns.getColumn(1).getString());
   for (const auto& [name, definition] : kOrderExtraColumns)
     if (!have.count(name)) db_->exec(std::string("alter table orders add column ") + name + " " + definition);
-  db_->exec("create index if not exists ordersByMemberTime on orders (mid, addTime)");
+  db_->exec(
+      "create index if not exists ordersByMemberTime on orders (mid, addTime);"
+      "create index if not exists ordersByPayDeadline on orders (payDeadline) where payDeadline > 0");
   rewriteHostTimesLocked();
   // Presale orders whose balance was paid while such orders stayed balance orders.
   std::vector<std::string> paidBalances;
@@ -604,21 +611,34 @@ void OrderStore::advanceLines(const std::string& where, const std::string& value
     complete.bind(3, orderSn);
     complete.exec();
   }
-  // Unpaid orders past their deadlines: cancelled as of the deadline (an order paid on delivery
-  // has none to keep).
-  SQLite::Statement overdue(
-      *db_,
-      "select mid, orderSn, couponSn, payDeadline from orders where orderStatus = 200 and paid = 0 "
-      "and isCod = 0 and payDeadline > 0 and payDeadline <= ? and " +
-          where);
+  cancelOverdueLocked(now, where, value);
+  t.commit();
+}
+
+void OrderStore::cancelOverdue() {
+  std::lock_guard lock(mu_);
+  const std::int64_t now = timing_.now();
+  // Most calls find nothing due: they take no write lock.
+  {
+    SQLite::Statement pending(*db_, std::string("select 1 from orders where ") + kOverdue + " limit 1");
+    pending.bind(1, now);
+    if (!pending.executeStep()) return;
+  }
+  SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+  cancelOverdueLocked(now);
+  t.commit();
+}
+
+void OrderStore::cancelOverdueLocked(std::int64_t now, const std::string& where, const std::string& value) {
+  SQLite::Statement overdue(*db_, std::string("select mid, orderSn, couponSn, payDeadline from orders where ") +
+                                      kOverdue + (where.empty() ? "" : " and " + where));
   overdue.bind(1, now);
-  overdue.bind(2, value);
+  if (!where.empty()) overdue.bind(2, value);
   std::vector<std::tuple<std::int64_t, std::string, std::string, std::int64_t>> due;
   while (overdue.executeStep())
     due.emplace_back(overdue.getColumn(0).getInt64(), overdue.getColumn(1).getString(), overdue.getColumn(2).getString(),
                      overdue.getColumn(3).getInt64());
   for (const auto& [mid, orderSn, couponSn, deadline] : due) cancelLocked(mid, orderSn, couponSn, deadline);
-  t.commit();
 }
 
 void OrderStore::cancelLocked(std::int64_t mid, const std::string& orderSn, const std::string& couponSn,

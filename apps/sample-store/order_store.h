@@ -21,10 +21,10 @@
 // due by the presale's balance deadline; paying that confirms it, and it is a presale order with
 // both payments made again (orderType 1 with its final payment time; its amount both payments).
 // A flash-sale order (orderType 3) is to be paid within its payment window (one paid on delivery
-// has none). An unpaid order whose
-// deadline has passed is cancelled when the orders are next read, and what it used (a coupon,
-// gift-card payments) goes back, as with a cancellation by the member; a deposit already paid is
-// not returned.
+// has none). An unpaid order whose deadline has passed is cancelled when the orders are next read,
+// or when any shopper's stock figure is read (cancelOverdue), and what it used (its goods' stock,
+// a coupon, gift-card payments) goes back, as with a cancellation by the member; a deposit
+// already paid is not returned.
 //
 // Codes as the client reads them: orderStatus 200 not confirmed, 201 confirmed, 202 cancelled,
 // 203 completed; paymentStatus 100 unpaid, 101 paid; a line's orderProductStatus 0 (unpaid or
@@ -211,6 +211,9 @@ class OrderStore {
   };
   static std::vector<StockTaken> stockTaken(SQLite::Database& db, const std::string& orderSn);
   void setGiveBack(GiveBack giveBack);
+  // Cancels every member's unpaid orders past their deadlines (their goods go back in stock, which
+  // every shopper sees); nothing is written when none is due.
+  void cancelOverdue();
   // Cancels the member's unconfirmed order (a balance order cannot be cancelled).
   Cancel cancel(std::int64_t mid, const std::string& orderSn);
   // Takes a payment of the order: a deposit order's deposit makes it a balance order; any other
@@ -282,6 +285,9 @@ class OrderStore {
   // The time texts of a data folder whose orders were written in the host's zone, rewritten in
   // Beijing time once (recorded in table "storeChanges").
   void rewriteHostTimesLocked();
+  // Cancels the unpaid orders past their deadlines at `now`, as of their deadlines: those `where`
+  // picks (one bound value), every member's when it is empty.
+  void cancelOverdueLocked(std::int64_t now, const std::string& where = "", const std::string& value = "");
   void cancelLocked(std::int64_t mid, const std::string& orderSn, const std::string& couponSn, std::int64_t at);
   std::string insert(std::int64_t mid, const NewOrder& order, const std::string& orderSn, const std::string& addTime,
                      std::int64_t placedAt);

@@ -93,9 +93,13 @@ CatalogueStore& Store::catalogue() {
   std::call_once(catalogueOpened_, [this] {
     catalogue_ = std::make_unique<CatalogueStore>(dataDir_ / kStoreDatabaseName,
                                                   [this] { return readData("catalogue/products.json"); });
-    // A return the store has decided puts its goods back in stock when it is due, whether or not
-    // the member has looked at the application since: every shopper sees the stock.
-    catalogue_->setStockReturns([this] { AftersaleStore::of(*this).advanceAll(); });
+    // A return the store has decided, and an order left unpaid past its deadline, put their goods
+    // back in stock when it is due, whether or not the member has looked at them since: every
+    // shopper sees the stock.
+    catalogue_->setStockDueBack([this] {
+      AftersaleStore::of(*this).advanceAll();
+      OrderStore::of(*this).cancelOverdue();
+    });
   });
   return *catalogue_;
 }

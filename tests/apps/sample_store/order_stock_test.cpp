@@ -1,6 +1,7 @@
 // The sample store's stock and its orders: an order takes its goods out of the stock of the
 // delivery district, is refused beyond it, and a cancellation (by the member or past the payment
-// deadline) or a finished return puts them back; two stores on one data folder never sell the last item twice.
+// deadline) or a finished return puts them back, when it is due whoever reads the stock; two
+// stores on one data folder never sell the last item twice.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -207,6 +208,48 @@ TEST_F(OrderStockTest, AFinishedReturnsGoodsAreBackInStockUnlookedAt) {
   const fnd::Value progress = get("/api/app/100/order/getRefundInfo.json", token_)["data"];
   EXPECT_EQ(progress[0].value("repairsStatus", ""), "已完成");
   EXPECT_EQ(stock(5001), 0);
+}
+
+// An order left unpaid past its deadline (a flash sale's, a presale's deposit or its balance)
+// gives its goods back for every shopper when it is due, whether or not its member has looked at
+// its orders since: another member sees them in stock and orders them.
+TEST_F(OrderStockTest, AnOverdueOrdersGoodsAreBackInStockUnlookedAt) {
+  const auto other = store_->members().registerMember("13912345678", "other_1");
+  ASSERT_TRUE(other);
+  addDefaultAddress(other->mid);
+  const std::string otherToken = store_->members().issueToken(other->mid);
+  struct Case {
+    std::string productId;
+    std::int64_t all;       // in 即墨 (2446)
+    std::int64_t deadline;  // seconds after ordering
+    bool depositPaid;
+  };
+  for (const Case& c : std::vector<Case>{{"5005", 29, 15 * 60, false},     // a flash sale's
+                                         {"5130", 5, 86400, false},        // a presale's deposit
+                                         {"5130", 5, 3 * 86400, true}}) {  // its balance
+    const std::int64_t id = std::stoll(c.productId);
+    const std::string all = std::to_string(c.all);
+    ASSERT_EQ(stock(id), c.all) << c.productId;
+    const std::int64_t ordered = seconds_;
+    const std::string orderSn = place(c.productId, all);
+    if (c.depositPaid) ASSERT_TRUE(store_->payments().markPaid(orderSn, "alipay"));
+    seconds_ = ordered + c.deadline - 1;
+    EXPECT_EQ(hasStock(c.productId), "0") << orderSn;
+    seconds_ = ordered + c.deadline;
+    EXPECT_EQ(hasStock(c.productId), "1") << orderSn;
+    const fnd::Value page =
+        get("/api/app/100/order/pageInfo.json?productIds=" + c.productId + "&numbers=" + all, otherToken);
+    EXPECT_EQ(page["data"]["productList"][0].value("stockStatus", ""), "0") << orderSn;
+    const fnd::Value theirs =
+        call("POST", "/api/app/100/order/submitOrder.json", otherToken,
+             {{"paymentCode", "alipaymobile"}, {"invoiceType", "0"}, {"productIds", c.productId}, {"numbers", all}});
+    ASSERT_EQ(theirs["success"], 1) << orderSn << " " << theirs.dump();
+    EXPECT_EQ(stock(id), 0) << orderSn;
+    EXPECT_EQ(sample::OrderStore::of(*store_).order(orderSn)->orderStatus, 202) << orderSn;
+    EXPECT_EQ(stock(id), 0) << orderSn << " given back once";
+    const std::string theirSn = theirs["data"].value("orderSn", "");
+    ASSERT_EQ(get("/api/app/100/order/cancelOrder.json?orderSn=" + theirSn, otherToken)["success"], 1) << theirSn;
+  }
 }
 
 // Two stores on the same data folder (as two store programs would be), each asked at once for the

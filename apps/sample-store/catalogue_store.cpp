@@ -6,6 +6,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "member_store.h"
 
@@ -170,6 +171,11 @@ std::string salePrice(const fnd::Value& product) {
   const fnd::Value flash = product.value("flashSale", fnd::Value());
   if (flash.is_object() && flash.value("price", fnd::Value()).is_string()) return flash["price"].get<std::string>();
   return fnd::textForm(product.value("price", fnd::Value("")));
+}
+
+bool cashOnDeliveryOffered(const fnd::Value& product) {
+  static constexpr fnd::Money kCashOnDeliveryBelow = fnd::Money::fromCents(500000);
+  return fnd::Money::fromValue(product.value("price", fnd::Value())).value_or(fnd::Money()) < kCashOnDeliveryBelow;
 }
 
 CatalogueStore::CatalogueStore(const std::filesystem::path& file, const std::function<fnd::Value()>& seed) {

@@ -44,6 +44,8 @@ struct CartLine {
 // What a product sells for now: the price of its flash sale (the sale runs in daily rounds that
 // end at midnight, so it always has one), else its own price.
 std::string salePrice(const fnd::Value& product);
+// Whether the product may be paid on delivery: goods whose own price is under 5000 yuan.
+bool cashOnDeliveryOffered(const fnd::Value& product);
 
 class CatalogueStore {
  public:

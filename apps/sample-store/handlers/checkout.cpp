@@ -108,6 +108,13 @@ std::optional<std::string> overCashOnDeliveryLimit(const std::vector<CheckoutLin
   return std::nullopt;
 }
 
+// Whether the goods may be paid on delivery: none is a presale's (its deposit is paid online) and
+// each is one the product page offers cash on delivery for.
+bool payableOnDelivery(const std::vector<CheckoutLine>& lines) {
+  return depositOf(lines) == fnd::Money() &&
+         std::all_of(lines.begin(), lines.end(), [](const auto& line) { return cashOnDeliveryOffered(*line.product); });
+}
+
 fnd::Money fullReductionOf(fnd::Money goods) { return goods >= kFullReductionFrom ? kFullReduction : fnd::Money(); }
 
 // The member's coupons for these goods, split by whether the goods they apply to reach their minimum.
@@ -184,8 +191,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/pageInfo.json", [](Store& store, const R
                      {"timeIsShow", true},
                      {"invoiceTitle", "个人"},
                      {"invoiceContent", "明细"},
-                     // A presale's deposit is paid online.
-                     {"isSupportCOD", depositOf(*lines) > fnd::Money() ? "0" : "1"},
+                     {"isSupportCOD", payableOnDelivery(*lines) ? "1" : "0"},
                      {"orderPromotionAmount", "0"},
                      {"productList", std::move(products)},
                      {"advance", depositOf(*lines).twoDecimals()},
@@ -213,10 +219,14 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     const std::string invoiceTitle = request.param("invoiceTitle");
     if (remark.size() > kMaxRemarkBytes || invoiceTitle.size() > kMaxInvoiceTitleBytes)
       return refusal("400", "参数错误");
-    // Cash on delivery takes at most two of a product (two lines of one product count together).
-    if (paymentCode == "cod")
+    // Cash on delivery takes at most two of a product (two lines of one product count together),
+    // and only goods the order page offers it for: no presale's, no dearer goods.
+    if (paymentCode == "cod") {
       if (auto name = overCashOnDeliveryLimit(*lines))
         return refusal("400", "您选择了货到付款方式，" + *name + "商品不能多于2件");
+      if (depositOf(*lines) > fnd::Money()) return refusal("400", "预售商品不支持货到付款");
+      if (!payableOnDelivery(*lines)) return refusal("400", "请选择支付方式");
+    }
     const auto address = defaultAddressOf(store, *mid);
     // A booking is for goods the delivery district has run out of and that can be booked: it takes
     // no stock (nor needs an address yet). Goods in stock, or that cannot be booked, are ordered as
@@ -233,7 +243,6 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
 
     const fnd::Money goods = goodsAmount(*lines);
     const bool deposit = depositOf(*lines) > fnd::Money();
-    if (deposit && paymentCode == "cod") return refusal("400", "预售商品不支持货到付款");
     NewOrder order;
     // Lines at the products' own prices; what a flash sale takes off them is the order's saving.
     fnd::Money flashSaving, depositBonus;

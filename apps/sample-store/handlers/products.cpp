@@ -123,7 +123,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/checkStock/*", [](Store& store, const Req
   const bool inStock = quantity > 0;
   return envelope({{"expectTime", inStock ? dayAhead(2) : ""},
                    {"hasStock", inStock ? "1" : "0"},
-                   {"supportCOD", fnd::doubleValue(std::string_view(p->value("price", ""))) < 5000 ? "1" : "0"},
+                   {"supportCOD", cashOnDeliveryOffered(*p) ? "1" : "0"},
                    {"minisite", ""},
                    {"canBook", p->value("canBook", 0) == 1 ? "1" : "0"}});
 });

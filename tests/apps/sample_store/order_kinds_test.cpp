@@ -68,6 +68,41 @@ TEST_F(OrderKindsTest, APresaleOrderIsNotPaidOnDelivery) {
   EXPECT_EQ(submit("5002", {{"paymentCode", "cod"}})["success"], 1);
 }
 
+// Cash on delivery is for goods under 5000: the product page, the order page and the order's
+// submission say the same; an order of dearer goods paid on delivery is refused and takes nothing.
+TEST_F(OrderKindsTest, CashOnDeliveryIsForGoodsUnder5000) {
+  struct Case {
+    std::string productIds;
+    bool offered;
+  };
+  for (const Case& c : std::vector<Case>{{"5076", true},   // 4999.00
+                                         {"5012", false},  // 6999
+                                         {"5249", false},  // 5029.50
+                                         {"5002,5012", false}}) {
+    const std::string numbers = c.productIds.find(',') == std::string::npos ? "1" : "1,1";
+    const std::string offered = c.offered ? "1" : "0";
+    EXPECT_EQ(get("/api/app/100/order/pageInfo.json?productIds=" + c.productIds + "&numbers=" + numbers, token_)["data"]
+                  .value("isSupportCOD", ""),
+              offered)
+        << c.productIds;
+    if (numbers == "1")
+      EXPECT_EQ(
+          get("/api/app/100/item/checkStock/" + c.productIds + ".json?regionId=2446")["data"].value("supportCOD", ""),
+          offered)
+          << c.productIds;
+    const std::int64_t stock = store_->catalogue().stock(5012, "2446").value_or(-1);
+    const fnd::Value reply =
+        call("POST", "/api/app/100/order/submitOrder.json", token_,
+             {{"paymentCode", "cod"}, {"invoiceType", "0"}, {"productIds", c.productIds}, {"numbers", numbers}});
+    EXPECT_EQ(reply["success"], c.offered ? 1 : 0) << c.productIds << " " << reply.dump();
+    if (!c.offered) {
+      EXPECT_EQ(reply["message"], "请选择支付方式") << c.productIds;
+      EXPECT_EQ(store_->catalogue().stock(5012, "2446"), stock) << c.productIds << " nothing taken";
+    }
+  }
+  EXPECT_EQ(submit("5012", {{"paymentCode", "alipaymobile"}})["success"], 1);
+}
+
 // 5130, an air conditioner of 7159 on presale: a deposit of 100 worth 150 against the balance.
 TEST_F(OrderKindsTest, APresaleOrderIsPaidInTwoStepsWithACouponOnItsBalance) {
   const std::string orderSn = place("5130");

@@ -1,5 +1,6 @@
 // The terminal client as a user starts it: its command line, scripts against its demo pages, and
 // the app started against the sample store.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1260,10 +1262,33 @@ constexpr std::pair<const char*, const char*> kToTheMembersSettings[] = {
 // no sooner than 9.5 s after the client says it waits.
 constexpr double kEndsAtOnce = 6;
 
-// A process held stopped (SIGSTOP) until it is resumed or the holder goes.
+// Whether every thread of the process is stopped.
+bool allThreadsStopped(pid_t pid) {
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  bool any = false;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream in(task.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The state follows the command's name, which stands in parentheses and may hold any character.
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'T') return false;
+    any = true;
+  }
+  return any && !error;
+}
+
+// A process held stopped (SIGSTOP) until it is resumed or the holder goes. The hold begins once
+// every thread has stopped: a signal stops the threads one after another, and on a busy machine a
+// thread already running may otherwise answer a request sent after the kill.
 struct Held {
   pid_t pid;
-  explicit Held(pid_t p) : pid(::kill(p, SIGSTOP) == 0 ? p : -1) {}
+  explicit Held(pid_t p) : pid(::kill(p, SIGSTOP) == 0 ? p : -1) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pid > 0 && !allThreadsStopped(pid))
+      if (std::chrono::steady_clock::now() > deadline) resume();
+      else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   ~Held() { resume(); }
   bool resume() { return pid > 0 && ::kill(std::exchange(pid, -1), SIGCONT) == 0; }
 };

@@ -61,6 +61,11 @@ void ReviewEditor::viewDidLoad() {
   requestMyCouponData();
 }
 
+void ReviewEditor::viewDidAppear(bool animated) {
+  BaseViewController::viewDidAppear(animated);
+  if (reviewed_ && isTopOfNavigation(*this)) navigationController()->popViewControllerAnimated(true);
+}
+
 void ReviewEditor::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
   sdk::ProgressHUD::hideAllHUDsForView(*view(), true);
@@ -325,7 +330,7 @@ void ReviewEditor::postImage(const fnd::Value& fields) {
   std::weak_ptr<ReviewEditor> weak = self<ReviewEditor>();
   // Not cancelled with the page: the toast is shown, and the opener and every order list told,
   // whether or not the page is still there. The page closes while it is the page shown; under a
-  // page opened from it meanwhile it stays.
+  // page opened from it meanwhile it closes once it is shown again.
   UploadImageTools::startMultiPartUploadTaskWithURL(
       ServerEnvironment::apiUrl(uploadPath()), imageArray, "files", fields, 0.5,
       [weak, sn = cOrderSn, append = appendsReview(), told = block, position = indexPath](const fnd::Value& reply) {
@@ -334,6 +339,7 @@ void ReviewEditor::postImage(const fnd::Value& fields) {
         if (reply.is_object() && fnd::boolValue(reply.value("success", fnd::Value()))) {
           reviewToast("提交评论成功!");
           if (page && isTopOfNavigation(*page)) page->navigationController()->popViewControllerAnimated(true);
+          else if (page) page->reviewed_ = true;
           fnd::NotificationCenter::defaultCenter().post(kGoodsReviewed, sn, fnd::AnyMap{{"append", append}});
           if (told) told(position);
           return;

@@ -53,6 +53,7 @@ class ReviewEditor : public BaseViewController,
   bool butIsSelect = false;
 
   void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   // GET of the page's load path with "cOrderSn"; success fills goodCommentModel and builds the page.
   void requestMyCouponData();
@@ -109,6 +110,9 @@ class ReviewEditor : public BaseViewController,
   virtual void postPayBtnClick() = 0;
 
  private:
+  // The store took the review while a page opened from this one was on top: this page closes
+  // when it is shown again.
+  bool reviewed_ = false;
   std::vector<std::shared_ptr<ui::ImageView>> photoViews_;
   std::vector<std::shared_ptr<ui::Button>> deleteBadges_;
   void appendPhoto(std::shared_ptr<ui::Image> image);

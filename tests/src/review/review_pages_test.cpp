@@ -1,6 +1,7 @@
 // The review composer and the follow-up page against the loopback store: the load, the order of
 // the checks, the photo grid's places, the multipart form with its JPEG parts and the three ends
 // of an upload (accepted, refused, no reply).
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -277,7 +278,7 @@ TEST_F(ReviewPagesTest, AnUploadAnsweredAfterThePageHasGoneShowsTheToastAndTells
 }
 
 // The person went on from the page (its more menu) while the store had the review: the page opened
-// since stays on top, and the opener is told.
+// since stays on top, and the opener is told; back from it, the finished review page closes.
 TEST_F(ReviewPagesTest, AnUploadAnsweredUnderAPageOpenedSinceLeavesThatPageOnTop) {
   StoreReply held;
   held.body = R"({"success":true})";
@@ -297,6 +298,12 @@ TEST_F(ReviewPagesTest, AnUploadAnsweredUnderAPageOpenedSinceLeavesThatPageOnTop
   const auto stack = ui_.navigation()->viewControllers();
   ASSERT_GE(stack.size(), 2u);
   EXPECT_EQ(stack[stack.size() - 2].get(), page.get());
+  // Back from the page above, the finished review page does not stay: it closes as it appears.
+  ui_.navigation()->popViewControllerAnimated(false);
+  ui_.settle();
+  const auto after = ui_.navigation()->viewControllers();
+  EXPECT_EQ(std::find(after.begin(), after.end(), page), after.end());
+  EXPECT_EQ(after.size(), stack.size() - 2);
 }
 
 TEST_F(ReviewPagesTest, TextIsCutAtTheLastWholeCharacterWithinThreeHundred) {

@@ -221,10 +221,11 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
       return refusal("400", "参数错误");
     // Cash on delivery takes at most two of a product (two lines of one product count together),
     // and only goods the order page offers it for: no presale's, no dearer goods.
+    const bool deposit = depositOf(*lines) > fnd::Money();
     if (paymentCode == "cod") {
       if (auto name = overCashOnDeliveryLimit(*lines))
         return refusal("400", "您选择了货到付款方式，" + *name + "商品不能多于2件");
-      if (depositOf(*lines) > fnd::Money()) return refusal("400", "预售商品不支持货到付款");
+      if (deposit) return refusal("400", "预售商品不支持货到付款");
       if (!payableOnDelivery(*lines)) return refusal("400", "请选择支付方式");
     }
     const auto address = defaultAddressOf(store, *mid);
@@ -242,7 +243,6 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
         if (stockStatus(store, line, address->regionId) != "0") return refusal("1202", kOutOfStock);
 
     const fnd::Money goods = goodsAmount(*lines);
-    const bool deposit = depositOf(*lines) > fnd::Money();
     NewOrder order;
     // Lines at the products' own prices; what a flash sale takes off them is the order's saving.
     fnd::Money flashSaving, depositBonus;

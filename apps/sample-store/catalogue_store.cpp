@@ -173,9 +173,15 @@ std::string salePrice(const fnd::Value& product) {
   return fnd::textForm(product.value("price", fnd::Value("")));
 }
 
-bool cashOnDeliveryOffered(const fnd::Value& product) {
+fnd::Money fullReductionOf(fnd::Money goods) {
+  static constexpr fnd::Money kFullReductionFrom = fnd::Money::fromCents(500000);
+  static constexpr fnd::Money kFullReduction = fnd::Money::fromCents(20000);
+  return goods >= kFullReductionFrom ? kFullReduction : fnd::Money();
+}
+
+bool cashOnDeliveryOffered(fnd::Money goods) {
   static constexpr fnd::Money kCashOnDeliveryBelow = fnd::Money::fromCents(500000);
-  return fnd::Money::fromValue(product.value("price", fnd::Value())).value_or(fnd::Money()) < kCashOnDeliveryBelow;
+  return goods - fullReductionOf(goods) < kCashOnDeliveryBelow;
 }
 
 CatalogueStore::CatalogueStore(const std::filesystem::path& file, const std::function<fnd::Value()>& seed) {

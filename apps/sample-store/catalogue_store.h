@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/numbers.h"
 #include "foundation/value.h"
 
 namespace SQLite {
@@ -44,8 +45,13 @@ struct CartLine {
 // What a product sells for now: the price of its flash sale (the sale runs in daily rounds that
 // end at midnight, so it always has one), else its own price.
 std::string salePrice(const fnd::Value& product);
-// Whether the product may be paid on delivery: goods whose own price is under 5000 yuan.
-bool cashOnDeliveryOffered(const fnd::Value& product);
+// The full reduction of an order whose goods come to `goods` at the prices they sell for: 200 off
+// 5000 or more.
+fnd::Money fullReductionOf(fnd::Money goods);
+// Whether an order whose goods come to `goods` at the prices they sell for may be paid on
+// delivery: what the order is charged for them (less the full reduction) is under 5000 yuan. The
+// member's own coupons, T码 and gift cards are not counted: the order page cannot know them.
+bool cashOnDeliveryOffered(fnd::Money goods);
 
 class CatalogueStore {
  public:

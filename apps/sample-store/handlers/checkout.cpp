@@ -33,9 +33,6 @@ constexpr std::size_t kMaxRemarkBytes = 300;
 constexpr std::size_t kMaxInvoiceTitleBytes = 200;
 constexpr const char* kOutOfStock = "商品库存不足";
 constexpr std::int64_t kMaxCashOnDeliveryNumber = 2;
-// A full reduction of the sample store: 200 off an order of 5000 or more.
-const fnd::Money kFullReductionFrom = fnd::Money::fromCents(500000);
-const fnd::Money kFullReduction = fnd::Money::fromCents(20000);
 
 struct CheckoutLine {
   const fnd::Value* product = nullptr;
@@ -109,13 +106,10 @@ std::optional<std::string> overCashOnDeliveryLimit(const std::vector<CheckoutLin
 }
 
 // Whether the goods may be paid on delivery: none is a presale's (its deposit is paid online) and
-// each is one the product page offers cash on delivery for.
+// the order is charged little enough for them, at the prices they sell for now.
 bool payableOnDelivery(const std::vector<CheckoutLine>& lines) {
-  return depositOf(lines) == fnd::Money() &&
-         std::all_of(lines.begin(), lines.end(), [](const auto& line) { return cashOnDeliveryOffered(*line.product); });
+  return depositOf(lines) == fnd::Money() && cashOnDeliveryOffered(goodsAmount(lines));
 }
-
-fnd::Money fullReductionOf(fnd::Money goods) { return goods >= kFullReductionFrom ? kFullReduction : fnd::Money(); }
 
 // The member's coupons for these goods, split by whether the goods they apply to reach their minimum.
 fnd::Value couponsFor(Store& store, std::int64_t mid, const std::vector<CheckoutLine>& lines) {
@@ -220,7 +214,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     if (remark.size() > kMaxRemarkBytes || invoiceTitle.size() > kMaxInvoiceTitleBytes)
       return refusal("400", "参数错误");
     // Cash on delivery takes at most two of a product (two lines of one product count together),
-    // and only goods the order page offers it for: no presale's, no dearer goods.
+    // and only goods the order page offers it for: no presale's, no dearer order.
     const bool deposit = depositOf(*lines) > fnd::Money();
     if (paymentCode == "cod") {
       if (auto name = overCashOnDeliveryLimit(*lines))

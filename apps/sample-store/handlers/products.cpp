@@ -111,7 +111,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/attrs/*", [](Store& store, const Request&
 });
 
 // The stock in a district ("regionId"; empty: the product's general stock). Delivery is two days
-// out; cash on delivery for goods under 5000 yuan.
+// out; cash on delivery as for an order of one at the price it sells for now.
 SAMPLE_ROUTE("GET", "/api/app/100/item/checkStock/*", [](Store& store, const Request& request) {
   std::optional<Reply> refused;
   const fnd::Value* p = productOf(store, request, refused);
@@ -121,9 +121,10 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/checkStock/*", [](Store& store, const Req
   const std::int64_t quantity =
       store.catalogue().stock(p->value("productId", std::int64_t(0)), regionId).value_or(0);
   const bool inStock = quantity > 0;
+  const fnd::Money one = fnd::Money::parse(salePrice(*p)).value_or(fnd::Money());
   return envelope({{"expectTime", inStock ? dayAhead(2) : ""},
                    {"hasStock", inStock ? "1" : "0"},
-                   {"supportCOD", cashOnDeliveryOffered(*p) ? "1" : "0"},
+                   {"supportCOD", cashOnDeliveryOffered(one) ? "1" : "0"},
                    {"minisite", ""},
                    {"canBook", p->value("canBook", 0) == 1 ? "1" : "0"}});
 });

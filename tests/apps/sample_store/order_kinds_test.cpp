@@ -68,36 +68,57 @@ TEST_F(OrderKindsTest, APresaleOrderIsNotPaidOnDelivery) {
   EXPECT_EQ(submit("5002", {{"paymentCode", "cod"}})["success"], 1);
 }
 
-// Cash on delivery is for goods under 5000: the product page, the order page and the order's
-// submission say the same; an order of dearer goods paid on delivery is refused and takes nothing.
-TEST_F(OrderKindsTest, CashOnDeliveryIsForGoodsUnder5000) {
+// 5185 (5429, on a flash sale at 4609) put on sale.
+class CashOnDeliveryTest : public OrderKindsTest {
+ protected:
+  void prepareStoreData() override {
+    sample::openStoreDatabase(dataDir_ / sample::kStoreDatabaseName, 5000)
+        ->exec("update products set doc = json_set(doc, '$.onSale', 1) where productId = 5185");
+  }
+};
+
+// Cash on delivery is for an order charged under 5000 (its goods at the prices they sell for now,
+// less the full reduction of 200 from 5000): the product page (an order of one), the order page
+// and the order's submission say the same; an order charged more and paid on delivery is refused
+// and takes nothing.
+TEST_F(CashOnDeliveryTest, IsForOrdersChargedUnder5000) {
   struct Case {
-    std::string productIds;
-    bool offered;
+    std::string productIds, numbers;
+    std::string charged;  // the order's amount; "" when it is not paid on delivery
   };
-  for (const Case& c : std::vector<Case>{{"5076", true},   // 4999.00
-                                         {"5012", false},  // 6999
-                                         {"5249", false},  // 5029.50
-                                         {"5002,5012", false}}) {
-    const std::string numbers = c.productIds.find(',') == std::string::npos ? "1" : "1,1";
-    const std::string offered = c.offered ? "1" : "0";
-    EXPECT_EQ(get("/api/app/100/order/pageInfo.json?productIds=" + c.productIds + "&numbers=" + numbers, token_)["data"]
-                  .value("isSupportCOD", ""),
-              offered)
-        << c.productIds;
-    if (numbers == "1")
+  for (const Case& c : std::vector<Case>{{"5076", "1", "4999.00"},
+                                         {"5012", "1", ""},         // 6999 - 200
+                                         {"5249", "1", "4829.50"},  // 5029.50 - 200
+                                         {"5142", "1", ""},         // 5279.5 - 200
+                                         {"5185", "1", "4609.00"},  // the flash sale's price, not 5429
+                                         {"5076", "2", ""},         // 9998 - 200
+                                         {"5001,5076", "1,1", ""},  // 2199 + 4999 - 200
+                                         {"5001,5002", "1,1", "3498.00"},
+                                         {"5002,5012", "1,1", ""}}) {
+    const std::string label = c.productIds + " x " + c.numbers;
+    const std::string offered = c.charged.empty() ? "0" : "1";
+    EXPECT_EQ(
+        get("/api/app/100/order/pageInfo.json?productIds=" + c.productIds + "&numbers=" + c.numbers, token_)["data"]
+            .value("isSupportCOD", ""),
+        offered)
+        << label;
+    if (c.numbers == "1")
       EXPECT_EQ(
           get("/api/app/100/item/checkStock/" + c.productIds + ".json?regionId=2446")["data"].value("supportCOD", ""),
           offered)
-          << c.productIds;
-    const std::int64_t stock = store_->catalogue().stock(5012, "2446").value_or(-1);
+          << label;
+    const std::int64_t first = std::stoll(c.productIds.substr(0, 4));
+    const std::int64_t stock = store_->catalogue().stock(first, "2446").value_or(-1);
     const fnd::Value reply =
         call("POST", "/api/app/100/order/submitOrder.json", token_,
-             {{"paymentCode", "cod"}, {"invoiceType", "0"}, {"productIds", c.productIds}, {"numbers", numbers}});
-    EXPECT_EQ(reply["success"], c.offered ? 1 : 0) << c.productIds << " " << reply.dump();
-    if (!c.offered) {
-      EXPECT_EQ(reply["message"], "请选择支付方式") << c.productIds;
-      EXPECT_EQ(store_->catalogue().stock(5012, "2446"), stock) << c.productIds << " nothing taken";
+             {{"paymentCode", "cod"}, {"invoiceType", "0"}, {"productIds", c.productIds}, {"numbers", c.numbers}});
+    EXPECT_EQ(reply["success"], c.charged.empty() ? 0 : 1) << label << " " << reply.dump();
+    if (c.charged.empty()) {
+      EXPECT_EQ(reply["message"], "请选择支付方式") << label;
+      EXPECT_EQ(store_->catalogue().stock(first, "2446"), stock) << label << " nothing taken";
+    } else {
+      const fnd::Value& placed = reply["data"];
+      EXPECT_EQ(placed.is_object() ? placed.value("orderAmount", "") : "", c.charged) << label;
     }
   }
   EXPECT_EQ(submit("5012", {{"paymentCode", "alipaymobile"}})["success"], 1);

@@ -26,11 +26,11 @@ class OrderLifeTest : public StoreCopyTest {
     token_ = memberWithAddress();
     mid_ = *store_->members().memberForToken(token_);
   }
-  // Places an order of two lines (5001 × 2, 5002 × 1) and returns its number.
-  std::string placeOrder(const std::string& paymentCode = "alipaymobile") {
+  // Places an order of two lines (5001 × 2, 5002 × 1 unless `numbers` says others) and returns its number.
+  std::string placeOrder(const std::string& paymentCode = "alipaymobile", const std::string& numbers = "2,1") {
     const fnd::Value placed =
         call("POST", "/api/app/100/order/submitOrder.json", token_,
-             {{"paymentCode", paymentCode}, {"invoiceType", "0"}, {"productIds", "5001,5002"}, {"numbers", "2,1"}});
+             {{"paymentCode", paymentCode}, {"invoiceType", "0"}, {"productIds", "5001,5002"}, {"numbers", numbers}});
     EXPECT_EQ(placed["success"], 1) << placed.dump();
     return placed["data"].value("orderSn", "");
   }
@@ -179,8 +179,9 @@ TEST_P(OrderStepsTest, ARefusedApplicationOpensItsItemAgainOnceDecided) {
 TEST_P(OrderStepsTest, ACashOnDeliveryOrderIsConfirmedShippedAndPaidOnDelivery) {
   openStore(GetParam());
   const std::int64_t placedAt = seconds_;
-  const std::string orderSn = placeOrder("cod");
-  const std::string cancelled = placeOrder("cod");
+  // 2199 + 2 × 1299: under 5000, as cash on delivery asks.
+  const std::string orderSn = placeOrder("cod", "1,2");
+  const std::string cancelled = placeOrder("cod", "1,2");
   EXPECT_EQ(orderAndPayment(orderSn), "200 100");
   EXPECT_EQ(lineStates(orderSn), "00");
   EXPECT_EQ(lineStates(orderSn, 1), "") << "nothing to pay online";
@@ -208,7 +209,7 @@ TEST_P(OrderStepsTest, ACashOnDeliveryOrderIsConfirmedShippedAndPaidOnDelivery) 
   stages = workFlows(orderSn)["orderWorkFlowsViewProductAs"][0]["workFlowsList"];
   EXPECT_EQ(stages[1]["val"], sample::OrderStore::localTime(confirmedAt + deliver()));
   EXPECT_EQ(stages[4]["val"], sample::OrderStore::localTime(confirmedAt + deliver()));
-  EXPECT_EQ(openItems(orderSn), (std::vector<std::string>{orderSn + "01:2", orderSn + "02:1"}));
+  EXPECT_EQ(openItems(orderSn), (std::vector<std::string>{orderSn + "01:1", orderSn + "02:2"}));
   EXPECT_EQ(orderAndPayment(cancelled), "202 100");
 }
 

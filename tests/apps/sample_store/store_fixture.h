@@ -76,6 +76,8 @@ class StoreCopyTest : public AppTest {
 
  protected:
   virtual int hashCost() const { return kTestHashCost; }
+  // Changes the test's copy of the data (dataDir_) before its store opens it.
+  virtual void prepareStoreData() {}
   void SetUp() override {
     AppTest::SetUp();
     dataDir_ = home() / "store-data";
@@ -83,6 +85,7 @@ class StoreCopyTest : public AppTest {
     std::error_code ec;
     std::filesystem::copy(seededStoreData(), dataDir_, std::filesystem::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << ec.message();
+    prepareStoreData();
     sample::TokenLimits limits;
     limits.now = [this] { return start_ + elapsed_; };
     store_ = std::make_unique<sample::Store>(dataDir_, limits, hashCost());

@@ -222,16 +222,15 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
       if (deposit) return refusal("400", "预售商品不支持货到付款");
       if (!payableOnDelivery(*lines)) return refusal("400", "请选择支付方式");
     }
+    // Every order is shipped, a booking too once its goods are in: none is taken without an address.
     const auto address = defaultAddressOf(store, *mid);
+    if (!address) return refusal("400", "请先设置收货人地址信息!");
     // A booking is for goods the delivery district has run out of and that can be booked: it takes
-    // no stock (nor needs an address yet). Goods in stock, or that cannot be booked, are ordered as
-    // in any other order.
+    // no stock. Goods in stock, or that cannot be booked, are ordered as in any other order.
     const bool booking =
         request.param("isBook") == "1" && std::all_of(lines->begin(), lines->end(), [&](const auto& line) {
-          return line.product->value("canBook", 0) == 1 &&
-                 (!address || stockStatus(store, line, address->regionId) != "0");
+          return line.product->value("canBook", 0) == 1 && stockStatus(store, line, address->regionId) != "0";
         });
-    if (!address && !booking) return refusal("400", "请先设置收货人地址信息!");
     if (!booking)
       for (const auto& line : *lines)
         if (stockStatus(store, line, address->regionId) != "0") return refusal("1202", kOutOfStock);
@@ -310,7 +309,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
       cardAmount = std::max(std::min(checkoutMoney(card.balance), left), fnd::Money());
     }
     order.amounts.giftCardAmount = cardAmount.twoDecimals();
-    if (address) order.address = {address->consignee, address->mobile, address->regionName, address->address};
+    order.address = {address->consignee, address->mobile, address->regionName, address->address};
     order.paymentCode = paymentCode;
     order.invoice.invoiceType = request.param("invoiceType") == "1" ? 1 : 2;
     order.invoice.invoiceTitle = invoiceTitle;

@@ -128,6 +128,32 @@ TEST_F(OrderStockTest, ABookingTakesTheStockTheDistrictHas) {
     EXPECT_EQ(sample::OrderStore::of(*store_).order(orderSn)->lines.at(0).orderProductStatus, 3) << orderSn;
 }
 
+// A booking is shipped like any order once its goods are in: without a default address it is
+// refused as any order is, and nothing is placed; with one it carries the address.
+TEST_F(OrderStockTest, ABookingWithoutAnAddressIsRefused) {
+  const auto mid = store_->members().memberForToken(token_);
+  ASSERT_TRUE(mid);
+  auto& orders = sample::OrderStore::of(*store_);
+  const std::size_t before = orders.orders(*mid, false).size();
+  for (const auto& address : store_->members().addresses(*mid))
+    ASSERT_TRUE(store_->members().deleteAddress(*mid, address.id));
+  for (const std::string& productId : {"5041", "5001"}) {  // bookable and out of stock; in stock
+    const fnd::Value refused = submit(productId, "1", {{"isBook", "1"}});
+    EXPECT_EQ(refused["success"], 0) << productId << " " << refused.dump();
+    EXPECT_EQ(refused["errorCode"], "400") << productId;
+    EXPECT_EQ(refused["message"], "请先设置收货人地址信息!") << productId;
+  }
+  EXPECT_EQ(orders.orders(*mid, false).size(), before) << "nothing placed";
+
+  addDefaultAddress(*mid);
+  const fnd::Value booked = submit("5041", "1", {{"isBook", "1"}});
+  ASSERT_EQ(booked["success"], 1) << booked.dump();
+  const auto order = orders.order(booked["data"].value("orderSn", ""));
+  ASSERT_TRUE(order);
+  EXPECT_EQ(order->address.consignee, "塔沃会员");
+  EXPECT_EQ(order->address.address, "东直门南大街1号");
+}
+
 // A flash-sale order (5005: 29 in 即墨, 15 minutes to pay) and a presale order (5130: 5, a day to
 // pay the deposit, three for the balance) draw on the same stock; unpaid past their deadlines,
 // they give it back.

@@ -296,15 +296,26 @@ std::vector<std::int64_t> CatalogueStore::searchProducts(const std::string& keyw
 }
 
 std::optional<std::int64_t> CatalogueStore::stock(std::int64_t productId, const std::string& regionId) {
-  const fnd::Value* p = product(productId);
-  if (!p) return std::nullopt;
+  return stocks({productId}, regionId).front();
+}
+
+std::vector<std::optional<std::int64_t>> CatalogueStore::stocks(const std::vector<std::int64_t>& productIds,
+                                                                const std::string& regionId) {
+  std::vector<const fnd::Value*> known;
+  for (const std::int64_t id : productIds) known.push_back(product(id));
+  std::vector<std::optional<std::int64_t>> quantities(productIds.size());
+  if (std::none_of(known.begin(), known.end(), [](const fnd::Value* p) { return p != nullptr; })) return quantities;
   if (stockDueBack_) stockDueBack_();
   std::lock_guard lock(mu_);
   SQLite::Statement q(*db_, "select quantity from productStock where productId = ? and regionId = ?");
-  q.bind(1, productId);
-  q.bind(2, regionId);
-  if (q.executeStep()) return q.getColumn(0).getInt64();
-  return p->value("stock", std::int64_t(0));
+  for (std::size_t i = 0; i < productIds.size(); ++i) {
+    if (!known[i]) continue;
+    q.reset();
+    q.bind(1, productIds[i]);
+    q.bind(2, regionId);
+    quantities[i] = q.executeStep() ? q.getColumn(0).getInt64() : known[i]->value("stock", std::int64_t(0));
+  }
+  return quantities;
 }
 
 bool CatalogueStore::takeStock(SQLite::Database& db, std::int64_t productId, const std::string& regionId,

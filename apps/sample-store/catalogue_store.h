@@ -87,6 +87,10 @@ class CatalogueStore {
   // its general stock); none for an unknown product. What is due back in stock by now is put back
   // first (setStockDueBack).
   std::optional<std::int64_t> stock(std::int64_t productId, const std::string& regionId);
+  // The quantities of several products in stock in a district, in their order, each as stock()
+  // reads it; what is due back is put back once first, for all of them.
+  std::vector<std::optional<std::int64_t>> stocks(const std::vector<std::int64_t>& productIds,
+                                                  const std::string& regionId);
   // Puts back in stock what is due back by now (the goods of returns the store has decided since,
   // of orders left unpaid past their deadlines); run before a figure is read, without this store's
   // lock. Set once, before the store serves.

@@ -1,6 +1,8 @@
 // The goods of the product categories the category channels list: the catalogue's products of
 // one channel category, with the stock of the district asked for ("regionId") and the pictures of
 // this store.
+#include <vector>
+
 #include "catalogue_store.h"
 #include "handlers/envelope.h"
 
@@ -16,10 +18,19 @@ Reply categoryGoods(Store& store, const Request& request, const std::string& cat
   }
   auto& catalogue = store.catalogue();
   const std::string regionId = request.param("regionId");
-  fnd::Value goods = fnd::Value::array();
+  std::vector<const fnd::Value*> listed;
+  std::vector<std::int64_t> ids;
   for (const fnd::Value& p : catalogue.products()) {
     if (p.value("channelId", "") != categoryId || p.value("onSale", 1) != 1) continue;
-    const std::int64_t id = p.value("productId", std::int64_t(0));
+    listed.push_back(&p);
+    ids.push_back(p.value("productId", std::int64_t(0)));
+  }
+  // Read together: what is due back in stock is put back once for the whole list.
+  const auto stocks = catalogue.stocks(ids, regionId);
+  fnd::Value goods = fnd::Value::array();
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const fnd::Value& p = *listed[i];
+    const std::int64_t id = ids[i];
     const std::int64_t comments = p.value("commentCount", std::int64_t(0));
     const std::int64_t good = p.value("goodCount", std::int64_t(0));
     const fnd::Value images = p.value("images", fnd::Value::array());
@@ -38,7 +49,7 @@ Reply categoryGoods(Store& store, const Request& request, const std::string& cat
                      {"productId", id},
                      {"id", id},
                      {"price", p.value("price", "")},
-                     {"stock", catalogue.stock(id, regionId).value_or(0) > 0 ? "1" : "0"},
+                     {"stock", stocks[i].value_or(0) > 0 ? "1" : "0"},
                      {"saleNumber", p.value("sales", 0)},
                      {"addTime", p.value("addTime", std::int64_t(0))}});
   }

@@ -72,12 +72,18 @@ std::optional<Address> defaultAddressOf(Store& store, std::int64_t mid) {
   return std::nullopt;
 }
 
-// "0" in stock, "-1" none, else how many can be had.
-std::string stockStatus(Store& store, const CheckoutLine& line, const std::string& regionId) {
-  const std::int64_t stock = store.catalogue().stock(line.productId, regionId).value_or(0);
-  if (stock >= line.number) return "0";
-  if (stock <= 0) return "-1";
-  return std::to_string(stock);
+// Of each line, in its order: "0" in stock, "-1" none, else how many can be had.
+std::vector<std::string> stockStatuses(Store& store, const std::vector<CheckoutLine>& lines,
+                                       const std::string& regionId) {
+  std::vector<std::int64_t> ids;
+  for (const auto& line : lines) ids.push_back(line.productId);
+  const auto stocks = store.catalogue().stocks(ids, regionId);
+  std::vector<std::string> statuses;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::int64_t stock = stocks[i].value_or(0);
+    statuses.push_back(stock >= lines[i].number ? "0" : stock <= 0 ? "-1" : std::to_string(stock));
+  }
+  return statuses;
 }
 
 fnd::Money goodsAmount(const std::vector<CheckoutLine>& lines) {
@@ -169,14 +175,17 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/pageInfo.json", [](Store& store, const R
       addresses.push_back(MemberStore::addressData(*mid, address));
     const auto address = defaultAddressOf(store, *mid);
     const std::string regionId = address ? address->regionId : std::string();
+    const auto statuses = stockStatuses(store, *lines, regionId);
     fnd::Value products = fnd::Value::array();
-    for (const auto& line : *lines)
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+      const CheckoutLine& line = (*lines)[i];
       products.push_back({{"productId", std::to_string(line.productId)},
                           {"number", std::to_string(line.number)},
                           {"productName", line.product->value("productName", "")},
                           {"price", salePrice(*line.product)},
                           {"imageUrl", imageOf(request, *line.product)},
-                          {"stockStatus", stockStatus(store, line, regionId)}});
+                          {"stockStatus", statuses[i]}});
+    }
     const fnd::Money goods = goodsAmount(*lines);
     return envelope({{"addressList", std::move(addresses)},
                      {"paymentList", store.payments().settings().value("methods", fnd::Value::array())},
@@ -227,13 +236,12 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     if (!address) return refusal("400", "请先设置收货人地址信息!");
     // A booking is for goods the delivery district has run out of and that can be booked: it takes
     // no stock. Goods in stock, or that cannot be booked, are ordered as in any other order.
-    const bool booking =
-        request.param("isBook") == "1" && std::all_of(lines->begin(), lines->end(), [&](const auto& line) {
-          return line.product->value("canBook", 0) == 1 && stockStatus(store, line, address->regionId) != "0";
-        });
-    if (!booking)
-      for (const auto& line : *lines)
-        if (stockStatus(store, line, address->regionId) != "0") return refusal("1202", kOutOfStock);
+    const auto statuses = stockStatuses(store, *lines, address->regionId);
+    bool booking = request.param("isBook") == "1";
+    for (std::size_t i = 0; booking && i < lines->size(); ++i)
+      booking = (*lines)[i].product->value("canBook", 0) == 1 && statuses[i] != "0";
+    if (!booking && std::any_of(statuses.begin(), statuses.end(), [](const auto& status) { return status != "0"; }))
+      return refusal("1202", kOutOfStock);
 
     const fnd::Money goods = goodsAmount(*lines);
     NewOrder order;

@@ -2,6 +2,7 @@
 // delivery district, is refused beyond it, and a cancellation (by the member or past the payment
 // deadline) or a finished return puts them back, when it is due whoever reads the stock; two
 // stores on one data folder never sell the last item twice.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -171,6 +172,48 @@ TEST_F(OrderStockTest, AnOrderCancelledPastItsDeadlineGivesItsStockBack) {
   seconds_ += 3 * 86400;
   EXPECT_EQ(sample::OrderStore::of(*store_).order(presale)->orderStatus, 202);
   EXPECT_EQ(stock(5130), 5);
+}
+
+// The store's check for what is due back in stock (decided returns, orders past their deadlines),
+// counted.
+class DueBackTest : public OrderStockTest {
+ protected:
+  void prepareStore() override {
+    store_->catalogue().setStockDueBack([this] {
+      ++dueBackRuns_;
+      sample::AftersaleStore::of(*store_).advanceAll();
+      sample::OrderStore::of(*store_).cancelOverdue();
+    });
+  }
+  // The stock flag of a product in the refrigerators' list in 即墨 (2446).
+  std::string listedStock(std::int64_t productId) {
+    const fnd::Value list = get("/api/app/100/item/list/2723.json?regionId=2446");
+    for (const fnd::Value& item : list["data"])
+      if (item.value("productId", std::int64_t(0)) == productId) return item.value("stock", "");
+    return "not listed";
+  }
+  std::atomic<int> dueBackRuns_ = 0;
+};
+
+// A request that reads the stock of many goods checks what is due back once, before it reads
+// them: a category list, the order page and an order of several lines. The list shows a
+// flash-sale order's goods (5005: 29 in 即墨) back once the order is past its deadline.
+TEST_F(DueBackTest, ARequestChecksWhatIsDueBackOnce) {
+  const std::string held = place("5005", "29");
+  dueBackRuns_ = 0;
+  EXPECT_EQ(listedStock(5005), "0");
+  EXPECT_EQ(dueBackRuns_, 1) << "the category list";
+  seconds_ += 15 * 60;
+  EXPECT_EQ(listedStock(5005), "1") << "the unpaid order cancelled at its deadline";
+  EXPECT_EQ(dueBackRuns_, 2);
+  EXPECT_EQ(sample::OrderStore::of(*store_).order(held)->orderStatus, 202);
+
+  dueBackRuns_ = 0;
+  EXPECT_EQ(stockStatus("5001,5002,5005", "1,1,1"), "0");
+  EXPECT_EQ(dueBackRuns_, 1) << "the order page";
+  dueBackRuns_ = 0;
+  place("5001,5002,5005", "1,1,1");
+  EXPECT_EQ(dueBackRuns_, 1) << "the order";
 }
 
 // A return the store finishes puts the quantity returned back in the stock of the order's

@@ -78,6 +78,8 @@ class StoreCopyTest : public AppTest {
   virtual int hashCost() const { return kTestHashCost; }
   // Changes the test's copy of the data (dataDir_) before its store opens it.
   virtual void prepareStoreData() {}
+  // Sets up the test's store (store_) before it serves.
+  virtual void prepareStore() {}
   void SetUp() override {
     AppTest::SetUp();
     dataDir_ = home() / "store-data";
@@ -89,6 +91,7 @@ class StoreCopyTest : public AppTest {
     sample::TokenLimits limits;
     limits.now = [this] { return start_ + elapsed_; };
     store_ = std::make_unique<sample::Store>(dataDir_, limits, hashCost());
+    prepareStore();
     server_ = std::make_unique<sample::Server>(*store_);
     port_ = server_->bind("127.0.0.1", 0);
     ASSERT_GT(port_, 0);

@@ -81,7 +81,9 @@ AftersaleStore::AftersaleStore(const std::filesystem::path& file, std::function<
       "handleRemark text not null default '', productFullName text not null, imgUrl text not null, "
       "price text not null, refundDue text not null default '');"
       "create index if not exists repairsByMember on repairs (mid);"
-      "create index if not exists repairsByItem on repairs (cOrderSn);");
+      "create index if not exists repairsByItem on repairs (cOrderSn);"
+      // The steps that are due, looked for on every stock figure read: by state and age.
+      "create index if not exists repairsByStep on repairs (status, addTime);");
   // A table made before applications kept their refund gets the column (empty: the price is refunded).
   bool hasRefundDue = false;
   SQLite::Statement columns(*db_, "pragma table_info(repairs)");
@@ -219,19 +221,18 @@ void AftersaleStore::advance(std::optional<std::int64_t> mid) {
   const std::int64_t now = now_();
   const std::int64_t who = mid.value_or(-1);
   // The applications of the member (of every member for -1) in a state whose next step, `after`
-  // seconds from their making, is due.
-  const std::string dueWhere = " where (? < 0 or mid = ?) and status = ? and addTime + ? <= ?";
+  // seconds from their making, is due (found through repairsByStep).
+  const std::string dueWhere = " where status = ? and addTime <= ? and (? < 0 or mid = ?)";
   const auto bindDue = [&](SQLite::Statement& q, int first, const char* status, std::int64_t after) {
-    q.bind(first, who);
-    q.bind(first + 1, who);
-    q.bind(first + 2, status);
-    q.bind(first + 3, after);
-    q.bind(first + 4, now);
+    q.bind(first, status);
+    q.bind(first + 1, now - after);
+    q.bind(first + 2, who);
+    q.bind(first + 3, who);
   };
   // Most calls find nothing due: they take no write lock.
   SQLite::Statement pending(*db_, "select 1 from repairs" + dueWhere + " union all select 1 from repairs" + dueWhere);
   bindDue(pending, 1, "已申请", handleSeconds_);
-  bindDue(pending, 6, "处理中", finishSeconds_);
+  bindDue(pending, 5, "处理中", finishSeconds_);
   if (!pending.executeStep()) return;
   pending.reset();
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);

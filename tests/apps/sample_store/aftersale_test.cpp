@@ -140,6 +140,55 @@ TEST_F(SampleAftersaleTest, TheStoreHandlesThenFinishesOrRefusesAnApplication) {
   EXPECT_EQ(openItems(orders[0].orderSn), std::vector<std::string>{orders[0].orderSn + "01:0"});
 }
 
+// A data folder whose applications table an older store made (the first one, which kept no refund
+// due, and the one before this) opens: the step that is due is taken, and every lookup the store
+// makes of the applications (a member's, an item's, the steps due of a member or of everyone,
+// run with each stock figure read) goes through an index instead of reading the whole table.
+TEST_F(SampleAftersaleTest, AnOlderApplicationsTableOpensAndIsLookedUpThroughIndexes) {
+  const std::string first =
+      "create table repairs (id integer primary key autoincrement, repairSn text not null unique, "
+      "mid integer not null, orderSn text not null, cOrderSn text not null, count integer not null, "
+      "reason text not null, description text not null, status text not null, addTime integer not null, "
+      "handleTime integer not null default 0, finishTime integer not null default 0, "
+      "refundAmount text not null default '0', paymentTime integer not null default 0, "
+      "handleRemark text not null default '', productFullName text not null, imgUrl text not null, "
+      "price text not null);"
+      "create index repairsByMember on repairs (mid);"
+      "create index repairsByItem on repairs (cOrderSn);";
+  const std::string previous = first + "alter table repairs add column refundDue text not null default '';";
+  const std::int64_t now = wallNow();
+  int n = 0;
+  for (const std::string& schema : {first, previous}) {
+    const auto file = home() / ("older-" + std::to_string(++n) + ".db");
+    sample::openStoreDatabase(file, 1000)
+        ->exec(schema +
+               "insert into repairs (repairSn, mid, orderSn, cOrderSn, count, reason, description, status, addTime, "
+               "finishTime, refundAmount, productFullName, imgUrl, price) values "
+               "('RS1000001', 7, 'TM0000000701', 'TM000000070101', 1, '发错货', '收到的型号不对', '已完成', " +
+               std::to_string(now - 86400) + ", " + std::to_string(now - 86340) +
+               ", '899', '热水器', '', '899'),"
+               "('RS1000002', 7, 'TM0000000702', 'TM000000070201', 1, '发错货', '收到的型号不对', '已申请', " +
+               std::to_string(now - sample::AftersaleStore::kHandleSeconds) + ", 0, '0', '冰箱', '', '2199')");
+    sample::AftersaleStore aftersales(file, [&] { return now; });
+    aftersales.advanceAll();
+    std::vector<std::string> statuses;
+    for (const auto& r : aftersales.progress(7)) statuses.push_back(r["repairsStatus"].get<std::string>());
+    EXPECT_EQ(statuses, (std::vector<std::string>{"处理中", "已完成"})) << schema;
+
+    SQLite::Database db(file.string());
+    for (const std::string& lookup :
+         {"select * from repairs where mid = ? order by id desc",
+          "select coalesce(sum(count), 0) from repairs where cOrderSn = ? and status != '已拒绝'",
+          "select id from repairs where status = ? and addTime <= ? and (? < 0 or mid = ?)"}) {
+      SQLite::Statement plan(db, "explain query plan " + lookup);
+      std::string steps;
+      while (plan.executeStep()) steps += plan.getColumn(3).getString() + "; ";
+      EXPECT_NE(steps.find("SEARCH repairs USING"), std::string::npos) << lookup << ": " << steps;
+      EXPECT_EQ(steps.find("SCAN repairs"), std::string::npos) << lookup << ": " << steps;
+    }
+  }
+}
+
 // A refund is what the member paid for the goods returned, to the cent: the discounts are not
 // paid back, what a gift card paid is; an order's lines share its discounts by their worth, and
 // the refunds of all its goods never come to more than it was paid.

@@ -55,6 +55,9 @@ const std::vector<std::string>& AftersaleStore::reasons() {
 }
 
 AftersaleStore& AftersaleStore::of(Store& store) {
+  // The order store opens first: a return put back in stock reads the orders' columns, which an
+  // older data folder gets when the order store opens.
+  OrderStore::of(store);
   static std::mutex mu;
   static std::map<std::filesystem::path, std::unique_ptr<AftersaleStore>> stores;
   std::lock_guard lock(mu);

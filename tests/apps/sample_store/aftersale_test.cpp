@@ -189,6 +189,43 @@ TEST_F(SampleAftersaleTest, AnOlderApplicationsTableOpensAndIsLookedUpThroughInd
   }
 }
 
+// A data folder of a store older than the orders' stock columns, holding a return due to finish:
+// the first after-sales step the new store takes (here before anything has read an order) puts the
+// goods back through those columns, which the orders' table gets when the order store opens.
+class SampleAftersaleOlderOrders : public SampleAftersaleTest {
+ protected:
+  void prepareStoreData() override {
+    const std::int64_t long_ago = wallNow() - 86400;
+    makeOlderOrdersDatabase(
+        dataDir_ / sample::kStoreDatabaseName,
+        "create table orderGoods (id integer primary key autoincrement, orderSn text not null, "
+        "cOrderSn text not null unique, mid integer not null, productId integer not null, productName text not null, "
+        "productActivityInfo text not null default '', imageUrl text not null default '', price text not null, "
+        "number integer not null, orderProductStatus integer not null default 0);"
+        "insert into orders (orderSn, mid, amount, paid) values ('TM0000000701', 7, '899', 1);"
+        "insert into orderGoods (orderSn, cOrderSn, mid, productId, productName, price, number) values "
+        "('TM0000000701', 'TM000000070101', 7, 5185, '热水器', '899', 1);"
+        "create table repairs (id integer primary key autoincrement, repairSn text not null unique, "
+        "mid integer not null, orderSn text not null, cOrderSn text not null, count integer not null, "
+        "reason text not null, description text not null, status text not null, addTime integer not null, "
+        "handleTime integer not null default 0, finishTime integer not null default 0, "
+        "refundAmount text not null default '0', paymentTime integer not null default 0, "
+        "handleRemark text not null default '', productFullName text not null, imgUrl text not null, "
+        "price text not null);"
+        "insert into repairs (repairSn, mid, orderSn, cOrderSn, count, reason, description, status, addTime, "
+        "productFullName, imgUrl, price) values ('RS1000001', 7, 'TM0000000701', 'TM000000070101', 1, '发错货', "
+        "'收到的型号不对', '处理中', " + std::to_string(long_ago) + ", '热水器', '', '899');");
+  }
+};
+
+TEST_F(SampleAftersaleOlderOrders, AReturnDueInAnOlderDataFolderFinishes) {
+  EXPECT_NO_THROW(sample::AftersaleStore::of(*store_).advanceAll());
+  std::vector<std::string> statuses;
+  for (const auto& r : sample::AftersaleStore::of(*store_).progress(7))
+    statuses.push_back(r["repairsStatus"].get<std::string>());
+  EXPECT_EQ(statuses, std::vector<std::string>{"已完成"});
+}
+
 // A refund is what the member paid for the goods returned, to the cent: the discounts are not
 // paid back, what a gift card paid is; an order's lines share its discounts by their worth, and
 // the refunds of all its goods never come to more than it was paid.

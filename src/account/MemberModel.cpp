@@ -114,7 +114,7 @@ MemberModel::Handle MemberModel::uploadIcon(const std::shared_ptr<ui::Image>& im
                        RequestMethodPost);
   return RIAWebRequestLib::riaWebRequestLib().riaPicPostRequest(
       request, std::string(png.begin(), png.end()), "headImage.png", "icon",
-      [block = std::move(block)](std::optional<fnd::Value> reply) {
+      [block = std::move(block)](std::optional<fnd::Value> reply, const std::optional<fnd::Error>&) {
         const bool blank = !reply || reply->is_null() || (reply->is_string() && reply->get<std::string>().empty()) ||
                            (reply->is_object() && reply->size() <= 1 && reply->contains(kResponseStatusKey)) ||
                            ((reply->is_object() || reply->is_array()) && reply->empty());

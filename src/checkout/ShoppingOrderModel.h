@@ -27,7 +27,7 @@ class ShoppingOrderModel {
                                PaymentInfoBlock block);
 
   // (true, reply, "") for a reply with success; (false, the reply as filled, none) otherwise, after
-  // the request path has shown the failure.
+  // the request path has shown a refusal (a reply model for no answer carries its transportError).
   using OrderDataBlock = std::function<void(bool success, std::shared_ptr<ShoppingOrderData> data,
                                             std::optional<std::string> message)>;
   using SubmitBlock = std::function<void(bool success, std::shared_ptr<BaseData> reply,

@@ -10,6 +10,7 @@
 #include "checkout/ShoppingOrderModel.h"
 #include "foundation/lifetime.h"
 #include "foundation/text.h"
+#include "kit/GlobalUtil.h"
 #include "kit/Tools.h"
 #include "network/ServerEnvironment.h"
 #include "services/customer_service_chat.h"
@@ -105,7 +106,8 @@ void ShoppingOrderCtr::submitAction() {
   // The order goes on when the page is left before the store answers: the ordered goods still
   // leave the local cart and the cart page (and the badge) hear of it, and a toast says the order
   // was placed; only the page's own hand-over ends with it. A refusal's message is the request
-  // path's toast, wherever the person is.
+  // path's toast, wherever the person is; a submission that got no answer (a time-out, a dropped
+  // connection, no store) is told here with the network error's text.
   std::weak_ptr<ShoppingOrderCtr> weak = self<ShoppingOrderCtr>();
   const std::string goods = draft_.goods.productIds;
   std::optional<std::string> paymentCode, remark;
@@ -118,7 +120,11 @@ void ShoppingOrderCtr::submitAction() {
         fnd::processState<OrderWithStore>().sent = false;
         auto p = weak.lock();
         if (p) sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true);
-        if (!ok || !reply) return;
+        if (!ok || !reply) {
+          if (reply && reply->transportError)
+            Tools::alertWithMessage(GlobalUtil::getNetworkErrorCodeDescription(reply->transportError->code));
+          return;
+        }
         if (!p || !p->isVisible()) Tools::alertWithMessage("订单提交成功");
         if (!goods.empty() && goods != "<null>")
           TZShoppingCartProduct::removeProductIDArray(fnd::componentsSeparatedBy(goods, ","), [](bool) {

@@ -12,8 +12,10 @@
 //     }
 //   };
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "foundation/error.h"
 #include "foundation/value.h"
 
 namespace mall {
@@ -47,6 +49,9 @@ class BaseData {
   std::string success;  // text forms of the envelope's members ("" when missing)
   std::string errorCode;
   std::string message;
+  // No reply came: the transport's error (-1011 for an HTTP status outside 200 to 299). None when
+  // the store answered, whatever it answered.
+  std::optional<fnd::Error> transportError;
 
  private:
   fnd::Value returnDic_;

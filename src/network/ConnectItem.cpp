@@ -3,6 +3,7 @@
 #include <atomic>
 #include <utility>
 
+#include "network/AFHttpManager.h"
 #include "network/CommonModel.h"
 #include "network/NetConnectManager.h"
 #include "network/RequestModel.h"
@@ -105,7 +106,8 @@ void ConnectItem::start(std::optional<fnd::HttpRequest> request, ConnectItemBloc
       std::move(*request), [self = shared_from_this(), block = std::move(block)](fnd::HttpResponse response) {
         std::optional<std::string> text;
         validResponseString(text, response);
-        if (block) block(std::move(text));
+        std::optional<fnd::Error> failure = text ? std::nullopt : unacceptableReplyError(response);
+        if (block) block(std::move(text), std::move(failure));
         NetConnectManager::sharedInstance().didFinishedWithItems(*self, response.error);
       });
 }

@@ -2,7 +2,8 @@
 // One HTTP call of the main request path: builds the request for its method code (query GET,
 // form POST, PUT and DELETE, JSON POST, picture upload), adds the bearer header, sends it through
 // the shared HTTP client and hands the reply text back (none for a transport error or a status
-// outside 2xx). When its request has ended it reports itself to the connection manager.
+// outside 2xx, with that failure). When its request has ended it reports itself to the connection
+// manager.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,8 +15,9 @@
 
 namespace mall {
 
-// Receives the reply text, or none.
-using ConnectItemBlock = std::function<void(std::optional<std::string> text)>;
+// Receives the reply text, or none and the failure: the transport's error, or -1011 for a status
+// outside 200 to 299.
+using ConnectItemBlock = std::function<void(std::optional<std::string> text, std::optional<fnd::Error> failure)>;
 
 class ConnectItem : public std::enable_shared_from_this<ConnectItem> {
  public:

@@ -29,7 +29,7 @@ NetConnectManager::Handle NetConnectManager::keep(const std::shared_ptr<ConnectI
   if (!item->isStarted()) {
     // Nothing was sent: the caller still hears back, and nothing is kept.
     fnd::dispatch::main([block = std::move(block)] {
-      if (block) block(std::nullopt);
+      if (block) block(std::nullopt, std::nullopt);
     });
     return 0;
   }
@@ -43,7 +43,9 @@ NetConnectManager::Handle NetConnectManager::start(const RequestModel& request, 
   auto item = init(
       request.requestMethod, request.url, buildRiaRequestParams(request.params, request.requestMethod),
       request.timeoutSeconds,
-      [this, block, handle](std::optional<std::string> text) { handOn(*handle, std::move(text), block); },
+      [this, block, handle](std::optional<std::string> text, std::optional<fnd::Error> failure) {
+        handOn(*handle, std::move(text), std::move(failure), block);
+      },
       request.logAddress, request.awaitedAtExit);
   *handle = item->hash();
   return keep(item, block);
@@ -61,8 +63,9 @@ NetConnectManager::Handle NetConnectManager::riaPicPostRequest(const RequestMode
                                                                std::string picName, std::string key, MainBlock block) {
   auto item = ConnectItem::initUploadPicRequestWith(
       request.url, buildRiaRequestParams(request.params, request.requestMethod), std::move(pic), std::move(picName),
-      std::move(key),
-      [this, block](std::optional<std::string> text) { setRequestFinishBlock(std::move(text), block); });
+      std::move(key), [this, block](std::optional<std::string> text, std::optional<fnd::Error> failure) {
+        setRequestFinishBlock(std::move(text), block, std::move(failure));
+      });
   return keep(item, block);
 }
 
@@ -80,21 +83,24 @@ std::optional<fnd::Value> markedReply(std::string_view text) {
 
 }  // namespace
 
-void NetConnectManager::setRequestFinishBlock(std::optional<std::string> text, const MainBlock& block) {
+void NetConnectManager::setRequestFinishBlock(std::optional<std::string> text, const MainBlock& block,
+                                              std::optional<fnd::Error> failure) {
   if (!block) return;
-  if (!text) return block(fnd::Value{{kResponseStatusKey, -1}});
-  block(markedReply(*text));
+  if (!text) return block(fnd::Value{{kResponseStatusKey, -1}}, std::move(failure));
+  block(markedReply(*text), std::nullopt);
 }
 
-void NetConnectManager::handOn(Handle handle, std::optional<std::string> text, const MainBlock& block) {
-  if (!block || !text || text->size() < kLargeReplyBytes) return setRequestFinishBlock(std::move(text), block);
+void NetConnectManager::handOn(Handle handle, std::optional<std::string> text, std::optional<fnd::Error> failure,
+                               const MainBlock& block) {
+  if (!block || !text || text->size() < kLargeReplyBytes)
+    return setRequestFinishBlock(std::move(text), block, std::move(failure));
   // The item stays kept (a cancel still stops the completion) until the parsed reply is handed on.
   parsing_.insert(handle);
   auto body = std::make_shared<const std::string>(std::move(*text));
   fnd::dispatch::background<std::optional<fnd::Value>>([body] { return markedReply(*body); },
                                                        [this, handle, block](std::optional<fnd::Value> reply) {
                                                          if (!parsing_.erase(handle)) return;  // cancelled
-                                                         block(std::move(reply));
+                                                         block(std::move(reply), std::nullopt);
                                                          cancelWithHashValue(handle);
                                                        });
 }

@@ -25,8 +25,9 @@ inline constexpr const char* kResponseStatusKey = "keyResponseStatus";
 class NetConnectManager {
  public:
   // Receives the marked reply dictionary; a parsed reply that is not a dictionary unmarked; none
-  // for a reply that is not JSON or a request that could not be sent.
-  using MainBlock = std::function<void(std::optional<fnd::Value> reply)>;
+  // for a reply that is not JSON or a request that could not be sent. `failure` is the transport's
+  // error when no reply came (-1011 for a status outside 200 to 299), else none.
+  using MainBlock = std::function<void(std::optional<fnd::Value> reply, std::optional<fnd::Error> failure)>;
   using Handle = ConnectItem::Hash;
   using Items = std::unordered_map<Handle, std::shared_ptr<ConnectItem>>;
 
@@ -44,8 +45,9 @@ class NetConnectManager {
 
   // A copy of the parameters (the method code is not used).
   static fnd::Value buildRiaRequestParams(const fnd::Value& params, std::int32_t requestMethod);
-  // Parses, marks and hands on one reply text (none: no reply).
-  void setRequestFinishBlock(std::optional<std::string> text, const MainBlock& block);
+  // Parses, marks and hands on one reply text (none: no reply, with its failure).
+  void setRequestFinishBlock(std::optional<std::string> text, const MainBlock& block,
+                             std::optional<fnd::Error> failure = std::nullopt);
   // The item's request has ended (after its reply was handed on): the item leaves connItems.
   void didFinishedWithItems(ConnectItem& item, const std::optional<fnd::Error>& error);
   // Cancels the item's request and removes it, if it is still kept.
@@ -60,7 +62,8 @@ class NetConnectManager {
   Handle start(const RequestModel& request, bool json, MainBlock block);
   Handle keep(const std::shared_ptr<ConnectItem>& item, MainBlock& block);
   // Hands the reply of the item `handle` on, parsing a large one in the background first.
-  void handOn(Handle handle, std::optional<std::string> text, const MainBlock& block);
+  void handOn(Handle handle, std::optional<std::string> text, std::optional<fnd::Error> failure,
+              const MainBlock& block);
 
   Items connItems_;
   std::unordered_set<Handle> parsing_;  // items whose large reply is being parsed

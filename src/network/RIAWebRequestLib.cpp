@@ -13,8 +13,10 @@ RIAWebRequestLib& RIAWebRequestLib::riaWebRequestLib() {
 
 RIAWebRequestLib::Handle RIAWebRequestLib::fetch(const RequestModel& request, bool json, Make make, Done done) {
   const bool activation = !json && request.url == ServerEnvironment::activationUrl();
-  auto onReply = [activation, make, done = std::move(done)](std::optional<fnd::Value> reply) {
+  auto onReply = [activation, make, done = std::move(done)](std::optional<fnd::Value> reply,
+                                                            std::optional<fnd::Error> failure) {
     std::shared_ptr<BaseData> model = make();
+    model->transportError = std::move(failure);
     if (!activation) {
       if (!reply || !reply->is_object()) {
         model->setResponseStatusCode(ResponseStatusFailure);

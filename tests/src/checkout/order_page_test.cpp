@@ -418,6 +418,42 @@ TEST_F(OrderPageTest, AnOrderWithTheStoreTakesNoSecondSubmissionUntilItIsAnswere
   EXPECT_TRUE(sdk::ProgressHUD::HUDsForView(*second->view()).empty());
 }
 
+// A submission the store gives no answer to is told with the network error's text, and the order
+// can be sent again; while it is out, a second tap sends nothing.
+TEST_F(OrderPageTest, AnOrderThatGetsNoAnswerIsToldAndCanBeSentAgain) {
+  StoreReply dropped;
+  dropped.body = envelope({{"orderSn", "SN-1"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}});
+  dropped.held = true;
+  dropped.closeConnection = true;
+  store.reply("POST", kSubmit, dropped);
+  auto page = open(pageInfo());
+  clearToasts();
+  ui_.tap(page->orderFooterView->submitButton);
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  ui_.tap(page->orderFooterView->submitButton);
+  EXPECT_EQ(submissionsOut(), 1u);
+  store.release();
+  ASSERT_TRUE(waitFor([&] { return submissionsOut() == 0; }));
+  ui_.settle();
+  EXPECT_EQ(posted(), std::vector<std::string>{"网络连接丢失"});
+  EXPECT_TRUE(sdk::ProgressHUD::HUDsForView(*page->view()).empty());
+  EXPECT_EQ(ui_.top(), page.get());
+
+  store.reply("POST", kSubmit, envelope({{"orderSn", "SN-1"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}}));
+  ui_.tap(page->orderFooterView->submitButton);
+  ASSERT_TRUE(waitFor([&] { return dynamic_cast<OrderPayNewViewController*>(ui_.top()) != nullptr; }));
+  EXPECT_EQ(store.count("POST", kSubmit), 2u);
+
+  // No store at all.
+  auto again = open(pageInfo());
+  store.stop();
+  clearToasts();
+  ui_.tap(again->orderFooterView->submitButton);
+  ASSERT_TRUE(waitFor([&] { return !posted().empty(); }));
+  EXPECT_EQ(posted(), std::vector<std::string>{"服务器请求出错"});
+  EXPECT_EQ(ui_.top(), again.get());
+}
+
 // The person went back while the store had the order: what it answers still shows where they are.
 TEST_F(OrderPageTest, AnOrderAnsweredAfterThePageWasLeftIsStillMadeKnown) {
   struct Case {

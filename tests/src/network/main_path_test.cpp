@@ -1,6 +1,7 @@
 // The main request path: requests as the server sees them, and replies as the caller sees them.
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,7 +105,7 @@ TEST_F(MainPathTest, PictureUploadIsMultipartAndHandsBackTheMarkedReply) {
   bool done = false;
   RIAWebRequestLib::riaWebRequestLib().riaPicPostRequest(
       RequestModel(ServerEnvironment::apiUrl("member/uploadIcon.json"), {{"mid", "501"}}, mall::RequestMethodPost),
-      "\x89PNG-bytes", "headImage.png", "icon", [&](std::optional<fnd::Value> r) {
+      "\x89PNG-bytes", "headImage.png", "icon", [&](std::optional<fnd::Value> r, const std::optional<fnd::Error>&) {
         reply = std::move(r);
         done = true;
       });
@@ -138,6 +139,7 @@ TEST_F(MainPathTest, ReplyStatusAndToastTable) {
     bool network;
     int status;
     std::vector<std::string> toasts;
+    std::optional<long> failure = std::nullopt;  // the code of the reply model's transport error
   };
   auto json = [](std::string body, int status = 200) {
     StoreReply r;
@@ -165,9 +167,9 @@ TEST_F(MainPathTest, ReplyStatusAndToastTable) {
       {"nested to the limit", json(nesting::deepReply(nesting::kLimit)), true, 0, {}},
       {"nested too deeply", json(nesting::deepReply(nesting::kLimit + 1)), true, -2, {}},
       {"nested a million deep", json(nesting::deepReply(nesting::kMillion)), true, -2, {}},
-      {"HTTP 500 with a JSON body", json(R"({"success":0,"message":"服务器错误"})", 500), true, -2, {}},
-      {"HTTP 500 without network", json(R"({"success":0,"message":"服务器错误"})", 500), false, -1, {}},
-      {"time-out", slow, true, -2, {}},
+      {"HTTP 500 with a JSON body", json(R"({"success":0,"message":"服务器错误"})", 500), true, -2, {}, -1011},
+      {"HTTP 500 without network", json(R"({"success":0,"message":"服务器错误"})", 500), false, -1, {}, -1011},
+      {"time-out", slow, true, -2, {}, fnd::URLError::TimedOut},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,6 +182,7 @@ TEST_F(MainPathTest, ReplyStatusAndToastTable) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->responseStatusCode, c.status);
     EXPECT_EQ(toasts(), c.toasts);
+    EXPECT_EQ(reply->transportError ? std::optional(reply->transportError->code) : std::nullopt, c.failure);
   }
   // No server at all.
   mall::WSAlertCenter::defaultCenter().reset();
@@ -189,6 +192,8 @@ TEST_F(MainPathTest, ReplyStatusAndToastTable) {
   auto refused = fetch(RequestModel(ServerEnvironment::apiUrl("case.json"), {}, mall::RequestMethodGet));
   EXPECT_EQ(refused->responseStatusCode, -2);
   EXPECT_TRUE(toasts().empty());
+  ASSERT_TRUE(refused->transportError);
+  EXPECT_EQ(refused->transportError->code, fnd::URLError::CannotConnectToHost);
 }
 
 TEST_F(MainPathTest, TheCompletionRunsBeforeTheItemLeavesTheManager) {

@@ -21,6 +21,9 @@ namespace mall {
 
 namespace {
 
+// An application the store did not take, or that got no answer.
+constexpr const char* kSubmitFailedText = "提交失败，稍后重试";
+
 double detailsScreenWidth() { return ui::Screen::main().bounds().width(); }
 double detailsScreenHeight() { return ui::Screen::main().bounds().height(); }
 
@@ -270,7 +273,8 @@ void ServiceDetailsController::detailsData(const fnd::Value& form) {
   submitting_ = true;
   submitBut->setEnabled(false);
   // The application goes on when the page is left first: its outcome is still told where the
-  // person is, and the after-sales list shown hears of it; only the page's own update ends with it.
+  // person is (no answer at all too), and the after-sales list shown hears of it; only the page's
+  // own update ends with it.
   std::weak_ptr<ServiceDetailsController> weak = self<ServiceDetailsController>();
   AftermarketModel::submitAfterSales(
       form,
@@ -279,7 +283,7 @@ void ServiceDetailsController::detailsData(const fnd::Value& form) {
         if (p) p->releaseSubmit();
         const bool accepted = reply && reply->is_object() && reply->contains("state") &&
                               (*reply)["state"].is_string() && (*reply)["state"].get<std::string>() == "S";
-        if (!accepted) return WSAlertCenter::defaultCenter().postAlertWithMessage("提交失败，稍后重试");
+        if (!accepted) return WSAlertCenter::defaultCenter().postAlertWithMessage(kSubmitFailedText);
         fnd::NotificationCenter::defaultCenter().post(kAfterSaleApplied);
         auto success = p && p->isVisible() && p->navigationController()
                            ? ui::Storyboard::instantiate(kStoryboard, AftermarketApplySucController::kIdentifier)
@@ -287,7 +291,12 @@ void ServiceDetailsController::detailsData(const fnd::Value& form) {
         if (success) p->navigationController()->pushViewController(success, true);
         else WSAlertCenter::defaultCenter().postAlertWithMessage(AftermarketApplySucController::kAppliedText);
       },
-      fnd::weakly(self<ServiceDetailsController>(), [](auto p) { p->releaseSubmit(); }));
+      [weak] {
+        auto p = weak.lock();
+        if (p) p->releaseSubmit();
+        // The form still shown stays as it was, free to send again; elsewhere the person is told.
+        if (!p || !p->isVisible()) WSAlertCenter::defaultCenter().postAlertWithMessage(kSubmitFailedText);
+      });
 }
 
 void ServiceDetailsController::releaseSubmit() {

@@ -193,9 +193,9 @@ TEST_F(AftersaleFormTest, TheApplicationIsSentOnceAtATimeAndASuccessLeadsOnward)
   EXPECT_TRUE(top<mall::ServiceViewController>());
 }
 
-// Back on the after-sales list while the store has the application: what the store answers is
-// told there, and an accepted application has the list asked for again, as the item it offered
-// may have none left to apply for.
+// Back on the after-sales list while the store has the application: what the store answers (or
+// that it gave no answer) is told there, and an accepted application has the list asked for again,
+// as the item it offered may have none left to apply for.
 TEST_F(AftersaleFormTest, AnApplicationAnsweredAfterTheFormWasLeftIsToldOnTheList) {
   struct Case {
     const char* name;
@@ -209,6 +209,7 @@ TEST_F(AftersaleFormTest, AnApplicationAnsweredAfterTheFormWasLeftIsToldOnTheLis
        R"({"success":0,"message":"该商品没有可申请售后的数量"})",
        {"该商品没有可申请售后的数量", "提交失败，稍后重试"},
        0},
+      {"no answer", "", {"提交失败，稍后重试"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,6 +219,7 @@ TEST_F(AftersaleFormTest, AnApplicationAnsweredAfterTheFormWasLeftIsToldOnTheLis
     StoreReply held;
     held.body = c.reply;
     held.held = true;
+    held.closeConnection = c.reply.empty();  // the connection drops instead
     store.reply("POST", kAftersaleSubmitPath, held);
     ui_.tap(form->submitBut);
     ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));

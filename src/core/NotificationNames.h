@@ -21,6 +21,9 @@ inline constexpr const char* kOperatingAddressSuccess = "OperatingAddressSuccess
 inline constexpr const char* kEmployNewCardNotification = "employNewCardNotification";
 // Posted by the T码 page when a code was verified; userInfo "couponCode" and "couponValue" (texts).
 inline constexpr const char* kTMarNotification = "TMarNotification";
+// Posted (no object, no user info) once the store has given the member a coupon of a coupon event,
+// whether or not the events page that asked is still shown.
+inline constexpr const char* kCouponClaimed = "couponClaimed";
 // Posted (no object, no user info) once the store has bound a gift card to the member, before the
 // binder's block runs, whether or not the binding page is still shown.
 inline constexpr const char* kGiftCardBound = "giftCardBound";

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/NotificationNames.h"
 #include "coupon/CouponSearchGoodsController.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
@@ -165,15 +166,19 @@ void CouponEventListController::viewDidLoad() {
   collectionView->setDelegate(self);
   collectionView->setDataSource(self);
   scrollView->addSubview(collectionView);
+  // A claim answered while this page is open, whichever events page sent it: the counts change.
+  observe(kCouponClaimed,
+          fnd::weakly(self, [](auto page, const fnd::Notification&) { page->requestCouponList(false); }));
 }
 
 void CouponEventListController::requestCouponList(bool showSpinner) {
   if (showSpinner) showCover();
-  list_ = fnd::cancelling(CouponEventModel::memberCoupon(fnd::weakly(
-      self<CouponEventListController>(), [showSpinner](auto page, bool ok, const CouponEventList& events) {
+  list_ = fnd::cancelling(CouponEventModel::memberCoupon(
+      fnd::weakly(self<CouponEventListController>(), [](auto page, bool ok, const CouponEventList& events) {
         page->list_.release();
-        // Any answer ends the first load's spinner; only a list changes the cards.
-        if (showSpinner) page->hideCover();
+        // Any answer ends the first load's spinner (also a reload's that took its place); only a
+        // list changes the cards.
+        page->hideCover();
         if (!ok) return;
         if (events.empty()) Tools::alertWithMessage(kEmptyText);
         page->listDataArray = events;
@@ -204,7 +209,7 @@ void CouponEventListController::statusLabelTape(CouponEventARowStyleCell& cell) 
     if (page) page->claiming_ = false;
     if (!ok) return;
     Tools::alertWithMessage("已成功领取优惠券,还可领" + std::to_string(left) + "张");
-    if (page) page->requestCouponList(false);
+    fnd::NotificationCenter::defaultCenter().post(kCouponClaimed);
   });
 }
 

@@ -238,6 +238,42 @@ TEST_F(CouponEventsTest, ClaimWithinTheLimitToastsAndReloadsWithoutSpinner) {
   EXPECT_EQ(postedToasts(), (std::vector<std::string>{"已成功领取优惠券,还可领1张"}));
 }
 
+// The page was left and opened again while the store had a claim: once the claim is answered,
+// the page shown asks for the counts again, also when its own first load has not come back yet.
+TEST_F(CouponEventsTest, AClaimAnsweredAfterThePageWasOpenedAgainShowsOnIt) {
+  for (const bool loaded : {true, false}) {
+    SCOPED_TRACE(loaded ? "opened again and loaded" : "opened again, still loading");
+    auto first = openPage({event("31")});
+    StoreReply held;
+    held.body = R"({"success":1,"data":1})";
+    held.held = true;
+    store.reply("GET", kClaimPath, held);
+    ui_.tap(ui_.find("立即领取"));
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    ui_.tap("返回");
+    first.reset();
+    std::shared_ptr<CouponEventListController> again;
+    if (loaded) {
+      again = openPage({event("31")});
+    } else {
+      StoreReply late;
+      late.body = listReply({event("31")});
+      late.delaySeconds = 60;  // no answer within the test
+      store.reply("GET", kEventsPath, late);
+      again = ui_.push<CouponEventListController>();
+      ASSERT_TRUE(spinnerShown());
+    }
+    store.reply("GET", kEventsPath, listReply({event("31", {{"myReceiveNum", "1"}})}));
+    clearToasts();
+    store.release();
+    ASSERT_TRUE(
+        waitFor([&] { return again->listDataArray.size() == 1 && again->listDataArray[0]->myReceiveNum == "1"; }));
+    EXPECT_EQ(postedToasts(), (std::vector<std::string>{"已成功领取优惠券,还可领1张"}));
+    EXPECT_FALSE(spinnerShown());
+    ui_.tap("返回");
+  }
+}
+
 TEST_F(CouponEventsTest, ClaimRulesDecideWhatIsSent) {
   struct Case {
     const char* name;

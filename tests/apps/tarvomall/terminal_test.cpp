@@ -723,7 +723,8 @@ quit
 }
 
 // A shopper searches from the Home tab's box, sorts by price both ways, filters by a brand and
-// opens a product, against the sample store.
+// opens a product, against the sample store. The product is tapped as soon as the filtered list
+// shows, while the filter panel may still be sliding away: the tap reaches the list.
 TEST_F(Terminal, ASearchIsSortedFilteredAndOpensAProduct) {
   ProgramRun run = withStore(R"(wait 60 Button "跳过"
 tap 2
@@ -748,7 +749,6 @@ tap 15
 wait 60 Label "沐风"
 tap 13
 wait 60 ¥1389.00
-wait 1
 tap 6
 wait 60 == 商品详情 ==
 quit

@@ -14,6 +14,7 @@
 #include "foundation/run_loop.h"
 #include "services/refresh_header.h"
 #include "ui/alert.h"
+#include "ui/animation.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/gesture.h"
@@ -103,7 +104,7 @@ std::span<const Shell::Command> Shell::commands() {
        true},
       {"drag", "DY",
        "drags what a finger in the middle of the screen holds by DY points (at most 10000), past its edge "
-       "where it bounces, and lets go",
+       "where it bounces, and lets go; returns once what it set moving has come to rest",
        &Shell::drag, true},
       {"swipe", "N left|right",
        "swipes a finger quickly across element [N] to the left or the right (a row's \"删除\", the next picture)",
@@ -494,7 +495,20 @@ Shell::Result Shell::drag(const std::string& argument) {
   const ui::Rect b = w->bounds();
   ui::ScrollView* scroll = holdingScrollView(w->hitTest({b.midX(), b.midY()}).get());
   if (!scroll) return fail("nothing in the middle of the screen scrolls");
+  const std::size_t before = ui::Animation::log().size();
   scroll->dragToOffset({scroll->contentOffset().x, scroll->contentOffset().y + *dy}, true);
+  // As a person watches what the release set moving (the mall home's list sliding away), the
+  // command returns once it has come to rest: until then the page does not answer the next drag.
+  const std::size_t after = ui::Animation::log().size();
+  interrupted_ = false;
+  fnd::RunLoop::main().waitUntil(
+      [&] {
+        const auto& animations = ui::Animation::log();
+        for (std::size_t i = before; i < std::min(after, animations.size()); ++i)
+          if (!animations[i].completed) return interrupted_;
+        return true;
+      },
+      kDragSettleSeconds);
   return Result::Ok;
 }
 

@@ -29,6 +29,8 @@ class Shell {
   static constexpr double kPullRefreshSeconds = 60;
   // The longest drag: a finger pulls content past its edge by no more.
   static constexpr double kMaxDragPoints = 10000;
+  // The longest a drag waits for what its release set moving to come to rest.
+  static constexpr double kDragSettleSeconds = 10;
 
   explicit Shell(std::ostream& out) : out_(out) {}
   // Runs the commands `nextLine` gives (nothing: the input has ended) until quit or the end of the

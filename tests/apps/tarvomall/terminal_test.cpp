@@ -581,8 +581,9 @@ quit
 }
 
 // The channel home from the demo: the mall home's rows, dragging its list past the end to uncover
-// the background picture and back, then a category channel and its filter panel with the
-// category's price ranges.
+// the background picture and back (the list takes the drag back only once it has slid away, which
+// the drag waits for), then a category channel and its filter panel with the category's price
+// ranges.
 TEST_F(Terminal, TheChannelHomeShowsTheMallHomeAndFiltersACategoryChannel) {
   ProgramRun run = withStore(R"(tap 8
 wait 60 Label "新品首发"
@@ -590,7 +591,6 @@ expect Button "即墨"
 scroll 8 5000
 expect Label "继续拖动-"
 drag 60
-wait 1
 expect Image home_backgroundImg
 drag -60
 wait 60 Label "-给您惊喜!"

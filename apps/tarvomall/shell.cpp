@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "foundation/run_loop.h"
+#include "foundation/sandbox.h"
 #include "services/refresh_header.h"
 #include "ui/alert.h"
 #include "ui/animation.h"
@@ -121,6 +125,10 @@ std::span<const Shell::Command> Shell::commands() {
        "lets S seconds pass (at most 3600), running what falls due; with TEXT, only until TEXT is on the screen "
        "(fails if it is not by then)",
        &Shell::wait, true},
+      {"waitfile", "S PATH",
+       "as wait, until the file PATH (in the data folder unless absolute) exists: a file the app writes behind "
+       "(fails if it does not by then)",
+       &Shell::waitFile, true},
       {"open", "URL", "hands URL to the app as an outside app returning to it would", &Shell::open, true},
       {"screen", "", "shows the screen again", &Shell::screen, false},
       {"expect", "TEXT", "fails unless TEXT is on the screen (for scripts)", &Shell::expect, false},
@@ -296,13 +304,18 @@ Shell::Result Shell::expect(const std::string& text) {
   return Result::Ok;
 }
 
+std::optional<double> Shell::waitSeconds(const std::string& text) {
+  auto seconds = finiteNumber(text);
+  if (!seconds || *seconds < 0 || *seconds > kMaxWaitSeconds) return std::nullopt;
+  return seconds;
+}
+
 Shell::Result Shell::wait(const std::string& argument) {
   const auto parts = splitWord(argument);
   const std::string& secondsText = parts.first;
   const std::string& text = parts.second;
-  auto seconds = finiteNumber(secondsText);
-  if (!seconds || *seconds < 0 || *seconds > kMaxWaitSeconds)
-    return usage(*find("wait"), "S must be a number of seconds from 0 to 3600");
+  auto seconds = waitSeconds(secondsText);
+  if (!seconds) return usage(*find("wait"), "S must be a number of seconds from 0 to 3600");
   interrupted_ = false;
   if (text.empty()) {
     fnd::RunLoop::main().waitUntil([this] { return interrupted_; }, *seconds);
@@ -322,6 +335,34 @@ Shell::Result Shell::wait(const std::string& argument) {
       *seconds);
   if (interrupted_) return fail("interrupted");
   if (!shown) return fail("\"" + text + "\" was not on the screen within " + secondsText + " s");
+  return Result::Ok;
+}
+
+Shell::Result Shell::waitFile(const std::string& argument) {
+  const auto [secondsText, path] = splitWord(argument);
+  auto seconds = waitSeconds(secondsText);
+  if (!seconds || path.empty())
+    return usage(*find("waitfile"), "S must be a number of seconds from 0 to 3600, followed by the file's path");
+  const std::filesystem::path file = fnd::Sandbox::home() / path;  // an absolute path stands as it is
+  auto there = [&] {
+    std::error_code error;
+    return std::filesystem::exists(file, error);
+  };
+  // The file writers' thread tells the loop nothing: between pieces of work the file is looked
+  // for again at short intervals.
+  using Clock = std::chrono::steady_clock;
+  constexpr Clock::duration kLookAgain = std::chrono::milliseconds(20);
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*seconds));
+  interrupted_ = false;
+  const auto ends = [&] { return interrupted_ || there(); };
+  bool ended = false;
+  do {
+    const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+    ended = fnd::RunLoop::main().waitUntil(ends, std::chrono::duration<double>(std::min(left, kLookAgain)).count());
+  } while (!ended && Clock::now() < deadline);
+  if (interrupted_) return fail("interrupted");
+  if (!ended) return fail("the file " + file.string() + " was not there within " + secondsText + " s");
   return Result::Ok;
 }
 

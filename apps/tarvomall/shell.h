@@ -63,6 +63,8 @@ class Shell {
   static const Command* find(const std::string& name);
   Result fail(const std::string& message);
   Result usage(const Command& command, const std::string& problem);
+  // The seconds a wait may take (0 to kMaxWaitSeconds); nothing for any other text.
+  static std::optional<double> waitSeconds(const std::string& text);
   // Element [N] of the screen shown; nothing unless N is a whole number in range.
   std::shared_ptr<ui::View> element(const std::string& number);
   // Why there is no element [N]: no such number on the screen shown, or its element has gone since.
@@ -87,6 +89,7 @@ class Shell {
   Result pull(const std::string& argument);
   Result alert(const std::string& argument);
   Result wait(const std::string& argument);
+  Result waitFile(const std::string& argument);
   Result open(const std::string& url);
   Result screen(const std::string& argument);
   Result expect(const std::string& argument);

@@ -150,6 +150,9 @@ TEST_F(Terminal, BadNumbersAreRefusedWithTheCommandsUsage) {
                         {"wait -1", "usage: wait S"},
                         {"wait 1e9", "usage: wait S"},
                         {"wait", "usage: wait S"},
+                        {"waitfile 1", "usage: waitfile S PATH"},
+                        {"waitfile -1 script.txt", "usage: waitfile S PATH"},
+                        {"waitfile 0.1 none.txt", "none.txt was not there within 0.1 s"},
                         {"tap 3\nscroll 0 nan", "usage: scroll N DY"},
                         {"scroll 0", "usage: scroll N DY"},
                         {"tap 1.9", "usage: tap N"},
@@ -184,9 +187,10 @@ TEST_F(Terminal, BadNumbersAreRefusedWithTheCommandsUsage) {
 TEST_F(Terminal, HelpListsEveryCommandWithItsArguments) {
   ProgramRun run = runScript("help\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  for (const char* line : {"  help ", "  tap N ", "  type N TEXT ", "  clear N ", "  enter N ", "  back ", "  tab N ",
-                           "  scroll N DY ", "  drag DY ", "  swipe N left|right ", "  doubletap N ", "  pull N ",
-                           "  alert N|TITLE ", "  wait S ", "  open URL ", "  screen ", "  expect TEXT ", "  quit "})
+  for (const char* line :
+       {"  help ", "  tap N ", "  type N TEXT ", "  clear N ", "  enter N ", "  back ", "  tab N ", "  scroll N DY ",
+        "  drag DY ", "  swipe N left|right ", "  doubletap N ", "  pull N ", "  alert N|TITLE ", "  wait S ",
+        "  waitfile S PATH ", "  open URL ", "  screen ", "  expect TEXT ", "  quit "})
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
   // Each line fits a terminal of 80 columns (a CJK character takes two), the descriptions wrapped
   // between words.
@@ -362,7 +366,8 @@ quit
 }
 
 // The app as a newcomer starts it against the sample store: the intro pages, then the tab root
-// with its five tabs; the next start goes straight to the tab root.
+// with its five tabs, and the store's region tree kept in the region file (written behind, which
+// the script waits for); the next start goes straight to the tab root.
 TEST_F(Terminal, TheAppStartsAgainstTheSampleStoreAndReachesTheTabRoot) {
   ProgramRun run = withStore(R"(wait 60 Button "跳过"
 tap 2
@@ -374,7 +379,7 @@ expect == 登录 ==
 open alipay2088101568358171://safepay/?%7B%7D
 expect Alert "提示" "交易失败"
 alert 确定
-wait 1
+waitfile 60 Documents/T_Z_1_0_0/regions.plist
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;

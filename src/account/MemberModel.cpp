@@ -1,9 +1,11 @@
 #include "account/MemberModel.h"
 
+#include <cstdint>
 #include <typeindex>
 #include <utility>
 
 #include "core/NSObject_ABJsonConverter.h"
+#include "foundation/lifetime.h"
 #include "foundation/notification_center.h"
 #include "foundation/text.h"
 #include "kit/Tools.h"
@@ -24,6 +26,14 @@ constexpr MemberModel::Handle kNothingSent{};
 void memberToast(std::string_view text) { WSAlertCenter::defaultCenter().postAlertWithMessage(text); }
 
 std::string sentText(const std::string& text) { return isBlankMemberText(text) ? std::string() : text; }
+
+// Profile updates in the order they were sent: the last one not answered yet, and the number of
+// the last one whose answer was written, so that an earlier answer coming in later is not.
+struct ProfileUpdates {
+  std::shared_ptr<TZLoginUser> onItsWay;
+  std::uint64_t sent = 0;
+  std::uint64_t written = 0;
+};
 
 // One password's checks: empty, too short, too long, other characters.
 std::optional<std::string> passwordFieldProblem(const std::string& psd, const char* empty, const char* shortText,
@@ -90,18 +100,38 @@ MemberModel::Handle MemberModel::updateMember(const std::shared_ptr<TZLoginUser>
                         {"birthday", sentText(member->birthday)},
                         {"avatarImageFileId", sentText(member->avatarImageFileId)}},
                        RequestMethodPost);
+  auto& updates = fnd::processState<ProfileUpdates>();
+  const std::uint64_t serial = ++updates.sent;
+  updates.onItsWay = std::make_shared<TZLoginUser>(*member);
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<LoginData>(
-      request, [sent = member, block = std::move(block)](std::shared_ptr<LoginData> reply) {
+      request, [sent = member, serial, block = std::move(block)](std::shared_ptr<LoginData> reply) {
+        auto& updates = fnd::processState<ProfileUpdates>();
+        if (updates.sent == serial) updates.onItsWay.reset();
         if (reply->responseStatusCode != ResponseStatusSuccess) {
           if (block) block(false, nullptr);
           return;
         }
         memberToast("修改成功");
         auto stored = reply->userInfo ? reply->userInfo : sent;
-        writeMemberKeepingSession(stored);
+        // A later update answered first holds this one's changes too.
+        if (serial > updates.written) {
+          updates.written = serial;
+          writeMemberKeepingSession(stored);
+        }
         fnd::NotificationCenter::defaultCenter().post(kModifyUserInfoSuccess, std::type_index(typeid(MemberModel)));
         if (block) block(true, stored);
       });
+}
+
+std::shared_ptr<TZLoginUser> MemberModel::memberToChange() {
+  auto member = LoginModel::getLoginUserInfoFromLocal();
+  const auto& onItsWay = fnd::processState<ProfileUpdates>().onItsWay;
+  if (!member || !onItsWay || onItsWay->mid != member->mid) return member;
+  member->nickName = onItsWay->nickName;
+  member->gender = onItsWay->gender;
+  member->birthday = onItsWay->birthday;
+  member->avatarImageFileId = onItsWay->avatarImageFileId;
+  return member;
 }
 
 MemberModel::Handle MemberModel::uploadIcon(const std::shared_ptr<ui::Image>& image, MemberBlock block) {

@@ -41,6 +41,9 @@ class MemberModel {
   // Sends the record's nickname, gender, birthday and avatar; on success "修改成功", the member
   // row rewritten (the reply's member, else the record sent), the notification, then the block.
   static Handle updateMember(const std::shared_ptr<TZLoginUser>& member, MemberBlock block);
+  // The stored member with the profile last sent and not answered yet: the record a new profile
+  // change starts from, so that it does not send back the values of a change still on its way.
+  static std::shared_ptr<TZLoginUser> memberToChange();
   // Uploads the picture as PNG (part "icon", "headImage.png"); the block gets the member of the
   // reply. Nothing is stored here.
   static Handle uploadIcon(const std::shared_ptr<ui::Image>& image, MemberBlock block);

@@ -276,7 +276,7 @@ void PersonalChangeViewController::uploadAvatar(const std::shared_ptr<ui::Image>
     auto page = weak.lock();
     if (!page) return;
     const std::string url = uploaded ? uploaded->avatarImageFileId : std::string();
-    auto member = LoginModel::getLoginUserInfoFromLocal();
+    auto member = MemberModel::memberToChange();
     if (!success || isBlankProfileText(url) || !member) {
       if (success) WSAlertCenter::defaultCenter().postAlertWithMessage("上传失败，稍后再试");
       stopLoading(*page);
@@ -307,7 +307,7 @@ void PersonalChangeViewController::chooseBirthday() {
   birthDayView->configureBlockPickerBirthdayBlock([weak](const std::string& date) {
     auto page = weak.lock();
     if (!page || (page->loginUser && date == page->loginUser->birthday)) return;
-    auto member = LoginModel::getLoginUserInfoFromLocal();
+    auto member = MemberModel::memberToChange();
     if (!member) return;
     member->birthday = date;
     page->showLoading();
@@ -370,7 +370,7 @@ namespace {
 
 // Saves the member with `change` applied, replacing any indicator; pops the page on success.
 void saveMemberAndPop(ui::ViewController& page, const std::function<void(TZLoginUser&)>& change) {
-  auto member = LoginModel::getLoginUserInfoFromLocal();
+  auto member = MemberModel::memberToChange();
   if (!member) return;
   change(*member);
   stopLoading(page);

@@ -118,4 +118,31 @@ TEST_F(ProfileTest, TheBirthdayPanelStartsAtTheDefaultAndSendsOnlyAChange) {
   EXPECT_EQ(store.form("birthday"), "1990-05-06");
 }
 
+// A change made while an earlier one is still with the store starts from it: the birthday chosen
+// after the gender page was left does not send the gender back, and whichever answer comes last,
+// the stored member keeps both.
+TEST_F(ProfileTest, AChangeMadeWhileAnEarlierOneIsWithTheStoreKeepsIt) {
+  StoreReply held;
+  held.body = R"({"success":1})";
+  held.held = true;
+  store.reply("POST", "/api/app/100/member/updateMember.json", held);
+  ui_.tap(ui_.find("性别"));
+  ui_.tap(ui_.find("女"));
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  ui_.tap(ui_.find("返回"));
+  ui_.tap(ui_.find("出生日期"));
+  page->birthDayView->locatePicker->pick(*fnd::parseDate("1990-05-06", "yyyy-MM-dd"));
+  page->birthDayView->toolBarDoneClick();
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 2; }));
+  EXPECT_EQ(store.form("gender"), "2");
+  EXPECT_EQ(store.form("birthday"), "1990-05-06");
+  EXPECT_EQ(store.form("nickName"), "会员501");
+  store.release();
+  ASSERT_TRUE(waitFor([&] { return notes().named(mall::kModifyUserInfoSuccess).size() == 2; }));
+  auto row = mall::LoginModel::getLoginUserInfoFromLocal();
+  EXPECT_EQ(row->gender, "2");
+  EXPECT_EQ(row->birthday, "1990-05-06");
+  EXPECT_EQ(row->token, "token-1");
+}
+
 }  // namespace

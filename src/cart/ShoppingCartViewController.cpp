@@ -395,6 +395,10 @@ void ShoppingCartViewController::loginSuccess() {
 }
 
 void ShoppingCartViewController::logoutSuccess() {
+  // A list still on its way was asked for the member who has left: it is neither stored nor shown.
+  listRequest_.end();
+  isRequestData = false;
+  if (refreshHeader) refreshHeader->endRefreshing();
   cartListArray.clear();
   if (tableView) tableView->reloadData();
 }

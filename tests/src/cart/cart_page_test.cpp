@@ -8,6 +8,7 @@
 #include "cart/TZProductSelectStatus.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "client_support/session_fixture.h"
+#include "core/NotificationNames.h"
 #include "client_support/route_stub.h"
 #include "foundation/http_client.h"
 #include "kit/ScreenRegistry.h"
@@ -16,6 +17,7 @@
 #include "kit/routes/ShoppingCartRoute.h"
 #include "kit/routes/ShoppingOrderRoute.h"
 #include "network/LoginModel.h"
+#include "network/TZLoginUser.h"
 #include "services/progress_hud.h"
 #include "services/refresh_header.h"
 #include "ui/navigation.h"
@@ -481,6 +483,33 @@ TEST_F(CartPageTest, LoggedOutTheLoginPageCoversTheCartAndALoginLoadsIt) {
   fnd::NotificationCenter::defaultCenter().post(BROADCAST_LGOIN_SUCCESS);
   waitLoaded(*page);
   EXPECT_EQ(listed(*page).size(), 2u);
+}
+
+// A list asked for the member who then logged out is theirs when it comes: neither their goods
+// go into the local cart nor the store's refusal onto the page.
+TEST_F(CartPageTest, AListAnsweredAfterTheLogoutIsDropped) {
+  for (const std::string& answer : {ok(fnd::Value::array({line("501", "10", "1")})), refused("请先登录")}) {
+    SCOPED_TRACE(answer);
+    StoreReply held;
+    held.body = answer;
+    held.held = true;
+    store.reply("GET", kListPath, held);
+    auto page = std::dynamic_pointer_cast<ShoppingCartViewController>(Router::make(ShoppingCartRoute{}));
+    ui_.show(ui::make<ui::NavigationController>(page));
+    ui_.settle();
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    TZLoginUser::removeUserInfoFromDataBase();
+    fnd::NotificationCenter::defaultCenter().post(kLogOutSuccess);
+    store.release();
+    ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
+    waitLoaded(*page);
+    EXPECT_EQ(stored(), std::vector<std::string>{});
+    EXPECT_TRUE(page->cartListArray.empty());
+    EXPECT_FALSE(page->refreshHeader->isRefreshing());
+    EXPECT_FALSE(ui_.exists("服务器请求出错"));
+    EXPECT_EQ(toasts(), std::vector<std::string>{});
+    storeMember("tok-cart");
+  }
 }
 
 TEST_F(CartPageTest, APictureOpensItsProductAndTheEmptyViewLeadsBackToShopping) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/NotificationNames.h"
+#include "foundation/notification_center.h"
 #include "kit/TRPromptHUD.h"
 #include "kit/Tools.h"
 #include "kit/ViewControllerProgressHUD.h"
@@ -148,22 +149,28 @@ void CollectProductsViewController::commitEditingStyle(ui::TableView&, ui::Table
   if (static_cast<std::size_t>(path.row) >= tempProductList.size()) return;
   auto product = tempProductList[path.row];
   // The member's favourite goes when the page is left first too; only the page's update ends.
+  std::weak_ptr<CollectProductsViewController> weak = self<CollectProductsViewController>();
   InterfaceManager::cancelProductCollection(
       product->productId, LoginModel::memberId(),
-      fnd::weakly(self<CollectProductsViewController>(),
-                  [product](auto page, bool success, const InterfaceData&, const auto&,
-                            const std::optional<std::string>& message) {
-                    // The row stays; the person is told why it did.
-                    if (!success) return showTextPrompt(*page, message.value_or(""));
-                    // The row may have moved while the request was out: remove the product itself.
-                    auto& list = page->tempProductList;
-                    auto it = std::find(list.begin(), list.end(), product);
-                    if (it == list.end()) return;
-                    const int row = static_cast<int>(it - list.begin());
-                    list.erase(it);
-                    page->productList = list;
-                    page->tableView()->deleteRowsAtIndexPaths({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::Left);
-                  }));
+      [weak, product](bool success, const InterfaceData&, const auto&, const std::optional<std::string>& message) {
+        auto page = weak.lock();
+        if (!page) {
+          // Left before the answer: a list opened since may have been fetched before the store
+          // took the removal.
+          if (success) fnd::NotificationCenter::defaultCenter().post(kFavouritesChanged);
+          return;
+        }
+        // The row stays; the person is told why it did.
+        if (!success) return showTextPrompt(*page, message.value_or(""));
+        // The row may have moved while the request was out: remove the product itself.
+        auto& list = page->tempProductList;
+        auto it = std::find(list.begin(), list.end(), product);
+        if (it == list.end()) return;
+        const int row = static_cast<int>(it - list.begin());
+        list.erase(it);
+        page->productList = list;
+        page->tableView()->deleteRowsAtIndexPaths({ui::IndexPath{0, row}}, ui::TableViewRowAnimation::Left);
+      });
 }
 
 void CollectProductsViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {

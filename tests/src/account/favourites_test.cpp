@@ -148,4 +148,27 @@ TEST_F(FavouritesTest, AFavouriteChangedOnAProductPageLeftMeanwhileIsFetchedAgai
   EXPECT_EQ(store.count("POST", kListPath), 4u);
 }
 
+// A favourite removed from a list left before the store answered: the list opened again, fetched
+// before the store took the removal, is fetched again once it has.
+TEST_F(FavouritesTest, AFavouriteRemovedFromAListLeftMeanwhileGoesFromTheListOpenedAgain) {
+  store.reply("POST", kListPath, page(1, 3));
+  screen = ui_.push<CollectProductsViewController>();
+  ASSERT_TRUE(waitFor([&] { return !screen->refreshHeader->isRefreshing() && rows() == 3; }));
+  StoreReply held;
+  held.body = R"({"success":1,"data":"UNCOLLECTED"})";
+  held.held = true;
+  store.reply("POST", "/community/mobileApp/item/cancelProductCollection.html", held);
+  ASSERT_TRUE(screen->tableView()->swipeToDelete({0, 0}));
+  ASSERT_TRUE(screen->tableView()->confirmDelete());
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  ui_.navigation()->popViewControllerAnimated(false);
+  screen.reset();
+  ui_.settle();
+  screen = ui_.push<CollectProductsViewController>();
+  ASSERT_TRUE(waitFor([&] { return !screen->refreshHeader->isRefreshing() && rows() == 3; }));
+  store.reply("POST", kListPath, page(2, 2));
+  store.release();
+  ASSERT_TRUE(waitFor([&] { return !screen->refreshHeader->isRefreshing() && rows() == 2; }));
+}
+
 }  // namespace

@@ -536,20 +536,14 @@ Shell::Result Shell::drag(const std::string& argument) {
   const ui::Rect b = w->bounds();
   ui::ScrollView* scroll = holdingScrollView(w->hitTest({b.midX(), b.midY()}).get());
   if (!scroll) return fail("nothing in the middle of the screen scrolls");
-  const std::size_t before = ui::Animation::log().size();
+  const std::uint64_t before = ui::Animation::startedCount();
   scroll->dragToOffset({scroll->contentOffset().x, scroll->contentOffset().y + *dy}, true);
   // As a person watches what the release set moving (the mall home's list sliding away), the
   // command returns once it has come to rest: until then the page does not answer the next drag.
-  const std::size_t after = ui::Animation::log().size();
+  const std::uint64_t after = ui::Animation::startedCount();
   interrupted_ = false;
-  fnd::RunLoop::main().waitUntil(
-      [&] {
-        const auto& animations = ui::Animation::log();
-        for (std::size_t i = before; i < std::min(after, animations.size()); ++i)
-          if (!animations[i].completed) return interrupted_;
-        return true;
-      },
-      kDragSettleSeconds);
+  fnd::RunLoop::main().waitUntil([&] { return interrupted_ || ui::Animation::completedBetween(before, after); },
+                                 kDragSettleSeconds);
   return Result::Ok;
 }
 

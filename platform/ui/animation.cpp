@@ -1,5 +1,7 @@
 #include "ui/animation.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 #include "foundation/run_loop.h"
@@ -7,10 +9,34 @@
 namespace ui {
 
 namespace {
+// The log keeps the latest animations: past kTrimAt records, the completed ones among the oldest go
+// (a client left running animates its banners every few seconds, for days); one still running
+// stays. Each record has its number from the last clear, kept in `numbers` beside it.
+constexpr std::size_t kKeep = 2048;
+constexpr std::size_t kTrimAt = 2 * kKeep;
 struct Log {
   std::vector<AnimationRecord> records;
+  std::vector<std::uint64_t> numbers;  // ascending
+  std::uint64_t started = 0;
   std::size_t running = 0;
   std::uint64_t generation = 0;  // clearLog() starts a new one
+  AnimationRecord* at(std::uint64_t number) {
+    auto it = std::lower_bound(numbers.begin(), numbers.end(), number);
+    return it != numbers.end() && *it == number ? &records[static_cast<std::size_t>(it - numbers.begin())] : nullptr;
+  }
+  void trim() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (i + kKeep < records.size() && records[i].completed) continue;
+      if (kept != i) {
+        records[kept] = std::move(records[i]);
+        numbers[kept] = numbers[i];
+      }
+      ++kept;
+    }
+    records.resize(kept);
+    numbers.resize(kept);
+  }
 };
 Log& theLog() {
   static Log l;
@@ -22,14 +48,17 @@ void start(AnimationRecord rec, const Animation::Changes& changes, Animation::Co
   auto& log = theLog();
   rec.startTime = loop.now();
   if (changes) changes();
+  if (log.records.size() >= kTrimAt) log.trim();
   log.records.push_back(rec);
-  std::size_t index = log.records.size() - 1;
+  const std::uint64_t number = log.started++;
+  log.numbers.push_back(number);
   std::uint64_t gen = log.generation;
   ++log.running;
   double end = rec.startTime + rec.delay + (rec.duration > 0 ? rec.duration : 0);
-  loop.scheduleAt(end, [index, gen, completion = std::move(completion)]() {
+  loop.scheduleAt(end, [number, gen, completion = std::move(completion)]() {
     auto& l = theLog();
-    if (l.generation == gen && index < l.records.size()) l.records[index].completed = true;
+    if (l.generation == gen)
+      if (AnimationRecord* r = l.at(number)) r->completed = true;
     if (l.generation == gen && l.running > 0) --l.running;
     if (completion) completion(true);
   });
@@ -94,11 +123,23 @@ void Animation::clearLog() {
   pendingBlocks().clear();
   auto& l = theLog();
   l.records.clear();
+  l.numbers.clear();
+  l.started = 0;
   l.running = 0;
   ++l.generation;
 }
 
 std::size_t Animation::runningCount() { return theLog().running; }
+
+std::uint64_t Animation::startedCount() { return theLog().started; }
+
+bool Animation::completedBetween(std::uint64_t first, std::uint64_t end) {
+  auto& l = theLog();
+  auto it = std::lower_bound(l.numbers.begin(), l.numbers.end(), first);
+  for (; it != l.numbers.end() && *it < end; ++it)
+    if (!l.records[static_cast<std::size_t>(it - l.numbers.begin())].completed) return false;
+  return true;
+}
 
 void addTransition(View& view, Transition t, const std::string& key) {
   auto& loop = fnd::RunLoop::main();

@@ -3,6 +3,7 @@
 // (finished = true) when the loop's clock passes delay + duration. Every animation and layer
 // transition is logged, for tests.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,11 +56,16 @@ class Animation {
   static void setAnimationDidStop(std::function<void()> callback);
   static void commitAnimations();
 
-  // Animations logged since the last clear, in order.
+  // Animations logged since the last clear, in order: the latest few thousand (older ones that
+  // have completed are let go).
   static const std::vector<AnimationRecord>& log();
   static void clearLog();
   // Animations whose completion has not run yet.
   static std::size_t runningCount();
+  // How many animations have started since the last clear; those started from number `first`
+  // (a count read before) up to `end` have all completed.
+  static std::uint64_t startedCount();
+  static bool completedBetween(std::uint64_t first, std::uint64_t end);
 };
 
 // Adds a layer transition ("fade", "push", "moveIn", "reveal"; subtype "fromLeft", "fromRight",

@@ -68,3 +68,36 @@ TEST_F(Animations, BeginCommitBlockWithoutDurationLastsTheDefault) {
   EXPECT_EQ(Animation::log().at(0).kind, "block");
   EXPECT_EQ(Animation::log().at(0).duration, Animation::defaultDuration);
 }
+
+// A client left running animates its banners every few seconds for days: the log keeps the latest
+// animations only, and one still running is kept however old, its completion still recorded.
+TEST_F(Animations, TheLogKeepsTheLatestAnimationsAndEveryOneStillRunning) {
+  auto v = make<View>();
+  bool longDone = false;
+  Animation::animate(
+      1e6, [] {}, [&](bool) { longDone = true; });
+  const std::uint64_t longOne = 0;
+  constexpr int kBanners = 20000;
+  for (int i = 0; i < kBanners; ++i) {
+    Animation::animate(0.3, [&] { v->setX(i); }, {});
+    advance(0.5);
+  }
+  EXPECT_EQ(Animation::startedCount(), kBanners + 1u);
+  EXPECT_LT(Animation::log().size(), 5000u);
+  EXPECT_EQ(Animation::log().front().duration, 1e6);
+  EXPECT_EQ(Animation::log().back().kind, "animate");
+  EXPECT_TRUE(Animation::log().back().completed);
+  EXPECT_FALSE(Animation::completedBetween(longOne, longOne + 1));
+  EXPECT_TRUE(Animation::completedBetween(longOne + 1, Animation::startedCount()));
+
+  advance(1e6);
+  EXPECT_TRUE(longDone);
+  EXPECT_TRUE(Animation::completedBetween(0, Animation::startedCount()));
+  // The log moves on past the long one once it has completed.
+  for (int i = 0; i < 5000; ++i) {
+    Animation::animate(0.3, [] {}, {});
+    advance(0.5);
+  }
+  EXPECT_LT(Animation::log().size(), 5000u);
+  EXPECT_NE(Animation::log().front().duration, 1e6);
+}

@@ -177,7 +177,8 @@ TEST_F(MainPathTest, ReplyStatusAndToastTable) {
     setNetwork(c.network);
     store.reply("GET", "/api/app/100/case.json", c.reply);
     RequestModel request(ServerEnvironment::apiUrl("case.json"), {}, mall::RequestMethodGet);
-    request.timeoutSeconds = 0.3;
+    // Only the slow reply is to time out: a million-deep body takes longer than that on a busy machine.
+    request.timeoutSeconds = c.reply.delaySeconds > 0 ? 0.3 : 30;
     auto reply = fetch(request);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->responseStatusCode, c.status);

@@ -140,21 +140,24 @@ TEST_F(SampleAftersaleTest, TheStoreHandlesThenFinishesOrRefusesAnApplication) {
   EXPECT_EQ(openItems(orders[0].orderSn), std::vector<std::string>{orders[0].orderSn + "01:0"});
 }
 
+// The applications table as the first store made it.
+constexpr const char* kFirstRepairsTable =
+    "create table repairs (id integer primary key autoincrement, repairSn text not null unique, "
+    "mid integer not null, orderSn text not null, cOrderSn text not null, count integer not null, "
+    "reason text not null, description text not null, status text not null, addTime integer not null, "
+    "handleTime integer not null default 0, finishTime integer not null default 0, "
+    "refundAmount text not null default '0', paymentTime integer not null default 0, "
+    "handleRemark text not null default '', productFullName text not null, imgUrl text not null, "
+    "price text not null);";
+
 // A data folder whose applications table an older store made (the first one, which kept no refund
 // due, and the one before this) opens: the step that is due is taken, and every lookup the store
 // makes of the applications (a member's, an item's, the steps due of a member or of everyone,
 // run with each stock figure read) goes through an index instead of reading the whole table.
 TEST_F(SampleAftersaleTest, AnOlderApplicationsTableOpensAndIsLookedUpThroughIndexes) {
-  const std::string first =
-      "create table repairs (id integer primary key autoincrement, repairSn text not null unique, "
-      "mid integer not null, orderSn text not null, cOrderSn text not null, count integer not null, "
-      "reason text not null, description text not null, status text not null, addTime integer not null, "
-      "handleTime integer not null default 0, finishTime integer not null default 0, "
-      "refundAmount text not null default '0', paymentTime integer not null default 0, "
-      "handleRemark text not null default '', productFullName text not null, imgUrl text not null, "
-      "price text not null);"
-      "create index repairsByMember on repairs (mid);"
-      "create index repairsByItem on repairs (cOrderSn);";
+  const std::string first = std::string(kFirstRepairsTable) +
+                            "create index repairsByMember on repairs (mid);"
+                            "create index repairsByItem on repairs (cOrderSn);";
   const std::string previous = first + "alter table repairs add column refundDue text not null default '';";
   const std::int64_t now = wallNow();
   int n = 0;
@@ -204,17 +207,12 @@ class SampleAftersaleOlderOrders : public SampleAftersaleTest {
         "number integer not null, orderProductStatus integer not null default 0);"
         "insert into orders (orderSn, mid, amount, paid) values ('TM0000000701', 7, '899', 1);"
         "insert into orderGoods (orderSn, cOrderSn, mid, productId, productName, price, number) values "
-        "('TM0000000701', 'TM000000070101', 7, 5185, '热水器', '899', 1);"
-        "create table repairs (id integer primary key autoincrement, repairSn text not null unique, "
-        "mid integer not null, orderSn text not null, cOrderSn text not null, count integer not null, "
-        "reason text not null, description text not null, status text not null, addTime integer not null, "
-        "handleTime integer not null default 0, finishTime integer not null default 0, "
-        "refundAmount text not null default '0', paymentTime integer not null default 0, "
-        "handleRemark text not null default '', productFullName text not null, imgUrl text not null, "
-        "price text not null);"
-        "insert into repairs (repairSn, mid, orderSn, cOrderSn, count, reason, description, status, addTime, "
-        "productFullName, imgUrl, price) values ('RS1000001', 7, 'TM0000000701', 'TM000000070101', 1, '发错货', "
-        "'收到的型号不对', '处理中', " + std::to_string(long_ago) + ", '热水器', '', '899');");
+        "('TM0000000701', 'TM000000070101', 7, 5185, '热水器', '899', 1);" +
+            std::string(kFirstRepairsTable) +
+            "insert into repairs (repairSn, mid, orderSn, cOrderSn, count, reason, description, status, addTime, "
+            "productFullName, imgUrl, price) values ('RS1000001', 7, 'TM0000000701', 'TM000000070101', 1, '发错货', "
+            "'收到的型号不对', '处理中', " +
+            std::to_string(long_ago) + ", '热水器', '', '899');");
   }
 };
 

@@ -121,7 +121,8 @@ SAMPLE_ROUTE("GET", "/api/app/100/alipay/hb/request.json", [](Store& store, cons
 });
 
 // The Huabei instalment terms of the member's unpaid order: 3 terms free of interest, 6 and 12
-// with a fee of 4.5% and 7.5% of the amount; the amounts per term are cut to the cent.
+// with a fee of 4.5% and 7.5% of the amount; the amounts per term are rounded to the nearest cent
+// (899.00 in three terms is 299.67 a term, not 299.66: cutting showed less than a term costs).
 SAMPLE_ROUTE("GET", "/api/app/100/order/hbCost.json", [](Store& store, const Request& request) {
   return guarded("hb cost", [&] {
     auto found = unpaidOrder(store, request);
@@ -130,13 +131,14 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/hbCost.json", [](Store& store, const Req
     const auto amount = fnd::Money::parse(order.amount);
     if (!amount) return refusal("500", "订单金额有误");
     const auto yuan = [](std::int64_t cents) { return static_cast<double>(cents) / 100; };
+    const auto perTerm = [](std::int64_t cents, std::int64_t terms) { return (cents + terms / 2) / terms; };
     fnd::Value terms = fnd::Value::array();
     for (const auto& [number, feeBasisPoints] : {std::pair<std::int64_t, std::int64_t>{3, 0}, {6, 450}, {12, 750}}) {
       const std::int64_t fee = (amount->cents() * feeBasisPoints + 5000) / 10000;
       terms.push_back({{"number", number},
                        {"prinAndFee", yuan(amount->cents() + fee)},
-                       {"eachFee", yuan(fee / number)},
-                       {"eachPrin", yuan(amount->cents() / number)},
+                       {"eachFee", yuan(perTerm(fee, number))},
+                       {"eachPrin", yuan(perTerm(amount->cents(), number))},
                        {"isFree", feeBasisPoints == 0 ? 1 : 0},
                        {"yuan", amount->twoDecimals()}});
     }
@@ -144,7 +146,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/hbCost.json", [](Store& store, const Req
                      {"orderSn", order.orderSn},
                      {"isFree", "1"},
                      {"freeInfo", "3期"},
-                     {"eachPrin", fnd::Money::fromCents(amount->cents() / 3).twoDecimals()}});
+                     {"eachPrin", fnd::Money::fromCents(perTerm(amount->cents(), 3)).twoDecimals()}});
   });
 });
 

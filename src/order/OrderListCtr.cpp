@@ -541,6 +541,15 @@ void OrderListCtr::addGoodsToCart(int, int count, const fnd::Value& goods) {
           row->price = fnd::textForm(goods, "price");
           row->productName = fnd::textForm(goods, "productName");
           row->imageUrl = fnd::textForm(goods, "imageUrl");
+          // An order's item has no cart line id and no title, and saving replaces the whole row:
+          // a row the cart already has keeps its own, and a new one shows the item's name as its
+          // title until the store's cart list brings the real one.
+          row->productTitle = row->productName;
+          TZShoppingCartProduct::getShoppingCartInfo(row->productId, [&row](auto existing) {
+            if (!existing) return;
+            row->id = existing->id;
+            if (!existing->productTitle.empty()) row->productTitle = existing->productTitle;
+          });
           TZShoppingCartProduct::saveCartProductInArray({row}, [&stored](bool ok) { stored = ok; });
           if (!stored) fnd::log("再次购买: 本地购物车未能写入商品 " + row->productId);
         }

@@ -76,6 +76,16 @@ class OrderListTest : public SessionTest {
       for (const auto& o : screen->orderListData->data) out.push_back(o->orderSn);
     return out;
   }
+  // A completed order of two items (5001 x1, 5002 x2) bought again, the store taking both; `pages`
+  // is the navigation depth before, the cart page opened on top of it.
+  void buyTwoItemsAgain(std::size_t& pages) {
+    store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM1", "203", "101", 6, 2)})));
+    store.reply("PUT", "/api/app/100/cart/update.json", R"({"success":1,"data":null})");
+    open();
+    pages = ui_.navigation()->viewControllers().size();
+    ui_.tap("再次购买");
+    ASSERT_TRUE(waitFor([&] { return ui_.navigation()->viewControllers().size() == pages + 1; }));
+  }
   std::vector<StoreRequest> listRequests() const {
     std::vector<StoreRequest> out;
     for (const auto& r : store.all())
@@ -339,12 +349,8 @@ TEST_F(OrderListTest, PayingHandsTheOrderToThePayPageFetchingTheMethodsWhenNoneA
 }
 
 TEST_F(OrderListTest, BuyingAgainSetsEveryQuantityThenOpensTheCartOnce) {
-  store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM1", "203", "101", 6, 2)})));
-  store.reply("PUT", "/api/app/100/cart/update.json", R"({"success":1,"data":null})");
-  open();
-  const auto pages = ui_.navigation()->viewControllers().size();
-  ui_.tap("再次购买");
-  ASSERT_TRUE(waitFor([&] { return ui_.navigation()->viewControllers().size() == pages + 1; }));
+  std::size_t pages = 0;
+  ASSERT_NO_FATAL_FAILURE(buyTwoItemsAgain(pages));
   std::vector<std::string> updates;
   for (const auto& r : store.all())
     if (r.path == "/api/app/100/cart/update.json") updates.push_back(r.rawQuery);
@@ -360,6 +366,26 @@ TEST_F(OrderListTest, BuyingAgainSetsEveryQuantityThenOpensTheCartOnce) {
   ASSERT_TRUE(cart);
   EXPECT_EQ(cart->SelectGoodsNumber, 2);
   EXPECT_EQ(cart->goodsIdArr.size(), 2u);
+}
+
+// The order's items carry no cart title: a row already in the cart keeps its own (and its cart
+// line id), a new one is titled by the item's name, so a cart page reading the local cart shows
+// every row by name while the store's list has not come (here it fails).
+TEST_F(OrderListTest, BuyingAgainKeepsTheCartTitlesAndTitlesANewRowByItsName) {
+  store.reply("GET", "/api/app/100/cart/list.json", R"({"success":1,"data":[{"id":"9","productId":"5001",
+                  "productName":"冰箱0","productTitle":"冰箱0 三门 变频","price":"1999","number":"3","imageUrl":""}]})");
+  auto cart = ui_.push<mall::ShoppingCartViewController>();
+  ASSERT_TRUE(waitFor([&] { return cart->cartListArray.size() == 1 && fnd::HttpClient::shared().inFlight() == 0; }));
+  store.reply("GET", "/api/app/100/cart/list.json", R"({"success":0,"message":"服务器繁忙"})");
+  std::size_t pages = 0;
+  ASSERT_NO_FATAL_FAILURE(buyTwoItemsAgain(pages));
+  ASSERT_TRUE(waitFor([&] { return fnd::HttpClient::shared().inFlight() == 0; }));
+  ui_.settle();
+  std::vector<std::vector<std::string>> shown;
+  for (const auto& row : cart->cartListArray)
+    shown.push_back({row->productId, row->id, row->productTitle, row->productName, row->number});
+  EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"5001", "9", "冰箱0 三门 变频", "冰箱0", "1"},
+                                                          {"5002", "", "冰箱1", "冰箱1", "2"}}));
 }
 
 // The cart changes with the store's answer even when the list is left before it; a local row the

@@ -1,6 +1,7 @@
 #include "services/analytics.h"
 
 #include "foundation/lifetime.h"
+#include "foundation/recent.h"
 #include "foundation/url.h"
 
 namespace sdk {
@@ -26,12 +27,14 @@ void PageAnalytics::startWithAppkey(const std::string& appKey, int reportPolicy,
 void PageAnalytics::setAppVersion(const std::string& version) { analyticsState().page.appVersion = version; }
 const PageAnalytics::Settings& PageAnalytics::settings() { return analyticsState().page; }
 void PageAnalytics::beginLogPageView(const std::string& pageName) {
-  analyticsState().pageCalls.push_back("begin " + pageName);
+  fnd::appendRecent(analyticsState().pageCalls, "begin " + pageName, kCallsKept);
 }
 void PageAnalytics::endLogPageView(const std::string& pageName) {
-  analyticsState().pageCalls.push_back("end " + pageName);
+  fnd::appendRecent(analyticsState().pageCalls, "end " + pageName, kCallsKept);
 }
-void PageAnalytics::event(const std::string& eventId) { analyticsState().pageCalls.push_back("event " + eventId); }
+void PageAnalytics::event(const std::string& eventId) {
+  fnd::appendRecent(analyticsState().pageCalls, "event " + eventId, kCallsKept);
+}
 const std::vector<std::string>& PageAnalytics::calls() { return analyticsState().pageCalls; }
 
 void PageAnalytics::reset() {

@@ -2,6 +2,7 @@
 // Stand-ins for the two usage-analytics clients. Neither sends anything: they keep how the app
 // started them and what it reported, for a test or the terminal to read. Main thread only.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,10 @@ class PageAnalytics {
   static void endLogPageView(const std::string& pageName);
   // An event by its id.
   static void event(const std::string& eventId);
-  // The reports, oldest first: "begin <page>", "end <page>" and "event <id>".
+  // The reports, oldest first: "begin <page>", "end <page>" and "event <id>"; the latest ones, as
+  // many as kCallsKept at most (every page shown makes two, for as long as the client runs).
   static const std::vector<std::string>& calls();
+  static constexpr std::size_t kCallsKept = 1000;
   // Not started, nothing reported (tests; also run by the test fixture's resets).
   static void reset();
 };

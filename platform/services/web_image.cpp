@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "foundation/http_client.h"
+#include "foundation/recent.h"
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
 #include "ui/controls.h"
@@ -344,7 +345,7 @@ fnd::Subscription WebImageManager::loadImage(const std::string& url, unsigned op
   if (fresh) {
     op = std::make_shared<Operation>(url);
     std::lock_guard lock(impl.mu);
-    impl.fetches.push_back({url, options});
+    fnd::appendRecent(impl.fetches, Fetch{url, options}, kFetchesKept);
   }
   const std::uint64_t waiter = impl.nextWaiter++;
   op->waiters.emplace_back(waiter, std::move(done));

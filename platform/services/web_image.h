@@ -65,7 +65,9 @@ class WebImageManager {
   // Returns once the file work queued so far has been done.
   void waitForFiles();
 
-  // Fetches started, oldest first, with their options (tests).
+  // Fetches started, oldest first, with their options (tests): the latest ones, as many as
+  // kFetchesKept at most (a picture that fails is fetched again each time a banner turns to it).
+  static constexpr std::size_t kFetchesKept = 512;
   struct Fetch {
     std::string url;
     unsigned options = 0;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/notification_center.h"
+#include "foundation/recent.h"
 #include "foundation/text.h"
 
 namespace ui {
@@ -152,10 +153,7 @@ void Application::hideKeyboard() {
   postKeyboard(KeyboardWillHideNotification, KeyboardDidHideNotification, begin, keyboardFrame());
 }
 
-void Application::recordShown(ShownItem item) {
-  if (shown_.size() >= kMaxShown) shown_.erase(shown_.begin(), shown_.begin() + std::ptrdiff_t(kMaxShown / 2));
-  shown_.push_back(std::move(item));
-}
+void Application::recordShown(ShownItem item) { fnd::appendRecent(shown_, std::move(item), kMaxShown); }
 
 std::vector<std::string> Application::shownTitles(std::string_view kind) const {
   std::vector<std::string> out;

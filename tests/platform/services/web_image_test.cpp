@@ -13,6 +13,7 @@
 #include "foundation/http_client.h"
 #include "foundation/lifetime.h"
 #include "foundation/sandbox.h"
+#include "services/cycle_scroll_view.h"
 #include "support/app_test.h"
 #include "ui/controls.h"
 
@@ -102,6 +103,23 @@ TEST_F(WebImageTest, AnAddressWithoutAPictureKeepsThePlaceholder) {
   }
   EXPECT_TRUE(console().contains("-> error -1103"));
   EXPECT_EQ(manager().loadsInFlight(), 0u);
+}
+
+// A banner whose pictures cannot be had fetches them again at every turn, for as long as the client
+// runs: the record of fetches keeps only the latest.
+TEST_F(WebImageTest, ABannerOfMissingPicturesKeepsOnlyTheLatestFetchesOnRecord) {
+  auto banner = std::make_shared<sdk::CycleScrollView>(ui::Rect(0, 0, 375, 180));
+  banner->setImageURLStringsGroup({store.url("/p/gone-1.png"), store.url("/p/gone-2.png")});
+  banner->setAutoScrollTimeInterval(5);
+  const std::size_t turns = sdk::WebImageManager::kFetchesKept + 100;
+  for (std::size_t turn = 0; turn < turns; ++turn) {
+    ASSERT_TRUE(waitFor([&] { return manager().loadsInFlight() == 0; })) << turn;
+    advance(5);
+  }
+  const auto fetches = manager().fetches();
+  EXPECT_LE(fetches.size(), sdk::WebImageManager::kFetchesKept);
+  ASSERT_FALSE(fetches.empty());
+  EXPECT_EQ(fetches.back().url, banner->imageURLStringsGroup()[static_cast<std::size_t>(banner->currentIndex())]);
 }
 
 // A view given another address, or gone, drops the picture it was waiting for, and a fetch that

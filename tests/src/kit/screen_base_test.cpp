@@ -337,6 +337,26 @@ TEST_F(ScreenBaseTest, TableScreensAreLoggedAsPagesUnderTitleOrClassName) {
   (void)root;
 }
 
+// A client left open shows pages for as long as it runs: the page reports keep the latest.
+TEST_F(ScreenBaseTest, ALongSessionKeepsTheLatestPageReports) {
+  auto root = ui_.push<BaseViewController>();
+  for (std::size_t i = 0; i < sdk::PageAnalytics::kCallsKept; ++i) {
+    auto page = ui::make<FilterViewController>();
+    page->setTitle("筛选" + std::to_string(i));
+    ui_.navigation()->pushViewController(page, false);
+    loop().runPending();
+    ui_.navigation()->popViewControllerAnimated(false);
+    loop().runPending();
+  }
+  const auto& calls = sdk::PageAnalytics::calls();
+  EXPECT_LE(calls.size(), sdk::PageAnalytics::kCallsKept);
+  ASSERT_GE(calls.size(), 2u);
+  const std::string last = "筛选" + std::to_string(sdk::PageAnalytics::kCallsKept - 1);
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+            (std::vector<std::string>{"begin " + last, "end " + last}));
+  (void)root;
+}
+
 TEST_F(ScreenBaseTest, TheGuidePageClosesAtOnceWithoutPictures) {
   std::optional<bool> closed;
   auto guide = ui::make<mall::LoadingPageViewController>();

@@ -49,6 +49,8 @@ class Captchas {
   // check, and a right code is used up in the same step (a code completes one action only).
   bool take(const std::string& mobile, const std::string& code, Purpose purpose,
             std::chrono::steady_clock::time_point now);
+  // How many numbers and client addresses the hourly limits remember.
+  std::size_t rememberedSenders();
 
  private:
   struct Entry {

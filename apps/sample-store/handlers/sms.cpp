@@ -81,8 +81,13 @@ Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose, con
     const auto left = std::chrono::ceil<std::chrono::seconds>(kResendGap - (now - e.issuedAt));
     return {std::nullopt, "验证码已发送，请" + std::to_string(left.count()) + "秒后再试"};
   }
-  auto& toNumber = sentToNumber_[mobile];
-  auto& fromAddress = sentFromAddress_[address];
+  // Looked up, not added: a refused request leaves nothing behind (one refused address could
+  // otherwise add a number a request until its hour is over).
+  std::deque<std::chrono::steady_clock::time_point> noneToNumber, noneFromAddress;
+  auto sentTo = sentToNumber_.find(mobile);
+  auto sentFrom = sentFromAddress_.find(address);
+  auto& toNumber = sentTo != sentToNumber_.end() ? sentTo->second : noneToNumber;
+  auto& fromAddress = sentFrom != sentFromAddress_.end() ? sentFrom->second : noneFromAddress;
   if (!underRate(toNumber, kCodesPerNumber, now) || !underRate(fromAddress, kCodesPerAddress, now)) {
     const auto oldest = std::min(toNumber.size() >= kCodesPerNumber ? toNumber.front() : now,
                                  fromAddress.size() >= kCodesPerAddress ? fromAddress.front() : now);
@@ -101,6 +106,11 @@ Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose, con
   sentToNumber_[mobile].push_back(now);
   sentFromAddress_[address].push_back(now);
   return {code, ""};
+}
+
+std::size_t Captchas::rememberedSenders() {
+  std::lock_guard lock(mu_);
+  return sentToNumber_.size() + sentFromAddress_.size();
 }
 
 bool Captchas::checkLocked(const std::string& mobile, const std::string& code, Purpose purpose,

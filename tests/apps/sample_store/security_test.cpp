@@ -262,6 +262,21 @@ TEST_F(SecurityTest, CodesAreRateLimitedPerNumberAndPerAddress) {
   EXPECT_NE(other.receive(5).find("验证码已发送"), std::string::npos);
 }
 
+// Refused requests leave nothing in the limits' tables: an address past its hour's codes asking
+// for a new number each time adds no entry until its hour is over.
+TEST(CaptchaLimits, ARefusedRequestLeavesNothingBehind) {
+  sample::Captchas codes;
+  const auto now = std::chrono::steady_clock::now();
+  const auto number = [](std::size_t i) { return "1370000" + std::to_string(1000 + i); };
+  for (std::size_t i = 0; i < sample::Captchas::kCodesPerAddress; ++i)
+    ASSERT_TRUE(codes.issue(number(i), sample::Captchas::Purpose::Register, "10.0.0.9", now).code) << i;
+  const std::size_t remembered = codes.rememberedSenders();
+  EXPECT_EQ(remembered, sample::Captchas::kCodesPerAddress + 1);
+  for (std::size_t i = 100; i < 1100; ++i)
+    EXPECT_FALSE(codes.issue(number(i), sample::Captchas::Purpose::Register, "10.0.0.9", now).code);
+  EXPECT_EQ(codes.rememberedSenders(), remembered);
+}
+
 // A password change ends every other session of the member (the one that changed it stays); a
 // reset by SMS ends them all.
 TEST_F(SecurityTest, APasswordChangeOrResetEndsTheOtherSessions) {

@@ -244,23 +244,35 @@ View& rootOf(View& view) {
   while (root->superview()) root = root->superview();
   return *root;
 }
+
+// The part of `view` a finger aims at: the part inside the root, or the whole view when none is.
+Rect aimedPart(View& root, View& view) {
+  const Rect r = view.frameInWindow().intersection(root.frameInWindow());
+  return r.isEmpty() ? view.frameInWindow() : r;
+}
 }  // namespace
 
-Point reachablePoint(View& view) {
-  View& root = rootOf(view);
-  Rect r = view.frameInWindow().intersection(root.frameInWindow());
-  if (r.isEmpty()) r = view.frameInWindow();
+std::optional<Point> pointReaching(View& root, View& view) {
+  TouchProbe probe;
+  const Rect r = aimedPart(root, view);
   auto reaches = [&](Point p) {
     auto hit = root.hitTest(root.convertPointFrom(p, nullptr));
     return hit && hit->isDescendantOf(&view);
   };
-  Point centre{r.midX(), r.midY()};
-  if (!reaches(centre))
-    for (int i = 0; i < 25; ++i) {
-      Point p{r.x() + r.width() * (i % 5 * 2 + 1) / 10, r.y() + r.height() * (i / 5 * 2 + 1) / 10};
-      if (reaches(p)) return p;
-    }
-  return centre;
+  const Point centre{r.midX(), r.midY()};
+  if (reaches(centre)) return centre;
+  for (int i = 0; i < 25; ++i) {
+    Point p{r.x() + r.width() * (i % 5 * 2 + 1) / 10, r.y() + r.height() * (i / 5 * 2 + 1) / 10};
+    if (reaches(p)) return p;
+  }
+  return std::nullopt;
+}
+
+Point reachablePoint(View& view) {
+  View& root = rootOf(view);
+  if (auto p = pointReaching(root, view)) return *p;
+  const Rect r = aimedPart(root, view);
+  return {r.midX(), r.midY()};
 }
 
 std::shared_ptr<View> tapReachable(View& view, int tapCount) {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ui/geometry.h"
@@ -156,9 +157,13 @@ class TouchDriver {
 std::shared_ptr<View> tap(View& root, Point windowPoint, int tapCount = 1);
 // Taps the centre of `view` (through its window, or its topmost ancestor).
 std::shared_ptr<View> tap(View& view, int tapCount = 1);
-// Where a finger can reach `view` (window coordinates): the centre of its part inside its window,
-// else the first point of a 5 × 5 grid over that part whose hit lands on the view or inside it (a
-// row half under a bar); the centre when no point does.
+// Where a finger can reach `view` (window coordinates) through `root` (its window, or its topmost
+// ancestor): the centre of its part inside the root, else the first point of a 5 × 5 grid over
+// that part whose hit lands on the view or inside it (a row half under a bar); none when no point
+// does (a view under a loading HUD, which takes every touch over the page). Asked under a
+// TouchProbe: nothing acts on the touches tried.
+std::optional<Point> pointReaching(View& root, View& view);
+// pointReaching through the view's topmost ancestor, or the centre when no point reaches it.
 Point reachablePoint(View& view);
 // Taps `view` at its reachable point (`tapCount` 2: the second tap of a double tap); returns the
 // view hit.

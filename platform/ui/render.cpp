@@ -7,6 +7,7 @@
 
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/gesture.h"
 
 namespace ui {
 
@@ -26,6 +27,9 @@ struct Node {
   std::string_view kind;   // shown nodes only, as the text
   std::optional<std::string> text;  // what it shows of its own
   std::shared_ptr<View> held;       // tappable nodes only
+  // Where a touch may stop at it or inside it: its window rect within each of its containers
+  // (a container's hit test asks only inside its bounds); empty when no touch reaches it.
+  Rect touchArea;
 };
 
 bool contains(const Rect& outer, const Rect& inner) {
@@ -35,14 +39,22 @@ bool contains(const Rect& outer, const Rect& inner) {
 
 // Lists `v` and what it shows inside it, in drawing order. `toWindow` takes v's coordinates to the
 // window's: each subview's is its own step composed with it, so that every element's place costs
-// one step whatever its depth. Each element's text is asked for once.
-void visit(View& v, const AffineTransform& toWindow, const Rect& clip, double alpha, bool interactive, int depth,
-           std::vector<Node>& out) {
+// one step whatever its depth. Each element's text is asked for once. `touchClip` is the part of
+// the screen inside every container of v; `interactive`, whether touches still go down to v.
+void visit(View& v, const AffineTransform& toWindow, const Rect& clip, const Rect& touchClip, double alpha,
+           bool interactive, int depth, std::vector<Node>& out) {
   if (v.isHidden()) return;
   alpha *= v.alpha();
-  if (alpha < 0.01) return;
-  interactive = interactive && v.isUserInteractionEnabled();
+  // A hit test passes by a view of its own alpha below 0.01, not by one faded by its containers.
+  interactive = interactive && v.isUserInteractionEnabled() && v.alpha() >= 0.01;
   Rect rect = toWindow.apply(v.bounds());
+  Rect touchArea = interactive ? rect.intersection(touchClip) : Rect();
+  if (alpha < 0.01) {
+    // Not drawn, yet it takes the touches over its area: one node stands for it and its contents.
+    if (!touchArea.isEmpty())
+      out.push_back({&v, {}, false, false, false, true, depth, out.size() + 1, {}, std::nullopt, nullptr, touchArea});
+    return;
+  }
   Rect visible = rect.intersection(clip);
   bool onScreen = !visible.isEmpty();
   bool tappable = onScreen && interactive && v.isTappable();
@@ -53,7 +65,7 @@ void visit(View& v, const AffineTransform& toWindow, const Rect& clip, double al
   std::size_t index = out.size();
   out.push_back({&v, visible, shown, tappable, covers, v.readsInDrawingOrder(), depth, 0,
                  shown ? v.kindName() : std::string_view(), shown ? std::move(text) : std::nullopt,
-                 tappable ? v.shared() : nullptr});
+                 tappable ? v.shared() : nullptr, touchArea});
   Rect childClip = v.clipsToBounds() ? visible : clip;
   if (!v.clipsToBounds() || onScreen) {
     const auto& subviews = v.subviews();
@@ -67,20 +79,22 @@ void visit(View& v, const AffineTransform& toWindow, const Rect& clip, double al
       }
       View& s = *subviews[i];
       if (v.rendersSubview(s))
-        visit(s, s.transformToSuperview().concat(toWindow), childClip, alpha, interactive, shown ? depth + 1 : depth,
-              out);
+        visit(s, s.transformToSuperview().concat(toWindow), childClip, touchArea, alpha, interactive,
+              shown ? depth + 1 : depth, out);
     }
   }
   out[index].subtreeEnd = out.size();
 }
 
-// The opaque rects drawn so far, in a grid over the screen: each rect is filed under every cell it
-// touches, so the rects that may hold a given rect are those filed under the cell of its top-left
-// corner. A rect held by one already filed adds nothing and is dropped.
-class CoverGrid {
+// Rects drawn so far (opaque ones, or those taking touches), in a grid over the screen: each rect
+// is filed under every cell it touches, so the rects that may hold a given rect are those filed
+// under the cell of its top-left corner, and those that may meet it, those filed under the cells
+// it touches. A rect held by one already filed adds nothing to either answer and is dropped.
+class RectGrid {
  public:
-  CoverGrid(const Rect& screen, std::size_t expected, RenderWork& work)
-      : work_(work),
+  // `compared` counts the filed rects looked at.
+  RectGrid(const Rect& screen, std::size_t expected, std::size_t& compared)
+      : compared_(compared),
         origin_(screen.origin),
         side_(std::clamp<std::size_t>(static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(expected)))), 1,
                                       128)),
@@ -98,9 +112,20 @@ class CoverGrid {
 
   bool holds(const Rect& r) const {
     for (std::size_t i : cells_[row(r.minY()) * side_ + column(r.minX())]) {
-      ++work_.rectsCompared;
+      ++compared_;
       if (contains(rects_[i], r)) return true;
     }
+    return false;
+  }
+
+  bool meets(const Rect& r) const {
+    const std::size_t x0 = column(r.minX()), x1 = column(r.maxX()), y0 = row(r.minY()), y1 = row(r.maxY());
+    for (std::size_t y = y0; y <= y1; ++y)
+      for (std::size_t x = x0; x <= x1; ++x)
+        for (std::size_t i : cells_[y * side_ + x]) {
+          ++compared_;
+          if (rects_[i].intersects(r)) return true;
+        }
     return false;
   }
 
@@ -113,7 +138,7 @@ class CoverGrid {
   std::size_t column(double x) const { return index(x - origin_.x, cellW_); }
   std::size_t row(double y) const { return index(y - origin_.y, cellH_); }
 
-  RenderWork& work_;
+  std::size_t& compared_;
   Point origin_;
   std::size_t side_;
   double cellW_, cellH_;
@@ -121,35 +146,75 @@ class CoverGrid {
   std::vector<Rect> rects_;
 };
 
-// Marks the shown nodes that an opaque node drawn after them (not one of their own subviews)
-// wholly hides. Nodes are filed from the last drawn back, and each shown node is checked once
-// every node past its subtree has been filed: the shown nodes are listed by where their subtree
-// ends (one list per end, threaded through `next`), so that ordering them costs one pass.
-std::vector<bool> coveredNodes(const std::vector<Node>& nodes, const Rect& screen, RenderWork& work) {
+// Walks the nodes from the last drawn back, handing each to `file`, and each node that `wanted`
+// picks to `check` once every node drawn after it (not one of its own subviews) has been filed:
+// the wanted nodes are listed by where their subtree ends (one list per end, threaded through
+// `next`), so that ordering them costs one pass.
+template <class Wanted, class Check, class File>
+void walkBack(const std::vector<Node>& nodes, Wanted wanted, Check check, File file, std::size_t& steps) {
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::vector<bool> covered(nodes.size(), false);
-  std::size_t covers = 0;
-  for (const Node& n : nodes) covers += n.covers ? 1 : 0;
-  if (covers == 0) return covered;
   // Kept with their room between renders, as the node list is.
   thread_local std::vector<std::size_t> endingAt, next;
   endingAt.assign(nodes.size() + 1, kNone);
   next.assign(nodes.size(), kNone);
   for (std::size_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].shown) {
+    if (wanted(i)) {
       next[i] = endingAt[nodes[i].subtreeEnd];
       endingAt[nodes[i].subtreeEnd] = i;
     }
-  CoverGrid grid(screen, covers, work);
   for (std::size_t end = nodes.size(); end > 0; --end) {
     for (std::size_t i = endingAt[end]; i != kNone; i = next[i]) {
-      ++work.orderingSteps;
-      covered[i] = grid.holds(nodes[i].visible);
+      ++steps;
+      check(i);
     }
-    ++work.orderingSteps;
-    if (nodes[end - 1].covers) grid.add(nodes[end - 1].visible);
+    ++steps;
+    file(end - 1);
   }
+}
+
+// Marks the shown nodes that an opaque node drawn after them wholly hides.
+std::vector<bool> coveredNodes(const std::vector<Node>& nodes, const Rect& screen, RenderWork& work) {
+  std::vector<bool> covered(nodes.size(), false);
+  std::size_t covers = 0;
+  for (const Node& n : nodes) covers += n.covers ? 1 : 0;
+  if (covers == 0) return covered;
+  RectGrid grid(screen, covers, work.rectsCompared);
+  walkBack(
+      nodes, [&](std::size_t i) { return nodes[i].shown; },
+      [&](std::size_t i) { covered[i] = grid.holds(nodes[i].visible); },
+      [&](std::size_t j) {
+        if (nodes[j].covers) grid.add(nodes[j].visible);
+      },
+      work.orderingSteps);
   return covered;
+}
+
+// Marks the tappable nodes left to show that no tap reaches: a view drawn after them takes the
+// touches over them (a loading HUD over the page). A node that nothing drawn later meets, whose
+// centre lies where a touch may stop at it, is reached there; the others are asked of the hit
+// test itself, as a tap finds its point.
+std::vector<bool> unreachableNodes(const std::vector<Node>& nodes, const std::vector<bool>& covered, View& root,
+                                   const Rect& screen, RenderWork& work) {
+  std::vector<bool> unreachable(nodes.size(), false);
+  std::size_t takers = 0;
+  for (const Node& n : nodes) takers += n.touchArea.isEmpty() ? 0 : 1;
+  RectGrid grid(screen, takers, work.touchRectsCompared);
+  std::vector<std::size_t> ask;
+  walkBack(
+      nodes, [&](std::size_t i) { return nodes[i].tappable && !covered[i]; },
+      [&](std::size_t i) {
+        const Node& n = nodes[i];
+        const Rect frame = n.view->frameInWindow();
+        const Rect aimed = frame.intersection(screen).isEmpty() ? frame : frame.intersection(screen);
+        if (n.touchArea.isEmpty()) unreachable[i] = true;
+        else if (grid.meets(n.touchArea) || !n.touchArea.contains({aimed.midX(), aimed.midY()})) ask.push_back(i);
+      },
+      [&](std::size_t j) {
+        if (!nodes[j].touchArea.isEmpty()) grid.add(nodes[j].touchArea);
+      },
+      work.orderingSteps);
+  for (std::size_t i : ask) unreachable[i] = !pointReaching(root, *nodes[i].view);
+  return unreachable;
 }
 
 // Lists node i and what it holds in reading order: each node before its contents, the subviews of
@@ -202,21 +267,22 @@ RenderedScreen renderTree(View& root) {
   reading.clear();
   const AffineTransform rootToWindow = root.windowTransform();
   const Rect screen = rootToWindow.apply(root.bounds());
-  visit(root, rootToWindow, screen, 1, true, 0, nodes);
+  visit(root, rootToWindow, screen, screen, 1, true, 0, nodes);
 
   RenderedScreen out;
   if (auto* w = dynamic_cast<Window*>(&root); w && w->rootViewController()) {
     std::string title = w->rootViewController()->screenTitle();
     if (!title.empty()) out.text += "== " + title + " ==\n";
   }
-  lastWork = {nodes.size(), 0, 0};
+  lastWork = {nodes.size(), 0, 0, 0};
   const std::vector<bool> covered = coveredNodes(nodes, screen, lastWork);
+  const std::vector<bool> unreachable = unreachableNodes(nodes, covered, root, screen, lastWork);
   if (!nodes.empty()) listForReading(nodes, 0, reading);
   for (std::size_t i : reading) {
     const Node& n = nodes[i];
     if (!n.shown || covered[i]) continue;
     out.text.append(static_cast<std::size_t>(n.depth) * 2, ' ');
-    if (n.tappable) {
+    if (n.tappable && !unreachable[i]) {
       out.tappable.push_back(n.held);
       out.text.append("[").append(std::to_string(out.tappable.size())).append("] ");
     }

@@ -6,7 +6,9 @@
 // table or collection lists each section's header, rows and footer, top to bottom, though it
 // draws headers and footers over the rows). Hidden, transparent, off-screen (or clipped away) and wholly covered
 // elements are left out. Views that show nothing of their own and take no taps print no line;
-// their contents print at their level.
+// their contents print at their level. An element that no tap reaches, because a view drawn over
+// it takes the touches there (a loading HUD over the page), prints without a number: the numbers
+// are what a tap can act on, in the same order as when nothing lies over them.
 //
 //   == 登录 ==
 //   Label "手机号"
@@ -30,10 +32,11 @@ struct RenderedScreen {
 // A text in double quotes as a rendered line shows it (line breaks as \n, quotes escaped).
 std::string quotedText(const std::string& s);
 
-// The work of the last renderTree's check for covered elements, counted so that tests can hold
-// its growth to the screen's size: steps ordering the elements, opaque rects compared.
+// The work of the last renderTree's checks for covered elements and for elements no tap reaches,
+// counted so that tests can hold its growth to the screen's size: steps ordering the elements,
+// opaque rects compared, rects taking touches compared.
 struct RenderWork {
-  std::size_t elements = 0, orderingSteps = 0, rectsCompared = 0;
+  std::size_t elements = 0, orderingSteps = 0, rectsCompared = 0, touchRectsCompared = 0;
 };
 const RenderWork& lastRenderWork();
 

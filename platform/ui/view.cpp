@@ -330,6 +330,14 @@ Rect View::convertRectFrom(const Rect& r, const View* from) const {
                convertPointFrom({r.minX(), r.maxY()}, from), convertPointFrom({r.maxX(), r.maxY()}, from));
 }
 
+namespace {
+thread_local int openProbes = 0;
+}  // namespace
+
+TouchProbe::TouchProbe() { ++openProbes; }
+TouchProbe::~TouchProbe() { --openProbes; }
+bool TouchProbe::isOpen() { return openProbes > 0; }
+
 bool View::pointInside(Point p) const { return bounds_.contains(p); }
 
 std::shared_ptr<View> View::hitTest(Point p) {

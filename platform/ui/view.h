@@ -105,6 +105,18 @@ class ViewControllerBase : public Responder {
   virtual void didLayoutView() {}
 };
 
+// Open while the platform asks which view a finger at a point would reach without touching the
+// screen (the screen's text numbering what can be tapped, the search for a point to tap at): a
+// hit-test override that acts on the touch it is asked about (closing a menu) does not act then.
+class TouchProbe {
+ public:
+  TouchProbe();
+  ~TouchProbe();
+  TouchProbe(const TouchProbe&) = delete;
+  TouchProbe& operator=(const TouchProbe&) = delete;
+  static bool isOpen();
+};
+
 class View : public Responder {
  public:
   explicit View(Rect frame = {});
@@ -256,7 +268,8 @@ class View : public Responder {
   AffineTransform transformToSuperview() const;
   AffineTransform windowTransform() const;
 
-  // The deepest visible, interactive view containing `p` (in this view's coordinates).
+  // The deepest visible, interactive view containing `p` (in this view's coordinates). An override
+  // that acts on the touch it is asked about acts only while no TouchProbe is open.
   virtual std::shared_ptr<View> hitTest(Point p);
   virtual bool pointInside(Point p) const;
 

@@ -279,6 +279,9 @@ std::shared_ptr<ui::View> AddressBaseViewController::overlayView(MenuOverlayView
     const ui::Rect frame = cell->convertRectTo(cell->bounds(), view().get());
     if (frame.contains(point)) return cell->hitTest(cell->convertPointFrom(point, view().get()));
   }
+  // A finger only aimed (the screen's text numbering what can be tapped) closes nothing, and the
+  // view under it stays within reach: the tap that follows closes the menu.
+  if (ui::TouchProbe::isOpen()) return nullptr;
   hideMenuOptionsAnimated(true);
   return menuOverlay.shared();
 }

@@ -105,6 +105,8 @@ class AddressBaseViewController : public BaseViewController,
 
   void hideMenuOptionsAnimated(bool animated);
   void setCustomEditing(bool editing);
+  // What a touch at `point` (the page view's coordinates) reaches while a row shows its menu: the
+  // row's own views, else the overlay, which closes the menu and takes the touch.
   std::shared_ptr<ui::View> overlayView(MenuOverlayView& overlay, ui::Point point);
   bool shouldHighlightRowAtIndexPath(ui::TableView& table, ui::IndexPath path) override;
 

@@ -748,11 +748,11 @@ tap 2
 wait 60 ¥1009.90
 tap 5
 wait 60 Label "品牌"
-tap 10
+tap 3
 wait 60 Label "沐风"
-tap 15
+tap 8
 wait 60 Label "沐风"
-tap 13
+tap 6
 wait 60 ¥1389.00
 tap 6
 wait 60 == 商品详情 ==
@@ -1046,11 +1046,11 @@ tap 3
 wait 60 Star 0
 expect Label "整体还行，就是说明书写得不太清楚。"
 tap 6
-expect [12] TextField placeholder "评论..."
-enter 12
+expect [2] TextField placeholder "评论..."
+enter 2
 expect 回复不能为空。
-type 12 同款很好用
-enter 12
+type 2 同款很好用
+enter 2
 wait 60 回复成功
 back
 expect == 商品详情 ==
@@ -1159,11 +1159,11 @@ tap 9
 wait 60 预计
 tap 5
 wait 10 Row "即墨" ✓
-expect [17] Row "河南"
-tap 17
+expect [5] Row "河南"
+tap 5
 expect Picker "河南" | "郑州" | "中原"
-expect [23] Button "确定"
-tap 23
+expect [11] Button "确定"
+tap 11
 wait 60 Label "河南>郑州>中原"
 quit
 )");
@@ -1218,9 +1218,9 @@ wait 60 [2] Button "帖子：三门冰箱用了一年"
 tap 2
 wait 60 TextView placeholder "评论也是一种激励..."
 type 3 冰箱很安静
+tap 4
+wait 10 [6] Item
 tap 6
-wait 10 [8] Item
-tap 8
 expect Label "相册"
 tap 3
 tap 5
@@ -1228,7 +1228,8 @@ expect [5] Button "照片5 ✓"
 tap 6
 wait 10 Image sample_photo_5
 expect Image sample_photo_3
-tap 7
+expect [5] Button "发送"
+tap 5
 wait 60 冰箱很安静 [图片2张]
 quit
 )");

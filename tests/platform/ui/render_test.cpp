@@ -159,6 +159,61 @@ TEST_F(Rendering, CoveredElementsTakeNoNumber) {
   EXPECT_EQ(shown.tappable[2].lock(), last);
 }
 
+// A view drawn over an element that takes the touches there (a loading HUD: see-through, but
+// interactive) leaves the element shown without a number, as no tap reaches it; the part it lets
+// touches through, a view that takes none, and an element that shows beside it keep theirs, in
+// their order. An element outside its container's bounds is out of a finger's reach too.
+TEST_F(Rendering, ElementsNoTapReachesTakeNoNumber) {
+  ShownScreen screen("加载");
+  auto& root = screen.root;
+  auto button = [&](View& into, const std::string& title, Rect frame) {
+    auto b = make<Button>(ButtonType::Custom, frame);
+    b->setTitle(title, ControlState::Normal);
+    into.addSubview(b);
+    return b;
+  };
+  // A see-through overlay that lets touches through one part of it, as the HUD does for the bar.
+  class Overlay : public View {
+   public:
+    using View::View;
+    Rect passes;
+    bool pointInside(Point p) const override { return View::pointInside(p) && !passes.contains(p); }
+  };
+  button(*root, "返回", {0, 20, 60, 44});
+  auto under = button(*root, "全部", {0, 100, 100, 40});
+  button(*root, "半边", {300, 100, 75, 40});  // its right half lies beside the overlay
+  auto list = make<View>(Rect{0, 200, 375, 100});
+  root->addSubview(list);
+  button(*list, "出界", {0, 120, 100, 40});  // shown below its container, which does not clip
+  auto inert = make<View>(Rect{0, 400, 375, 100});
+  inert->setUserInteractionEnabled(false);
+  button(*root, "置后", {20, 420, 100, 40});
+  root->addSubview(inert);
+  auto overlay = make<Overlay>(Rect{0, 0, 337, 380});
+  overlay->passes = {0, 0, 337, 64};
+  root->addSubview(overlay);
+  overlay->addSubview(label("加载中...", {100, 200, 100, 20}));
+
+  auto shown = renderTree(*screen.window);
+  EXPECT_EQ(shown.text,
+            "== 加载 ==\n"
+            "[1] Button \"返回\"\n"
+            "Button \"全部\"\n"
+            "[2] Button \"半边\"\n"
+            "Button \"出界\"\n"
+            "[3] Button \"置后\"\n"
+            "Label \"加载中...\"\n");
+  ASSERT_EQ(shown.tappable.size(), 3u);
+  EXPECT_EQ(shown.tappable[2].lock()->renderText(), "\"置后\"");
+
+  // Without the overlay every element is numbered again, in the same order (the one outside its
+  // container excepted).
+  overlay->removeFromSuperview();
+  shown = renderTree(*screen.window);
+  ASSERT_EQ(shown.tappable.size(), 4u) << shown.text;
+  EXPECT_EQ(shown.tappable[1].lock(), under);
+}
+
 // The covered check's work grows with the screen, not faster: a screen of ten times the elements
 // (white cards holding a label and a button, labels between them, a white sheet over the bottom)
 // takes about ten times the steps. Ordering the shown elements by a sort grew as n log n.
@@ -196,6 +251,9 @@ TEST_F(Rendering, CoveredCheckWorkGrowsWithTheScreen) {
       << small.orderingSteps << " steps for " << small.elements << " elements";
   EXPECT_LE(static_cast<double>(large.rectsCompared), 1.5 * scale * static_cast<double>(small.rectsCompared))
       << small.rectsCompared << " rects compared for " << small.elements << " elements";
+  // Likewise the check for elements no tap reaches: the rects taking touches compared.
+  EXPECT_LE(static_cast<double>(large.touchRectsCompared), 1.5 * scale * static_cast<double>(small.touchRectsCompared))
+      << small.touchRectsCompared << " touch rects compared for " << small.elements << " elements";
 }
 
 // Each element is placed from its container's place, however deep it lies, and asked for its text

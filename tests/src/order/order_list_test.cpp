@@ -171,6 +171,37 @@ TEST_F(OrderListTest, AFirstLoadWithoutAnAnswerOffersToLoadAgain) {
   EXPECT_TRUE(ui_.exists("订单号:TM1"));
 }
 
+// While the first page loads, the loading HUD over the list takes every touch there: the status
+// tabs and the rows under it show without a number (a tap on them would do nothing), the back
+// button above it keeps its number; once the page is in, the tabs take their numbers again.
+TEST_F(OrderListTest, WhileTheListLoadsWhatLiesUnderItsHUDTakesNoNumber) {
+  StoreReply held;
+  held.body = pageOf(1, 2);
+  held.held = true;
+  store.reply("GET", kListPath, held);
+  screen = ui_.push<OrderListCtr>();
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  advance(1);
+  ui_.settle();
+  const ui::RenderedScreen loading = ui::renderTree(*ui_.window());
+  EXPECT_NE(loading.text.find("加载中..."), std::string::npos) << loading.text;
+  EXPECT_NE(loading.text.find("Button \"待付款\"\n"), std::string::npos) << loading.text;
+  EXPECT_EQ(loading.text.find("] Button \"待付款\""), std::string::npos) << loading.text;
+  ASSERT_EQ(loading.tappable.size(), 2u) << loading.text;
+  EXPECT_EQ(loading.tappable[0].lock(), ui_.find("返回"));
+  EXPECT_EQ(loading.tappable[1].lock(), ui_.find("售后服务"));
+
+  store.release();
+  settle();
+  const ui::RenderedScreen loaded = ui::renderTree(*ui_.window());
+  EXPECT_EQ(loaded.text.find("加载中..."), std::string::npos) << loaded.text;
+  EXPECT_NE(loaded.text.find("[8] Button \"待付款\""), std::string::npos) << loaded.text;
+  store.reply("GET", kListPath, pageOf(3, 1));
+  ASSERT_TRUE(ui_.tapNumber(8));
+  ASSERT_TRUE(waitFor([&] { return listRequests().back().query("orderListType") == "1"; }));
+  settle();
+}
+
 // A list shorter than the screen asks for no further page by itself; dragged up, it asks once.
 TEST_F(OrderListTest, AShortListAsksForMoreOnlyWhenDraggedUp) {
   store.reply("GET", kListPath, pageOf(1, 1));

@@ -66,13 +66,15 @@ void ShoppingOrderCtr::viewDidLoad() {
   auto page = self<ShoppingOrderCtr>();
   observe(kOperatingAddressSuccess,
           fnd::weakly(page, [](auto p, const fnd::Notification& n) { p->addressOperatingSuccess(n); }));
-  // Gift-card results carry passwords: only those posted for this page count.
+  // Gift-card and T码 results count only when posted for this page: the card's carry passwords,
+  // and either may arrive after its page was left, when another order page may be open.
   const auto* sender = static_cast<const ui::ViewController*>(this);
   auto& center = fnd::NotificationCenter::defaultCenter();
   center.addObserver(
       sender, kEmployNewCardNotification,
       fnd::weakly(page, [](auto p, const fnd::Notification& n) { p->EmployNewCardSuccess(n); }), sender);
-  observe(kTMarNotification, fnd::weakly(page, [](auto p, const fnd::Notification& n) { p->TMarSuccess(n); }));
+  center.addObserver(sender, kTMarNotification,
+                     fnd::weakly(page, [](auto p, const fnd::Notification& n) { p->TMarSuccess(n); }), sender);
   for (const char* name : {ui::KeyboardWillShowNotification, ui::KeyboardWillHideNotification})
     observe(name, fnd::weakly(page, [](auto p, const fnd::Notification& n) { p->keyboardWillChange(n); }));
 
@@ -446,7 +448,7 @@ void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
       if (!draft_.mayEnterTCode()) break;
       fnd::Value diction = {{"productIds", draft_.goods.productIds}, {"numbers", draft_.goods.numbers}};
       if (draft_.address.chosen) diction["regionId"] = draft_.address.chosen->regionId;
-      mall::open(*this, TCodeRoute{diction});
+      mall::open(*this, TCodeRoute{diction, std::static_pointer_cast<ui::ViewController>(page)});
       break;
     }
     default:

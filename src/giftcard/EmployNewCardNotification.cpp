@@ -19,13 +19,28 @@ std::shared_ptr<ui::ViewController> orderPageBelow(ui::ViewController& page,
   return nullptr;
 }
 
-void employCardAndReturn(ui::ViewController& page, const std::shared_ptr<ui::ViewController>& orderPage,
-                         const EmployNewCardValues& values) {
-  if (!orderPage) return;
+namespace {
+void postCard(const std::shared_ptr<ui::ViewController>& orderPage, const EmployNewCardValues& values) {
   fnd::AnyMap info{{"balance", values.balance}, {"cardPassword", values.cardPassword}, {"payPwd", values.payPwd}};
   if (values.seleNumber) info.set("seleNumber", *values.seleNumber);
   fnd::NotificationCenter::defaultCenter().postFrom(kEmployNewCardNotification, orderPage, std::move(info));
+}
+}  // namespace
+
+void employCardAndReturn(ui::ViewController& page, const std::shared_ptr<ui::ViewController>& orderPage,
+                         const EmployNewCardValues& values) {
+  if (!orderPage) return;
+  postCard(orderPage, values);
   if (auto* navigation = page.navigationController()) navigation->popToViewController(orderPage.get(), true);
+}
+
+void handCardToOrder(const std::weak_ptr<ui::ViewController>& cardPage,
+                     const std::weak_ptr<ui::ViewController>& orderPage, const EmployNewCardValues& values) {
+  auto order = orderPage.lock();
+  if (!order) return;
+  auto page = cardPage.lock();
+  if (page && page->navigationController()) return employCardAndReturn(*page, orderPageBelow(*page, order), values);
+  postCard(order, values);
 }
 
 }  // namespace mall

@@ -32,4 +32,11 @@ std::shared_ptr<ui::ViewController> orderPageBelow(ui::ViewController& page,
 void employCardAndReturn(ui::ViewController& page, const std::shared_ptr<ui::ViewController>& orderPage,
                          const EmployNewCardValues& values);
 
+// A card the store accepted for `orderPage` (the order page below `cardPage` when the card was
+// sent): from the card page still on its navigation stack, employCardAndReturn; after that page
+// was left, the notification alone, the person staying where they are; nothing once the order
+// page is gone too.
+void handCardToOrder(const std::weak_ptr<ui::ViewController>& cardPage,
+                     const std::weak_ptr<ui::ViewController>& orderPage, const EmployNewCardValues& values);
+
 }  // namespace mall

@@ -9,6 +9,7 @@
 #include "kit/Tools.h"
 #include "ui/application.h"
 #include "ui/gesture.h"
+#include "ui/navigation.h"
 #include "ui/scene.h"
 
 namespace mall {
@@ -73,13 +74,15 @@ void MyTYardController::SubmitTMa() {
   verifying_ = true;
   showCover();
   std::weak_ptr<MyTYardController> weak = self<MyTYardController>();
-  request_ = fnd::cancelling(GiftCardModel::TYardSubmit(
+  // Not cancelled with the page: the answer belongs to the order page, which outlives it.
+  GiftCardModel::TYardSubmit(
       parameters,
-      [weak](bool ok, std::shared_ptr<TYardModel> code) {
+      [weak, orderPage = orderPage](bool ok, std::shared_ptr<TYardModel> code) {
         auto page = weak.lock();
-        if (!page) return;
-        page->verifying_ = false;
-        page->hideCover();
+        if (page) {
+          page->verifying_ = false;
+          page->hideCover();
+        }
         if (!ok || !code) return;
         // The values in order; an empty one ends the list.
         fnd::AnyMap info;
@@ -87,16 +90,20 @@ void MyTYardController::SubmitTMa() {
           info.set("couponCode", code->couponCode);
           if (!code->couponValue.empty()) info.set("couponValue", code->couponValue);
         }
-        fnd::NotificationCenter::defaultCenter().post(kTMarNotification, {}, std::move(info));
+        if (auto order = orderPage.lock())
+          fnd::NotificationCenter::defaultCenter().postFrom(kTMarNotification, order, std::move(info));
+        if (!page) return;
         page->tYard = std::move(code);
-        page->backAction(nullptr);
+        // Back to the order page only from the page still showing.
+        auto* navigation = page->navigationController();
+        if (navigation && navigation->topViewController() == page) page->backAction(nullptr);
       },
       [weak] {
         if (auto page = weak.lock()) {
           page->verifying_ = false;
           page->hideCover();
         }
-      }));
+      });
 }
 
 void registerTYardScreens() {
@@ -104,7 +111,10 @@ void registerTYardScreens() {
   Router::implement<TCodeRoute>([](const TCodeRoute& route) -> std::shared_ptr<ui::ViewController> {
     auto page = ui::Storyboard::instantiateAs<MyTYardController>(MyTYardController::kStoryboard,
                                                                  MyTYardController::kIdentifier);
-    if (page) page->setDiction(route.diction);
+    if (page) {
+      page->setDiction(route.diction);
+      page->orderPage = route.orderPage;
+    }
     return page;
   });
 }

@@ -2,14 +2,15 @@
 // The T码 page (storyboard "GiftCardAndHStoryboard", identifier "MyTYardController"): the shopper
 // types a T码, the store's discount code, for the order being confirmed; the store checks it
 // against the order's goods. An accepted code is posted as "TMarNotification" (userInfo
-// "couponCode" and "couponValue", std::string, as the store wrote them) and the page goes back.
-// A refusal shows the store's message and keeps the code for another try.
+// "couponCode" and "couponValue", std::string, as the store wrote them) with the order page as
+// its object, and the page goes back. A refusal shows the store's message and keeps the code for
+// another try. The check is not cancelled when the page is left first: an accepted code still
+// reaches the order page (nothing when that page is gone too), a refusal's message still shows.
 //
-// Opened by TCodeRoute with the order's goods.
+// Opened by TCodeRoute with the order's goods and the order page.
 #include <memory>
 #include <string>
 
-#include "foundation/lifetime.h"
 #include "foundation/value.h"
 #include "giftcard/GiftCardModel.h"
 #include "kit/BaseViewController.h"
@@ -26,6 +27,8 @@ class MyTYardController : public BaseViewController, public ui::TextFieldDelegat
   // The order: "productIds", "numbers", "regionId".
   fnd::Value diction = fnd::Value::object();
   void setDiction(fnd::Value order) { diction = std::move(order); }
+  // The order page that hears the accepted code.
+  std::weak_ptr<ui::ViewController> orderPage;
 
   // Outlets of the scene.
   std::shared_ptr<ui::TextField> textField;
@@ -41,7 +44,6 @@ class MyTYardController : public BaseViewController, public ui::TextFieldDelegat
 
  private:
   bool verifying_ = false;
-  fnd::Subscription request_;
 };
 
 // The scene of the storyboard and the page by class name.

@@ -129,10 +129,16 @@ class OrderPageTest : public SessionTest {
       out.push_back(page.heightForRowAtIndexPath(*page.tableView, {s, 0}).value_or(-1));
     return out;
   }
-  void postCard(ShoppingOrderCtr& page, const fnd::AnyMap& info) {
+  void postCard(ShoppingOrderCtr& page, const fnd::AnyMap& info) { postFor(page, kEmployNewCardNotification, info); }
+  // A T码 the store accepted for the page: code "T-9" of `value`.
+  void postTCode(ShoppingOrderCtr& page, const std::string& value) {
+    postFor(page, kTMarNotification, {{"couponCode", std::string("T-9")}, {"couponValue", value}});
+  }
+  // A child page's result posted for `page` (its object), as the gift-card and T码 pages post.
+  void postFor(ShoppingOrderCtr& page, const std::string& name, const fnd::AnyMap& info) {
     std::shared_ptr<ui::ViewController> poster =
         std::static_pointer_cast<ui::ViewController>(page.self<ShoppingOrderCtr>());
-    fnd::NotificationCenter::defaultCenter().postFrom(kEmployNewCardNotification, poster, info);
+    fnd::NotificationCenter::defaultCenter().postFrom(name, poster, info);
   }
   std::string footerAmount(ShoppingOrderCtr& page) { return page.orderFooterView->realPayMoney->text(); }
   // The invoice page finds the member's VAT details stored, titled "塔沃公司".
@@ -239,9 +245,7 @@ TEST_F(OrderPageTest, TotalsSubtractEveryDiscountInExactMoney) {
     info["orderReductionAmount"] = c.reduction;
     auto page = open(info);
     if (*c.card) postCard(*page, {{"balance", std::string(c.card)}, {"cardPassword", std::string("CARD-1")}});
-    if (*c.tcode)
-      fnd::NotificationCenter::defaultCenter().post(
-          kTMarNotification, {}, {{"couponCode", std::string("T-9")}, {"couponValue", std::string(c.tcode)}});
+    if (*c.tcode) postTCode(*page, c.tcode);
     ui_.settle();
     EXPECT_EQ(footerAmount(*page), c.footer);
     ASSERT_TRUE(page->goodsAndCouponCell);
@@ -311,8 +315,7 @@ TEST_F(OrderPageTest, SubmissionSendsTheChoicesThenClearsTheCartAndOpensThePayPa
   page->tf_beizhu->setText("放门口");
   postCard(*page, {{"balance", std::string("100")}, {"cardPassword", std::string("CARD-1")},
                    {"payPwd", std::string("pay-123")}, {"seleNumber", std::string("0")}});
-  fnd::NotificationCenter::defaultCenter().post(kTMarNotification, {},
-                                                {{"couponCode", std::string("T-9")}, {"couponValue", std::string("3")}});
+  postTCode(*page, "3");
   store.reply("POST", kSubmit,
               envelope({{"orderSn", "SN-77"}, {"orderAmount", "866.80"}, {"paymentCode", "wxpay"}}));
   ui_.tap(page->orderFooterView->submitButton);
@@ -367,8 +370,7 @@ TEST_F(OrderPageTest, HandOverFollowsTheRepliedMethodAndAmount) {
     info["advance"] = "100";
     auto page = open(info, {.id_numArray = {"1001", "1"}, .isBook = 1, .isGoodsDetails = true});
     postCard(*page, {{"balance", std::string("100")}, {"cardPassword", std::string("CARD-1")}});
-    fnd::NotificationCenter::defaultCenter().post(kTMarNotification, {},
-                                                  {{"couponCode", std::string("T-9")}, {"couponValue", std::string("3")}});
+    postTCode(*page, "3");
     store.reply("POST", kSubmit, envelope({{"orderSn", "SN-1"}, {"orderAmount", c.amount}, {"paymentCode", c.code}}));
     ui_.tap(page->orderFooterView->submitButton);
     ASSERT_TRUE(waitFor([&] { return ui_.top() != page.get(); }));
@@ -635,8 +637,7 @@ TEST_F(OrderPageTest, AReloadAfterAnAddressChangeKeepsTheShoppersChoicesButDrops
   page->chooseInvoice(std::string("增值税发票"), std::string("塔沃公司"));
   page->chooseCoupon(nullptr, -1);
   postCard(*page, {{"balance", std::string("100")}, {"cardPassword", std::string("CARD-1")}});
-  fnd::NotificationCenter::defaultCenter().post(kTMarNotification, {},
-                                                {{"couponCode", std::string("T-9")}, {"couponValue", std::string("3")}});
+  postTCode(*page, "3");
   EXPECT_EQ(footerAmount(*page), "￥936.80");
 
   // The member's first address: it becomes the default and the page loads again.
@@ -747,6 +748,7 @@ TEST_F(OrderPageTest, TapsOpenTheChildPagesWithTheirInputs) {
   ui_.selectRow(*page->tableView, {ShoppingOrderCtr::TCodeSection, 0});
   ui_.settle();
   EXPECT_EQ(tcode.diction, (fnd::Value{{"productIds", "1001,1002"}, {"numbers", "2,1"}, {"regionId", "1803"}}));
+  EXPECT_EQ(tcode.orderPage.lock(), page);
   back();
 
   // The delivery-time picker: "完成" right away gives the first day and slot; another day resets

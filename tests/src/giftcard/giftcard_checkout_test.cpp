@@ -301,6 +301,58 @@ TEST_F(NewCardTest, UseNewCardFromTheListPopsBothPagesAndBackLeavesOneLevelSilen
   EXPECT_EQ(heard()[0].count("seleNumber"), 0u);
 }
 
+// On both pages the store's answer to a card sent before the page was left still counts: an
+// accepted card reaches the order page, which stays where the person is; a refusal is told in a
+// toast.
+TEST_F(NewCardTest, ACardAnsweredAfterItsPageWasLeftStillReachesTheOrderPage) {
+  const std::pair<const char*, std::function<void()>> confirms[] = {
+      {"new card",
+       [&] {
+         auto page = openNewCard();
+         ui_.type(page->Password, "abcd1234efgh5678", true);
+         ui_.type(page->payPassword, "Pay123");
+         ui_.tap(page->DetermineBut);
+       }},
+      {"card list",
+       [&] {
+         auto list = openCards(2, std::nullopt);
+         ui_.tap(cardButton(*list, 0));
+         ui_.type(list->footerView->textField, "Pay123");
+         ui_.tap(list->submitButton);
+       }},
+  };
+  for (const auto& [name, confirm] : confirms) {
+    for (const bool accepted : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (accepted ? " accepted" : " refused"));
+      recorder_.clear();
+      clearToasts();
+      StoreReply held;
+      held.body = accepted ? R"({"success":1,"data":{"cardPassword":"ABCD-1234-EFGH-5678","balance":"100"}})"
+                           : R"({"success":0,"message":"支付密码错误"})";
+      held.held = true;
+      store.reply("POST", kSubmitPath, held);
+      confirm();
+      ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+      ui_.tap("返回");
+      ASSERT_TRUE(backAtOrderPage());
+      EXPECT_TRUE(heard().empty());
+      store.release();
+      ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
+      ui_.settle();
+      if (accepted) {
+        ASSERT_EQ(heard().size(), 1u);
+        EXPECT_EQ(heard()[0].at("balance"), "100");
+        EXPECT_EQ(heard()[0].at("payPwd"), "Pay123");
+        EXPECT_TRUE(posted().empty());
+      } else {
+        EXPECT_TRUE(heard().empty());
+        EXPECT_EQ(posted(), std::vector<std::string>{"支付密码错误"});
+      }
+      EXPECT_EQ(nav_->viewControllers().size(), 1u);
+    }
+  }
+}
+
 // On both pages a tap while the store checks the card sends nothing more (each wrong pay password
 // counts toward the account's lock); the answer, refusal or failure, lets the next tap through.
 TEST_F(NewCardTest, ATapWhileTheStoreChecksTheCardSendsNothingMore) {

@@ -1,15 +1,19 @@
 // The T码 page: the code with the order to the store, an accepted code posted as
 // "TMarNotification" before going back, a refused one kept for another try.
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "foundation/http_client.h"
 #include "giftcard/MyTYardController.h"
 #include "giftcard_fixture.h"
 #include "kit/PPHudView.h"
 #include "kit/Router.h"
 #include "kit/routes/TCodeRoute.h"
+#include "ui/navigation.h"
 
 namespace tyard_page_test {
 
@@ -20,11 +24,16 @@ constexpr const char* kVerifyPath = "/api/app/100/memberCouponCode/verifyCoupons
 
 class TYardPageTest : public GiftCardTest {
  protected:
-  // The page as the order page opens it, by its route with the order.
+  // The page as the order page (orderPage_, at the bottom of the stack) opens it, by its route
+  // with the order.
   std::shared_ptr<MyTYardController> openTYard(const fnd::Value& order) {
-    auto page = std::dynamic_pointer_cast<MyTYardController>(mall::Router::make(mall::TCodeRoute{order}));
+    auto page = std::dynamic_pointer_cast<MyTYardController>(mall::Router::make(mall::TCodeRoute{order, orderPage_}));
     EXPECT_TRUE(page);
-    return pushPage(page);
+    nav_ = ui::make<ui::NavigationController>(orderPage_);
+    ui_.show(nav_);
+    nav_->pushViewController(page, false);
+    ui_.settle();
+    return page;
   }
   void submit(MyTYardController& page, const std::string& code) {
     ui_.clear(page.textField);
@@ -42,6 +51,7 @@ class TYardPageTest : public GiftCardTest {
     ui_.settle();
   }
   const fnd::Value order_ = {{"productIds", "5001,5002"}, {"numbers", "1,2"}, {"regionId", "135"}};
+  std::shared_ptr<ui::ViewController> orderPage_ = ui::make<ui::ViewController>();
 };
 
 TEST_F(TYardPageTest, AnEmptyCodeIsNotSentAndATypedOneGoesAsTypedWithTheOrder) {
@@ -81,6 +91,7 @@ TEST_F(TYardPageTest, AnAcceptedCodeIsPostedAsTheStoreWroteItAndThePageGoesBack)
   EXPECT_EQ(store.count(), 1u);
   const auto posts = notes().named(mall::kTMarNotification);
   ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].sender, orderPage_.get()) << "posted for the order page that opened it";
   EXPECT_EQ(posts[0].userInfo.get<std::string>("couponCode"), "TM50NEW");
   EXPECT_EQ(posts[0].userInfo.get<std::string>("couponValue"), "50");
   EXPECT_NE(nav_->topViewController(), page) << "back to the order page";
@@ -125,16 +136,57 @@ TEST_F(TYardPageTest, ARefusedOrLostCheckKeepsThePageAndTheCode) {
 }
 
 // The spinner over the window while the store checks the code goes with the page: "返回" still
-// leaves the page before the answer, which leaves the page below free to take taps.
-TEST_F(TYardPageTest, TheCheckingSpinnerGoesWithThePage) {
-  store.reply("POST", kVerifyPath, slowTYardReply(R"({"success":1})", 60));  // no answer within the test
-  auto page = openTYard(order_);
-  submit(*page, "TM50NEW");
-  auto& spinner = mall::PPHudView::sharedHud();
-  EXPECT_NE(spinner.window(), nullptr);
-  ui_.tap("返回");
-  EXPECT_NE(nav_->viewControllers().back(), page);
-  EXPECT_EQ(spinner.superview(), nullptr);
+// leaves the page before the answer, which leaves the page below free to take taps. The check
+// goes on: a code accepted then still reaches the order page, which stays where the person is; a
+// refusal then is told in a toast; with the order page gone too, the answer is dropped.
+TEST_F(TYardPageTest, AnAnswerAfterThePageWasLeftStillReachesTheOrderPage) {
+  auto leaveWhileChecking = [&](const std::string& answer) {
+    StoreReply held;
+    held.body = answer;
+    held.held = true;
+    store.reply("POST", kVerifyPath, held);
+    auto page = openTYard(order_);
+    submit(*page, "TM50NEW");
+    EXPECT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    auto& spinner = mall::PPHudView::sharedHud();
+    EXPECT_NE(spinner.window(), nullptr);
+    ui_.tap("返回");
+    EXPECT_EQ(nav_->topViewController(), orderPage_);
+    EXPECT_EQ(spinner.superview(), nullptr);
+    return std::weak_ptr<MyTYardController>(page);
+  };
+  auto answered = [&] {
+    store.release();
+    EXPECT_TRUE(waitFor([&] { return fnd::HttpClient::shared().inFlight() == 0; }));
+    ui_.settle();
+  };
+
+  auto left = leaveWhileChecking(R"({"success":1,"data":{"couponCode":"TM50NEW","couponValue":"50"}})");
+  EXPECT_TRUE(left.expired()) << "the check does not keep the page";
+  answered();
+  auto posts = notes().named(mall::kTMarNotification);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].sender, orderPage_.get());
+  EXPECT_EQ(posts[0].userInfo.get<std::string>("couponValue"), "50");
+  EXPECT_EQ(nav_->viewControllers().size(), 1u);
+  EXPECT_EQ(nav_->topViewController(), orderPage_) << "nothing more is popped";
+
+  notes().clear();
+  clearToasts();
+  leaveWhileChecking(R"({"success":0,"message":"该T码已过期"})");
+  answered();
+  EXPECT_EQ(posted(), (std::vector<std::string>{"该T码已过期"}));
+  EXPECT_TRUE(notes().named(mall::kTMarNotification).empty());
+
+  posts.clear();
+  notes().clear();
+  leaveWhileChecking(R"({"success":1,"data":{"couponCode":"TM50NEW","couponValue":"50"}})");
+  nav_.reset();
+  ui_.show(ui::make<ui::ViewController>());
+  std::weak_ptr<ui::ViewController> gone = std::exchange(orderPage_, nullptr);
+  ASSERT_TRUE(gone.expired());
+  answered();
+  EXPECT_TRUE(notes().named(mall::kTMarNotification).empty());
 }
 
 }  // namespace tyard_page_test

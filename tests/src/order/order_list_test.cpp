@@ -180,7 +180,7 @@ TEST_F(OrderListTest, WhileTheListLoadsWhatLiesUnderItsHUDTakesNoNumber) {
   held.held = true;
   store.reply("GET", kListPath, held);
   screen = ui_.push<OrderListCtr>();
-  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
   advance(1);
   ui_.settle();
   const ui::RenderedScreen loading = ui::renderTree(*ui_.window());

@@ -26,10 +26,17 @@ struct Node {
   std::size_t subtreeEnd;  // index past its last descendant
   std::string_view kind;   // shown nodes only, as the text
   std::optional<std::string> text;  // what it shows of its own
-  std::shared_ptr<View> held;       // tappable nodes only
-  // Where a touch may stop at it or inside it: its window rect within each of its containers
-  // (a container's hit test asks only inside its bounds); empty when no touch reaches it.
-  Rect touchArea;
+  std::uint32_t touch;              // its entry in the touch list, or kNoTouch
+};
+
+constexpr std::uint32_t kNoTouch = static_cast<std::uint32_t>(-1);
+
+// What touches may reach of a node that takes them, kept apart from the nodes (most take none).
+struct TouchReach {
+  // Where a touch may stop at it or inside it: its window rect within each of its containers (a
+  // container's hit test asks only inside its bounds).
+  Rect area;
+  Rect frame;  // its window rect, unclipped: where a finger is aimed at it
 };
 
 bool contains(const Rect& outer, const Rect& inner) {
@@ -42,17 +49,21 @@ bool contains(const Rect& outer, const Rect& inner) {
 // one step whatever its depth. Each element's text is asked for once. `touchClip` is the part of
 // the screen inside every container of v; `interactive`, whether touches still go down to v.
 void visit(View& v, const AffineTransform& toWindow, const Rect& clip, const Rect& touchClip, double alpha,
-           bool interactive, int depth, std::vector<Node>& out) {
+           bool interactive, int depth, std::vector<Node>& out, std::vector<TouchReach>& touches) {
   if (v.isHidden()) return;
   alpha *= v.alpha();
   // A hit test passes by a view of its own alpha below 0.01, not by one faded by its containers.
   interactive = interactive && v.isUserInteractionEnabled() && v.alpha() >= 0.01;
   Rect rect = toWindow.apply(v.bounds());
   Rect touchArea = interactive ? rect.intersection(touchClip) : Rect();
+  std::uint32_t touch = kNoTouch;
+  if (!touchArea.isEmpty()) {
+    touch = static_cast<std::uint32_t>(touches.size());
+    touches.push_back({touchArea, rect});
+  }
   if (alpha < 0.01) {
     // Not drawn, yet it takes the touches over its area: one node stands for it and its contents.
-    if (!touchArea.isEmpty())
-      out.push_back({&v, {}, false, false, false, true, depth, out.size() + 1, {}, std::nullopt, nullptr, touchArea});
+    if (touch != kNoTouch) out.push_back({&v, {}, false, false, false, true, depth, out.size() + 1, {}, std::nullopt, touch});
     return;
   }
   Rect visible = rect.intersection(clip);
@@ -64,8 +75,7 @@ void visit(View& v, const AffineTransform& toWindow, const Rect& clip, const Rec
   bool covers = onScreen && alpha >= 0.999 && bg && bg->patternImage.empty() && bg->alpha >= 0.999;
   std::size_t index = out.size();
   out.push_back({&v, visible, shown, tappable, covers, v.readsInDrawingOrder(), depth, 0,
-                 shown ? v.kindName() : std::string_view(), shown ? std::move(text) : std::nullopt,
-                 tappable ? v.shared() : nullptr, touchArea});
+                 shown ? v.kindName() : std::string_view(), shown ? std::move(text) : std::nullopt, touch});
   Rect childClip = v.clipsToBounds() ? visible : clip;
   if (!v.clipsToBounds() || onScreen) {
     const auto& subviews = v.subviews();
@@ -80,7 +90,7 @@ void visit(View& v, const AffineTransform& toWindow, const Rect& clip, const Rec
       View& s = *subviews[i];
       if (v.rendersSubview(s))
         visit(s, s.transformToSuperview().concat(toWindow), childClip, touchArea, alpha, interactive,
-              shown ? depth + 1 : depth, out);
+              shown ? depth + 1 : depth, out, touches);
     }
   }
   out[index].subtreeEnd = out.size();
@@ -118,14 +128,11 @@ class RectGrid {
     return false;
   }
 
-  bool meets(const Rect& r) const {
-    const std::size_t x0 = column(r.minX()), x1 = column(r.maxX()), y0 = row(r.minY()), y1 = row(r.maxY());
-    for (std::size_t y = y0; y <= y1; ++y)
-      for (std::size_t x = x0; x <= x1; ++x)
-        for (std::size_t i : cells_[y * side_ + x]) {
-          ++compared_;
-          if (rects_[i].intersects(r)) return true;
-        }
+  bool holds(Point p) const {
+    for (std::size_t i : cells_[row(p.y) * side_ + column(p.x)]) {
+      ++compared_;
+      if (rects_[i].contains(p)) return true;
+    }
     return false;
   }
 
@@ -172,49 +179,52 @@ void walkBack(const std::vector<Node>& nodes, Wanted wanted, Check check, File f
   }
 }
 
-// Marks the shown nodes that an opaque node drawn after them wholly hides.
-std::vector<bool> coveredNodes(const std::vector<Node>& nodes, const Rect& screen, RenderWork& work) {
-  std::vector<bool> covered(nodes.size(), false);
+// Marks, in one walk back from the last drawn, the shown nodes that an opaque node drawn after them
+// wholly hides (`covered`), and the tappable nodes left to show that no tap reaches (`unreachable`):
+// a view drawn after them takes the touches over them (a loading HUD over the page). A node is
+// reached where a finger aims as a tap aims (its centre, else a 5 × 5 grid over its part on screen)
+// when the point lies where a touch may stop at it and under no view drawn later that takes
+// touches; a node with no such point is asked of the hit test itself (a view drawn later may let
+// touches through part of itself).
+struct Hidden {
+  std::vector<bool> covered, unreachable;
+};
+Hidden hiddenNodes(const std::vector<Node>& nodes, const std::vector<TouchReach>& touches, View& root, const Rect& screen,
+                   RenderWork& work) {
+  Hidden out{std::vector<bool>(nodes.size(), false), std::vector<bool>(nodes.size(), false)};
   std::size_t covers = 0;
   for (const Node& n : nodes) covers += n.covers ? 1 : 0;
-  if (covers == 0) return covered;
-  RectGrid grid(screen, covers, work.rectsCompared);
-  walkBack(
-      nodes, [&](std::size_t i) { return nodes[i].shown; },
-      [&](std::size_t i) { covered[i] = grid.holds(nodes[i].visible); },
-      [&](std::size_t j) {
-        if (nodes[j].covers) grid.add(nodes[j].visible);
-      },
-      work.orderingSteps);
-  return covered;
-}
-
-// Marks the tappable nodes left to show that no tap reaches: a view drawn after them takes the
-// touches over them (a loading HUD over the page). A node that nothing drawn later meets, whose
-// centre lies where a touch may stop at it, is reached there; the others are asked of the hit
-// test itself, as a tap finds its point.
-std::vector<bool> unreachableNodes(const std::vector<Node>& nodes, const std::vector<bool>& covered, View& root,
-                                   const Rect& screen, RenderWork& work) {
-  std::vector<bool> unreachable(nodes.size(), false);
-  std::size_t takers = 0;
-  for (const Node& n : nodes) takers += n.touchArea.isEmpty() ? 0 : 1;
-  RectGrid grid(screen, takers, work.touchRectsCompared);
+  RectGrid coverGrid(screen, covers, work.rectsCompared), touchGrid(screen, touches.size(), work.touchRectsCompared);
   std::vector<std::size_t> ask;
   walkBack(
-      nodes, [&](std::size_t i) { return nodes[i].tappable && !covered[i]; },
+      nodes, [&](std::size_t i) { return nodes[i].shown; },
       [&](std::size_t i) {
         const Node& n = nodes[i];
-        const Rect frame = n.view->frameInWindow();
-        const Rect aimed = frame.intersection(screen).isEmpty() ? frame : frame.intersection(screen);
-        if (n.touchArea.isEmpty()) unreachable[i] = true;
-        else if (grid.meets(n.touchArea) || !n.touchArea.contains({aimed.midX(), aimed.midY()})) ask.push_back(i);
+        if (covers > 0 && coverGrid.holds(n.visible)) {
+          out.covered[i] = true;
+          return;
+        }
+        if (!n.tappable) return;
+        if (n.touch == kNoTouch) {
+          out.unreachable[i] = true;
+          return;
+        }
+        const TouchReach& t = touches[n.touch];
+        const Rect onScreen = t.frame.intersection(screen);
+        const Rect r = onScreen.isEmpty() ? t.frame : onScreen;
+        auto free = [&](Point p) { return t.area.contains(p) && !touchGrid.holds(p); };
+        if (free({r.midX(), r.midY()})) return;
+        for (int k = 0; k < 25; ++k)
+          if (free({r.x() + r.width() * (k % 5 * 2 + 1) / 10, r.y() + r.height() * (k / 5 * 2 + 1) / 10})) return;
+        ask.push_back(i);
       },
       [&](std::size_t j) {
-        if (!nodes[j].touchArea.isEmpty()) grid.add(nodes[j].touchArea);
+        if (nodes[j].covers) coverGrid.add(nodes[j].visible);
+        if (nodes[j].touch != kNoTouch) touchGrid.add(touches[nodes[j].touch].area);
       },
       work.orderingSteps);
-  for (std::size_t i : ask) unreachable[i] = !pointReaching(root, *nodes[i].view);
-  return unreachable;
+  for (std::size_t i : ask) out.unreachable[i] = !pointReaching(root, *nodes[i].view);
+  return out;
 }
 
 // Lists node i and what it holds in reading order: each node before its contents, the subviews of
@@ -263,11 +273,13 @@ RenderedScreen renderTree(View& root) {
   // otherwise take fresh memory from the system, page by page, at every render.
   thread_local std::vector<Node> nodes;
   thread_local std::vector<std::size_t> reading;
+  thread_local std::vector<TouchReach> touches;
   nodes.clear();
+  touches.clear();
   reading.clear();
   const AffineTransform rootToWindow = root.windowTransform();
   const Rect screen = rootToWindow.apply(root.bounds());
-  visit(root, rootToWindow, screen, screen, 1, true, 0, nodes);
+  visit(root, rootToWindow, screen, screen, 1, true, 0, nodes, touches);
 
   RenderedScreen out;
   if (auto* w = dynamic_cast<Window*>(&root); w && w->rootViewController()) {
@@ -275,22 +287,21 @@ RenderedScreen renderTree(View& root) {
     if (!title.empty()) out.text += "== " + title + " ==\n";
   }
   lastWork = {nodes.size(), 0, 0, 0};
-  const std::vector<bool> covered = coveredNodes(nodes, screen, lastWork);
-  const std::vector<bool> unreachable = unreachableNodes(nodes, covered, root, screen, lastWork);
+  const auto [covered, unreachable] = hiddenNodes(nodes, touches, root, screen, lastWork);
   if (!nodes.empty()) listForReading(nodes, 0, reading);
   for (std::size_t i : reading) {
     const Node& n = nodes[i];
     if (!n.shown || covered[i]) continue;
     out.text.append(static_cast<std::size_t>(n.depth) * 2, ' ');
     if (n.tappable && !unreachable[i]) {
-      out.tappable.push_back(n.held);
+      out.tappable.push_back(n.view->shared());
       out.text.append("[").append(std::to_string(out.tappable.size())).append("] ");
     }
     out.text.append(n.kind);
     if (n.text && !n.text->empty()) out.text.append(" ").append(*n.text);
     out.text.push_back('\n');
   }
-  // The nodes hold the tappable views: let them go with the render.
+  // The texts go with the render; the lists keep their room.
   nodes.clear();
   return out;
 }

@@ -245,12 +245,19 @@ View& rootOf(View& view) {
   return *root;
 }
 
-// The part of `view` a finger aims at: the part inside the root, or the whole view when none is.
-Rect aimedPart(View& root, View& view) {
-  const Rect r = view.frameInWindow().intersection(root.frameInWindow());
-  return r.isEmpty() ? view.frameInWindow() : r;
-}
+Rect aimedPart(View& root, View& view) { return aimedPart(view.frameInWindow(), root.frameInWindow()); }
 }  // namespace
+
+Rect aimedPart(const Rect& frame, const Rect& rootFrame) {
+  const Rect r = frame.intersection(rootFrame);
+  return r.isEmpty() ? frame : r;
+}
+
+Point aimPoint(const Rect& part, int k) {
+  if (k == 0) return {part.midX(), part.midY()};
+  --k;
+  return {part.x() + part.width() * (k % 5 * 2 + 1) / 10, part.y() + part.height() * (k / 5 * 2 + 1) / 10};
+}
 
 std::optional<Point> pointReaching(View& root, View& view) {
   TouchProbe probe;
@@ -259,12 +266,8 @@ std::optional<Point> pointReaching(View& root, View& view) {
     auto hit = root.hitTest(root.convertPointFrom(p, nullptr));
     return hit && hit->isDescendantOf(&view);
   };
-  const Point centre{r.midX(), r.midY()};
-  if (reaches(centre)) return centre;
-  for (int i = 0; i < 25; ++i) {
-    Point p{r.x() + r.width() * (i % 5 * 2 + 1) / 10, r.y() + r.height() * (i / 5 * 2 + 1) / 10};
-    if (reaches(p)) return p;
-  }
+  for (int k = 0; k < kAimPoints; ++k)
+    if (const Point p = aimPoint(r, k); reaches(p)) return p;
   return std::nullopt;
 }
 

@@ -157,6 +157,12 @@ class TouchDriver {
 std::shared_ptr<View> tap(View& root, Point windowPoint, int tapCount = 1);
 // Taps the centre of `view` (through its window, or its topmost ancestor).
 std::shared_ptr<View> tap(View& view, int tapCount = 1);
+// The part of a view (window rect `frame`) a finger aims at: its part inside the root's
+// `rootFrame`, or the whole view when none of it is inside.
+Rect aimedPart(const Rect& frame, const Rect& rootFrame);
+// The points a finger tries on the aimed part, in order: its centre, then a 5 × 5 grid over it.
+constexpr int kAimPoints = 26;
+Point aimPoint(const Rect& part, int k);
 // Where a finger can reach `view` (window coordinates) through `root` (its window, or its topmost
 // ancestor): the centre of its part inside the root, else the first point of a 5 × 5 grid over
 // that part whose hit lands on the view or inside it (a row half under a bar); none when no point

@@ -63,7 +63,8 @@ void visit(View& v, const AffineTransform& toWindow, const Rect& clip, const Rec
   }
   if (alpha < 0.01) {
     // Not drawn, yet it takes the touches over its area: one node stands for it and its contents.
-    if (touch != kNoTouch) out.push_back({&v, {}, false, false, false, true, depth, out.size() + 1, {}, std::nullopt, touch});
+    if (touch != kNoTouch)
+      out.push_back({&v, {}, false, false, false, true, depth, out.size() + 1, {}, std::nullopt, touch});
     return;
   }
   Rect visible = rect.intersection(clip);
@@ -189,8 +190,8 @@ void walkBack(const std::vector<Node>& nodes, Wanted wanted, Check check, File f
 struct Hidden {
   std::vector<bool> covered, unreachable;
 };
-Hidden hiddenNodes(const std::vector<Node>& nodes, const std::vector<TouchReach>& touches, View& root, const Rect& screen,
-                   RenderWork& work) {
+Hidden hiddenNodes(const std::vector<Node>& nodes, const std::vector<TouchReach>& touches, View& root,
+                   const Rect& screen, RenderWork& work) {
   Hidden out{std::vector<bool>(nodes.size(), false), std::vector<bool>(nodes.size(), false)};
   std::size_t covers = 0;
   for (const Node& n : nodes) covers += n.covers ? 1 : 0;
@@ -210,12 +211,9 @@ Hidden hiddenNodes(const std::vector<Node>& nodes, const std::vector<TouchReach>
           return;
         }
         const TouchReach& t = touches[n.touch];
-        const Rect onScreen = t.frame.intersection(screen);
-        const Rect r = onScreen.isEmpty() ? t.frame : onScreen;
-        auto free = [&](Point p) { return t.area.contains(p) && !touchGrid.holds(p); };
-        if (free({r.midX(), r.midY()})) return;
-        for (int k = 0; k < 25; ++k)
-          if (free({r.x() + r.width() * (k % 5 * 2 + 1) / 10, r.y() + r.height() * (k / 5 * 2 + 1) / 10})) return;
+        const Rect part = aimedPart(t.frame, screen);
+        for (int k = 0; k < kAimPoints; ++k)
+          if (const Point p = aimPoint(part, k); t.area.contains(p) && !touchGrid.holds(p)) return;
         ask.push_back(i);
       },
       [&](std::size_t j) {

@@ -147,8 +147,8 @@ TEST_F(CheckoutCardRouteTest, AnUnpaidOrderOffersThreeSixAndTwelveTerms) {
   for (const auto& t : terms["data"]["payList"])
     shown.push_back(fnd::textForm(t["number"]) + " " + fnd::textForm(t["eachPrin"]) + " " + fnd::textForm(t["eachFee"]) +
                     " " + fnd::textForm(t["prinAndFee"]) + " " + fnd::textForm(t["isFree"]));
-  EXPECT_EQ(shown, (std::vector<std::string>{"3 666.5 0 1999.5 1", "6 333.25 15 2089.48 0",
-                                             "12 166.63 12.5 2149.46 0"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"3 666.5 0 1999.5 1", "6 333.25 15 2089.48 0", "12 166.63 12.5 2149.46 0"}));
   EXPECT_EQ(messageOf(get("/api/app/100/order/hbCost.json?orderSn=" + orderSn, "")), "请先登录");
   EXPECT_EQ(messageOf(get("/api/app/100/order/hbCost.json?orderSn=TM0", token)), "订单不存在");
 }

@@ -4,12 +4,12 @@
 
 #include "foundation/http_client.h"
 #include "foundation/notification_center.h"
+#include "kit/NavigationExtensions.h"
 #include "kit/Router.h"
 #include "kit/routes/TCodeRoute.h"
 #include "kit/Tools.h"
 #include "ui/application.h"
 #include "ui/gesture.h"
-#include "ui/navigation.h"
 #include "ui/scene.h"
 
 namespace mall {
@@ -95,8 +95,7 @@ void MyTYardController::SubmitTMa() {
         if (!page) return;
         page->tYard = std::move(code);
         // Back to the order page only from the page still showing.
-        auto* navigation = page->navigationController();
-        if (navigation && navigation->topViewController() == page) page->backAction(nullptr);
+        if (isTopOfNavigation(*page)) page->backAction(nullptr);
       },
       [weak] {
         if (auto page = weak.lock()) {

@@ -101,8 +101,8 @@ struct StoreServer::Impl {
   }();
   std::vector<StoreRequest> log;
 
+  // Called with mu held.
   std::optional<StoreReply> find(const std::string& method, const std::string& path) {
-    std::lock_guard lock(mu);
     if (auto it = replies.find(method + " " + path); it != replies.end()) return it->second;
     if (auto it = replies.find("* " + path); it != replies.end()) return it->second;
     return fallback;
@@ -143,11 +143,14 @@ struct StoreServer::Impl {
       r.body = req.body;
     }
     if (contentType.rfind("application/x-www-form-urlencoded", 0) == 0) r.formPairs = decodePairs(r.body);
+    // The reply is the one set when the request was logged: a test that saw the request arrive
+    // may set the next reply without changing this one's.
+    StoreReply reply;
     {
       std::lock_guard lock(mu);
       log.push_back(r);
+      reply = *find(r.method, r.path);
     }
-    StoreReply reply = *find(r.method, r.path);
     if (reply.delaySeconds > 0) {
       std::unique_lock lock(mu);
       stopCv.wait_for(lock, std::chrono::duration<double>(reply.delaySeconds), [&] { return stopping; });

@@ -260,8 +260,11 @@ TEST_F(CouponEventsTest, AClaimAnsweredAfterThePageWasOpenedAgainShowsOnIt) {
       late.body = listReply({event("31")});
       late.delaySeconds = 60;  // no answer within the test
       store.reply("GET", kEventsPath, late);
+      const std::size_t before = requestsTo(kEventsPath);
       again = ui_.push<CouponEventListController>();
       ASSERT_TRUE(spinnerShown());
+      // Its own load has its late reply before the next one is set.
+      ASSERT_TRUE(pollFor([&] { return requestsTo(kEventsPath) == before + 1; }));
     }
     store.reply("GET", kEventsPath, listReply({event("31", {{"myReceiveNum", "1"}})}));
     clearToasts();

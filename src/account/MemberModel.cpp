@@ -1,6 +1,8 @@
 #include "account/MemberModel.h"
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <typeindex>
 #include <utility>
 
@@ -27,13 +29,25 @@ void memberToast(std::string_view text) { WSAlertCenter::defaultCenter().postAle
 
 std::string sentText(const std::string& text) { return isBlankMemberText(text) ? std::string() : text; }
 
-// Profile updates in the order they were sent: the last one not answered yet, and the number of
-// the last one whose answer was written, so that an earlier answer coming in later is not.
+// Profile updates go to the store one at a time, in the order they were made: two sent together
+// could be applied the other way round, the earlier one's fields over the later one's. Kept here:
+// the last change made and not answered yet, and the changes waiting for the one with the store.
 struct ProfileUpdates {
   std::shared_ptr<TZLoginUser> onItsWay;
-  std::uint64_t sent = 0;
-  std::uint64_t written = 0;
+  std::uint64_t made = 0;
+  bool withStore = false;
+  std::deque<std::function<void()>> waiting;
 };
+
+// The change with the store was answered: the next one waiting goes.
+void sendNextProfileUpdate() {
+  auto& updates = fnd::processState<ProfileUpdates>();
+  updates.withStore = false;
+  if (updates.waiting.empty()) return;
+  auto next = std::move(updates.waiting.front());
+  updates.waiting.pop_front();
+  next();
+}
 
 // One password's checks: empty, too short, too long, other characters.
 std::optional<std::string> passwordFieldProblem(const std::string& psd, const char* empty, const char* shortText,
@@ -101,26 +115,46 @@ MemberModel::Handle MemberModel::updateMember(const std::shared_ptr<TZLoginUser>
                         {"avatarImageFileId", sentText(member->avatarImageFileId)}},
                        RequestMethodPost);
   auto& updates = fnd::processState<ProfileUpdates>();
-  const std::uint64_t serial = ++updates.sent;
+  const std::uint64_t serial = ++updates.made;
   updates.onItsWay = std::make_shared<TZLoginUser>(*member);
-  return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<LoginData>(
-      request, [sent = member, serial, block = std::move(block)](std::shared_ptr<LoginData> reply) {
-        auto& updates = fnd::processState<ProfileUpdates>();
-        if (updates.sent == serial) updates.onItsWay.reset();
-        if (reply->responseStatusCode != ResponseStatusSuccess) {
-          if (block) block(false, nullptr);
-          return;
-        }
-        memberToast("修改成功");
-        auto stored = reply->userInfo ? reply->userInfo : sent;
-        // A later update answered first holds this one's changes too.
-        if (serial > updates.written) {
-          updates.written = serial;
-          writeMemberKeepingSession(stored);
-        }
-        fnd::NotificationCenter::defaultCenter().post(kModifyUserInfoSuccess, std::type_index(typeid(MemberModel)));
-        if (block) block(true, stored);
-      });
+  auto send = [request = std::move(request), sent = member, serial, block = std::move(block)](bool waited) mutable {
+    // A change that waited is dropped when its member has logged out meanwhile: it would be sent
+    // with the next member's session.
+    auto current = waited ? LoginModel::getLoginUserInfoFromLocal() : nullptr;
+    if (waited && (!current || current->mid != sent->mid)) {
+      auto& updates = fnd::processState<ProfileUpdates>();
+      if (updates.made == serial) updates.onItsWay.reset();
+      if (block) block(false, nullptr);
+      sendNextProfileUpdate();
+      return kNothingSent;
+    }
+    fnd::processState<ProfileUpdates>().withStore = true;
+    return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<LoginData>(
+        request, [sent, serial, block = std::move(block)](std::shared_ptr<LoginData> reply) {
+          auto& updates = fnd::processState<ProfileUpdates>();
+          if (updates.made == serial) updates.onItsWay.reset();
+          sendNextProfileUpdate();
+          if (reply->responseStatusCode != ResponseStatusSuccess) {
+            if (block) block(false, nullptr);
+            return;
+          }
+          memberToast("修改成功");
+          auto stored = reply->userInfo ? reply->userInfo : sent;
+          // An answer that comes after its member logged out is not written: it would log that
+          // member in again (or over the member who logged in since).
+          if (auto current = LoginModel::getLoginUserInfoFromLocal(); current && current->mid == sent->mid) {
+            writeMemberKeepingSession(stored);
+            fnd::NotificationCenter::defaultCenter().post(kModifyUserInfoSuccess,
+                                                          std::type_index(typeid(MemberModel)));
+          }
+          if (block) block(true, stored);
+        });
+  };
+  if (updates.withStore) {
+    updates.waiting.emplace_back([send = std::move(send)]() mutable { send(true); });
+    return kNothingSent;
+  }
+  return send(false);
 }
 
 std::shared_ptr<TZLoginUser> MemberModel::memberToChange() {

@@ -40,6 +40,8 @@ class MemberModel {
                                const std::string& confirmLatestPsd, Block block);
   // Sends the record's nickname, gender, birthday and avatar; on success "修改成功", the member
   // row rewritten (the reply's member, else the record sent), the notification, then the block.
+  // A change made while an earlier one is with the store waits for its answer (no handle then),
+  // and is dropped (the block told of a failure) if its member has logged out by then.
   static Handle updateMember(const std::shared_ptr<TZLoginUser>& member, MemberBlock block);
   // The stored member with the profile last sent and not answered yet: the record a new profile
   // change starts from, so that it does not send back the values of a change still on its way.

@@ -1,6 +1,8 @@
 // The profile page: the avatar flow over the picker and cropper stand-ins against the loopback
 // store, its 30 s guard, and the birthday panel's pinned cases.
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +10,9 @@
 #include "account/PersonalChangeViewController.h"
 #include "foundation/dates.h"
 #include "client_support/session_fixture.h"
+#include "client_support/shell_fixture.h"
 #include "network/LoginModel.h"
+#include "network/TZLoginUser.h"
 #include "services/image_cropper.h"
 #include "services/image_picker.h"
 #include "services/progress_hud.h"
@@ -47,6 +51,13 @@ class ProfileTest : public SessionTest {
     pickAvatar();
   }
   std::size_t huds() { return sdk::ProgressHUD::HUDsForView(*page->view()).size(); }
+  std::size_t updatesSent() const {
+    std::size_t n = 0;
+    for (const auto& r : store.all()) n += r.path == kUpdatePath;
+    return n;
+  }
+  void changeGenderHeldThenBirthday();
+  static constexpr const char* kUpdatePath = "/api/app/100/member/updateMember.json";
   std::shared_ptr<PersonalChangeViewController> page;
 };
 
@@ -118,14 +129,12 @@ TEST_F(ProfileTest, TheBirthdayPanelStartsAtTheDefaultAndSendsOnlyAChange) {
   EXPECT_EQ(store.form("birthday"), "1990-05-06");
 }
 
-// A change made while an earlier one is still with the store starts from it: the birthday chosen
-// after the gender page was left does not send the gender back, and whichever answer comes last,
-// the stored member keeps both.
-TEST_F(ProfileTest, AChangeMadeWhileAnEarlierOneIsWithTheStoreKeepsIt) {
+// The gender is changed while the store holds its answer, then the birthday is chosen.
+void ProfileTest::changeGenderHeldThenBirthday() {
   StoreReply held;
   held.body = R"({"success":1})";
   held.held = true;
-  store.reply("POST", "/api/app/100/member/updateMember.json", held);
+  store.reply("POST", kUpdatePath, held);
   ui_.tap(ui_.find("性别"));
   ui_.tap(ui_.find("女"));
   ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
@@ -133,7 +142,17 @@ TEST_F(ProfileTest, AChangeMadeWhileAnEarlierOneIsWithTheStoreKeepsIt) {
   ui_.tap(ui_.find("出生日期"));
   page->birthDayView->locatePicker->pick(*fnd::parseDate("1990-05-06", "yyyy-MM-dd"));
   page->birthDayView->toolBarDoneClick();
-  ASSERT_TRUE(pollFor([&] { return store.holding() == 2; }));
+}
+
+// A change made while an earlier one is still with the store starts from it and waits for its
+// answer: the birthday chosen after the gender page was left does not send the gender back, and
+// is sent once the gender is answered, so that the store cannot apply the two the other way round.
+TEST_F(ProfileTest, AChangeMadeWhileAnEarlierOneIsWithTheStoreKeepsIt) {
+  changeGenderHeldThenBirthday();
+  EXPECT_FALSE(pollFor([&] { return updatesSent() == 2; }, 0.3));
+  store.release();
+  ASSERT_TRUE(waitFor([&] { return updatesSent() == 2 && store.holding() == 1; }));
+  EXPECT_EQ(notes().named(mall::kModifyUserInfoSuccess).size(), 1u);
   EXPECT_EQ(store.form("gender"), "2");
   EXPECT_EQ(store.form("birthday"), "1990-05-06");
   EXPECT_EQ(store.form("nickName"), "会员501");
@@ -143,6 +162,20 @@ TEST_F(ProfileTest, AChangeMadeWhileAnEarlierOneIsWithTheStoreKeepsIt) {
   EXPECT_EQ(row->gender, "2");
   EXPECT_EQ(row->birthday, "1990-05-06");
   EXPECT_EQ(row->token, "token-1");
+}
+
+// The member logs out, and another logs in, while a change is with the store and another waits:
+// the answer does not bring the first member's row back, and the waiting change is not sent with
+// the next member's session.
+TEST_F(ProfileTest, ChangesOfAMemberWhoLoggedOutAreNotWrittenNorSent) {
+  changeGenderHeldThenBirthday();
+  mall::TZLoginUser::removeUserInfoFromDataBase();
+  mall::LoginModel::writeLoginUserInfoToLocal(storeMember("token-2", "502"));
+  store.release();
+  ASSERT_TRUE(waitFor([&] { return postedToasts() == std::vector<std::string>{"修改成功"}; }));
+  EXPECT_FALSE(pollFor([&] { return updatesSent() == 2; }, 0.3));
+  EXPECT_EQ(mall::LoginModel::getLoginUserInfoFromLocal()->mid, "502");
+  EXPECT_TRUE(notes().named(mall::kModifyUserInfoSuccess).empty());
 }
 
 }  // namespace

@@ -164,20 +164,24 @@ void BindingPhoneViewController::clickBinding(ui::Button*) {
   // The binding goes on when the page is left first and the member row learns the number; only
   // the page's own update ends with it.
   std::weak_ptr<BindingPhoneViewController> weak = self<BindingPhoneViewController>();
-  BindingPhoneModel::bindingPhoneForThirdPartyUser(inputPhoneTextField->text(), codeTextField->text(), "",
-                                                   [weak](bool ok, std::optional<std::string> phone) {
-                                                     auto page = weak.lock();
-                                                     if (page) {
-                                                       hideAccountHud(*page);
-                                                       page->bindingBtn->setEnabled(true);
-                                                     }
-                                                     if (!ok) return;
-                                                     if (auto member = LoginModel::getLoginUserInfoFromLocal()) {
-                                                       member->mobile = phone.value_or("");
-                                                       LoginModel::writeLoginUserInfoToLocal(member);
-                                                     }
-                                                     if (page) page->closeLoginStack();
-                                                   });
+  // The number is bound to the member logged in now: an answer that comes after that member
+  // logged out is not written into another member's row.
+  const auto bound = LoginModel::getLoginUserInfoFromLocal();
+  const std::string mid = bound ? bound->mid : std::string();
+  BindingPhoneModel::bindingPhoneForThirdPartyUser(
+      inputPhoneTextField->text(), codeTextField->text(), "", [weak, mid](bool ok, std::optional<std::string> phone) {
+        auto page = weak.lock();
+        if (page) {
+          hideAccountHud(*page);
+          page->bindingBtn->setEnabled(true);
+        }
+        if (!ok) return;
+        if (auto member = LoginModel::getLoginUserInfoFromLocal(); member && member->mid == mid) {
+          member->mobile = phone.value_or("");
+          LoginModel::writeLoginUserInfoToLocal(member);
+        }
+        if (page) page->closeLoginStack();
+      });
 }
 
 void BindingPhoneViewController::clickPass(ui::Button*) { closeLoginStack(); }

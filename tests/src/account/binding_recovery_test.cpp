@@ -9,6 +9,8 @@
 #include "account/RecoveryPages.h"
 #include "account_fixture.h"
 #include "network/LoginModel.h"
+#include "network/TZLoginUser.h"
+#include "support/store_server.h"
 
 namespace {
 
@@ -121,6 +123,26 @@ TEST_F(BindingTest, BindingChecksItsValuesThenStoresTheNumberAndClosesTheLoginSt
   EXPECT_NE(request.header("Authorization").find("tok-social"), std::string::npos);
   EXPECT_EQ(mall::LoginModel::getLoginUserInfoFromLocal()->mobile, "13912345678");
   EXPECT_TRUE(mall::LoginModel::isLogin());
+}
+
+// A binding answered after its member logged out and another logged in leaves the other's row.
+TEST_F(BindingTest, ALateBindingIsNotWrittenIntoTheNextMember) {
+  auto page = openBinding();
+  StoreReply held;
+  held.body = R"({"success":1,"message":"绑定成功"})";
+  held.held = true;
+  store.reply("POST", kBind, held);
+  ui_.type(page->inputPhoneTextField, "13912345678");
+  ui_.type(page->codeTextField, "112233");
+  ui_.tap("绑定");
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  mall::TZLoginUser::removeUserInfoFromDataBase();
+  storeMember("tok-next", "91");
+  store.release();
+  waitForReply(*page);
+  const auto member = mall::LoginModel::getLoginUserInfoFromLocal();
+  EXPECT_EQ(member->mid, "91");
+  EXPECT_EQ(member->mobile, "");
 }
 
 TEST_F(BindingTest, SkipAndBackLeaveTheMemberLoggedInWithoutANumber) {

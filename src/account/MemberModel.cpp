@@ -120,7 +120,7 @@ MemberModel::Handle MemberModel::updateMember(const std::shared_ptr<TZLoginUser>
   auto send = [request = std::move(request), sent = member, serial, block = std::move(block)](bool waited) mutable {
     // A change that waited is dropped when its member has logged out meanwhile: it would be sent
     // with the next member's session.
-    if (auto current = waited ? LoginModel::getLoginUserInfoFromLocal() : sent; !current || current->mid != sent->mid) {
+    if (waited && !LoginModel::isStoredMember(sent->mid)) {
       auto& updates = fnd::processState<ProfileUpdates>();
       if (updates.made == serial) updates.onItsWay.reset();
       if (block) block(false, nullptr);
@@ -141,7 +141,7 @@ MemberModel::Handle MemberModel::updateMember(const std::shared_ptr<TZLoginUser>
           auto stored = reply->userInfo ? reply->userInfo : sent;
           // An answer that comes after its member logged out is not written: it would log that
           // member in again (or over the member who logged in since).
-          if (auto current = LoginModel::getLoginUserInfoFromLocal(); current && current->mid == sent->mid) {
+          if (LoginModel::isStoredMember(sent->mid)) {
             writeMemberKeepingSession(stored);
             fnd::NotificationCenter::defaultCenter().post(kModifyUserInfoSuccess, std::type_index(typeid(MemberModel)));
           }

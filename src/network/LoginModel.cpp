@@ -223,6 +223,11 @@ std::shared_ptr<TZLoginUser> LoginModel::getLoginUserInfoFromLocal() {
   return found;
 }
 
+bool LoginModel::isStoredMember(const std::string& mid) {
+  auto stored = getLoginUserInfoFromLocal();
+  return stored && stored->mid == mid;
+}
+
 bool LoginModel::writeLoginUserInfoToLocal(const std::shared_ptr<TZLoginUser>& user) {
   if (!user) return false;
   bool written = false;

@@ -86,6 +86,9 @@ class LoginModel {
   // The stored member row's token; "" when there is no row or its token is blank.
   static std::string getLoginUserID();
   static std::shared_ptr<TZLoginUser> getLoginUserInfoFromLocal();
+  // The stored member row is that member's: a late answer for a member who logged out since is
+  // not written into the row of whoever is stored now.
+  static bool isStoredMember(const std::string& mid);
   // The logged-in member's id: the session's member, else (after a relaunch, before a login) the
   // stored row's while it holds a token; "" when nobody is logged in.
   static std::string memberId();

@@ -56,7 +56,8 @@ class ProfileTest : public SessionTest {
     for (const auto& r : store.all()) n += r.path == kUpdatePath;
     return n;
   }
-  void changeGenderHeldThenBirthday();
+  // The gender's answer is held, with that HTTP status.
+  void changeGenderHeldThenBirthday(int status = 200);
   static constexpr const char* kUpdatePath = "/api/app/100/member/updateMember.json";
   std::shared_ptr<PersonalChangeViewController> page;
 };
@@ -130,9 +131,10 @@ TEST_F(ProfileTest, TheBirthdayPanelStartsAtTheDefaultAndSendsOnlyAChange) {
 }
 
 // The gender is changed while the store holds its answer, then the birthday is chosen.
-void ProfileTest::changeGenderHeldThenBirthday() {
+void ProfileTest::changeGenderHeldThenBirthday(int status) {
   StoreReply held;
   held.body = R"({"success":1})";
+  held.status = status;
   held.held = true;
   store.reply("POST", kUpdatePath, held);
   ui_.tap(ui_.find("性别"));
@@ -162,6 +164,17 @@ TEST_F(ProfileTest, AChangeMadeWhileAnEarlierOneIsWithTheStoreKeepsIt) {
   EXPECT_EQ(row->gender, "2");
   EXPECT_EQ(row->birthday, "1990-05-06");
   EXPECT_EQ(row->token, "token-1");
+}
+
+// A change whose request fails still lets the next one go: none is left waiting behind it.
+TEST_F(ProfileTest, AFailedChangeLetsTheWaitingOneGo) {
+  changeGenderHeldThenBirthday(500);
+  store.reply("POST", kUpdatePath, R"({"success":1})");
+  store.release();
+  ASSERT_TRUE(waitFor([&] { return notes().named(mall::kModifyUserInfoSuccess).size() == 1; }));
+  EXPECT_EQ(updatesSent(), 2u);
+  EXPECT_EQ(store.form("birthday"), "1990-05-06");
+  EXPECT_EQ(mall::LoginModel::getLoginUserInfoFromLocal()->birthday, "1990-05-06");
 }
 
 // The member logs out, and another logs in, while a change is with the store and another waits:

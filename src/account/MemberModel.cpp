@@ -1,6 +1,5 @@
 #include "account/MemberModel.h"
 
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <typeindex>
@@ -34,14 +33,15 @@ std::string sentText(const std::string& text) { return isBlankMemberText(text) ?
 // the last change made and not answered yet, and the changes waiting for the one with the store.
 struct ProfileUpdates {
   std::shared_ptr<TZLoginUser> onItsWay;
-  std::uint64_t made = 0;
   bool withStore = false;
   std::deque<std::function<void()>> waiting;
 };
 
-// The change with the store was answered: the next one waiting goes.
-void sendNextProfileUpdate() {
+// The change `made` was answered, or dropped: it is no longer on its way when it was the last one
+// made, and the next one waiting goes.
+void profileChangeEnded(const std::shared_ptr<TZLoginUser>& made) {
   auto& updates = fnd::processState<ProfileUpdates>();
+  if (updates.onItsWay == made) updates.onItsWay.reset();
   updates.withStore = false;
   if (updates.waiting.empty()) return;
   auto next = std::move(updates.waiting.front());
@@ -115,24 +115,20 @@ MemberModel::Handle MemberModel::updateMember(const std::shared_ptr<TZLoginUser>
                         {"avatarImageFileId", sentText(member->avatarImageFileId)}},
                        RequestMethodPost);
   auto& updates = fnd::processState<ProfileUpdates>();
-  const std::uint64_t serial = ++updates.made;
-  updates.onItsWay = std::make_shared<TZLoginUser>(*member);
-  auto send = [request = std::move(request), sent = member, serial, block = std::move(block)](bool waited) mutable {
+  auto made = std::make_shared<TZLoginUser>(*member);
+  updates.onItsWay = made;
+  auto send = [request = std::move(request), sent = member, made, block = std::move(block)](bool waited) mutable {
     // A change that waited is dropped when its member has logged out meanwhile: it would be sent
     // with the next member's session.
     if (waited && !LoginModel::isStoredMember(sent->mid)) {
-      auto& updates = fnd::processState<ProfileUpdates>();
-      if (updates.made == serial) updates.onItsWay.reset();
       if (block) block(false, nullptr);
-      sendNextProfileUpdate();
+      profileChangeEnded(made);
       return kNothingSent;
     }
     fnd::processState<ProfileUpdates>().withStore = true;
     return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<LoginData>(
-        request, [sent, serial, block = std::move(block)](std::shared_ptr<LoginData> reply) {
-          auto& updates = fnd::processState<ProfileUpdates>();
-          if (updates.made == serial) updates.onItsWay.reset();
-          sendNextProfileUpdate();
+        request, [sent, made, block = std::move(block)](std::shared_ptr<LoginData> reply) {
+          profileChangeEnded(made);
           if (reply->responseStatusCode != ResponseStatusSuccess) {
             if (block) block(false, nullptr);
             return;

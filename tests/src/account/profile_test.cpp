@@ -51,11 +51,6 @@ class ProfileTest : public SessionTest {
     pickAvatar();
   }
   std::size_t huds() { return sdk::ProgressHUD::HUDsForView(*page->view()).size(); }
-  std::size_t updatesSent() const {
-    std::size_t n = 0;
-    for (const auto& r : store.all()) n += r.path == kUpdatePath;
-    return n;
-  }
   // The gender's answer is held, with that HTTP status.
   void changeGenderHeldThenBirthday(int status = 200);
   static constexpr const char* kUpdatePath = "/api/app/100/member/updateMember.json";
@@ -151,9 +146,9 @@ void ProfileTest::changeGenderHeldThenBirthday(int status) {
 // is sent once the gender is answered, so that the store cannot apply the two the other way round.
 TEST_F(ProfileTest, AChangeMadeWhileAnEarlierOneIsWithTheStoreKeepsIt) {
   changeGenderHeldThenBirthday();
-  EXPECT_FALSE(pollFor([&] { return updatesSent() == 2; }, 0.3));
+  EXPECT_FALSE(pollFor([&] { return store.count("POST", kUpdatePath) == 2; }, 0.3));
   store.release();
-  ASSERT_TRUE(waitFor([&] { return updatesSent() == 2 && store.holding() == 1; }));
+  ASSERT_TRUE(waitFor([&] { return store.count("POST", kUpdatePath) == 2 && store.holding() == 1; }));
   EXPECT_EQ(notes().named(mall::kModifyUserInfoSuccess).size(), 1u);
   EXPECT_EQ(store.form("gender"), "2");
   EXPECT_EQ(store.form("birthday"), "1990-05-06");
@@ -172,7 +167,7 @@ TEST_F(ProfileTest, AFailedChangeLetsTheWaitingOneGo) {
   store.reply("POST", kUpdatePath, R"({"success":1})");
   store.release();
   ASSERT_TRUE(waitFor([&] { return notes().named(mall::kModifyUserInfoSuccess).size() == 1; }));
-  EXPECT_EQ(updatesSent(), 2u);
+  EXPECT_EQ(store.count("POST", kUpdatePath), 2u);
   EXPECT_EQ(store.form("birthday"), "1990-05-06");
   EXPECT_EQ(mall::LoginModel::getLoginUserInfoFromLocal()->birthday, "1990-05-06");
 }
@@ -186,7 +181,7 @@ TEST_F(ProfileTest, ChangesOfAMemberWhoLoggedOutAreNotWrittenNorSent) {
   mall::LoginModel::writeLoginUserInfoToLocal(storeMember("token-2", "502"));
   store.release();
   ASSERT_TRUE(waitFor([&] { return postedToasts() == std::vector<std::string>{"修改成功"}; }));
-  EXPECT_FALSE(pollFor([&] { return updatesSent() == 2; }, 0.3));
+  EXPECT_FALSE(pollFor([&] { return store.count("POST", kUpdatePath) == 2; }, 0.3));
   EXPECT_EQ(mall::LoginModel::getLoginUserInfoFromLocal()->mid, "502");
   EXPECT_TRUE(notes().named(mall::kModifyUserInfoSuccess).empty());
 }

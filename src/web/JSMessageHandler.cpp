@@ -31,6 +31,11 @@ void JSAPIBase::showUserLogin(bool registering) {
   fnd::dispatch::main([this, weak, registering] {
     auto page = weak.lock();
     if (!page) return;
+    // A screen already over the page (the login of a call just before) stays the only one: the
+    // platform presents one screen at a time, so a second call shows nothing more.
+    ui::ViewController* root = page.get();
+    while (root->parentViewController()) root = root->parentViewController();
+    if (root->presentedViewController()) return;
     // The login screen reports back through the login notification: the page then loads again
     // (with the member), unless it reloads on every appearance anyway.
     loginWatch_ = fnd::subscribe(BROADCAST_LGOIN_SUCCESS, [this, weak](const fnd::Notification&) {

@@ -296,11 +296,13 @@ TEST_F(WebContainerTest, TheWrappersOwnChannelGoesThroughAForwarderThatDoesNotKe
 }
 
 TEST_F(WebContainerTest, TheBridgeActsOnlyOnMessagesOfStorePages) {
-  const std::string body = R"HTML(<button onclick="webkit.messageHandlers.qvk.postMessage({method: 'device_shake'})">摇</button>
+  const std::string body =
+      R"HTML(<button onclick="webkit.messageHandlers.qvk.postMessage({method: 'device_shake'})">摇</button>
       <button onclick="webkit.messageHandlers.qvk.postMessage({method: 'WIDGET_SHARE', params: {title: 't'}})">大写</button>
       <button onclick="qvk.widget.share({title: '塔沃', content: '好家电', link: 'http://x/a b', imgUrl: 'http://x/i.png'})">分享</button>
       <button onclick="qvk.user.auth()">登录</button>
       <button onclick="qvk.user.register()">注册</button>
+      <button onclick="qvk.user.auth(); qvk.user.auth(); qvk.user.register()">三次</button>
       <button onclick="webkit.messageHandlers.qvk.postMessage({method: 'closeWindow'})">关闭</button>)HTML";
   page("/community/bridge.html", body, "桥");
   logIn("501");
@@ -340,6 +342,18 @@ TEST_F(WebContainerTest, TheBridgeActsOnlyOnMessagesOfStorePages) {
     auto* shown = dynamic_cast<OpenedScreen*>(ui_.top());
     return shown && shown->name == "RegisterView";
   }));
+  ui_.top()->dismissViewControllerAnimated(false);
+  ui_.settle();
+  // Calls in a row show the first one's screen alone, as the platform presents one at a time.
+  ASSERT_TRUE(waitFor([&] { return ui_.exists("三次"); }));
+  tapOnPage("三次");
+  ASSERT_TRUE(waitFor([&] {
+    auto* shown = dynamic_cast<OpenedScreen*>(ui_.top());
+    return shown && shown->name == "LoginViewController";
+  }));
+  ui_.settle();
+  EXPECT_EQ(dynamic_cast<OpenedScreen*>(ui_.top())->name, "LoginViewController");
+  EXPECT_EQ(dynamic_cast<OpenedScreen*>(ui_.top()->presentingViewController()), nullptr) << "one screen over the page";
   ui_.top()->dismissViewControllerAnimated(false);
   ui_.settle();
   ASSERT_TRUE(waitFor([&] { return ui_.exists("关闭"); }));

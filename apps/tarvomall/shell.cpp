@@ -64,6 +64,17 @@ std::string trim(const std::string& s) {
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
+// What follows a line's first word and the blank after it, as it stands (only a line end taken off).
+std::string untrimmedArgument(const std::string& line) {
+  const auto start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return {};
+  const auto blank = line.find_first_of(" \t", start);
+  if (blank == std::string::npos) return {};
+  std::string rest = line.substr(blank + 1);
+  while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.pop_back();
+  return rest;
+}
+
 // The first word and the rest, trimmed.
 std::pair<std::string, std::string> splitWord(const std::string& s) {
   auto blank = s.find_first_of(" \t");
@@ -278,6 +289,7 @@ Shell::Result Shell::execute(const std::string& raw) {
   const Command* command = find(name);
   if (!command) return fail("unknown command: " + name + " (\"help\" lists the commands)");
   if (!*command->arguments && !argument.empty()) return usage(*command, "takes no arguments");
+  if (command->run == &Shell::type) argument = untrimmedArgument(raw);
   found_.reset();
   Result r = (this->*command->run)(argument);
   if (r == Result::Ok && command->showsScreenAfter) showScreen();
@@ -433,7 +445,11 @@ ui::TextInput* Shell::editing(const std::string& number) {
 }
 
 Shell::Result Shell::type(const std::string& argument) {
-  auto [number, text] = splitWord(argument);
+  // The text is the rest of the line after the blank that follows N, blanks and all: a person may
+  // type a leading or trailing space, or only spaces.
+  const auto blank = argument.find_first_of(" \t");
+  const std::string number = argument.substr(0, blank);
+  const std::string text = blank == std::string::npos ? std::string() : argument.substr(blank + 1);
   if (!wholeNumber(number)) return usage(*find("type"), "N must be an element's number");
   auto* input = editing(number);
   if (!input) return Result::Failed;

@@ -101,6 +101,16 @@ type 1 小明
 tap 2
 expect Alert "你好，小明"
 alert 好的
+clear 1
+)"  // what is typed keeps its blanks
+                             "type 1  小 明 \n"
+                             R"(expect [1] TextField " 小 明 "
+clear 1
+)"
+                             "type 1    \n"
+                             R"(expect [1] TextField "   "
+clear 1
+type 1 小明
 tap 3
 expect == 商品列表 ==
 scroll 0 300

@@ -35,7 +35,7 @@ bool keyChar(char c) {
 // out: secrets, and the member's own contact data (an account name, a mobile number, an address).
 constexpr std::string_view kSecretWords[] = {"authorization", "password", "passwd",    "pwd",      "token",   "secret",
                                              "code",          "cookie",   "sign",      "paypass",  "captcha", "mobile",
-                                             "phone",         "address",  "consignee", "username", "email"};
+                                             "phone",         "address",  "consignee", "username", "email",    "contact"};
 
 static_assert(std::size(kSecretWords) <= 31, "one bit per word in a 32-bit mask, and one more");
 

@@ -29,6 +29,7 @@ TEST_F(LogTest, SecretsAreMaskedWhereverTheyAppear) {
       {R"({"mobile":"13912345678","registerAddress":"鹤山路1号","orderSn":"TM1"})",
        R"({"mobile":"***","registerAddress":"***","orderSn":"TM1"})"},
       {"consignee=李雷&userName=13800138000&email=a@b.cn&page=2", "consignee=***&userName=***&email=***&page=2"},
+      {"contact=13800138000&content=%E5%A5%BD", "contact=***&content=%E5%A5%BD"},
       {"GET /a?mobileNum=139&registerPhone=0532", "GET /a?mobileNum=***&registerPhone=***"},
   };
   for (auto& c : cases) EXPECT_EQ(fnd::maskSecrets(c.in), c.out) << c.in;

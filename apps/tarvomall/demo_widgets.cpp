@@ -53,9 +53,6 @@ void addSwitch(View& root, double y, const std::string& caption, bool on, std::f
   root.addSubview(toggle);
 }
 
-// What the sharing client stand-in answers, as the shopper's result in the other app.
-void answerShare(int code) { sdk::SocialClient::shared().answerShare(code); }
-
 class DemoTextInputs : public ViewController, public TextViewDelegate {
  public:
   DemoTextInputs() { setTitle("输入框"); }
@@ -158,10 +155,8 @@ class DemoShare : public ViewController {
     addAction(*root, 150, "用分享面板分享", [start] { start({}, true); });
     addAction(*root, 190, "直接分享给微信好友", [start] { start({"wxsession"}, false); });
     addAction(*root, 230, "直接分享到新浪微博", [start] { start({"sina"}, false); });
-    addLine(*root, 274, "模拟对方应用的结果：");
-    addAction(*root, 300, "分享成功（200）", [] { answerShare(200); });
-    addAction(*root, 340, "分享失败或取消", [] { answerShare(-1); });
-    addLiveLine(*root, 384, [] {
+    // The target app's screen answers a share ("发送", "取消").
+    addLiveLine(*root, 274, [] {
       const auto& client = sdk::SocialClient::shared();
       std::string last = client.shares().empty() ? "无" : client.shares().back().platforms.front();
       return "待答复的分享：" + std::to_string(client.openShares()) + "（最近：" + last + "）";
@@ -179,17 +174,6 @@ class DemoShare : public ViewController {
     wrapper->umShareDataAndPlats(content, plats, panel, self<DemoShare>());
   }
   std::vector<std::shared_ptr<mall::UMSharePublicClass>> shares_;
-};
-
-// The invite page with the stand-in's answers in its bar.
-class DemoInvite : public mall::ShareToFriendsCtr {
- public:
-  void viewDidLoad() override {
-    mall::ShareToFriendsCtr::viewDidLoad();
-    navigationItem().setRightBarButtonItems(
-        {BarButtonItem::withTitle("成功", [](BarButtonItem&) { answerShare(200); }),
-         BarButtonItem::withTitle("失败", [](BarButtonItem&) { answerShare(-1); })});
-  }
 };
 
 class DemoCamera : public ViewController {
@@ -304,8 +288,8 @@ std::shared_ptr<ViewController> makeWidgetDemoList() {
       "组件示例",
       {pushRow("输入框", [] { return make<DemoTextInputs>(); }),
        pushRow("星级与图片条", [] { return make<DemoStars>(); }), pushRow("分享", [] { return make<DemoShare>(); }),
-       pushRow("邀请好友", [] { return make<DemoInvite>(); }), pushRow("拍照与裁剪", [] { return make<DemoCamera>(); }),
-       pushRow("滑动图片条", makePictureStripDemo)});
+       pushRow("邀请好友", [] { return make<mall::ShareToFriendsCtr>(); }),
+       pushRow("拍照与裁剪", [] { return make<DemoCamera>(); }), pushRow("滑动图片条", makePictureStripDemo)});
 }
 
 }  // namespace tarvomall

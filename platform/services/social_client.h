@@ -3,9 +3,20 @@
 // accounts it keeps are sdk::SocialLogin): its settings (its own toast
 // at the end of a share, the shared URL resource, a title and a link per target platform), the
 // shares posted and the authorisations it keeps per platform name ("wxsession", "wxtimeline",
-// "sina", "qq", "qzone", ...). Every call is recorded. A posted share stays open until a test
-// or the terminal answers it with a response code (200 is a success); nothing succeeds on its
-// own. Completions run on the main thread, from the answer. Main thread only.
+// "sina", "qq", "qzone", ...). Every call is recorded.
+//
+// A share goes to the target's app, whose screen (the app's name, what is shared, "发送" and
+// "取消") covers the app until the shopper answers it there: "发送" answers the share with
+// kSocialResponseSuccess (200), "取消" with kSocialResponseCancel. A share to several targets
+// first shows the client's sheet of those targets and "取消" (which cancels); the chosen target's
+// app screen follows. WeChat's and QQ's targets need their apps installed: the sheet leaves out
+// the others, and a share straight to one that is missing fails. One share is shown at a time: a
+// share posted while another one's sheet or screen shows fails, as does one with no target or
+// nothing to show it over. Failures (kSocialResponseFailure) are answered on the main loop after
+// the call returns; a test may answer a share itself. With showsShareResultToast in force when
+// the share was posted, the answer also shows the client's own toast, "分享成功" for 200 and
+// "分享失败" for anything else. Completions run on the main thread, from the answer. Main thread
+// only.
 //
 // The QQ and WeChat clients' tests whether their apps are installed answer from the
 // application's installed URL schemes (ui::Application), which tests and the terminal set.
@@ -24,7 +35,13 @@
 #include "ui/image.h"
 #include "ui/view.h"
 
+namespace ui {
+class AlertController;
+}
+
 namespace sdk {
+
+class OutsideAppViewController;
 
 // A network resource a share carries ("image" with its address).
 struct SocialUrlResource {
@@ -71,10 +88,13 @@ class SocialClient {
   void postShare(std::vector<std::string> platforms, std::string text, std::shared_ptr<ui::Image> image,
                  std::optional<SocialUrlResource> resource, std::weak_ptr<ui::ViewControllerBase> presenter,
                  Completion completion);
-  // Every share posted, oldest first.
+  // The shares posted, oldest first: every open one and the latest answered ones (the oldest
+  // answered shares go once more than kKeptShares are kept).
+  static constexpr std::size_t kKeptShares = 50;
   const std::vector<Share>& shares() const { return shares_; }
   std::size_t openShares() const;
-  // Answers the oldest open share with that response code; false when none is open.
+  // Answers the oldest open share with that response code (its sheet or screen goes); false when
+  // none is open.
   bool answerShare(int responseCode);
 
   // ---- authorisations ----
@@ -116,8 +136,27 @@ class SocialClient {
   std::vector<std::string> handled_;
   int becameActive_ = 0;
   std::map<std::string, SocialPlatformSettings> settings_;
+  // What an open share still needs, one per share in shares_.
+  struct Pending {
+    std::uint64_t id = 0;
+    Completion completion;  // emptied once answered
+    bool showsToast = false;
+    std::weak_ptr<ui::AlertController> sheet;
+    std::weak_ptr<OutsideAppViewController> screen;
+  };
+  std::size_t indexOf(std::uint64_t id) const;  // shares_.size() when gone
+  bool answer(std::uint64_t id, int responseCode);
+  void answerLater(std::uint64_t id, int responseCode);
+  // Whether that share's sheet or app screen is on screen.
+  bool showing(const Pending& pending) const;
+  void showTargets(std::uint64_t id, const std::vector<std::string>& targets);
+  void showTargetApp(std::uint64_t id, const std::string& platform);
+  // Drops the oldest answered shares beyond kKeptShares.
+  void trim();
+
   std::vector<Share> shares_;
-  std::vector<Completion> completions_;  // one per share; emptied once answered
+  std::vector<Pending> pending_;
+  std::uint64_t nextShareId_ = 1;
   std::vector<std::string> deleted_;
 };
 

@@ -52,14 +52,6 @@ bool answerRequest(std::uint64_t id, const SocialResponse& response) {
   return true;
 }
 
-// The name a platform's app shows.
-std::string appNameOf(const std::string& platform) {
-  if (platform == "qq" || platform == "qzone") return "QQ";
-  if (platform.rfind("wx", 0) == 0 || platform.rfind("wechat", 0) == 0) return "微信";
-  if (platform == "sina") return "微博";
-  return platform;
-}
-
 // "授权" on the social app's screen of login `id`.
 void authorize(std::uint64_t id, const std::string& platform) {
   auto ask = socialState().service.authorize;
@@ -71,6 +63,13 @@ void authorize(std::uint64_t id, const std::string& platform) {
 }
 }  // namespace
 
+std::string socialAppName(const std::string& platform) {
+  if (platform == "qq" || platform == "qzone") return "QQ";
+  if (platform.rfind("wx", 0) == 0 || platform.rfind("wechat", 0) == 0) return "微信";
+  if (platform == "sina") return "微博";
+  return platform;
+}
+
 void SocialLogin::loginWithPlatform(const std::string& platform, ui::ViewControllerBase& presenter,
                                     bool presentInController, Completion completion) {
   Call call;
@@ -80,7 +79,7 @@ void SocialLogin::loginWithPlatform(const std::string& platform, ui::ViewControl
   call.presentInController = presentInController;
   const std::uint64_t id = record(std::move(call), std::move(completion));
   auto screen =
-      ui::make<OutsideAppViewController>(appNameOf(platform),
+      ui::make<OutsideAppViewController>(socialAppName(platform),
                                          std::vector<OutsideAppViewController::Line>{
                                              {"登录授权", 20}, {"授权后该应用将获得你的公开信息（昵称、头像）", 14}},
                                          "授权", "正在授权…", [id, platform](bool granted) {

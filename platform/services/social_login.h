@@ -24,6 +24,10 @@ inline constexpr int kSocialResponseSuccess = 200;
 inline constexpr int kSocialResponseCancel = 2009;   // the shopper left the authorisation
 inline constexpr int kSocialResponseFailure = 2002;  // the platform refused or could not be reached
 
+// The name a platform's app shows ("微信" for "wxsession", "wxtimeline", "wechat..."; "QQ" for "qq"
+// and "qzone"; "微博" for "sina"; any other platform's own name).
+std::string socialAppName(const std::string& platform);
+
 struct SocialResponse {
   int responseCode = 0;
   // A login: the account ({"accessToken", "usid", ...}); account information: a dictionary of

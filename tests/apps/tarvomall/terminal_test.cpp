@@ -351,18 +351,21 @@ quit
   EXPECT_NE(storeLog().find("GET /images/photo-"), std::string::npos) << storeLog();
 }
 
-// A product's page shows its picture once it has arrived: the picture view names the picture's
-// file and size, and the store was asked for it. The Home tab's "每日小荐" opens the product first:
-// the store prepares its catalogue on that first request, which on a busy machine outlasts the
-// ten seconds the Category tab's web page waits; the Category tab then opens the product again.
-TEST_F(Terminal, AProductPageShowsItsPictureFromTheStore) {
-  ProgramRun run = withStore(R"(wait 60 Button "跳过"
+// From the intro to the product page of the Home tab's first "每日小荐" (5003, without stock).
+const char* const kProductFromHomeScript = R"(wait 60 Button "跳过"
 tap 2
 wait 60 Tab "首页" (selected)
 wait 60 [12] Button image nav_position.png
 tap 11
 wait 60 Button "到货通知"
-wait 60 [1] Image photo-3.png 700×700
+)";
+
+// A product's page shows its picture once it has arrived: the picture view names the picture's
+// file and size, and the store was asked for it. The Home tab's "每日小荐" opens the product first:
+// the store prepares its catalogue on that first request, which on a busy machine outlasts the
+// ten seconds the Category tab's web page waits; the Category tab then opens the product again.
+TEST_F(Terminal, AProductPageShowsItsPictureFromTheStore) {
+  ProgramRun run = withStore(std::string(kProductFromHomeScript) + R"(wait 60 [1] Image photo-3.png 700×700
 back
 tab 2
 wait 60 冰箱 BCD-470
@@ -373,6 +376,36 @@ quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   expectTheStoreSaw({"GET /images/photo-3.png", "GET /community/mobile/productItem"});
+}
+
+// A person shares a product with WeChat and QQ installed: the sharing client's sheet offers the
+// targets, the chosen one's app shows what is shared, and its "发送" and "取消" come back to the
+// product page as "分享成功" and "分享失败".
+TEST_F(Terminal, AProductIsSharedOnTheTargetAppsScreen) {
+  ProgramRun run =
+      withStore(std::string(kProductFromHomeScript) + R"(wait 60 [14] Button image singleGoods_goodsDetail_share
+tap 14
+expect Sheet "分享到"
+expect Button "QQ好友"
+alert 微信好友
+expect == 微信 ==
+expect Label "分享到微信好友"
+expect /mobile/item/5003.html
+expect [1] Button "发送"
+tap 1
+expect == 商品详情 ==
+expect Toast "分享成功"
+tap 14
+alert QQ好友
+expect == QQ ==
+expect [2] Button "取消"
+tap 2
+expect == 商品详情 ==
+expect Toast "分享失败"
+quit
+)",
+                "", "TARVOMALL_INSTALLED_APPS=weixin,mqq");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 // The app as a newcomer starts it against the sample store: the intro pages, then the tab root

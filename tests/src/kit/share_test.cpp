@@ -17,6 +17,14 @@ namespace {
 class ShareTest : public UiTest {
  protected:
   sdk::SocialClient& client = sdk::SocialClient::shared();
+  // A card with a title, a text and a link.
+  static std::shared_ptr<UMShareDataModel> card() {
+    auto content = std::make_shared<UMShareDataModel>();
+    content->shareTitle = "塔沃商城APP";
+    content->shareText = "好物推荐";
+    content->shareLinkUrl = "https://www.tarvomall.com/app";
+    return content;
+  }
 };
 
 // The captions of the buttons shown, each with the left edge and top of its frame.
@@ -94,10 +102,7 @@ TEST_F(ShareTest, PanelShowsTheTargetsOfTheInstalledAppsInABoxOfTheirHeight) {
 
 TEST_F(ShareTest, WrapperSharesDirectlyOrFromThePanelAndShowsTheResult) {
   auto screen = ui_.push<ui::ViewController>();
-  auto content = std::make_shared<UMShareDataModel>();
-  content->shareTitle = "塔沃商城APP";
-  content->shareText = "好物推荐";
-  content->shareLinkUrl = "https://www.tarvomall.com/app";
+  auto content = card();
   content->shareLocalImg = ui::Image::withColor(ui::Color::whiteColor(), {10, 10});
 
   auto weibo = std::make_shared<UMSharePublicClass>();
@@ -141,4 +146,60 @@ TEST_F(ShareTest, WrapperSharesDirectlyOrFromThePanelAndShowsTheResult) {
   client.answerShare(200);  // the screen let the wrapper go: nothing is shown for it
   advance(10);              // toasts show one after another
   EXPECT_EQ(ui_.toasts(), (std::vector<std::string>{"分享成功", "分享失败"}));
+}
+
+// A share waits for the target app's screen: "发送" and "取消" answer it there, a share to a
+// missing app or one posted while another share's screen shows fails, and answered shares are
+// not kept without end.
+TEST_F(ShareTest, TheTargetAppsScreenAnswersTheShare) {
+  auto screen = ui_.push<ui::ViewController>();
+  auto content = card();
+  const auto shareTo = [&](const std::string& platform) {
+    auto wrapper = std::make_shared<UMSharePublicClass>();
+    wrapper->umShareDataAndPlats(content, {platform}, false, screen);
+    return wrapper;
+  };
+  const auto shownAfter = [&] {
+    advance(10);  // toasts show one after another
+    return ui_.toasts();
+  };
+  sdk::QQClient::setInstalled(true);
+
+  auto toQQ = shareTo("qq");
+  for (const char* line : {"QQ", "分享到QQ好友", "塔沃商城APP", "好物推荐", "https://www.tarvomall.com/app"})
+    EXPECT_TRUE(ui_.exists(line)) << line;
+  auto meanwhile = shareTo("qzone");
+  ui_.settle();
+  EXPECT_EQ(client.shares().back().answer, sdk::kSocialResponseFailure) << "one share shows at a time";
+  EXPECT_FALSE(ui_.exists("分享到QQ空间"));
+  ui_.tap("发送");
+  EXPECT_EQ(client.shares()[0].answer, sdk::kSocialResponseSuccess);
+  EXPECT_FALSE(ui_.exists("分享到QQ好友")) << "the app's screen goes";
+  EXPECT_EQ(ui_.top(), screen.get());
+  EXPECT_EQ(shownAfter(), (std::vector<std::string>{"分享失败", "分享成功"}));
+
+  auto cancelled = shareTo("qzone");
+  ui_.tap("取消");
+  EXPECT_EQ(client.shares().back().answer, sdk::kSocialResponseCancel);
+  EXPECT_EQ(shownAfter().back(), "分享失败");
+  auto toWeChat = shareTo("wxsession");
+  EXPECT_FALSE(client.shares().back().answer) << "the failure comes back after the call";
+  EXPECT_FALSE(ui_.exists("分享到微信好友")) << "WeChat is not installed";
+  EXPECT_EQ(client.shares().back().answer, sdk::kSocialResponseFailure);
+  auto answered = shareTo("sina");
+  EXPECT_TRUE(ui_.exists("分享到新浪微博"));
+  EXPECT_TRUE(client.answerShare(200));
+  EXPECT_FALSE(ui_.exists("分享到新浪微博")) << "an answer from outside takes the screen away too";
+  EXPECT_EQ(shownAfter(), (std::vector<std::string>{"分享失败", "分享成功", "分享失败", "分享失败", "分享成功"}));
+  EXPECT_EQ(client.openShares(), 0u);
+
+  for (std::size_t n = 0; n < sdk::SocialClient::kKeptShares; ++n) {
+    client.postShare({"sina"}, "好物推荐", nullptr, std::nullopt, screen, {});
+    ASSERT_TRUE(client.answerShare(200));
+  }
+  client.postShare({"sina"}, "最后一次", nullptr, std::nullopt, screen, {});
+  EXPECT_EQ(client.shares().size(), sdk::SocialClient::kKeptShares) << "the oldest answered ones go";
+  EXPECT_EQ(client.shares().back().text, "最后一次");
+  EXPECT_FALSE(client.shares().back().answer);
+  EXPECT_EQ(client.openShares(), 1u);
 }

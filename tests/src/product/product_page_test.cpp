@@ -363,6 +363,45 @@ TEST_F(ProductPageTest, ShareCarriesTheProductsLinkAndPictureOrTheAppIcon) {
   }
 }
 
+// The page's share goes through the sharing client's sheet of targets (those whose apps are
+// installed, and Weibo) to the chosen app's screen; what the shopper does there comes back as
+// the client's own toast.
+TEST_F(ProductPageTest, AShareIsSentOrCancelledInTheTargetAppAndItsResultShown) {
+  sdk::WeChatClient::setInstalled(true);
+  replyGoods(goods());
+  replyStock(stock("1", "0"));
+  auto page = openProduct();
+  const auto shownAfter = [&] {
+    advance(10);  // toasts show one after another
+    return ui_.toasts();
+  };
+  ui_.tap(page->but_share);
+  auto sheet = ui_.visibleAlert();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string>{"新浪微博", "微信好友", "微信朋友圈", "取消"}))
+      << "QQ is not installed";
+  ui_.pressAlert("微信好友");
+  EXPECT_FALSE(ui_.visibleAlert());
+  for (const char* line : {"微信", "分享到微信好友", "澜川 冰箱BCD-216"}) EXPECT_TRUE(ui_.exists(line)) << line;
+  EXPECT_TRUE(ui_.toasts().empty());
+  ui_.tap("发送");
+  EXPECT_EQ(ui_.top(), page.get()) << "the app's screen goes";
+  EXPECT_EQ(shownAfter(), std::vector<std::string>{"分享成功"});
+
+  ui_.tap(page->but_share);
+  ui_.pressAlert("新浪微博");
+  EXPECT_TRUE(ui_.exists("分享到新浪微博"));
+  ui_.tap("取消");
+  EXPECT_EQ(ui_.top(), page.get());
+  EXPECT_EQ(shownAfter(), (std::vector<std::string>{"分享成功", "分享失败"}));
+  ui_.tap(page->but_share);
+  ui_.pressAlert("取消");
+  EXPECT_EQ(shownAfter(), (std::vector<std::string>{"分享成功", "分享失败", "分享失败"}));
+  std::vector<std::optional<int>> answers;
+  for (const auto& share : sdk::SocialClient::shared().shares()) answers.push_back(share.answer);
+  EXPECT_EQ(answers, (std::vector<std::optional<int>>{200, sdk::kSocialResponseCancel, sdk::kSocialResponseCancel}));
+}
+
 TEST_F(FavouriteTest, ATapWaitsForTheStoreAndAFailureIsShown) {
   auto page = openAsMember("UNCOLLECTED");
   const auto adds = [&] { return store.count("POST", "/community/mobileApp/item/productCollection.html"); };

@@ -319,6 +319,11 @@ TEST_F(WebContainerTest, TheBridgeActsOnlyOnMessagesOfStorePages) {
   EXPECT_EQ(sdk::SocialClient::shared().platformSettings().at("qq").url, "http://x/a%20b");
   EXPECT_EQ(sdk::SocialClient::shared().platformSettings().at("qq").title, "塔沃");
   EXPECT_EQ(sdk::SocialClient::shared().shares().size(), 1u) << "the method in capitals did nothing";
+  // The sharing client's sheet, then Weibo's screen, whose "发送" the client reports itself.
+  ui_.pressAlert("新浪微博");
+  ASSERT_TRUE(ui_.exists("分享到新浪微博"));
+  ui_.tap("发送");
+  EXPECT_EQ(ui_.toasts(), std::vector<std::string>{"分享成功"});
   tapOnPage("关闭");
   EXPECT_FALSE(waitFor([&] { return stack().viewControllers().empty(); }, 0.2)) << "the tab's root stays";
   EXPECT_FALSE(console().contains("secret-token"));

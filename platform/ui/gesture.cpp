@@ -132,6 +132,7 @@ std::shared_ptr<View> TouchDriver::begin(Point p, int tapCount) {
     }
   }
   for (auto& g : candidates_) {
+    if (View* v = g->view()) held_.push_back(v->shared());
     g->reset();
     g->touching_ = true;
     g->start_ = g->last_ = touch_;
@@ -209,6 +210,7 @@ void TouchDriver::end() {
   }
   if (!viewCancelled_) hit_->touchesEnded({touch_});
   candidates_.clear();
+  held_.clear();
   hit_.reset();
 }
 
@@ -221,6 +223,7 @@ void TouchDriver::cancel() {
   }
   cancelViewTouches();
   candidates_.clear();
+  held_.clear();
   hit_.reset();
 }
 

@@ -148,6 +148,9 @@ class TouchDriver {
   View& root_;
   std::shared_ptr<View> hit_;
   std::vector<std::shared_ptr<GestureRecognizer>> candidates_;
+  // The candidates' views, kept for the touch: an action may take its screen away (the intro's
+  // last page replaced by the tab root) while the finger still moves over it.
+  std::vector<std::shared_ptr<View>> held_;
   Touch touch_;
   bool viewCancelled_ = false;
   bool active_ = false;

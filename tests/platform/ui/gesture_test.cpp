@@ -153,3 +153,28 @@ TEST_F(Gestures, PanReportsStatesTranslationAndVelocity) {
   drag(*root, {150, 150}, {250, 150});
   EXPECT_TRUE(seen.empty());
 }
+
+// An action may take its view away while the finger is still on it (the intro's last picture
+// replaced by the tab root as the finger moves on): the view stays until the finger lifts, so
+// the next moves reach a live view and not a destroyed one.
+TEST_F(Gestures, AViewItsOwnActionDropsLastsUntilTheFingerLifts) {
+  auto root = make<View>(Rect{0, 0, 300, 300});
+  auto pad = make<View>(Rect{0, 0, 300, 300});
+  pad->addSubview(make<View>(Rect{0, 0, 300, 300}));  // the view the finger lands on
+  root->addSubview(pad);
+  std::weak_ptr<View> weak = pad;
+  int actions = 0;
+  pad->addGestureRecognizer(std::make_shared<PanGestureRecognizer>([&](GestureRecognizer&) {
+    ++actions;
+    if (auto v = weak.lock()) v->removeFromSuperview();
+  }));
+  pad.reset();
+  TouchDriver d(*root);
+  d.begin({150, 150});
+  d.move({120, 150});
+  EXPECT_FALSE(weak.expired()) << "gone with the finger still on it";
+  d.move({100, 150});
+  d.end();
+  EXPECT_EQ(actions, 3);
+  EXPECT_TRUE(weak.expired());
+}

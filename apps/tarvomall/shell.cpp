@@ -122,7 +122,8 @@ std::span<const Shell::Command> Shell::commands() {
        "where it bounces, and lets go; returns once what it set moving has come to rest",
        &Shell::drag, true},
       {"swipe", "N left|right",
-       "swipes a finger quickly across element [N] to the left or the right (a row's \"删除\", the next picture)",
+       "swipes a finger quickly across element [N] (0: the first scroll view) to the left or the right (a row's "
+       "\"删除\", the next picture)",
        &Shell::swipe, true},
       {"doubletap", "N", "taps element [N] twice in quick succession (a photo zooms in, and out again)",
        &Shell::doubletap, true},
@@ -564,15 +565,25 @@ Shell::Result Shell::drag(const std::string& argument) {
 }
 
 // A finger's quick stroke across the element, 150 points sideways in a tenth of a second: a row
-// opens its delete button, a page of pictures turns.
+// opens its delete button, a page of pictures turns. Element 0 is the first scroll view, for
+// pictures that take no tap and so have no number of their own (the intro's).
 Shell::Result Shell::swipe(const std::string& argument) {
   auto [number, direction] = splitWord(argument);
   if (!wholeNumber(number) || (direction != "left" && direction != "right"))
-    return usage(*find("swipe"), "N must be an element's number and the direction left or right");
-  auto v = element(number);
-  if (!v) return fail(noElement(number));
+    return usage(*find("swipe"), "N must be an element's number (or 0) and the direction left or right");
   auto w = ui::Application::shared().keyWindow();
   if (!w) return fail("there is no window");
+  ui::View* v = nullptr;
+  std::shared_ptr<ui::View> numbered;
+  if (number == "0") {
+    fnd::RunLoop::main().runPending();
+    w->layoutIfNeeded();
+    if (!(v = firstScrollView(*w))) return fail("no scroll view at [0]");
+  } else if ((numbered = element(number))) {
+    v = numbered.get();
+  } else {
+    return fail(noElement(number));
+  }
   constexpr double kStroke = 150;
   const ui::Point from = ui::reachablePoint(*v);
   const ui::Point to{from.x + (direction == "left" ? -kStroke : kStroke), from.y};

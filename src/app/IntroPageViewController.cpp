@@ -80,6 +80,13 @@ void IntroPageViewController::onPointClick() {
   ui::Animation::animate(0.3, [scroll, page] {
     if (auto s = scroll.lock()) s->setContentOffset({page * s->frame().width(), 0});
   });
+  // An animated move ends no deceleration: the page shown is set here.
+  showPage(page);
+}
+
+void IntroPageViewController::showPage(int page) {
+  skip_btn->setHidden(page == kPictureCount - 1);
+  control->setCurrentPage(page);
 }
 
 void IntroPageViewController::scrollViewDidScroll(ui::ScrollView& scroll) {
@@ -89,9 +96,7 @@ void IntroPageViewController::scrollViewDidScroll(ui::ScrollView& scroll) {
 
 void IntroPageViewController::scrollViewDidEndDecelerating(ui::ScrollView& scroll) {
   const double width = scroll.frame().width();
-  const int page = width > 0 ? static_cast<int>(std::floor(scroll.contentOffset().x / width)) : 0;
-  skip_btn->setHidden(page == 3);
-  control->setCurrentPage(page);
+  showPage(width > 0 ? static_cast<int>(std::floor(scroll.contentOffset().x / width)) : 0);
 }
 
 }  // namespace mall

@@ -22,7 +22,7 @@ class IntroPageViewController : public RootViewController, public ui::ScrollView
   void viewDidLoad() override;
   void jumpBtnClicked(ui::Control& sender);
   void closeView();
-  // The page control's dot: its page in 0.3 s.
+  // The page control's dot: its page in 0.3 s; the skip button as for a page settled on.
   void onPointClick();
   // Nothing left of the first picture; past the fourth by more than 5 points ends the intro.
   void scrollViewDidScroll(ui::ScrollView& scrollView) override;
@@ -30,6 +30,8 @@ class IntroPageViewController : public RootViewController, public ui::ScrollView
   void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
 
  private:
+  // The dot of `page`, and the skip button on every picture but the last.
+  void showPage(int page);
   bool ended_ = false;
 };
 

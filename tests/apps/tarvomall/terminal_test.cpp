@@ -312,6 +312,30 @@ quit
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
+// The intro's pictures take no tap and so have no number: "swipe 0" swipes across them as a finger
+// would, turning them (none left of the first); the last one shows no "跳过", and a leftward swipe
+// there ends the intro.
+TEST_F(Terminal, SwipesAcrossTheIntroTurnItsPicturesAndEndItAfterTheLast) {
+  ProgramRun run = withStore(R"(wait 60 Button "跳过"
+swipe 0 right
+expect PageControl ●○○○
+swipe 0 left
+expect PageControl ○●○○
+swipe 0 left
+swipe 0 left
+expect Image introduction_4.png
+expect PageControl ○○○●
+swipe 0 left
+wait 60 Tab "首页" (selected)
+quit
+)");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::size_t last = run.output.find("> expect PageControl ○○○●");
+  ASSERT_NE(last, std::string::npos);
+  const std::string lastPicture = run.output.substr(last, run.output.find("\n> ", last) - last);
+  EXPECT_EQ(lastPicture.find("跳过"), std::string::npos) << lastPicture;
+}
+
 // A review photo on the product page opens the photo browser, which shows the picture once it has
 // arrived (a double tap zooms it and back, a swipe turns to the next, a tap closes it); the
 // pictures it fetches go to the app's picture cache, whose size the Mine tab's settings show and

@@ -17,6 +17,7 @@
 #include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
 #include "ui/animation.h"
+#include "ui/gesture.h"
 #include "ui/navigation.h"
 #include "web/WebViewController.h"
 
@@ -208,6 +209,30 @@ TEST_F(TabRootTest, TheIntroEndsOnceInTheTabRoot) {
   scroll.setContentOffset({3 * W + 30, 0});
   intro->jumpBtnClicked(*intro->skip_btn);
   EXPECT_EQ(delegate->tabBarViewController(), root) << "later events build no second root";
+}
+
+// Reached by the dots or by a finger, the last picture shows no "跳过"; a finger's leftward swipe
+// there ends the intro.
+TEST_F(TabRootTest, TheLastPictureHasNoSkipButtonAndALeftSwipeThereEndsTheIntro) {
+  auto intro = ui::make<mall::IntroPageViewController>();
+  ui_.show(intro);
+  for (int k = 0; k < 3; ++k) ui_.tap(intro->control);
+  EXPECT_EQ(intro->control->currentPage(), 3);
+  EXPECT_TRUE(intro->skip_btn->isHidden()) << "the dots";
+  intro->control->setCurrentPage(0);
+  intro->control->sendActionsForControlEvents(ui::ControlEvent::ValueChanged);
+  EXPECT_FALSE(intro->skip_btn->isHidden());
+
+  auto swipe = [&](double dx) { ui::drag(*ui_.window(), {187, 300}, {187 + dx, 300}, 6, 0.1); };
+  swipe(150);
+  EXPECT_EQ(intro->scrollView->contentOffset().x, 0);
+  for (int k = 0; k < 3; ++k) swipe(-150);
+  EXPECT_EQ(intro->control->currentPage(), 3);
+  EXPECT_TRUE(intro->skip_btn->isHidden()) << "a finger";
+  EXPECT_EQ(ui_.window()->rootViewController(), intro);
+  swipe(-150);
+  EXPECT_TRUE(delegate->tabBarViewController());
+  EXPECT_EQ(ui_.window()->rootViewController(), delegate->tabBarViewController());
 }
 
 }  // namespace

@@ -272,14 +272,17 @@ void PersonalChangeViewController::uploadAvatar(const std::shared_ptr<ui::Image>
   // A tick at once, then one a second: the thirtieth, 29 s on, takes the indicator away.
   timerEnd = Deadline::in(29);
   timer->setFireDate(fnd::RunLoop::main().now());
-  MemberModel::uploadIcon(image, [weak](bool success, std::shared_ptr<TZLoginUser> uploaded) {
-    auto page = weak.lock();
-    if (!page) return;
+  // The uploaded picture is saved into the member whatever became of this page meanwhile; only the
+  // indicator is the page's. It is saved only while the member who uploaded it is logged in.
+  const auto uploader = LoginModel::getLoginUserInfoFromLocal();
+  MemberModel::uploadIcon(image, [weak, mid = uploader ? uploader->mid : std::string()](
+                                     bool success, std::shared_ptr<TZLoginUser> uploaded) {
     const std::string url = uploaded ? uploaded->avatarImageFileId : std::string();
-    auto member = MemberModel::memberToChange();
-    if (!success || isBlankProfileText(url) || !member) {
-      if (success) WSAlertCenter::defaultCenter().postAlertWithMessage("上传失败，稍后再试");
-      stopLoading(*page);
+    auto member = LoginModel::isStoredMember(mid) ? MemberModel::memberToChange() : nullptr;
+    if (!success || !member || isBlankProfileText(url)) {
+      // A picture whose member has logged out meanwhile is not saved into anyone, and nobody is told.
+      if (success && member) WSAlertCenter::defaultCenter().postAlertWithMessage("上传失败，稍后再试");
+      if (auto page = weak.lock()) stopLoading(*page);
       return;
     }
     // Only the new picture's address is taken from the upload; the rest is the stored member.

@@ -74,6 +74,43 @@ TEST_F(ProfileTest, AnAvatarIsUploadedThenSavedIntoTheStoredMember) {
   EXPECT_EQ(page->loginUser->avatarImageFileId, "http://a/1.png");
 }
 
+// The person leaves the page while the picture is uploading (and, in the second case, logs out and
+// another member logs in): the upload's answer still saves the picture into its member, and into
+// no other member.
+TEST_F(ProfileTest, AnAvatarUploadedAfterThePageWentIsSavedIntoItsMemberOnly) {
+  for (const bool anotherMember : {false, true}) {
+    SCOPED_TRACE(anotherMember ? "another member logged in" : "the page left");
+    if (!page) page = ui_.push<PersonalChangeViewController>();
+    const std::size_t before = store.count("POST", kUpdatePath);
+    StoreReply held;
+    held.body = R"({"success":1,"data":{"avatarImageFileId":"http://a/2.png"}})";
+    held.held = true;
+    store.reply("POST", "/api/app/100/memberFile/uploadIcon.json", held);
+    store.reply("POST", kUpdatePath, R"({"success":1})");
+    pickAvatar();
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    ui_.tap(ui_.find("返回"));
+    std::weak_ptr<PersonalChangeViewController> gone = page;
+    page.reset();
+    advance(0.5);
+    ui_.settle();
+    ASSERT_TRUE(gone.expired());
+    if (anotherMember) {
+      mall::TZLoginUser::removeUserInfoFromDataBase();
+      mall::LoginModel::writeLoginUserInfoToLocal(storeMember("token-2", "502"));
+    }
+    store.release();
+    if (anotherMember) {
+      EXPECT_FALSE(waitFor([&] { return store.count("POST", kUpdatePath) > before; }, 1));
+      EXPECT_EQ(mall::LoginModel::getLoginUserInfoFromLocal()->avatarImageFileId, "");
+      continue;
+    }
+    ASSERT_TRUE(waitFor([&] { return notes().named(mall::kModifyUserInfoSuccess).size() == 1; }));
+    EXPECT_EQ(store.form("avatarImageFileId"), "http://a/2.png");
+    EXPECT_EQ(mall::LoginModel::getLoginUserInfoFromLocal()->avatarImageFileId, "http://a/2.png");
+  }
+}
+
 TEST_F(ProfileTest, CancellingTheAvatarChoiceChangesNothing) {
   ui_.tap(ui_.find("头像:"));
   ASSERT_TRUE(ui_.pressAlert("相册"));

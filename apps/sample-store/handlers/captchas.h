@@ -4,7 +4,7 @@
 // six random digits (or the store's --sms-code, for scripts) and is good only for the number and
 // the purpose it was sent for; it lives 5 minutes on the store's clock, completes one action, and
 // is used up by kMaxWrongTries wrong tries. Checking a right code (a step before the action) does
-// not use it up. A number gets no new code within 60 seconds of its last unused one, and at most
+// not use it up. A number gets no new code within kResendGap of its last unused one, and at most
 // kCodesPerNumber codes an hour; a client address at most kCodesPerAddress an hour. Kept in
 // memory, one set per data folder.
 #include <chrono>
@@ -26,7 +26,10 @@ class Captchas {
   // captchaForFindPaypaw.json.
   enum class Purpose { Register, Bind, FindPassword, GiftCard, PayPassword };
   static constexpr std::chrono::minutes kLifetime{5};
-  static constexpr std::chrono::seconds kResendGap{60};
+  // Shorter than the client's countdown: the client offers a resend 59 s after it starts counting
+  // (at the reply, or at the tap), which may be less than 59 s after the code was issued here
+  // when the first request took longer on its way than the resend.
+  static constexpr std::chrono::seconds kResendGap{55};
   static constexpr int kMaxWrongTries = 5;
   static constexpr std::chrono::hours kRateWindow{1};
   static constexpr std::size_t kCodesPerNumber = 5;

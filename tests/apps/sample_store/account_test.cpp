@@ -70,10 +70,12 @@ TEST_F(SampleAccountTest, ANewcomerRegistersWithTheLoggedCodeAndLogsInWithThePas
   EXPECT_EQ(send(login)["data"]["mobile"], "13912345678");
 }
 
-TEST_F(SampleAccountTest, ANumberWaitsAMinuteForANewCodeAndACodeLivesFiveMinutesAndOneUse) {
+// A number waits 55 s for a new code: less than the 59 s after which the client offers a resend,
+// which it counts from the reply (or the tap), later than the store counts.
+TEST_F(SampleAccountTest, ANumberWaitsLessThanTheClientsCountdownForANewCodeAndACodeLivesFiveMinutesAndOneUse) {
   const std::string first = code("13912345678");
   elapsed_ = std::chrono::seconds(20);
-  EXPECT_EQ(message(get("captcha.json", {{"mobileNum", "13912345678"}})), "验证码已发送，请40秒后再试");
+  EXPECT_EQ(message(get("captcha.json", {{"mobileNum", "13912345678"}})), "验证码已发送，请35秒后再试");
   elapsed_ = std::chrono::seconds(301);
   EXPECT_EQ(message(get("verifyCaptcha.json", {{"mobileNum", "13912345678"}, {"captcha", first}})),
             "验证码错误或已过期");
@@ -84,6 +86,10 @@ TEST_F(SampleAccountTest, ANumberWaitsAMinuteForANewCodeAndACodeLivesFiveMinutes
   EXPECT_EQ(
       message(post("resetPassword.json", {{"mobileNum", "13912345678"}, {"password", "abc_123"}, {"captcha", second}})),
       "验证码错误或已过期");
+  elapsed_ = std::chrono::seconds(301 + 54);
+  EXPECT_EQ(message(get("captcha.json", {{"mobileNum", "13912345678"}})), "验证码已发送，请1秒后再试");
+  elapsed_ = std::chrono::seconds(301 + 55);
+  EXPECT_EQ(get("captcha.json", {{"mobileNum", "13912345678"}})["success"], 1);
 }
 
 TEST_F(SampleAccountTest, APasswordIsResetWithARecoveryCodeOnce) {
@@ -106,7 +112,7 @@ TEST_F(SampleAccountTest, AFixedSmsCodeIsEveryCodeSentAndKeepsTheRules) {
   store_->setDevelopmentOptions({"2468", 0});
   EXPECT_EQ(code("13912345678"), "2468");
   EXPECT_EQ(code("13800138000", "captchaForFindPaw.json"), "2468");
-  EXPECT_EQ(message(get("captcha.json", {{"mobileNum", "13912345678"}})), "验证码已发送，请60秒后再试");
+  EXPECT_EQ(message(get("captcha.json", {{"mobileNum", "13912345678"}})), "验证码已发送，请55秒后再试");
   EXPECT_EQ(
       message(post("register.json", {{"mobileNum", "13912345678"}, {"password", "abc_123"}, {"captcha", "1357"}})),
       "验证码错误或已过期");

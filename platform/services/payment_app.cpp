@@ -41,6 +41,8 @@ void OutsideAppViewController::viewDidLoad() {
         [this, accept](ui::Control&) {
           if (chosen_) return;
           chosen_ = true;
+          // Once chosen, neither button acts any more: both go, as the app's own screen moves on.
+          for (const auto& b : buttons_) b->setHidden(true);
           if (accept) state_->setText(busy_);
           // The choice may close this screen: keep it alive until the call returns.
           auto keep = shared_from_this();
@@ -48,6 +50,7 @@ void OutsideAppViewController::viewDidLoad() {
         },
         ui::ControlEvent::TouchUpInside);
     root.addSubview(button);
+    buttons_.push_back(button);
   };
   addButton(accept_, 20, true);
   addButton("取消", 40 + (w - 60) / 2, false);

@@ -22,7 +22,7 @@ class OutsideAppViewController : public ui::ViewController {
     double fontSize = 14;
   };
   // `choice` is told true for the go-ahead (`accept`, after which the screen shows `busy`), false
-  // for "取消"; the first tap counts, later ones do nothing. Empty lines are left out.
+  // for "取消"; the first tap counts and takes both buttons away. Empty lines are left out.
   OutsideAppViewController(std::string appName, std::vector<Line> lines, std::string accept, std::string busy,
                            std::function<void(bool accepted)> choice);
   void viewDidLoad() override;
@@ -40,6 +40,7 @@ class OutsideAppViewController : public ui::ViewController {
   std::string accept_, busy_;
   std::function<void(bool)> choice_;
   std::shared_ptr<ui::Label> state_;
+  std::vector<std::shared_ptr<ui::Button>> buttons_;
   bool chosen_ = false;
 };
 

@@ -144,4 +144,25 @@ TEST_F(SocialLoginTest, TheSocialAppsScreenAsksItsServiceOnAuthorise) {
   EXPECT_EQ(sdk::SocialLogin::pendingRequests(), 0u);
 }
 
+// While the social app authorises, its screen shows only "正在授权…": neither "授权" nor "取消" is
+// left on it to tap; the answer then ends the login as before.
+TEST_F(SocialLoginTest, TheSocialAppsScreenOffersNoButtonWhileItAuthorises) {
+  auto page = ui::make<ui::ViewController>();
+  ui_.show(page);
+  sdk::SocialLogin::Completion held;
+  sdk::SocialLogin::Service service;
+  service.authorize = [&](const std::string&, sdk::SocialLogin::Completion done) { held = std::move(done); };
+  sdk::SocialLogin::setService(service);
+  login("qq", *page);
+  ui_.tap("授权");
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(ui_.exists("正在授权…"));
+  EXPECT_FALSE(ui_.exists("授权"));
+  EXPECT_FALSE(ui_.exists("取消")) << ui_.screen();
+  held({sdk::kSocialResponseFailure, nullptr, "denied"});
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(result);
+  EXPECT_FALSE(ui_.exists("正在授权…")) << "the screen goes with the answer";
+}
+
 }  // namespace

@@ -166,8 +166,7 @@ void BindingPhoneViewController::clickBinding(ui::Button*) {
   std::weak_ptr<BindingPhoneViewController> weak = self<BindingPhoneViewController>();
   // The number is bound to the member logged in now: an answer that comes after that member
   // logged out is not written into another member's row.
-  const auto bound = LoginModel::getLoginUserInfoFromLocal();
-  const std::string mid = bound ? bound->mid : std::string();
+  const std::string mid = LoginModel::storedMemberId();
   BindingPhoneModel::bindingPhoneForThirdPartyUser(
       inputPhoneTextField->text(), codeTextField->text(), "", [weak, mid](bool ok, std::optional<std::string> phone) {
         auto page = weak.lock();

@@ -115,12 +115,14 @@ void LoginViewController::loginByAccount() {
   accountStr = account ? account->text() : std::string();
   psdStr = password ? password->text() : std::string();
   showAccountHud(*this);
-  keep(RIAWebRequestLib::cancelling(LoginModel::loginTarvoMall(
+  // The login goes on when the page is left first: the store makes the session either way, and
+  // the facade stores it with the answer; only the page's own follow-up ends with the page.
+  LoginModel::loginTarvoMall(
       accountStr, psdStr,
       fnd::weakly(self<LoginViewController>(), [](auto page, bool ok, std::shared_ptr<TZLoginUser>) {
         hideAccountHud(*page);
         if (ok) page->closeAfterLogin(false);
-      }))));
+      }));
 }
 
 void LoginViewController::thirdPartyByLogin(std::int64_t index) {
@@ -129,13 +131,14 @@ void LoginViewController::thirdPartyByLogin(std::int64_t index) {
       loginPlats[static_cast<std::size_t>(index)], *this,
       fnd::weakly(self<LoginViewController>(), [](auto page, const std::optional<fnd::Value>& info) {
         if (!info || info->is_null()) return WSAlertCenter::defaultCenter().postAlertWithMessage("登录失败");
-        page->keep(RIAWebRequestLib::cancelling(LoginModel::thirdPartyLoginTarvoMall(
+        // As the password login: not cancelled with the page.
+        LoginModel::thirdPartyLoginTarvoMall(
             *info, fnd::weakly(page, [](auto page, bool ok, std::shared_ptr<TZLoginUser> user) {
               if (!ok || !user) return;
               if (!user->mobile.empty() && user->mobile != "<null>") return page->closeAfterLogin(true);
               if (auto* nav = page->navigationController())
                 nav->pushViewController(ui::make<BindingPhoneViewController>(), false);
-            }))));
+            }));
       }));
 }
 

@@ -38,14 +38,19 @@ void failLogin(const LoginModel::LoginBlock& block) {
 
 // Whether the reply logs a member in; otherwise the caller hears of the failure. A successful
 // reply without a member id logs nobody in ("登录失败"; the reply model base showed any other
-// failure).
-bool logsMemberIn(const LoginData& reply, const LoginModel::LoginBlock& block) {
+// failure). Nor does one that comes after another member logged in (`before` is the member
+// stored when the login was sent): the member logged in since stays.
+bool logsMemberIn(const LoginData& reply, const std::string& before, const LoginModel::LoginBlock& block) {
   if (reply.responseStatusCode != ResponseStatusSuccess) {
     failLogin(block);
     return false;
   }
   if (!reply.userInfo || isBlankText(reply.userInfo->mid)) {
     MessagePresenter::show("登录失败");
+    failLogin(block);
+    return false;
+  }
+  if (LoginModel::anotherMemberStored(before)) {
     failLogin(block);
     return false;
   }
@@ -143,8 +148,8 @@ RIAWebRequestLib::Handle LoginModel::loginTarvoMall(const std::string& account, 
                        RequestMethodGet);
   request.logAddress = false;
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNetForJson<LoginData>(
-      request, [account, block = std::move(block)](std::shared_ptr<LoginData> reply) {
-        if (!logsMemberIn(*reply, block)) return;
+      request, [account, before = storedMemberId(), block = std::move(block)](std::shared_ptr<LoginData> reply) {
+        if (!logsMemberIn(*reply, before, block)) return;
         auto& session = UserManager::shareManager();
         session.saveUserInfo(customClassWithProperties<UserInfoModel>(reply->data()));
         session.saveUserName(account);
@@ -169,8 +174,8 @@ RIAWebRequestLib::Handle LoginModel::thirdPartyLoginTarvoMall(const fnd::Value& 
 
   RequestModel request(ServerEnvironment::apiUrl("member/thirdLogin.json"), params, RequestMethodPost);
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<LoginData>(
-      request, [loginInfo, block = std::move(block)](std::shared_ptr<LoginData> reply) {
-        if (!logsMemberIn(*reply, block)) return;
+      request, [loginInfo, before = storedMemberId(), block = std::move(block)](std::shared_ptr<LoginData> reply) {
+        if (!logsMemberIn(*reply, before, block)) return;
         UserManager::shareManager().saveUserInfo(customClassWithProperties<UserInfoModel>(reply->data()));
         auto& user = *reply->userInfo;
         if (isBlankText(user.avatarImageFileId)) user.avatarImageFileId = fnd::textForm(loginInfo, "profile_image_url");
@@ -223,9 +228,19 @@ std::shared_ptr<TZLoginUser> LoginModel::getLoginUserInfoFromLocal() {
   return found;
 }
 
+std::string LoginModel::storedMemberId() {
+  auto stored = getLoginUserInfoFromLocal();
+  return stored ? stored->mid : std::string();
+}
+
 bool LoginModel::isStoredMember(const std::string& mid) {
   auto stored = getLoginUserInfoFromLocal();
   return stored && stored->mid == mid;
+}
+
+bool LoginModel::anotherMemberStored(const std::string& mid) {
+  auto stored = getLoginUserInfoFromLocal();
+  return stored && stored->mid != mid;
 }
 
 bool LoginModel::writeLoginUserInfoToLocal(const std::shared_ptr<TZLoginUser>& user) {

@@ -61,7 +61,9 @@ class LoginModel {
   // "请输入6~20个数字、字母、下划线、区分大小写"), then logs in and stores the session: the mirror,
   // the account name (never the password), the member row, the cart count, "Is_ThirdParty_Login"
   // "2" and BROADCAST_LGOIN_SUCCESS. A reply without a member id is a failed login ("登录失败"),
-  // and nothing is stored. Returns the request's handle (0 when nothing was sent).
+  // and nothing is stored; so is one that comes after another member was stored (logged in) since
+  // it was sent. The session is stored whatever became of the caller: a page that asks does not
+  // cancel the request when it goes. Returns the request's handle (0 when nothing was sent).
   static RIAWebRequestLib::Handle loginTarvoMall(const std::string& account, const std::string& psd, LoginBlock block);
   // The social-account login with the wrapper's login information ("plat", "userId",
   // "screen_name", "token", "profile_image_url"); stores the session like the password login, with
@@ -86,9 +88,15 @@ class LoginModel {
   // The stored member row's token; "" when there is no row or its token is blank.
   static std::string getLoginUserID();
   static std::shared_ptr<TZLoginUser> getLoginUserInfoFromLocal();
+  // The stored member row's member id; "" when no row is stored. Taken when a member's request is
+  // sent, to ask of its answer whether that member is still the stored one.
+  static std::string storedMemberId();
   // The stored member row is that member's: a late answer for a member who logged out since is
   // not written into the row of whoever is stored now.
   static bool isStoredMember(const std::string& mid);
+  // A member other than `mid` (the stored member's id when a login was sent, "" for nobody) is
+  // stored now: that login's late answer is not stored over the member who logged in since.
+  static bool anotherMemberStored(const std::string& mid);
   // The logged-in member's id: the session's member, else (after a relaunch, before a login) the
   // stored row's while it holds a token; "" when nobody is logged in.
   static std::string memberId();

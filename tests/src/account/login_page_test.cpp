@@ -10,7 +10,9 @@
 #include "account/RecoveryPages.h"
 #include "account/RegisterPages.h"
 #include "account_fixture.h"
+#include "foundation/http_client.h"
 #include "network/LoginModel.h"
+#include "network/UserManager.h"
 #include "services/social_client.h"
 #include "services/social_login.h"
 
@@ -38,6 +40,22 @@ class LoginPageTest : public AccountPageTest {
     ASSERT_TRUE(sdk::SocialLogin::answer({sdk::kSocialResponseSuccess, {{"accessToken", "AT"}}, ""}));
     ASSERT_TRUE(sdk::SocialLogin::answer(
         {sdk::kSocialResponseSuccess, {{"access_token", "AT"}, {"uid", "U9"}, {"screen_name", "微博用户"}}, ""}));
+  }
+  // A fresh login page whose password or social login the store holds back, sent.
+  std::shared_ptr<LoginViewController> loginHeld(bool social) {
+    StoreReply held;
+    held.body = member(R"("13800138000")");
+    held.held = true;
+    store.reply(social ? "POST" : "GET", social ? kThirdLogin : kLogin, held);
+    auto page = presentLogin();
+    if (social) {
+      socialLogin(*page, 2);
+    } else {
+      typeAccount("13800138000", "abc_123");
+      ui_.tap("登录");
+    }
+    EXPECT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    return page;
   }
 };
 
@@ -119,6 +137,49 @@ TEST_F(LoginPageTest, ASocialLoginWithoutAMobileGoesToTheBindingPageAndOneWithAM
     EXPECT_EQ(store.form("userId"), "U9");
     mall::TZLoginUser::removeUserInfoFromDataBase();
     store.clearRequests();
+  }
+}
+
+// A login whose page is left while the store answers logs the member in all the same: the store
+// made the session. (Leaving the page cancelled the request.)
+TEST_F(LoginPageTest, ALoginLeftWhileTheStoreAnswersStillLogsTheMemberIn) {
+  for (bool social : {false, true}) {
+    SCOPED_TRACE(social ? "social" : "password");
+    mall::TZLoginUser::removeUserInfoFromDataBase();
+    const std::size_t logins = notes().named(mall::BROADCAST_LGOIN_SUCCESS).size();
+    auto page = loginHeld(social);
+    ui_.tap(page->navigationItem().leftBarButtonItems().back()->customView());
+    ASSERT_EQ(home_->presentedViewController(), nullptr);
+    std::weak_ptr<LoginViewController> gone = page;
+    page.reset();
+    ASSERT_TRUE(gone.expired());
+    store.release();
+    ASSERT_TRUE(waitFor([] { return mall::LoginModel::isLogin(); }));
+    EXPECT_EQ(mall::LoginModel::getLoginUserInfoFromLocal()->token, "tok-88");
+    EXPECT_EQ(mall::LoginModel::getCartNumber(), "2");
+    EXPECT_EQ(notes().named(mall::BROADCAST_LGOIN_SUCCESS).size(), logins + 1);
+  }
+}
+
+// A login answered after another member logged in leaves that member logged in, and its page
+// stays. (The answer replaced the member logged in since.)
+TEST_F(LoginPageTest, ALoginAnsweredAfterAnotherMemberLoggedInLeavesThatMember) {
+  for (bool social : {false, true}) {
+    SCOPED_TRACE(social ? "social" : "password");
+    mall::TZLoginUser::removeUserInfoFromDataBase();
+    mall::UserManager::shareManager().userLogout();
+    const std::size_t logins = notes().named(mall::BROADCAST_LGOIN_SUCCESS).size();
+    auto page = loginHeld(social);
+    storeMember("tok-91", "91");
+    store.release();
+    ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
+    ui_.settle();
+    EXPECT_EQ(mall::LoginModel::getLoginUserInfoFromLocal()->token, "tok-91");
+    EXPECT_FALSE(mall::UserManager::shareManager().isLogin()) << "no session mirror of the answer";
+    EXPECT_NE(mall::LoginModel::getCartNumber(), "2");
+    EXPECT_EQ(notes().named(mall::BROADCAST_LGOIN_SUCCESS).size(), logins);
+    EXPECT_NE(home_->presentedViewController(), nullptr);
+    EXPECT_TRUE(sdk::ProgressHUD::HUDsForView(*page->view()).empty());
   }
 }
 

@@ -8,6 +8,7 @@
 #include "account/LoginViewController.h"
 #include "account/RegisterPages.h"
 #include "account_fixture.h"
+#include "foundation/http_client.h"
 #include "network/LoginModel.h"
 #include "network/UserManager.h"
 #include "services/browser_view.h"
@@ -49,6 +50,21 @@ class RegistrationTest : public AccountPageTest {
     return waitForTop<RegisterSetPassword>();
   }
   ui::Button& resendButton(RegisterSMSExamine& page) { return *page.customTextField->but_rightBut; }
+  // Step 3 sent, the store holding its answer, and left for the code step.
+  void registerThenLeave() {
+    openStep1();
+    auto page = reachStep3();
+    ASSERT_TRUE(page);
+    StoreReply held;
+    held.body = kNewMember;
+    held.held = true;
+    store.reply("POST", kRegister, held);
+    ui_.type(page->customTextField->textField, "abc_123");
+    ui_.tap("注册");
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    ui_.tap("返回");
+    EXPECT_TRUE(waitForTop<RegisterSMSExamine>());
+  }
 };
 
 TEST_F(RegistrationTest, Step1ChecksTheAgreementThenTheNumberThenTheCheckAsItStandsNow) {
@@ -232,24 +248,27 @@ TEST_F(RegistrationTest, ASuccessWithoutAMemberIdClosesTheFlowWithoutLoggingIn) 
 }
 
 TEST_F(RegistrationTest, AStepLeftWhileTheStoreRegistersStillLogsTheNewMemberIn) {
-  openStep1();
-  auto page = reachStep3();
-  ASSERT_TRUE(page);
-  StoreReply slow;
-  slow.body = kNewMember;
-  slow.delaySeconds = 0.5;
-  store.reply("POST", kRegister, slow);
-  ui_.type(page->customTextField->textField, "abc_123");
-  ui_.tap("注册");
   // Back to the code step before the answer: the store registers the member all the same, and
   // the client keeps what it answered.
-  ui_.tap("返回");
-  EXPECT_TRUE(waitForTop<RegisterSMSExamine>());
-  page.reset();
+  ASSERT_NO_FATAL_FAILURE(registerThenLeave());
+  store.release();
   EXPECT_TRUE(waitFor([&] { return mall::LoginModel::isLogin(); }));
   EXPECT_EQ(store.count("POST", kRegister), 1u);
   EXPECT_EQ(mall::LoginModel::getLoginUserInfoFromLocal()->token, "tok-77");
   EXPECT_EQ(notes().named(mall::BROADCAST_LGOIN_SUCCESS).size(), 1u);
+}
+
+// A registration left early, then a login as another member: the registration's answer leaves
+// that member logged in. (The new member replaced them.)
+TEST_F(RegistrationTest, ARegistrationAnsweredAfterAnotherMemberLoggedInLeavesThatMember) {
+  ASSERT_NO_FATAL_FAILURE(registerThenLeave());
+  storeMember("tok-91", "91");
+  store.release();
+  ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
+  ui_.settle();
+  EXPECT_EQ(mall::LoginModel::getLoginUserInfoFromLocal()->mid, "91");
+  EXPECT_EQ(mall::LoginModel::getLoginUserInfoFromLocal()->token, "tok-91");
+  EXPECT_TRUE(notes().named(mall::BROADCAST_LGOIN_SUCCESS).empty());
 }
 
 TEST_F(RegistrationTest, ARefusedRegistrationStaysOnStep3) {

@@ -489,15 +489,19 @@ void ShoppingCartViewController::changeProductNumber() {
   // What goes out leaves the pending entries; steps made while it is out stay pending.
   fnd::Value sent = std::exchange(tempNumberProductDic, fnd::Value::object());
   // The member's cart changes when the page goes first too: the local rows follow the store's
-  // answer in any case; only the page's own update ends with it.
+  // answer; only the page's own update ends with it. An answer that comes after the member
+  // logged out changes neither the cart nor the page of the member logged in since.
   std::weak_ptr<ShoppingCartViewController> weak = self<ShoppingCartViewController>();
-  ShoppingModel::changeProductNumbersAtCart(sent, [weak, sent](bool success, const auto&) {
-    if (success)
+  const std::string mid = LoginModel::storedMemberId();
+  ShoppingModel::changeProductNumbersAtCart(sent, [weak, sent, mid](bool success, const auto&) {
+    const bool forMember = LoginModel::isStoredMember(mid);
+    if (success && forMember)
       for (auto it = sent.begin(); it != sent.end(); ++it)
         TZShoppingCartProduct::updateinsertUpdateNumber(it.key(), fnd::textForm(it.value()), [](bool) {});
     auto p = weak.lock();
     if (!p) return;
     stopLoading(*p);
+    if (!forMember) return;
     if (success) {
       p->tempChangePrice = {};
       // A list asked before the change may be answered after it, with the quantities it replaced:
@@ -530,12 +534,14 @@ void ShoppingCartViewController::removeSingleProduct(int section) {
 void ShoppingCartViewController::removeProduct(const std::shared_ptr<TZShoppingCartProduct>& product) {
   startLoading(*this);
   // The member's cart changes when the page goes first too: the local row leaves with the
-  // store's answer in any case; only the page's own update ends with it.
+  // store's answer; only the page's own update ends with it. An answer that comes after the
+  // member logged out changes neither the cart nor the page of the member logged in since.
   std::weak_ptr<ShoppingCartViewController> weak = self<ShoppingCartViewController>();
-  ShoppingModel::deleteProductAtShoppingCart({product->productId}, [weak, product](bool success, const auto&) {
+  const std::string mid = LoginModel::storedMemberId();
+  ShoppingModel::deleteProductAtShoppingCart({product->productId}, [weak, product, mid](bool success, const auto&) {
     auto p = weak.lock();
     if (p) stopLoading(*p);
-    if (!success) return;
+    if (!success || !LoginModel::isStoredMember(mid)) return;
     if (!p) return TZShoppingCartProduct::removeProductFromShoppingCart(product->productId, [](bool) {});
     // The product may have moved while the request was out: find it again.
     auto& list = p->cartListArray;
@@ -572,14 +578,17 @@ void ShoppingCartViewController::removeMoreProduct(const std::vector<std::string
   showAlert("", "确认将这些宝贝删除？", "取消", {"确定"}, kDeleteAlertTag);
   alert->configureBlockAlertViewBlock(fnd::weakly(self<ShoppingCartViewController>(), [productIds](auto p, int) {
     startLoading(*p);
-    // The local rows leave with the store's answer even when the page goes first.
+    // The local rows leave with the store's answer even when the page goes first, unless the
+    // member logged out meanwhile: the rows are then those of the member logged in since.
     std::weak_ptr<ShoppingCartViewController> weak = p;
-    ShoppingModel::deleteProductAtShoppingCart(productIds, [weak, productIds](bool success, const auto&) {
-      if (success) TZShoppingCartProduct::removeProductIDArray(productIds, [](bool) {});
+    const std::string mid = LoginModel::storedMemberId();
+    ShoppingModel::deleteProductAtShoppingCart(productIds, [weak, productIds, mid](bool success, const auto&) {
+      const bool forMember = LoginModel::isStoredMember(mid);
+      if (success && forMember) TZShoppingCartProduct::removeProductIDArray(productIds, [](bool) {});
       auto page = weak.lock();
       if (!page) return;
       stopLoading(*page);
-      if (!success) return;
+      if (!success || !forMember) return;
       page->updateProductCartFromLocal();
       page->updateDelMoreButtonStatus();
       page->leaveEditMode();

@@ -527,12 +527,15 @@ void OrderListCtr::againBuyGoodes(int section) {
 
 void OrderListCtr::addGoodsToCart(int, int count, const fnd::Value& goods) {
   const std::string productId = fnd::textForm(goods, "productId");
-  // The member's cart changes when the list is left first too: the local row is written in any
-  // case; only the list's own progress ends with it.
+  // The member's cart changes when the list is left first too: the local row is written with the
+  // store's answer; only the list's own progress ends with it. An answer that comes after the
+  // member logged out is not written into the cart of the member logged in since, and counts as
+  // no success for the list.
   std::weak_ptr<OrderListCtr> weak = self<OrderListCtr>();
   ShoppingModel::addGoodsToShoppingCarWithGoodsId(
       productId, fnd::intValue(std::string_view(fnd::textForm(goods, "number"))),
-      [weak, goods, count](bool success, const auto&) {
+      [weak, goods, count, mid = LoginModel::storedMemberId()](bool answered, const auto&) {
+        const bool success = answered && LoginModel::isStoredMember(mid);
         bool stored = false;
         if (success) {
           auto row = std::make_shared<TZShoppingCartProduct>();

@@ -287,20 +287,25 @@ void SingleGoodsCtr::addGoodsToShoppingCarWithAlert(bool showMessage, std::funct
   sdk::ProgressHUD::hideAllHUDsForView(*view(), false);
   sdk::ProgressHUD::showHUDAddedTo(*view(), true);
   // The member's cart changes when the page is left first too: the local row is saved with the
-  // store's answer in any case (the badge follows the table); only the page's update ends.
+  // store's answer (the badge follows the table); only the page's update ends. An answer that
+  // comes after the member logged out is not saved into the cart of the member logged in since,
+  // and the page does not go on with it.
   std::weak_ptr<SingleGoodsCtr> weak = self<SingleGoodsCtr>();
+  const std::string mid = LoginModel::storedMemberId();
   ShoppingModel::addGoodsToShoppingCarWithGoodsId(
       goodsId, quantity,
-      [weak, bar, saved, showMessage, block = std::move(block)](bool success, std::shared_ptr<BaseData>) {
+      [weak, bar, saved, mid, showMessage, block = std::move(block)](bool success, std::shared_ptr<BaseData>) {
         auto page = weak.lock();
         if (page) sdk::ProgressHUD::hideAllHUDsForView(*page->view(), true);
         if (bar) bar->addToCar->setUserInteractionEnabled(true);
         if (!success) return;
-        TZShoppingCartProduct::saveCartProductInArray({saved}, [&page](bool ok) {
-          if (ok && page) page->UpdateShoppingBarGoodsNumber();
-        });
+        const bool forMember = LoginModel::isStoredMember(mid);
+        if (forMember)
+          TZShoppingCartProduct::saveCartProductInArray({saved}, [&page](bool ok) {
+            if (ok && page) page->UpdateShoppingBarGoodsNumber();
+          });
         if (showMessage) Tools::alertWithMessage("恭喜，成功添加到购物车！");
-        if (page && block) block(true);
+        if (page && block && forMember) block(true);
       });
 }
 

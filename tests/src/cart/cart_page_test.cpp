@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 // The cart page against the loopback store: the list load and its copy into the local rows, the
 // table observer's order, marks, "全选" and totals on the virtual clock, the buy-again
 // pre-selection, quantity editing, deletion and settling with the off-shelf check.
@@ -410,6 +411,68 @@ TEST_F(CartPageTest, AfterADeleteARowsTapActsOnTheProductItShows) {
   ASSERT_EQ(titles, (std::vector<std::string>{"三门风冷 502", "三门风冷 503"}));
   ui_.tap(shown[1]->plusButton);
   EXPECT_EQ(listed(*page), (std::vector<std::string>{"502:2", "503:4"}));
+}
+
+// A change answered after its member logged out and another logged in, with the same product in
+// their cart: the other's cart stays as it is. (The change was written into it: the quantity set,
+// the row deleted.)
+TEST_F(CartPageTest, ChangesAnsweredAfterTheMemberChangedLeaveTheNextMembersCart) {
+  struct Case {
+    const char* name;
+    const char* method;
+    const char* path;
+    std::function<void(ShoppingCartViewController&)> start;
+  };
+  const Case cases[] = {
+      {"quantity", "PUT", "/api/app/100/cart/update.json",
+       [&](ShoppingCartViewController& page) {
+         ui_.tap(page.rightButton);
+         ui_.tap(row(page, 0)->plusButton);
+         ui_.tap(page.rightButton);
+       }},
+      {"one deleted", "DELETE", "/api/app/100/cart/delete.json",
+       [&](ShoppingCartViewController& page) {
+         ui_.tap(page.rightButton);
+         ui_.tap(row(page, 0)->removeButton);
+         ui_.pressAlert("确定");
+       }},
+      {"chosen deleted", "DELETE", "/api/app/100/cart/delete.json",
+       [&](ShoppingCartViewController& page) {
+         choose({"501"});
+         ui_.tap(page.rightButton);
+         ui_.tap(page.shoppingCartFooter->delAllButton);
+         ui_.pressAlert("确定");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZLoginUser::removeUserInfoFromDataBase();
+    storeMember("tok-cart");
+    TZShoppingCartProduct::removeShoppingCartInfoFromDataBase();
+    store.reply("GET", kListPath, ok(fnd::Value::array({line("501", "10", "1")})));
+    auto page = open();
+    StoreReply held;
+    held.body = ok(nullptr);
+    held.held = true;
+    store.reply(c.method, c.path, held);
+    c.start(*page);
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    // The member logs out (the local cart goes with them); the next one has three of the product.
+    TZLoginUser::removeUserInfoFromDataBase();
+    TZShoppingCartProduct::removeShoppingCartInfoFromDataBase();
+    fnd::NotificationCenter::defaultCenter().post(kLogOutSuccess);
+    storeMember("tok-next", "91");
+    auto next = std::make_shared<TZShoppingCartProduct>();
+    next->productId = "501";
+    next->number = "3";
+    TZShoppingCartProduct::saveCartProductInArray({next}, [](bool) {});
+    store.release();
+    ASSERT_TRUE(waitFor([&] {
+      ui_.settle();
+      return fnd::HttpClient::shared().inFlight() == 0 && sdk::ProgressHUD::HUDsForView(*page->view()).empty();
+    }));
+    EXPECT_EQ(stored(), std::vector<std::string>{"501:3"});
+  }
 }
 
 TEST_F(CartPageTest, ARefusedDeleteChangesNothing) {

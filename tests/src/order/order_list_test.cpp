@@ -445,6 +445,29 @@ TEST_F(OrderListTest, BuyingAgainWritesTheLocalRowsAfterTheListIsLeftAndTellsOfA
   EXPECT_EQ(posted(), std::vector<std::string>{"购物车已更新，本机购物车数量未能保存"});
 }
 
+// Bought again, answered after the member logged out and another logged in: the other's cart
+// stays as it is and no cart page opens. (The order's goods were written into it.)
+TEST_F(OrderListTest, BuyingAgainAnsweredAfterTheMemberChangedLeavesTheNextMembersCart) {
+  store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM1", "203", "101", 6, 1)})));
+  StoreReply held;
+  held.body = R"({"success":1,"data":null})";
+  held.held = true;
+  store.reply("PUT", "/api/app/100/cart/update.json", held);
+  open();
+  const auto pages = ui_.navigation()->viewControllers().size();
+  ui_.tap("再次购买");
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  mall::TZLoginUser::removeUserInfoFromDataBase();
+  storeMember("tok-91", "91");
+  store.release();
+  settle();
+  int total = -1;
+  mall::TZShoppingCartProduct::getShoppingCartProductTotal([&](int t) { total = t; });
+  EXPECT_EQ(total, 0);
+  EXPECT_EQ(ui_.navigation()->viewControllers().size(), pages);
+  EXPECT_TRUE(posted().empty());
+}
+
 TEST_F(OrderListTest, BuyingAgainLoggedOutPresentsTheLoginOnceAndSendsNothing) {
   store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM1", "202", "100", 0, 3)})));
   open();

@@ -150,6 +150,34 @@ TEST_F(ProductPageTest, ANewRowCarriesTheProductsNamePriceAndPicture) {
   EXPECT_EQ(page->shoppingBarView->lab_goodsNumber->text(), "1");
 }
 
+// An add answered after its member logged out and another logged in leaves the other's cart and
+// badge as they are, and buying does not go on to the order page. (The first member's row was
+// saved into the next member's cart.)
+TEST_F(ProductPageTest, AnAddAnsweredAfterTheMemberChangedLeavesTheNextMembersCart) {
+  replyGoods(goods());
+  replyStock(stock("1", "0"));
+  for (bool buying : {false, true}) {
+    SCOPED_TRACE(buying ? "buy now" : "add");
+    TZLoginUser::removeUserInfoFromDataBase();
+    logIn();
+    TZShoppingCartProduct::removeShoppingCartInfoFromDataBase();
+    StoreReply held;
+    held.body = ok(Value::object());
+    held.held = true;
+    store.reply("PUT", "/api/app/100/cart/update.json", held);
+    auto page = openProduct();
+    ui_.tap(buying ? page->shoppingBarView->buyNow : page->shoppingBarView->addToCar);
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    TZLoginUser::removeUserInfoFromDataBase();
+    storeMember("tok-91", "91");
+    store.release();
+    waitUntil([&] { return sdk::ProgressHUD::HUDsForView(*page->view()).empty(); });
+    EXPECT_EQ(cartRow("1001"), nullptr);
+    EXPECT_EQ(page->shoppingBarView->lab_goodsNumber->text(), "0");
+    EXPECT_EQ(opened<mall::ShoppingOrderRoute>(), nullptr);
+  }
+}
+
 TEST_F(ProductPageTest, BuyingGoesToTheOrderPageByTheProductsRoute) {
   struct Case {
     const char* name;

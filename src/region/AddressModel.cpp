@@ -30,6 +30,13 @@ AddressModel::Handle send(const RequestModel& request, std::function<void(bool o
       });
 }
 
+// Tells the observers of the address book of a change made for member `mid` (the stored member
+// when the request went) while that member is still the stored one: the answer of a member who
+// logged out since reaches neither the next member's book nor an order page of theirs.
+void broadcastFor(const std::string& mid, const std::shared_ptr<AddressSingleData>& address, std::uint32_t type) {
+  if (LoginModel::isStoredMember(mid)) AddressModel::sendOperatingAddressBroadcast(address, type);
+}
+
 }  // namespace
 
 void AddressData::setResponseModelFromDic(const fnd::Value& dic) {
@@ -85,14 +92,14 @@ AddressModel::Handle AddressModel::commitInputAddress(const std::string& name, c
                        {"provinceId", provinceId},       {"cityId", cityId}, {"regionId", regionId},
                        {"regionName", regionName}};
   return send(RequestModel(ServerEnvironment::apiUrl("memberAddress/addAddr.json"), params, RequestMethodPost),
-              [record, block = std::move(block)](bool ok, const BaseData& reply) {
+              [record, mid = LoginModel::storedMemberId(), block = std::move(block)](bool ok, const BaseData& reply) {
                 if (!ok) {
                   toast("收货地址添加失败");
                   if (block) block(false);
                   return;
                 }
                 record->id = textUnlessBlank(reply.data());
-                sendOperatingAddressBroadcast(record, AddressOperationAdd);
+                broadcastFor(mid, record, AddressOperationAdd);
                 if (block) block(true);
               });
 }
@@ -116,9 +123,9 @@ AddressModel::Handle AddressModel::getAddressList(ListBlock block) {
 AddressModel::Handle AddressModel::setDefaultAddress(const std::shared_ptr<AddressSingleData>& address, Block block) {
   fnd::Value params = {{"addrId", address ? address->id : std::string()}};
   return send(RequestModel(ServerEnvironment::apiUrl("memberAddress/setDefaultAddr.json"), params, RequestMethodPost),
-              [address, block = std::move(block)](bool ok, const BaseData&) {
+              [address, mid = LoginModel::storedMemberId(), block = std::move(block)](bool ok, const BaseData&) {
                 if (!ok) toast("默认地址设置失败");
-                else sendOperatingAddressBroadcast(address, AddressOperationSetDefault);
+                else broadcastFor(mid, address, AddressOperationSetDefault);
                 if (block) block(ok);
               });
 }
@@ -128,9 +135,9 @@ AddressModel::Handle AddressModel::deleteAddress(const std::shared_ptr<AddressSi
   const std::string url = ServerEnvironment::apiUrl("memberAddress/deleteAddr.json") +
                           "?addrId=" + UrlEncoder::encodeToPercentEscapeString(address ? address->id : std::string());
   return send(RequestModel(url, fnd::Value::object(), RequestMethodDelete),
-              [address, block = std::move(block)](bool ok, const BaseData&) {
+              [address, mid = LoginModel::storedMemberId(), block = std::move(block)](bool ok, const BaseData&) {
                 if (!ok) toast("删除地址失败");
-                else sendOperatingAddressBroadcast(address, AddressOperationDelete);
+                else broadcastFor(mid, address, AddressOperationDelete);
                 if (block) block(ok);
               });
 }
@@ -158,8 +165,8 @@ AddressModel::Handle AddressModel::editAddressForProduct(const std::shared_ptr<A
       {"cityId", address->cityId},    {"regionId", address->regionId},   {"regionName", address->regionName},
       {"mobileNum", address->mobile}, {"address", address->address}};
   return send(RequestModel(ServerEnvironment::apiUrl("memberAddress/updateAddr.json"), params, RequestMethodPost),
-              [address, block = std::move(block)](bool ok, const BaseData&) {
-                if (ok) sendOperatingAddressBroadcast(address, AddressOperationUpdate);
+              [address, mid = LoginModel::storedMemberId(), block = std::move(block)](bool ok, const BaseData&) {
+                if (ok) broadcastFor(mid, address, AddressOperationUpdate);
                 if (block) block(ok);
               });
 }

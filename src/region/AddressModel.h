@@ -77,6 +77,9 @@ class AddressModel {
   // (success, the addresses; none for an empty list or a failure).
   using ListBlock = std::function<void(bool success, std::optional<AddressList> addresses)>;
 
+  // A change's success posts OperatingAddressSuccess before its block runs, unless the member who
+  // was stored when it was sent is no longer the stored one: then it posts nothing.
+
   // Checks, then adds an address. `isdefault` is true when the member already has an address:
   // the new record's flag is then "0", else "1". Failure: "收货地址添加失败".
   static Handle commitInputAddress(const std::string& name, const std::string& tel, const std::string& address,

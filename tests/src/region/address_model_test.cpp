@@ -1,5 +1,6 @@
 // The address requests: their input checks, what they send, and the broadcast that comes before
 // each completion.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace {
 using mall::AddressModel;
 using mall::AddressSingleData;
 
-class AddressModelTest : public SessionTest {
+// Member 501 logged in: the changes are that member's.
+class AddressModelTest : public LoggedInSessionTest {
  protected:
   // Runs a request and waits for its completion; records whether the broadcast came first.
   template <class Start>
@@ -140,8 +142,46 @@ TEST_F(AddressModelTest, TheFiveRequestsAndTheirBroadcasts) {
   EXPECT_EQ(store.form("addrId"), "57");
   EXPECT_EQ(store.form("mobileNum"), "13800138000");
   EXPECT_EQ(broadcastType(), "2");
-  EXPECT_EQ(store.last().header("Authorization"), "Bearer app");
+  EXPECT_EQ(store.last().header("Authorization"), "Bearer app member-7");
   EXPECT_TRUE(toasts().empty());
+}
+
+// A change answered after its member logged out and another logged in is not posted: the first
+// member's new address showed in the next member's address book (and order page). The caller
+// still hears of the store's answer.
+TEST_F(AddressModelTest, AChangeAnsweredAfterTheMemberChangedPostsNothing) {
+  struct Case {
+    const char* method;
+    const char* path;
+    std::function<void(AddressModel::Block)> start;
+  };
+  const Case cases[] = {
+      {"POST", "addAddr.json",
+       [](auto done) {
+         AddressModel::commitInputAddress("张三", "13800138000", "青岛路一号", "16", "173", "2446", "山东 青岛 即墨",
+                                          false, done);
+       }},
+      {"POST", "updateAddr.json", [](auto done) { AddressModel::editAddressForProduct(record("57"), done); }},
+      {"POST", "setDefaultAddr.json", [](auto done) { AddressModel::setDefaultAddress(record("57"), done); }},
+      {"DELETE", "deleteAddr.json", [](auto done) { AddressModel::deleteAddress(record("57"), done); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    mall::TZLoginUser::removeUserInfoFromDataBase();
+    storeMember("member-7", "501");
+    StoreReply held;
+    held.body = R"({"success":1,"data":58})";
+    held.held = true;
+    store.reply(c.method, std::string("/api/app/100/memberAddress/") + c.path, held);
+    EXPECT_TRUE(run([&](auto done) {
+      c.start(done);
+      ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+      mall::TZLoginUser::removeUserInfoFromDataBase();
+      storeMember("member-9", "91");
+      store.release();
+    }));
+    EXPECT_FALSE(broadcastBeforeCompletion.has_value());
+  }
 }
 
 TEST_F(AddressModelTest, FailuresShowTheirTextAndPostNothing) {

@@ -154,11 +154,14 @@ TEST_F(RegionScreensTest, WithoutARegionFileTheAlertAsksForTheTree) {
 
 // ---- The address book ----
 
+// The address book of member 501, logged in.
 class AddressBookTest : public RegionScreensTest {
  protected:
   void SetUp() override {
     RegionScreensTest::SetUp();
     setApiToken("app");
+    openDatabase();
+    storeMember("member-7");
   }
   void listReply(const std::string& data) {
     store.reply("GET", "/api/app/100/memberAddress/showAddrList.json", R"({"success":1,"data":)" + data + "}");

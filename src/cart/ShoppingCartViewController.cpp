@@ -628,11 +628,15 @@ void ShoppingCartViewController::clickSettlementBtn() {
     settled();
     return;
   }
+  // A check answered after the member logged out is that member's: neither is the order page
+  // opened with their goods nor are the goods it names taken out of the next member's cart.
+  const std::string mid = LoginModel::storedMemberId();
   auto handle = ShoppingModel::onsaleProduct(
       ids,
-      fnd::weakly(self<ShoppingCartViewController>(), [goods](auto p, bool success, std::optional<fnd::Value> off) {
+      fnd::weakly(self<ShoppingCartViewController>(), [goods, mid](auto p, bool ok, std::optional<fnd::Value> off) {
         p->settled();
-        if (!success) {
+        if (!LoginModel::isStoredMember(mid)) return;
+        if (!ok) {
           p->showAlert("提示", "请下拉刷新购物车后，重新选择", "知道了", {}, kOffShelfFailedAlertTag);
           return;
         }

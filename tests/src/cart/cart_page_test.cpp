@@ -414,8 +414,9 @@ TEST_F(CartPageTest, AfterADeleteARowsTapActsOnTheProductItShows) {
 }
 
 // A change answered after its member logged out and another logged in, with the same product in
-// their cart: the other's cart stays as it is. (The change was written into it: the quantity set,
-// the row deleted.)
+// their cart: the other's cart stays as it is, and no order page opens. (The change was written
+// into it: the quantity set, the row deleted; the shelf check opened the order page with the
+// first member's goods.)
 TEST_F(CartPageTest, ChangesAnsweredAfterTheMemberChangedLeaveTheNextMembersCart) {
   struct Case {
     const char* name;
@@ -442,6 +443,11 @@ TEST_F(CartPageTest, ChangesAnsweredAfterTheMemberChangedLeaveTheNextMembersCart
          ui_.tap(page.rightButton);
          ui_.tap(page.shoppingCartFooter->delAllButton);
          ui_.pressAlert("确定");
+       }},
+      {"settled", "POST", "/api/app/100/cart/onsale.json",
+       [&](ShoppingCartViewController& page) {
+         choose({"501"});
+         ui_.tap(page.shoppingCartFooter->settlementBtn);
        }},
   };
   for (const Case& c : cases) {
@@ -472,6 +478,7 @@ TEST_F(CartPageTest, ChangesAnsweredAfterTheMemberChangedLeaveTheNextMembersCart
       return fnd::HttpClient::shared().inFlight() == 0 && sdk::ProgressHUD::HUDsForView(*page->view()).empty();
     }));
     EXPECT_EQ(stored(), std::vector<std::string>{"501:3"});
+    EXPECT_EQ(opened<ShoppingOrderRoute>(), nullptr);
   }
 }
 

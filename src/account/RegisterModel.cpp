@@ -19,7 +19,7 @@ RIAWebRequestLib::Handle RegisterModel::registerUserWithPhone(const std::string&
   fields.captcha = code;
   RequestModel request(ServerEnvironment::apiUrl("member/register.json"), fields.outPutDic(), RequestMethodPost);
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<LoginData>(
-      request, [before = LoginModel::storedMemberId(), result = std::move(result)](std::shared_ptr<LoginData> reply) {
+      request, [sent = LoginModel::loginSent(), result = std::move(result)](std::shared_ptr<LoginData> reply) {
         auto done = [&result](bool ok, std::shared_ptr<TZLoginUser> user) {
           if (result) result(ok, std::move(user));
         };
@@ -31,7 +31,7 @@ RIAWebRequestLib::Handle RegisterModel::registerUserWithPhone(const std::string&
         const auto& user = reply->userInfo;
         // The store logged the new member in; a member who logged in here since the request went
         // (the registration left early) stays logged in all the same.
-        if (user && !user->mid.empty() && user->mid != "<null>" && !LoginModel::anotherMemberStored(before)) {
+        if (user && !user->mid.empty() && user->mid != "<null>" && LoginModel::answerMayLogIn(sent, user->mid)) {
           LoginModel::writeLoginUserInfoToLocal(user);
           LoginModel::saveCartNumber(fnd::Value(user->cartNumber));
           VTUserDefaults::setValue(fnd::Value("2"), UserDefaultsKey::Is_ThirdParty_Login);

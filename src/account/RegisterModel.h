@@ -21,7 +21,8 @@ class RegisterModel {
   // POST "member/register.json" with "mobileNum", "password" and "captcha". The completion gets
   // (true, the member row or none) for a successful reply, also one without a member id (then
   // nothing is stored) or one that comes after another member logged in since it was sent (then
-  // nothing is stored either: that member stays); (false, none) otherwise.
+  // nothing is stored either: that member stays; LoginModel::answerMayLogIn); (false, none)
+  // otherwise.
   static RIAWebRequestLib::Handle registerUserWithPhone(const std::string& phone, const std::string& pwd,
                                                         const std::string& code, LoginModel::LoginBlock result);
 };

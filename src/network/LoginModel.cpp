@@ -7,6 +7,7 @@
 #include "core/TextChecks.h"
 #include "foundation/bundle.h"
 #include "foundation/http_client.h"
+#include "foundation/lifetime.h"
 #include "foundation/text.h"
 #include "foundation/notification_center.h"
 #include "network/MessagePresenter.h"
@@ -38,9 +39,9 @@ void failLogin(const LoginModel::LoginBlock& block) {
 
 // Whether the reply logs a member in; otherwise the caller hears of the failure. A successful
 // reply without a member id logs nobody in ("登录失败"; the reply model base showed any other
-// failure). Nor does one that comes after another member logged in (`before` is the member
-// stored when the login was sent): the member logged in since stays.
-bool logsMemberIn(const LoginData& reply, const std::string& before, const LoginModel::LoginBlock& block) {
+// failure). Nor does one that comes after another member logged in since it was `sent`: the
+// member logged in since stays.
+bool logsMemberIn(const LoginData& reply, const LoginModel::LoginSent& sent, const LoginModel::LoginBlock& block) {
   if (reply.responseStatusCode != ResponseStatusSuccess) {
     failLogin(block);
     return false;
@@ -50,7 +51,7 @@ bool logsMemberIn(const LoginData& reply, const std::string& before, const Login
     failLogin(block);
     return false;
   }
-  if (LoginModel::anotherMemberStored(before)) {
+  if (!LoginModel::answerMayLogIn(sent, reply.userInfo->mid)) {
     failLogin(block);
     return false;
   }
@@ -148,8 +149,8 @@ RIAWebRequestLib::Handle LoginModel::loginTarvoMall(const std::string& account, 
                        RequestMethodGet);
   request.logAddress = false;
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNetForJson<LoginData>(
-      request, [account, before = storedMemberId(), block = std::move(block)](std::shared_ptr<LoginData> reply) {
-        if (!logsMemberIn(*reply, before, block)) return;
+      request, [account, sent = loginSent(), block = std::move(block)](std::shared_ptr<LoginData> reply) {
+        if (!logsMemberIn(*reply, sent, block)) return;
         auto& session = UserManager::shareManager();
         session.saveUserInfo(customClassWithProperties<UserInfoModel>(reply->data()));
         session.saveUserName(account);
@@ -174,8 +175,8 @@ RIAWebRequestLib::Handle LoginModel::thirdPartyLoginTarvoMall(const fnd::Value& 
 
   RequestModel request(ServerEnvironment::apiUrl("member/thirdLogin.json"), params, RequestMethodPost);
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<LoginData>(
-      request, [loginInfo, before = storedMemberId(), block = std::move(block)](std::shared_ptr<LoginData> reply) {
-        if (!logsMemberIn(*reply, before, block)) return;
+      request, [loginInfo, sent = loginSent(), block = std::move(block)](std::shared_ptr<LoginData> reply) {
+        if (!logsMemberIn(*reply, sent, block)) return;
         UserManager::shareManager().saveUserInfo(customClassWithProperties<UserInfoModel>(reply->data()));
         auto& user = *reply->userInfo;
         if (isBlankText(user.avatarImageFileId)) user.avatarImageFileId = fnd::textForm(loginInfo, "profile_image_url");
@@ -195,6 +196,33 @@ RIAWebRequestLib::Handle LoginModel::logoutAccount(LogoutBlock block) {
         if (ok) MessagePresenter::show("退出成功");
         if (block) block(ok);
       });
+}
+
+// ---- the order of logins ----
+
+namespace {
+
+// The logins sent so far, and the one whose answer stored the member stored now (with that
+// member's id: a row stored another way is no login's).
+struct LoginsSent {
+  std::uint64_t sent = 0;
+  std::uint64_t storing = 0;
+  std::string storingMid;
+};
+
+}  // namespace
+
+LoginModel::LoginSent LoginModel::loginSent() { return {++fnd::processState<LoginsSent>().sent, storedMemberId()}; }
+
+bool LoginModel::answerMayLogIn(const LoginSent& sent, const std::string& mid) {
+  auto& logins = fnd::processState<LoginsSent>();
+  const std::string stored = storedMemberId();
+  const bool storedSince = !stored.empty() && stored != sent.storedMid;
+  const bool byAnEarlierLogin = logins.storingMid == stored && logins.storing < sent.serial;
+  if (storedSince && !byAnEarlierLogin) return false;
+  logins.storing = sent.serial;
+  logins.storingMid = mid;
+  return true;
 }
 
 // ---- cart count ----
@@ -236,11 +264,6 @@ std::string LoginModel::storedMemberId() {
 bool LoginModel::isStoredMember(const std::string& mid) {
   auto stored = getLoginUserInfoFromLocal();
   return stored && stored->mid == mid;
-}
-
-bool LoginModel::anotherMemberStored(const std::string& mid) {
-  auto stored = getLoginUserInfoFromLocal();
-  return stored && stored->mid != mid;
 }
 
 bool LoginModel::writeLoginUserInfoToLocal(const std::shared_ptr<TZLoginUser>& user) {

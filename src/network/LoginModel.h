@@ -61,9 +61,9 @@ class LoginModel {
   // "请输入6~20个数字、字母、下划线、区分大小写"), then logs in and stores the session: the mirror,
   // the account name (never the password), the member row, the cart count, "Is_ThirdParty_Login"
   // "2" and BROADCAST_LGOIN_SUCCESS. A reply without a member id is a failed login ("登录失败"),
-  // and nothing is stored; so is one that comes after another member was stored (logged in) since
-  // it was sent. The session is stored whatever became of the caller: a page that asks does not
-  // cancel the request when it goes. Returns the request's handle (0 when nothing was sent).
+  // and nothing is stored; so is one that comes after another member logged in since it was sent
+  // (answerMayLogIn). The session is stored whatever became of the caller: a page that asks does
+  // not cancel the request when it goes. Returns the request's handle (0 when nothing was sent).
   static RIAWebRequestLib::Handle loginTarvoMall(const std::string& account, const std::string& psd, LoginBlock block);
   // The social-account login with the wrapper's login information ("plat", "userId",
   // "screen_name", "token", "profile_image_url"); stores the session like the password login, with
@@ -77,6 +77,20 @@ class LoginModel {
   // Second and third checks: a mobile number, e-mail address or letters-and-digits account; a
   // password of 6 to 20 letters, digits or "_".
   static bool checkAccountAndPsd(const std::string& account, const std::string& psd);
+
+  // ---- the order of logins ----
+  // A login (password, social, or a registration, which logs its new member in) as it is sent:
+  // its place among the logins sent, and the member stored then ("" for nobody).
+  struct LoginSent {
+    std::uint64_t serial = 0;
+    std::string storedMid;
+  };
+  static LoginSent loginSent();
+  // Whether the answer of that login may store its member `mid`; when it may, the stored member
+  // is taken as that login's. It may not when another member was stored since it was sent, save
+  // by a login sent before it whose answer came first: a member who logged in meanwhile stays,
+  // and of two logins out at once the later one's member is the one logged in.
+  static bool answerMayLogIn(const LoginSent& sent, const std::string& mid);
 
   // ---- cart count ----
   // Stores the value's text form under "ShoppingCartProductTotalKey" ("" when blank).
@@ -94,9 +108,6 @@ class LoginModel {
   // The stored member row is that member's: a late answer for a member who logged out since is
   // not written into the row of whoever is stored now.
   static bool isStoredMember(const std::string& mid);
-  // A member other than `mid` (the stored member's id when a login was sent, "" for nobody) is
-  // stored now: that login's late answer is not stored over the member who logged in since.
-  static bool anotherMemberStored(const std::string& mid);
   // The logged-in member's id: the session's member, else (after a relaunch, before a login) the
   // stored row's while it holds a token; "" when nobody is logged in.
   static std::string memberId();

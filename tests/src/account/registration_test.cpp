@@ -1,5 +1,6 @@
 // Registration: the number with the rotation check and the agreement, the SMS code with its
 // countdown, the password, and the member the reply logs in; against the loopback store.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,36 @@ TEST_F(RegistrationTest, ARegistrationAnsweredAfterAnotherMemberLoggedInLeavesTh
   EXPECT_EQ(mall::LoginModel::getLoginUserInfoFromLocal()->mid, "91");
   EXPECT_EQ(mall::LoginModel::getLoginUserInfoFromLocal()->token, "tok-91");
   EXPECT_TRUE(notes().named(mall::BROADCAST_LGOIN_SUCCESS).empty());
+}
+
+// A registration left early, and a login as another member sent before its answer came: the
+// later login's member is the one logged in, whichever answer comes first. (When the
+// registration's came first, the login's answer was dropped and the new member stayed.)
+TEST_F(RegistrationTest, ALoginSentWhileTheRegistrationIsOutIsTheOneLoggedIn) {
+  constexpr const char* kLogin = "/api/app/100/member/login.json";
+  for (bool registrationFirst : {true, false}) {
+    SCOPED_TRACE(registrationFirst ? "registration answered first" : "login answered first");
+    mall::TZLoginUser::removeUserInfoFromDataBase();
+    ASSERT_NO_FATAL_FAILURE(registerThenLeave());
+    StoreReply login;
+    login.body = R"({"success":1,"message":"","data":{"mid":"91","token":"tok-91","cartNumber":"0"}})";
+    login.delaySeconds = registrationFirst ? 1 : 0;
+    store.reply("GET", kLogin, login);
+    const std::size_t logins = store.count("GET", kLogin);
+    std::optional<bool> loggedIn;
+    mall::LoginModel::loginTarvoMall("13800001111", "abc_123", [&](bool ok, auto) { loggedIn = ok; });
+    if (registrationFirst) {
+      ASSERT_TRUE(pollFor([&] { return store.count("GET", kLogin) == logins + 1; }));
+      store.release();
+      ASSERT_TRUE(waitFor([&] { return loggedIn.has_value(); }));
+    } else {
+      ASSERT_TRUE(waitFor([&] { return loggedIn.has_value(); }));
+      store.release();
+      ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
+    }
+    EXPECT_TRUE(*loggedIn);
+    EXPECT_EQ(mall::LoginModel::getLoginUserInfoFromLocal()->mid, "91");
+  }
 }
 
 TEST_F(RegistrationTest, ARefusedRegistrationStaysOnStep3) {

@@ -33,9 +33,9 @@ bool keyChar(char c) {
 
 // The words whose presence in a key (decoded, case ignored) makes its value one the log keeps
 // out: secrets, and the member's own contact data (an account name, a mobile number, an address).
-constexpr std::string_view kSecretWords[] = {"authorization", "password", "passwd",    "pwd",      "token",   "secret",
-                                             "code",          "cookie",   "sign",      "paypass",  "captcha", "mobile",
-                                             "phone",         "address",  "consignee", "username", "email",    "contact"};
+constexpr std::string_view kSecretWords[] = {
+    "authorization", "password", "passwd", "pwd",   "token",   "secret",    "code",     "cookie", "sign",
+    "paypass",       "captcha",  "mobile", "phone", "address", "consignee", "username", "email",  "contact"};
 
 static_assert(std::size(kSecretWords) <= 31, "one bit per word in a 32-bit mask, and one more");
 

@@ -56,14 +56,19 @@ void OutsideAppViewController::viewDidLoad() {
   addButton("取消", 40 + (w - 60) / 2, false);
 }
 
-void OutsideAppViewController::show(const std::shared_ptr<OutsideAppViewController>& screen,
-                                    const std::shared_ptr<ui::ViewController>& presenter) {
+void presentOverApp(const std::shared_ptr<ui::ViewController>& screen,
+                    const std::shared_ptr<ui::ViewController>& presenter, bool animated) {
   // A screen presents over the screens it (or its container) presents already.
   if (presenter && presenter->isViewLoaded() && presenter->view()->window())
-    return presenter->presentViewController(screen, false);
+    return presenter->presentViewController(screen, animated);
   auto window = ui::Application::shared().keyWindow();
   auto root = window ? std::dynamic_pointer_cast<ui::ViewController>(window->rootViewController()) : nullptr;
-  if (root) root->presentViewController(screen, false);
+  if (root) root->presentViewController(screen, animated);
+}
+
+void OutsideAppViewController::show(const std::shared_ptr<OutsideAppViewController>& screen,
+                                    const std::shared_ptr<ui::ViewController>& presenter) {
+  presentOverApp(screen, presenter, false);
 }
 
 void OutsideAppViewController::close() {

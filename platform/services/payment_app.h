@@ -44,6 +44,11 @@ class OutsideAppViewController : public ui::ViewController {
   bool chosen_ = false;
 };
 
+// Presents `screen` over `presenter` when it is in a window, else over whatever the key window's
+// root shows; nothing without either. What an outside app (or its client's own sheet) shows.
+void presentOverApp(const std::shared_ptr<ui::ViewController>& screen,
+                    const std::shared_ptr<ui::ViewController>& presenter, bool animated);
+
 // A payment app's screen: the paying app's name, the amount and what is bought, "付款" and "取消".
 class PaymentAppViewController : public OutsideAppViewController {
  public:

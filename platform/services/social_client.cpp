@@ -145,13 +145,7 @@ void SocialClient::showTargets(std::uint64_t id, const std::vector<std::string>&
                     [id](const ui::AlertAction&) { shared().answer(id, kSocialResponseCancel); }});
   const std::size_t i = indexOf(id);
   pending_[i].sheet = sheet;
-  // Over the presenter while it is in a window, else over what the key window shows.
-  auto presenter = std::dynamic_pointer_cast<ui::ViewController>(shares_[i].presenter.lock());
-  if (!presenter || !presenter->isViewLoaded() || !presenter->view()->window()) {
-    auto window = ui::Application::shared().keyWindow();
-    presenter = window ? std::dynamic_pointer_cast<ui::ViewController>(window->rootViewController()) : nullptr;
-  }
-  if (presenter) presenter->presentViewController(sheet, true);
+  presentOverApp(sheet, std::dynamic_pointer_cast<ui::ViewController>(shares_[i].presenter.lock()), true);
   if (!sheet->presentingViewController()) answerLater(id, kSocialResponseFailure);
 }
 

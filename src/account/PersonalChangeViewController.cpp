@@ -275,7 +275,7 @@ void PersonalChangeViewController::uploadAvatar(const std::shared_ptr<ui::Image>
   // The uploaded picture is saved into the member whatever became of this page meanwhile; only the
   // indicator is the page's. It is saved only while the member who uploaded it is logged in.
   MemberModel::uploadIcon(image, [weak, mid = LoginModel::storedMemberId()](bool success,
-                                                                          std::shared_ptr<TZLoginUser> uploaded) {
+                                                                            std::shared_ptr<TZLoginUser> uploaded) {
     const std::string url = uploaded ? uploaded->avatarImageFileId : std::string();
     auto member = LoginModel::isStoredMember(mid) ? MemberModel::memberToChange() : nullptr;
     if (!success || !member || isBlankProfileText(url)) {

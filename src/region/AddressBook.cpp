@@ -167,12 +167,15 @@ void AddressInfoCell::setMenuOptionsViewHidden(bool hidden, bool animated, std::
   if (isSelected()) setSelected(false);
   std::weak_ptr<AddressInfoCell> weak = std::static_pointer_cast<AddressInfoCell>(shared());
   const double x = hidden ? 0 : -contextMenuWidth();
+  // A move begun from the current state replaces one still under way: only the latest one ends
+  // in a state (a close still finishing would hide the delete button of a card a finger opened).
+  const std::uint64_t move = ++menuMoves_;
   ui::Animation::animate(
       animated ? menuOptionsAnimationDuration : 0, 0, ui::AnimationOptions::BeginFromCurrentState,
       [this, x] { actualContentView->setFrame(ui::Rect(x, 0, screenWidth(), 75.5)); },
-      [weak, hidden, done = std::move(done)](bool) {
+      [weak, hidden, move, done = std::move(done)](bool) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || self->menuMoves_ != move) return;
         self->contextMenuHidden = hidden;
         self->shouldDisplayContextMenuView = !hidden;
         if (hidden) self->contextMenuView->setHidden(true);

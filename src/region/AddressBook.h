@@ -3,6 +3,7 @@
 // tap makes an address the default, a swipe to the left shows a row's "删除" button (one row at
 // a time), "新建地址" opens the editor. The list comes from the server unless the opener hands
 // one in, and follows "OperatingAddressSuccess".
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,7 @@ class AddressInfoCell : public ui::TableViewCell, public ui::GestureRecognizerDe
   void setUpPan();
   void makeDeleteButton();
   std::shared_ptr<ui::PanGestureRecognizer> pan_;
+  std::uint64_t menuMoves_ = 0;  // the latest move of the card, whose end alone counts
 };
 
 // A list page whose rows can show a delete button, one at a time.

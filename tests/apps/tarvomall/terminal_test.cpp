@@ -525,7 +525,8 @@ wait 60 Label "塔沃会员"
 // A finger's gestures in the terminal against the sample store: a favourite's row swiped to the left
 // shows "删除", which removes it; the list pulled down loads again; an address's row swiped shows
 // its own "删除", which deletes the address. The address list's first answer is awaited before an
-// address is added: a late answer reloads the list, which closes a row swiped open meanwhile.
+// address is added, and the end of its refresh half a second later on the app's clock: a late
+// answer or the end of the refresh reloads the list, which closes a row swiped open meanwhile.
 TEST_F(Terminal, SwipedRowsDeleteAFavouriteAndAnAddressAndAPulledListReloads) {
   ProgramRun run = withStore(std::string("tap 2\n") + kMineTabLoginScript + R"(tap 5
 wait 60 Label "澜川 冰箱 BCD-216 三门 冰箱"
@@ -537,6 +538,7 @@ pull 1
 back
 tap 7
 wait 60 您还没有收货地址
+wait 1
 tap 1
 type 3 林晓
 type 5 13912345678

@@ -274,6 +274,23 @@ TEST_F(AddressBookTest, TheSwipeOpensPastItsThresholds) {
   EXPECT_TRUE(cell->isContextMenuHidden());
 }
 
+// A reload closes every row at once, its end coming on the loop's next turn; a finger that opens a
+// row before that end has come still finds the row's delete button.
+TEST_F(AddressBookTest, ARowOpenedJustAfterAReloadShowsItsDeleteButton) {
+  listReply(kTwo);
+  auto page = open();
+  page->reloadTableCart();
+  page->tableView->layoutIfNeeded();
+  auto cell = row(*page, 0);
+  const double y = cell->frameInWindow().y() + 38;
+  ui::drag(*ui_.window(), {300, y}, {200, y}, 10, 0.3);
+  ui_.settle();
+  advance(0.3);
+  EXPECT_FALSE(cell->isContextMenuHidden());
+  EXPECT_EQ(cell->actualContentView->x(), -74);
+  EXPECT_FALSE(cell->contextMenuView->isHidden());
+}
+
 TEST_F(AddressBookTest, OneOpenRowAtATimeAndDelete) {
   listReply(kTwo);
   auto page = open();

@@ -142,6 +142,7 @@ void ShoppingOrderCtr::requestInitData() {
   draft_.goods.productIds = getAllGoods();
   draft_.goods.numbers = getAllCounts();
   draft_.goods.isBook = isBook;
+  loading_ = true;
   auto page = self<ShoppingOrderCtr>();
   // Only the latest load counts: an earlier one, answered late, would bring back the address
   // (and the prices) the shopper has since changed.
@@ -149,13 +150,16 @@ void ShoppingOrderCtr::requestInitData() {
       getAllGoods(), getAllCounts(), regionId, std::to_string(isBook),
       fnd::weakly(page, [](auto p, bool ok, std::shared_ptr<ShoppingOrderData> data, std::optional<std::string>) {
         sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true);
+        p->loading_ = false;
         if (ok && data) {
           p->orderData_ = std::move(data);
           p->initViewData();
           p->refreshUI();
           return;
         }
-        // The footer stays as it is: without the order's information nothing can be submitted.
+        // Without the order's information nothing can be submitted: after a failed reload the
+        // earlier information no longer shows, so the order does not go with it either.
+        p->orderFooterView->setSubmitEnabled(false);
         p->tableView->removeFromSuperview();
         p->orderPreView->removeFromSuperview();
       })));

@@ -153,6 +153,7 @@ class ShoppingOrderCtr : public BaseViewController,
   bool keyBoardShow_ = false;
   // The order's information on its way: a reload (after an address change) replaces it.
   fnd::Subscription orderRequest_;
+  bool loading_ = false;
   // Invoice details with the store: the order waits for them, so that it goes with the invoice
   // the store holds.
   int invoiceSavesOut_ = 0;

@@ -13,6 +13,7 @@
 #include "kit/GlobalUtil.h"
 #include "kit/Tools.h"
 #include "network/ServerEnvironment.h"
+#include "region/AddressModel.h"
 #include "services/customer_service_chat.h"
 #include "services/progress_hud.h"
 #include "ui/application.h"
@@ -77,6 +78,10 @@ void ShoppingOrderCtr::refreshUI() {
 
 void ShoppingOrderCtr::submitOrder() {
   if (!orderData_) return;
+  // The order carries no address: the store sends it to the member's default address. While an
+  // address change is with the store, or the page loads again after one, that may not be the
+  // address the page shows.
+  if (loading_ || AddressModel::changesOut()) return Tools::alertWithMessage("收货地址更新中，请稍候");
   if (invoiceSavesOut_ > 0) {
     // The checks and the order wait for the invoice being saved.
     if (!submitAfterInvoiceSave_) sdk::ProgressHUD::showHUDAddedTo(*view(), true);

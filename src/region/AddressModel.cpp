@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "foundation/lifetime.h"
 #include "foundation/notification_center.h"
 #include "foundation/text.h"
 #include "kit/Tools.h"
@@ -22,11 +23,36 @@ bool isBlankAddressText(std::string_view text) { return text.empty() || text == 
 
 void toast(std::string_view text) { WSAlertCenter::defaultCenter().postAlertWithMessage(text); }
 
-// Sends a request whose reply needs nothing beyond its status.
+// The changes sent and not yet answered.
+struct ChangesWithStore {
+  int out = 0;
+};
+
+// One change counted as out from its sending until its answer has been handled, or until its
+// completion is dropped unanswered.
+class ChangeOut {
+ public:
+  ChangeOut() { ++fnd::processState<ChangesWithStore>().out; }
+  ~ChangeOut() { end(); }
+  ChangeOut(const ChangeOut&) = delete;
+  ChangeOut& operator=(const ChangeOut&) = delete;
+  void end() {
+    if (std::exchange(ended_, true)) return;
+    auto& changes = fnd::processState<ChangesWithStore>();
+    if (changes.out > 0) --changes.out;
+  }
+
+ private:
+  bool ended_ = false;
+};
+
+// Sends a change whose reply needs nothing beyond its status.
 AddressModel::Handle send(const RequestModel& request, std::function<void(bool ok, const BaseData&)> done) {
+  auto out = std::make_shared<ChangeOut>();
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(
-      request, [done = std::move(done)](std::shared_ptr<BaseData> reply) {
+      request, [done = std::move(done), out](std::shared_ptr<BaseData> reply) {
         done(reply->responseStatusCode == ResponseStatusSuccess, *reply);
+        out->end();
       });
 }
 
@@ -170,6 +196,8 @@ AddressModel::Handle AddressModel::editAddressForProduct(const std::shared_ptr<A
                 if (block) block(ok);
               });
 }
+
+bool AddressModel::changesOut() { return fnd::processState<ChangesWithStore>().out > 0; }
 
 void AddressModel::sendOperatingAddressBroadcast(const std::shared_ptr<AddressSingleData>& address,
                                                  std::uint32_t type) {

@@ -95,6 +95,9 @@ class AddressModel {
   // Trims the record's name and detailed address in place, checks, then updates. No record:
   // "地址修改失败" and false.
   static Handle editAddressForProduct(const std::shared_ptr<AddressSingleData>& address, Block block);
+  // Whether a change (add, update, set default, delete) is with the store and not yet answered:
+  // until it is, the member's default address may be about to change.
+  static bool changesOut();
   // Posts OperatingAddressSuccess; a type above 3 is sent as "0".
   static void sendOperatingAddressBroadcast(const std::shared_ptr<AddressSingleData>& address, std::uint32_t type);
 

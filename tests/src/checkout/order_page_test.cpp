@@ -18,6 +18,7 @@
 #include "foundation/http_client.h"
 #include "foundation/text.h"
 #include "giftcard/MyGiftCardController.h"
+#include "region/AddressBook.h"
 #include "client_support/route_stub.h"
 #include "kit/routes/CouponChooserRoute.h"
 #include "kit/routes/InvoiceRoute.h"
@@ -161,6 +162,18 @@ class OrderPageTest : public SessionTest {
     ui_.scroll(*invoice->htableview, 1000);
     auto row = ui_.byClass<InvoiceSubmit>(invoice->htableview.get());
     return row ? row->confirmBtn : nullptr;
+  }
+  // VAT details sent from the invoice page, back on the order page and the order submitted, all
+  // before the loop takes the store's answer to the details; false when a step was not reached.
+  bool submitWhileTheInvoiceIsSaved(ShoppingOrderCtr& page) {
+    auto save = openVatInvoice(page);
+    auto back = ui_.findOrNull("返回");
+    if (!save || !back) return false;
+    ui::tapReachable(*save);
+    ui::tapReachable(*back);
+    if (ui_.top() != &page) return false;
+    ui::tapReachable(*page.orderFooterView->submitButton);
+    return true;
   }
   // The order as the store last received it.
   StoreRequest sentOrder() const {
@@ -517,14 +530,7 @@ TEST_F(OrderPageTest, AnOrderSubmittedWhileTheInvoiceIsSavedWaitsForIt) {
     auto page = open(pageInfo());
     store.clearRequests();
     clearToasts();
-    auto save = openVatInvoice(*page);
-    auto back = ui_.find("返回");
-    ASSERT_TRUE(save && back);
-    // The details go out, the person goes back and submits, all before the loop takes the answer.
-    ui::tapReachable(*save);
-    ui::tapReachable(*back);
-    ASSERT_EQ(ui_.top(), page.get());
-    ui::tapReachable(*page->orderFooterView->submitButton);
+    ASSERT_TRUE(submitWhileTheInvoiceIsSaved(*page));
     EXPECT_EQ(sdk::ProgressHUD::HUDsForView(*page->view()).size(), 1u);
     ASSERT_TRUE(waitFor([&] { return store.count("POST", kSubmit) == c.orders && posted() == c.toasts; }));
     ui_.settle();
@@ -711,6 +717,112 @@ TEST_F(OrderPageTest, OnlyTheLatestReloadAfterAnAddressChangeIsShown) {
   EXPECT_EQ(page->draft().address.chosen->id, "12");
   // Goods 1039.80 − the first coupon's 50.
   EXPECT_EQ(footerAmount(*page), "￥989.80");
+}
+
+// Back from the address list while the store still has the new default: the order carries no
+// address (the store takes the member's default), so a tap then is refused until the page shows
+// where the order goes. Made default and loaded again, the order goes with the new address shown;
+// refused, the page keeps the old one and the order goes; a reload that fails leaves nothing to
+// submit.
+TEST_F(OrderPageTest, AnOrderWaitsForTheAddressChosenOnTheListToShow) {
+  const std::string setDefault = "/api/app/100/memberAddress/setDefaultAddr.json";
+  store.reply("POST", kSubmit, envelope({{"orderSn", "SN-9"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}}));
+  fnd::Value chosen = pageInfo();
+  chosen["addressList"] = {address("11", "1"), address("12", "0"), address("13", "0")};
+  struct Case {
+    const char* name;
+    std::string defaultReply;
+    std::string reloadReply;  // empty: no reload
+    const char* shown;        // the address the page shows after the answer
+    std::size_t orders;       // sent by a tap after the answer
+    std::vector<std::string> toasts;
+  };
+  const std::vector<Case> cases = {
+      {"made default", R"({"success":1})", envelope(chosen), "11", 1, {}},
+      {"refused", R"({"success":0,"message":"地址不存在"})", "", "12", 1, {"地址不存在", "默认地址设置失败"}},
+      {"reload failed", R"({"success":1})", R"({"success":0,"message":"商品已下架"})", nullptr, 0, {"商品已下架"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = open(pageInfo());
+    StoreReply held;
+    held.body = c.defaultReply;
+    held.held = true;
+    store.reply("POST", setDefault, held);
+    ui_.selectRow(*page->tableView, {ShoppingOrderCtr::AddressSection, 0});
+    auto* list = dynamic_cast<AddressInfoCtr*>(ui_.top());
+    ASSERT_TRUE(list);
+    ui_.selectRow(*list->tableView, {0, 0});
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    ASSERT_EQ(store.last().form("addrId"), "11");
+    ui_.tap("返回");
+    ASSERT_EQ(ui_.top(), page.get());
+    clearToasts();
+    const std::size_t orders = store.count("POST", kSubmit), loads = store.count("GET", kPageInfo);
+    ui_.tap(page->orderFooterView->submitButton);
+    EXPECT_EQ(posted(), std::vector<std::string>{"收货地址更新中，请稍候"});
+    EXPECT_EQ(submissionsOut(), 0u);
+    EXPECT_EQ(store.count("POST", kSubmit), orders);
+
+    if (!c.reloadReply.empty()) store.reply("GET", kPageInfo, c.reloadReply);
+    const auto earlier = page->orderData();
+    clearToasts();
+    store.release();
+    ASSERT_TRUE(waitFor([&] { return !AddressModel::changesOut(); }));
+    if (!c.reloadReply.empty()) waitLoaded(*page, earlier);
+    ui_.settle();
+    EXPECT_EQ(store.count("GET", kPageInfo), loads + (c.reloadReply.empty() ? 0 : 1));
+    EXPECT_EQ(posted(), c.toasts);
+    if (c.shown) {
+      ASSERT_TRUE(page->draft().address.chosen);
+      EXPECT_EQ(page->draft().address.chosen->id, c.shown);
+      EXPECT_TRUE(ui_.exists("收货人:收货人" + std::string(c.shown)));
+    } else {
+      EXPECT_FALSE(page->tableView->superview());
+    }
+    ui_.tap(page->orderFooterView->submitButton);
+    if (c.orders) ASSERT_TRUE(waitFor([&] { return dynamic_cast<OrderPayNewViewController*>(ui_.top()) != nullptr; }));
+    else EXPECT_EQ(submissionsOut(), 0u);
+    EXPECT_EQ(store.count("POST", kSubmit), orders + c.orders);
+    ui_.navigation()->popToRootViewControllerAnimated(false);
+  }
+}
+
+// An order waiting for the invoice being saved, its page loading again after an address change
+// when the invoice is answered: the order is refused until the page shows the new information
+// (the answer takes the loading spinner away with the order's own), then goes.
+TEST_F(OrderPageTest, AnOrderIsRefusedWhileThePageLoadsAgainAfterAnAddressChange) {
+  replyStoredVatDetails();
+  store.reply("POST", "/api/app/100/order/submitInvoice.json", R"({"success":1,"data":{}})");
+  store.reply("POST", kSubmit, envelope({{"orderSn", "SN-10"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}}));
+  auto page = open(pageInfo());
+  // The order waits for the details; the page loads again before the loop takes their answer.
+  ASSERT_TRUE(submitWhileTheInvoiceIsSaved(*page));
+  fnd::Value chosen = pageInfo();
+  chosen["addressList"] = {address("11", "1"), address("12", "0")};
+  StoreReply reload;
+  reload.body = envelope(chosen);
+  reload.held = true;
+  store.reply("GET", kPageInfo, reload);
+  auto address11 = std::make_shared<AddressSingleData>();
+  address11->id = "11";
+  clearToasts();
+  fnd::NotificationCenter::defaultCenter().post(kOperatingAddressSuccess, {},
+                                                {{kAddressObjKey, address11}, {kAddressTypeKey, std::string("0")}});
+  ASSERT_TRUE(waitFor([&] { return !posted().empty(); }));
+  EXPECT_EQ(posted(), std::vector<std::string>{"收货地址更新中，请稍候"});
+  EXPECT_EQ(submissionsOut(), 0u);
+  EXPECT_EQ(store.count("POST", kSubmit), 0u);
+
+  const auto earlier = page->orderData();
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  store.release();
+  waitLoaded(*page, earlier);
+  EXPECT_EQ(page->draft().address.chosen->id, "11");
+  ui_.tap(page->orderFooterView->submitButton);
+  ASSERT_TRUE(waitFor([&] { return dynamic_cast<OrderPayNewViewController*>(ui_.top()) != nullptr; }));
+  EXPECT_EQ(store.count("POST", kSubmit), 1u);
+  EXPECT_EQ(sentOrder().form("invoiceType"), "1");
 }
 
 TEST_F(OrderPageTest, TapsOpenTheChildPagesWithTheirInputs) {

@@ -148,7 +148,7 @@ TEST_F(AddressModelTest, TheFiveRequestsAndTheirBroadcasts) {
 
 // A change answered after its member logged out and another logged in is not posted: the first
 // member's new address showed in the next member's address book (and order page). The caller
-// still hears of the store's answer.
+// still hears of the store's answer. Each change counts as out until it is answered.
 TEST_F(AddressModelTest, AChangeAnsweredAfterTheMemberChangedPostsNothing) {
   struct Case {
     const char* method;
@@ -176,11 +176,13 @@ TEST_F(AddressModelTest, AChangeAnsweredAfterTheMemberChangedPostsNothing) {
     EXPECT_TRUE(run([&](auto done) {
       c.start(done);
       ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+      EXPECT_TRUE(AddressModel::changesOut());
       mall::TZLoginUser::removeUserInfoFromDataBase();
       storeMember("member-9", "91");
       store.release();
     }));
     EXPECT_FALSE(broadcastBeforeCompletion.has_value());
+    EXPECT_FALSE(AddressModel::changesOut());
   }
 }
 

@@ -12,6 +12,7 @@
 #include "pay/XMPayManager.h"
 #include "foundation/lifetime.h"
 #include "foundation/log.h"
+#include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "kit/ColorExtensions.h"
 #include "kit/NavigationExtensions.h"
@@ -233,6 +234,9 @@ void OrderPayNewViewController::goToPay(const std::string& paymentCode) {
                   [paymentCode](auto page, bool success, std::shared_ptr<PaymentInfoData> info) {
                     --page->preparing_;
                     if (!success || !info) return;
+                    // The store prepares what is due now; another amount than the page shows (the
+                    // balance, after a deposit whose payment went unconfirmed) is not paid from here.
+                    if (!page->showsAmountOf(info->orderInfo)) return Tools::alertWithMessage(kPayAmountChangedText);
                     if (paymentCode == "alipaymobile" || paymentCode == "alipayapp") {
                       auto& manager = XMPayManager::sharedInstance();
                       manager.stagingNum = "0";
@@ -286,10 +290,23 @@ void OrderPayNewViewController::weiXinPay(const std::string& orderSn) {
                     request.timeStamp = static_cast<std::uint32_t>(fnd::longLongValue(data.value("timestamp", fnd::Value())));
                     request.package = fnd::textForm(data, "package");
                     request.sign = fnd::textForm(data, "sign");
-                    if (sdk::WeChatClient::sendReq(request))
-                      WeChatPayment::start(*page, fnd::textForm(page->input("orderSn")));
+                    // Which part of the order (a deposit or what is due otherwise) this payment
+                    // pays is read before the WeChat app has it: its confirmation depends on it.
+                    const std::string order = fnd::textForm(page->input("orderSn"));
+                    ++page->preparing_;
+                    page->keep(fnd::cancelling(WeChatPayment::partDue(
+                        order, fnd::weakly(page, [request, order](auto page, WeChatPayment::Part part) {
+                          --page->preparing_;
+                          if (sdk::WeChatClient::sendReq(request)) WeChatPayment::start(*page, order, part);
+                        }))));
                   }));
   keep(fnd::cancelling(handle));
+}
+
+bool OrderPayNewViewController::showsAmountOf(const std::string& orderInfo) const {
+  const auto prepared = fnd::Money::parse(fnd::quotedPairValue(orderInfo, "total_fee"));
+  const auto shown = fnd::Money::fromValue(input("orderAmount"));
+  return !prepared || !shown || *prepared == *shown;
 }
 
 void OrderPayNewViewController::notice() { pushPaySuccessPage(*this); }

@@ -19,6 +19,8 @@ namespace mall {
 inline constexpr const char* kAboutVCStoryboard = "AboutVCStoryboard";
 inline constexpr const char* kOrderPayNewScene = "OrderPayNewVC";
 inline constexpr const char* kHBStagingScene = "HBStagingController";
+// Shown instead of paying when the store prepares another amount than the page shows.
+inline constexpr const char* kPayAmountChangedText = "应支付金额已变更，请在“我的订单”中查看订单";
 
 // What the pay page hands the instalment page (the scene "HBStagingController").
 class HBStagingInputs {
@@ -80,9 +82,12 @@ class OrderPayNewViewController : public BaseViewController,
   void backAction(ui::Control* sender) override;
   // The rows: every method without a chosen code; else all but "cod" and the chosen one.
   void addPaymentData(const PaymentTypeList& methods);
-  // The store is preparing a payment (its order string, then WeChat's request): a tap on a
-  // method waits for the answer, failure included.
+  // The store is preparing a payment (its order string, then WeChat's request and the look at
+  // the order): a tap on a method waits for the answer, failure included.
   bool isPaying() const { return preparing_ > 0; }
+  // Whether the store's order string pays the amount the page shows (or names no amount): a
+  // payment of another amount is refused with kPayAmountChangedText.
+  bool showsAmountOf(const std::string& orderInfo) const;
 
   // "ic-zfb", "ic-weixin", "ic-hbf" or "ic-hdfk".
   static std::string iconForPaymentCode(const std::string& paymentCode);

@@ -926,6 +926,30 @@ quit
   expectTheStoreSaw({"POST /payment-service/alipay/pay", "POST /payment-service/wxpay/pay"});
 }
 
+// A presale deposit (￥100.00) paid with WeChat Pay from the order list ends on the result page:
+// the store's detail shows the deposit paid, which is what the payment was for, though the order
+// now awaits its balance. One payment only is taken.
+TEST_F(Terminal, AWeChatDepositEndsOnTheResultPage) {
+  ProgramRun run = withStore(kOrdersAwaitingPaymentScript + R"(scroll 0 700
+wait 60 订单号:TM0000000110
+expect Label "￥100.00"
+tap 6
+wait 60 应支付金额￥100.00
+expect Label "微信支付"
+tap 2
+wait 60 == 微信支付 ==
+tap 1
+wait 60 付款成功
+quit
+)",
+                             "", "TARVOMALL_INSTALLED_APPS=weixin");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("暂未确认到付款"), std::string::npos) << run.output;
+  const std::string log = storeLog(), paid = "POST /payment-service/wxpay/pay";
+  EXPECT_NE(log.find(paid), std::string::npos) << log;
+  EXPECT_EQ(log.find(paid), log.rfind(paid)) << log;
+}
+
 // A WeChat return that nobody signed, opened while a WeChat payment is pending, shows no success:
 // the store's order detail says unpaid, so the page says so and the payment stays pending; the
 // WeChat app's real payment then ends on the result page.

@@ -314,21 +314,27 @@ TEST_F(PayPagesTest, WeChatPaysThePreparedRequestAndOnlyThePendingPageOpensTheRe
   auto page = openPayPage(orderOf("wxpay"));
   ui_.tap("立即支付");
   ASSERT_TRUE(waitFor([] { return !sdk::WeChatClient::payRequests().empty(); }));
-  const auto request = store.last();
+  const auto requests = store.all();
+  ASSERT_EQ(requests.size(), 3u);
+  const auto& request = requests[1];
   EXPECT_EQ(request.path, "/api/app/100/wxpay/request.json");
   EXPECT_EQ(request.query("orderSn"), "\"TM20251206001\"");
   EXPECT_EQ(request.header("Authorization"), "Bearer api-1 member-7");
+  // The order looked at before the WeChat app has the payment (here the store does not answer).
+  const std::string detailPath = "/api/app/100/order/orderDetail.json";
+  EXPECT_EQ(requests[2].path, detailPath);
+  EXPECT_EQ(requests[2].query("orderSn"), payment_results::kOrderSn);
   EXPECT_EQ(sdk::WeChatClient::payRequests()[0],
             (sdk::WeChatClient::PayReq{"1230000109", "wx201612", "n1", "Sign=WXPay", "S1", 1481500000}));
   EXPECT_TRUE(mall::WeChatPayment::isPendingFor(*page));
   sdk::WeChatClient::answerPayment(0);  // the WeChat app's screen closes
+  store.clearRequests();
   auto& center = fnd::NotificationCenter::defaultCenter();
   auto detail = [](const char* paymentStatus) {
     return fnd::Value{{"success", 1},
                       {"data", {{{"orderSn", payment_results::kOrderSn}, {"paymentStatus", paymentStatus}}}}}
         .dump();
   };
-  const std::string detailPath = "/api/app/100/order/orderDetail.json";
   // The store does not know of the payment: no result page, a clear text, still pending.
   store.reply("GET", detailPath, detail("100"));
   center.post(mall::kGotoSuccessPage);
@@ -355,6 +361,94 @@ TEST_F(PayPagesTest, WeChatPaysThePreparedRequestAndOnlyThePendingPageOpensTheRe
   center.post(mall::kGotoSuccessPage);
   EXPECT_EQ(stackTitles().size(), 2u);
   EXPECT_FALSE(mall::WeChatPayment::isPendingFor(*below));
+}
+
+// A WeChat payment is confirmed by what the store's detail says of the part it paid, as the store
+// said before the payment went to the WeChat app: a deposit by its payment time (the order then
+// awaits its balance), a balance or a whole order only by the order paid. A deposit paid earlier
+// confirms no balance payment.
+TEST_F(PayPagesTest, AWeChatDepositIsConfirmedByItsPaymentTimeAndABalanceOnlyByTheOrderPaid) {
+  installWeChat();
+  replyPaymentInfo(R"(out_trade_no="TM20251206001"&total_fee="100.00")");
+  store.reply("GET", "/api/app/100/wxpay/request.json",
+              R"({"success":1,"data":{"partnerid":"1","prepayid":"wx1","noncestr":"n","timestamp":"1",)"
+              R"("package":"Sign=WXPay","sign":"S"}})");
+  // An unpaid order of `orderType`, its deposit paid at `depositPayTime` ("" when not).
+  auto detail = [](int orderType, const fnd::Value& depositPayTime, const char* paymentStatus = "100") {
+    return fnd::Value{{"success", 1},
+                      {"data",
+                       {{{"orderSn", payment_results::kOrderSn},
+                         {"orderStatus", "200"},
+                         {"isCod", "0"},
+                         {"orderType", orderType},
+                         {"paymentStatus", paymentStatus},
+                         {"groupOrderInfoA", {{"depositAmount", "100"}, {"depositPayTime", depositPayTime}}}}}}}
+        .dump();
+  };
+  const std::string paidDeposit = "2025-12-06 10:00:00";
+  struct Case {
+    const char* name;
+    std::string before, after;  // the detail when the payment starts, and after WeChat's success
+    bool confirmed;
+  } cases[] = {
+      {"a deposit paid", detail(1, ""), detail(2, paidDeposit), true},
+      {"a deposit with its time \"<null>\" paid", detail(1, "<null>"), detail(2, paidDeposit), true},
+      {"a deposit covering the whole order", detail(1, ""), detail(1, paidDeposit, "101"), true},
+      {"a deposit not yet paid", detail(1, ""), detail(1, ""), false},
+      {"a balance after a deposit paid earlier", detail(2, paidDeposit), detail(2, paidDeposit), false},
+      {"a balance paid", detail(2, paidDeposit), detail(2, paidDeposit, "101"), true},
+      {"without an answer before", R"({"success":0,"message":""})", detail(2, paidDeposit), false},
+  };
+  const std::string detailPath = "/api/app/100/order/orderDetail.json";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sdk::WeChatClient::resetClient();
+    installWeChat();
+    clearToasts();
+    store.reply("GET", detailPath, c.before);
+    auto page = openPayPage(orderOf("wxpay", "100"));
+    ui_.tap("立即支付");
+    ASSERT_TRUE(waitFor([] { return !sdk::WeChatClient::payRequests().empty(); }));
+    sdk::WeChatClient::answerPayment(0);
+    store.reply("GET", detailPath, c.after);
+    fnd::NotificationCenter::defaultCenter().post(mall::kGotoSuccessPage);
+    ASSERT_TRUE(waitFor([&] { return stackTitles().back() == "PaySuccessViewController" || !posted().empty(); }));
+    EXPECT_EQ(stackTitles().back() == "PaySuccessViewController", c.confirmed);
+    EXPECT_EQ(mall::WeChatPayment::isPendingFor(*page), !c.confirmed);
+    if (!c.confirmed) EXPECT_EQ(posted(), std::vector<std::string>{mall::kWeChatPaymentUnconfirmedText});
+    ui_.navigation()->popToRootViewControllerAnimated(false);
+  }
+}
+
+// The page pays only the amount it shows: when the store prepares another (the balance, after a
+// deposit whose confirmation failed), no payment starts and the page says why; the same amount
+// written otherwise pays.
+TEST_F(PayPagesTest, APaymentOfAnotherAmountThanThePageShowsIsRefused) {
+  installWeChat();
+  store.reply("GET", "/api/app/100/wxpay/request.json",
+              R"({"success":1,"data":{"partnerid":"1","prepayid":"wx1","noncestr":"n","timestamp":"1",)"
+              R"("package":"Sign=WXPay","sign":"S"}})");
+  replyPaymentInfo(R"(out_trade_no="TM20251206001"&total_fee="3179.00")");
+  for (const std::string code : {"alipaymobile", "wxpay"}) {
+    SCOPED_TRACE(code);
+    clearToasts();
+    store.clearRequests();
+    auto page = openPayPage(orderOf(code, 100));
+    ui_.tap("立即支付");
+    ASSERT_TRUE(waitFor([] { return !posted().empty(); }));
+    EXPECT_EQ(posted(), std::vector<std::string>{mall::kPayAmountChangedText});
+    EXPECT_EQ(store.count(), 1u);
+    EXPECT_TRUE(sdk::WeChatClient::payRequests().empty());
+    EXPECT_TRUE(sdk::PaymentClient::payments().empty());
+    EXPECT_FALSE(page->isPaying());
+    ui_.navigation()->popToRootViewControllerAnimated(false);
+  }
+  clearToasts();
+  replyPaymentInfo(R"(out_trade_no="TM20251206001"&total_fee="100.00")");
+  openPayPage(orderOf("wxpay", 100));
+  ui_.tap("立即支付");
+  ASSERT_TRUE(waitFor([] { return !sdk::WeChatClient::payRequests().empty(); }));
+  EXPECT_TRUE(posted().empty());
 }
 
 TEST_F(PayPagesTest, WeChatIsPaidOnlyWithAPreparedRequestAndAnInstalledApp) {

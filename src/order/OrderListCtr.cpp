@@ -481,13 +481,15 @@ void OrderListCtr::payOrderSection(int section) {
   if (!order) return;
   paymentCode = order->paymentCode;
   if (!allTapyArr.empty()) return openPayPage(*order);
-  // The methods have not arrived (or failed): fetch them now, then pay with what came.
+  // The methods have not arrived (or failed): fetch them now; without any the pay page would
+  // offer nothing to pay with, so it opens only once some came.
   const std::string orderSn = order->orderSn;
   startLoading(*this);
   paymentRequest_ = fnd::cancelling(fetchOnlinePaymentList(
       fnd::weakly(self<OrderListCtr>(), [orderSn](auto self, std::optional<PaymentTypeList> methods) {
         stopLoading(*self);
-        if (methods) self->allTapyArr = std::move(*methods);
+        if (!methods || methods->empty()) return Tools::alertWithMessage(kNoPaymentMethodsText);
+        self->allTapyArr = std::move(*methods);
         if (auto again = self->findOrder(orderSn)) self->openPayPage(*again);
       })));
 }

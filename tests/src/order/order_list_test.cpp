@@ -362,11 +362,25 @@ TEST_F(OrderListTest, AReviewAnsweredAfterTheListWasLeftShowsInTheListOpenedSinc
   }
 }
 
+// Without the methods (their first fetch failed) a tap on "去支付" fetches them again; while
+// none come the pay page, which would offer nothing to pay with, stays closed and the list says so.
 TEST_F(OrderListTest, PayingHandsTheOrderToThePayPageFetchingTheMethodsWhenNoneArrived) {
-  store.reply("GET", "/api/app/100/order/onlinePaymentList.json", "not json");
+  const std::string methodsPath = "/api/app/100/order/onlinePaymentList.json";
+  store.reply("GET", methodsPath, "not json");
   store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM1", "200", "100", 0)})));
   open();
   EXPECT_TRUE(screen->allTapyArr.empty());
+  for (const char* failing : {"not json", R"({"data":[]})"}) {
+    SCOPED_TRACE(failing);
+    clearToasts();
+    store.clearRequests();
+    store.reply("GET", methodsPath, failing);
+    ui_.tap("去支付");
+    ASSERT_TRUE(waitFor([&] { return !posted().empty(); }));
+    EXPECT_EQ(posted(), std::vector<std::string>{OrderListCtr::kNoPaymentMethodsText});
+    EXPECT_EQ(store.count("GET", methodsPath), 1u);
+    EXPECT_EQ(ui_.top(), screen.get());
+  }
   store.reply("GET", "/api/app/100/order/onlinePaymentList.json",
               R"({"data":[{"paymentCode":"wxpay","paymentName":"微信支付","paymentDescription":"w"}]})");
   ui_.tap("去支付");

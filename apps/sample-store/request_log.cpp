@@ -24,37 +24,15 @@ constexpr std::size_t kLoggedBytes = 200;
 bool isMasked(std::string_view key) { return fnd::isSecretKey(key) || isPersonalKey(key); }
 
 // A client's text as the log line shows it: its first `limit` bytes at most, cut before a
-// character and marked with the whole length, and its control characters escaped ("\n",
-// "\x1B", "\u0085"), so that what a client sends never starts a line of its own.
+// character and marked with the whole length, its backslashes doubled and its control characters
+// escaped ("\n", "\x1B", "\u0085"), so that what a client sends never starts a line of its own.
 std::string logged(std::string_view text, std::size_t limit = kLoggedBytes) {
   std::size_t shown = text.size();
   if (shown > limit) {
     shown = limit;
     while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
   }
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(shown + 16);
-  for (std::size_t i = 0; i < shown; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const auto next = i + 1 < shown ? static_cast<unsigned char>(text[i + 1]) : 0;
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-      out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
-    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F
-      out += {'\\', 'u', '0', '0', kHex[next >> 4], kHex[next & 0xF]};
-      ++i;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
+  std::string out = fnd::escapeControls(fnd::replaceOccurrences(text.substr(0, shown), "\\", "\\\\"));
   if (shown < text.size()) out += "…(" + std::to_string(text.size()) + " bytes)";
   return out;
 }

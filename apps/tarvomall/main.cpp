@@ -27,6 +27,7 @@
 #include "foundation/log.h"
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
+#include "foundation/text.h"
 #include "live_terminal.h"
 #include "network/ServerEnvironment.h"
 #include "quit_signals.h"
@@ -160,7 +161,8 @@ void printHelp() {
 }
 
 int usageError(const std::string& message) {
-  std::fprintf(stderr, "tarvomall: %s\n%s", message.c_str(), kUsage);
+  // The message quotes what was given (an address, a path): its controls show escaped.
+  std::fprintf(stderr, "tarvomall: %s\n%s", fnd::escapeControls(message).c_str(), kUsage);
   return 2;
 }
 
@@ -249,11 +251,13 @@ int main(int argc, char** argv) {
   try {
     fnd::Sandbox::setHome(homeDir);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tarvomall: cannot use %s as the data folder: %s\n", homeDir.c_str(), e.what());
+    std::fprintf(stderr, "tarvomall: cannot use %s as the data folder: %s\n",
+                 fnd::escapeControls(homeDir.string()).c_str(), fnd::escapeControls(e.what()).c_str());
     return 1;
   }
   if (!fnd::Sandbox::isFolder(fnd::Sandbox::documents()) || !fnd::Sandbox::isFolder(fnd::Sandbox::tmp())) {
-    std::fprintf(stderr, "tarvomall: cannot create the data folder %s\n", fnd::Sandbox::home().c_str());
+    std::fprintf(stderr, "tarvomall: cannot create the data folder %s\n",
+                 fnd::escapeControls(fnd::Sandbox::home().string()).c_str());
     return 1;
   }
   std::printf("TarvoMall %s\n", TARVOMALL_VERSION);

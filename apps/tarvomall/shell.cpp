@@ -16,6 +16,7 @@
 
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
+#include "foundation/text.h"
 #include "services/refresh_header.h"
 #include "ui/alert.h"
 #include "ui/animation.h"
@@ -256,12 +257,17 @@ void Shell::showScreen() {
   // An address the app opened outside itself (the store's rating page) is named once under the
   // screen it was opened from.
   const auto& opened = ui::Application::shared().openedURLs();
-  for (; urlsNamed_ < opened.size(); ++urlsNamed_) shown_.text += "Opened " + opened[urlsNamed_] + "\n";
+  for (; urlsNamed_ < opened.size(); ++urlsNamed_) {
+    shown_.text += "Opened ";
+    fnd::appendEscapingControls(shown_.text, opened[urlsNamed_]);
+    shown_.text += "\n";
+  }
   out_ << shown_.text << std::flush;
 }
 
 Shell::Result Shell::fail(const std::string& message) {
-  out_ << "error: " << message << "\n";
+  // A message quotes what was typed (a command, a text to wait for): its controls show escaped.
+  out_ << "error: " << fnd::escapeControls(message, fnd::LineBreaks::Kept) << "\n";
   return Result::Failed;
 }
 
@@ -654,7 +660,8 @@ int Shell::run(const std::function<std::optional<std::string>()>& nextLine, bool
     const std::optional<std::string> next = nextLine();
     if (!next) break;
     const std::string& line = *next;
-    if (!interactive && !trim(line).empty() && trim(line)[0] != '#') out_ << "> " << trim(line) << "\n";
+    if (!interactive && !trim(line).empty() && trim(line)[0] != '#')
+      out_ << "> " << fnd::escapeControls(trim(line)) << "\n";
     Result r = execute(line);
     if (r == Result::Quit) break;
     if (r == Result::Failed && !interactive) return 1;

@@ -114,18 +114,19 @@ std::string logText(const HttpRequest& r, std::string_view url) {
   if (secrets.empty() && url.find('?') == std::string_view::npos) line += url;  // nothing to mask
   else line += maskRequestTarget(url, secrets);
   if (!r.body) {
+    // The fields as sent, on the one line: a line break in a value (a review's text) shows as \n.
     for (std::size_t i = 0; i < r.form.size(); ++i) {
       const auto& [k, v] = r.form[i];
       line += i == 0 ? " form: " : "&";
-      line += k;
+      appendEscapingControls(line, k);
       line += '=';
-      line += maskedValue(k, v);
+      appendEscapingControls(line, maskedValue(k, v));
     }
     for (const auto& f : r.files) {
       line += " file: ";
-      line += f.name;
+      appendEscapingControls(line, f.name);
       line += '=';
-      line += f.fileName;
+      appendEscapingControls(line, f.fileName);
       line += " (";
       line += std::to_string(f.data.size());
       line += " bytes)";

@@ -264,9 +264,12 @@ std::string maskRequestTarget(std::string_view target, const std::vector<std::st
 }
 
 void log(std::string_view line) {
-  // A line with nothing to mask goes out as it is, without a copy.
-  std::string masked;
+  // A line with nothing to mask or escape goes out as it is, without a copy.
+  std::string masked, escaped;
   if (mayHoldSecretKey(line)) line = masked = maskSecrets(line);
+  // Log lines go to a person's terminal and carry what the store and the member sent: their
+  // control characters show escaped. The line breaks of a message of several lines stay.
+  if (holdsControls(line, LineBreaks::Kept)) line = escaped = escapeControls(line, LineBreaks::Kept);
   std::lock_guard lock(sinkMutex());
   if (currentSink()) {
     currentSink()(line);

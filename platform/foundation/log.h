@@ -1,7 +1,8 @@
 #pragma once
 // Plain console logging through one sink. Every line passes the secret masking here, so no
 // caller can print a password, token or code, or a member's account name, mobile number, e-mail
-// or address, by accident.
+// or address, by accident; and the escaping of control characters, so that no text from outside
+// drives the terminal the log is shown on.
 
 #include <functional>
 #include <string>
@@ -12,7 +13,8 @@ namespace fnd {
 
 using LogSink = std::function<void(std::string_view line)>;
 
-// Writes one line (masked) to the current sink; the default sink is standard error.
+// Writes one line (masked, its control characters other than line feeds escaped as
+// escapeControls shows them) to the current sink; the default sink is standard error.
 void log(std::string_view line);
 // Replaces the sink; an empty sink restores standard error. Returns the previous one.
 LogSink setLogSink(LogSink sink);

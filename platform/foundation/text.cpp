@@ -140,6 +140,59 @@ std::string replaceOccurrences(std::string_view text, std::string_view from, std
   return out;
 }
 
+namespace {
+// Where the first byte escapeControls changes stands in `text`, from `from` on; npos for none.
+std::size_t firstControl(std::string_view text, std::size_t from, LineBreaks lineBreaks) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20) {
+      if (c != '\n' || lineBreaks == LineBreaks::Escaped) return i;
+    } else if (c == 0x7F) {
+      return i;
+    } else if (c == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return i;  // U+0080 to U+009F
+    }
+  }
+  return std::string_view::npos;
+}
+}  // namespace
+
+bool holdsControls(std::string_view text, LineBreaks lineBreaks) {
+  return firstControl(text, 0, lineBreaks) != std::string_view::npos;
+}
+
+void appendEscapingControls(std::string& out, std::string_view text, LineBreaks lineBreaks) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::size_t start = 0;
+  for (std::size_t at; (at = firstControl(text, start, lineBreaks)) != std::string_view::npos;) {
+    out.append(text.substr(start, at - start));
+    const auto c = static_cast<unsigned char>(text[at]);
+    start = at + 1;
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == 0xC2) {
+      const auto next = static_cast<unsigned char>(text[at + 1]);
+      out += {'\\', 'u', '0', '0', kHex[next >> 4], kHex[next & 0xF]};
+      start = at + 2;
+    } else {
+      out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+    }
+  }
+  out.append(text.substr(start));
+}
+
+std::string escapeControls(std::string_view text, LineBreaks lineBreaks) {
+  std::string out;
+  out.reserve(text.size());
+  appendEscapingControls(out, text, lineBreaks);
+  return out;
+}
+
 std::string FormatArg::description() const {
   switch (kind_) {
     case Kind::Nil:

@@ -61,6 +61,18 @@ std::vector<std::string> componentsSeparatedBy(std::string_view text, std::strin
 std::string joined(const std::vector<std::string>& parts, std::string_view separator);
 // Every occurrence of `from` replaced, left to right; an empty `from` changes nothing.
 std::string replaceOccurrences(std::string_view text, std::string_view from, std::string_view to);
+// How escapeControls shows a line feed: as "\n" (a text on one line: a quoted text, a field of a
+// log line), or as it is (a message of several lines).
+enum class LineBreaks { Escaped, Kept };
+// `text` with its control characters in a visible form, so that a text from outside (a store's
+// reply, a typed line) printed on a terminal cannot drive it (move the cursor, retitle the window,
+// wipe the screen): tab, line feed and carriage return as \t, \n and \r, the other C0 controls and
+// DEL as \x1B, the C1 controls (U+0080 to U+009F) as \u009B. Everything else stays as it is.
+std::string escapeControls(std::string_view text, LineBreaks lineBreaks = LineBreaks::Escaped);
+// The same, appended to `out`; a text without controls is appended as it is.
+void appendEscapingControls(std::string& out, std::string_view text, LineBreaks lineBreaks = LineBreaks::Escaped);
+// True when escapeControls would change `text`.
+bool holdsControls(std::string_view text, LineBreaks lineBreaks = LineBreaks::Escaped);
 // The value of `key="value"` in a text of such pairs joined by "&" (a payment order string); ""
 // when the key is not there.
 std::string quotedPairValue(std::string_view text, std::string_view key);

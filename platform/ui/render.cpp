@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/text.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/gesture.h"
@@ -257,11 +258,12 @@ RenderWork lastWork;
 
 std::string quotedText(const std::string& s) {
   std::string out = "\"";
-  for (char c : s) {
-    if (c == '\n') out += "\\n";
-    else if (c == '"') out += "\\\"";
-    else out += c;
+  std::string_view rest = s;
+  for (std::size_t quote; (quote = rest.find('"')) != std::string_view::npos; rest.remove_prefix(quote + 1)) {
+    fnd::appendEscapingControls(out, rest.substr(0, quote));
+    out += "\\\"";
   }
+  fnd::appendEscapingControls(out, rest);
   return out + "\"";
 }
 
@@ -282,7 +284,11 @@ RenderedScreen renderTree(View& root) {
   RenderedScreen out;
   if (auto* w = dynamic_cast<Window*>(&root); w && w->rootViewController()) {
     std::string title = w->rootViewController()->screenTitle();
-    if (!title.empty()) out.text += "== " + title + " ==\n";
+    if (!title.empty()) {
+      out.text += "== ";
+      fnd::appendEscapingControls(out.text, title);
+      out.text += " ==\n";
+    }
   }
   lastWork = {nodes.size(), 0, 0, 0};
   const auto [covered, unreachable] = hiddenNodes(nodes, touches, root, screen, lastWork);
@@ -296,7 +302,9 @@ RenderedScreen renderTree(View& root) {
       out.text.append("[").append(std::to_string(out.tappable.size())).append("] ");
     }
     out.text.append(n.kind);
-    if (n.text && !n.text->empty()) out.text.append(" ").append(*n.text);
+    // What a view shows comes from outside (a store's reply, a typed text): its controls never
+    // reach the terminal.
+    if (n.text && !n.text->empty()) fnd::appendEscapingControls(out.text.append(" "), *n.text);
     out.text.push_back('\n');
   }
   // The texts go with the render; the lists keep their room.

@@ -4,11 +4,13 @@
 // kind, its detail (quoted text, image name, state) and, on each element a tap acts on, a number
 // in brackets. Lines follow drawing order, except where a view reads its subviews in another (a
 // table or collection lists each section's header, rows and footer, top to bottom, though it
-// draws headers and footers over the rows). Hidden, transparent, off-screen (or clipped away) and wholly covered
-// elements are left out. Views that show nothing of their own and take no taps print no line;
-// their contents print at their level. An element that no tap reaches, because a view drawn over
-// it takes the touches there (a loading HUD over the page), prints without a number: the numbers
-// are what a tap can act on, in the same order as when nothing lies over them.
+// draws headers and footers over the rows). Hidden, transparent, off-screen (or clipped away) and
+// wholly covered elements are left out. Views that show nothing of their own and take no taps
+// print no line; their contents print at their level. An element that no tap reaches, because a
+// view drawn over it takes the touches there (a loading HUD over the page), prints without a
+// number: the numbers are what a tap can act on, in the same order as when nothing lies over them.
+// The control characters of what is shown (a product name, a review, the title) print in a visible
+// form (fnd::escapeControls), never as themselves: the text goes to a person's terminal.
 //
 //   == 登录 ==
 //   Label "手机号"
@@ -29,7 +31,8 @@ struct RenderedScreen {
   std::vector<std::weak_ptr<View>> tappable;
 };
 
-// A text in double quotes as a rendered line shows it (line breaks as \n, quotes escaped).
+// A text in double quotes as a rendered line shows it: quotes escaped, line breaks as \n and the
+// other controls in the visible forms of fnd::escapeControls.
 std::string quotedText(const std::string& s);
 
 // The work of the last renderTree's checks for covered elements and for elements no tap reaches,

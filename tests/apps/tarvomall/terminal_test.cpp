@@ -148,6 +148,22 @@ TEST_F(Terminal, FailedExpectationOrBadCommandStopsTheScriptWithExitCodeOne) {
   EXPECT_NE(run.output.find("error: no tab 9"), std::string::npos) << run.output;
 }
 
+// What a person types reaches the terminal with its control characters escaped: in the field it
+// went into, in the echo of a script's line and in an error that quotes it. The field holds it
+// as typed (the expectation of its escaped form finds it).
+TEST_F(Terminal, TypedControlCharactersPrintEscaped) {
+  ProgramRun run = runScript(
+      "type 1 小\x1B]0;PWNED\x07\x1B[2J明\n"
+      "expect [1] TextField \"小\\x1B]0;PWNED\\x07\\x1B[2J明\"\n"
+      "expect \x1B[5m闪\xC2\x9B\n");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("> type 1 小\\x1B]0;PWNED\\x07\\x1B[2J明\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[1] TextField \"小\\x1B]0;PWNED\\x07\\x1B[2J明\"\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("error: expected \"\\x1B[5m闪\\u009B\" on the screen"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find_first_of("\x1B\x07"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("\xC2\x9B"), std::string::npos) << run.output;
+}
+
 // Numbers are whole or finite as the command needs; a bad one is an error with the usage, and the
 // command does nothing (a script stops there).
 TEST_F(Terminal, BadNumbersAreRefusedWithTheCommandsUsage) {

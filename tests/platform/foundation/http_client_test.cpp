@@ -387,6 +387,19 @@ TEST_F(HttpClientTest, TheLogNeverShowsSecrets) {
   EXPECT_FALSE(console().contains("p%40ss"));
 }
 
+// A form's fields stay on the request's one log line: a line break or an escape sequence in a
+// value (a review's text) shows escaped.
+TEST_F(HttpClientTest, TheLogLineShowsAFormsControlCharactersEscaped) {
+  HttpRequest r("POST", store.url("/api/app/100/item/comments/add.json"));
+  r.addForm("content", "好\x1B]0;PWNED\x07\x1B[2J\n-> 200 forged").addForm("star\x1B[5m", "5");
+  ASSERT_TRUE(roundTrip(r).ok());
+  EXPECT_TRUE(
+      console().contains("add.json form: content=好\\x1B]0;PWNED\\x07\\x1B[2J\\n-> 200 forged&star\\x1B[5m=5 -> 404"))
+      << console().text();
+  EXPECT_FALSE(console().contains("\x1B")) << console().text();
+  EXPECT_EQ(store.last().form("content"), "好\x1B]0;PWNED\x07\x1B[2J\n-> 200 forged");
+}
+
 TEST_F(HttpClientTest, EncodedSecretNamesAndSecretsInThePathAreMasked) {
   HttpRequest r("GET", store.url("/api/app/100/member/tok%2Dpath/info.json?pass%77ord=enc-pass&TOKEN=tok-path"));
   r.addQuery("pay Password", "pay 77").addQuery("page", "3");

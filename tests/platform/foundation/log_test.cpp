@@ -44,6 +44,13 @@ TEST_F(LogTest, TheSinkReceivesMaskedLinesOnly) {
   EXPECT_EQ(fnd::maskedValue("orderSn", "TM1"), "TM1");
 }
 
+// What the store or the member sent reaches the terminal with its controls escaped; the line breaks
+// of a message of several lines stay, and a secret is masked still.
+TEST_F(LogTest, ControlCharactersReachTheSinkEscaped) {
+  fnd::log("message: 好\x1B]0;PWNED\x07\x1B[2J\xC2\x9B[5m很安静\r\nsecond line password=\x1B[8m");
+  EXPECT_EQ(console().text(), "message: 好\\x1B]0;PWNED\\x07\\x1B[2J\\u009B[5m很安静\\r\nsecond line password=***\n");
+}
+
 TEST_F(LogTest, RequestTargetsHideSecretValuesWhereverTheyStand) {
   struct Case {
     const char* target;

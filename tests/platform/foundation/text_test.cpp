@@ -48,6 +48,34 @@ TEST(Text, CaseContainmentSplitReplace) {
   EXPECT_EQ(replaceOccurrences("abc", "", "x"), "abc");
 }
 
+// Control characters show in a visible form, whatever else the text holds; a text without any
+// stays as it is.
+TEST(Text, ControlCharactersAreEscapedVisibly) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"好\x1B]0;PWNED\x07\x1B[2J\x1B[H很安静\x1B[0m", "好\\x1B]0;PWNED\\x07\\x1B[2J\\x1B[H很安静\\x1B[0m"},
+      {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+      {std::string("\0\x01\x1F\x7F", 4), "\\x00\\x01\\x1F\\x7F"},
+      // C1 controls (U+0080 to U+009F): CSI, NEL; U+00A0 and on are text.
+      {"x\xC2\x9B[2Jy\xC2\x85z\xC2\xA0\xC2\xBF", "x\\u009B[2Jy\\u0085z\xC2\xA0\xC2\xBF"},
+      {"\xC2\x80\xC2\x9F", "\\u0080\\u009F"},
+      // Bytes that are no character stay as they are (no terminal reads them as controls).
+      {"\xC2", "\xC2"},
+      {"\x9B\xFF", "\x9B\xFF"},
+      {"冰箱 \\x1B \"q\"", "冰箱 \\x1B \"q\""},
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(escapeControls(in), out) << in;
+    EXPECT_EQ(holdsControls(in), in != out) << in;
+  }
+  // A message of several lines keeps its line breaks, nothing else.
+  EXPECT_EQ(escapeControls("a\nb\x1B[2J\r\n", LineBreaks::Kept), "a\nb\\x1B[2J\\r\n");
+  EXPECT_FALSE(holdsControls("a\nb", LineBreaks::Kept));
+  std::string out = "Label ";
+  appendEscapingControls(out, "\x07");
+  EXPECT_EQ(out, "Label \\x07");
+}
+
 // The quoted values of a payment order string: a key counts only at the start of a pair.
 TEST(Text, QuotedPairValues) {
   const std::string order = R"(partner="2088"&xout_trade_no="X"&out_trade_no="TM1"&sign_type="RSA"&sign="c2ln"&open=")";

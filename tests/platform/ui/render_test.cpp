@@ -214,6 +214,37 @@ TEST_F(Rendering, ElementsNoTapReachesTakeNoNumber) {
   EXPECT_EQ(shown.tappable[1].lock(), under);
 }
 
+// Texts from outside (a review, a product name, a typed text, a picture's address, the title) keep
+// what they hold, and print with their control characters escaped: no escape sequence, bell or
+// C1 control reaches the terminal. A line break inside a text shows as \n, as before.
+TEST_F(Rendering, ControlCharactersInTextsPrintEscaped) {
+  ShownScreen screen("评价\x1B]0;PWNED\x07");
+  auto& root = screen.root;
+  const std::string review = "好\x1B]0;PWNED\x07\x1B[2J\x1B[H\x1B[5m很安静\x1B[0m\n第二行";
+  auto text = label(review, {0, 70, 375, 60});
+  text->setNumberOfLines(0);
+  root->addSubview(text);
+  auto name = make<Button>(ButtonType::Custom, Rect{0, 140, 375, 30});
+  name->setTitle("冰箱\xC2\x9B[2J\t\"大\"", ControlState::Normal);
+  root->addSubview(name);
+  auto typed = make<TextView>(Rect{0, 180, 375, 60});
+  typed->setText("\x1B[31m红\x7F");
+  root->addSubview(typed);
+  auto picture = make<ImageView>(Rect{0, 250, 100, 100});
+  picture->setImageWithURL("http://store/p\x1B[2J.png");
+  root->addSubview(picture);
+
+  const std::string shown = renderTree(*screen.window).text;
+  EXPECT_EQ(shown,
+            "== 评价\\x1B]0;PWNED\\x07 ==\n"
+            "Label \"好\\x1B]0;PWNED\\x07\\x1B[2J\\x1B[H\\x1B[5m很安静\\x1B[0m\\n第二行\"\n"
+            "[1] Button \"冰箱\\u009B[2J\\t\\\"大\\\"\"\n"
+            "[2] TextView \"\\x1B[31m红\\x7F\"\n"
+            "Image http://store/p\\x1B[2J.png\n");
+  EXPECT_EQ(text->text(), review);
+  EXPECT_EQ(quotedText("\x07\"\n"), "\"\\x07\\\"\\n\"");
+}
+
 // The covered check's work grows with the screen, not faster: a screen of ten times the elements
 // (white cards holding a label and a button, labels between them, a white sheet over the bottom)
 // takes about ten times the steps. Ordering the shown elements by a sort grew as n log n.

@@ -243,6 +243,23 @@ TEST_F(ReviewsPageTest, TheArrowFoldsAndUnfoldsALongReview) {
                    full - 3 * longRow->contentLineHeight());
 }
 
+// A review whose text and member name carry escape sequences, a bell and a C1 control (retitling
+// the window, wiping the screen, blinking) keeps them as the store sent them; the screen shows
+// them escaped and none reaches the terminal.
+TEST_F(ReviewsPageTest, ControlCharactersOfAReviewShowEscaped) {
+  Value items = Value::parse(reviewsPage(1, 1, "好"));
+  const std::string content = "好\x1B]0;PWNED\x07\x1B[2J\x1B[H\x1B[5m很安静\x1B[0m";
+  items["data"][0]["content"] = content;
+  items["data"][0]["memberName"] = "会员\xC2\x9B[2J";
+  open(items.dump());
+  EXPECT_EQ(firstRowText(), content);
+  const std::string shown = ui_.screen();
+  EXPECT_NE(shown.find("\"好\\x1B]0;PWNED\\x07\\x1B[2J\\x1B[H\\x1B[5m很安静\\x1B[0m\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("会员\\u009B[2J"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find_first_of("\x1B\x07"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("\xC2\x9B"), std::string::npos) << shown;
+}
+
 TEST_F(ReviewsPageTest, ReplyBarChecksTheTextAndSendsIt) {
   storeMember("token-1");
   open(reviewsPage(41, 3, "全部"));

@@ -115,7 +115,10 @@ std::span<const Shell::Command> Shell::commands() {
        "presses the back button of the navigation bar shown, or the page's own back item on its left (the chevron "
        "or \"返回\")",
        &Shell::back, true},
-      {"tab", "N", "selects tab N (1 is the first)", &Shell::tab, true},
+      {"tab", "N",
+       "taps tab N of the tab bar (1 is the first), as a finger does: not while the bar is hidden or something "
+       "lies over it",
+       &Shell::tab, true},
       {"scroll", "N DY", "scrolls the scroll view holding element [N] (0: the first one) by DY points", &Shell::scroll,
        true},
       {"drag", "DY",
@@ -512,12 +515,33 @@ Shell::Result Shell::back(const std::string&) {
   return fail("there is no back button");
 }
 
+namespace {
+// True when `v` and every view holding it are drawn in the key window `window` (none hidden or
+// faded out).
+bool drawnIn(const ui::View& v, const ui::Window& window) {
+  if (v.window() != &window) return false;
+  for (const ui::View* p = &v; p; p = p->superview())
+    if (p->isHidden() || p->alpha() < 0.01) return false;
+  return true;
+}
+}  // namespace
+
 Shell::Result Shell::tab(const std::string& argument) {
   auto n = wholeNumber(argument);
   if (!n) return usage(*find("tab"), "N must be a tab's number");
   auto* tabs = ui::showingTabBarController(ui::keyRootController());
   if (!tabs) return fail("there is no tab bar");
   if (*n < 1 || *n > static_cast<long>(tabs->viewControllers().size())) return fail("no tab " + argument);
+  // As a finger, only where the tab is shown with a number on the screen as it stands: not under
+  // a page that hides the tab bar, an alert, a spinner over the whole window or a screen
+  // presented over the tabs.
+  auto w = ui::Application::shared().keyWindow();
+  const auto button = tabs->tabBar().buttons().at(static_cast<std::size_t>(*n) - 1);
+  const auto reachable = w ? ui::renderTree(*w).tappable : std::vector<std::weak_ptr<ui::View>>();
+  if (std::none_of(reachable.begin(), reachable.end(), [&](const auto& v) { return v.lock() == button; }))
+    return fail("tab " + argument + " cannot be tapped: " +
+                (w && drawnIn(*button, *w) ? "something lies over the tab bar (an alert, a loading spinner, a page)"
+                                           : "the tab bar is not shown"));
   // The app may refuse a tap on a tab (its delegate decides), as it would a finger's; a refusal
   // that opened a page in its place (the circle page over the current tab) is the tap's answer.
   auto* stack = ui::showingNavigationController(ui::keyRootController());

@@ -148,6 +148,22 @@ TEST_F(Terminal, FailedExpectationOrBadCommandStopsTheScriptWithExitCodeOne) {
   EXPECT_NE(run.output.find("error: no tab 9"), std::string::npos) << run.output;
 }
 
+// `tab N` acts only where a finger reaches the tab: not under an alert, nor under a screen
+// presented over the tabs (the login page of a member's page); the tabs stay as they were.
+TEST_F(Terminal, ATabUnderAnAlertOrAPresentedScreenIsRefused) {
+  ProgramRun run = runScript("tap 2\nexpect Alert\ntab 2\n");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("error: tab 2 cannot be tapped: something lies over the tab bar"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("版本 1.0.0"), std::string::npos) << run.output;
+
+  run = runScript("tap 2\nalert 好的\ntab 2\ntap 1\nwait 10 == 登录 ==\ntab 1\n");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("error: tab 1 cannot be tapped: the tab bar is not shown"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("欢迎使用 TarvoMall", run.output.find("== 登录 ==")), std::string::npos) << run.output;
+}
+
 // What a person types reaches the terminal with its control characters escaped: in the field it
 // went into, in the echo of a script's line and in an error that quotes it. The field holds it
 // as typed (the expectation of its escaped form finds it).
@@ -524,9 +540,14 @@ quit
   EXPECT_EQ(run.exitCode, 0) << run.output;
   expectTheStoreSaw({"GET /api/app/100/member/login.json", "GET /api/app/100/memberAddress/", "GET /api/app/100/member/logout.json"});
   // The tab root refuses the selected Mine tab's tab while logged out; the terminal says so.
-  run = withStore("tap 2\ntab 5\ntab 5\n");
+  run = withStore("tab 5\ntab 5\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find("error: the app did not switch to tab 5"), std::string::npos) << run.output;
+  // A page that hides the tab bar (the home's 专享专区) leaves no tab to tap.
+  run = withStore("wait 60 Label \"专享专区\"\ntap 2\nwait 60 == 专享专区 ==\ntab 5\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("error: tab 5 cannot be tapped: the tab bar is not shown"), std::string::npos)
+      << run.output;
 }
 
 // The sample member logs in from the Mine tab (the tab root shown, nobody logged in).
@@ -1262,6 +1283,8 @@ expect TextField "河南 开封 龙亭"
 tap 9
 wait 60 Label "选择收货地址"
 wait 60 Label "人民路1号"
+back
+wait 60 == 我的 ==
 tab 1
 wait 60 [9] Item
 tap 9

@@ -367,11 +367,14 @@ Size Button::sizeThatFits(Size) const {
 }
 
 std::optional<std::string> Button::renderText() const {
-  std::string t = currentTitle();
-  if (!t.empty()) return quotedText(t);
-  if (auto img = currentImage(); img && !img->name().empty()) return "image " + img->name();
-  if (auto bg = currentBackgroundImage(); bg && !bg->name().empty()) return "image " + bg->name();
-  return std::nullopt;
+  std::string shown;
+  if (std::string t = currentTitle(); !t.empty()) shown = quotedText(t);
+  else if (auto img = currentImage(); img && !img->name().empty()) shown = "image " + img->name();
+  else if (auto bg = currentBackgroundImage(); bg && !bg->name().empty()) shown = "image " + bg->name();
+  // The segment chosen, a ticked box: a person sees it by its look, which the text does not carry.
+  if (isSelected()) shown += shown.empty() ? "(selected)" : " (selected)";
+  if (shown.empty()) return std::nullopt;
+  return shown;
 }
 
 // --- Text input ---

@@ -246,6 +246,8 @@ class Button : public Control {
   void layoutSubviews() override;
   Size sizeThatFits(Size limit) const override;
   std::string_view kindName() const override { return "Button"; }
+  // Its title, else its image's name, and "(selected)" while it is selected (a segment chosen,
+  // a box ticked), as a cell or a tab shows it.
   std::optional<std::string> renderText() const override;
   bool rendersSubview(const View& v) const override { return &v != title_.get() && &v != image_.get(); }
 

@@ -9,6 +9,14 @@ void OrderSelectBtn::showSelectionImage(bool selected) {
   setImage(ui::Image::named(selected ? kGoodsSelectedImage : kGoodsNormalImage), ui::ControlState::Normal);
 }
 
+std::optional<std::string> OrderSelectBtn::renderText() const {
+  std::optional<std::string> text = ui::Button::renderText();
+  const auto image = imageForState(ui::ControlState::Normal);
+  // The tick is an image, apart from the control's selected state (which the button's text shows).
+  if (ui::Control::isSelected() || !image || image->name() != kGoodsSelectedImage) return text;
+  return text ? *text + " (selected)" : "(selected)";
+}
+
 CustomHeaderView::CustomHeaderView(std::string reuseIdentifier, const ui::Rect& frame)
     : ui::TableViewHeaderFooterView(std::move(reuseIdentifier)), rect(frame) {
   setFrame(frame);

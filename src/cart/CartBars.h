@@ -3,6 +3,7 @@
 // header above each cart product and the footer under the cart list. They hold no cart logic:
 // the cart page sets their texts, images, states and targets.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/controls.h"
@@ -21,6 +22,9 @@ class OrderSelectBtn : public ui::Button {
   bool isSelected = false;
   // The image of a state: "goods_selected" or "goods_normal", for the normal control state.
   void showSelectionImage(bool selected);
+  // As a button's, and "(selected)" while it shows "goods_selected": the tick a person sees ("全选"
+  // ticked), which its title would hide.
+  std::optional<std::string> renderText() const override;
 };
 
 // The header above one cart product: its selection button and the product name, laid out from

@@ -906,8 +906,10 @@ const std::string kLoginFromMineTabScript = std::string("tap 2\n") + kMineTabLog
 // two presale ones) once loaded: the tab shows the former tab's rows until its reply comes.
 const std::string kOrdersAwaitingPaymentScript = std::string(kLoginFromMineTabScript) + R"(tap 1
 wait 60 订单号:TM0000000103
+expect Button "全部" (selected)
 tap 11
 wait 60 [9] Button "去支付"
+expect Button "待付款" (selected)
 )";
 
 // The first order awaiting payment paid with Alipay through the payment app's stand-in.
@@ -1235,6 +1237,7 @@ wait 60 总共1件商品
 expect Label "¥ 2,199"
 tap 3
 expect Label "总计：¥2,199"
+expect Button "全选" (selected)
 tap 6
 tap 7
 expect Label "总共2件商品"

@@ -81,6 +81,31 @@ TEST_F(Controls, ButtonStateValuesFallBackToNormal) {
   EXPECT_EQ(make<Button>()->currentTitleColor()->hexText(), "#ffffff");
 }
 
+// A selected button says so after what it shows, as a selected cell or tab does: the chosen segment
+// of a bar, a ticked box its picture alone shows.
+TEST_F(Controls, ASelectedButtonSaysSoInItsText) {
+  auto segment = make<Button>(ButtonType::Custom, Rect{0, 0, 80, 40});
+  segment->setTitle("待发货", ControlState::Normal);
+  segment->setTitleColor(Color::hex("2196f3"), ControlState::Selected);
+  auto box = make<Button>(ButtonType::Custom, Rect{0, 0, 30, 30});
+  box->setImage(Image::named("danxuanN.png"), ControlState::Normal);
+  box->setImage(Image::named("danxuanH.png"), ControlState::Selected);
+  auto bare = make<Button>(ButtonType::Custom, Rect{0, 0, 30, 30});
+  const struct {
+    Button* button;
+    bool selected;
+    std::optional<std::string> text;
+  } cases[] = {
+      {segment.get(), false, "\"待发货\""},     {segment.get(), true, "\"待发货\" (selected)"},
+      {box.get(), false, "image danxuanN.png"}, {box.get(), true, "image danxuanH.png (selected)"},
+      {bare.get(), false, std::nullopt},        {bare.get(), true, "(selected)"},
+  };
+  for (const auto& c : cases) {
+    c.button->setSelected(c.selected);
+    EXPECT_EQ(c.button->renderText(), c.text) << c.text.value_or("nothing");
+  }
+}
+
 TEST_F(Controls, ButtonLaysOutImageThenTitleAndHonoursInsets) {
   Image::registerNamed("cart_icon", {20, 20});
   auto b = make<Button>(ButtonType::Custom, Rect{0, 0, 100, 40});

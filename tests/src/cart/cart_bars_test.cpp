@@ -63,4 +63,19 @@ TEST_F(CartBarsTest, SelectionButtonKeepsItsOwnStateApartFromTheControls) {
   EXPECT_EQ(button->imageForState(ui::ControlState::Normal)->name(), "goods_selected");
 }
 
+// The screen's text shows the tick a person sees: "全选" ticked reads "(selected)" after its title,
+// a product's box after its image; the mark taken off, it reads as before.
+TEST_F(CartBarsTest, TheTickShowsInTheScreensText) {
+  auto footer = ui::make<ShoppingCartFooter>(ui::Rect(0, 600, 375, 48));
+  auto header = ui::make<CustomHeaderView>("header", ui::Rect(0, 0, 375, 38));
+  EXPECT_EQ(footer->selectAllBtn->renderText(), "\"全选\"");
+  EXPECT_EQ(header->selectedButton->renderText(), "image goods_normal");
+  footer->selectAllBtn->showSelectionImage(true);
+  header->selectedButton->showSelectionImage(true);
+  EXPECT_EQ(footer->selectAllBtn->renderText(), "\"全选\" (selected)");
+  EXPECT_EQ(header->selectedButton->renderText(), "image goods_selected (selected)");
+  footer->selectAllBtn->showSelectionImage(false);
+  EXPECT_EQ(footer->selectAllBtn->renderText(), "\"全选\"");
+}
+
 }  // namespace cart_bars_test

@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -49,9 +51,9 @@ constexpr double kPrintGap = 0.35;
 // another thread is mostly followed by work that wakes it sooner).
 constexpr double kLongestSleep = 2.0;
 
-// The quit signals, Ctrl-Z and a change of the window's size.
+// The quit signals (Ctrl-\ among them), Ctrl-Z and a change of the window's size.
 sigset_t terminalSignals() {
-  sigset_t set = quitSignals();
+  sigset_t set = quitSignals(true);
   for (int s : {SIGTSTP, SIGWINCH}) sigaddset(&set, s);
   return set;
 }
@@ -81,23 +83,49 @@ Scene currentScene() {
   return scene;
 }
 
-// Columns the text takes on the terminal (a CJK character two); bytes that are no character one.
-int displayWidth(std::string_view text) {
-  int width = 0;
+// The row, counted from the first, where the line editor leaves the cursor after writing `text`
+// from the start of a row `columns` wide. It lays characters out as a terminal would: one that
+// does not fit at the end of a row goes to the next (a CJK character leaves the last column
+// empty), and a row filled to its end moves the cursor to the next. A tab reaches the next
+// multiple of 8 columns, a control character shows as ^X and another one that cannot be printed
+// as \U+XXXX; bytes that are no character take a column each.
+int cursorRow(std::string_view text, int columns) {
+  int row = 0, column = 0;
+  auto put = [&](int width) {
+    if (column + width > columns) {
+      ++row;
+      column = 0;
+    }
+    column += width;
+    if (column >= columns) {
+      ++row;
+      column = 0;
+    }
+  };
   std::mbstate_t state{};
   while (!text.empty()) {
     wchar_t c = 0;
     const std::size_t n = std::mbrtowc(&c, text.data(), text.size(), &state);
     if (n == 0 || n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) {
       state = {};
-      ++width;
+      put(1);
       text.remove_prefix(1);
       continue;
     }
-    width += std::max(0, wcwidth(c));
     text.remove_prefix(n);
+    if (c == L'\t') {
+      do put(1);
+      while (column % 8 != 0);
+    } else if (c < 0x100 && std::iswcntrl(static_cast<wint_t>(c))) {
+      put(1);
+      put(1);
+    } else if (std::iswprint(static_cast<wint_t>(c))) {
+      put(std::max(0, wcwidth(c)));
+    } else {
+      for (int i = c > 0xffff ? 8 : 7; i > 0; --i) put(1);
+    }
   }
-  return width;
+  return row;
 }
 
 int terminalColumns() {
@@ -109,7 +137,7 @@ class Session {
  public:
   Session(Shell& shell, std::filesystem::path historyFile) : shell_(shell), historyFile_(std::move(historyFile)) {}
   ~Session();
-  int run();
+  int run(const std::function<void()>& leaving);
 
  private:
   // libedit's hooks; the session is the editor's client data.
@@ -146,6 +174,8 @@ class Session {
   bool quit_ = false;
   bool dropLine_ = false;  // Ctrl-C: the line being typed is given up
   bool atPrompt_ = false;
+  termios settings_{};  // the terminal's, before the session
+  bool haveSettings_ = false;
   // Events and prints.
   std::uint64_t seenWork_ = 0;
   Scene seenScene_;
@@ -170,7 +200,8 @@ Session& Session::of(EditLine* el) {
 }
 
 // The editor's source of keys: a byte already typed is read at once; while none is, the app runs.
-// Bytes are decoded as UTF-8 (the character type set in startLineEditing).
+// A signal that came first is taken first (a key typed after the window changed size is drawn in
+// the new size). Bytes are decoded as UTF-8 (the character type set in startLineEditing).
 int Session::readKey(EditLine* el, wchar_t* key) {
   Session& s = of(el);
   std::mbstate_t state{};
@@ -180,8 +211,12 @@ int Session::readKey(EditLine* el, wchar_t* key) {
       *key = L'\n';
       return 1;
     }
-    pollfd typed{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&typed, 1, 0) != 1) {
+    pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {s.signalFd_, POLLIN, 0}};
+    if (::poll(ready, 2, 0) > 0 && (ready[1].revents & POLLIN)) {
+      s.signalled();
+      continue;
+    }
+    if (!(ready[0].revents & POLLIN)) {
       s.runUntilKey();
       continue;
     }
@@ -251,6 +286,11 @@ void Session::startLineEditing() {
     el_set(editor_, EL_BIND, end, "ed-move-to-end", nullptr);
   el_set(editor_, EL_BIND, "\\e[3~", "ed-delete-next-char", nullptr);
   el_source(editor_, nullptr);  // the person's ~/.editrc
+  // Between lines (a command runs, the quit waits for the store) the terminal neither echoes the
+  // keys typed nor gathers them into lines: they wait as typed for the next prompt, which shows
+  // them. The editor sets this itself as it hands over a line, so that no key falls in between.
+  const char* quiet[] = {"setty", "-x", "-echo", "-echonl", "-icanon", nullptr};
+  el_parse(editor_, 5, quiet);
 }
 
 void Session::listenToKeys(bool listen) {
@@ -313,6 +353,7 @@ void Session::signalled() {
         break;
       case SIGTERM:
       case SIGHUP:
+      case SIGQUIT:
         shell_.interrupt();
         quit_ = true;
         break;
@@ -323,14 +364,18 @@ void Session::signalled() {
           el_set(editor_, EL_PREP_TERM, 0);
           std::cout << '\n' << std::flush;
         }
+        if (haveSettings_) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &settings_);
         raise(SIGSTOP);
-        if (atPrompt_) {
-          el_set(editor_, EL_PREP_TERM, 1);
-          el_set(editor_, EL_REFRESH);
-        }
+        // The editor's settings again: for editing, or (through them) those between lines.
+        el_set(editor_, EL_PREP_TERM, 1);
+        if (atPrompt_) el_set(editor_, EL_REFRESH);
+        else el_set(editor_, EL_PREP_TERM, 0);
         break;
       case SIGWINCH:
+        // The line typed is drawn again from its first row, where the terminal has moved it by
+        // laying its rows out afresh in the new width (as most terminals do).
         el_resize(editor_);
+        if (atPrompt_) printAbovePrompt([] {});
         break;
       default:
         break;
@@ -384,8 +429,7 @@ template <class Print>
 void Session::printAbovePrompt(Print print) {
   // Back to the prompt's first row (the line typed may wrap over several), cleared to the end.
   const LineInfo* line = el_line(editor_);
-  const std::string typed(line->buffer, line->cursor);
-  const int rowsUp = (displayWidth(kPrompt) + displayWidth(typed)) / terminalColumns();
+  const int rowsUp = cursorRow(kPrompt + std::string(line->buffer, line->cursor), terminalColumns());
   std::cout << '\r';
   if (rowsUp > 0) std::cout << "\033[" << rowsUp << 'A';
   std::cout << "\033[J";
@@ -409,7 +453,8 @@ void Session::showWaitingLogLines() {
   else show();
 }
 
-int Session::run() {
+int Session::run(const std::function<void()>& leaving) {
+  haveSettings_ = ::tcgetattr(STDIN_FILENO, &settings_) == 0;
   startLineEditing();
   // Log lines written while the prompt shows go above it.
   previousSink_ = fnd::setLogSink([this](std::string_view line) {
@@ -458,6 +503,7 @@ int Session::run() {
   if (signalFd_ >= 0) ::close(signalFd_);
   fnd::setLogSink(std::move(previousSink_));
   showWaitingLogLines();
+  if (leaving) leaving();
   return 0;
 }
 
@@ -468,9 +514,9 @@ void holdTerminalSignals() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-int runLiveTerminal(Shell& shell, const std::filesystem::path& historyFile) {
+int runLiveTerminal(Shell& shell, const std::filesystem::path& historyFile, const std::function<void()>& leaving) {
   Session session(shell, historyFile);
-  return session.run();
+  return session.run(leaving);
 }
 
 }  // namespace tarvomall

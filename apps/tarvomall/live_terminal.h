@@ -9,20 +9,22 @@
 // waiting, the app's loop runs. Arrows, Home/End, Ctrl-R and Tab (completing command names)
 // work as usual; the lines typed are kept in a history file of the data folder (0600) across
 // starts, except those typing a secret (a password, an SMS code, a gift card's password). Ctrl-C
-// drops the line being typed (or interrupts a wait), Ctrl-D on an empty line leaves, as does
-// SIGTERM or SIGHUP (the quit's wait for the store then takes its own signals: quit_signals.h).
+// drops the line being typed (or interrupts a wait), Ctrl-D on an empty line leaves, as do Ctrl-\,
+// SIGTERM and SIGHUP (the quit's wait for the store then takes its own signals: quit_signals.h).
 #include <filesystem>
+#include <functional>
 
 namespace tarvomall {
 
 class Shell;
 
-// Keeps SIGINT, SIGTERM, SIGHUP, SIGTSTP and SIGWINCH from every thread, so that the terminal
-// session takes them on the main loop. Call it first in main(), before any thread starts.
+// Keeps SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP and SIGWINCH from every thread, so that the
+// terminal session takes them on the main loop. Call it first in main(), before any thread starts.
 void holdTerminalSignals();
 
 // Runs the shell at the terminal (standard input and output both terminals) until the person
-// leaves; returns the exit code.
-int runLiveTerminal(Shell& shell, const std::filesystem::path& historyFile);
+// leaves, then `leaving` (the quit's wait for the store), the keys typed meanwhile still not
+// echoed; returns the exit code. The terminal then has its settings back.
+int runLiveTerminal(Shell& shell, const std::filesystem::path& historyFile, const std::function<void()>& leaving);
 
 }  // namespace tarvomall

@@ -1,15 +1,20 @@
 // The TarvoMall client in a terminal.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -29,6 +34,7 @@
 #include "foundation/sandbox.h"
 #include "foundation/text.h"
 #include "live_terminal.h"
+#include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
 #include "quit_signals.h"
 #include "sample_services.h"
@@ -90,16 +96,16 @@ void awaitStoreChanges(const tarvomall::QuitSignals& signals) {
 }
 
 // Ends the process once what it must keep is kept: the store's answers to the changes under way
-// have come (awaitStoreChanges), the database is closed, the writes behind are
-// on disk (the database closes while a write already under way ends on its thread) and the output
-// is out. The screens, caches and the libraries' own tidy-up are left
+// have come (awaitStoreChanges, which the caller runs first), the database is closed, the writes
+// behind are on disk (the database closes while a write already under way ends on its thread)
+// and the output is out. The screens, caches and the libraries' own tidy-up are left
 // to the kernel, which frees the memory at once: tearing them down first took about 3 ms at each
 // quit, while detached workers (the pictures' file queue, the pool) could still be using them. A
 // picture's cache file still queued is not written: it is fetched again at the next start.
 // A quit that `signal` asked for ends by that signal, as the signal ends a process that does not
-// take it (a shell running a loop of scripts stops at a Ctrl-C).
-[[noreturn]] void endProcess(int code, const tarvomall::QuitSignals& signals, int signal = 0) {
-  awaitStoreChanges(signals);
+// take it (a shell running a loop of scripts stops at a Ctrl-C); SIGQUIT, whose own end would
+// dump core, ends with its status instead.
+[[noreturn]] void endProcess(int code, int signal = 0) {
   mall::VTDAOBase::attemptDealloc();
   fnd::FileWriter::flushAll(false);
   std::cout.flush();
@@ -107,7 +113,7 @@ void awaitStoreChanges(const tarvomall::QuitSignals& signals) {
 #ifdef TARVOMALL_LEAK_CHECK
   __lsan_do_leak_check();  // what a normal exit would have checked
 #endif
-  if (signal) {
+  if (signal && signal != SIGQUIT) {
     ::signal(signal, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
@@ -117,6 +123,36 @@ void awaitStoreChanges(const tarvomall::QuitSignals& signals) {
   }
   std::_Exit(signal ? 128 + signal : code);
 }
+
+// Says once that the client waits for the store, when the launch has not returned within
+// kQuietSeconds: its token fetch holds the main thread until the store answers (at most
+// LoginModel::kTokenTimeoutSeconds), and the window shows nothing before.
+class StartNotice {
+ public:
+  StartNotice()
+      : thread_([this] {
+          std::unique_lock lock(mutex_);
+          if (ended_.wait_for(lock, std::chrono::duration<double>(kQuietSeconds), [this] { return done_; })) return;
+          fnd::log("start: waiting up to " + std::to_string(static_cast<int>(mall::LoginModel::kTokenTimeoutSeconds)) +
+                   " s for the store's answer (Ctrl-C leaves)");
+        }) {}
+  ~StartNotice() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    thread_.join();
+  }
+  StartNotice(const StartNotice&) = delete;
+  StartNotice& operator=(const StartNotice&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 // The lines typed at the terminal, kept in the data folder.
 constexpr const char* kHistoryFile = "terminal_history";
@@ -280,6 +316,10 @@ int main(int argc, char** argv) {
   fnd::RunLoop::main().useRealClock();
   auto& app = ui::Application::shared();
   app.setInstalledSchemes(std::move(apps));
+  tarvomall::Shell shell(std::cout);
+  // A quit signal interrupts a running wait (a command's, or the launch's token fetch) and ends
+  // the client as `quit` does; the session at a terminal takes them itself.
+  auto signals = std::make_unique<tarvomall::QuitSignals>(live, [&shell](int) { shell.interrupt(); });
   if (demo) {
     auto window = ui::make<ui::Window>();
     window->setRootViewController(tarvomall::makeDemoScreen());
@@ -288,23 +328,36 @@ int main(int argc, char** argv) {
     // The device has a rear camera: its screen takes the sample pictures.
     sdk::ImagePickerController::setSourceType(sdk::ImagePickerSourceType::Camera, true, {sdk::kMediaTypeImage});
     sdk::ImagePickerController::setCameraDeviceAvailable(sdk::ImagePickerCameraDevice::Rear, true);
-    // The app as the platform starts it: its delegate runs the launch.
+    // The app as the platform starts it: its delegate runs the launch. A quit signal stops the
+    // token fetch that holds it, should the store not answer, and the client then ends.
     auto delegate = ui::make<mall::AppDelegate>();
     app.delegate = delegate;
-    delegate->didFinishLaunchingWithOptions(app, {});
+    auto& http = fnd::HttpClient::shared();
+    http.setSyncInterrupt(signals->fd());
+    {
+      const StartNotice notice;
+      delegate->didFinishLaunchingWithOptions(app, {});
+    }
+    http.setSyncInterrupt(-1);
+    signals->take();
+    if (signals->count() > 0) {
+      awaitStoreChanges(*signals);
+      endProcess(0, signals->first());
+    }
   }
 
-  tarvomall::Shell shell(std::cout);
   if (live) {
-    const int code = tarvomall::runLiveTerminal(shell, fnd::Sandbox::home() / kHistoryFile);
-    const tarvomall::QuitSignals signals;  // the session's own have closed with it
-    endProcess(code, signals);
+    signals.reset();  // the session takes its signals itself
+    const int code = tarvomall::runLiveTerminal(shell, fnd::Sandbox::home() / kHistoryFile, [] {
+      const tarvomall::QuitSignals quitting(true);  // the session's own have closed
+      awaitStoreChanges(quitting);
+    });
+    endProcess(code);
   }
   // A quit signal ends the commands: it interrupts a running wait, and the input ends (also while
   // a read waits for the next line); the client then quits as `quit` does.
-  tarvomall::QuitSignals signals([&shell](int) { shell.interrupt(); });
-  tarvomall::InputLines input(script ? scriptFd : STDIN_FILENO, signals);
+  tarvomall::InputLines input(script ? scriptFd : STDIN_FILENO, *signals);
   const int code = shell.run([&input] { return input.next(); }, !script && isatty(STDIN_FILENO));
-  const int askedBy = signals.first();
-  endProcess(code, signals, askedBy);
+  awaitStoreChanges(*signals);
+  endProcess(code, signals->first());
 }

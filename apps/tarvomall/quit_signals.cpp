@@ -12,10 +12,11 @@
 
 namespace tarvomall {
 
-sigset_t quitSignals() {
+sigset_t quitSignals(bool atTerminal) {
   sigset_t set;
   sigemptyset(&set);
   for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+  if (atTerminal) sigaddset(&set, SIGQUIT);
   return set;
 }
 
@@ -24,8 +25,8 @@ void holdQuitSignals() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-QuitSignals::QuitSignals(std::function<void(int)> taken) : taken_(std::move(taken)) {
-  const sigset_t set = quitSignals();
+QuitSignals::QuitSignals(bool atTerminal, std::function<void(int)> taken) : taken_(std::move(taken)) {
+  const sigset_t set = quitSignals(atTerminal);
   fd_ = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
   if (fd_ < 0) {
     // Without a descriptor to take them from, a held signal would never end the client: it gets

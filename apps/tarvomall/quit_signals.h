@@ -1,8 +1,9 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP, the signals that end the client: held from every thread and taken on
-// the main loop through a signal descriptor, so that they end it the way `quit` does (the changes
-// under way awaited, at most for the quit's bound, the database closed, the writes behind on disk)
-// instead of ending the process where it stands. Nothing runs in a signal handler.
+// SIGINT, SIGTERM and SIGHUP, the signals that end the client (at a terminal also SIGQUIT, Ctrl-\):
+// held from every thread and taken on the main loop through a signal descriptor, so that they end
+// it the way `quit` does (the changes under way awaited, at most for the quit's bound, the
+// database closed, the writes behind on disk) instead of ending the process where it stands.
+// Nothing runs in a signal handler.
 #include <signal.h>
 
 #include <cstddef>
@@ -13,8 +14,10 @@
 
 namespace tarvomall {
 
-// The quit signals.
-sigset_t quitSignals();
+// The quit signals; at a terminal SIGQUIT among them, which would otherwise end the client with
+// a core dump and the line editor's terminal settings left in place. (Without a terminal it keeps
+// its default: a script's Ctrl-\ ends it at once.)
+sigset_t quitSignals(bool atTerminal = false);
 
 // Keeps the quit signals from every thread. Call it first in main(), before any thread starts.
 void holdQuitSignals();
@@ -23,7 +26,7 @@ void holdQuitSignals();
 class QuitSignals {
  public:
   // Runs on the main loop for each signal taken, with its number.
-  explicit QuitSignals(std::function<void(int)> taken = {});
+  explicit QuitSignals(bool atTerminal, std::function<void(int)> taken = {});
   ~QuitSignals();
   QuitSignals(const QuitSignals&) = delete;
   QuitSignals& operator=(const QuitSignals&) = delete;

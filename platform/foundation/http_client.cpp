@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -1153,6 +1154,7 @@ struct Engine : std::enable_shared_from_this<Engine> {
 struct HttpClient::Impl {
   std::shared_ptr<Engine> engine;
   std::atomic<double> defaultTimeout{60};
+  std::atomic<int> syncInterrupt{-1};
 
   // Synchronous sends: handles kept for their connections.
   std::mutex syncMu;
@@ -1254,12 +1256,20 @@ struct HttpClient::Ahead::State {
   std::optional<CURLcode> result;  // set once the transfer has ended
 
   // Runs the transfer until it ends or, with `block` false, until it would have to wait. A
-  // blocking run waits first, as it follows one that went as far as it could.
+  // blocking run waits first, as it follows one that went as far as it could; it ends as
+  // interrupted once the client's interrupt descriptor is readable.
   void advance(bool block) {
     while (!result) {
       // At most a second at a time: libcurl waits less when a time-out of its own falls sooner.
-      if (block && curl_multi_poll(handle.multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+      curl_waitfd interrupt{impl->syncInterrupt.load(), CURL_WAIT_POLLIN, 0};
+      const unsigned extra = interrupt.fd >= 0 ? 1 : 0;
+      if (block && curl_multi_poll(handle.multi, extra ? &interrupt : nullptr, extra, 1000, nullptr) != CURLM_OK) {
         result = CURLE_OUT_OF_MEMORY;  // libcurl's multi calls fail only so
+        return;
+      }
+      if (interrupt.revents & CURL_WAIT_POLLIN) {
+        std::snprintf(t.errorText, sizeof t.errorText, "interrupted");
+        result = CURLE_ABORTED_BY_CALLBACK;
         return;
       }
       int running = 0;
@@ -1326,6 +1336,8 @@ HttpResponse HttpClient::Ahead::wait() && {
 }
 
 HttpResponse HttpClient::sendSync(HttpRequest request) { return sendAhead(std::move(request)).wait(); }
+
+void HttpClient::setSyncInterrupt(int fd) { impl_->syncInterrupt = fd; }
 
 void HttpClient::setDefaultTimeout(double seconds) { impl_->defaultTimeout = seconds > 0 ? seconds : 60; }
 double HttpClient::defaultTimeout() const { return impl_->defaultTimeout; }

@@ -152,6 +152,10 @@ class HttpClient {
   // request), and the result's wait() finishes it on the calling thread. The loop is not run.
   class Ahead;
   Ahead sendAhead(HttpRequest request);
+  // A descriptor that ends a synchronous transfer at once while it is readable (a signal
+  // descriptor holding a quit signal): the transfer fails as cancelled ("interrupted"). -1, the
+  // default, for none.
+  void setSyncInterrupt(int fd);
 
   void setDefaultTimeout(double seconds);
   double defaultTimeout() const;

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 PtyClient::PtyClient(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                     Input input) {
+                     Input input, int columns) {
   if (arguments.empty()) return;
   // Everything the child needs is made before the fork: after it, only async-signal-safe calls.
   std::vector<std::string> variables{"TERM=xterm"};
@@ -34,7 +35,7 @@ PtyClient::PtyClient(const std::vector<std::string>& arguments, const std::vecto
   envp.push_back(nullptr);
   winsize size{};
   size.ws_row = 50;
-  size.ws_col = 120;
+  size.ws_col = static_cast<unsigned short>(columns);
   // The pipe is a socket pair: a write after the program has ended fails instead of raising SIGPIPE.
   int pipe[2] = {-1, -1};
   if (input == Input::Pipe && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipe) != 0) return;
@@ -85,6 +86,28 @@ std::string::size_type PtyClient::waitFor(std::string_view text, double seconds,
     const double left = seconds - secondsSince(start);
     if (left <= 0 || read(std::min(left, 0.2)) < 0) return output_.find(text, from);
   }
+}
+
+bool PtyClient::waitUntil(const std::function<bool(const std::string& output)>& done, double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (done(output_)) return true;
+    const double left = seconds - secondsSince(start);
+    if (left <= 0 || read(std::min(left, 0.2)) < 0) return done(output_);
+  }
+}
+
+void PtyClient::resize(int columns) {
+  winsize size{};
+  if (master_ < 0 || ::ioctl(master_, TIOCGWINSZ, &size) != 0) return;
+  size.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+termios PtyClient::settings() const {
+  termios t{};
+  if (master_ >= 0) ::tcgetattr(master_, &t);
+  return t;
 }
 
 int PtyClient::waitForExit(double seconds) {

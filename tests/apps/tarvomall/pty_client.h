@@ -1,21 +1,25 @@
 #pragma once
-// A program run on a pseudo-terminal, as a person runs it in a terminal window (120 × 50): keys
-// go in, everything it writes is collected, and a test waits for text, never for a fixed time.
+// A program run on a pseudo-terminal, as a person runs it in a terminal window (120 × 50 unless
+// told): keys go in, everything it writes is collected, and a test waits for text, never for a
+// fixed time.
 // With its input from a pipe, the program writes to the terminal and reads what is typed from the
 // pipe, as in `producer | program`.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <functional>
+
 #include <sys/types.h>
+#include <termios.h>
 
 class PtyClient {
  public:
   enum class Input { Terminal, Pipe };
   // Runs `arguments[0]` with the rest of `arguments`, `environment` ("NAME=value") added to the
-  // test's own, TERM=xterm.
+  // test's own, TERM=xterm, in a window `columns` wide.
   PtyClient(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-            Input input = Input::Terminal);
+            Input input = Input::Terminal, int columns = 120);
   ~PtyClient();
   PtyClient(const PtyClient&) = delete;
   PtyClient& operator=(const PtyClient&) = delete;
@@ -26,6 +30,12 @@ class PtyClient {
   void type(std::string_view keys);
   // Reads until `text` stands in the output from `from` on, or `seconds` pass; where it stands.
   std::string::size_type waitFor(std::string_view text, double seconds, std::string::size_type from = 0);
+  // Reads until `done` holds for the output, or `seconds` pass; whether it held.
+  bool waitUntil(const std::function<bool(const std::string& output)>& done, double seconds);
+  // Makes the window `columns` wide (the program gets SIGWINCH).
+  void resize(int columns);
+  // The terminal's settings as the program has left them (also once it has ended).
+  termios settings() const;
   // Reads until the program ends (at most `seconds`); its exit code, -1 when it did not exit.
   int waitForExit(double seconds);
   // The signal that ended the program (once waitForExit has seen it end); 0 when none did.

@@ -14,7 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "pty_client.h"
 #include "seeded_store.h"
@@ -22,6 +27,7 @@
 #include "support/app_test.h"
 #include "support/build_paths.h"
 #include "support/program.h"
+#include "terminal_screen.h"
 
 class Terminal : public AppTest {
  protected:
@@ -1635,6 +1641,153 @@ TEST_F(Terminal, AtATerminalCtrlCEndsTheQuitsWaitForTheStore) {
       << terminal.output().substr(from);
   terminal.type("\x03");
   EXPECT_EQ(terminal.waitForExit(kEndsAtOnce), 0) << terminal.output().substr(from);
+}
+
+// At a terminal the keys typed while a command runs are not echoed into its output: they wait for
+// the next prompt, which shows the line as typed, an arrow's move included, and runs it at the
+// Enter typed with it. Ctrl-\ leaves as `quit` does and gives the terminal its settings back.
+// (The keys showed raw among the output, "tap2^[[D"; Ctrl-\ ended the client at once, with a
+// core dump, and left the terminal without echo.)
+TEST_F(Terminal, AtATerminalKeysTypedDuringACommandWaitForThePromptAndCtrlBackslashQuits) {
+  const auto store = storeForTerminal();
+  ASSERT_TRUE(store);
+  PtyClient terminal({build_paths::kClientProgram, "--home", home().string(), "--store", store->url()}, {});
+  ASSERT_TRUE(terminal.started());
+  const tcflag_t echoing = terminal.settings().c_lflag & (ECHO | ICANON);
+  ASSERT_NE(terminal.waitFor("Button \"跳过\"", kTerminalReplySeconds), std::string::npos) << terminal.output();
+  const auto from = terminal.output().size();
+  terminal.type("wait 4\r");
+  // Typed once the editor has handed the line over (its own settings while editing leave IEXTEN
+  // off, the terminal's have it on).
+  ASSERT_TRUE(terminal.waitUntil([&](const std::string&) { return (terminal.settings().c_lflag & IEXTEN) != 0; },
+                                 kTerminalReplySeconds));
+  terminal.type("tap2\x1b[D \r");
+  const auto typed = terminal.waitFor("Tab \"首页\" (selected)", kTerminalReplySeconds, from);
+  ASSERT_NE(typed, std::string::npos) << terminal.output().substr(from);
+  // The screen the wait printed comes first; the keys show only at the prompt after it.
+  const std::string& out = terminal.output();
+  EXPECT_LT(out.find("Button \"跳过\"", from), out.find("tap2", from)) << out.substr(from);
+  EXPECT_EQ(out.find("\x1b[D", from), std::string::npos) << out.substr(from);
+
+  terminal.type("tab 4\x1c");
+  EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output().substr(typed);
+  EXPECT_EQ(terminal.endingSignal(), 0);
+  EXPECT_EQ(terminal.settings().c_lflag & (ECHO | ICANON), echoing);
+}
+
+// A line typed that wraps over several rows stays whole in the window, the rows above it cleared
+// and the line drawn again below: when the window is made narrower, which lays its rows out
+// afresh; and when the screen is printed above it, the line's rows ending a column short where
+// the next CJK character did not fit. (A narrower window kept the old rows of the line under the
+// new ones, and the line's first row was left behind above the screen.)
+TEST_F(Terminal, AtATerminalAWrappedLineStaysWholeWhenTheWindowNarrowsOrAScreenIsPrintedAboveIt) {
+  const auto store = storeForTerminal();
+  ASSERT_TRUE(store);
+  constexpr int kColumns = 80;
+  PtyClient terminal({build_paths::kClientProgram, "--home", home().string(), "--store", store->url()}, {},
+                     PtyClient::Input::Terminal, kColumns);
+  ASSERT_TRUE(terminal.started());
+  TerminalScreen window(kColumns);
+  std::size_t shown = 0;
+  // The window's rows that start with `text`, once it has taken the output so far.
+  auto rowsStartingWith = [&](std::string_view text) {
+    window.write(std::string_view(terminal.output()).substr(shown));
+    shown = terminal.output().size();
+    int n = 0;
+    for (const std::string& row : window.rows()) n += row.starts_with(text) ? 1 : 0;
+    return n;
+  };
+  ASSERT_NE(terminal.waitFor("Button \"跳过\"", kTerminalReplySeconds), std::string::npos) << terminal.output();
+  ASSERT_TRUE(typeLine(terminal, "tap 2", "[9] Item")) << terminal.output();
+  // The store held, nothing the app does meanwhile writes to the window while it changes size.
+  Held held(store->pid());
+  ASSERT_GT(held.pid, 0);
+
+  // A line of one row at 80 columns takes two at 40.
+  const auto typed = terminal.output().size();
+  const std::string digits = "0123456789012345678901234567890123456789012345678901234567890123456789";
+  terminal.type("expect " + digits);
+  ASSERT_TRUE(terminal.waitUntil([&](const std::string&) { return rowsStartingWith("> expect " + digits) == 1; },
+                                 kTerminalReplySeconds))
+      << terminal.output().substr(typed);
+  window.resize(40);
+  const auto narrowed = terminal.output().size();
+  terminal.resize(40);
+  // Emptied at once, the line leaves nothing of itself in the window.
+  terminal.type("\x15");
+  auto rows = [&] {
+    std::string text;
+    for (const std::string& row : window.rows()) text += row + "\n";
+    return text;
+  };
+  EXPECT_TRUE(terminal.waitUntil(
+      [&](const std::string&) { return rowsStartingWith("> expect") == 0 && rows().ends_with("\n>\n"); },
+      kTerminalReplySeconds))
+      << rows() << terminal.output().substr(narrowed);
+  EXPECT_EQ(rows().find("56789"), std::string::npos) << rows();
+
+  // Back at 80 columns, the product page opens while the store is held; a line of 75 CJK
+  // characters is typed (three rows), and the page's reply prints the screen above it.
+  window.resize(kColumns);
+  terminal.resize(kColumns);
+  ASSERT_TRUE(typeLine(terminal, "tap 9", "== 商品详情 ==")) << terminal.output();
+  constexpr int kWide = 75;
+  std::string wide;
+  for (int i = 0; i < kWide; ++i) wide += "好";
+  // Whether the line's characters have all been drawn since `from` (the editor draws its rows apart).
+  auto drawn = [&](std::size_t from) {
+    return terminal.waitUntil(
+        [&](const std::string& out) {
+          int n = 0;
+          for (auto at = out.find("好", from); at != std::string::npos; at = out.find("好", at + 1)) ++n;
+          return n >= kWide;
+        },
+        kTerminalReplySeconds);
+  };
+  const auto wideTyped = terminal.output().size();
+  terminal.type("type 3 " + wide);
+  ASSERT_TRUE(drawn(wideTyped)) << terminal.output().substr(wideTyped);
+  const auto before = terminal.output().size();
+  ASSERT_TRUE(held.resume());
+  const auto reprinted = terminal.waitFor("== 商品详情 ==", kTerminalReplySeconds, before);
+  ASSERT_NE(reprinted, std::string::npos) << terminal.output().substr(before);
+  ASSERT_TRUE(drawn(reprinted)) << terminal.output().substr(before);
+  EXPECT_EQ(rowsStartingWith("> type 3 "), 1) << terminal.output().substr(wideTyped);
+  terminal.type("\x15quit\r");
+  EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
+}
+
+// A store that takes the connection and never answers holds the start in its token fetch (for at
+// most 15 s): the client says once that it waits for the store, and Ctrl-C at a terminal (SIGTERM
+// without one) ends it at once, by that signal, as it ends a program. (Nothing was shown, and the
+// signals were taken only once the start was over.)
+TEST_F(Terminal, ASignalDuringTheStartEndsTheClient) {
+  // A socket that listens and accepts nothing: a connection is made, and no answer ever comes.
+  const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(silent, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(silent, 16), 0);
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  for (const bool atTerminal : {true, false}) {
+    SCOPED_TRACE(atTerminal ? "at a terminal" : "from a pipe");
+    PtyClient client(
+        {build_paths::kClientProgram, "--home", (home() / (atTerminal ? "live" : "piped")).string(), "--store", url},
+        {}, atTerminal ? PtyClient::Input::Terminal : PtyClient::Input::Pipe);
+    ASSERT_TRUE(client.started());
+    ASSERT_NE(client.waitFor("start: waiting up to 15 s for the store's answer (Ctrl-C leaves)", kTerminalReplySeconds),
+              std::string::npos)
+        << client.output();
+    if (atTerminal) client.type("\x03");
+    else ASSERT_EQ(::kill(client.pid(), SIGTERM), 0);
+    client.waitForExit(kEndsAtOnce);
+    EXPECT_EQ(client.endingSignal(), atTerminal ? SIGINT : SIGTERM) << client.output();
+  }
+  ::close(silent);
 }
 
 // Without a terminal (the commands from a pipe, or a script) SIGTERM, SIGHUP and SIGINT quit as

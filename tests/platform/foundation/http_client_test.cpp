@@ -301,6 +301,49 @@ TEST_F(HttpClientTest, TheSynchronousSendBlocksWithoutRunningTheLoop) {
   EXPECT_FALSE(ran);
 }
 
+// A synchronous send ends at once as interrupted while the interrupt descriptor is readable: one
+// already readable when the wait begins, or one made readable while the server keeps silent (a
+// person's Ctrl-C during the launch's token fetch). Without it the handle serves again.
+TEST_F(HttpClientTest, ASynchronousSendEndsOnceTheInterruptDescriptorIsReadable) {
+  StoreReply silent;
+  silent.held = true;
+  store.reply("GET", "/silent", silent);
+  store.reply("GET", "/token", R"({"success":1})");
+  HttpRequest r("GET", store.url("/silent"));
+  r.timeoutSeconds = 15;
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  client().setSyncInterrupt(pipe[0]);
+  for (const bool readableFirst : {true, false}) {
+    SCOPED_TRACE(readableFirst ? "readable before the wait" : "readable during the wait");
+    store.clearRequests();
+    std::thread interrupter;
+    if (readableFirst) {
+      ASSERT_EQ(::write(pipe[1], "x", 1), 1);
+    } else {
+      interrupter = std::thread([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (store.all().empty() && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(::write(pipe[1], "x", 1), 1);
+      });
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const HttpResponse res = client().sendSync(r);
+    if (interrupter.joinable()) interrupter.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ASSERT_TRUE(res.error);
+    EXPECT_EQ(res.error->code, fnd::URLError::Cancelled);
+    char taken;
+    ASSERT_EQ(::read(pipe[0], &taken, 1), 1);
+  }
+  client().setSyncInterrupt(-1);
+  ::close(pipe[0]);
+  ::close(pipe[1]);
+  store.release();
+  EXPECT_TRUE(client().sendSync(HttpRequest("GET", store.url("/token"))).isSuccess());
+}
+
 // whenIdle's block runs once nothing is in flight: at once with nothing sent, after the last
 // completion, or once the last request is cancelled.
 TEST_F(HttpClientTest, TheIdleBlockRunsOnceNoRequestIsInFlight) {

@@ -174,6 +174,7 @@ class Session {
   bool quit_ = false;
   bool dropLine_ = false;  // Ctrl-C: the line being typed is given up
   bool atPrompt_ = false;
+  ui::RenderedScreen typedAgainst_;  // the screen shown when the line being typed was begun
   termios settings_{};  // the terminal's, before the session
   bool haveSettings_ = false;
   // Events and prints.
@@ -231,6 +232,9 @@ int Session::readKey(EditLine* el, wchar_t* key) {
       state = {};
       c = static_cast<unsigned char>(byte);
     }
+    // The first key of a line: the numbers it names are those of the screen shown now.
+    const LineInfo* line = el_line(el);
+    if (line->buffer == line->lastchar) s.typedAgainst_ = s.shell_.shownScreen();
     *key = c;
     return 1;
   }
@@ -332,8 +336,8 @@ void Session::remember(const std::string& line) {
 
 void Session::handle(const std::string& line) {
   // A line typing a secret (a password, an SMS code, a card's password) is not kept.
-  if (!shell_.typesSecret(line)) remember(line);
-  const Shell::Result result = shell_.execute(line);
+  if (!shell_.typesSecret(line, &typedAgainst_)) remember(line);
+  const Shell::Result result = shell_.execute(line, &typedAgainst_);
   std::cout << std::flush;
   showWaitingLogLines();
   if (result == Shell::Result::Quit) quit_ = true;

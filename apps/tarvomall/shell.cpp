@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -208,12 +209,18 @@ std::vector<std::string> Shell::commandNames() {
   return names;
 }
 
-bool Shell::typesSecret(const std::string& raw) const {
+bool Shell::typesSecret(const std::string& raw, const ui::RenderedScreen* typedAgainst) const {
   auto [name, argument] = splitWord(trim(raw));
   if (name != "type") return false;
   auto n = wholeNumber(splitWord(argument).first);
-  if (!n || *n < 1 || static_cast<std::size_t>(*n) > shown_.tappable.size()) return false;
-  const auto v = shown_.tappable[static_cast<std::size_t>(*n) - 1].lock();
+  if (!n || *n < 1) return false;
+  const auto index = static_cast<std::size_t>(*n) - 1;
+  for (const ui::RenderedScreen* screen : {&shown_, typedAgainst})
+    if (screen && index < screen->tappable.size() && secretField(screen->tappable[index].lock())) return true;
+  return false;
+}
+
+bool Shell::secretField(const std::shared_ptr<ui::View>& v) const {
   if (auto* input = dynamic_cast<ui::TextInput*>(v.get());
       input && (input->textContentType == ui::TextContentType::Password ||
                 input->textContentType == ui::TextContentType::OneTimeCode))
@@ -292,13 +299,20 @@ std::shared_ptr<ui::View> Shell::element(const std::string& number) {
   return shown_.tappable[static_cast<std::size_t>(*n) - 1].lock();
 }
 
-Shell::Result Shell::execute(const std::string& raw) {
+Shell::Result Shell::execute(const std::string& raw, const ui::RenderedScreen* typedAgainst) {
   std::string line = trim(raw);
   if (line.empty() || line[0] == '#') return Result::Ok;
   auto [name, argument] = splitWord(line);
   const Command* command = find(name);
   if (!command) return fail("unknown command: " + name + " (\"help\" lists the commands)");
   if (!*command->arguments && !argument.empty()) return usage(*command, "takes no arguments");
+  // The commands whose first argument names an element [N] (0, where taken, names none).
+  constexpr Result (Shell::*kNamingElements[])(const std::string&) = {&Shell::tap,       &Shell::type,   &Shell::clear,
+                                                                      &Shell::enter,     &Shell::scroll, &Shell::swipe,
+                                                                      &Shell::doubletap, &Shell::pull};
+  if (typedAgainst &&
+      std::find(std::begin(kNamingElements), std::end(kNamingElements), command->run) != std::end(kNamingElements))
+    if (auto refused = renumbered(splitWord(argument).first, *typedAgainst)) return fail(*refused);
   if (command->run == &Shell::type) argument = untrimmedArgument(raw);
   found_.reset();
   Result r = (this->*command->run)(argument);
@@ -396,15 +410,31 @@ Shell::Result Shell::open(const std::string& url) {
   return Result::Ok;
 }
 
-std::string Shell::elementLine(const std::string& number) const {
+std::string Shell::elementLine(const std::string& text, const std::string& number) {
   const std::string mark = "[" + number + "] ";
   std::size_t at = 0;
-  while ((at = shown_.text.find(mark, at)) != std::string::npos) {
-    const std::size_t start = shown_.text.rfind('\n', at) + 1;  // npos + 1 is 0: the first line
-    if (shown_.text.find_first_not_of(' ', start) == at) return shown_.text.substr(at, shown_.text.find('\n', at) - at);
+  while ((at = text.find(mark, at)) != std::string::npos) {
+    const std::size_t start = text.rfind('\n', at) + 1;  // npos + 1 is 0: the first line
+    if (text.find_first_not_of(' ', start) == at) return text.substr(at, text.find('\n', at) - at);
     at += mark.size();
   }
   return {};
+}
+
+std::optional<std::string> Shell::renumbered(const std::string& number, const ui::RenderedScreen& before) const {
+  const auto n = wholeNumber(number);
+  if (!n || *n < 1) return std::nullopt;
+  const auto index = static_cast<std::size_t>(*n) - 1;
+  auto element = [&](const ui::RenderedScreen& screen) {
+    return index < screen.tappable.size() ? screen.tappable[index].lock() : nullptr;
+  };
+  const std::string was = elementLine(before.text, number), is = elementLine(number);
+  if (element(before) == element(shown_) && was == is) return std::nullopt;
+  // The element's line without its number.
+  auto shown = [&](const std::string& line) { return line.empty() ? std::string() : line.substr(line.find(' ') + 1); };
+  return "the screen was printed again while the line was typed: [" + number + "] " +
+         (is.empty() ? "is no longer on it" : "is now " + shown(is)) +
+         (was.empty() ? "" : " (it was " + shown(was) + ")") + "; nothing was done (type the line again)";
 }
 
 Shell::Result Shell::tap(const std::string& argument) {

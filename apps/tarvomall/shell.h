@@ -37,21 +37,26 @@ class Shell {
   // input. A script (not interactive) stops at the first failed command. Returns the exit code: 0,
   // or 1 after a failure in a script.
   int run(const std::function<std::optional<std::string>()>& nextLine, bool interactive);
-  Result execute(const std::string& line);
+  // Runs one command. `typedAgainst`: the screen shown when the person began typing the line, when
+  // the screen may have been printed again since (at a terminal); a command naming element [N]
+  // is then refused unless [N] is the same element, shown the same, on both screens.
+  Result execute(const std::string& line, const ui::RenderedScreen* typedAgainst = nullptr);
   void showScreen();
   // Every command with its arguments, one a line.
   void printHelp();
   // The command names, for completion.
   static std::vector<std::string> commandNames();
-  // True when `line` types a secret into a field of the screen shown (a line not to keep): a
-  // password field, one shown masked now or on a screen shown before (a password revealed with
-  // "显示密码"), or a field its page declares a password or a one-time code, masked or not (an SMS
-  // code, a gift card's password).
-  bool typesSecret(const std::string& line) const;
+  // True when `line` types a secret into a field of the screen shown, or of `typedAgainst` (a
+  // line not to keep): a password field, one shown masked now or on a screen shown before (a
+  // password revealed with "显示密码"), or a field its page declares a password or a one-time code,
+  // masked or not (an SMS code, a gift card's password).
+  bool typesSecret(const std::string& line, const ui::RenderedScreen* typedAgainst = nullptr) const;
   // The key window's text as it stands, without running the loop.
   std::string renderNow() const;
   // The screen as shown last (without the lines named under it).
   const std::string& shownText() const { return rendered_; }
+  // The screen as shown last, with its numbered elements.
+  const ui::RenderedScreen& shownScreen() const { return shown_; }
   // True when the screen now differs from the one shown last (or the app opened an address).
   bool screenChanged();
   // Ends a wait that is running (the person pressed Ctrl-C); it fails as interrupted.
@@ -72,8 +77,14 @@ class Shell {
   // Element [N] ready for typing (a field or text view whose editing has begun); nothing, the
   // reason printed, when it is not.
   ui::TextInput* editing(const std::string& number);
-  // The line of element [N] on the screen shown; empty when there is none.
-  std::string elementLine(const std::string& number) const;
+  // The line of element [N] on the screen shown (or in `text`); empty when there is none.
+  std::string elementLine(const std::string& number) const { return elementLine(shown_.text, number); }
+  static std::string elementLine(const std::string& text, const std::string& number);
+  // Why a command naming element [N] is refused: the screen was printed again while the line was
+  // typed against `before`, and [N] is no longer the element it showed. Nothing when it is.
+  std::optional<std::string> renumbered(const std::string& number, const ui::RenderedScreen& before) const;
+  // A field whose text is a secret (a password, a one-time code, one shown masked).
+  bool secretField(const std::shared_ptr<ui::View>& v) const;
 
   // The commands; each takes the text after its name, trimmed.
   Result tap(const std::string& argument);

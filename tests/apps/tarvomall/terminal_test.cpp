@@ -1391,6 +1391,19 @@ bool typeLine(PtyClient& terminal, const std::string& line, std::string_view sho
   return terminal.waitFor(shows, kTerminalReplySeconds, from) != std::string::npos;
 }
 
+// The client at a pseudo-terminal `columns` wide against `store`, its data in `home`, once the
+// intro shows; none when it does not (the reason added to the test's failures).
+std::unique_ptr<PtyClient> startAtTheIntro(const std::filesystem::path& home, const sample::StoreProgram& store,
+                                           int columns = 120) {
+  auto terminal = std::make_unique<PtyClient>(
+      std::vector<std::string>{build_paths::kClientProgram, "--home", home.string(), "--store", store.url()},
+      std::vector<std::string>{}, PtyClient::Input::Terminal, columns);
+  if (terminal->started() && terminal->waitFor("Button \"跳过\"", kTerminalReplySeconds) != std::string::npos)
+    return terminal;
+  ADD_FAILURE() << "the intro did not show:\n" << terminal->output();
+  return nullptr;
+}
+
 // From the first start to the settings page of the sample member, logged in: the lines for the
 // client, at a terminal or from a pipe (where the app runs only while a command does: the waits
 // let the store's answers come), each with what it shows.
@@ -1651,10 +1664,11 @@ TEST_F(Terminal, AtATerminalCtrlCEndsTheQuitsWaitForTheStore) {
 TEST_F(Terminal, AtATerminalKeysTypedDuringACommandWaitForThePromptAndCtrlBackslashQuits) {
   const auto store = storeForTerminal();
   ASSERT_TRUE(store);
-  PtyClient terminal({build_paths::kClientProgram, "--home", home().string(), "--store", store->url()}, {});
-  ASSERT_TRUE(terminal.started());
-  const tcflag_t echoing = terminal.settings().c_lflag & (ECHO | ICANON);
-  ASSERT_NE(terminal.waitFor("Button \"跳过\"", kTerminalReplySeconds), std::string::npos) << terminal.output();
+  const auto started = startAtTheIntro(home(), *store);
+  ASSERT_TRUE(started);
+  PtyClient& terminal = *started;
+  // Echo and lines gathered, as a new terminal has them and the client is to leave it.
+  constexpr tcflag_t echoing = ECHO | ICANON;
   const auto from = terminal.output().size();
   terminal.type("wait 4\r");
   // Typed once the editor has handed the line over (its own settings while editing leave IEXTEN
@@ -1672,7 +1686,7 @@ TEST_F(Terminal, AtATerminalKeysTypedDuringACommandWaitForThePromptAndCtrlBacksl
   terminal.type("tab 4\x1c");
   EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output().substr(typed);
   EXPECT_EQ(terminal.endingSignal(), 0);
-  EXPECT_EQ(terminal.settings().c_lflag & (ECHO | ICANON), echoing);
+  EXPECT_EQ(terminal.settings().c_lflag & echoing, echoing);
 }
 
 // A line typed that wraps over several rows stays whole in the window, the rows above it cleared
@@ -1684,9 +1698,9 @@ TEST_F(Terminal, AtATerminalAWrappedLineStaysWholeWhenTheWindowNarrowsOrAScreenI
   const auto store = storeForTerminal();
   ASSERT_TRUE(store);
   constexpr int kColumns = 80;
-  PtyClient terminal({build_paths::kClientProgram, "--home", home().string(), "--store", store->url()}, {},
-                     PtyClient::Input::Terminal, kColumns);
-  ASSERT_TRUE(terminal.started());
+  const auto started = startAtTheIntro(home(), *store, kColumns);
+  ASSERT_TRUE(started);
+  PtyClient& terminal = *started;
   TerminalScreen window(kColumns);
   std::size_t shown = 0;
   // The window's rows that start with `text`, once it has taken the output so far.
@@ -1697,7 +1711,6 @@ TEST_F(Terminal, AtATerminalAWrappedLineStaysWholeWhenTheWindowNarrowsOrAScreenI
     for (const std::string& row : window.rows()) n += row.starts_with(text) ? 1 : 0;
     return n;
   };
-  ASSERT_NE(terminal.waitFor("Button \"跳过\"", kTerminalReplySeconds), std::string::npos) << terminal.output();
   ASSERT_TRUE(typeLine(terminal, "tap 2", "[9] Item")) << terminal.output();
   // The store held, nothing the app does meanwhile writes to the window while it changes size.
   Held held(store->pid());
@@ -1720,9 +1733,13 @@ TEST_F(Terminal, AtATerminalAWrappedLineStaysWholeWhenTheWindowNarrowsOrAScreenI
     for (const std::string& row : window.rows()) text += row + "\n";
     return text;
   };
-  EXPECT_TRUE(terminal.waitUntil(
-      [&](const std::string&) { return rowsStartingWith("> expect") == 0 && rows().ends_with("\n>\n"); },
-      kTerminalReplySeconds))
+  // The prompt alone on the cursor's row.
+  auto prompt = [&] {
+    const auto all = window.rows();
+    return static_cast<std::size_t>(window.cursorRow()) < all.size() && all[window.cursorRow()] == ">";
+  };
+  EXPECT_TRUE(terminal.waitUntil([&](const std::string&) { return rowsStartingWith("> expect") == 0 && prompt(); },
+                                 kTerminalReplySeconds))
       << rows() << terminal.output().substr(narrowed);
   EXPECT_EQ(rows().find("56789"), std::string::npos) << rows();
 
@@ -1754,6 +1771,51 @@ TEST_F(Terminal, AtATerminalAWrappedLineStaysWholeWhenTheWindowNarrowsOrAScreenI
   ASSERT_TRUE(drawn(reprinted)) << terminal.output().substr(before);
   EXPECT_EQ(rowsStartingWith("> type 3 "), 1) << terminal.output().substr(wideTyped);
   terminal.type("\x15quit\r");
+  EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
+}
+
+// A line begun before the screen was printed again names elements of the screen the person read:
+// it runs when its element [N] is still the one shown under that number (the login page printed
+// again as its toast goes, "tap 8" its back button), and is refused with the reason when [N] now
+// shows another (the product page's reply turns its [1] from "返回" into its picture). (The tap
+// hit whatever the new screen numbered [1]: the photo browser opened.)
+TEST_F(Terminal, AtATerminalALineBegunBeforeAReprintActsOnlyOnTheElementItsNumberShowed) {
+  const auto store = storeForTerminal();
+  ASSERT_TRUE(store);
+  const auto started = startAtTheIntro(home(), *store);
+  ASSERT_TRUE(started);
+  PtyClient& terminal = *started;
+  for (const auto& [line, shows] :
+       {std::pair{"tap 2", "Tab \"首页\" (selected)"}, std::pair{"tab 5", "[1] Button \"登录\""},
+        std::pair{"tap 1", "[8] Button image Back Chevron"}, std::pair{"tap 5", "请输入账号"}})
+    ASSERT_TRUE(typeLine(terminal, line, shows)) << line << "\n" << terminal.output();
+  // Typed while the toast shows; the screen is printed again when it goes, [8] the same button.
+  auto from = terminal.output().size();
+  terminal.type("tap 8");
+  const auto reprinted = terminal.waitFor("== 登录 ==", kTerminalReplySeconds, from);
+  ASSERT_NE(reprinted, std::string::npos) << terminal.output().substr(from);
+  ASSERT_NE(terminal.waitFor("> tap 8", kTerminalReplySeconds, reprinted), std::string::npos);
+  ASSERT_TRUE(typeLine(terminal, "", "[1] Button \"登录\"")) << terminal.output().substr(from);
+  EXPECT_EQ(terminal.output().find("error:", from), std::string::npos) << terminal.output().substr(from);
+
+  ASSERT_TRUE(typeLine(terminal, "tab 1", "[9] Item")) << terminal.output();
+  Held held(store->pid());
+  ASSERT_GT(held.pid, 0);
+  ASSERT_TRUE(typeLine(terminal, "tap 9", "[1] Button \"返回\"")) << terminal.output();
+  from = terminal.output().size();
+  terminal.type("tap 1");
+  ASSERT_NE(terminal.waitFor("tap 1", kTerminalReplySeconds, from), std::string::npos);
+  ASSERT_TRUE(held.resume());
+  const auto loaded = terminal.waitFor("Button \"加入购物车\"", kTerminalReplySeconds, from);
+  ASSERT_NE(loaded, std::string::npos) << terminal.output().substr(from);
+  ASSERT_NE(terminal.waitFor("> tap 1", kTerminalReplySeconds, loaded), std::string::npos);
+  ASSERT_TRUE(typeLine(terminal, "", "(it was Button \"返回\"); nothing was done (type the line again)"))
+      << terminal.output().substr(from);
+  EXPECT_NE(terminal.output().find("error: the screen was printed again while the line was typed: [1] is now", from),
+            std::string::npos)
+      << terminal.output().substr(from);
+  ASSERT_TRUE(typeLine(terminal, "screen", "Button \"加入购物车\"")) << terminal.output().substr(from);
+  terminal.type("quit\r");
   EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
 }
 

@@ -175,7 +175,7 @@ class Session {
   bool dropLine_ = false;  // Ctrl-C: the line being typed is given up
   bool atPrompt_ = false;
   ui::RenderedScreen typedAgainst_;  // the screen shown when the line being typed was begun
-  termios settings_{};  // the terminal's, before the session
+  termios settings_{};               // the terminal's, before the session
   bool haveSettings_ = false;
   // Events and prints.
   std::uint64_t seenWork_ = 0;

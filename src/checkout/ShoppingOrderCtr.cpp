@@ -8,6 +8,7 @@
 #include "giftcard/GiftCardModel.h"
 #include "kit/ColorExtensions.h"
 #include "kit/Tools.h"
+#include "network/LoginModel.h"
 #include "kit/routes/ShoppingOrderRoute.h"
 #include "kit/Router.h"
 #include "kit/routes/AddressEditorRoute.h"
@@ -60,6 +61,7 @@ void ShoppingOrderCtr::viewDidLoad() {
   view()->setBackgroundColor(colorWithHex("efeff4"));
   setTitle("确认订单");
   setNavigationBarTitle("确认订单");
+  member_ = LoginModel::storedMemberId();
   buildLayout();
   requestInitData();
 

@@ -154,6 +154,8 @@ class ShoppingOrderCtr : public BaseViewController,
   // The order's information on its way: a reload (after an address change) replaces it.
   fnd::Subscription orderRequest_;
   bool loading_ = false;
+  // The member the page was opened for: its address, coupons and gift cards are that member's.
+  std::string member_;
   // Invoice details with the store: the order waits for them, so that it goes with the invoice
   // the store holds.
   int invoiceSavesOut_ = 0;

@@ -12,6 +12,7 @@
 #include "foundation/text.h"
 #include "kit/GlobalUtil.h"
 #include "kit/Tools.h"
+#include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
 #include "region/AddressModel.h"
 #include "services/customer_service_chat.h"
@@ -78,6 +79,13 @@ void ShoppingOrderCtr::refreshUI() {
 
 void ShoppingOrderCtr::submitOrder() {
   if (!orderData_) return;
+  // A page opened for a member who has logged out since shows that member's address, coupons and
+  // gift cards; the order would go for whoever is logged in now.
+  if (!LoginModel::isStoredMember(member_)) {
+    Tools::alertWithMessage("登录账号已变更，请重新下单");
+    if (auto* navigation = navigationController()) navigation->popViewControllerAnimated(true);
+    return;
+  }
   // The order carries no address: the store sends it to the member's default address. While an
   // address change is with the store, or the page loads again after one, that may not be the
   // address the page shows.

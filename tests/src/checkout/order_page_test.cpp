@@ -825,6 +825,21 @@ TEST_F(OrderPageTest, AnOrderIsRefusedWhileThePageLoadsAgainAfterAnAddressChange
   EXPECT_EQ(sentOrder().form("invoiceType"), "1");
 }
 
+// A page left open while its member logged out and another logged in shows the first member's
+// address, coupons and gift cards: its 提交订单 sends nothing and the page goes.
+TEST_F(OrderPageTest, AnOrderPageOfAMemberWhoLoggedOutSubmitsNothing) {
+  store.reply("POST", kSubmit, envelope({{"orderSn", "SN-11"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}}));
+  auto page = open(pageInfo());
+  storeMember("member-8", "502");
+  clearToasts();
+  ui_.tap(page->orderFooterView->submitButton);
+  EXPECT_EQ(posted(), std::vector<std::string>{"登录账号已变更，请重新下单"});
+  EXPECT_EQ(submissionsOut(), 0u);
+  EXPECT_EQ(store.count("POST", kSubmit), 0u);
+  ui_.settle();
+  EXPECT_NE(ui_.top(), page.get());
+}
+
 TEST_F(OrderPageTest, TapsOpenTheChildPagesWithTheirInputs) {
   CouponChooserRoute coupons;
   RouteStub<CouponChooserRoute> couponsPage([&](const CouponChooserRoute& route) { coupons = route; });

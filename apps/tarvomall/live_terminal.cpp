@@ -143,6 +143,7 @@ class Session {
   // libedit's hooks; the session is the editor's client data.
   static Session& of(EditLine* el);
   static int readKey(EditLine* el, wchar_t* key);
+  static bool decode(char byte, std::mbstate_t& state, wchar_t* key);
   static char* prompt(EditLine*) { return const_cast<char*>(kPrompt); }
   static unsigned char completeCommand(EditLine* el, int);
 
@@ -150,6 +151,9 @@ class Session {
   // Runs the app until a key is waiting (or the line is given up, or the session ends).
   void runUntilKey();
   void listenToKeys(bool listen);
+  // While a command runs: keys typed are read into ahead_.
+  void gatherKeysAhead(bool gather);
+  void readKeysAhead();
   void handle(const std::string& line);
   void remember(const std::string& line);
   void signalled();
@@ -175,6 +179,12 @@ class Session {
   bool dropLine_ = false;  // Ctrl-C: the line being typed is given up
   bool atPrompt_ = false;
   ui::RenderedScreen typedAgainst_;  // the screen shown when the line being typed was begun
+  // Keys typed while a command runs, read as they come (unechoed) and given to the editor at the
+  // next prompt; each run of them with the screen shown when it was typed (from its offset on).
+  std::string ahead_;
+  std::size_t aheadRead_ = 0;
+  std::vector<std::pair<std::size_t, ui::RenderedScreen>> aheadAgainst_;
+  std::uint64_t aheadSource_ = 0;
   termios settings_{};               // the terminal's, before the session
   bool haveSettings_ = false;
   // Events and prints.
@@ -212,6 +222,25 @@ int Session::readKey(EditLine* el, wchar_t* key) {
       *key = L'\n';
       return 1;
     }
+    char byte = 0;
+    if (s.aheadRead_ < s.ahead_.size()) {
+      // A key typed while a command ran: its numbers are those of the screen shown then.
+      const std::size_t at = s.aheadRead_++;
+      byte = s.ahead_[at];
+      const LineInfo* line = el_line(el);
+      if (line->buffer == line->lastchar) {
+        auto against = std::find_if(s.aheadAgainst_.rbegin(), s.aheadAgainst_.rend(),
+                                    [&](const auto& run) { return run.first <= at; });
+        if (against != s.aheadAgainst_.rend()) s.typedAgainst_ = against->second;
+      }
+      if (s.aheadRead_ == s.ahead_.size()) {
+        s.ahead_.clear();
+        s.aheadRead_ = 0;
+        s.aheadAgainst_.clear();
+      }
+      if (s.decode(byte, state, key)) return 1;
+      continue;
+    }
     pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {s.signalFd_, POLLIN, 0}};
     if (::poll(ready, 2, 0) > 0 && (ready[1].revents & POLLIN)) {
       s.signalled();
@@ -221,23 +250,28 @@ int Session::readKey(EditLine* el, wchar_t* key) {
       s.runUntilKey();
       continue;
     }
-    char byte = 0;
     const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return 0;  // the terminal went away
-    wchar_t c = 0;
-    const std::size_t used = std::mbrtowc(&c, &byte, 1, &state);
-    if (used == static_cast<std::size_t>(-2)) continue;  // more bytes of the character to come
-    if (used == static_cast<std::size_t>(-1)) {
-      state = {};
-      c = static_cast<unsigned char>(byte);
-    }
     // The first key of a line: the numbers it names are those of the screen shown now.
     const LineInfo* line = el_line(el);
     if (line->buffer == line->lastchar) s.typedAgainst_ = s.shell_.shownScreen();
-    *key = c;
-    return 1;
+    if (s.decode(byte, state, key)) return 1;
   }
+}
+
+// One byte of UTF-8 into `key`: false while more bytes of its character are to come. A byte that
+// starts no character is taken as it is.
+bool Session::decode(char byte, std::mbstate_t& state, wchar_t* key) {
+  wchar_t c = 0;
+  const std::size_t used = std::mbrtowc(&c, &byte, 1, &state);
+  if (used == static_cast<std::size_t>(-2)) return false;
+  if (used == static_cast<std::size_t>(-1)) {
+    state = {};
+    c = static_cast<unsigned char>(byte);
+  }
+  *key = c;
+  return true;
 }
 
 // Tab: the command name begun, completed as far as it goes; several names are listed.
@@ -310,6 +344,32 @@ void Session::listenToKeys(bool listen) {
   keysSource_ = loop_.addWaitSource(std::move(keys));
 }
 
+void Session::gatherKeysAhead(bool gather) {
+  if (!gather) {
+    if (aheadSource_) loop_.removeWaitSource(aheadSource_);
+    aheadSource_ = 0;
+    return;
+  }
+  fnd::RunLoop::WaitSource keys;
+  keys.fd = STDIN_FILENO;
+  keys.readable = [this] { readKeysAhead(); };
+  aheadSource_ = loop_.addWaitSource(std::move(keys));
+}
+
+void Session::readKeysAhead() {
+  char bytes[256];
+  const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n < 0 && errno == EINTR) return;
+  if (n <= 0) {  // the terminal went away: the prompt finds out
+    gatherKeysAhead(false);
+    return;
+  }
+  const ui::RenderedScreen& shown = shell_.shownScreen();
+  if (aheadAgainst_.empty() || aheadAgainst_.back().second.text != shown.text)
+    aheadAgainst_.emplace_back(ahead_.size(), shown);
+  ahead_.append(bytes, static_cast<std::size_t>(n));
+}
+
 void Session::runUntilKey() {
   keyWaiting_ = false;
   while (!keyWaiting_ && !quit_ && !dropLine_) {
@@ -337,7 +397,9 @@ void Session::remember(const std::string& line) {
 void Session::handle(const std::string& line) {
   // A line typing a secret (a password, an SMS code, a card's password) is not kept.
   if (!shell_.typesSecret(line, &typedAgainst_)) remember(line);
+  gatherKeysAhead(true);
   const Shell::Result result = shell_.execute(line, &typedAgainst_);
+  gatherKeysAhead(false);
   std::cout << std::flush;
   showWaitingLogLines();
   if (result == Shell::Result::Quit) quit_ = true;

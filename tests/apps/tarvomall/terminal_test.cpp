@@ -1415,7 +1415,7 @@ constexpr std::pair<const char*, const char*> kToTheMembersSettings[] = {
     {"type 2 13800138000", "[2] TextField \"13800138000\""},
     {"type 4 abc_123", "[4] TextField \"•••••••\""},
     {"tap 5", "tap 5"},
-    {"wait 60 Label \"塔沃会员", "Label \"塔沃会员"},
+    {"wait 60 Label \"塔沃会员", "== 我的 =="},
     {"tap 10", "[5] Button \"退出登录\""}};
 
 // A quit that a signal ended at once ends within this: the store held, its bound of 10 s runs out
@@ -1813,6 +1813,35 @@ TEST_F(Terminal, AtATerminalALineBegunBeforeAReprintActsOnlyOnTheElementItsNumbe
       << terminal.output().substr(from);
   EXPECT_NE(terminal.output().find("error: the screen was printed again while the line was typed: [1] is now", from),
             std::string::npos)
+      << terminal.output().substr(from);
+  ASSERT_TRUE(typeLine(terminal, "screen", "Button \"加入购物车\"")) << terminal.output().substr(from);
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
+}
+
+// A line typed while a command runs waits for the next prompt; its numbers are those of the screen
+// shown when the command began: "tap 1" typed during a wait for the product page's reply names
+// "返回", and is refused once the reply has made [1] its picture. (It was read against the screen
+// printed after the wait and opened the photo browser.)
+TEST_F(Terminal, AtATerminalALineTypedAheadActsOnlyOnTheElementItsNumberShowed) {
+  const auto store = storeForTerminal();
+  ASSERT_TRUE(store);
+  const auto started = startAtTheIntro(home(), *store);
+  ASSERT_TRUE(started);
+  PtyClient& terminal = *started;
+  for (const auto& [line, shows] : {std::pair{"tap 2", "Tab \"首页\" (selected)"}, std::pair{"tab 1", "[9] Item"}})
+    ASSERT_TRUE(typeLine(terminal, line, shows)) << line << "\n" << terminal.output();
+  Held held(store->pid());
+  ASSERT_GT(held.pid, 0);
+  ASSERT_TRUE(typeLine(terminal, "tap 9", "[1] Button \"返回\"")) << terminal.output();
+  const auto from = terminal.output().size();
+  terminal.type("wait 60 加入购物车\r");
+  ASSERT_NE(terminal.waitFor("wait 60 加入购物车", kTerminalReplySeconds, from), std::string::npos);
+  terminal.type("tap 1\r");
+  ASSERT_TRUE(held.resume());
+  ASSERT_NE(
+      terminal.waitFor("(it was Button \"返回\"); nothing was done (type the line again)", kTerminalReplySeconds, from),
+      std::string::npos)
       << terminal.output().substr(from);
   ASSERT_TRUE(typeLine(terminal, "screen", "Button \"加入购物车\"")) << terminal.output().substr(from);
   terminal.type("quit\r");

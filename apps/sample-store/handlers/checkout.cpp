@@ -279,7 +279,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     order.amounts.freight = "0.00";
     order.amounts.orderReductionAmount = (deposit ? fnd::Money() : fullReductionOf(goods)).twoDecimals();
     // A coupon must be one of the member's unused coupons that the goods amount reaches; it is
-    // marked used with the order. Coupons, T码 and gift cards are for ordinary orders only.
+    // marked used with the order. Coupons and gift cards are for ordinary orders only.
     const std::string couponSn = deposit ? std::string() : request.param("couponSn");
     fnd::Money coupon;
     if (!couponSn.empty()) {
@@ -291,8 +291,10 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     }
     order.amounts.couponAmount = coupon.twoDecimals();
     order.couponSn = couponSn;
-    // A T码 is checked again as the T码 page checked it.
-    const std::string typedCode = deposit ? std::string() : fnd::trimWhitespaceAndNewlines(request.param("couponCode"));
+    // A T码 is checked again as the T码 page checked it. In a presale order it lowers the balance
+    // only (the order page says so): it takes at most what the balance comes to, and the deposit
+    // stays what it is.
+    const std::string typedCode = fnd::trimWhitespaceAndNewlines(request.param("couponCode"));
     fnd::Money codeValue;
     if (!typedCode.empty()) {
       std::vector<std::pair<std::int64_t, std::int64_t>> goodsLines;
@@ -300,6 +302,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
       const auto checked = checkTCode(store, *mid, typedCode, goodsLines);
       if (!checked.code) return refusal("1204", checked.refusal);
       codeValue = fnd::Money::fromCents(checked.code->valueCents);
+      if (deposit) codeValue = std::min(codeValue, std::max(goods - depositBonus - depositOf(*lines), fnd::Money()));
     }
     order.amounts.couponCodeAmount = codeValue.twoDecimals();
     // A gift card (a card number of the member's, or the password of an unbound card) pays what is

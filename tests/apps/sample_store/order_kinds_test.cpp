@@ -9,6 +9,7 @@
 
 #include "apps/sample_store/store_fixture.h"
 #include "giftcard_store.h"
+#include "invoice_store.h"
 #include "order_store.h"
 #include "payment_store.h"
 
@@ -175,6 +176,42 @@ TEST_F(OrderKindsTest, APresaleOrderIsPaidInTwoStepsWithACouponOnItsBalance) {
   EXPECT_EQ(order["groupOrderInfoA"]["finalPayTime"], sample::OrderStore::localTime(seconds_));
   EXPECT_EQ(order["productList"][0]["orderProductStatus"], 2);
   EXPECT_FALSE(store_->payments().markPaid(orderSn, "alipay"));
+}
+
+// A T码 accepted for a presale order lowers its balance, never its deposit: the deposit is asked
+// for first as without it, the code counts as used, and the balance the deposit's payment leaves
+// is less by the code's value; a code worth more than the balance takes the balance whole, and the
+// deposit then pays the order.
+TEST_F(OrderKindsTest, APresaleOrdersTCodeLowersItsBalanceNotItsDeposit) {
+  sample::InvoiceStore::of(*store_);  // the codes are seeded before the test changes one
+  {
+    SQLite::Database raw((dataDir_ / sample::kStoreDatabaseName).string(), SQLite::OPEN_READWRITE);
+    raw.exec("update tCodes set valueCents = 800000 where code = 'TMAC150'");
+  }
+  struct Case {
+    std::string code, codeAmount;
+    std::string paymentStatus, amountAfterDeposit;  // 7159 less the deposit of 100, its 50 and the code
+  };
+  for (const Case& c :
+       std::vector<Case>{{"tm50new", "50.00", "100", "6959.00"}, {"TMAC150", "7009.00", "101", "100.00"}}) {
+    SCOPED_TRACE(c.code);
+    const fnd::HttpPairs check{{"couponCode", c.code}, {"productIds", "5130"}, {"numbers", "1"}};
+    EXPECT_EQ(call("POST", "/api/app/100/memberCouponCode/verifyCoupons.json", token_, check)["success"], 1);
+    const fnd::Value placed = submit("5130", {{"couponCode", c.code}});
+    ASSERT_EQ(placed["success"], 1) << placed.dump();
+    EXPECT_EQ(placed["data"]["orderAmount"], "100.00");
+    const std::string orderSn = placed["data"].value("orderSn", "");
+    fnd::Value order = detail(orderSn);
+    EXPECT_EQ(order["orderAmount"], "100.00");
+    EXPECT_EQ(order["couponCodeAmount"], c.codeAmount);
+    EXPECT_EQ(call("POST", "/api/app/100/memberCouponCode/verifyCoupons.json", token_, check)["message"],
+              "您已使用过该T码");
+    ASSERT_TRUE(store_->payments().markPaid(orderSn, "alipay"));
+    order = detail(orderSn);
+    EXPECT_EQ(order["paymentStatus"], c.paymentStatus);
+    EXPECT_EQ(order["orderAmount"], c.amountAfterDeposit);
+    EXPECT_EQ(order["couponCodeAmount"], c.codeAmount);
+  }
 }
 
 // 5005, a refrigerator of 2599 in a flash sale at 2209, to be paid within 15 minutes.

@@ -47,6 +47,10 @@ std::vector<std::shared_ptr<T>> aftermarketRecords(const fnd::Value& list, Each 
   return out;
 }
 
+void tellNoAnswer(const AftermarketReply& reply, const AftermarketModel::NoAnswerBlock& noAnswer) {
+  if (noAnswer && unanswered(reply)) noAnswer(reply.error);
+}
+
 // An accepted reply whose "data" is null: the toast is shown and the caller reports NO.
 bool nullDataWithToast(const AftermarketReply& reply, std::string_view toast) {
   if (!reply.data || !reply.data->is_null()) return false;
@@ -76,6 +80,7 @@ AftermarketReply readAftermarketReply(const fnd::HttpResponse& response) {
     const std::string why = response.error ? response.error->localizedDescription
                                             : "HTTP " + std::to_string(response.status);
     fnd::log(fnd::stringWithFormat("发生错误！%@", why));
+    reply.error = response.error;
     return reply;
   }
   // The reply holds the member's mobile number and address: the HTTP client's line (interface,
@@ -85,6 +90,7 @@ AftermarketReply readAftermarketReply(const fnd::HttpResponse& response) {
   reply.kind = AftermarketReply::Kind::Refused;
   auto parsed = fnd::parseJson(body);
   if (!parsed || !parsed->is_object()) return reply;
+  reply.readable = true;
   if (auto message = parsed->find("message"); message != parsed->end() && message->is_string())
     reply.message = message->get<std::string>();
   if (auto data = parsed->find("data"); data != parsed->end()) reply.data = *data;
@@ -92,12 +98,15 @@ AftermarketReply readAftermarketReply(const fnd::HttpResponse& response) {
   return reply;
 }
 
-fnd::HttpClient::Handle AftermarketModel::aftermarketTable(const std::optional<std::string>& orderSn,
-                                                           TableBlock block) {
+fnd::HttpClient::Handle AftermarketModel::aftermarketTable(const std::optional<std::string>& orderSn, TableBlock block,
+                                                           NoAnswerBlock noAnswer) {
   return sendAftermarket(
       aftermarketGet("order/orderRepairsList.json", {{"orderSn", orderSn.value_or(std::string())}}),
-      [block = std::move(block)](const AftermarketReply& reply) {
-        if (reply.kind != AftermarketReply::Kind::Accepted) return block(false, {});
+      [block = std::move(block), noAnswer = std::move(noAnswer)](const AftermarketReply& reply) {
+        if (reply.kind != AftermarketReply::Kind::Accepted) {
+          block(false, {});
+          return tellNoAnswer(reply, noAnswer);
+        }
         if (nullDataWithToast(reply, "您没有售后信息")) return block(false, {});
         block(true, aftermarketRecords<CustomerTableModel>(
                         reply.data.value_or(fnd::Value()), [](CustomerTableModel& order, const fnd::Value& element) {
@@ -107,15 +116,16 @@ fnd::HttpClient::Handle AftermarketModel::aftermarketTable(const std::optional<s
       });
 }
 
-fnd::HttpClient::Handle AftermarketModel::aftermarketDetails(const fnd::Value& parameters, DetailsBlock block) {
+fnd::HttpClient::Handle AftermarketModel::aftermarketDetails(const fnd::Value& parameters, DetailsBlock block,
+                                                             NoAnswerBlock noAnswer) {
   std::vector<std::pair<std::string, std::string>> query;
   for (const char* key : {"orderSn", "cOrderSn", "number", "addrId"}) {
     const fnd::Value& value = fieldOf(parameters, key);
     query.emplace_back(key, value.is_null() ? std::string() : fnd::textForm(value));
   }
   return sendAftermarket(aftermarketGet("order/getOrderProductsByCOrderSn.json", query),
-                         [block = std::move(block)](const AftermarketReply& reply) {
-                           if (reply.kind == AftermarketReply::Kind::NoReply) return;
+                         [block = std::move(block), noAnswer = std::move(noAnswer)](const AftermarketReply& reply) {
+                           if (unanswered(reply)) return tellNoAnswer(reply, noAnswer);
                            if (reply.kind == AftermarketReply::Kind::Refused) return toastAftermarket(reply.message);
                            if (reply.data && reply.data->is_null()) return block(false, nullptr);
                            auto page = std::make_shared<AftDetailsPageModel>();
@@ -144,11 +154,15 @@ fnd::HttpClient::Handle AftermarketModel::submitAfterSales(const fnd::Value& for
   });
 }
 
-fnd::HttpClient::Handle AftermarketModel::refundSchedule(ScheduleBlock block) {
-  return sendAftermarket(aftermarketGet("order/getRefundInfo.json", {}), [block = std::move(block)](
+fnd::HttpClient::Handle AftermarketModel::refundSchedule(ScheduleBlock block, NoAnswerBlock noAnswer) {
+  return sendAftermarket(aftermarketGet("order/getRefundInfo.json", {}), [block = std::move(block),
+                                                                          noAnswer = std::move(noAnswer)](
                                                                              const AftermarketReply& reply) {
     if (reply.kind == AftermarketReply::Kind::Refused) toastAftermarket(reply.message);
-    if (reply.kind != AftermarketReply::Kind::Accepted) return block(false, {});
+    if (reply.kind != AftermarketReply::Kind::Accepted) {
+      block(false, {});
+      return tellNoAnswer(reply, noAnswer);
+    }
     if (nullDataWithToast(reply, "您暂无进度数据")) return block(false, {});
     // Each record takes the detail of its own element, so a record and its detail always pair.
     block(true, aftermarketRecords<ScheduleTableModel>(

@@ -8,7 +8,10 @@
 // The list and the progress requests always end in their block (NO with nothing on a refusal or a
 // transport failure), so a screen's refresh indicator always comes down. The page-data request
 // calls its block only for an accepted reply; the submission calls it for any reply and calls
-// `failed` when no usable reply came, so a caller can release its button.
+// `failed` when no usable reply came, so a caller can release its button. The list, page-data and
+// progress requests call `noAnswer` (after the block, if any) when no usable reply came: no
+// reply, an HTTP error status or a body that is no JSON object; a screen then tells "no answer"
+// apart from "nothing there".
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,20 +77,25 @@ class AftermarketModel {
   using SubmitBlock = std::function<void(bool success, std::optional<fnd::Value> data)>;
   using ScheduleBlock = std::function<void(bool success, std::vector<std::shared_ptr<ScheduleTableModel>> records)>;
   using FailBlock = std::function<void()>;
+  // The transport error, when the request failed in transport (none for an HTTP error status or an
+  // unreadable body).
+  using NoAnswerBlock = std::function<void(const std::optional<fnd::Error>& error)>;
 
   // GET "order/orderRepairsList.json?orderSn=…" (empty for all the member's orders). YES with the
   // orders (none for a missing "data"); a null "data" toasts "您没有售后信息"; NO on any failure.
-  static fnd::HttpClient::Handle aftermarketTable(const std::optional<std::string>& orderSn, TableBlock block);
+  static fnd::HttpClient::Handle aftermarketTable(const std::optional<std::string>& orderSn, TableBlock block,
+                                                  NoAnswerBlock noAnswer = {});
   // GET "order/getOrderProductsByCOrderSn.json" with "orderSn", "cOrderSn", "number", "addrId" from
   // `parameters`. YES with the page (every field unset for a missing "data"), NO for a null one; a
   // refusal toasts its "message" and calls nothing.
-  static fnd::HttpClient::Handle aftermarketDetails(const fnd::Value& parameters, DetailsBlock block);
+  static fnd::HttpClient::Handle aftermarketDetails(const fnd::Value& parameters, DetailsBlock block,
+                                                    NoAnswerBlock noAnswer = {});
   // POST "order/submitOrderRepairs.json" with `form` as form fields. YES with the reply's "data";
   // a refusal toasts its "message" and gives NO; no reply or an empty body runs `failed`.
   static fnd::HttpClient::Handle submitAfterSales(const fnd::Value& form, SubmitBlock block, FailBlock failed = {});
   // GET "order/getRefundInfo.json". YES with the records; a refusal toasts its "message", a null
   // "data" toasts "您暂无进度数据"; NO on any failure.
-  static fnd::HttpClient::Handle refundSchedule(ScheduleBlock block);
+  static fnd::HttpClient::Handle refundSchedule(ScheduleBlock block, NoAnswerBlock noAnswer = {});
   // The "Authorization" value (CommonModel::getToken).
   static std::string getToken() { return CommonModel::getToken(); }
 };
@@ -96,9 +104,15 @@ class AftermarketModel {
 struct AftermarketReply {
   enum class Kind { Accepted, Refused, NoReply } kind = Kind::NoReply;
   bool hasBody = false;
+  bool readable = false;            // the body is a JSON object
+  std::optional<fnd::Error> error;  // the transport error of a request that failed in transport
   std::optional<fnd::Value> data;  // "data" of the reply when present (null included)
   std::string message;
 };
 AftermarketReply readAftermarketReply(const fnd::HttpResponse& response);
+// Whether no usable reply came: none, an HTTP error status, or a body that is no JSON object.
+inline bool unanswered(const AftermarketReply& reply) {
+  return reply.kind == AftermarketReply::Kind::NoReply || !reply.readable;
+}
 
 }  // namespace mall

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/numbers.h"
+#include "kit/TRPromptHUD.h"
 #include "kit/Tools.h"
 #include "ui/bar_item.h"
 #include "ui/image.h"
@@ -42,6 +43,17 @@ void toggleAftersaleMore(BaseViewController& page, bool& butIsSelect) {
 void dismissAftersaleMore(BaseViewController& page, bool& butIsSelect) {
   page.dismissMore();
   butIsSelect = false;
+}
+
+void showAftersaleLoadFailure(ui::View& list, std::function<void()> reload) {
+  std::weak_ptr<ui::Responder> weak = list.shared_from_this();
+  TRPromptHUD::showLoadFailureInView(list, [weak, reload = std::move(reload)] {
+    auto view = std::dynamic_pointer_cast<ui::View>(weak.lock());
+    if (!view) return;
+    const auto again = reload;  // the panel goes first, and this action with it
+    TRPromptHUD::hideAllHUDInView(*view, false);
+    again();
+  });
 }
 
 std::string aftersalePriceText(const std::string& amount) {

@@ -1,6 +1,6 @@
 #pragma once
-// What the after-sales pages share: their image-only bar buttons, the more-menu toggle and the
-// fixed texts of their rows.
+// What the after-sales pages share: their image-only bar buttons, the more-menu toggle, the
+// failure panel of their lists and the fixed texts of their rows.
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +21,10 @@ void setAftersaleBarButtons(BaseViewController& page, std::function<void()> more
 void toggleAftersaleMore(BaseViewController& page, bool& butIsSelect);
 // Hides the drop menu and clears the flag.
 void dismissAftersaleMore(BaseViewController& page, bool& butIsSelect);
+
+// A list whose load got no answer: the failure panel over `list` (no network, or the server's
+// error); its "重新加载" takes the panel away and runs `reload`.
+void showAftersaleLoadFailure(ui::View& list, std::function<void()> reload);
 
 // A unit price or an amount as the after-sales pages show it: "￥" + the text + ".00", where an
 // amount with a fraction shows its two decimals ("1999" -> "￥1999.00", "1999.5" -> "￥1999.50").

@@ -6,6 +6,7 @@
 #include "aftersale/AftersaleBars.h"
 #include "foundation/lifetime.h"
 #include "foundation/text.h"
+#include "kit/TRPromptHUD.h"
 #include "kit/Tools.h"
 #include "ui/application.h"
 #include "ui/image.h"
@@ -103,12 +104,17 @@ void ProgressQueryViewController::viewWillAppear(bool animated) {
 }
 
 void ProgressQueryViewController::requestDatas() {
-  keep(fnd::cancelling(AftermarketModel::refundSchedule(fnd::weakly(
-      self<ProgressQueryViewController>(),
-      [](auto page, bool, std::vector<std::shared_ptr<ScheduleTableModel>> records) {
-        // Whatever the outcome: a failure brings no records and leaves the list empty.
-        page->mutableArr = std::move(records);
-        page->tableView->reloadData();
+  keep(fnd::cancelling(AftermarketModel::refundSchedule(
+      fnd::weakly(self<ProgressQueryViewController>(),
+                  [](auto page, bool, std::vector<std::shared_ptr<ScheduleTableModel>> records) {
+                    // Whatever the outcome: a failure brings no records and leaves the list empty.
+                    TRPromptHUD::hideAllHUDInView(*page->tableView, false);
+                    page->mutableArr = std::move(records);
+                    page->tableView->reloadData();
+                  }),
+      // No answer is not "no applications": the failure panel says so and loads again.
+      fnd::weakly(self<ProgressQueryViewController>(), [](auto page, const std::optional<fnd::Error>&) {
+        showAftersaleLoadFailure(*page->tableView, fnd::weakly(page, [](auto p) { p->requestDatas(); }));
       }))));
 }
 

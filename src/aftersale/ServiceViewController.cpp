@@ -7,7 +7,9 @@
 #include "core/NotificationNames.h"
 #include "foundation/lifetime.h"
 #include "foundation/text.h"
+#include "kit/GlobalUtil.h"
 #include "kit/NavigationExtensions.h"
+#include "kit/TRPromptHUD.h"
 #include "kit/Tools.h"
 #include "kit/routes/RuleWebRoute.h"
 #include "kit/Router.h"
@@ -133,16 +135,25 @@ void ServiceViewController::viewWillAppear(bool animated) {
 void ServiceViewController::requestDatas(bool showHud) {
   if (showHud) sdk::ProgressHUD::showHUDAddedTo(*view(), true);
   listRequest_ = fnd::cancelling(AftermarketModel::aftermarketTable(
-      orderSn, fnd::weakly(self<ServiceViewController>(),
-                           [showHud](auto page, bool success, std::vector<std::shared_ptr<CustomerTableModel>> orders) {
-                             if (showHud) sdk::ProgressHUD::hideAllHUDsForView(*page->view(), true);
-                             if (page->refreshHeader) page->refreshHeader->endRefreshing();
-                             // Only an accepted reply replaces the list; a failure leaves the rows shown.
-                             if (!success) return;
-                             if (orders.empty()) Tools::alertWithMessage("暂无售后数据");
-                             page->mutableArr = std::move(orders);
-                             page->tableView->reloadData();
-                           })));
+      orderSn,
+      fnd::weakly(self<ServiceViewController>(),
+                  [showHud](auto page, bool success, std::vector<std::shared_ptr<CustomerTableModel>> orders) {
+                    if (showHud) sdk::ProgressHUD::hideAllHUDsForView(*page->view(), true);
+                    if (page->refreshHeader) page->refreshHeader->endRefreshing();
+                    // Only an accepted reply replaces the list; a failure leaves the rows shown.
+                    if (!success) return;
+                    TRPromptHUD::hideAllHUDInView(*page->tableView, false);
+                    if (orders.empty()) Tools::alertWithMessage("暂无售后数据");
+                    page->mutableArr = std::move(orders);
+                    page->tableView->reloadData();
+                  }),
+      // No answer while no rows are shown is not "no after-sales": the failure panel says so and
+      // loads again.
+      fnd::weakly(self<ServiceViewController>(), [](auto page, const std::optional<fnd::Error>&) {
+        if (page->mutableArr.empty())
+          showAftersaleLoadFailure(*page->tableView,
+                                   fnd::weakly(page, [](auto p) { p->refreshHeader->beginRefreshing(); }));
+      })));
 }
 
 int ServiceViewController::numberOfRowsInSection(ui::TableView&, int section) {
@@ -210,16 +221,21 @@ void ServiceViewController::startApplication(ui::IndexPath path) {
 void ServiceViewController::detailsData(const fnd::Value& parameters) {
   // A tap on another item while one is awaited replaces it: one form opens, the last one asked for.
   detailsRequest_ = fnd::cancelling(AftermarketModel::aftermarketDetails(
-      parameters, fnd::weakly(self<ServiceViewController>(), [](auto page, bool success,
-                                                                std::shared_ptr<AftDetailsPageModel> data) {
-        if (!success || !data) return page->addAlertView();
-        auto form = ui::Storyboard::instantiateAs<ServiceDetailsController>(ServiceDetailsController::kStoryboard,
-                                                                           ServiceDetailsController::kIdentifier);
-        auto* navigation = page->navigationController();
-        if (!form || !navigation) return;
-        form->setData(std::move(data));
-        form->hidesBottomBarWhenPushed = true;
-        navigation->pushViewController(form, true);
+      parameters,
+      fnd::weakly(self<ServiceViewController>(),
+                  [](auto page, bool success, std::shared_ptr<AftDetailsPageModel> data) {
+                    if (!success || !data) return page->addAlertView();
+                    auto form = ui::Storyboard::instantiateAs<ServiceDetailsController>(
+                        ServiceDetailsController::kStoryboard, ServiceDetailsController::kIdentifier);
+                    auto* navigation = page->navigationController();
+                    if (!form || !navigation) return;
+                    form->setData(std::move(data));
+                    form->hidesBottomBarWhenPushed = true;
+                    navigation->pushViewController(form, true);
+                  }),
+      // A tap that got no answer is told, so that it can be tried again.
+      fnd::weakly(self<ServiceViewController>(), [](auto, const std::optional<fnd::Error>& error) {
+        Tools::alertWithMessage(GlobalUtil::getNetworkErrorCodeDescription(error ? error->code : 0));
       })));
 }
 

@@ -34,7 +34,12 @@ const ui::Color kPressedBlue = ui::Color::rgb255(50, 190, 255);
 
 class AftersaleListTest : public AftersaleTest {
  protected:
-  std::shared_ptr<ServiceViewController> openList(const char* reply = kListReply) {
+  std::shared_ptr<ServiceViewController> openList(const char* body = kListReply) {
+    StoreReply reply;
+    reply.body = body;
+    return openList(reply);
+  }
+  std::shared_ptr<ServiceViewController> openList(const StoreReply& reply) {
     store.reply("GET", kAftersaleListPath, reply);
     auto page = pushPage(ui::make<ServiceViewController>());
     EXPECT_TRUE(waitFor([&] { return !page->refreshHeader->isRefreshing(); }));
@@ -158,6 +163,39 @@ TEST_F(AftersaleListTest, AnEmptyListIsToldAFailedRefreshKeepsTheRowsAndEveryRef
     ASSERT_TRUE(waitFor([&] { return !page->refreshHeader->isRefreshing(); }));
     EXPECT_EQ(page->mutableArr.size(), 2u);
   }
+}
+
+// No answer is not "no after-sales": a first load without one shows the failure panel (a refusal
+// does not), whose "重新加载" brings the rows; an item whose page gets no answer says so, and a
+// second tap opens its form.
+TEST_F(AftersaleListTest, NoAnswerIsToldAndCanBeTriedAgain) {
+  openList(R"({"success":0,"message":"x"})");
+  EXPECT_FALSE(ui_.exists("重新加载"));
+  nav_->popViewControllerAnimated(false);
+  ui_.settle();
+
+  StoreReply broken;
+  broken.body = kListReply;
+  broken.closeConnection = true;
+  auto page = openList(broken);
+  EXPECT_TRUE(ui_.exists("服务器请求出错"));
+  EXPECT_TRUE(posted().empty()) << "not told there are none";
+  store.reply("GET", kAftersaleListPath, kListReply);
+  ui_.tap("重新加载");
+  ASSERT_TRUE(waitFor([&] { return page->mutableArr.size() == 2 && !page->refreshHeader->isRefreshing(); }));
+  ui_.settle();
+  EXPECT_FALSE(ui_.exists("重新加载"));
+  EXPECT_EQ(page->tableView->numberOfSections(), 2);
+
+  broken.body = R"({"success":1,"data":{"cOrderSn":"A10001","count":"1","reason":["a"]}})";
+  store.reply("GET", kAftersalePagePath, broken);
+  ui_.selectRow(*page->tableView, {0, 0});
+  ASSERT_TRUE(waitFor([&] { return !posted().empty(); }));
+  EXPECT_EQ(posted(), std::vector<std::string>{"网络连接丢失"});  // the dropped connection
+  EXPECT_EQ(nav_->topViewController(), page);
+  store.reply("GET", kAftersalePagePath, broken.body);
+  ui_.selectRow(*page->tableView, {0, 0});
+  EXPECT_TRUE(waitFor([&] { return top<mall::ServiceDetailsController>() != nullptr; }));
 }
 
 TEST_F(AftersaleListTest, BottomButtonsKeepTheirPressedColourUntilTheListShowsAgainWithoutReloading) {

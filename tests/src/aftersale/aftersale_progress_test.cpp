@@ -83,6 +83,24 @@ TEST_F(AftersaleProgressTest, AFailedProgressLeavesTheListEmpty) {
   ASSERT_TRUE(waitFor([&] { return !posted().empty(); }));
   EXPECT_EQ(posted(), std::vector<std::string>{"您暂无进度数据"});
   EXPECT_EQ(page->tableView->numberOfSections(), 0);
+  EXPECT_FALSE(ui_.exists("重新加载")) << "the store answered";
+}
+
+// No answer is not "no applications": the failure panel, whose "重新加载" brings the records.
+TEST_F(AftersaleProgressTest, NoAnswerShowsTheFailurePanelThatLoadsAgain) {
+  StoreReply broken;
+  broken.body = R"({"success":1,"data":[{"repairSn":"RS1","repairsStatus":"处理中"}]})";
+  broken.closeConnection = true;
+  store.reply("GET", kAftersaleProgressPath, broken);
+  auto page = pushPage(ui::make<ProgressQueryViewController>());
+  ASSERT_TRUE(waitFor([&] { return ui_.exists("重新加载"); }));
+  EXPECT_TRUE(ui_.exists("服务器请求出错"));
+  store.reply("GET", kAftersaleProgressPath, broken.body);
+  ui_.tap("重新加载");
+  ASSERT_TRUE(waitFor([&] { return page->mutableArr.size() == 1; }));
+  ui_.settle();
+  EXPECT_FALSE(ui_.exists("重新加载"));
+  EXPECT_EQ(page->tableView->numberOfSections(), 1);
 }
 
 TEST_F(AftersaleProgressTest, EachStatusShowsItsIconNumberRefundAndTimeline) {

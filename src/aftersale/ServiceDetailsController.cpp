@@ -23,6 +23,8 @@ namespace {
 
 // An application the store did not take, or that got no answer.
 constexpr const char* kSubmitFailedText = "提交失败，稍后重试";
+// A retry refused because the application that got no answer was kept.
+constexpr const char* kKeptText = "您的售后申请已提交，请在“进度查询”中查看";
 
 double detailsScreenWidth() { return ui::Screen::main().bounds().width(); }
 double detailsScreenHeight() { return ui::Screen::main().bounds().height(); }
@@ -283,6 +285,7 @@ void ServiceDetailsController::detailsData(const fnd::Value& form) {
         if (p) p->releaseSubmit();
         const bool accepted = reply && reply->is_object() && reply->contains("state") &&
                               (*reply)["state"].is_string() && (*reply)["state"].get<std::string>() == "S";
+        if (!accepted && p && p->unanswered_) return p->tellRefusalAfterNoAnswer();
         if (!accepted) return WSAlertCenter::defaultCenter().postAlertWithMessage(kSubmitFailedText);
         fnd::NotificationCenter::defaultCenter().post(kAfterSaleApplied);
         auto success = p && p->isVisible() && p->navigationController()
@@ -293,9 +296,25 @@ void ServiceDetailsController::detailsData(const fnd::Value& form) {
       },
       [weak] {
         auto p = weak.lock();
-        if (p) p->releaseSubmit();
+        if (p) {
+          p->releaseSubmit();
+          p->unanswered_ = true;
+        }
         // The form still shown stays as it was, free to send again; elsewhere the person is told.
         if (!p || !p->isVisible()) WSAlertCenter::defaultCenter().postAlertWithMessage(kSubmitFailedText);
+      });
+}
+
+void ServiceDetailsController::tellRefusalAfterNoAnswer() const {
+  // Told wherever the person is by then, as the submission's own outcome is. A refused
+  // application of the item holds none of its quantity, so it does not count.
+  AftermarketModel::refundSchedule(
+      [item = data ? data->cOrderSn : std::string()](bool, std::vector<std::shared_ptr<ScheduleTableModel>> records) {
+        const bool kept = !item.empty() && std::any_of(records.begin(), records.end(), [&](const auto& record) {
+          return record->repairsInfo->cOrderSn == item && record->repairsStatus != "已拒绝";
+        });
+        WSAlertCenter::defaultCenter().postAlertWithMessage(kept ? kKeptText : kSubmitFailedText);
+        if (kept) fnd::NotificationCenter::defaultCenter().post(kAfterSaleApplied);
       });
 }
 

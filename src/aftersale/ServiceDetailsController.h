@@ -76,8 +76,12 @@ class ServiceDetailsController : public BaseViewController,
   // Cuts a description past the limit (whole characters only), with the toast; true when cut.
   bool limitDescription();
   void releaseSubmit();
+  // A refusal after a submission that got no answer: the store may have kept that one, so its
+  // progress records are asked whether the item has an application, and the person is told so.
+  void tellRefusalAfterNoAnswer() const;
   std::string confirmedReason_;
   bool submitting_ = false;
+  bool unanswered_ = false;  // a submission of this form got no answer
 };
 
 // "申请成功": leads to the progress list, or back to the after-sales list below the form.

@@ -193,6 +193,40 @@ TEST_F(AftersaleFormTest, TheApplicationIsSentOnceAtATimeAndASuccessLeadsOnward)
   EXPECT_TRUE(top<mall::ServiceViewController>());
 }
 
+// A submission that got no answer may have been kept: the retry the store refuses then asks the
+// progress records, and the person is told the application is there when the item has one.
+TEST_F(AftersaleFormTest, ARetryRefusedAfterNoAnswerSaysWhetherTheApplicationIsThere) {
+  struct Case {
+    const char* name;
+    std::string itemApplied, status;  // of the one progress record
+    std::string told;
+  };
+  for (const Case& c : std::vector<Case>{{"kept", "A10001", "已申请", "您的售后申请已提交，请在“进度查询”中查看"},
+                                         {"another item's", "A10002", "已申请", "提交失败，稍后重试"},
+                                         {"refused earlier", "A10001", "已拒绝", "提交失败，稍后重试"}}) {
+    SCOPED_TRACE(c.name);
+    auto form = openForm();
+    pick(*form, std::nullopt);
+    fill(*form, "压缩机不工作");
+    StoreReply lost;
+    lost.body = R"({"success":1,"data":{"state":"S"}})";
+    lost.closeConnection = true;
+    store.reply("POST", kAftersaleSubmitPath, lost);
+    ui_.tap(form->submitBut);
+    ASSERT_TRUE(waitFor([&] { return !form->isSubmitting(); }));
+    EXPECT_TRUE(posted().empty());
+
+    store.reply("GET", aftersale_fixture::kAftersaleProgressPath,
+                R"({"success":1,"data":[{"repairSn":"RS1","repairsStatus":")" + c.status +
+                    R"(","repairsInfo":{"cOrderSn":")" + c.itemApplied + R"("}}]})");
+    store.reply("POST", kAftersaleSubmitPath, R"({"success":0,"message":"该商品没有可申请售后的数量"})");
+    ui_.tap(form->submitBut);
+    ASSERT_TRUE(waitFor([&] { return posted().size() == 2; }));
+    EXPECT_EQ(posted(), (std::vector<std::string>{"该商品没有可申请售后的数量", c.told}));
+    EXPECT_EQ(nav_->topViewController(), form);
+  }
+}
+
 // Back on the after-sales list while the store has the application: what the store answers (or
 // that it gave no answer) is told there, and an accepted application has the list asked for again,
 // as the item it offered may have none left to apply for.

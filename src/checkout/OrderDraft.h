@@ -55,6 +55,7 @@ class OrderDraft {
     std::string type = "0";            // sent as "invoiceType": "0" electronic, "1" VAT
     std::optional<std::string> kind;   // the kind text the invoice page chose
     std::int64_t selectTag = 1;        // handed to the invoice page: 1 electronic, 2 VAT
+    bool chosen = false;               // the shopper chose on the invoice page
     // The invoice page's result; nothing changes when neither is given.
     void choose(const std::optional<std::string>& kindText, const std::optional<std::string>& titleText);
   };
@@ -131,11 +132,10 @@ class OrderDraft {
 
   // Takes the page information: the addresses with the first one marked default, the delivery
   // days (texts only) each with every slot and the first day and slot chosen, the goods lines,
-  // the coupons with the first available one chosen, the gift-card balance, no T码. The invoice
-  // starts as an electronic one with the reply's title (given an address) on the first load only;
-  // later loads keep the shopper's invoice and gift card.
+  // the coupons with the first available one chosen, the gift-card balance, no T码. Until the
+  // shopper chooses an invoice, it is an electronic one with the reply's title (given an address);
+  // loads keep the invoice the shopper chose and the gift card.
   void load(const ShoppingOrderData& data);
-  bool loaded() const { return loaded_; }
 
   // --- Money rules ---
   // A deposit order: a deposit above 0. Its amount is the deposit alone.
@@ -164,9 +164,6 @@ class OrderDraft {
   // The submission's form (keys without a value are left out).
   fnd::Value submitParameters(const std::optional<std::string>& paymentCode, const std::optional<std::string>& remark,
                               const std::string& deviceId) const;
-
- private:
-  bool loaded_ = false;
 };
 
 }  // namespace mall

@@ -105,6 +105,27 @@ TEST(OrderDraftTest, LoadTakesTheDefaultsAndKeepsTheShoppersInvoiceAndCardOnRelo
   EXPECT_FALSE(loaded(again).invoice.title);
 }
 
+// Until the shopper chooses an invoice, each load proposes the reply's title when the order has an
+// address: a first address added later brings it in. A choice, even an empty title, then stays.
+TEST(OrderDraftTest, TheRepliedInvoiceTitleComesWithAnAddressUntilTheShopperChooses) {
+  ShoppingOrderData none = pageInfo();
+  none.addressList.clear();
+  OrderDraft draft = loaded(none);
+  EXPECT_FALSE(draft.invoice.title);
+  draft.load(pageInfo());
+  EXPECT_EQ(draft.invoice.title, "个人") << "the first address brings the title";
+  EXPECT_EQ(draft.invoice.type, "0");
+  draft.load(none);
+  EXPECT_FALSE(draft.invoice.title) << "no address, no proposed title";
+
+  draft.invoice.choose(std::string("电子发票"), std::string(""));
+  for (const auto& data : {pageInfo(), none}) {
+    draft.load(data);
+    EXPECT_EQ(draft.invoice.title, "");
+    EXPECT_EQ(draft.invoice.kind, "电子发票");
+  }
+}
+
 TEST(OrderDraftTest, TotalsSubtractEveryDiscountInExactCents) {
   struct Case {
     const char* name;

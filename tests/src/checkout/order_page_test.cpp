@@ -685,6 +685,32 @@ TEST_F(OrderPageTest, AReloadAfterAnAddressChangeKeepsTheShoppersChoicesButDrops
   EXPECT_EQ(draft.address.list->front()->id, "21");
 }
 
+// A member without an address adds the first one from the page: the reload proposes the store's
+// invoice title as a first load with that address does, and the order carries it.
+TEST_F(OrderPageTest, TheFirstAddressAddedBringsTheInvoiceTitleIntoTheOrder) {
+  fnd::Value info = pageInfo();
+  info["addressList"] = fnd::Value::array();
+  auto page = open(info);
+  EXPECT_EQ(page->faPiaoCell->tf_receiptText(), "");
+
+  info["addressList"] = fnd::Value::array({address("21", "1")});
+  store.reply("GET", kPageInfo, envelope(info));
+  auto added = std::make_shared<AddressSingleData>();
+  added->id = "21";
+  added->isDefault = "1";
+  const auto earlier = page->orderData();
+  fnd::NotificationCenter::defaultCenter().post(kOperatingAddressSuccess, {},
+                                                {{kAddressObjKey, added}, {kAddressTypeKey, std::string("3")}});
+  waitLoaded(*page, earlier);
+  EXPECT_EQ(page->faPiaoCell->tf_receiptText(), "个人");
+
+  store.reply("POST", kSubmit, envelope({{"orderSn", "SN-21"}, {"orderAmount", "989.80"}, {"paymentCode", "wxpay"}}));
+  ui_.tap(page->orderFooterView->submitButton);
+  ASSERT_TRUE(waitFor([&] { return store.count("POST", kSubmit) == 1; }));
+  EXPECT_EQ(sentOrder().form("invoiceTitle"), "个人");
+  EXPECT_EQ(sentOrder().form("invoiceType"), "0");
+}
+
 // Two addresses made the default one after the other, the store answering the first reload last:
 // the page shows the second one and its order, not the answer that came in last.
 TEST_F(OrderPageTest, OnlyTheLatestReloadAfterAnAddressChangeIsShown) {

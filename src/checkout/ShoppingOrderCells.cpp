@@ -1,5 +1,8 @@
 #include "checkout/ShoppingOrderCells.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "cart/OrderAmountText.h"
 #include "checkout/OrderRowParts.h"
 #include "foundation/text.h"
@@ -12,6 +15,8 @@ namespace {
 constexpr const char* kOrderNoAddressText = "无可用收货地址，点击此处编辑";
 constexpr const char* kOrderNoDefaultAddressText = "点击此处编辑收货人地址";
 constexpr const char* kOrderGoodsPlaceholderImage = "NoImage_horizontal_zaruro";
+// The subtotal's label: at least this wide, this far from the row's right edge.
+constexpr double kTotalMinWidth = 70, kTotalRightMargin = 10;
 }  // namespace
 
 // ---- ShoppingOrderCell_0 ----
@@ -104,7 +109,8 @@ ShoppingOrderCell_5::ShoppingOrderCell_5(ui::TableViewCellStyle style, std::stri
   lab_num = factoryLabel(ui::Rect(94, 52.5, 100, 14), "x1", ink, 13);
   lab_stock = factoryLabel(ui::Rect(w / 2 - 10, 52.5, w / 2, 14), "有货", red, 13);
   lab_price = factoryLabel(ui::Rect(90, 70.5, 100, 36), "￥0", ink, 14);
-  lab_total = factoryLabel(ui::Rect(w - 80, 70.5, 70, 36), "小计:0", red, 13);
+  lab_total =
+      factoryLabel(ui::Rect(w - kTotalRightMargin - kTotalMinWidth, 70.5, kTotalMinWidth, 36), "小计:0", red, 13);
   line2 = addOrderRowLine(contentView(), ui::Rect(0, 106.5, w, 0.5), "EBEBF0");
   line2->setHidden(true);
 }
@@ -127,6 +133,13 @@ void ShoppingOrderCell_5::layoutViewWithContent(const OrderRowGoods& goods) {
   // Exact: the unit price in cents times the whole quantity.
   const fnd::Money subtotal = orderAmountOf(goods.price) * fnd::intValue(std::string_view(goods.number));
   lab_total->setText("小计:" + groupedAmount(subtotal));
+  // Wide enough for the subtotal, growing to the left from the row's right margin, no further than
+  // the price's column.
+  const ui::Rect total = lab_total->frame();
+  const double right = w - kTotalRightMargin, leftmost = lab_price->frame().maxX();
+  const double fitted = std::ceil(lab_total->sizeThatFits(ui::Size{0, 0}).width);
+  const double width = std::min(std::max(kTotalMinWidth, fitted), right - leftmost);
+  lab_total->setFrame(ui::Rect(right - width, total.y(), width, total.height()));
 }
 
 }  // namespace mall

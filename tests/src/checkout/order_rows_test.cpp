@@ -138,6 +138,7 @@ TEST_F(OrderRowsTest, GoodsRowShowsStockPriceAndAnExactSubtotal) {
            {"1299.5", "3", "3", "部分缺货（只能购买3件）", w - 160, "￥1,299.5", "小计:3,898.50"},
            {"", "2", "", "有货", w - 80, "￥", "小计:0"},
            {"88", "x", "abc", "有货", w - 80, "￥88", "小计:0"},
+           {"12345.67", "30", "0", "有货", w - 80, "￥12,345.67", "小计:370,370.10"},
        }) {
     auto cell = ui::make<ShoppingOrderCell_5>(ui::TableViewCellStyle::Default, "orderCell_5");
     cell->layoutViewWithContent(goodsLine(c.price, c.number, c.stock));
@@ -145,6 +146,10 @@ TEST_F(OrderRowsTest, GoodsRowShowsStockPriceAndAnExactSubtotal) {
     EXPECT_EQ(cell->lab_stock->frame(), ui::Rect(c.stockX, 52.5, w / 2, 14)) << c.stock;
     EXPECT_EQ(cell->lab_price->text(), c.priceText) << c.price;
     EXPECT_EQ(cell->lab_total->text(), c.totalText) << c.price << " x " << c.number;
+    // The subtotal shows whole, ending at the row's right margin.
+    EXPECT_FALSE(cell->lab_total->displayedLayout().truncated) << c.totalText;
+    EXPECT_EQ(cell->lab_total->frame().maxX(), w - 10) << c.totalText;
+    EXPECT_GE(cell->lab_total->frame().width(), 70) << c.totalText;
     EXPECT_EQ(cell->lab_num->text(), "x" + c.number);
   }
 

@@ -51,6 +51,22 @@ std::size_t utf16Length(std::string_view text) {
   return units;
 }
 
+std::string prefixWithinUtf16(std::string_view text, std::size_t utf16Units) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  int32_t length = static_cast<int32_t>(text.size());
+  std::size_t units = 0;
+  int32_t end = 0;
+  while (end < length) {
+    int32_t next = end;
+    UChar32 c;
+    U8_NEXT(s, next, length, c);
+    units += (c > 0xFFFF) ? 2 : 1;
+    if (units > utf16Units) break;
+    end = next;
+  }
+  return std::string(text.substr(0, static_cast<std::size_t>(end)));
+}
+
 TextRange rangeOfString(std::string_view text, std::string_view needle) {
   if (needle.empty()) return {};
   auto pos = text.find(needle);

@@ -32,6 +32,10 @@ TextRange rangeOfString(std::string_view text, std::string_view needle);
 std::string substringWithRange(std::string_view text, TextRange range);
 std::string substringToIndex(std::string_view text, std::size_t utf16Index);
 std::string substringFromIndex(std::string_view text, std::size_t utf16Index);
+// The longest start of `text` within `utf16Units` UTF-16 code units that ends between two
+// characters: a character of two units (an emoji) across the limit is left out whole. A byte that
+// starts no valid UTF-8 sequence counts as one unit, as in utf16Length.
+std::string prefixWithinUtf16(std::string_view text, std::size_t utf16Units);
 
 // Trimming at both ends: blanks and tabs only (line breaks stay); or all Unicode white space and
 // line breaks.

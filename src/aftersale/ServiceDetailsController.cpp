@@ -44,30 +44,6 @@ std::shared_ptr<ui::View> detailsBand(ui::View& in, double y, double height) {
   return band;
 }
 
-// The longest start of `text` within `units` UTF-16 code units that ends between two characters:
-// a character of two units (an emoji) across the limit is left out whole. A byte that starts no
-// valid UTF-8 sequence counts as one unit, as the length does.
-std::string descriptionPrefix(const std::string& text, std::size_t units) {
-  std::size_t at = 0, used = 0;
-  while (at < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t bytes = 1;
-    if (lead >= 0xF0 && lead < 0xF8) bytes = 4;
-    else if (lead >= 0xE0) bytes = 3;
-    else if (lead >= 0xC0) bytes = 2;
-    if (bytes > 1) {
-      bool whole = at + bytes <= text.size();
-      for (std::size_t i = 1; whole && i < bytes; ++i) whole = (static_cast<unsigned char>(text[at + i]) & 0xC0) == 0x80;
-      if (!whole) bytes = 1;
-    }
-    const std::size_t cost = bytes == 4 ? 2 : 1;
-    if (used + cost > units) break;
-    used += cost;
-    at += bytes;
-  }
-  return text.substr(0, at);
-}
-
 }  // namespace
 
 // ---- the scene ----
@@ -253,7 +229,7 @@ void ServiceDetailsController::textViewDidEndEditing(ui::TextView& view) {
 bool ServiceDetailsController::limitDescription() {
   if (fnd::utf16Length(textField->text()) <= kMaxDescription) return false;
   WSAlertCenter::defaultCenter().postAlertWithMessage("文字长度不能超过200字");
-  textField->setText(descriptionPrefix(textField->text(), kMaxDescription));
+  textField->setText(fnd::prefixWithinUtf16(textField->text(), kMaxDescription));
   return true;
 }
 

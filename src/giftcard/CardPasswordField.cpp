@@ -23,19 +23,19 @@ bool applyCardPasswordChange(ui::TextField& field, ui::Range range, const std::s
                         fnd::substringFromIndex(text, range.end());
   if (replacement.empty()) {
     if (atEnd && range.length == 1 && (L == 6 || L == 11 || L == 16)) {
-      field.setText(fnd::substringToIndex(text, L - 2));
+      // The last character and the one before it, each whole.
+      field.setText(fnd::prefixWithinUtf16(text, L - 2));
       return false;
     }
     return true;
   }
   if (fnd::utf16Length(N) > kCardPasswordLength) {
-    field.setText(fnd::substringToIndex(N, kCardPasswordLength));
+    field.setText(fnd::prefixWithinUtf16(N, kCardPasswordLength));
     return false;
   }
   if (atEnd && range.length == 0 && (L == 4 || L == 9 || L == 14)) {
     const std::string grouped = text + "-" + replacement;
-    field.setText(fnd::utf16Length(grouped) > kCardPasswordLength ? fnd::substringToIndex(grouped, kCardPasswordLength)
-                                                                  : grouped);
+    field.setText(fnd::prefixWithinUtf16(grouped, kCardPasswordLength));
     return false;
   }
   return true;

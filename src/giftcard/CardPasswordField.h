@@ -17,7 +17,8 @@ inline constexpr std::size_t kCardPasswordLength = 19;
 
 // Groups the card password by four while it is typed at the end: a dash comes in when typing at the
 // end reaches 4, 9 or 14 characters, and goes with the character after it when that one is deleted
-// from the end. Edits inside the text apply unchanged; no edit makes it longer than 19 characters.
+// from the end. Edits inside the text apply unchanged; no edit makes it longer than 19 characters
+// (UTF-16 units), and a text cut to that length ends on a whole character.
 // For a text field delegate's change question: true lets the field apply the change itself, false
 // means the field was set here (or the change is refused).
 bool applyCardPasswordChange(ui::TextField& field, ui::Range range, const std::string& replacement);

@@ -36,20 +36,6 @@ bool reviewReplySucceeded(const std::optional<fnd::Value>& reply) {
 
 void reviewToast(const std::string& text) { Tools::alertWithMessage(text); }
 
-// The longest prefix of whole characters (code points) of at most `limit` UTF-16 units.
-std::string reviewTextPrefix(const std::string& text, std::size_t limit) {
-  std::size_t units = 0, i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    const std::size_t width = bytes == 4 ? 2 : 1;
-    if (units + width > limit) break;
-    units += width;
-    i = std::min(text.size(), i + bytes);
-  }
-  return text.substr(0, i);
-}
-
 }  // namespace
 
 void ReviewEditor::viewDidLoad() {
@@ -154,7 +140,7 @@ void ReviewEditor::textViewDidChange(ui::TextView& view) {
   std::string text = view.text();
   placeholderLabel->setText(text.empty() ? kPlaceholder : "");
   // Cut at the last whole character at or below the limit.
-  if (fnd::utf16Length(text) > kMaxTextLength) view.setText(reviewTextPrefix(text, kMaxTextLength));
+  if (fnd::utf16Length(text) > kMaxTextLength) view.setText(fnd::prefixWithinUtf16(text, kMaxTextLength));
 }
 
 void ReviewEditor::doActionSheet() {

@@ -1,3 +1,7 @@
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "foundation/text.h"
@@ -17,6 +21,14 @@ TEST(Text, Utf16LengthsAndRanges) {
   EXPECT_EQ(substringWithRange("冰箱", {5, 1}), "");
   EXPECT_EQ(substringToIndex("塔沃商城欢迎你", 4), "塔沃商城");
   EXPECT_EQ(substringFromIndex("塔沃商城欢迎你", 4), "欢迎你");
+
+  // Prefixes end between whole characters: an emoji across the limit is left out.
+  const std::string invalid = "a\xff";  // a byte that starts no UTF-8 sequence counts one unit
+  const std::vector<std::tuple<std::string, std::size_t, std::string>> prefixes = {
+      {"a😀b", 2, "a"},   {"a😀b", 3, "a😀"}, {"a😀b", 9, "a😀b"},
+      {"冰箱", 1, "冰"}, {"😀", 1, ""},     {invalid + "b", 2, invalid},
+      {"", 3, ""}};
+  for (const auto& [text, units, prefix] : prefixes) EXPECT_EQ(prefixWithinUtf16(text, units), prefix) << text;
 }
 
 TEST(Text, TrimmingSets) {

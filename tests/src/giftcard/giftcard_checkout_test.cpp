@@ -226,7 +226,11 @@ TEST_F(NewCardTest, TheCardPasswordGroupsByFourAtTheEndAndEditsInsideApplyUnchan
       {"the last group's", "ABCD1234EFGH5", "", 1, "ABCD-1234-EFGH"},
       {"other deletions take one character", "ABCDEF", "", 1, "ABCD-E"},
       {"deleting back over a dash", "ABCDEF", "", 3, "ABC"},
+      // Lengths count UTF-16 units; a cut never splits a character.
+      {"an emoji across the limit is left out whole", "", "abcd1234EFGH567😀", 0, "abcd-1234-EFGH-567"},
+      {"an emoji before a group's only character goes whole", "ABC😀x", "", 1, "ABC"},
   };
+
   auto page = openNewCard();
   auto field = page->Password;
   EXPECT_EQ(field->keyboardType, ui::KeyboardType::NamePhonePad);
@@ -238,6 +242,11 @@ TEST_F(NewCardTest, TheCardPasswordGroupsByFourAtTheEndAndEditsInsideApplyUnchan
     for (int i = 0; i < c.backspaces; ++i) field->deleteBackward();
     EXPECT_EQ(field->text(), c.expected);
   }
+  // Pasted at a group's end: the dash comes first, and the emoji across the limit is left out.
+  ui_.clear(field);
+  ui_.type(field, "abcd1234EFGH", true);
+  field->replaceCharacters({14, 0}, "567😀");
+  EXPECT_EQ(field->text(), "abcd-1234-EFGH-567");
   // Inside the text: an insertion and a deletion apply as they are, without regrouping.
   ui_.clear(field);
   ui_.type(field, "ABCD1234", true);

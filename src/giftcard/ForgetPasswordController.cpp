@@ -62,6 +62,9 @@ void ForgetPasswordController::viewDidLoad() {
     phoneTextField->setText(member->mobile);
     phoneTextField->setEnabled(false);
   }
+  // A code sent from this page before it was last closed still counts down: the store refuses
+  // another until then.
+  resumeSmsCodeCountdown(GiftCardModel::payPasswordCode(), phoneTextField->text(), *captchaButton, countdown_);
   Tools::setView(*button, 4, 0, ui::Color::clearColor());
   Tools::setView(*captchaButton, 2, 0, ui::Color::clearColor());
   captchaButton->addTarget(this, [this](ui::Control&) { captchaButtonAction(); }, ui::ControlEvent::TouchUpInside);
@@ -73,6 +76,7 @@ void ForgetPasswordController::viewDidLoad() {
 void ForgetPasswordController::captchaButtonAction() {
   const std::string mobile = phoneTextField->text();
   if (!startSmsCodeCountdown(mobile, *captchaButton, countdown_)) return;
+  GiftCardModel::payPasswordCode() = {mobile, countdown_.end()};
   keep(fnd::cancelling(GiftCardModel::forgetPayPasswordCaptcha(mobile, smsCodeSent)));
 }
 

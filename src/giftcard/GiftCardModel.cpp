@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "foundation/lifetime.h"
 #include "foundation/log.h"
 #include "foundation/notification_center.h"
 #include "foundation/text.h"
@@ -181,6 +182,8 @@ fnd::HttpClient::Handle GiftCardModel::forgetPayPasswordCaptcha(const std::strin
       giftCardGet("memberMoney/captchaForFindPaypaw.json", std::pair{std::string("mobileNum"), mobileNum}),
       std::move(block), std::move(failed));
 }
+
+GiftCardSmsCode& GiftCardModel::payPasswordCode() { return fnd::processState<GiftCardSmsCode>(); }
 
 fnd::HttpClient::Handle GiftCardModel::PayPasswordAmend(const fnd::Value& parameters, FlagBlock block,
                                                         GiftCardFailBlock failed) {

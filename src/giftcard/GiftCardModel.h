@@ -20,6 +20,7 @@
 #include "core/JsonModel.h"
 #include "foundation/http_client.h"
 #include "foundation/value.h"
+#include "kit/Deadline.h"
 #include "network/CommonModel.h"
 
 namespace mall {
@@ -65,6 +66,12 @@ struct TYardModel : JSONModel {
   MALL_FIELDS(TYardModel, couponCode, couponValue)
 };
 
+// An SMS code asked for on a gift-card page: the number it went to and the end of the send
+// button's countdown, before which the store refuses another.
+struct GiftCardSmsCode {
+  std::string mobile;
+  Deadline resendAt;
+};
 
 using GiftCardFailBlock = std::function<void()>;
 
@@ -109,6 +116,8 @@ class GiftCardModel : public CommonModel {
   // GET "memberMoney/captchaForFindPaypaw.json" with "mobileNum"; NO on a refusal.
   static fnd::HttpClient::Handle forgetPayPasswordCaptcha(const std::string& mobileNum, FlagBlock block,
                                                           GiftCardFailBlock failed = {});
+  // The pay-password reset code last asked for, kept in memory beyond the page that asked.
+  static GiftCardSmsCode& payPasswordCode();
   // POST "memberMoney/updateMoneypwdByMobile.json" with the caller's map ("mobileNum", "captcha",
   // "newPwd", "confirmPwd"); NO on a refusal.
   static fnd::HttpClient::Handle PayPasswordAmend(const fnd::Value& parameters, FlagBlock block,

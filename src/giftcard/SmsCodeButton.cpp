@@ -12,6 +12,14 @@ bool startSmsCodeCountdown(const std::string& mobile, ui::Button& button, SmsCou
   return true;
 }
 
+bool resumeSmsCodeCountdown(const GiftCardSmsCode& sent, const std::string& mobile, ui::Button& button,
+                            SmsCountdown& countdown) {
+  if (mobile.empty() || sent.mobile != mobile || sent.resendAt.wholeSecondsLeft() <= 0) return false;
+  button.setUserInteractionEnabled(false);
+  countdown.resume(sent.resendAt);
+  return true;
+}
+
 void showSmsCodeCountdown(ui::Button& button, std::int32_t left) {
   if (left != 0) {
     button.setTitle(fnd::stringWithFormat("%d 秒", left), ui::ControlState::Normal);

@@ -9,9 +9,18 @@ SmsCountdown::~SmsCountdown() {
 }
 
 void SmsCountdown::start(std::int32_t from) {
-  if (!timer) timer = fnd::Timer::scheduled(1, true, [this](fnd::Timer&) { tick(); });
   timerNum = from;
-  end_ = Deadline::in(from - 1);
+  run(Deadline::in(from - 1));
+}
+
+void SmsCountdown::resume(Deadline end) {
+  timerNum = static_cast<std::int32_t>(std::max<std::int64_t>(end.wholeSecondsLeft(), 0));
+  run(end);
+}
+
+void SmsCountdown::run(Deadline end) {
+  if (!timer) timer = fnd::Timer::scheduled(1, true, [this](fnd::Timer&) { tick(); });
+  end_ = end;
   timer->setFireDate(fnd::RunLoop::main().now());
 }
 

@@ -24,6 +24,11 @@ class SmsCountdown {
   // timerNum = `from`, then a tick at once and one a second, each setting timerNum to what it
   // reports.
   void start(std::int32_t from = 60);
+  // Goes on counting to `end`, the end of a countdown started earlier (by a page since closed):
+  // a tick at once and one a second, as after start.
+  void resume(Deadline end);
+  // The moment the count reaches 0.
+  Deadline end() const { return end_; }
   void pause();
   bool running() const;
 
@@ -32,6 +37,7 @@ class SmsCountdown {
 
  private:
   void tick();
+  void run(Deadline end);
 
   std::function<void(std::int32_t)> tick_;
   Deadline end_;

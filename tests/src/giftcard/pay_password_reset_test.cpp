@@ -70,6 +70,43 @@ TEST_F(PayPasswordResetTest, TheCodeButtonCountsDownOnTheSameTimerAfterAnElevenC
   EXPECT_EQ(page->captchaButton->currentTitle(), "50 秒");
 }
 
+// The page closed and opened again while the code's countdown runs goes on counting where it is
+// (the store refuses another code until then), for the number the code went to only.
+TEST_F(PayPasswordResetTest, TheCountdownGoesOnWhenThePageIsOpenedAgain) {
+  auto user = storeMember("member-7", "501");
+  user->mobile = "13800138000";
+  mall::TZLoginUser::saveUserDataToVTDaoModelUser(user, [](bool) {});
+  store.reply("GET", kResetCaptchaPath, R"({"success":1})");
+  auto page = openReset();
+  ui_.tap(page->captchaButton);
+  waitForRequests(1);
+  advance(20);
+  EXPECT_EQ(page->captchaButton->currentTitle(), "39 秒");
+  nav_->popViewControllerAnimated(false);
+  page.reset();
+
+  page = openReset();
+  advance(0);
+  EXPECT_EQ(page->captchaButton->currentTitle(), "39 秒");
+  EXPECT_FALSE(page->captchaButton->isUserInteractionEnabled());
+  advance(38);
+  EXPECT_EQ(page->captchaButton->currentTitle(), "1 秒");
+  advance(1);
+  EXPECT_EQ(page->captchaButton->currentTitle(), "重新发送");
+  EXPECT_TRUE(page->captchaButton->isUserInteractionEnabled());
+  EXPECT_EQ(store.count(), 1u) << "no code is asked for on opening";
+
+  // Another number: its button is ready at once.
+  ui_.tap(page->captchaButton);
+  advance(5);
+  user->mobile = "13900139000";
+  mall::TZLoginUser::saveUserDataToVTDaoModelUser(user, [](bool) {});
+  page = openReset();
+  advance(0);
+  EXPECT_EQ(page->captchaButton->currentTitle(), "获取验证码");
+  EXPECT_TRUE(page->captchaButton->isUserInteractionEnabled());
+}
+
 TEST_F(PayPasswordResetTest, TheFieldsAreCheckedInOrderAndThePasswordsGoUpperCased) {
   auto user = storeMember("member-7", "501");
   user->mobile = "13800138000";

@@ -344,34 +344,26 @@ void InvoiceViewController::addVatInfoConfirm() {
   auto& tools = NetWorkTools::sharedTools();
   tools.requestSerializer = NetWorkTools::customHeader();
   const std::string title = invoiceText(d, "invoiceTitle");
-  if (invoiceSaving) invoiceSaving();
-  // The member's invoice details are saved when the page is left first too: the order page that
-  // opened it hears of the answer as it would in time, and a failure is told where the person
-  // is; only the page's own update ends with it.
-  std::weak_ptr<InvoiceViewController> weak = self<InvoiceViewController>();
+  // The member's invoice details are saved when the page is left first too, but the answer counts
+  // only while the person is on the page: details they went back from are not applied to the order,
+  // nor a refusal shown over the order page.
   tools.request(2, ServerEnvironment::apiUrl(kSubmitPath), d,
-                [weak, title, chosen = invoiceTitle, saved = invoiceSaved](std::optional<fnd::Value> reply,
-                                                                           std::optional<fnd::Error>) {
-                  auto page = weak.lock();
-                  if (page) {
-                    page->submitting_ = false;
-                    page->saveCover_.end();
-                  }
-                  const bool accepted = invoiceReplySucceeded(reply);
-                  if (accepted) {
-                    fnd::log("post成功");
-                    if (chosen) chosen(kVatKind, title);
-                  } else {
+                whileAnswerCounts(self<InvoiceViewController>(), [title](auto page, std::optional<fnd::Value> reply,
+                                                                         std::optional<fnd::Error>) {
+                  page->submitting_ = false;
+                  page->saveCover_.end();
+                  if (!invoiceReplySucceeded(reply)) {
                     const std::string message =
                         reply && reply->is_object() ? invoiceText(*reply, "message") : std::string();
                     fnd::log("post失败");
                     Tools::alertWithMessage(message.empty() ? std::string(kFailureText) : message);
+                    return;
                   }
-                  if (saved) saved(accepted);
-                  if (!accepted || !page) return;
+                  fnd::log("post成功");
+                  if (page->invoiceTitle) page->invoiceTitle(kVatKind, title);
                   // Back to the order page, unless the person went on from this page meanwhile.
                   if (isTopOfNavigation(*page)) page->navigationController()->popViewControllerAnimated(true);
-                });
+                }));
 }
 
 // ---- Bar, keyboard ----
@@ -411,8 +403,6 @@ void registerInvoiceScreens() {
     page->invoiceContent = route.invoiceContent;
     page->normalSelectTag = route.normalSelectTag;
     page->invoiceTitle = route.invoiceTitle;
-    page->invoiceSaving = route.saving;
-    page->invoiceSaved = route.saved;
     return page;
   });
 }

@@ -46,9 +46,6 @@ class InvoiceViewController : public ui::ViewController,
   std::string invoiceContent;
   long normalSelectTag = 1;
   TitleBlock invoiceTitle;
-  // Told when VAT details go to the store and when it has answered them (accepted or not).
-  std::function<void()> invoiceSaving;
-  std::function<void(bool accepted)> invoiceSaved;
 
   std::shared_ptr<InvoiceTypeView> invoiceType;
   std::shared_ptr<ui::TableView> htableview;
@@ -90,8 +87,8 @@ class InvoiceViewController : public ui::ViewController,
 
   void foldingTheAddInfoCell() override;
   // Checks the VAT details in order (the first failure's toast ends it), then sends them; the
-  // store's acceptance hands the kind and title to the block, also when the page was left
-  // meanwhile, and pops a page still shown.
+  // store's acceptance hands the kind and title to the block and pops a page still shown. Once the
+  // person went back from the page, the answer does nothing (the details stay saved).
   void addVatInfoConfirm() override;
 
   // The VAT details and receipt address as shown: the stored details overlaid by what was typed.

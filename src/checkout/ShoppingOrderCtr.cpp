@@ -425,18 +425,9 @@ void ShoppingOrderCtr::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPa
       showTimePicker();
       break;
     case InvoiceSection: {
-      // A choice answered late (VAT details the store saved after the page was left) does not
-      // undo one made since on an invoice page opened later.
-      InvoiceBlock block =
-          fnd::weakly(page, [opening = ++invoiceOpenings_](auto p, const std::string& kind, const std::string& title) {
-            if (opening < p->invoiceChosenOpening_) return;
-            p->invoiceChosenOpening_ = opening;
-            p->chooseInvoice(kind, title);
-          });
-      InvoiceRoute route{orderData_->invoiceContent, draft_.invoice.selectTag, block};
-      route.saving = fnd::weakly(page, [](auto p) { ++p->invoiceSavesOut_; });
-      route.saved = fnd::weakly(page, [](auto p, bool accepted) { p->invoiceSaveEnded(accepted); });
-      mall::open(*this, route, false);
+      InvoiceBlock block = fnd::weakly(
+          page, [](auto p, const std::string& kind, const std::string& title) { p->chooseInvoice(kind, title); });
+      mall::open(*this, InvoiceRoute{orderData_->invoiceContent, draft_.invoice.selectTag, block}, false);
       break;
     }
     case CouponSection: {

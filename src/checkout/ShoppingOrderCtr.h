@@ -94,9 +94,6 @@ class ShoppingOrderCtr : public BaseViewController,
   // Results of child pages.
   void chooseCoupon(std::shared_ptr<CouponModel> coupon, std::int64_t index);
   void chooseInvoice(const std::optional<std::string>& kind, const std::optional<std::string>& title);
-  // The store answered invoice details the invoice page sent: a submission that waited for them
-  // goes on once every one is answered and the last was accepted.
-  void invoiceSaveEnded(bool accepted);
 
   int numberOfSectionsInTableView(ui::TableView&) override { return kSectionCount; }
   int numberOfRowsInSection(ui::TableView&, int section) override;
@@ -156,12 +153,6 @@ class ShoppingOrderCtr : public BaseViewController,
   bool loading_ = false;
   // The member the page was opened for: its address, coupons and gift cards are that member's.
   std::string member_;
-  // Invoice details with the store: the order waits for them, so that it goes with the invoice
-  // the store holds.
-  int invoiceSavesOut_ = 0;
-  bool submitAfterInvoiceSave_ = false;
-  // The invoice pages opened, and the latest of them whose choice the page took.
-  std::uint64_t invoiceOpenings_ = 0, invoiceChosenOpening_ = 0;
 };
 
 // Implements ShoppingOrderRoute.

@@ -90,25 +90,10 @@ void ShoppingOrderCtr::submitOrder() {
   // address change is with the store, or the page loads again after one, that may not be the
   // address the page shows.
   if (loading_ || AddressModel::changesOut()) return Tools::alertWithMessage("收货地址更新中，请稍候");
-  if (invoiceSavesOut_ > 0) {
-    // The checks and the order wait for the invoice being saved.
-    if (!submitAfterInvoiceSave_) sdk::ProgressHUD::showHUDAddedTo(*view(), true);
-    submitAfterInvoiceSave_ = true;
-    return;
-  }
   const std::string remark = tf_beizhu ? tf_beizhu->text() : std::string();
   const std::string code = paymentTypeData ? paymentTypeData->paymentCode : std::string();
   if (auto toast = draft_.failedCheck(remark, code)) return Tools::alertWithMessage(*toast);
   submitAction();
-}
-
-void ShoppingOrderCtr::invoiceSaveEnded(bool accepted) {
-  if (invoiceSavesOut_ > 0) --invoiceSavesOut_;
-  if (invoiceSavesOut_ > 0 || !submitAfterInvoiceSave_) return;
-  submitAfterInvoiceSave_ = false;
-  sdk::ProgressHUD::hideAllHUDsForView(*view(), true);
-  // A refused invoice was told; the order waits for the person rather than go with the previous one.
-  if (accepted) submitOrder();
 }
 
 void ShoppingOrderCtr::submitAction() {

@@ -110,19 +110,9 @@ void EmployNewCardController::DetermineAction() {
   const fnd::Value parameters = {
       {"bindFlag", bindFlag}, {"cardPassword", fnd::uppercase(Password->text())}, {"payPwd", payPwd}};
   submitting_ = true;
-  // The request goes on when the page is left first: a card bound to the account stays bound,
-  // and the card the store accepted still reaches the order page found now.
   auto page = self<EmployNewCardController>();
-  std::weak_ptr<ui::ViewController> order = orderPageBelow(*this, orderPage);
-  GiftCardModel::GiftCardSubmit(
-      parameters,
-      [weak = std::weak_ptr<EmployNewCardController>(page), order, payPwd](bool ok,
-                                                                           std::shared_ptr<GiftCardSubmitModel> reply) {
-        if (auto page = weak.lock()) page->submitting_ = false;
-        if (!ok || !reply) return;  // the store's message was shown; the texts stay
-        handCardToOrder(weak, order, {reply->balance, reply->cardPassword, payPwd, std::nullopt});
-      },
-      fnd::weakly(page, [](auto page) { page->submitting_ = false; }));
+  sendCardForOrder(page, orderPage, parameters, std::nullopt,
+                   fnd::weakly(page, [](auto page) { page->submitting_ = false; }));
 }
 
 }  // namespace mall

@@ -1,6 +1,7 @@
 #include "giftcard/EmployNewCardNotification.h"
 
 #include "foundation/notification_center.h"
+#include "giftcard/GiftCardModel.h"
 #include "kit/NavigationExtensions.h"
 #include "ui/navigation.h"
 
@@ -34,13 +35,25 @@ void employCardAndReturn(ui::ViewController& page, const std::shared_ptr<ui::Vie
   if (auto* navigation = page.navigationController()) navigation->popToViewController(orderPage.get(), true);
 }
 
-void handCardToOrder(const std::weak_ptr<ui::ViewController>& cardPage,
-                     const std::weak_ptr<ui::ViewController>& orderPage, const EmployNewCardValues& values) {
-  auto order = orderPage.lock();
-  if (!order) return;
-  auto page = cardPage.lock();
-  if (page && page->navigationController()) return employCardAndReturn(*page, orderPageBelow(*page, order), values);
-  postCard(order, values);
+void sendCardForOrder(const std::shared_ptr<ui::ViewController>& page,
+                      const std::weak_ptr<ui::ViewController>& orderPage, const fnd::Value& parameters,
+                      std::optional<std::string> seleNumber, std::function<void()> ended) {
+  const std::string payPwd = parameters.value("payPwd", std::string());
+  GiftCardModel::GiftCardSubmit(
+      parameters,
+      whileAnswerCounts(
+          page,
+          [ended, orderPage, payPwd, seleNumber](auto page, bool ok, std::shared_ptr<GiftCardSubmitModel> reply) {
+            if (ended) ended();
+            if (!ok || !reply) return;  // the store's message was shown
+            employCardAndReturn(*page, orderPageBelow(*page, orderPage),
+                                {reply->balance, reply->cardPassword, payPwd, seleNumber});
+          }),
+      whileAnswerCounts(page,
+                        [ended](auto) {
+                          if (ended) ended();
+                        }),
+      answerCounts(page));
 }
 
 }  // namespace mall

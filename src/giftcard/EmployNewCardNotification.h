@@ -6,10 +6,12 @@
 // as "giftCardPassword"), "payPwd" (the member's pay password) and, from the bound-card list only,
 // "seleNumber" (the chosen card's index in that list).
 #include "core/NotificationNames.h"
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "foundation/value.h"
 #include "ui/view_controller.h"
 
 namespace mall {
@@ -32,11 +34,14 @@ std::shared_ptr<ui::ViewController> orderPageBelow(ui::ViewController& page,
 void employCardAndReturn(ui::ViewController& page, const std::shared_ptr<ui::ViewController>& orderPage,
                          const EmployNewCardValues& values);
 
-// A card the store accepted for `orderPage` (the order page below `cardPage` when the card was
-// sent): from the card page still on its navigation stack, employCardAndReturn; after that page
-// was left, the notification alone, the person staying where they are; nothing once the order
-// page is gone too.
-void handCardToOrder(const std::weak_ptr<ui::ViewController>& cardPage,
-                     const std::weak_ptr<ui::ViewController>& orderPage, const EmployNewCardValues& values);
+// Sends a card for the order (`parameters`: "bindFlag", "cardPassword", "payPwd") from `page`,
+// a gift-card page above the order page. The answer counts while the person is on `page`
+// (answerCounts): `ended` runs, and an accepted card goes to the order page below `page`
+// (`orderPage` when on its stack) with employCardAndReturn, with the pay password and
+// `seleNumber`. Once they went back, the request still ends (a card bound to the account stays
+// bound), but its answer does nothing: no card applied, no refusal shown.
+void sendCardForOrder(const std::shared_ptr<ui::ViewController>& page,
+                      const std::weak_ptr<ui::ViewController>& orderPage, const fnd::Value& parameters,
+                      std::optional<std::string> seleNumber, std::function<void()> ended);
 
 }  // namespace mall

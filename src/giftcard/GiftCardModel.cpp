@@ -32,14 +32,17 @@ fnd::HttpRequest giftCardPost(std::string_view path, const fnd::Value& parameter
   return request;
 }
 
-// Sends the request and hands the reply's outcome to `done` on the main loop. Only the request
-// line, the status and the size are logged.
-fnd::HttpClient::Handle sendGiftCardRequest(fnd::HttpRequest request,
-                                            std::function<void(const GiftCardReply&)> done) {
+// Sends the request and hands the reply's outcome to `done` on the main loop; a reply `counts` no
+// longer wants is dropped unread (no message shown). Only the request line, the status and the
+// size are logged.
+fnd::HttpClient::Handle sendGiftCardRequest(fnd::HttpRequest request, std::function<void(const GiftCardReply&)> done,
+                                            GiftCardModel::Counts counts = {}) {
   auto& client = fnd::HttpClient::shared();
-  return client.send(std::move(request), [done = std::move(done)](fnd::HttpResponse response) {
-    done(readGiftCardReply(response));
-  });
+  return client.send(std::move(request),
+                     [done = std::move(done), counts = std::move(counts)](fnd::HttpResponse response) {
+                       if (counts && !counts()) return;
+                       done(readGiftCardReply(response));
+                     });
 }
 
 // The records of a list payload, in order; elements
@@ -75,15 +78,17 @@ fnd::HttpClient::Handle sendGiftCardFlag(fnd::HttpRequest request, GiftCardModel
 template <class T>
 fnd::HttpClient::Handle sendGiftCardRecord(fnd::HttpRequest request,
                                            std::function<void(bool, std::shared_ptr<T>)> block,
-                                           GiftCardFailBlock failed) {
-  return sendGiftCardRequest(std::move(request),
-                             [block = std::move(block), failed = std::move(failed)](const GiftCardReply& reply) {
-                               if (reply.outcome == GiftCardReply::Outcome::Failed) return giftCardFailed(failed);
-                               if (reply.outcome == GiftCardReply::Outcome::Refused) return block(false, nullptr);
-                               auto record = std::make_shared<T>();
-                               if (reply.data.is_object()) record->safeSetValuesForKeysWithDictionary(reply.data);
-                               block(true, std::move(record));
-                             });
+                                           GiftCardFailBlock failed, GiftCardModel::Counts counts) {
+  return sendGiftCardRequest(
+      std::move(request),
+      [block = std::move(block), failed = std::move(failed)](const GiftCardReply& reply) {
+        if (reply.outcome == GiftCardReply::Outcome::Failed) return giftCardFailed(failed);
+        if (reply.outcome == GiftCardReply::Outcome::Refused) return block(false, nullptr);
+        auto record = std::make_shared<T>();
+        if (reply.data.is_object()) record->safeSetValuesForKeysWithDictionary(reply.data);
+        block(true, std::move(record));
+      },
+      std::move(counts));
 }
 
 }  // namespace
@@ -155,9 +160,9 @@ fnd::HttpClient::Handle GiftCardModel::BindingGiftcard(const fnd::Value& paramet
 }
 
 fnd::HttpClient::Handle GiftCardModel::TYardSubmit(const fnd::Value& parameters, TYardBlock block,
-                                                   GiftCardFailBlock failed) {
+                                                   GiftCardFailBlock failed, Counts counts) {
   return sendGiftCardRecord<TYardModel>(giftCardPost("memberCouponCode/verifyCoupons.json", parameters),
-                                        std::move(block), std::move(failed));
+                                        std::move(block), std::move(failed), std::move(counts));
 }
 
 fnd::HttpClient::Handle GiftCardModel::PayGiftCardList(PayCardsBlock block, GiftCardFailBlock failed) {
@@ -171,9 +176,9 @@ fnd::HttpClient::Handle GiftCardModel::PayGiftCardList(PayCardsBlock block, Gift
 }
 
 fnd::HttpClient::Handle GiftCardModel::GiftCardSubmit(const fnd::Value& parameters, SubmitBlock block,
-                                                      GiftCardFailBlock failed) {
+                                                      GiftCardFailBlock failed, Counts counts) {
   return sendGiftCardRecord<GiftCardSubmitModel>(giftCardPost("memberGiftcard/submitGiftCard.json", parameters),
-                                                 std::move(block), std::move(failed));
+                                                 std::move(block), std::move(failed), std::move(counts));
 }
 
 fnd::HttpClient::Handle GiftCardModel::forgetPayPasswordCaptcha(const std::string& mobileNum, FlagBlock block,

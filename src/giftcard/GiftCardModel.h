@@ -101,18 +101,21 @@ class GiftCardModel : public CommonModel {
   using PayCardsBlock = std::function<void(bool ok, std::vector<std::shared_ptr<MyGiftCardListModel>> cards)>;
   using SubmitBlock = std::function<void(bool ok, std::shared_ptr<GiftCardSubmitModel> card)>;
   using TYardBlock = std::function<void(bool ok, std::shared_ptr<TYardModel> code)>;
+  // Asked when the reply comes to a choice sent from a page: false (the person went back from the
+  // page) drops the reply unread, its message too, and neither block runs.
+  using Counts = std::function<bool()>;
 
   // POST "memberCouponCode/verifyCoupons.json" with the caller's map ("productIds", "numbers",
   // "regionId", "couponCode"); YES with the verified code, NO and none on a refusal.
   static fnd::HttpClient::Handle TYardSubmit(const fnd::Value& parameters, TYardBlock block,
-                                             GiftCardFailBlock failed = {});
+                                             GiftCardFailBlock failed = {}, Counts counts = {});
   // GET "memberGiftcard/getPayMemberGiftcardList.json": the cards of the data array; NO and no
   // list on a refusal.
   static fnd::HttpClient::Handle PayGiftCardList(PayCardsBlock block, GiftCardFailBlock failed = {});
   // POST "memberGiftcard/submitGiftCard.json" with the caller's map ("bindFlag", "cardPassword",
   // "payPwd"); YES with the store's answer, NO and none on a refusal.
   static fnd::HttpClient::Handle GiftCardSubmit(const fnd::Value& parameters, SubmitBlock block,
-                                                GiftCardFailBlock failed = {});
+                                                GiftCardFailBlock failed = {}, Counts counts = {});
   // GET "memberMoney/captchaForFindPaypaw.json" with "mobileNum"; NO on a refusal.
   static fnd::HttpClient::Handle forgetPayPasswordCaptcha(const std::string& mobileNum, FlagBlock block,
                                                           GiftCardFailBlock failed = {});

@@ -208,19 +208,9 @@ void MyGiftCardController::SubmitEmploy() {
   if (payPwd.empty()) return Tools::alertWithMessage("请填写支付密码");
   submitting_ = true;
   const fnd::Value parameters = {{"bindFlag", 0}, {"cardPassword", card->cardPassword}, {"payPwd", payPwd}};
-  // Not cancelled with the page: the card the store accepts still reaches the order page found
-  // now when the page was left first.
   auto page = self<MyGiftCardController>();
-  std::weak_ptr<ui::ViewController> order = orderPageBelow(*this, orderPage);
-  GiftCardModel::GiftCardSubmit(
-      parameters,
-      [weak = std::weak_ptr<MyGiftCardController>(page), order, payPwd, chosen = seleNum](
-          bool ok, std::shared_ptr<GiftCardSubmitModel> reply) {
-        if (auto page = weak.lock()) page->submitting_ = false;
-        if (!ok || !reply) return;  // the store's message was shown
-        handCardToOrder(weak, order, {reply->balance, reply->cardPassword, payPwd, chosen});
-      },
-      fnd::weakly(page, [](auto page) { page->submitting_ = false; }));
+  sendCardForOrder(page, orderPage, parameters, seleNum,
+                   fnd::weakly(page, [](auto page) { page->submitting_ = false; }));
 }
 
 void MyGiftCardController::backAction(ui::Control*) {

@@ -73,36 +73,35 @@ void MyTYardController::SubmitTMa() {
   parameters["couponCode"] = textField->text();
   verifying_ = true;
   showCover();
-  std::weak_ptr<MyTYardController> weak = self<MyTYardController>();
-  // Not cancelled with the page: the answer belongs to the order page, which outlives it.
-  GiftCardModel::TYardSubmit(
-      parameters,
-      [weak, orderPage = orderPage](bool ok, std::shared_ptr<TYardModel> code) {
-        auto page = weak.lock();
-        if (page) {
-          page->verifying_ = false;
-          page->hideCover();
-        }
-        if (!ok || !code) return;
-        // The values in order; an empty one ends the list.
-        fnd::AnyMap info;
-        if (!code->couponCode.empty()) {
-          info.set("couponCode", code->couponCode);
-          if (!code->couponValue.empty()) info.set("couponValue", code->couponValue);
-        }
-        if (auto order = orderPage.lock())
-          fnd::NotificationCenter::defaultCenter().postFrom(kTMarNotification, order, std::move(info));
-        if (!page) return;
-        page->tYard = std::move(code);
-        // Back to the order page only from the page still showing.
-        if (isTopOfNavigation(*page)) page->backAction(nullptr);
-      },
-      [weak] {
-        if (auto page = weak.lock()) {
-          page->verifying_ = false;
-          page->hideCover();
-        }
-      });
+  auto page = self<MyTYardController>();
+  // The answer counts only while the person is on the page: a code they went back from is not
+  // applied, nor its refusal shown over the order page.
+  GiftCardModel::TYardSubmit(parameters,
+                             whileAnswerCounts(page,
+                                               [](auto page, bool ok, std::shared_ptr<TYardModel> code) {
+                                                 page->verifying_ = false;
+                                                 page->hideCover();
+                                                 if (!ok || !code) return;
+                                                 // The values in order; an empty one ends the list.
+                                                 fnd::AnyMap info;
+                                                 if (!code->couponCode.empty()) {
+                                                   info.set("couponCode", code->couponCode);
+                                                   if (!code->couponValue.empty())
+                                                     info.set("couponValue", code->couponValue);
+                                                 }
+                                                 if (auto order = page->orderPage.lock())
+                                                   fnd::NotificationCenter::defaultCenter().postFrom(
+                                                       kTMarNotification, order, std::move(info));
+                                                 page->tYard = std::move(code);
+                                                 // Back to the order page only from the page still showing.
+                                                 if (isTopOfNavigation(*page)) page->backAction(nullptr);
+                                               }),
+                             whileAnswerCounts(page,
+                                               [](auto page) {
+                                                 page->verifying_ = false;
+                                                 page->hideCover();
+                                               }),
+                             answerCounts(page));
 }
 
 void registerTYardScreens() {

@@ -4,8 +4,8 @@
 // against the order's goods. An accepted code is posted as "TMarNotification" (userInfo
 // "couponCode" and "couponValue", std::string, as the store wrote them) with the order page as
 // its object, and the page goes back. A refusal shows the store's message and keeps the code for
-// another try. The check is not cancelled when the page is left first: an accepted code still
-// reaches the order page (nothing when that page is gone too), a refusal's message still shows.
+// another try. Once the person went back from the page, the check's answer does nothing: a code
+// they walked away from is not applied, nor its refusal shown over the order page.
 //
 // Opened by TCodeRoute with the order's goods and the order page.
 #include <memory>

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ui/bar_item.h"
 #include "ui/navigation.h"
@@ -80,6 +81,28 @@ ui::ViewController* lowestScreenOfClass(const ui::NavigationController& navigati
 // True while the screen is the top of its navigation stack: the page a person sees there, or comes
 // back to there (from a tab or a presented screen). False for a screen on no stack.
 bool isTopOfNavigation(const ui::ViewController& screen);
+
+// ---- Answers to a choice made on a page ----
+
+// The answer to a choice the person made on `screen` (a code to check, a card or invoice details
+// sent) counts while the screen is on its navigation stack: once they went back from it, the
+// request still ends (what it saved stays saved), but its answer is neither applied nor its
+// refusal shown over another screen.
+inline bool answerCountsFor(const ui::ViewController* screen) {
+  return screen && screen->navigationController() != nullptr;
+}
+template <class Screen>
+std::function<bool()> answerCounts(const std::shared_ptr<Screen>& screen) {
+  return [weak = std::weak_ptr<ui::ViewController>(screen)] { return answerCountsFor(weak.lock().get()); };
+}
+// A completion that runs `f(screen, args...)` while the answer counts (as above), and does nothing
+// after.
+template <class Screen, class F>
+auto whileAnswerCounts(const std::shared_ptr<Screen>& screen, F f) {
+  return [weak = std::weak_ptr<Screen>(screen), f = std::move(f)](auto&&... args) {
+    if (auto shown = weak.lock(); answerCountsFor(shown.get())) f(shown, std::forward<decltype(args)>(args)...);
+  };
+}
 
 // A 0.25 s fade (ease in, ease out) on the navigation controller's view, then a push without the slide.
 void pushSearchPageViewController(ui::NavigationController& navigation, std::shared_ptr<ui::ViewController> screen);

@@ -1,6 +1,6 @@
 // The invoice page against the loopback store: waiting for the stored VAT details, the two kinds
 // and their rows, the electronic confirmation, the VAT checks, the VAT details sent before the page
-// reports them (also to an order page the person went back to first), what was typed kept across
+// reports them (and only while the person is on the page), what was typed kept across
 // kind switches and folds, and the keyboard's lift.
 #include <memory>
 #include <optional>
@@ -11,6 +11,7 @@
 #include "checkout/InvoiceRuleController.h"
 #include "checkout/InvoiceViewController.h"
 #include "client_support/member_pages_fixture.h"
+#include "foundation/http_client.h"
 #include "kit/PPHudView.h"
 #include "kit/Router.h"
 #include "kit/routes/InvoiceRoute.h"
@@ -346,41 +347,43 @@ TEST_F(InvoicePageTest, TheStoreStoresTheDetailsBeforeThePageReportsThem) {
   }
 }
 
-// The person left the page while the store had the VAT details: the answer still reaches the
-// order page as it would in time, a refusal is told where they are, and the spinner went with the
-// page without taking another page's spinner later. Gone on to the rules page, they stay there.
-TEST_F(InvoicePageTest, ASaveAnsweredAfterThePageWasLeftStillReachesTheOrderPage) {
+// The person went back from the page while the store had the VAT details: the details they walked
+// away from are not reported, a refusal is not told over the order page, and the spinner went with
+// the page without taking another page's spinner later. Gone on to the rules page, they are still
+// on the invoice page's way: the answer counts and they stay where they are.
+TEST_F(InvoicePageTest, ASaveAnsweredAfterThePageWasLeftCountsOnlyWhileItIsOnTheStack) {
   using Results = std::vector<std::pair<std::string, std::string>>;
   struct Case {
     const char* name;
     const char* leaveBy;
     std::string body;
     Results results;
-    std::vector<std::string> toasts;
   };
   const std::vector<Case> cases = {
-      {"accepted", "返回", R"({"success":1,"data":{}})", {{"增值税发票", "青岛澜川电器有限公司"}}, {}},
-      {"refused", "返回", R"({"success":0,"message":"发票信息保存失败"})", {}, {"发票信息保存失败"}},
+      {"accepted", "返回", R"({"success":1,"data":{}})", {}},
+      {"refused", "返回", R"({"success":0,"message":"发票信息保存失败"})", {}},
       {"accepted on the rules page",
        "发票规则",
        R"({"success":1,"data":{}})",
-       {{"增值税发票", "青岛澜川电器有限公司"}},
-       {}},
+       {{"增值税发票", "青岛澜川电器有限公司"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     results_.clear();
     auto page = openForm(2);
     store.clearRequests();
-    store.reply("POST", kSubmitPath, c.body);
+    StoreReply held;
+    held.body = c.body;
+    held.held = true;
+    store.reply("POST", kSubmitPath, held);
     clearToasts();
     ui_.scroll(*page->htableview, 1000);
     auto submit = ui_.byClass<InvoiceSubmit>(page->htableview.get());
     auto leave = ui_.find(c.leaveBy);
     ASSERT_TRUE(submit && leave);
-    // The details go out; the page is left before the loop takes the answer.
     ui::tapReachable(*submit->confirmBtn);
     ASSERT_TRUE(page->isSubmitting());
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
     ui::tapReachable(*leave);
     ASSERT_NE(nav_->topViewController(), page);
     const bool back = std::string(c.leaveBy) == "返回";
@@ -390,10 +393,12 @@ TEST_F(InvoicePageTest, ASaveAnsweredAfterThePageWasLeftStillReachesTheOrderPage
     }
     // Another page's spinner, shown since.
     fnd::Subscription other = PPHudView::cover();
-    ASSERT_TRUE(waitFor([&] { return !results_.empty() || !posted().empty(); }));
+    store.release();
+    ASSERT_TRUE(waitFor([&] { return fnd::HttpClient::shared().inFlight() == 0; }));
     ui_.settle();
+    EXPECT_EQ(store.count("POST", kSubmitPath), 1u) << "the details were sent all the same";
     EXPECT_EQ(results_, c.results);
-    EXPECT_EQ(posted(), c.toasts);
+    EXPECT_TRUE(posted().empty());
     EXPECT_TRUE(PPHudView::sharedHud().window()) << "the other spinner stays";
     other.end();
     if (!back) {

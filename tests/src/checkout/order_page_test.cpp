@@ -511,67 +511,35 @@ TEST_F(OrderPageTest, AnOrderAnsweredAfterThePageWasLeftIsStillMadeKnown) {
   }
 }
 
-// Back from the invoice page while the store saves its VAT details, the order waits for the
-// answer: accepted, it goes with that invoice; refused, the refusal is told and nothing is sent.
-TEST_F(OrderPageTest, AnOrderSubmittedWhileTheInvoiceIsSavedWaitsForIt) {
+// Back from the invoice page while the store saves its VAT details: the order goes at once with the
+// invoice the page shows, and the answer to the details the person walked away from, accepted or
+// refused, changes nothing and tells nothing.
+TEST_F(OrderPageTest, VatDetailsAnsweredAfterTheInvoicePageWasLeftDoNotReachTheOrder) {
   const std::string saveInvoice = "/api/app/100/order/submitInvoice.json";
   replyStoredVatDetails();
   store.reply("POST", kSubmit, envelope({{"orderSn", "SN-7"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}}));
-  struct Case {
-    const char* name;
-    std::string saveReply;
-    std::size_t orders;
-    std::vector<std::string> toasts;
-  };
-  for (const Case& c : {Case{"accepted", R"({"success":1,"data":{}})", 1, {}},
-                        Case{"refused", R"({"success":0,"message":"发票信息保存失败"})", 0, {"发票信息保存失败"}}}) {
-    SCOPED_TRACE(c.name);
-    store.reply("POST", saveInvoice, c.saveReply);
+  for (const char* answer : {R"({"success":1,"data":{}})", R"({"success":0,"message":"发票信息保存失败"})"}) {
+    SCOPED_TRACE(answer);
+    StoreReply held;
+    held.body = answer;
+    held.held = true;
+    store.reply("POST", saveInvoice, held);
     auto page = open(pageInfo());
     store.clearRequests();
     clearToasts();
     ASSERT_TRUE(submitWhileTheInvoiceIsSaved(*page));
-    EXPECT_EQ(sdk::ProgressHUD::HUDsForView(*page->view()).size(), 1u);
-    ASSERT_TRUE(waitFor([&] { return store.count("POST", kSubmit) == c.orders && posted() == c.toasts; }));
+    ASSERT_TRUE(waitFor([&] { return store.count("POST", kSubmit) == 1 && store.holding() == 1; }));
+    EXPECT_EQ(sentOrder().form("invoiceType"), "0");
+    EXPECT_EQ(sentOrder().form("invoiceTitle"), "个人");
+    store.release();
+    ASSERT_TRUE(waitFor([&] { return fnd::HttpClient::shared().inFlight() == 0; }));
     ui_.settle();
-    EXPECT_EQ(store.count("POST", kSubmit), c.orders);
-    if (c.orders) {
-      EXPECT_EQ(sentOrder().form("invoiceTitle"), "塔沃公司");
-      EXPECT_EQ(sentOrder().form("invoiceType"), "1");
-      ASSERT_TRUE(waitFor([&] { return dynamic_cast<OrderPayNewViewController*>(ui_.top()) != nullptr; }));
-    } else {
-      EXPECT_EQ(ui_.top(), page.get());
-      EXPECT_TRUE(sdk::ProgressHUD::HUDsForView(*page->view()).empty());
-      EXPECT_EQ(page->draft().invoice.type, "0") << "the previous invoice stays";
-    }
+    EXPECT_EQ(page->draft().invoice.type, "0");
+    EXPECT_FALSE(page->draft().invoice.kind);
+    EXPECT_TRUE(posted().empty());
+    ui_.navigation()->popToRootViewControllerAnimated(false);
+    ui_.settle();
   }
-}
-
-// VAT details saved late do not undo the electronic invoice chosen since on the invoice page
-// opened again; the order waits for them and goes with the later choice.
-TEST_F(OrderPageTest, AnInvoiceSavedLateDoesNotUndoALaterChoice) {
-  replyStoredVatDetails();
-  store.reply("POST", "/api/app/100/order/submitInvoice.json", R"({"success":1,"data":{}})");
-  store.reply("POST", kSubmit, envelope({{"orderSn", "SN-8"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}}));
-  auto page = open(pageInfo());
-  auto save = openVatInvoice(*page);
-  auto* first = ui_.top();
-  auto back = ui_.find("返回");
-  ASSERT_TRUE(save && back);
-  // All before the loop takes the store's answer: the VAT details go out, back, the invoice page
-  // again, the electronic invoice confirmed, the order submitted.
-  ui::tapReachable(*save);
-  ui::tapReachable(*back);
-  ASSERT_TRUE(page->tableView->userSelectRow({ShoppingOrderCtr::InvoiceSection, 0}));
-  auto* second = dynamic_cast<InvoiceViewController*>(ui_.top());
-  ASSERT_TRUE(second && second != static_cast<ui::ViewController*>(first));
-  ui::tapReachable(*second->confirmBtn);
-  ASSERT_EQ(ui_.top(), page.get());
-  ui::tapReachable(*page->orderFooterView->submitButton);
-  ASSERT_TRUE(waitFor([&] { return store.count("POST", kSubmit) == 1; }));
-  EXPECT_EQ(sentOrder().form("invoiceType"), "0");
-  EXPECT_EQ(sentOrder().form("invoiceTitle"), "");
-  EXPECT_EQ(page->draft().invoice.kind, "电子发票");
 }
 
 TEST_F(OrderPageTest, GiftCardResultsCountOnlyWhenPostedForThisPage) {
@@ -814,16 +782,11 @@ TEST_F(OrderPageTest, AnOrderWaitsForTheAddressChosenOnTheListToShow) {
   }
 }
 
-// An order waiting for the invoice being saved, its page loading again after an address change
-// when the invoice is answered: the order is refused until the page shows the new information
-// (the answer takes the loading spinner away with the order's own), then goes.
+// An order submitted while the page loads again after an address change (the spinner covers the
+// button, so pressed from code) is refused until the page shows the new information, then goes.
 TEST_F(OrderPageTest, AnOrderIsRefusedWhileThePageLoadsAgainAfterAnAddressChange) {
-  replyStoredVatDetails();
-  store.reply("POST", "/api/app/100/order/submitInvoice.json", R"({"success":1,"data":{}})");
   store.reply("POST", kSubmit, envelope({{"orderSn", "SN-10"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}}));
   auto page = open(pageInfo());
-  // The order waits for the details; the page loads again before the loop takes their answer.
-  ASSERT_TRUE(submitWhileTheInvoiceIsSaved(*page));
   fnd::Value chosen = pageInfo();
   chosen["addressList"] = {address("11", "1"), address("12", "0")};
   StoreReply reload;
@@ -832,10 +795,10 @@ TEST_F(OrderPageTest, AnOrderIsRefusedWhileThePageLoadsAgainAfterAnAddressChange
   store.reply("GET", kPageInfo, reload);
   auto address11 = std::make_shared<AddressSingleData>();
   address11->id = "11";
-  clearToasts();
   fnd::NotificationCenter::defaultCenter().post(kOperatingAddressSuccess, {},
                                                 {{kAddressObjKey, address11}, {kAddressTypeKey, std::string("0")}});
-  ASSERT_TRUE(waitFor([&] { return !posted().empty(); }));
+  clearToasts();
+  page->orderFooterView->submitButton->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   EXPECT_EQ(posted(), std::vector<std::string>{"收货地址更新中，请稍候"});
   EXPECT_EQ(submissionsOut(), 0u);
   EXPECT_EQ(store.count("POST", kSubmit), 0u);
@@ -848,7 +811,6 @@ TEST_F(OrderPageTest, AnOrderIsRefusedWhileThePageLoadsAgainAfterAnAddressChange
   ui_.tap(page->orderFooterView->submitButton);
   ASSERT_TRUE(waitFor([&] { return dynamic_cast<OrderPayNewViewController*>(ui_.top()) != nullptr; }));
   EXPECT_EQ(store.count("POST", kSubmit), 1u);
-  EXPECT_EQ(sentOrder().form("invoiceType"), "1");
 }
 
 // A page left open while its member logged out and another logged in shows the first member's

@@ -230,7 +230,6 @@ TEST_F(NewCardTest, TheCardPasswordGroupsByFourAtTheEndAndEditsInsideApplyUnchan
       {"an emoji across the limit is left out whole", "", "abcd1234EFGH567😀", 0, "abcd-1234-EFGH-567"},
       {"an emoji before a group's only character goes whole", "ABC😀x", "", 1, "ABC"},
   };
-
   auto page = openNewCard();
   auto field = page->Password;
   EXPECT_EQ(field->keyboardType, ui::KeyboardType::NamePhonePad);
@@ -310,10 +309,9 @@ TEST_F(NewCardTest, UseNewCardFromTheListPopsBothPagesAndBackLeavesOneLevelSilen
   EXPECT_EQ(heard()[0].count("seleNumber"), 0u);
 }
 
-// On both pages the store's answer to a card sent before the page was left still counts: an
-// accepted card reaches the order page, which stays where the person is; a refusal is told in a
-// toast.
-TEST_F(NewCardTest, ACardAnsweredAfterItsPageWasLeftStillReachesTheOrderPage) {
+// On both pages the store's answer to a card sent before the person went back does nothing: an
+// accepted card is not applied to the order page, a refusal is not told over it.
+TEST_F(NewCardTest, ACardAnsweredAfterItsPageWasLeftDoesNothing) {
   const std::pair<const char*, std::function<void()>> confirms[] = {
       {"new card",
        [&] {
@@ -334,6 +332,7 @@ TEST_F(NewCardTest, ACardAnsweredAfterItsPageWasLeftStillReachesTheOrderPage) {
     for (const bool accepted : {true, false}) {
       SCOPED_TRACE(std::string(name) + (accepted ? " accepted" : " refused"));
       recorder_.clear();
+      store.clearRequests();
       clearToasts();
       StoreReply held;
       held.body = accepted ? R"({"success":1,"data":{"cardPassword":"ABCD-1234-EFGH-5678","balance":"100"}})"
@@ -348,15 +347,9 @@ TEST_F(NewCardTest, ACardAnsweredAfterItsPageWasLeftStillReachesTheOrderPage) {
       store.release();
       ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
       ui_.settle();
-      if (accepted) {
-        ASSERT_EQ(heard().size(), 1u);
-        EXPECT_EQ(heard()[0].at("balance"), "100");
-        EXPECT_EQ(heard()[0].at("payPwd"), "Pay123");
-        EXPECT_TRUE(posted().empty());
-      } else {
-        EXPECT_TRUE(heard().empty());
-        EXPECT_EQ(posted(), std::vector<std::string>{"支付密码错误"});
-      }
+      EXPECT_EQ(store.count("POST", kSubmitPath), 1u) << "the card was sent all the same";
+      EXPECT_TRUE(heard().empty());
+      EXPECT_TRUE(posted().empty());
       EXPECT_EQ(nav_->viewControllers().size(), 1u);
     }
   }

@@ -136,57 +136,36 @@ TEST_F(TYardPageTest, ARefusedOrLostCheckKeepsThePageAndTheCode) {
 }
 
 // The spinner over the window while the store checks the code goes with the page: "返回" still
-// leaves the page before the answer, which leaves the page below free to take taps. The check
-// goes on: a code accepted then still reaches the order page, which stays where the person is; a
-// refusal then is told in a toast; with the order page gone too, the answer is dropped.
-TEST_F(TYardPageTest, AnAnswerAfterThePageWasLeftStillReachesTheOrderPage) {
-  auto leaveWhileChecking = [&](const std::string& answer) {
+// leaves the page before the answer, which leaves the page below free to take taps. The code the
+// person walked away from is then neither applied to the order page nor, refused, told there.
+TEST_F(TYardPageTest, AnAnswerAfterThePageWasLeftDoesNothing) {
+  for (const char* answer : {R"({"success":1,"data":{"couponCode":"TM50NEW","couponValue":"50"}})",
+                             R"({"success":0,"message":"该T码已过期"})"}) {
+    SCOPED_TRACE(answer);
+    notes().clear();
+    clearToasts();
     StoreReply held;
     held.body = answer;
     held.held = true;
     store.reply("POST", kVerifyPath, held);
     auto page = openTYard(order_);
     submit(*page, "TM50NEW");
-    EXPECT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
     auto& spinner = mall::PPHudView::sharedHud();
     EXPECT_NE(spinner.window(), nullptr);
     ui_.tap("返回");
     EXPECT_EQ(nav_->topViewController(), orderPage_);
     EXPECT_EQ(spinner.superview(), nullptr);
-    return std::weak_ptr<MyTYardController>(page);
-  };
-  auto answered = [&] {
+    std::weak_ptr<MyTYardController> left = std::exchange(page, nullptr);
+    EXPECT_TRUE(left.expired()) << "the check does not keep the page";
+
     store.release();
-    EXPECT_TRUE(waitFor([&] { return fnd::HttpClient::shared().inFlight() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return fnd::HttpClient::shared().inFlight() == 0; }));
     ui_.settle();
-  };
-
-  auto left = leaveWhileChecking(R"({"success":1,"data":{"couponCode":"TM50NEW","couponValue":"50"}})");
-  EXPECT_TRUE(left.expired()) << "the check does not keep the page";
-  answered();
-  auto posts = notes().named(mall::kTMarNotification);
-  ASSERT_EQ(posts.size(), 1u);
-  EXPECT_EQ(posts[0].sender, orderPage_.get());
-  EXPECT_EQ(posts[0].userInfo.get<std::string>("couponValue"), "50");
-  EXPECT_EQ(nav_->viewControllers().size(), 1u);
-  EXPECT_EQ(nav_->topViewController(), orderPage_) << "nothing more is popped";
-
-  notes().clear();
-  clearToasts();
-  leaveWhileChecking(R"({"success":0,"message":"该T码已过期"})");
-  answered();
-  EXPECT_EQ(posted(), (std::vector<std::string>{"该T码已过期"}));
-  EXPECT_TRUE(notes().named(mall::kTMarNotification).empty());
-
-  posts.clear();
-  notes().clear();
-  leaveWhileChecking(R"({"success":1,"data":{"couponCode":"TM50NEW","couponValue":"50"}})");
-  nav_.reset();
-  ui_.show(ui::make<ui::ViewController>());
-  std::weak_ptr<ui::ViewController> gone = std::exchange(orderPage_, nullptr);
-  ASSERT_TRUE(gone.expired());
-  answered();
-  EXPECT_TRUE(notes().named(mall::kTMarNotification).empty());
+    EXPECT_TRUE(notes().named(mall::kTMarNotification).empty());
+    EXPECT_TRUE(posted().empty());
+    EXPECT_EQ(nav_->viewControllers().size(), 1u);
+  }
 }
 
 }  // namespace tyard_page_test

@@ -68,6 +68,9 @@ void GiftCardBindingController::viewDidLoad() {
     phoneTextField->setText(member->mobile);
     phoneTextField->setEnabled(false);
   }
+  // A code sent from this page before it was last closed still counts down: the store refuses
+  // another until then.
+  resumeSmsCodeCountdown(GiftCardModel::bindingCode(), phoneTextField->text(), *button, countdown_);
   Tools::setView(*bindinBut, 4, 0, ui::Color::clearColor());
   Tools::setView(*button, 4, 0.5, ui::Color::rgb255(33, 150, 243, 0.7));
   button->addTarget(
@@ -94,6 +97,7 @@ bool GiftCardBindingController::shouldChangeCharactersInRange(ui::TextField& fie
 void GiftCardBindingController::AcquireCaptcha(ui::Button*) {
   const std::string mobile = phoneTextField->text();
   if (!startSmsCodeCountdown(mobile, *button, countdown_)) return;
+  GiftCardModel::bindingCode() = {mobile, countdown_.end()};
   keep(fnd::cancelling(GiftCardModel::SendGiftcardCaptcha(mobile, smsCodeSent)));
 }
 

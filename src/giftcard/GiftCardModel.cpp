@@ -189,6 +189,10 @@ fnd::HttpClient::Handle GiftCardModel::forgetPayPasswordCaptcha(const std::strin
 }
 
 GiftCardSmsCode& GiftCardModel::payPasswordCode() { return fnd::processState<GiftCardSmsCode>(); }
+GiftCardSmsCode& GiftCardModel::bindingCode() {
+  struct BindingCode : GiftCardSmsCode {};
+  return fnd::processState<BindingCode>();
+}
 
 fnd::HttpClient::Handle GiftCardModel::PayPasswordAmend(const fnd::Value& parameters, FlagBlock block,
                                                         GiftCardFailBlock failed) {

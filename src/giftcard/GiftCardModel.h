@@ -119,8 +119,10 @@ class GiftCardModel : public CommonModel {
   // GET "memberMoney/captchaForFindPaypaw.json" with "mobileNum"; NO on a refusal.
   static fnd::HttpClient::Handle forgetPayPasswordCaptcha(const std::string& mobileNum, FlagBlock block,
                                                           GiftCardFailBlock failed = {});
-  // The pay-password reset code last asked for, kept in memory beyond the page that asked.
+  // The pay-password reset code and the card binding code last asked for, kept in memory beyond
+  // the page that asked.
   static GiftCardSmsCode& payPasswordCode();
+  static GiftCardSmsCode& bindingCode();
   // POST "memberMoney/updateMoneypwdByMobile.json" with the caller's map ("mobileNum", "captcha",
   // "newPwd", "confirmPwd"); NO on a refusal.
   static fnd::HttpClient::Handle PayPasswordAmend(const fnd::Value& parameters, FlagBlock block,

@@ -172,7 +172,9 @@ TEST_F(GiftCardBindingTest, TheFieldsAreCheckedInOrderAndTheBindingSendsThePassw
   EXPECT_EQ(posted(), std::vector<std::string>{"绑定礼品卡成功"});
 }
 
-TEST_F(GiftCardBindingTest, AMemberWithAMobileNumberBindsWithThatNumberOnly) {
+// The page closed and opened again while the code's countdown runs goes on counting where it is
+// (the store refuses another code until then) and asks for none.
+TEST_F(GiftCardBindingTest, AMemberWithAMobileNumberBindsWithThatNumberOnlyAndItsCountdownOutlivesThePage) {
   giveMemberMobile("13800138000");
   auto page = openBinding();
   EXPECT_EQ(page->phoneTextField->text(), "13800138000");
@@ -181,6 +183,19 @@ TEST_F(GiftCardBindingTest, AMemberWithAMobileNumberBindsWithThatNumberOnly) {
   ui_.tap(page->button);
   waitForRequests(1);
   EXPECT_EQ(store.query("mobileNum"), "13800138000");
+  advance(20);
+  EXPECT_EQ(page->button->currentTitle(), "39 秒");
+  nav_->popViewControllerAnimated(false);
+  page.reset();
+
+  page = openBinding();
+  advance(0);
+  EXPECT_EQ(page->button->currentTitle(), "39 秒");
+  EXPECT_FALSE(page->button->isUserInteractionEnabled());
+  advance(39);
+  EXPECT_EQ(page->button->currentTitle(), "重新发送");
+  EXPECT_TRUE(page->button->isUserInteractionEnabled());
+  EXPECT_EQ(store.count(), 1u) << "no code is asked for on opening";
 }
 
 }  // namespace giftcard_binding_test

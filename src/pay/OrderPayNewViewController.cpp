@@ -294,11 +294,11 @@ void OrderPayNewViewController::weiXinPay(const std::string& orderSn) {
                     // pays is read before the WeChat app has it: its confirmation depends on it.
                     const std::string order = fnd::textForm(page->input("orderSn"));
                     ++page->preparing_;
-                    page->keep(fnd::cancelling(WeChatPayment::partDue(
-                        order, fnd::weakly(page, [request, order](auto page, WeChatPayment::Part part) {
-                          --page->preparing_;
-                          if (sdk::WeChatClient::sendReq(request)) WeChatPayment::start(*page, order, part);
-                        }))));
+                    page->keep(fnd::cancelling(
+                        askPartDue(order, fnd::weakly(page, [request, order](auto page, WeChatPayment::Part part) {
+                                     --page->preparing_;
+                                     if (sdk::WeChatClient::sendReq(request)) WeChatPayment::start(*page, order, part);
+                                   }))));
                   }));
   keep(fnd::cancelling(handle));
 }

@@ -12,6 +12,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "pay/PaySuccessViewController.h"
+#include "pay/StorePaymentCheck.h"
 #include "kit/Tools.h"
 #include "network/LoginModel.h"
 #include "services/payment_client.h"
@@ -62,6 +63,17 @@ std::shared_ptr<ui::NavigationController> selectedTabNavigation() {
   return tabs ? std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()) : nullptr;
 }
 
+// Pushes a new pay-success page (animated) onto the selected tab's navigation controller.
+void showPaySuccessOnSelectedTab() {
+  auto navigation = selectedTabNavigation();
+  auto page = ui::make<PaySuccessViewController>();
+  if (!navigation) {
+    fnd::log("pay result: no selected tab to show the pay-result page on");
+    return;
+  }
+  navigation->pushViewController(page, true);
+}
+
 }  // namespace
 
 XMPayManager& XMPayManager::sharedInstance() {
@@ -91,21 +103,48 @@ void XMPayManager::parseResult(const fnd::Value& dic, const void*, const std::fu
 
 bool XMPayManager::takePaidResult(const fnd::Value& dic) {
   const auto result = handleOpenDic(dic);
-  if (!result || payingOrderSn().empty() || !isPaidResultFor(*result, payingOrderString_)) {
+  if (result && !payingOrderSn().empty() && isPaidResultFor(*result, payingOrderString_)) {
+    // One paid result per payment: the same result handed over again is not taken on its word.
+    payingOrderString_.clear();
+    return true;
+  }
+  if (!result || !isVerifiedPaidResult(*result)) {
     showFailure(result);
     return false;
   }
-  // One paid result per payment: the same result handed over again is not taken twice.
-  payingOrderString_.clear();
-  return true;
+  // Another payment of the order being paid (its deposit's, while the balance is paid) says
+  // nothing of this one, and the store's word on it would read as this one's success.
+  const std::string& content = *result->signedContent;
+  if (!payingOrderSn().empty() && fnd::quotedPairValue(content, "out_trade_no") == payingOrderSn())
+    Tools::thePopUpView(kPaymentUnconfirmedText);
+  else confirmWithStore(content);
+  return false;
+}
+
+void XMPayManager::confirmWithStore(const std::string& content) {
+  const std::string orderSn = fnd::quotedPairValue(content, "out_trade_no");
+  const std::string step = fnd::quotedPairValue(content, "pay_step");
+  if (orderSn.empty()) return Tools::thePopUpView(kPaymentUnconfirmedText);
+  const std::string key = orderSn + "/" + step;
+  if (!confirming_.insert(key).second) return;
+  askPaid(orderSn, step == "deposit" ? PaymentPart::Deposit : PaymentPart::Due, [key](bool paid) {
+    sharedInstance().confirming_.erase(key);
+    if (paid) return showPaySuccessOnSelectedTab();
+    fnd::log("支付宝: 商城未确认订单已支付");
+    Tools::thePopUpView(kPaymentUnconfirmedText);
+  });
 }
 
 std::string XMPayManager::payingOrderSn() const { return fnd::quotedPairValue(payingOrderString_, "out_trade_no"); }
 
-bool XMPayManager::isPaidResultFor(const AlixPayResult& result, const std::string& orderString) {
+bool XMPayManager::isVerifiedPaidResult(const AlixPayResult& result) {
   if (result.statusCode != kPaidStatus || result.signType != "RSA" || !verifySignature(result)) return false;
+  return fnd::quotedPairValue(*result.signedContent, "success") == "true";
+}
+
+bool XMPayManager::isPaidResultFor(const AlixPayResult& result, const std::string& orderString) {
+  if (!isVerifiedPaidResult(result)) return false;
   const std::string& content = *result.signedContent;
-  if (fnd::quotedPairValue(content, "success") != "true") return false;
   // The result of another payment of the same order (a deposit's, handed back while the balance is
   // paid) does not count for this one.
   for (const char* key : {"out_trade_no", "total_fee", "pay_step"})
@@ -149,14 +188,7 @@ bool XMPayManager::verifySignature(const AlixPayResult& result) {
 }
 
 void XMPayManager::parseResult(const fnd::Value& dic) {
-  if (!sharedInstance().takePaidResult(dic)) return;
-  auto navigation = selectedTabNavigation();
-  auto page = ui::make<PaySuccessViewController>();
-  if (!navigation) {
-    fnd::log("pay result: no selected tab to show the pay-result page on");
-    return;
-  }
-  navigation->pushViewController(page, true);
+  if (sharedInstance().takePaidResult(dic)) showPaySuccessOnSelectedTab();
 }
 
 }  // namespace mall

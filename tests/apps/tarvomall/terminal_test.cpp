@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -21,8 +22,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "foundation/http_client.h"
+#include "foundation/value.h"
 #include "pty_client.h"
 #include "seeded_store.h"
+#include "services/payment_client.h"
 #include "store_program.h"
 #include "support/app_test.h"
 #include "support/build_paths.h"
@@ -55,12 +59,43 @@ class Terminal : public AppTest {
     sample::StoreProgram store(seeded_store::binFolder() / "sample-store",
                                {"--hash-cost", "1000", "--data", data.string()}, storeLogPath());
     if (store.url().empty()) return ProgramRun{-1, "the sample store did not start:\n" + storeLog()};
+    return clientOf(store, script, arguments, environment);
+  }
+  // The client as withStore runs it, against a store already running on storeData().
+  ProgramRun clientOf(const sample::StoreProgram& store, const std::string& script, const std::string& arguments = "",
+                      const std::string& environment = "") {
     // The store's payment service key, as scripts/run passes it.
-    std::ifstream key(data / "payment-service-key.pub");
+    std::ifstream key(storeData() / "payment-service-key.pub");
     const std::string publicKey((std::istreambuf_iterator<char>(key)), std::istreambuf_iterator<char>());
     return runProgram("TARVOMALL_PAYMENT_SERVICE_KEY=" + shellQuoted(publicKey) + " " + environment + " " +
                       shellQuoted(build_paths::kClientProgram) + " " + arguments + " --home " + shellQuoted(home().string()) +
                       " --store " + store.url() + " --script " + shellQuoted(writeScript(script)));
+  }
+  // The reply's "data" of a request to the running store; null when no JSON came.
+  fnd::Value storeReplyData(fnd::HttpRequest request) {
+    std::optional<fnd::HttpResponse> response;
+    fnd::HttpClient::shared().send(std::move(request), [&](fnd::HttpResponse r) { response = std::move(r); });
+    if (!waitFor([&] { return response.has_value(); }, 60)) return {};
+    const auto reply = fnd::parseJson(response->text());
+    return reply && reply->is_object() ? reply->value("data", fnd::Value()) : fnd::Value();
+  }
+  // The payment app paying the sample member's order `orderSn` outside the client, as it does
+  // with the order string the store signs for it: the return URL it then opens with its result.
+  std::string paidOutside(const sample::StoreProgram& store, const std::string& orderSn) {
+    fnd::HttpRequest login("GET", store.url() + "/api/app/100/member/login.json");
+    login.addQuery("userName", "13800138000").addQuery("password", "abc_123");
+    const std::string token = fnd::textForm(storeReplyData(login), "token");
+    // The member's sample orders are made on the first look at them.
+    fnd::HttpRequest orders("GET", store.url() + "/api/app/100/order/orderList.json");
+    orders.addQuery("pageIndex", "0")
+        .addQuery("orderListType", "1")
+        .addHeader("Authorization", "Bearer api-token " + token);
+    storeReplyData(orders);
+    fnd::HttpRequest info("GET", store.url() + "/api/app/100/alipay/request.json");
+    info.addQuery("orderSn", orderSn).addHeader("Authorization", "Bearer api-token " + token);
+    fnd::HttpRequest pay("POST", store.url() + "/payment-service/alipay/pay");
+    pay.addForm("orderString", fnd::textForm(storeReplyData(info), "orderInfo"));
+    return sdk::PaymentClient::returnURL("alipay2088101568358171", "safepay", storeReplyData(pay));
   }
   // A sample store of its own on a copy of the seeded data, for a client at a pseudo-terminal;
   // none when it did not start (the reason added to the test's failures).
@@ -1018,6 +1053,26 @@ quit
   EXPECT_EQ(beforeThePayment.find("付款成功"), std::string::npos) << run.output;
   expectTheStoreSaw(
       {"GET /api/app/100/order/orderDetail.json?orderSn=TM0000000102", "POST /payment-service/wxpay/pay"});
+}
+
+// A paid Alipay result handed back to a client that did not start the payment (restarted after the
+// payment app paid) ends on the result page once the store's order detail says it is paid: a whole
+// order by the order paid, a presale deposit by its payment time, though the order then awaits its
+// balance. The same result handed back again is asked about again.
+TEST_F(Terminal, APaidAlipayResultThisRunDidNotStartEndsOnTheResultPageOnceTheStoreSaysPaid) {
+  auto store = storeForTerminal();
+  ASSERT_TRUE(store);
+  const std::string whole = paidOutside(*store, "TM0000000101"), deposit = paidOutside(*store, "TM0000000110");
+  ASSERT_NE(whole.find("%22resultStatus%22%3A%229000%22"), std::string::npos) << whole;
+  ASSERT_NE(deposit.find("pay_step%3D%5C%22deposit"), std::string::npos) << deposit;
+  const std::string script = kLoginFromMineTabScript + "open " + whole + "\nwait 60 付款成功\nback\nopen " + whole +
+                             "\nwait 60 付款成功\nback\nopen " + deposit + "\nwait 60 付款成功\nquit\n";
+  ProgramRun run = clientOf(*store, script, "", "TARVOMALL_INSTALLED_APPS=alipay");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("交易失败"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("暂未确认到付款"), std::string::npos) << run.output;
+  expectTheStoreSaw({"GET /api/app/100/order/orderDetail.json?orderSn=TM0000000101",
+                     "GET /api/app/100/order/orderDetail.json?orderSn=TM0000000110"});
 }
 
 // A social login against the sample store, on the social app's own screen: "取消" ends it with

@@ -1,6 +1,7 @@
 // Return URLs of outside apps, WeChat responses and push messages.
 #include "pay/XMPayManager.h"
 #include "pay/PaySuccessViewController.h"
+#include "pay/StorePaymentCheck.h"
 #include "checkout/ShoppingOrderData.h"
 #include "client_support/payment_results.h"
 #include "launch_fixture.h"
@@ -14,6 +15,8 @@ using payment_results::kSignature;
 using payment_results::kSignedContent;
 using payment_results::paymentResult;
 constexpr const char* kWeChatAppID = "wxd5012cddef3f95a3";
+constexpr const char* kDetailPath = "/api/app/100/order/orderDetail.json";
+const std::string unconfirmed = mall::kPaymentUnconfirmedText;
 
 class ReturnUrlTest : public LaunchTest {
  protected:
@@ -136,29 +139,105 @@ TEST_F(ReturnUrlTest, APaidResultCountsOnlyWithTheServicesSignatureForTheOrderBe
                                       : std::vector<std::string>{"提示/" + c.alert + "/确定"});
     }
   }
-  // A paid result counts once and only for its order.
+  // A result that is none shows the failure on the return road too; a paid result of another
+  // payment of the order being paid (another amount, another step: a presale's deposit and
+  // balance share the order number) counts for nothing and is no failure either.
   ui::Application::shared().clearShown();
-  const fnd::Value paid = paymentResult("9000", "", kSignedContent, kSignature);
-  auto pay = [](const std::string& orderInfo) {
-    auto info = std::make_shared<mall::PaymentInfoData>();
-    info->orderInfo = orderInfo;
-    mall::XMPayManager::sharedInstance().aliPayOrder(info, [](bool) {});
-  };
-  pay(payment_results::kOrderString);
-  sdk::PaymentClient::answerPayment(paid);
-  EXPECT_TRUE(alertMessages().empty());
-  open(safepay(paid));
-  pay(R"(partner="2088101568358171"&out_trade_no="TM20251206002"&total_fee="1999.50")");
-  sdk::PaymentClient::answerPayment(paid);
   open("alipay2088101568358171://safepay/?not-a-result");
-  // Nor for another payment of the same order: another amount, another step (a presale's deposit
-  // and balance share the order number).
-  pay(R"(partner="2088101568358171"&out_trade_no="TM20251206001"&total_fee="99.00")");
-  sdk::PaymentClient::answerPayment(paid);
-  pay(R"(partner="2088101568358171"&out_trade_no="TM20251206001"&total_fee="1999.50"&pay_step="balance")");
-  sdk::PaymentClient::answerPayment(paid);
-  EXPECT_EQ(alertMessages(), std::vector<std::string>(5, "提示/交易失败/确定"));
+  for (const char* orderString : {R"(partner="2088101568358171"&out_trade_no="TM20251206001"&total_fee="99.00")",
+                                  R"(partner="2088101568358171"&out_trade_no="TM20251206001"&total_fee="1999.50")"
+                                  R"(&pay_step="balance")"}) {
+    auto info = std::make_shared<mall::PaymentInfoData>();
+    info->orderInfo = orderString;
+    int told = 0;
+    mall::XMPayManager::sharedInstance().aliPayOrder(info, [&](bool) { ++told; });
+    sdk::PaymentClient::answerPayment(paymentResult("9000", "", kSignedContent, kSignature));
+    EXPECT_EQ(told, 0);
+  }
+  EXPECT_EQ(alertMessages(), (std::vector<std::string>{"提示/交易失败/确定", "提示/" + unconfirmed + "/确定",
+                                                       "提示/" + unconfirmed + "/确定"}));
   EXPECT_EQ(selectedStack(), std::vector<std::string>{"首页"});
+  EXPECT_EQ(store.count("GET", kDetailPath), 0u);
+}
+
+// A paid result of a payment this run did not start (handed back after a restart, or once more
+// after it was taken, or while another order is paid) could be replayed: it is not taken on its
+// word, nor called a failure. The store's order detail decides: the pay-result page opens on the
+// selected tab only when the store says the order is paid.
+TEST_F(ReturnUrlTest, APaidResultThisRunDidNotStartCountsOnlyWhenTheStoreSaysPaid) {
+  const fnd::Value paid = paymentResult("9000", "", kSignedContent, kSignature);
+  auto detail = [](const char* paymentStatus) {
+    return fnd::Value{{"success", 1},
+                      {"data", {{{"orderSn", payment_results::kOrderSn}, {"paymentStatus", paymentStatus}}}}}
+        .dump();
+  };
+  auto& app = ui::Application::shared();
+  auto settled = [&] { return waitFor([&] { return selectedStack().size() > 1 || !ui_.alerts().empty(); }); };
+  auto reset = [&] {
+    ui_.navigation()->popToRootViewControllerAnimated(false);
+    app.clearShown();
+    store.clearRequests();
+  };
+  const struct {
+    const char* name;
+    std::string reply;
+    bool confirmed;
+  } cases[] = {
+      {"paid", detail("101"), true},
+      {"unpaid", detail("100"), false},
+      {"no answer", "not json", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    store.reply("GET", kDetailPath, c.reply);
+    open(safepay(paid));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(selectedStack(),
+              c.confirmed ? (std::vector<std::string>{"首页", "支付成功"}) : std::vector<std::string>{"首页"});
+    EXPECT_EQ(alertMessages(),
+              c.confirmed ? std::vector<std::string>{} : std::vector<std::string>{"提示/" + unconfirmed + "/确定"});
+    ASSERT_EQ(store.count("GET", kDetailPath), 1u);
+    EXPECT_EQ(store.last().query("orderSn"), payment_results::kOrderSn);
+  }
+
+  // The result handed over twice before the store answers is asked about once.
+  reset();
+  store.reply("GET", kDetailPath, detail("101"));
+  open(safepay(paid));
+  open(safepay(paid));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(store.count("GET", kDetailPath), 1u);
+  EXPECT_EQ(selectedStack(), (std::vector<std::string>{"首页", "支付成功"}));
+
+  // This run's own payment is taken without asking; its result handed over again is asked about.
+  reset();
+  app.setInstalledSchemes({"alipay"});
+  auto info = std::make_shared<mall::PaymentInfoData>();
+  info->orderInfo = payment_results::kOrderString;
+  mall::XMPayManager::sharedInstance().aliPayOrder(info, [](bool) {});
+  sdk::PaymentClient::answerPayment(paid);
+  EXPECT_EQ(selectedStack(), (std::vector<std::string>{"首页", "支付成功"}));
+  EXPECT_EQ(store.count("GET", kDetailPath), 0u);
+  ui_.navigation()->popToRootViewControllerAnimated(false);
+  store.reply("GET", kDetailPath, detail("100"));
+  open(safepay(paid));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(alertMessages(), std::vector<std::string>{"提示/" + unconfirmed + "/确定"});
+  EXPECT_EQ(store.count("GET", kDetailPath), 1u);
+
+  // On the completion road, while another order is paid: that payment's caller is not told.
+  reset();
+  app.setInstalledSchemes({});
+  info->orderInfo = R"(partner="2088101568358171"&out_trade_no="TM20251206002"&total_fee="1999.50")";
+  int told = 0;
+  mall::XMPayManager::sharedInstance().aliPayOrder(info, [&](bool) { ++told; });
+  store.reply("GET", kDetailPath, detail("101"));
+  sdk::PaymentClient::answerPayment(paid);
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(told, 0);
+  EXPECT_EQ(selectedStack(), (std::vector<std::string>{"首页", "支付成功"}));
+  EXPECT_EQ(mall::XMPayManager::sharedInstance().payingOrderSn(), "TM20251206002");
 }
 
 TEST_F(ReturnUrlTest, WeChatResponsesBecomeNotifications) {

@@ -339,7 +339,7 @@ TEST_F(PayPagesTest, WeChatPaysThePreparedRequestAndOnlyThePendingPageOpensTheRe
   store.reply("GET", detailPath, detail("100"));
   center.post(mall::kGotoSuccessPage);
   ASSERT_TRUE(waitFor([&] { return !posted().empty(); }));
-  EXPECT_EQ(posted(), std::vector<std::string>{mall::kWeChatPaymentUnconfirmedText});
+  EXPECT_EQ(posted(), std::vector<std::string>{mall::kPaymentUnconfirmedText});
   EXPECT_EQ(store.last().query("orderSn"), payment_results::kOrderSn);
   EXPECT_EQ(stackTitles().back(), "OrderPayNewViewController");
   EXPECT_TRUE(mall::WeChatPayment::isPendingFor(*page));
@@ -415,7 +415,7 @@ TEST_F(PayPagesTest, AWeChatDepositIsConfirmedByItsPaymentTimeAndABalanceOnlyByT
     ASSERT_TRUE(waitFor([&] { return stackTitles().back() == "PaySuccessViewController" || !posted().empty(); }));
     EXPECT_EQ(stackTitles().back() == "PaySuccessViewController", c.confirmed);
     EXPECT_EQ(mall::WeChatPayment::isPendingFor(*page), !c.confirmed);
-    if (!c.confirmed) EXPECT_EQ(posted(), std::vector<std::string>{mall::kWeChatPaymentUnconfirmedText});
+    if (!c.confirmed) EXPECT_EQ(posted(), std::vector<std::string>{mall::kPaymentUnconfirmedText});
     ui_.navigation()->popToRootViewControllerAnimated(false);
   }
 }

@@ -419,7 +419,7 @@ void OrderDetailCtr::sureCancleOrder() {
 
 void OrderDetailCtr::addPayType() {
   sdk::ProgressHUD::showHUDAddedTo(*view(), true);
-  actionRequest_ = fnd::cancelling(fetchOnlinePaymentList(
+  actionRequest_ = fnd::cancelling(fetchPaymentMethodsToPay(
       fnd::weakly(self<OrderDetailCtr>(), [](auto page, std::optional<PaymentTypeList> methods) {
         sdk::ProgressHUD::hideAllHUDsForView(*page->view(), true);
         if (!methods) return;

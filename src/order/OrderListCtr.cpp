@@ -485,10 +485,10 @@ void OrderListCtr::payOrderSection(int section) {
   // offer nothing to pay with, so it opens only once some came.
   const std::string orderSn = order->orderSn;
   startLoading(*this);
-  paymentRequest_ = fnd::cancelling(fetchOnlinePaymentList(
+  paymentRequest_ = fnd::cancelling(fetchPaymentMethodsToPay(
       fnd::weakly(self<OrderListCtr>(), [orderSn](auto self, std::optional<PaymentTypeList> methods) {
         stopLoading(*self);
-        if (!methods || methods->empty()) return Tools::alertWithMessage(kNoPaymentMethodsText);
+        if (!methods) return;
         self->allTapyArr = std::move(*methods);
         if (auto again = self->findOrder(orderSn)) self->openPayPage(*again);
       })));

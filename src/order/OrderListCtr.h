@@ -31,8 +31,6 @@ using OrderPositionBlock = std::function<void(ui::IndexPath)>;
 class OrderListCtr : public BaseTableCtr, public OrderFooterViewDelegat, public OrderListNoPayTableViewCellDelegate {
  public:
   static constexpr const char* kNoMoreDataTitle = "--------没有更多数据--------";
-  // Shown instead of the pay page when the payment methods could not be had.
-  static constexpr const char* kNoPaymentMethodsText = "未能取得支付方式，请稍后重试";
   static constexpr int kTabCount = 5;
 
   int butType = 0;  // the selected tab, also the "orderListType" sent

@@ -59,4 +59,14 @@ fnd::HttpClient::Handle fetchOnlinePaymentList(std::function<void(std::optional<
   });
 }
 
+fnd::HttpClient::Handle fetchPaymentMethodsToPay(std::function<void(std::optional<PaymentTypeList>)> block) {
+  return fetchOnlinePaymentList([block = std::move(block)](std::optional<PaymentTypeList> methods) {
+    if (!methods || methods->empty()) {
+      Tools::alertWithMessage(kNoPaymentMethodsText);
+      methods.reset();
+    }
+    if (block) block(std::move(methods));
+  });
+}
+
 }  // namespace mall

@@ -41,4 +41,11 @@ class CanselOrderModel {
 // "data" in server order, or nothing when the request fails or the reply has no "data" array.
 fnd::HttpClient::Handle fetchOnlinePaymentList(std::function<void(std::optional<PaymentTypeList>)> block);
 
+// Shown instead of the pay page when the payment methods could not be had.
+inline constexpr const char* kNoPaymentMethodsText = "未能取得支付方式，请稍后重试";
+// The methods to pay an order with, fetched as above for a pay page. Without any (the request
+// failed, the reply had no "data" or an empty list) the pay page would offer nothing to pay with:
+// kNoPaymentMethodsText is shown and `block` gets nothing.
+fnd::HttpClient::Handle fetchPaymentMethodsToPay(std::function<void(std::optional<PaymentTypeList>)> block);
+
 }  // namespace mall

@@ -18,6 +18,7 @@
 #include "kit/routes/ProductRoute.h"
 #include "kit/routes/ServiceRoute.h"
 #include "order/OrderDetailCtr.h"
+#include "order/OrderListModel.h"
 #include "ui/navigation.h"
 
 namespace order_detail_test {
@@ -373,6 +374,39 @@ TEST_F(OrderDetailTest, BalanceCouponIsChosenSubmittedAndThenPaid) {
   EXPECT_EQ(screen->groupOrderInfoAModel.tailIsCoupon, "0");
   ASSERT_TRUE(screen->CanClickCell);
   EXPECT_FALSE(screen->CanClickCell->isCanClick);
+}
+
+// Without payment methods (their request failed, or none came) a pay button opens no pay page,
+// which would offer nothing to pay with: the page says so, and the next tap asks again.
+TEST_F(OrderDetailTest, APayButtonWithoutPaymentMethodsSaysSoAndOpensNoPayPage) {
+  const std::string methodsPath = "/api/app/100/order/onlinePaymentList.json";
+  const std::string methods = R"({"data":[{"paymentCode":"wxpay","paymentName":"微信支付","paymentDescription":"w"}]})";
+  const fnd::Value timed = {{"distancePaymentTime", 100}};
+  const struct {
+    const char* button;
+    fnd::Value order;
+  } cases[] = {{"去支付", fnd::Value::object()}, {"支付尾款", {{"orderType", 2}, {"groupOrderInfoA", timed}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    open(c.order);
+    for (const char* failing : {"not json", R"({"data":[]})"}) {
+      SCOPED_TRACE(failing);
+      clearToasts();
+      store.clearRequests();
+      store.reply("GET", methodsPath, failing);
+      barButton(c.button)->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+      ASSERT_TRUE(waitFor([&] { return !posted().empty(); }));
+      EXPECT_EQ(posted(), std::vector<std::string>{mall::kNoPaymentMethodsText});
+      EXPECT_EQ(requestsTo(methodsPath), 1u);
+      EXPECT_EQ(ui_.top(), screen.get());
+    }
+    store.reply("GET", methodsPath, methods);
+    barButton(c.button)->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(waitFor([&] { return dynamic_cast<mall::OrderPayNewViewController*>(ui_.top()) != nullptr; }));
+    EXPECT_EQ(dynamic_cast<mall::OrderPayNewViewController*>(ui_.top())->paymentTypeArray.size(), 1u);
+    ui_.navigation()->popToViewController(root.get(), false);
+    ui_.settle();
+  }
 }
 
 TEST_F(OrderDetailTest, CancellingAsksUnlessCashOnDeliveryAndTellsTheList) {

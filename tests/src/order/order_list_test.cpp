@@ -12,6 +12,7 @@
 #include "client_support/session_fixture.h"
 #include "foundation/http_client.h"
 #include "order/OrderListCtr.h"
+#include "order/OrderListModel.h"
 #include "review/ReviewEditor.h"
 #include "ui/navigation.h"
 
@@ -377,7 +378,7 @@ TEST_F(OrderListTest, PayingHandsTheOrderToThePayPageFetchingTheMethodsWhenNoneA
     store.reply("GET", methodsPath, failing);
     ui_.tap("去支付");
     ASSERT_TRUE(waitFor([&] { return !posted().empty(); }));
-    EXPECT_EQ(posted(), std::vector<std::string>{OrderListCtr::kNoPaymentMethodsText});
+    EXPECT_EQ(posted(), std::vector<std::string>{mall::kNoPaymentMethodsText});
     EXPECT_EQ(store.count("GET", methodsPath), 1u);
     EXPECT_EQ(ui_.top(), screen.get());
   }

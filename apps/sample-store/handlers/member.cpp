@@ -12,21 +12,10 @@
 #include "handlers/social_service.h"
 #include "catalogue_store.h"
 #include "member_store.h"
-#include "handlers/envelope.h"
 
 namespace sample {
 
 namespace {
-
-// The member token: the third word of "Bearer <API token> <member token>".
-std::string memberTokenOf(const Request& request) {
-  for (const auto& [name, value] : request.headers) {
-    if (fnd::lowercase(name) != "authorization") continue;
-    const auto second = value.find(' ', value.find(' ') + 1);
-    return second == std::string::npos ? std::string() : value.substr(second + 1);
-  }
-  return {};
-}
 
 // The login reply: the member with a new token, its "cartNumber" the lines of its server cart.
 Reply loggedIn(Store& store, Member member) {
@@ -90,7 +79,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/thirdLogin.json", [](Store& store, con
 // Logging out always succeeds: an unknown or expired token has nothing left to end.
 SAMPLE_ROUTE("GET", "/api/app/100/member/logout.json", [](Store& store, const Request& r) {
   return guarded("logout", [&] {
-    const std::string token = memberTokenOf(r);
+    const std::string token = memberToken(r);
     if (!token.empty()) store.members().revokeToken(token);
     return Reply::json({{"success", 1}, {"message", ""}});
   });
@@ -117,7 +106,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/register.json", [](Store& store, const
 SAMPLE_ROUTE("POST", "/api/app/100/member/bindMobile.json", [](Store& store, const Request& r) {
   return guarded("bind mobile", [&] {
     MemberStore& members = store.members();
-    auto mid = members.memberForToken(memberTokenOf(r));
+    auto mid = members.memberForToken(memberToken(r));
     if (!mid) return Reply::failure("请先登录");
     const std::string mobile = r.param("mobileNum");
     if (!isMobileNumber(mobile)) return Reply::failure("请输入正确的手机号");

@@ -119,6 +119,22 @@ TEST_F(SampleMemberTest, TokensEndAtLogoutOrWhenTheyExpire) {
   EXPECT_FALSE(members().memberForToken(later));
 }
 
+// Logout reads the member token as every other interface does: a header the store takes for a
+// member's (blanks doubled, as a client without an application token sends it) ends that session.
+TEST_F(SampleMemberTest, LogoutEndsTheSessionOfEveryHeaderTheStoreAccepts) {
+  for (const char* form : {"Bearer api-token ", "Bearer x  ", "Bearer  ", "Bearer api-token  "}) {
+    SCOPED_TRACE(form);
+    const std::string token = login("13800138000", "abc_123")["data"]["token"].get<std::string>();
+    fnd::HttpRequest addresses("GET", "/api/app/100/memberAddress/showAddrList.json");
+    addresses.addHeader("Authorization", form + token);
+    ASSERT_EQ(send(addresses)["success"], 1) << "the store takes this header for the member's";
+    fnd::HttpRequest logout("GET", "/api/app/100/member/logout.json");
+    logout.addHeader("Authorization", form + token);
+    EXPECT_EQ(send(logout)["success"], 1);
+    EXPECT_FALSE(members().memberForToken(token));
+  }
+}
+
 // The social account is proved by a live token its service gave: the account's id alone, a
 // made-up token, or a token of another account or platform get nothing.
 TEST_F(SampleMemberTest, ASocialAccountProvedByItsServiceBecomesAMemberOnItsFirstLogin) {

@@ -208,6 +208,10 @@ CatalogueStore::CatalogueStore(const std::filesystem::path& file, const std::fun
       "productId integer not null, number integer not null, unique (mid, productId));");
   if (productCount(*db_) == 0) seedProducts(*db_, seed);
   indexProducts(*db_);
+  // Reviews that went out under a member's whole mobile number show it masked, as new ones do.
+  db_->exec(
+      "update reviews set memberName = substr(memberName, 1, 3) || '****' || substr(memberName, 8) "
+      "where memberName glob '1[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'");
 }
 
 CatalogueStore::~CatalogueStore() = default;

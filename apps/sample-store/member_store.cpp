@@ -19,6 +19,8 @@
 #include <openssl/rand.h>
 
 #include "foundation/log.h"
+#include "foundation/text.h"
+#include "request_log.h"
 
 namespace sample {
 
@@ -167,6 +169,26 @@ bool hasFavourites(SQLite::Database& db) {
 }
 
 }  // namespace
+
+bool namesTheStore(std::string_view nickName) {
+  std::string packed;
+  for (std::size_t i = 0; i < nickName.size(); ++i) {
+    if (nickName.substr(i, 3) == "\u3000") {  // an ideographic space
+      i += 2;
+      continue;
+    }
+    const unsigned char c = static_cast<unsigned char>(nickName[i]);
+    if (c > ' ' && c != 0x7f) packed += nickName[i];
+  }
+  return packed.find(kStoreReplyName) != std::string::npos;
+}
+
+std::string publicName(const Member& member) {
+  const std::string nickName = fnd::trimWhitespaceAndNewlines(member.nickName);
+  if (!nickName.empty() && !namesTheStore(nickName)) return nickName;
+  if (!member.mobile.empty()) return maskedMobile(member.mobile);
+  return "会员";
+}
 
 std::unique_ptr<SQLite::Database> openStoreDatabase(const std::filesystem::path& file, int busyMs) {
   auto db = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

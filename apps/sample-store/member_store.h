@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/value.h"
@@ -37,6 +38,14 @@ struct Member {
   std::int64_t mid = 0;
   std::string email, userName, gender, birthday, mobile, rankName, nickName, avatarImageFileId, cartNumber;
 };
+
+// The name the store answers reviews as; no member goes by it.
+inline constexpr std::string_view kStoreReplyName = "塔沃客服";
+// Whether a nickname is or contains the store's reply name, blanks inside it left out.
+bool namesTheStore(std::string_view nickName);
+// The name a member shows under its reviews and replies: its nickname, else its mobile number
+// masked ("138****8000"), else "会员"; never its whole number, nor the store's reply name.
+std::string publicName(const Member& member);
 
 // One delivery address of a member.
 struct Address {

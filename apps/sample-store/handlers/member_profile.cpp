@@ -71,6 +71,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/updateMember.json", [](Store& store, c
     values.birthday = r.param("birthday");
     values.avatarImageFileId = r.param("avatarImageFileId");
     if (fnd::utf16Length(values.nickName) > 20) return Reply::failure("昵称不能多于20字");
+    if (namesTheStore(values.nickName)) return Reply::failure("昵称不能包含“" + std::string(kStoreReplyName) + "”");
     if (values.gender != "0" && values.gender != "1" && values.gender != "2" && !values.gender.empty())
       return Reply::failure("性别不正确");
     if (!isBirthday(values.birthday)) return Reply::failure("出生日期不正确");

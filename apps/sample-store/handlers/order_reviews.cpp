@@ -173,7 +173,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/comments/insertEltItemComment.json", [
     }
     std::string name = "匿名用户";
     if (!review.anonymous)
-      if (auto member = store.members().member(*mid)) name = member->nickName.empty() ? member->mobile : member->nickName;
+      if (auto member = store.members().member(*mid)) name = publicName(*member);
     auto commentId = store.catalogue().addReview(review.productId, name, star, content, addresses, review.createTime);
     if (!commentId) return Reply::failure("商品不存在");
     review.commentId = *commentId;

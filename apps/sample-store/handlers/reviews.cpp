@@ -55,7 +55,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/comments/list/*", [](Store& store, const 
   return envelope(std::move(reviews));
 });
 
-// A logged-in member's reply ("commentReply"), shown under the review with the member's nickname.
+// A logged-in member's reply ("commentReply"), shown under the review with the member's public name.
 SAMPLE_ROUTE("POST", "/api/app/100/item/comments/commentReply/*", [](Store& store, const Request& request) {
   return guarded("comment reply", [&] {
     auto& members = store.members();
@@ -70,8 +70,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/item/comments/commentReply/*", [](Store& stor
     const std::int64_t now =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    if (!commentId ||
-        !store.catalogue().addReply(*commentId, member ? member->nickName : "会员", content, now))
+    if (!commentId || !store.catalogue().addReply(*commentId, member ? publicName(*member) : "会员", content, now))
       return refusal("404", "评价不存在");
     return envelope(nullptr);
   });

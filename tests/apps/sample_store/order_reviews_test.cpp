@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "apps/sample_store/store_fixture.h"
+#include "member_store.h"
 #include "payment_store.h"
 #include "ui/image.h"
 
@@ -42,6 +45,27 @@ class OrderReviewsTest : public StoreCopyTest {
                 jpegs);
   }
 
+  // The product's listed review with that content (the sample reviews may be dated later); null
+  // when none is listed.
+  fnd::Value listedReview(const std::string& productId, const std::string& content) {
+    for (int page = 1; page <= 50; ++page) {
+      const fnd::Value listed =
+          get("/api/app/100/item/comments/list/" + productId + ".json?commentType=0&page=" + std::to_string(page));
+      if (!listed["data"].is_array() || listed["data"].empty()) break;
+      for (const auto& entry : listed["data"])
+        if (entry["content"] == content) return entry;
+    }
+    return {};
+  }
+  // The item of the member's first order awaiting its review.
+  std::string deliveredItem() {
+    return get("/api/app/100/order/orderList.json?pageIndex=0&orderListType=4", token)["data"][0]["productList"][0]
+        .value("cOrderSn", "");
+  }
+  fnd::Value updateNickName(const std::string& nickName) {
+    return post("/api/app/100/member/updateMember.json", {{"nickName", nickName}}, {});
+  }
+
   std::string token, orderSn, cOrderSn;
 };
 
@@ -73,10 +97,7 @@ TEST_F(OrderReviewsTest, OnlyDeliveredGoodsAreReviewed) {
 }
 
 TEST_F(OrderReviewsTest, AReviewWithPhotosJoinsTheProductsReviewsAndTakesOneFollowUp) {
-  // A delivered item, awaiting its review.
-  cOrderSn =
-      get("/api/app/100/order/orderList.json?pageIndex=0&orderListType=4", token)["data"][0]["productList"][0].value(
-          "cOrderSn", "");
+  cOrderSn = deliveredItem();
   const fnd::Value item = get("/api/app/100/member/comments/leave_a_comment.json?cOrderSn=" + cOrderSn, token);
   ASSERT_EQ(item["success"], 1) << item.dump();
   EXPECT_EQ(item["data"]["cOrderSn"], cOrderSn);
@@ -95,15 +116,8 @@ TEST_F(OrderReviewsTest, AReviewWithPhotosJoinsTheProductsReviewsAndTakesOneFoll
   EXPECT_EQ(get("/api/app/100/member/comments/leave_a_comment.json?cOrderSn=" + cOrderSn, token)["message"],
             "该商品已评价");
 
-  // Among the product's reviews (the sample reviews may be dated later), with the photos' addresses.
-  fnd::Value mine;
-  for (int page = 1; page <= 50 && mine.is_null(); ++page) {
-    const fnd::Value listed = get("/api/app/100/item/comments/list/" + productId +
-                                  ".json?commentType=0&page=" + std::to_string(page));
-    if (!listed["data"].is_array() || listed["data"].empty()) break;
-    for (const auto& entry : listed["data"])
-      if (entry["content"] == "冷得快，很安静") mine = entry;
-  }
+  // Among the product's reviews, with the photos' addresses.
+  const fnd::Value mine = listedReview(productId, "冷得快，很安静");
   ASSERT_FALSE(mine.is_null()) << "the review is listed with the product " << productId;
   ASSERT_EQ(mine["shareImages"].size(), 2u);
 
@@ -129,6 +143,57 @@ TEST_F(OrderReviewsTest, AReviewWithPhotosJoinsTheProductsReviewsAndTakesOneFoll
   // The order's goods line is marked reviewed (6) once the follow-up is in.
   EXPECT_EQ(lineState(get("/api/app/100/order/orderList.json?pageIndex=0&orderListType=0", token)["data"], cOrderSn),
             "6");
+}
+
+// A member without a nickname shows its number masked under its review and its replies, never
+// whole; no member takes the store's reply name, and one kept from before shows as the masked
+// number too.
+TEST_F(OrderReviewsTest, AMembersPublicNameShowsNeitherItsNumberNorTheStoresName) {
+  ASSERT_EQ(updateNickName("")["success"], 1);
+  cOrderSn = deliveredItem();
+  const std::string productId =
+      get("/api/app/100/member/comments/leave_a_comment.json?cOrderSn=" + cOrderSn, token)["data"]["productId"];
+  ASSERT_EQ(review({})["success"], 1);
+  const fnd::Value mine = listedReview(productId, "冷得快，很安静");
+  ASSERT_FALSE(mine.is_null());
+  EXPECT_EQ(mine["memberName"], "138****8000");
+
+  const std::string replyPath = "/api/app/100/item/comments/commentReply/" + fnd::textForm(mine, "commentId") + ".json";
+  const auto lastReplyName = [&] {
+    const fnd::Value replies = listedReview(productId, "冷得快，很安静")["replies"];
+    return replies.empty() ? std::string() : replies.back().value("replyName", std::string());
+  };
+  ASSERT_EQ(post(replyPath, {{"commentReply", "补充一句"}}, {})["success"], 1);
+  EXPECT_EQ(lastReplyName(), "138****8000");
+
+  for (const char* name : {"塔沃客服", " 塔沃 客服", "我是塔沃客服", "塔沃\u3000客服"}) {
+    const fnd::Value refused = updateNickName(name);
+    EXPECT_EQ(refused["message"], "昵称不能包含“塔沃客服”") << name;
+  }
+  EXPECT_EQ(store_->members().member(1)->nickName, "");
+  ASSERT_EQ(updateNickName("塔沃小客")["success"], 1);
+
+  sample::Member kept = *store_->members().member(1);
+  kept.nickName = "塔沃客服";
+  ASSERT_TRUE(store_->members().updateProfile(1, kept));
+  ASSERT_EQ(post(replyPath, {{"commentReply", "再补充"}}, {})["success"], 1);
+  EXPECT_EQ(lastReplyName(), "138****8000");
+}
+
+// A review that went out under a member's whole number before shows it masked.
+class OlderReviewsTest : public OrderReviewsTest {
+ protected:
+  void prepareStoreData() override {
+    SQLite::Database db((dataDir_ / sample::kStoreDatabaseName).string(), SQLite::OPEN_READWRITE);
+    db.exec("update reviews set memberName = '13912345678' where commentId = (select min(commentId) from reviews)");
+  }
+};
+
+TEST_F(OlderReviewsTest, ShowTheirMembersNumbersMasked) {
+  SQLite::Database db((dataDir_ / sample::kStoreDatabaseName).string());
+  SQLite::Statement q(db, "select memberName from reviews where commentId = (select min(commentId) from reviews)");
+  ASSERT_TRUE(q.executeStep());
+  EXPECT_EQ(q.getColumn(0).getString(), "139****5678");
 }
 
 TEST_F(OrderReviewsTest, LogisticsStagesFollowThePayment) {

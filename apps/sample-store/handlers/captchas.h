@@ -1,18 +1,23 @@
 #pragma once
 // The SMS codes of the sample store. A development store has no SMS gateway: a code "sent" to a
 // number is written to the store's log, where the person trying the client reads it. A code is
-// six random digits (or the store's --sms-code, for scripts) and is good only for the number and
-// the purpose it was sent for; it lives 5 minutes on the store's clock, completes one action, and
-// is used up by kMaxWrongTries wrong tries. Checking a right code (a step before the action) does
-// not use it up. A number gets no new code within kResendGap of its last unused one, and at most
-// kCodesPerNumber codes an hour; a client address at most kCodesPerAddress an hour. Kept in
-// memory, one set per data folder.
+// six random digits (or the store's --sms-code, for scripts) and is good only for the number, the
+// purpose and the client address it was asked for; it lives 5 minutes on the store's clock,
+// completes one action, and is used up by kMaxWrongTries wrong tries (from its address: a
+// stranger's guesses cannot use up the code someone else asked for). Checking a right code (a step
+// before the action) does not use it up. A number gets no new code to an address within kResendGap
+// of the last unused one it got there, at most kCodesPerNumber codes an hour to one address and
+// kCodesPerNumberInAll in all; a client address asks at most kCodesPerAddress times an hour, each
+// request counted whether or not it gets a code (so that whether a number is a member's cannot be
+// asked beyond it). Kept in memory, one set per data folder.
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "sample_store.h"
@@ -32,7 +37,8 @@ class Captchas {
   static constexpr std::chrono::seconds kResendGap{55};
   static constexpr int kMaxWrongTries = 5;
   static constexpr std::chrono::hours kRateWindow{1};
-  static constexpr std::size_t kCodesPerNumber = 5;
+  static constexpr std::size_t kCodesPerNumber = 5;  // from one client address
+  static constexpr std::size_t kCodesPerNumberInAll = 20;
   static constexpr std::size_t kCodesPerAddress = 20;
 
   static Captchas& of(Store& store);
@@ -42,15 +48,18 @@ class Captchas {
     std::string refusal;              // without a code: why, with the time to wait
   };
   // A new code of `purpose` for the number, asked from `address`. `fixedCode` (when not empty)
-  // is the code instead of a random one; the rules stay the same.
+  // is the code instead of a random one; the rules stay the same. `lookUp` (when given) runs once
+  // the address's request is counted and before the number's limits: its refusal (the number is
+  // a member's, or is not) is the answer.
   Issued issue(const std::string& mobile, Purpose purpose, const std::string& address,
-               std::chrono::steady_clock::time_point now, const std::string& fixedCode = {});
-  // Whether `code` is the number's live code of `purpose`. A wrong code counts against the live
-  // code, and the kMaxWrongTries-th wrong one uses it up.
-  bool check(const std::string& mobile, const std::string& code, Purpose purpose,
+               std::chrono::steady_clock::time_point now, const std::string& fixedCode = {},
+               const std::function<std::optional<std::string>()>& lookUp = {});
+  // Whether `code` is the number's live code of `purpose` asked from `address`. A wrong code
+  // counts against that code, and the kMaxWrongTries-th wrong one uses it up.
+  bool check(const std::string& mobile, const std::string& code, Purpose purpose, const std::string& address,
              std::chrono::steady_clock::time_point now);
   // check, and a right code is used up in the same step (a code completes one action only).
-  bool take(const std::string& mobile, const std::string& code, Purpose purpose,
+  bool take(const std::string& mobile, const std::string& code, Purpose purpose, const std::string& address,
             std::chrono::steady_clock::time_point now);
   // How many numbers and client addresses the hourly limits remember.
   std::size_t rememberedSenders();
@@ -62,15 +71,21 @@ class Captchas {
     int wrongTries = 0;
     bool used = false;
   };
-  using Key = std::pair<std::string, Purpose>;
-  bool checkLocked(const std::string& mobile, const std::string& code, Purpose purpose,
+  using Key = std::tuple<std::string, Purpose, std::string>;  // number, purpose, client address
+  struct Sent {
+    std::chrono::steady_clock::time_point at;
+    std::string address;  // to a number: the address that asked
+  };
+  using SentTimes = std::deque<Sent>;
+  bool checkLocked(const std::string& mobile, const std::string& code, Purpose purpose, const std::string& address,
                    std::chrono::steady_clock::time_point now, bool use);
-  // Drops the send times older than the window; true when fewer than `limit` remain.
-  static bool underRate(std::deque<std::chrono::steady_clock::time_point>& sent, std::size_t limit,
-                        std::chrono::steady_clock::time_point now);
+  // Drops the send times older than the window.
+  static void dropEnded(SentTimes& sent, std::chrono::steady_clock::time_point now);
+  // "获取验证码过于频繁，请N分钟后再试", N the minutes until `oldest` leaves the window.
+  static std::string tooOften(std::chrono::steady_clock::time_point oldest, std::chrono::steady_clock::time_point now);
   std::mutex mu_;
   std::map<Key, Entry> codes_;
-  std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> sentToNumber_, sentFromAddress_;
+  std::map<std::string, SentTimes> sentToNumber_, sentFromAddress_;
 };
 
 // A mainland mobile number as the store takes it: 11 digits starting with 1.

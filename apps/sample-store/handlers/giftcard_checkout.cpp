@@ -67,14 +67,15 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberMoney/updateMoneypwdByMobile.json", [](
     if (auto refused = notMembersNumber(store, *mid, mobile)) return *refused;
     const std::string code = r.param("captcha");
     auto& captchas = Captchas::of(store);
-    if (!captchas.check(mobile, code, Captchas::Purpose::PayPassword, store.now()))
+    if (!captchas.check(mobile, code, Captchas::Purpose::PayPassword, r.remoteAddress, store.now()))
       return Reply::failure("验证码错误或已过期");
     const std::string password = fnd::uppercase(r.param("newPwd"));
     const std::size_t length = fnd::utf16Length(password);
     if (length < kPayPasswordMin || length > kPayPasswordMax) return Reply::failure("支付密码为6-20位");
     if (password != fnd::uppercase(r.param("confirmPwd"))) return Reply::failure("两次输入的密码不一致");
     const auto hash = store.members().hashPassword(password);
-    if (!captchas.take(mobile, code, Captchas::Purpose::PayPassword, store.now()))  // one code, one reset
+    if (!captchas.take(mobile, code, Captchas::Purpose::PayPassword, r.remoteAddress,
+                       store.now()))  // one code, one reset
       return Reply::failure("验证码错误或已过期");
     GiftCardStore::of(store).setPayPassword(*mid, hash);
     AttemptGuard::of(store, AttemptGuard::Kind::PayPassword).lift(AttemptGuard::memberAccount(*mid));

@@ -62,7 +62,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberGiftcard/binduser.json", [](Store& stor
     const std::string mobile = r.param("mobileNum");
     const std::string code = r.param("captcha");
     auto& captchas = Captchas::of(store);
-    if (!captchas.check(mobile, code, Captchas::Purpose::GiftCard, store.now()))
+    if (!captchas.check(mobile, code, Captchas::Purpose::GiftCard, r.remoteAddress, store.now()))
       return Reply::failure("验证码错误或已过期");
     switch (GiftCardStore::of(store).bind(*mid, r.param("cardPassword"))) {
       case GiftCardStore::Binding::NoSuchCard:
@@ -72,7 +72,8 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberGiftcard/binduser.json", [](Store& stor
       case GiftCardStore::Binding::Bound:
         break;
     }
-    captchas.take(mobile, code, Captchas::Purpose::GiftCard, store.now());  // the code has done its one action
+    captchas.take(mobile, code, Captchas::Purpose::GiftCard, r.remoteAddress,
+                  store.now());  // the code has done its one action
     return giftCardData({{"message", "绑定成功"}});
   });
 });

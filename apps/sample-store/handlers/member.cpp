@@ -92,9 +92,11 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/register.json", [](Store& store, const
     const std::string mobile = r.param("mobileNum"), password = r.param("password");
     if (!isMobileNumber(mobile)) return Reply::failure("请输入正确的手机号");
     if (!isAcceptedPassword(password)) return Reply::failure(kBadPassword);
+    // The code first: without it, nothing is said of the number (a registration code is sent only
+    // to a number no member has).
     MemberStore& members = store.members();
-    if (members.isMobileTaken(mobile)) return Reply::failure("该手机号已注册");
-    if (!Captchas::of(store).take(mobile, r.param("captcha"), Captchas::Purpose::Register, store.now()))
+    if (!Captchas::of(store).take(mobile, r.param("captcha"), Captchas::Purpose::Register, r.remoteAddress,
+                                  store.now()))
       return Reply::failure(kBadCode);
     auto member = members.registerMember(mobile, password);
     if (!member) return Reply::failure("该手机号已注册");
@@ -110,7 +112,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/bindMobile.json", [](Store& store, con
     if (!mid) return Reply::failure("请先登录");
     const std::string mobile = r.param("mobileNum");
     if (!isMobileNumber(mobile)) return Reply::failure("请输入正确的手机号");
-    if (!Captchas::of(store).take(mobile, r.param("captcha"), Captchas::Purpose::Bind, store.now()))
+    if (!Captchas::of(store).take(mobile, r.param("captcha"), Captchas::Purpose::Bind, r.remoteAddress, store.now()))
       return Reply::failure(kBadCode);
     if (!members.bindMobile(*mid, mobile)) return Reply::failure("该手机号已被其他账号使用");
     return Reply::json({{"success", 1}, {"message", "绑定成功"}});
@@ -123,7 +125,8 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/resetPassword.json", [](Store& store, 
   return guarded("reset password", [&] {
     const std::string mobile = r.param("mobileNum"), password = r.param("password");
     if (!isAcceptedPassword(password)) return Reply::failure(kBadPassword);
-    if (!Captchas::of(store).take(mobile, r.param("captcha"), Captchas::Purpose::FindPassword, store.now()))
+    if (!Captchas::of(store).take(mobile, r.param("captcha"), Captchas::Purpose::FindPassword, r.remoteAddress,
+                                  store.now()))
       return Reply::failure(kBadCode);
     MemberStore& members = store.members();
     const auto mid = members.resetPassword(mobile, password);

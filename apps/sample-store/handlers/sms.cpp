@@ -1,5 +1,6 @@
 // Interfaces of the SMS codes: a code for a registration or a binding, a code for a password
 // recovery, and the check of a typed code; the codes themselves (Captchas).
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -38,11 +39,17 @@ Reply sendSmsCode(Store& store, const Request& r, Captchas::Purpose purpose) {
   const std::string mobile = r.param("mobileNum");
   if (!isMobileNumber(mobile)) return Reply::failure("请输入正确的手机号");
   try {
-    const bool taken = store.members().isMobileTaken(mobile);
-    const bool forNewNumber = purpose == Captchas::Purpose::Register || purpose == Captchas::Purpose::Bind;
-    if (forNewNumber && taken) return Reply::failure("该手机号已注册");
-    if (purpose == Captchas::Purpose::FindPassword && !taken) return Reply::failure("该手机号未注册");
-    auto issued = Captchas::of(store).issue(mobile, purpose, r.remoteAddress, store.now(), store.development().smsCode);
+    // Whether the number is a member's is told only within the address's requests of the hour.
+    const auto membership = [&]() -> std::optional<std::string> {
+      const bool forNewNumber = purpose == Captchas::Purpose::Register || purpose == Captchas::Purpose::Bind;
+      if (!forNewNumber && purpose != Captchas::Purpose::FindPassword) return std::nullopt;
+      const bool taken = store.members().isMobileTaken(mobile);
+      if (forNewNumber && taken) return "该手机号已注册";
+      if (!forNewNumber && !taken) return "该手机号未注册";
+      return std::nullopt;
+    };
+    auto issued = Captchas::of(store).issue(mobile, purpose, r.remoteAddress, store.now(), store.development().smsCode,
+                                            membership);
     if (!issued.code) return Reply::failure(issued.refusal);
     // The "SMS": the log line a person reads the code from (worded so that the log's masking
     // of key=value secrets leaves it readable; the number shows its first and last digits).
@@ -66,45 +73,67 @@ Captchas& Captchas::of(Store& store) {
   return storeSlot<Captchas>(store, [] { return std::make_unique<Captchas>(); });
 }
 
-bool Captchas::underRate(std::deque<std::chrono::steady_clock::time_point>& sent, std::size_t limit,
-                         std::chrono::steady_clock::time_point now) {
-  while (!sent.empty() && now - sent.front() >= kRateWindow) sent.pop_front();
-  return sent.size() < limit;
+void Captchas::dropEnded(SentTimes& sent, std::chrono::steady_clock::time_point now) {
+  while (!sent.empty() && now - sent.front().at >= kRateWindow) sent.pop_front();
+}
+
+std::string Captchas::tooOften(std::chrono::steady_clock::time_point oldest,
+                               std::chrono::steady_clock::time_point now) {
+  const auto left = std::chrono::ceil<std::chrono::minutes>(kRateWindow - (now - oldest));
+  return "获取验证码过于频繁，请" + std::to_string(left.count()) + "分钟后再试";
 }
 
 Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose, const std::string& address,
-                                 std::chrono::steady_clock::time_point now, const std::string& fixedCode) {
+                                 std::chrono::steady_clock::time_point now, const std::string& fixedCode,
+                                 const std::function<std::optional<std::string>()>& lookUp) {
+  {
+    std::lock_guard lock(mu_);
+    // Every request counts against its address; one past the address's hour adds nothing (it
+    // could otherwise add a number a request until its hour is over) and looks nothing up.
+    if (auto from = sentFromAddress_.find(address); from != sentFromAddress_.end()) {
+      dropEnded(from->second, now);
+      if (from->second.size() >= kCodesPerAddress) return {std::nullopt, tooOften(from->second.front().at, now)};
+    }
+    sentFromAddress_[address].push_back({now, {}});
+  }
+  if (lookUp)
+    if (auto refused = lookUp()) return {std::nullopt, *refused};
   std::lock_guard lock(mu_);
-  // A number waits for a new code while its last one is live and unused (a used one ended its flow).
+  // A number waits for a new code to an address while its last one there is live and unused (a
+  // used one ended its flow; one used up by wrong tries may be followed at once).
   for (const auto& [key, e] : codes_) {
-    if (key.first != mobile || e.used || e.wrongTries >= kMaxWrongTries || now - e.issuedAt >= kResendGap) continue;
+    if (std::get<0>(key) != mobile || std::get<2>(key) != address || e.used || e.wrongTries >= kMaxWrongTries ||
+        now - e.issuedAt >= kResendGap)
+      continue;
     const auto left = std::chrono::ceil<std::chrono::seconds>(kResendGap - (now - e.issuedAt));
     return {std::nullopt, "验证码已发送，请" + std::to_string(left.count()) + "秒后再试"};
   }
-  // Looked up, not added: a refused request leaves nothing behind (one refused address could
-  // otherwise add a number a request until its hour is over).
-  std::deque<std::chrono::steady_clock::time_point> noneToNumber, noneFromAddress;
-  auto sentTo = sentToNumber_.find(mobile);
-  auto sentFrom = sentFromAddress_.find(address);
-  auto& toNumber = sentTo != sentToNumber_.end() ? sentTo->second : noneToNumber;
-  auto& fromAddress = sentFrom != sentFromAddress_.end() ? sentFrom->second : noneFromAddress;
-  if (!underRate(toNumber, kCodesPerNumber, now) || !underRate(fromAddress, kCodesPerAddress, now)) {
-    const auto oldest = std::min(toNumber.size() >= kCodesPerNumber ? toNumber.front() : now,
-                                 fromAddress.size() >= kCodesPerAddress ? fromAddress.front() : now);
-    const auto left = std::chrono::ceil<std::chrono::minutes>(kRateWindow - (now - oldest));
-    return {std::nullopt, "获取验证码过于频繁，请" + std::to_string(left.count()) + "分钟后再试"};
+  // The number's hour, to this address and in all: looked up, not added, when it is refused.
+  if (auto to = sentToNumber_.find(mobile); to != sentToNumber_.end()) {
+    dropEnded(to->second, now);
+    const auto fromHere = [&](const Sent& s) { return s.address == address; };
+    const auto firstFromHere = std::find_if(to->second.begin(), to->second.end(), fromHere);
+    const bool byAddress =
+        static_cast<std::size_t>(std::count_if(to->second.begin(), to->second.end(), fromHere)) >= kCodesPerNumber;
+    const bool inAll = to->second.size() >= kCodesPerNumberInAll;
+    // The wait lasts until every limit reached has room again.
+    if (byAddress || inAll)
+      return {std::nullopt, tooOften(std::max(byAddress ? firstFromHere->at : now - kRateWindow,
+                                              inAll ? to->second.front().at : now - kRateWindow),
+                                     now)};
   }
   // Expired codes and ended windows go as new codes are asked for, so the tables stay as small as
   // what is live.
   std::erase_if(codes_, [now](const auto& entry) { return now - entry.second.issuedAt >= kLifetime; });
   for (auto* sent : {&sentToNumber_, &sentFromAddress_})
-    for (auto it = sent->begin(); it != sent->end();)
-      it = underRate(it->second, 1, now) ? sent->erase(it) : std::next(it);
+    for (auto it = sent->begin(); it != sent->end();) {
+      dropEnded(it->second, now);
+      it = it->second.empty() ? sent->erase(it) : std::next(it);
+    }
   Entry entry{fixedCode.empty() ? sixDigits() : fixedCode, now};
   const std::string code = entry.code;
-  codes_[{mobile, purpose}] = std::move(entry);
-  sentToNumber_[mobile].push_back(now);
-  sentFromAddress_[address].push_back(now);
+  codes_[{mobile, purpose, address}] = std::move(entry);
+  sentToNumber_[mobile].push_back({now, address});
   return {code, ""};
 }
 
@@ -114,8 +143,8 @@ std::size_t Captchas::rememberedSenders() {
 }
 
 bool Captchas::checkLocked(const std::string& mobile, const std::string& code, Purpose purpose,
-                           std::chrono::steady_clock::time_point now, bool use) {
-  auto it = codes_.find({mobile, purpose});
+                           const std::string& address, std::chrono::steady_clock::time_point now, bool use) {
+  auto it = codes_.find({mobile, purpose, address});
   if (it == codes_.end()) return false;
   Entry& e = it->second;
   if (e.used || e.wrongTries >= kMaxWrongTries || now - e.issuedAt >= kLifetime) return false;
@@ -127,16 +156,16 @@ bool Captchas::checkLocked(const std::string& mobile, const std::string& code, P
   return true;
 }
 
-bool Captchas::check(const std::string& mobile, const std::string& code, Purpose purpose,
+bool Captchas::check(const std::string& mobile, const std::string& code, Purpose purpose, const std::string& address,
                      std::chrono::steady_clock::time_point now) {
   std::lock_guard lock(mu_);
-  return checkLocked(mobile, code, purpose, now, false);
+  return checkLocked(mobile, code, purpose, address, now, false);
 }
 
-bool Captchas::take(const std::string& mobile, const std::string& code, Purpose purpose,
+bool Captchas::take(const std::string& mobile, const std::string& code, Purpose purpose, const std::string& address,
                     std::chrono::steady_clock::time_point now) {
   std::lock_guard lock(mu_);
-  return checkLocked(mobile, code, purpose, now, true);
+  return checkLocked(mobile, code, purpose, address, now, true);
 }
 
 // A code for a registration, or for a binding when a member asks (the binding page of a social
@@ -159,7 +188,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/member/verifyCaptcha.json", [](Store& store, c
     if (!isMobileNumber(mobile)) return Reply::failure("验证码错误或已过期");
     const auto purpose =
         store.members().isMobileTaken(mobile) ? Captchas::Purpose::FindPassword : Captchas::Purpose::Register;
-    if (!Captchas::of(store).check(mobile, r.param("captcha"), purpose, store.now()))
+    if (!Captchas::of(store).check(mobile, r.param("captcha"), purpose, r.remoteAddress, store.now()))
       return Reply::failure("验证码错误或已过期");
     return Reply::json({{"success", 1}, {"message", ""}});
   });

@@ -60,9 +60,9 @@ TEST_F(SampleAccountTest, ANewcomerRegistersWithTheLoggedCodeAndLogsInWithThePas
   EXPECT_EQ(registered["data"]["token"].get<std::string>().size(), 64u);
   EXPECT_FALSE(console().contains("new_member_1"));
 
-  // The code did its one action; the number is a member now.
+  // The code did its one action (and without a live code nothing is said of the number).
   EXPECT_EQ(message(post("register.json", {{"mobileNum", "13912345678"}, {"password", "other_2"}, {"captcha", sms}})),
-            "该手机号已注册");
+            "验证码错误或已过期");
   // Its code used, the number may be sent a code for its next flow at once.
   EXPECT_EQ(get("captchaForFindPaw.json", {{"mobileNum", "13912345678"}})["success"], 1);
   fnd::HttpRequest login("GET", "/api/app/100/member/login.json");

@@ -127,6 +127,22 @@ class SecurityTest : public StoreCopyTest {
     return request("GET", "/api/app/100/member/login.json", {{"userName", kMember}, {"password", password}});
   }
   static std::string message(const fnd::Value& reply) { return reply.value("message", std::string()); }
+  // A request from another loopback address (`from`): its reply's JSON.
+  fnd::Value requestFrom(const std::string& from, const std::string& method, const std::string& target,
+                         const std::string& form = "") {
+    Client client(port_, from);
+    EXPECT_TRUE(client.connected());
+    std::string head = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    if (!form.empty())
+      head +=
+          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(form.size()) + "\r\n";
+    client.send(head + "\r\n" + form);
+    const std::string reply = client.receive(5);
+    const std::size_t body = reply.find("\r\n\r\n");
+    auto v = fnd::parseJson(body == std::string::npos ? std::string() : reply.substr(body + 4));
+    EXPECT_TRUE(v) << reply;
+    return v ? *v : fnd::Value();
+  }
 
   // The kinds of SMS code, each as the client asks for it and as the action that takes it.
   enum class Kind { Register, Bind, Recovery, GiftCard, PayPassword };
@@ -239,8 +255,8 @@ TEST_F(SecurityTest, ACodeServesOnlyTheNumberAndPurposeItWasSentFor) {
   }
 }
 
-// Codes per number and per client address are limited: five an hour to a number, twenty an hour
-// from an address (another address still gets its codes).
+// Codes per number and per client address are limited: five an hour to a number from one address,
+// twenty an hour from an address (another address still gets its codes).
 TEST_F(SecurityTest, CodesAreRateLimitedPerNumberAndPerAddress) {
   const std::string path = "/api/app/100/member/captcha.json";
   for (std::size_t i = 0; i < sample::Captchas::kCodesPerNumber; ++i) {
@@ -260,6 +276,57 @@ TEST_F(SecurityTest, CodesAreRateLimitedPerNumberAndPerAddress) {
   ASSERT_TRUE(other.connected());
   other.send("GET " + path + "?mobileNum=13711112222 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
   EXPECT_NE(other.receive(5).find("验证码已发送"), std::string::npos);
+}
+
+// Whether a number is a member's is told only within the address's requests of the hour: past
+// them a member's number and a newcomer's get the same refusal, whichever code is asked for.
+TEST_F(SecurityTest, MembershipLookUpsCountAgainstTheAddresssHour) {
+  const std::string recovery = "/api/app/100/member/captchaForFindPaw.json";
+  for (std::size_t i = 0; i < sample::Captchas::kCodesPerAddress; ++i)
+    EXPECT_EQ(message(request("GET", recovery, {{"mobileNum", "1370000" + std::to_string(1000 + i)}})),
+              "该手机号未注册")
+        << i;
+  for (const char* number : {kMember, kNewcomer})
+    for (const char* path : {"/api/app/100/member/captcha.json", recovery.c_str()})
+      EXPECT_EQ(message(request("GET", path, {{"mobileNum", number}})), "获取验证码过于频繁，请60分钟后再试")
+          << number << " " << path;
+}
+
+// A stranger cannot keep a member out: with its login locked by wrong passwords, the member's
+// recovery codes asked and spent by wrong guesses from another address leave the member's own
+// address its codes, and the stranger's guesses do not spend the member's code. A number gets
+// kCodesPerNumberInAll codes an hour from all addresses together.
+TEST_F(SecurityTest, AStrangerCannotUseUpAMembersWayBackIn) {
+  const std::string stranger = "127.0.0.2";
+  for (int i = 0; i <= sample::AttemptGuard::kFreeTries; ++i) login("wrong_1");
+  ASSERT_EQ(message(login("abc_123")).rfind("密码错误次数过多", 0), 0u);
+  const std::string ask = std::string("/api/app/100/member/captchaForFindPaw.json?mobileNum=") + kMember;
+  const auto guess = [&] {
+    for (int t = 0; t < sample::Captchas::kMaxWrongTries; ++t)
+      requestFrom(stranger, "GET",
+                  std::string("/api/app/100/member/verifyCaptcha.json?captcha=0000000&mobileNum=") + kMember);
+  };
+  for (std::size_t i = 0; i < sample::Captchas::kCodesPerNumber; ++i) {
+    ASSERT_EQ(requestFrom(stranger, "GET", ask)["success"], 1) << i;
+    guess();
+  }
+  EXPECT_EQ(message(requestFrom(stranger, "GET", ask)).rfind("获取验证码过于频繁", 0), 0u);
+
+  const std::string code = sendCode(codeKinds()[2]);
+  guess();
+  ASSERT_EQ(request("POST", "/api/app/100/member/resetPassword.json",
+                    {{"mobileNum", kMember}, {"password", "reset_44"}, {"captcha", code}})["success"],
+            1);
+  EXPECT_EQ(login("reset_44")["success"], 1);
+
+  std::size_t sent = sample::Captchas::kCodesPerNumber + 1;  // the stranger's and the member's
+  for (int host = 3; sent < sample::Captchas::kCodesPerNumberInAll; ++host)
+    for (std::size_t i = 0; i < sample::Captchas::kCodesPerNumber && sent < sample::Captchas::kCodesPerNumberInAll;
+         ++i, ++sent) {
+      ASSERT_EQ(requestFrom("127.0.0." + std::to_string(host), "GET", ask)["success"], 1) << host << " " << i;
+      elapsed_ += std::chrono::seconds(56);  // past the wait for the next code to that address
+    }
+  EXPECT_EQ(message(requestFrom("127.0.0.99", "GET", ask)).rfind("获取验证码过于频繁", 0), 0u);
 }
 
 // Refused requests leave nothing in the limits' tables: an address past its hour's codes asking

@@ -15,14 +15,31 @@ namespace {
 // table is full.
 constexpr auto kGuardMemory = std::chrono::hours(24);
 
-struct LoginAttempts : AttemptGuard {};
-struct PayPasswordAttempts : AttemptGuard {};
+// One guard of each kind per data folder.
+template <AttemptGuard::Kind kind>
+struct Attempts : AttemptGuard {
+  Attempts() : AttemptGuard(kind) {}
+};
+
+template <AttemptGuard::Kind kind>
+AttemptGuard& guardOf(Store& store) {
+  return storeSlot<Attempts<kind>>(store, [] { return std::make_unique<Attempts<kind>>(); });
+}
 
 }  // namespace
 
 AttemptGuard& AttemptGuard::of(Store& store, Kind kind) {
-  if (kind == Kind::Login) return storeSlot<LoginAttempts>(store, [] { return std::make_unique<LoginAttempts>(); });
-  return storeSlot<PayPasswordAttempts>(store, [] { return std::make_unique<PayPasswordAttempts>(); });
+  switch (kind) {
+    case Kind::Login:
+      return guardOf<Kind::Login>(store);
+    case Kind::PayPassword:
+      return guardOf<Kind::PayPassword>(store);
+    case Kind::GiftCard:
+      return guardOf<Kind::GiftCard>(store);
+    case Kind::TCode:
+      break;
+  }
+  return guardOf<Kind::TCode>(store);
 }
 
 std::optional<std::string> AttemptGuard::refusal(const std::string& account,
@@ -30,16 +47,31 @@ std::optional<std::string> AttemptGuard::refusal(const std::string& account,
   std::lock_guard lock(mu_);
   auto it = records_.find(account);
   if (it == records_.end() || now >= it->second.lockedUntil) return std::nullopt;
-  const auto minutes = std::chrono::ceil<std::chrono::minutes>(it->second.lockedUntil - now).count();
-  return "密码错误次数过多，请" + std::to_string(minutes) + "分钟后再试，或通过短信验证码重设密码";
+  const std::string minutes =
+      std::to_string(std::chrono::ceil<std::chrono::minutes>(it->second.lockedUntil - now).count());
+  switch (kind_) {
+    case Kind::GiftCard:
+      return GiftCardStore::refusalOf(GiftCardStore::Use::Locked);
+    case Kind::TCode:
+      return "T码错误次数过多，请" + minutes + "分钟后再试";
+    case Kind::Login:
+    case Kind::PayPassword:
+      break;
+  }
+  return "密码错误次数过多，请" + minutes + "分钟后再试，或通过短信验证码重设密码";
 }
 
 void AttemptGuard::record(const std::string& account, bool right, std::chrono::steady_clock::time_point now) {
   std::lock_guard lock(mu_);
+  // Where the member knows right codes of its own, a right one clears nothing.
+  const bool rightClears = kind_ == Kind::Login || kind_ == Kind::PayPassword;
   if (right) {
-    records_.erase(account);
+    if (rightClears) records_.erase(account);
     return;
   }
+  if (auto it = records_.find(account); !rightClears && it != records_.end() && now >= it->second.lockedUntil &&
+                                        now - it->second.lastWrong >= kGuardMemory)
+    records_.erase(it);  // a quiet day: the count starts again
   if (records_.size() >= kMaxAccounts && !records_.contains(account)) {
     std::erase_if(records_, [now](const auto& r) {
       return now >= r.second.lockedUntil && now - r.second.lastWrong >= kGuardMemory;
@@ -77,12 +109,32 @@ std::size_t AttemptGuard::accounts() {
 std::optional<std::string> guardedPayPasswordRefusal(Store& store, std::int64_t mid, const std::string& typed) {
   auto& cards = GiftCardStore::of(store);
   if (!cards.payPassword(mid)) return cards.payPasswordRefusal(mid, typed);
-  auto& guard = AttemptGuard::of(store, AttemptGuard::Kind::PayPassword);
-  const std::string account = AttemptGuard::memberAccount(mid);
-  if (auto refused = guard.refusal(account, store.now())) return refused;
-  auto refused = cards.payPasswordRefusal(mid, typed);
-  guard.record(account, !refused, store.now());
+  std::optional<std::string> refused;
+  if (auto locked = guardedAttempt(store, AttemptGuard::Kind::PayPassword, mid, [&] {
+        refused = cards.payPasswordRefusal(mid, typed);
+        return !refused;
+      }))
+    return locked;
   return refused;
+}
+
+GiftCardStore::CardUse guardedCardUse(Store& store, std::int64_t mid, const std::string& cardPassword, bool bind) {
+  GiftCardStore::CardUse use;
+  use.outcome = GiftCardStore::Use::Locked;
+  guardedAttempt(store, AttemptGuard::Kind::GiftCard, mid, [&] {
+    use = GiftCardStore::of(store).useCard(mid, cardPassword, bind);
+    return use.outcome != GiftCardStore::Use::NoSuchCard;
+  });
+  return use;
+}
+
+GiftCardStore::Binding guardedCardBinding(Store& store, std::int64_t mid, const std::string& cardPassword) {
+  auto binding = GiftCardStore::Binding::Locked;
+  guardedAttempt(store, AttemptGuard::Kind::GiftCard, mid, [&] {
+    binding = GiftCardStore::of(store).bind(mid, cardPassword);
+    return binding != GiftCardStore::Binding::NoSuchCard;
+  });
+  return binding;
 }
 
 }  // namespace sample

@@ -1,12 +1,15 @@
 #pragma once
-// Wrong password tries per account: the kFreeTries-th wrong try in a row locks the account for a
-// minute, and each wrong try after a lock ends locks it again for twice as long (2 minutes, 4, ...
-// at most kLongestLock). A locked account's tries are refused without checking the password (no hash is
-// computed for them); a right password clears the count, and so does a right SMS reset, which
-// also lifts a lock. One guard for the login passwords and one for the pay passwords, kept in
-// memory per data folder, on the store's clock, for at most kMaxAccounts accounts: when it is
-// full, accounts whose last wrong try is a day old and that are not locked are forgotten, then
-// the names that are no member's, the oldest wrong try first, and a member's lock last of all.
+// Wrong tries per account: the kFreeTries-th wrong try in a row locks the account for a minute,
+// and each wrong try after a lock ends locks it again for twice as long (2 minutes, 4, ... at most
+// kLongestLock). A locked account's tries are refused without checking what was typed (no hash is
+// computed for them). One guard for the login passwords and one for the pay passwords, where a
+// right password clears the count, and so does a right SMS reset, which also lifts a lock; one for
+// the gift-card passwords and one for the T码 a member types, where the member knows some right
+// codes (its own card, a public T码), so a right one clears nothing: the count starts again once a
+// day has passed since the last wrong try, the account not locked. Kept in memory per data folder,
+// on the store's clock, for at most kMaxAccounts accounts: when it is full, accounts whose last
+// wrong try is a day old and that are not locked are forgotten, then the names that are no
+// member's, the oldest wrong try first, and a member's lock last of all.
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -15,17 +18,20 @@
 #include <string>
 #include <string_view>
 
+#include "giftcard_store.h"
 #include "sample_store.h"
 
 namespace sample {
 
 class AttemptGuard {
  public:
-  enum class Kind { Login, PayPassword };
+  enum class Kind { Login, PayPassword, GiftCard, TCode };
   static constexpr int kFreeTries = 5;
   static constexpr std::chrono::minutes kFirstLock{1};
   static constexpr std::chrono::minutes kLongestLock{60};
   static constexpr std::size_t kMaxAccounts = 10000;
+
+  explicit AttemptGuard(Kind kind = Kind::Login) : kind_(kind) {}
 
   static AttemptGuard& of(Store& store, Kind kind);
   // The account name of a member in a guard.
@@ -33,7 +39,8 @@ class AttemptGuard {
   // The account name of a login name that is no member's.
   static std::string unknownAccount(const std::string& name) { return std::string(kUnknownPrefix) + name; }
 
-  // While the account is locked: the refusal's text ("...请N分钟后再试..."); none when it may try.
+  // While the account is locked: the refusal's text ("...请N分钟后再试...", for a gift card the
+  // text of GiftCardStore::Use::Locked); none when it may try.
   std::optional<std::string> refusal(const std::string& account, std::chrono::steady_clock::time_point now);
   // The outcome of a try that was let through.
   void record(const std::string& account, bool right, std::chrono::steady_clock::time_point now);
@@ -48,12 +55,31 @@ class AttemptGuard {
     int wrongTries = 0;
     std::chrono::steady_clock::time_point lastWrong, lockedUntil;
   };
+  const Kind kind_;
   std::mutex mu_;
   std::map<std::string, Record> records_;
 };
 
+// Runs `attempt` (true when what the member typed was right) behind the member's guard of `kind`:
+// the guard's refusal instead while it refuses, none once the attempt ran.
+template <class Attempt>
+std::optional<std::string> guardedAttempt(Store& store, AttemptGuard::Kind kind, std::int64_t mid, Attempt attempt) {
+  auto& guard = AttemptGuard::of(store, kind);
+  const std::string account = AttemptGuard::memberAccount(mid);
+  if (auto refused = guard.refusal(account, store.now())) return refused;
+  guard.record(account, attempt(), store.now());
+  return std::nullopt;
+}
+
 // The member's pay password behind its guard: the refusal's text, none when `typed` is right. A
 // member without a pay password is told to set one (no try is counted).
 std::optional<std::string> guardedPayPasswordRefusal(Store& store, std::int64_t mid, const std::string& typed);
+
+// A gift card the member names by its password (or its own card's number) behind the member's
+// gift-card guard: GiftCardStore::useCard, or Locked while the guard refuses. A password that is
+// no card's, or a card of another member's, counts as a wrong try.
+GiftCardStore::CardUse guardedCardUse(Store& store, std::int64_t mid, const std::string& cardPassword, bool bind);
+// GiftCardStore::bind behind the same guard, likewise.
+GiftCardStore::Binding guardedCardBinding(Store& store, std::int64_t mid, const std::string& cardPassword);
 
 }  // namespace sample

@@ -146,10 +146,10 @@ GiftCardStore::Binding GiftCardStore::bind(std::int64_t mid, const std::string& 
   SQLite::Statement find(*db_, "select id, mid from giftCards where passwordDigest = ?");
   find.bind(1, cardPasswordDigest(cardPassword));
   if (!find.executeStep()) return Binding::NoSuchCard;
-  if (!find.getColumn(1).isNull()) return Binding::Taken;
+  if (!find.getColumn(1).isNull()) return find.getColumn(1).getInt64() == mid ? Binding::Taken : Binding::NoSuchCard;
   const std::int64_t id = find.getColumn(0).getInt64();
   find.reset();
-  return bindCard(*db_, mid, id) ? Binding::Bound : Binding::Taken;
+  return bindCard(*db_, mid, id) ? Binding::Bound : Binding::NoSuchCard;  // another member's meanwhile
 }
 
 fnd::Value GiftCardStore::payCards(std::int64_t mid) {
@@ -183,10 +183,7 @@ GiftCardStore::CardUse GiftCardStore::useCard(std::int64_t mid, const std::strin
   CardUse use;
   if (!find.executeStep()) return use;
   const bool unbound = find.getColumn(1).isNull();
-  if (!unbound && find.getColumn(1).getInt64() != mid) {
-    use.outcome = Use::Taken;
-    return use;
-  }
+  if (!unbound && find.getColumn(1).getInt64() != mid) return use;  // another member's card
   const std::string balance = find.getColumn(3).getString();
   const auto money = fnd::Money::parse(balance);
   if (find.getColumn(4).getInt() != 0 || !money || money->cents() <= 0) {
@@ -232,8 +229,8 @@ void GiftCardStore::refund(SQLite::Database& db, const std::string& orderSn) {
 
 std::string GiftCardStore::refusalOf(Use outcome) {
   switch (outcome) {
-    case Use::Taken:
-      return "该礼品卡已被绑定";
+    case Use::Locked:
+      return "卡密码错误次数过多，请稍后再试";
     case Use::NotUsable:
       return "该礼品卡不可用";
     case Use::NoSuchCard:

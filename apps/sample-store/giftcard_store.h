@@ -40,14 +40,18 @@ class GiftCardStore {
   // the member has no such card.
   std::optional<fnd::Value> details(std::int64_t mid, const std::string& cardNumber);
 
-  enum class Binding { Bound, NoSuchCard, Taken };
+  // Taken: the member's own card already; a card of another member's is answered as NoSuchCard,
+  // so that an answer never tells a right password of someone else's card. Locked: the member's
+  // wrong tries are refused for a while (guardedCardBinding).
+  enum class Binding { Bound, NoSuchCard, Taken, Locked };
   // Binds the unbound card of that password (compared in upper case, dashes left out) to the member.
   Binding bind(std::int64_t mid, const std::string& cardPassword);
 
   // The member's cards usable for paying (usable, with a balance left), oldest binding first. A
   // bound card's "cardPassword" in this list is its card number: only its owner can pay with it.
   fnd::Value payCards(std::int64_t mid);
-  enum class Use { Accepted, NoSuchCard, Taken, NotUsable };
+  // NoSuchCard also for a card of another member's (as Binding); Locked as Binding.
+  enum class Use { Accepted, NoSuchCard, NotUsable, Locked };
   struct CardUse {
     Use outcome = Use::NoSuchCard;
     std::string cardPassword;  // what the order sends back: the card number of a member's card, else the password

@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "attempt_guard.h"
 #include "catalogue_store.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
@@ -157,7 +158,13 @@ void InvoiceStore::giveBack(SQLite::Database& db, const std::string& orderSn) {
 TCodeCheck checkTCode(Store& store, std::int64_t mid, const std::string& typed,
                       const std::vector<std::pair<std::int64_t, std::int64_t>>& lines) {
   auto& codes = InvoiceStore::of(store);
-  auto code = codes.code(typed);
+  // An unknown code is a wrong try of the member's (a known one, however it is refused, is not).
+  std::optional<TCode> code;
+  if (auto locked = guardedAttempt(store, AttemptGuard::Kind::TCode, mid, [&] {
+        code = codes.code(typed);
+        return code.has_value();
+      }))
+    return {std::nullopt, *locked};
   if (!code) return {std::nullopt, "T码不存在"};
   if (code->expired) return {std::nullopt, "该T码已过期"};
   if (codes.usedBy(code->code, mid)) return {std::nullopt, "您已使用过该T码"};

@@ -38,7 +38,8 @@ struct TCode {
 
 // What a T码 takes off an order of the member `mid` of `lines` (product id, quantity): its value,
 // or the refusal's text (unknown, expired, used by the member already, used up, for none of the
-// goods, or the goods it applies to below its minimum).
+// goods, or the goods it applies to below its minimum). Unknown codes count against the member's
+// T码 guard (AttemptGuard), which refuses every code while it locks.
 struct TCodeCheck {
   std::optional<TCode> code;
   std::string refusal;

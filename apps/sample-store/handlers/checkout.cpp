@@ -311,10 +311,9 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     GiftCardStore::CardUse card;
     fnd::Money cardAmount;
     if (!cardPassword.empty()) {
-      auto& cards = GiftCardStore::of(store);
       if (auto refused = guardedPayPasswordRefusal(store, *mid, request.param("payPwd")))
         return refusal("1205", *refused);
-      card = cards.useCard(*mid, cardPassword, false);
+      card = guardedCardUse(store, *mid, cardPassword, false);
       if (card.outcome != GiftCardStore::Use::Accepted) return refusal("1205", GiftCardStore::refusalOf(card.outcome));
       const fnd::Money left = goods - checkoutMoney(order.amounts.orderReductionAmount) - coupon - codeValue;
       cardAmount = std::max(std::min(checkoutMoney(card.balance), left), fnd::Money());

@@ -42,9 +42,9 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberGiftcard/submitGiftCard.json", [](Store
   return guarded("gift card use", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return Reply::failure("请先登录");
-    auto& cards = GiftCardStore::of(store);
     if (auto refused = guardedPayPasswordRefusal(store, *mid, r.param("payPwd"))) return Reply::failure(*refused);
-    const auto use = cards.useCard(*mid, r.param("cardPassword"), fnd::intValue(fnd::Value(r.param("bindFlag"))) == 1);
+    const auto use =
+        guardedCardUse(store, *mid, r.param("cardPassword"), fnd::intValue(fnd::Value(r.param("bindFlag"))) == 1);
     if (use.outcome != GiftCardStore::Use::Accepted) return Reply::failure(GiftCardStore::refusalOf(use.outcome));
     return checkoutCardData({{"cardPassword", use.cardPassword}, {"balance", use.balance}});
   });

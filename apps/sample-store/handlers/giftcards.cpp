@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "attempt_guard.h"
 #include "giftcard_store.h"
 #include "handlers/captchas.h"
 #include "handlers/envelope.h"
@@ -64,11 +65,13 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberGiftcard/binduser.json", [](Store& stor
     auto& captchas = Captchas::of(store);
     if (!captchas.check(mobile, code, Captchas::Purpose::GiftCard, r.remoteAddress, store.now()))
       return Reply::failure("验证码错误或已过期");
-    switch (GiftCardStore::of(store).bind(*mid, r.param("cardPassword"))) {
+    switch (guardedCardBinding(store, *mid, r.param("cardPassword"))) {
       case GiftCardStore::Binding::NoSuchCard:
         return Reply::failure("卡密码错误");
       case GiftCardStore::Binding::Taken:
         return Reply::failure("该礼品卡已被绑定");
+      case GiftCardStore::Binding::Locked:
+        return Reply::failure(GiftCardStore::refusalOf(GiftCardStore::Use::Locked));
       case GiftCardStore::Binding::Bound:
         break;
     }

@@ -101,12 +101,13 @@ TEST_F(SampleGiftCardTest, ACardIsBoundOnceWithAMemberCodeAndTheMembersOwnNumber
   EXPECT_EQ(message(bind("TRVM-2026-GIFT-CARD", "13800138000", sms, token_)), "验证码错误或已过期");
   EXPECT_FALSE(console().contains("ABCD-EFGH") || console().contains("abcdefgh"));
 
-  // Another member cannot take the bound card, nor see it.
+  // Another member cannot take the bound card, nor see it; its right password is answered as a
+  // wrong one (the answer does not tell that it is some card's).
   auto other = store_->members().registerMember("13912345678", "other_1");
   ASSERT_TRUE(other);
   const std::string otherToken = store_->members().issueToken(other->mid);
   const std::string otherSms = code("13912345678", otherToken);
-  EXPECT_EQ(message(bind("ABCD-EFGH-JKMN-PQRS", "13912345678", otherSms, otherToken)), "该礼品卡已被绑定");
+  EXPECT_EQ(message(bind("ABCD-EFGH-JKMN-PQRS", "13912345678", otherSms, otherToken)), "卡密码错误");
   EXPECT_TRUE(cardNumbers(otherToken).empty());
   EXPECT_EQ(message(get("getCardLog.json", {{"cardNumber", "8801000000000021"}}, otherToken)), "礼品卡不存在");
 }

@@ -22,6 +22,7 @@
 
 #include "attempt_guard.h"
 #include "foundation/http_client.h"
+#include "giftcard_store.h"
 #include "handlers/captchas.h"
 #include "member_store.h"
 #include "sample_store.h"
@@ -428,6 +429,80 @@ TEST_F(SecurityTest, WrongPayPasswordsLockPayingUntilTheResetBySms) {
                     memberToken_)["success"],
             1);
   EXPECT_EQ(pay("NEWPAY1")["success"], 1);
+}
+
+// Gift-card passwords and T码 are guessed a few times only: the member's wrong ones lock every way
+// of typing one (using a card, binding one, an order's card or code) as wrong passwords do, and a
+// right one between them clears nothing (the member knows its own card and the public codes).
+// A card bound to another member is answered as a wrong password, right or not.
+TEST_F(SecurityTest, WrongGiftCardPasswordsAndTCodesLockTheirGuessing) {
+  addDefaultAddress(1);
+  // The message of a refusal, "ok" for a success.
+  const auto outcome = [](const fnd::Value& reply) { return reply["success"] == 1 ? "ok" : message(reply); };
+  const auto use = [&](const std::string& card, const std::string& token) {
+    return outcome(request("POST", "/api/app/100/memberGiftcard/submitGiftCard.json",
+                           {{"bindFlag", "0"}, {"cardPassword", card}, {"payPwd", "123456"}}, token));
+  };
+  const auto bind = [&](const std::string& card, const std::string& mobile, const std::string& code,
+                        const std::string& token) {
+    return outcome(request("POST", "/api/app/100/memberGiftcard/binduser.json",
+                           {{"mobileNum", mobile}, {"captcha", code}, {"cardPassword", card}}, token));
+  };
+  const auto verify = [&](const std::string& code) {
+    return outcome(request("POST", "/api/app/100/memberCouponCode/verifyCoupons.json",
+                           {{"productIds", "5001"}, {"numbers", "1"}, {"couponCode", code}}, memberToken_));
+  };
+  const auto order = [&](const std::string& key, const std::string& value) {
+    return outcome(request("POST", "/api/app/100/order/submitOrder.json",
+                           {{"paymentCode", "alipaymobile"},
+                            {"invoiceType", "0"},
+                            {"productIds", "5001"},
+                            {"numbers", "1"},
+                            {"payPwd", "123456"},
+                            {key, value}},
+                           memberToken_));
+  };
+  const std::string cardLocked = "卡密码错误次数过多，请稍后再试";
+
+  // Another member's card, its password right or wrong, binding or paying.
+  auto other = store_->members().registerMember(kNewcomer, "other_1");
+  ASSERT_TRUE(other);
+  const std::string otherToken = store_->members().issueToken(other->mid);
+  sample::GiftCardStore::of(*store_).setPayPassword(other->mid, store_->members().hashPassword("123456"));
+  const std::string otherCode = sendCode(
+      {Kind::GiftCard, "gift card", kNewcomer, "/api/app/100/memberGiftcard/sendGiftcardCaptcha.json", otherToken});
+  for (const char* card : {"P3NW-8DKE-5YTA-6GQS", "P3NW-8DKE-5YTA-XXXX"}) {
+    EXPECT_EQ(bind(card, kNewcomer, otherCode, otherToken), "卡密码错误") << card;
+    EXPECT_EQ(use(card, otherToken), "卡密码错误") << card;
+  }
+
+  for (int i = 0; i < sample::AttemptGuard::kFreeTries - 1; ++i) {
+    EXPECT_EQ(use("WRNG-0000-0000-000" + std::to_string(i), memberToken_), "卡密码错误") << i;
+    EXPECT_EQ(verify("TMGUESS" + std::to_string(i)), "T码不存在") << i;
+  }
+  EXPECT_EQ(use("TRVM-2026-GIFT-CARD", memberToken_), "ok");
+  EXPECT_EQ(verify("TM50NEW"), "ok");
+  EXPECT_EQ(order("giftCardPassword", "WRNG-0000-0000-0009"), "卡密码错误");
+  EXPECT_EQ(order("couponCode", "TMGUESS9"), "T码不存在");
+
+  EXPECT_EQ(use("TRVM-2026-GIFT-CARD", memberToken_), cardLocked);
+  EXPECT_EQ(order("giftCardPassword", "8801000000000014"), cardLocked);
+  const std::string code = sendCode(codeKinds()[3]);
+  EXPECT_EQ(bind("ABCD-EFGH-JKMN-PQRS", kMember, code, memberToken_), cardLocked);
+  EXPECT_EQ(verify("TM50NEW"), "T码错误次数过多，请1分钟后再试");
+  EXPECT_EQ(order("couponCode", "TM50NEW"), "T码错误次数过多，请1分钟后再试");
+
+  // A minute on, one more wrong one locks again, for two.
+  elapsed_ += std::chrono::seconds(61);
+  EXPECT_EQ(verify("TM50NEW"), "ok");
+  EXPECT_EQ(verify("TMGUESSX"), "T码不存在");
+  EXPECT_EQ(verify("TM50NEW"), "T码错误次数过多，请2分钟后再试");
+  EXPECT_EQ(bind("ABCD-EFGH-JKMN-PQRS", kMember, code, memberToken_), "ok");
+
+  // A quiet day: the count starts again.
+  elapsed_ += std::chrono::hours(25);
+  EXPECT_EQ(verify("TMGUESSY"), "T码不存在");
+  EXPECT_EQ(verify("TM50NEW"), "ok");
 }
 
 // 300 clients that send a header byte now and then, from ten other addresses, leave a normal

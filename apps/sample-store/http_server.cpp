@@ -85,10 +85,13 @@ std::size_t openFileRoom() {
 struct Server::Impl {
   Store& store;
   ServerLimits limits;
-  // Open connections by client address, and in all (sessions count themselves in and out).
+  // Open connections by client address, and in all (sessions count themselves in and out), and
+  // the bytes of the bodies they hold likewise.
   std::mutex countsMu;
   std::map<std::string, std::size_t> byAddress;
   std::size_t open = 0;
+  std::map<std::string, std::size_t> bodyByAddress;
+  std::size_t bodyHeld = 0;
   asio::io_context io;
   tcp::acceptor acceptor{io};
   asio::steady_timer acceptPause{io};  // used by the accepting chain only
@@ -164,6 +167,26 @@ struct Server::Impl {
     --open;
   }
 
+  // Counts a body of `bytes` in; false (counting nothing) when its address or the server would
+  // hold more than its bound.
+  bool holdBody(const std::string& address, std::size_t bytes) {
+    std::lock_guard lock(countsMu);
+    auto it = bodyByAddress.find(address);
+    const std::size_t fromAddress = it == bodyByAddress.end() ? 0 : it->second;
+    if (bytes > limits.bodyBytesPerAddress - std::min(fromAddress, limits.bodyBytesPerAddress) ||
+        bytes > limits.bodyBytes - std::min(bodyHeld, limits.bodyBytes))
+      return false;
+    bodyByAddress[address] += bytes;
+    bodyHeld += bytes;
+    return true;
+  }
+  void releaseBody(const std::string& address, std::size_t bytes) {
+    std::lock_guard lock(countsMu);
+    auto it = bodyByAddress.find(address);
+    if (it != bodyByAddress.end() && (it->second -= bytes) == 0) bodyByAddress.erase(it);
+    bodyHeld -= bytes;
+  }
+
   void accept();
 };
 
@@ -174,6 +197,7 @@ class Session : public std::enable_shared_from_this<Session> {
   Session(Server::Impl& server, tcp::socket socket, std::string address, bool admitted)
       : server_(server), stream_(std::move(socket)), address_(std::move(address)), admitted_(admitted) {}
   ~Session() {
+    releaseBody();
     if (admitted_) server_.release(address_);
   }
 
@@ -201,6 +225,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void readHeader() {
+    releaseBody();  // the last request's, whichever way it ended
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(Server::kMaxHeaderBytes));
     // No limit while the header is read: the length is checked here once the header is in, to
@@ -231,6 +256,11 @@ class Session : public std::enable_shared_from_this<Session> {
     if (length && *length > Server::kMaxBodyBytes) {
       if (asksFirst) return refuse(413, "body refused before it was sent");
       return discardBody(*length);
+    }
+    if (length && *length > 0) {
+      if (!server_.holdBody(address_, static_cast<std::size_t>(*length)))
+        return refuse(503, "bodies held past the bound", "服务器繁忙，请稍后再试");
+      heldBody_ = static_cast<std::size_t>(*length);
     }
     if (asksFirst && length && *length > 0) {
       static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -296,6 +326,7 @@ class Session : public std::enable_shared_from_this<Session> {
     // The log's write counts as the handler's: a slow disk holds up this thread too.
     fnd::log(requestLogLine(request, form, reply.status, ms));
     server_.handlerEnds();
+    releaseBody();
     write(std::move(reply), message.keep_alive(), message.method() == http::verb::head, message.version());
   }
 
@@ -346,10 +377,11 @@ class Session : public std::enable_shared_from_this<Session> {
     }
   }
 
-  // Answers with the store's refusal and closes, letting the client read the answer first.
-  void refuse(int status, const std::string& why) {
+  // Answers with the store's refusal (`message`, else the status's) and closes, letting the
+  // client read the answer first.
+  void refuse(int status, const std::string& why, const char* message = nullptr) {
     fnd::log("sample-store: " + address_ + " -> " + std::to_string(status) + " (" + why + ")");
-    Reply reply = Reply::failure(refusalMessage(status), status);
+    Reply reply = Reply::failure(message ? message : refusalMessage(status), status);
     auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
     res->set(http::field::content_type, reply.contentType);
     res->body() = std::move(reply.body);
@@ -380,6 +412,12 @@ class Session : public std::enable_shared_from_this<Session> {
                             });
   }
 
+  void releaseBody() {
+    if (heldBody_ == 0) return;
+    server_.releaseBody(address_, heldBody_);
+    heldBody_ = 0;
+  }
+
   void close() {
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -392,6 +430,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<Parser> parser_;
   const std::string address_;
   const bool admitted_;
+  std::size_t heldBody_ = 0;  // counted in with the server (holdBody)
 };
 
 }  // namespace

@@ -193,6 +193,12 @@ struct ServerLimits {
   // of open files). One past either is answered 503 and closed.
   std::size_t connectionsPerAddress = 64;
   std::size_t connections = 4096;
+  // Request bodies held at once (from the header that states their length until their handler
+  // has run): bytes from one client address, and in all. A request whose body would pass either is
+  // answered 503 and closed before its body is read. The bound per address takes two bodies of the
+  // largest size (an upload and a retry of it).
+  std::size_t bodyBytesPerAddress = 32 * 1024 * 1024;
+  std::size_t bodyBytes = 256 * 1024 * 1024;
   // Threads that serve (they read connections and run handlers): one more is started whenever
   // every one has been in a handler for a moment (10 ms) with none ending, up to this many.
   std::size_t workers = 512;

@@ -63,11 +63,12 @@ class Client {
     }
     return true;
   }
-  // What the store sends until it closes the connection or `seconds` pass.
-  std::string receive(double seconds) {
+  // What the store sends until it closes the connection, `until` (when given) has arrived, or
+  // `seconds` pass.
+  std::string receive(double seconds, std::string_view until = {}) {
     std::string out;
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
+    while (until.empty() || out.find(until) == std::string::npos) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       pollfd p{fd_, POLLIN, 0};
       if (left <= 0 || ::poll(&p, 1, int(left)) <= 0) break;
@@ -567,6 +568,57 @@ TEST_F(SecurityTest, DeadlinesAndTheCapPerAddressHold) {
   normal.timeoutSeconds = 5;
   EXPECT_TRUE(fnd::HttpClient::shared().sendSync(normal).isSuccess());
   strict.stop();
+}
+
+// The bodies held at once are bounded per client address and in all: a request whose body would
+// pass a bound is answered 503 before the body is sent (and a small one still fits); once a held
+// body's request is done, its bytes are free again. The store's own bounds take two bodies of the
+// largest size from one address.
+TEST_F(SecurityTest, HeldBodiesAreBoundedPerAddressAndInAll) {
+  sample::ServerLimits limits;
+  limits.bodyBytesPerAddress = 3 << 20;
+  limits.bodyBytes = 5 << 20;
+  sample::Server strict(*store_, limits);
+  const int strictPort = strict.bind("127.0.0.1", 0);
+  ASSERT_GT(strictPort, 0);
+  strict.start();
+  const auto head = [](std::size_t length) {
+    return "POST /test/security/fields HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+           "Content-Type: application/octet-stream\r\nExpect: 100-continue\r\nContent-Length: " +
+           std::to_string(length) + "\r\n\r\n";
+  };
+  // The first line the store answers a request's header with.
+  const auto answer = [&](Client& c, std::size_t length) {
+    c.send(head(length));
+    const std::string reply = c.receive(5, "\r\n");
+    return reply.substr(0, reply.find("\r\n"));
+  };
+  constexpr std::size_t kBody = 2 << 20;
+  const std::string body(kBody - 1, 'b');
+  Client first(strictPort, "127.0.0.2"), sameAddress(strictPort, "127.0.0.2");
+  ASSERT_EQ(answer(first, kBody), "HTTP/1.1 100 Continue");
+  first.send(body);
+  EXPECT_EQ(answer(sameAddress, kBody), "HTTP/1.1 503 Service Unavailable");
+  Client second(strictPort, "127.0.0.3"), third(strictPort, "127.0.0.4"), small(strictPort, "127.0.0.4");
+  ASSERT_EQ(answer(second, kBody), "HTTP/1.1 100 Continue");
+  second.send(body);
+  EXPECT_EQ(answer(third, kBody), "HTTP/1.1 503 Service Unavailable");
+  ASSERT_EQ(answer(small, 1000), "HTTP/1.1 100 Continue");
+  small.send(std::string(1000, 's'));
+  EXPECT_EQ(small.receive(5).rfind("HTTP/1.1 200", 0), 0u);
+
+  first.send("b");
+  EXPECT_EQ(first.receive(5).rfind("HTTP/1.1 200", 0), 0u);
+  Client again(strictPort, "127.0.0.4");
+  ASSERT_EQ(answer(again, kBody), "HTTP/1.1 100 Continue");
+  again.send(body + "b");
+  EXPECT_EQ(again.receive(5).rfind("HTTP/1.1 200", 0), 0u);
+  strict.stop();
+
+  Client upload(port_, "127.0.0.5"), retry(port_, "127.0.0.5"), more(port_, "127.0.0.5");
+  EXPECT_EQ(answer(upload, sample::Server::kMaxBodyBytes), "HTTP/1.1 100 Continue");
+  EXPECT_EQ(answer(retry, sample::Server::kMaxBodyBytes), "HTTP/1.1 100 Continue");
+  EXPECT_EQ(answer(more, 1), "HTTP/1.1 503 Service Unavailable");
 }
 
 // Header fields are at most 100 and 64 KB in all (431 beyond); a target at most 8 KB (414).

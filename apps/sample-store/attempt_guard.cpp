@@ -15,32 +15,9 @@ namespace {
 // table is full.
 constexpr auto kGuardMemory = std::chrono::hours(24);
 
-// One guard of each kind per data folder.
-template <AttemptGuard::Kind kind>
-struct Attempts : AttemptGuard {
-  Attempts() : AttemptGuard(kind) {}
-};
-
-template <AttemptGuard::Kind kind>
-AttemptGuard& guardOf(Store& store) {
-  return storeSlot<Attempts<kind>>(store, [] { return std::make_unique<Attempts<kind>>(); });
-}
-
 }  // namespace
 
-AttemptGuard& AttemptGuard::of(Store& store, Kind kind) {
-  switch (kind) {
-    case Kind::Login:
-      return guardOf<Kind::Login>(store);
-    case Kind::PayPassword:
-      return guardOf<Kind::PayPassword>(store);
-    case Kind::GiftCard:
-      return guardOf<Kind::GiftCard>(store);
-    case Kind::TCode:
-      break;
-  }
-  return guardOf<Kind::TCode>(store);
-}
+AttemptGuard& AttemptGuard::of(Store& store, Kind kind) { return storeSlotOfKind<AttemptGuard>(store, kind); }
 
 std::optional<std::string> AttemptGuard::refusal(const std::string& account,
                                                  std::chrono::steady_clock::time_point now) {

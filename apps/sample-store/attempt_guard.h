@@ -31,7 +31,7 @@ class AttemptGuard {
   static constexpr std::chrono::minutes kLongestLock{60};
   static constexpr std::size_t kMaxAccounts = 10000;
 
-  explicit AttemptGuard(Kind kind = Kind::Login) : kind_(kind) {}
+  explicit AttemptGuard(Kind kind) : kind_(kind) {}
 
   static AttemptGuard& of(Store& store, Kind kind);
   // The account name of a member in a guard.

@@ -202,10 +202,15 @@ CatalogueStore::CatalogueStore(const std::filesystem::path& file, const std::fun
       "create index if not exists repliesByReview on reviewReplies (commentId);"
       "create table if not exists arrivalNotices (id integer primary key autoincrement, productId integer not null, "
       "name text, mobile text, email text, provinceName text, cityName text, regionName text, regionId text, "
-      "createTime integer);"
+      "createTime integer, requester text not null default '');"
       "create index if not exists noticesByProduct on arrivalNotices (productId);"
       "create table if not exists cartLines (id integer primary key autoincrement, mid integer not null, "
       "productId integer not null, number integer not null, unique (mid, productId));");
+  // The notices of an older data folder were kept without their requesters.
+  bool requesters = false;
+  for (SQLite::Statement columns(*db_, "pragma table_info(arrivalNotices)"); columns.executeStep();)
+    requesters = requesters || columns.getColumn(1).getString() == "requester";
+  if (!requesters) db_->exec("alter table arrivalNotices add column requester text not null default ''");
   if (productCount(*db_) == 0) seedProducts(*db_, seed);
   indexProducts(*db_);
   // Reviews that went out under a member's whole mobile number show it masked, as new ones do.
@@ -429,12 +434,18 @@ bool CatalogueStore::addReply(std::int64_t commentId, const std::string& name, c
   return true;
 }
 
-bool CatalogueStore::addArrivalNotice(const ArrivalNotice& n) {
+CatalogueStore::NoticeAdded CatalogueStore::addArrivalNotice(const ArrivalNotice& n) {
   std::lock_guard lock(mu_);
-  if (!catalogueRowExists(*db_, "select 1 from products where productId = ?", n.productId)) return false;
+  if (!catalogueRowExists(*db_, "select 1 from products where productId = ?", n.productId))
+    return NoticeAdded::NoSuchProduct;
+  SQLite::Statement before(*db_, "select 1 from arrivalNotices where productId = ? and requester = ?");
+  before.bind(1, n.productId);
+  before.bind(2, n.requester);
+  if (before.executeStep()) return NoticeAdded::AskedBefore;
+  before.reset();
   SQLite::Statement q(*db_,
                       "insert into arrivalNotices (productId, name, mobile, email, provinceName, cityName, regionName, "
-                      "regionId, createTime) values (?,?,?,?,?,?,?,?,?)");
+                      "regionId, createTime, requester) values (?,?,?,?,?,?,?,?,?,?)");
   q.bind(1, n.productId);
   q.bind(2, n.name);
   q.bind(3, n.mobile);
@@ -444,8 +455,9 @@ bool CatalogueStore::addArrivalNotice(const ArrivalNotice& n) {
   q.bind(7, n.regionName);
   q.bind(8, n.regionId);
   q.bind(9, n.createTime);
+  q.bind(10, n.requester);
   q.exec();
-  return true;
+  return NoticeAdded::Added;
 }
 
 std::vector<ArrivalNotice> CatalogueStore::arrivalNotices(std::int64_t productId) {

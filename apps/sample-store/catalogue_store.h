@@ -36,6 +36,7 @@ struct ArrivalNotice {
   std::int64_t productId = 0;
   std::string name, mobile, email, provinceName, cityName, regionName, regionId;
   std::int64_t createTime = 0;  // milliseconds since 1970
+  std::string requester;        // who left it (PostQuota's key): one notice per product each
 };
 
 struct CartLine {
@@ -115,8 +116,10 @@ class CatalogueStore {
   // Adds a reply to a review; false when there is no such review.
   bool addReply(std::int64_t commentId, const std::string& name, const std::string& content, std::int64_t timeMs);
 
-  // Keeps an arrival notice; false for an unknown product.
-  bool addArrivalNotice(const ArrivalNotice& notice);
+  // Keeps an arrival notice; not for an unknown product, nor when its requester left one for the
+  // product before.
+  enum class NoticeAdded { Added, NoSuchProduct, AskedBefore };
+  NoticeAdded addArrivalNotice(const ArrivalNotice& notice);
   // A product's arrival notices, oldest first.
   std::vector<ArrivalNotice> arrivalNotices(std::int64_t productId);
 

@@ -463,13 +463,15 @@ std::vector<Address> MemberStore::addresses(std::int64_t mid) {
   return out;
 }
 
-std::int64_t MemberStore::addAddress(std::int64_t mid, const Address& a) {
+std::optional<std::int64_t> MemberStore::addAddress(std::int64_t mid, const Address& a) {
   std::lock_guard lock(mu_);
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
   SQLite::Statement count(*db_, "select count(*) from addresses where mid = ?");
   count.bind(1, mid);
   count.executeStep();
-  const bool first = count.getColumn(0).getInt64() == 0;
+  const std::int64_t kept = count.getColumn(0).getInt64();
+  if (kept >= kMaxAddresses) return std::nullopt;
+  const bool first = kept == 0;
   SQLite::Statement q(*db_,
                       "insert into addresses (mid, consignee, mobile, provinceId, cityId, regionId, regionName, "
                       "address, isDefault) values (?,?,?,?,?,?,?,?,?)");

@@ -98,7 +98,11 @@ class MemberStore {
   // --- The members' delivery addresses (table "addresses"), oldest first ---
   std::vector<Address> addresses(std::int64_t mid);
   // Adds an address (a member's first becomes the default); returns its id.
-  std::int64_t addAddress(std::int64_t mid, const Address& address);
+  // A member keeps at most this many delivery addresses.
+  static constexpr std::int64_t kMaxAddresses = 20;
+  // Adds the address (the member's default when it is the first); none when the member has
+  // kMaxAddresses already.
+  std::optional<std::int64_t> addAddress(std::int64_t mid, const Address& address);
   // Each is false when the member has no address with that id.
   bool updateAddress(std::int64_t mid, const Address& address);
   bool setDefaultAddress(std::int64_t mid, std::int64_t id);

@@ -20,4 +20,18 @@ T& storeSlot(Store& store, Make make) {
   return *slot;
 }
 
+// One object of type T per data folder and kind, made by T(kind) on first use.
+template <class T, class Kind>
+T& storeSlotOfKind(Store& store, Kind kind) {
+  struct Kinds {
+    std::mutex mu;
+    std::map<Kind, std::unique_ptr<T>> made;
+  };
+  auto& kinds = storeSlot<Kinds>(store, [] { return std::make_unique<Kinds>(); });
+  std::lock_guard lock(kinds.mu);
+  auto& slot = kinds.made[kind];
+  if (!slot) slot = std::make_unique<T>(kind);
+  return *slot;
+}
+
 }  // namespace sample

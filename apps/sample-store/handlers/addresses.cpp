@@ -63,7 +63,11 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/addAddr.json", [](Store& store,
     if (!mid) return notSignedIn();
     Address a;
     if (auto problem = addressFromRequest(r, a)) return Reply::failure(*problem);
-    return done(store.members().addAddress(*mid, a));
+    const auto added = store.members().addAddress(*mid, a);
+    if (!added)
+      return Reply::failure("最多只能保存" + std::to_string(MemberStore::kMaxAddresses) +
+                            "个收货地址，请删除不用的地址后再添加");
+    return done(*added);
   });
 });
 

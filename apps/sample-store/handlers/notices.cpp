@@ -1,10 +1,13 @@
 // Arrival notices: a shopper's name and mobile number or e-mail address, kept with the product
 // and the region the shopper wants it in, so the store can tell them when it is back in stock.
+// No login is needed: a notice is the member's when the request has a member's token, else its
+// client address's, and each of them leaves one notice per product (PostQuota bounds their hour).
 #include <chrono>
 
 #include "catalogue_store.h"
 #include "handlers/captchas.h"
 #include "handlers/envelope.h"
+#include "post_quota.h"
 
 namespace sample {
 
@@ -37,7 +40,18 @@ SAMPLE_ROUTE("POST", "/api/app/100/item/inform/*", [](Store& store, const Reques
     notice.createTime = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
-    if (!store.catalogue().addArrivalNotice(notice)) return refusal("1201", "该商品已下架");
+    const auto mid = tokenMember(store, request);
+    notice.requester = mid ? PostQuota::memberKey(*mid) : PostQuota::addressKey(request.remoteAddress);
+    if (!PostQuota::of(store, PostQuota::Kind::ArrivalNotice).take(notice.requester, store.now()))
+      return refusal("429", PostQuota::kRefusal);
+    switch (store.catalogue().addArrivalNotice(notice)) {
+      case CatalogueStore::NoticeAdded::Added:
+        break;
+      case CatalogueStore::NoticeAdded::NoSuchProduct:
+        return refusal("1201", "该商品已下架");
+      case CatalogueStore::NoticeAdded::AskedBefore:
+        return refusal("400", "您已提交过该商品的到货通知");
+    }
     return envelope(nullptr);
   });
 });

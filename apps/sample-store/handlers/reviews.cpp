@@ -6,6 +6,7 @@
 #include "catalogue_store.h"
 #include "handlers/envelope.h"
 #include "member_store.h"
+#include "post_quota.h"
 
 namespace sample {
 
@@ -65,6 +66,8 @@ SAMPLE_ROUTE("POST", "/api/app/100/item/comments/commentReply/*", [](Store& stor
     const std::string content = fnd::trimBlanksAndTabs(request.param("commentReply"));
     if (content.empty()) return refusal("400", "回复内容不能为空");
     if (content.size() > kMaxReplyBytes) return refusal("400", "回复内容过长");
+    if (!PostQuota::of(store, PostQuota::Kind::ReviewReply).take(PostQuota::memberKey(*mid), store.now()))
+      return refusal("429", PostQuota::kRefusal);
     const auto commentId = pathId(request);
     const auto member = members.member(*mid);
     const std::int64_t now =

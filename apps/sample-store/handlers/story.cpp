@@ -12,6 +12,7 @@
 #include "foundation/url.h"
 #include "handlers/envelope.h"
 #include "member_store.h"
+#include "post_quota.h"
 #include "store_slot.h"
 
 namespace sample {
@@ -75,6 +76,8 @@ SAMPLE_ROUTE("POST", "/community/story/saveComment.html", [](Store& store, const
     return commentRefused("内容过长");
   for (const auto& file : request.files)
     if (file.name == "commentImgs") ++comment.pictures;
+  if (!PostQuota::of(store, PostQuota::Kind::StoryComment).take(PostQuota::memberKey(*author), store.now()))
+    return commentRefused(PostQuota::kRefusal);
   auto& table = storyCommentTable(store);
   std::lock_guard lock(table.mu);
   SQLite::Statement insert(*table.db,

@@ -1,5 +1,7 @@
 // The sample store's arrival notices: kept with the product and the region asked for, refused
 // without a name, without a contact, with a malformed contact or for an unknown product.
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "apps/sample_store/store_fixture.h"
 #include "catalogue_store.h"
 
@@ -50,6 +52,23 @@ TEST_F(ArrivalNoticeRouteTest, IncompleteOrUnknownNoticesAreRefused) {
     EXPECT_EQ(reply["message"], c.message);
   }
   EXPECT_TRUE(store_->catalogue().arrivalNotices(5003).empty());
+}
+
+// A data folder whose notices were kept without their requesters takes new ones, one per product
+// from each.
+class OlderNoticesTest : public ArrivalNoticeRouteTest {
+ protected:
+  void prepareStoreData() override {
+    SQLite::Database db((dataDir_ / sample::kStoreDatabaseName).string(), SQLite::OPEN_READWRITE);
+    db.exec("alter table arrivalNotices drop column requester");
+  }
+};
+
+TEST_F(OlderNoticesTest, TakeNewOnesOncePerProduct) {
+  const fnd::HttpPairs form = {{"name", "张三"}, {"mobileNum", "13800138000"}};
+  EXPECT_EQ(notice("5003", form)["success"], 1);
+  EXPECT_EQ(notice("5003", form)["message"], "您已提交过该商品的到货通知");
+  EXPECT_EQ(store_->catalogue().arrivalNotices(5003).size(), 1u);
 }
 
 }  // namespace arrival_notice_route_test

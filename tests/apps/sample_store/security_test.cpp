@@ -506,6 +506,77 @@ TEST_F(SecurityTest, WrongGiftCardPasswordsAndTCodesLockTheirGuessing) {
   EXPECT_EQ(verify("TM50NEW"), "ok");
 }
 
+// What a member (or an address, without a login) adds is bounded: 20 delivery addresses, one
+// arrival notice per product from each member or address, and an hour's feedback, review replies,
+// story comments and notices.
+TEST_F(SecurityTest, WhatAMemberOrAnAddressAddsIsBounded) {
+  const auto kept = [this] { return store_->members().addresses(1).size(); };
+  const fnd::HttpPairs address = {{"consignee", "塔沃会员"},     {"mobileNum", kMember},
+                                  {"provinceId", "2"},           {"cityId", "2445"},
+                                  {"regionId", "2446"},          {"regionName", "北京 北京 东城区"},
+                                  {"address", "东直门南大街1号"}};
+  while (kept() < std::size_t(sample::MemberStore::kMaxAddresses))
+    ASSERT_EQ(request("POST", "/api/app/100/memberAddress/addAddr.json", address, memberToken_)["success"], 1);
+  EXPECT_EQ(message(request("POST", "/api/app/100/memberAddress/addAddr.json", address, memberToken_)),
+            "最多只能保存20个收货地址，请删除不用的地址后再添加");
+  EXPECT_EQ(kept(), 20u);
+
+  const auto notice = [this](const std::string& product, const std::string& token) {
+    return request("POST", "/api/app/100/item/inform/" + product + ".json", {{"name", "张三"}, {"mobileNum", kMember}},
+                   token);
+  };
+  EXPECT_EQ(notice("5003", "")["success"], 1);
+  EXPECT_EQ(message(notice("5003", "")), "您已提交过该商品的到货通知");
+  EXPECT_EQ(notice("5003", memberToken_)["success"], 1) << "the member's own";
+  EXPECT_EQ(requestFrom("127.0.0.2", "POST", "/api/app/100/item/inform/5003.json", "name=a&mobileNum=13800138000")
+                .value("success", 0),
+            1)
+      << "another address's";
+  EXPECT_EQ(store_->catalogue().arrivalNotices(5003).size(), 3u);
+
+  struct Kind {
+    const char* name;
+    std::size_t perHour;
+    std::function<fnd::Value(std::size_t)> post;
+  };
+  const std::string commentId =
+      get("/api/app/100/item/comments/list/5001.json?commentType=0&page=1")["data"][0].value("commentId", "");
+  std::vector<std::string> products;
+  for (const auto& p : store_->catalogue().products()) products.push_back(fnd::textForm(p, "productId"));
+  const Kind kinds[] = {
+      {"feedback", 10,
+       [&](std::size_t) {
+         return request("POST", "/api/app/100/member/feedback.json", {{"contact", kMember}, {"content", "好"}},
+                        memberToken_);
+       }},
+      {"review replies", 30,
+       [&](std::size_t) {
+         return request("POST", "/api/app/100/item/comments/commentReply/" + commentId + ".json",
+                        {{"commentReply", "同款"}}, memberToken_);
+       }},
+      {"story comments", 30,
+       [&](std::size_t) {
+         fnd::HttpRequest r("POST", "/community/story/saveComment.html");
+         r.addHeader("Authorization", "Bearer api " + memberToken_);
+         r.addForm("storyId", "1").addForm("inputval", "好");
+         r.multipart = true;
+         fnd::Value reply = send(r);
+         reply["success"] = reply.value("msg", "") == "success" ? 1 : 0;
+         return reply;
+       }},
+      {"arrival notices", 10, [&](std::size_t i) { return notice(products.at(i + 10), ""); }},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    // The notices' hour counts the two from this address above.
+    const std::size_t before = std::string(k.name) == "arrival notices" ? 2 : 0;
+    for (std::size_t i = before; i < k.perHour; ++i) ASSERT_EQ(k.post(i)["success"], 1) << i;
+    EXPECT_EQ(message(k.post(k.perHour)), "提交过于频繁，请稍后再试");
+  }
+  elapsed_ += std::chrono::hours(1);
+  for (const Kind& k : kinds) EXPECT_EQ(k.post(k.perHour + 1)["success"], 1) << k.name;
+}
+
 // 300 clients that send a header byte now and then, from ten other addresses, leave a normal
 // request answered within a second.
 TEST_F(SecurityTest, ThreeHundredSlowClientsLeaveANormalRequestAnsweredWithinASecond) {

@@ -129,7 +129,7 @@ class StoreCopyTest : public AppTest {
     home.regionName = "北京 北京 东城区";
     home.address = "东直门南大街1号";
     home.isDefault = true;
-    EXPECT_TRUE(store_->members().setDefaultAddress(mid, store_->members().addAddress(mid, home)));
+    EXPECT_TRUE(store_->members().setDefaultAddress(mid, store_->members().addAddress(mid, home).value_or(0)));
   }
   // The sample member's token, the member given a default address first.
   std::string memberWithAddress() {

@@ -1,0 +1,52 @@
+#pragma once
+// How many texts one member (or one client address, where no login is needed) adds in an hour:
+// feedback, replies to reviews, story comments and arrival notices each have their own hourly
+// bound, so that nobody fills the store's database. Kept in memory per data folder, on the store's
+// clock; a key whose hour has passed is forgotten.
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "sample_store.h"
+
+namespace sample {
+
+class PostQuota {
+ public:
+  enum class Kind { Feedback, ReviewReply, StoryComment, ArrivalNotice };
+  static constexpr std::chrono::hours kWindow{1};
+  static constexpr const char* kRefusal = "提交过于频繁，请稍后再试";
+
+  // How many of `kind` one key adds in an hour.
+  static constexpr std::size_t perHour(Kind kind) {
+    switch (kind) {
+      case Kind::Feedback:
+      case Kind::ArrivalNotice:
+        return 10;
+      case Kind::ReviewReply:
+      case Kind::StoryComment:
+        break;
+    }
+    return 30;
+  }
+
+  explicit PostQuota(Kind kind) : limit_(perHour(kind)) {}
+  static PostQuota& of(Store& store, Kind kind);
+  // The key of a member, and of a client address without one.
+  static std::string memberKey(std::int64_t mid) { return "member:" + std::to_string(mid); }
+  static std::string addressKey(const std::string& address) { return "address:" + address; }
+
+  // Counts one post of the key; false (counting nothing) when its hour's posts are used up.
+  bool take(const std::string& key, std::chrono::steady_clock::time_point now);
+
+ private:
+  const std::size_t limit_;
+  std::mutex mu_;
+  std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> posts_;
+  std::chrono::steady_clock::time_point lastSweep_{};
+};
+
+}  // namespace sample

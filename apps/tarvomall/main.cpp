@@ -1,7 +1,6 @@
 // The TarvoMall client in a terminal.
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,12 +8,10 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -124,35 +121,16 @@ void awaitStoreChanges(const tarvomall::QuitSignals& signals) {
   std::_Exit(signal ? 128 + signal : code);
 }
 
-// Says once that the client waits for the store, when the launch has not returned within
-// kQuietSeconds: its token fetch holds the main thread until the store answers (at most
-// LoginModel::kTokenTimeoutSeconds), and the window shows nothing before.
-class StartNotice {
- public:
-  StartNotice()
-      : thread_([this] {
-          std::unique_lock lock(mutex_);
-          if (ended_.wait_for(lock, std::chrono::duration<double>(kQuietSeconds), [this] { return done_; })) return;
-          fnd::log("start: waiting up to " + std::to_string(static_cast<int>(mall::LoginModel::kTokenTimeoutSeconds)) +
-                   " s for the store's answer (Ctrl-C leaves)");
-        }) {}
-  ~StartNotice() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    ended_.notify_one();
-    thread_.join();
-  }
-  StartNotice(const StartNotice&) = delete;
-  StartNotice& operator=(const StartNotice&) = delete;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ended_;
-  bool done_ = false;
-  std::thread thread_;
-};
+// Says once that the client waits for the store when its token fetch, which holds the main thread
+// until the store answers (at most LoginModel::kTokenTimeoutSeconds), still waits kQuietSeconds
+// after the launch began: the window shows nothing before. The fetch's own wait gives the word.
+void noticeSlowStore(fnd::HttpClient& http) {
+  using namespace std::chrono;
+  http.setSyncNotice(steady_clock::now() + round<milliseconds>(duration<double>(kQuietSeconds)), [] {
+    fnd::log("start: waiting up to " + std::to_string(static_cast<int>(mall::LoginModel::kTokenTimeoutSeconds)) +
+             " s for the store's answer (Ctrl-C leaves)");
+  });
+}
 
 // The lines typed at the terminal, kept in the data folder.
 constexpr const char* kHistoryFile = "terminal_history";
@@ -334,10 +312,9 @@ int main(int argc, char** argv) {
     app.delegate = delegate;
     auto& http = fnd::HttpClient::shared();
     http.setSyncInterrupt(signals->fd());
-    {
-      const StartNotice notice;
-      delegate->didFinishLaunchingWithOptions(app, {});
-    }
+    noticeSlowStore(http);
+    delegate->didFinishLaunchingWithOptions(app, {});
+    http.setSyncNotice({}, nullptr);
     http.setSyncInterrupt(-1);
     signals->take();
     if (signals->count() > 0) {

@@ -1155,6 +1155,24 @@ struct HttpClient::Impl {
   std::shared_ptr<Engine> engine;
   std::atomic<double> defaultTimeout{60};
   std::atomic<int> syncInterrupt{-1};
+  // setSyncNotice's word and when it is due.
+  std::mutex noticeMu;
+  std::function<void()> syncNotice;
+  std::chrono::steady_clock::time_point noticeDue;
+
+  // The wait of `waitMs` shortened to end when the notice is due.
+  void waitUntilNotice(int& waitMs) {
+    std::lock_guard lock(noticeMu);
+    if (!syncNotice) return;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(noticeDue - std::chrono::steady_clock::now());
+    waitMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, waitMs));
+  }
+  // The notice once it is due, taken so that it runs once; otherwise empty.
+  std::function<void()> dueNotice() {
+    std::lock_guard lock(noticeMu);
+    if (!syncNotice || std::chrono::steady_clock::now() < noticeDue) return {};
+    return std::exchange(syncNotice, nullptr);
+  }
 
   // Synchronous sends: handles kept for their connections.
   std::mutex syncMu;
@@ -1263,9 +1281,16 @@ struct HttpClient::Ahead::State {
       // At most a second at a time: libcurl waits less when a time-out of its own falls sooner.
       curl_waitfd interrupt{impl->syncInterrupt.load(), CURL_WAIT_POLLIN, 0};
       const unsigned extra = interrupt.fd >= 0 ? 1 : 0;
-      if (block && curl_multi_poll(handle.multi, extra ? &interrupt : nullptr, extra, 1000, nullptr) != CURLM_OK) {
-        result = CURLE_OUT_OF_MEMORY;  // libcurl's multi calls fail only so
-        return;
+      if (block) {
+        int waitMs = 1000, ready = 0;
+        impl->waitUntilNotice(waitMs);
+        if (curl_multi_poll(handle.multi, extra ? &interrupt : nullptr, extra, waitMs, &ready) != CURLM_OK) {
+          result = CURLE_OUT_OF_MEMORY;  // libcurl's multi calls fail only so
+          return;
+        }
+        // Said only while nothing has come: an answer already there is taken first.
+        if (ready == 0)
+          if (auto notice = impl->dueNotice()) notice();
       }
       if (interrupt.revents & CURL_WAIT_POLLIN) {
         std::snprintf(t.errorText, sizeof t.errorText, "interrupted");
@@ -1338,6 +1363,12 @@ HttpResponse HttpClient::Ahead::wait() && {
 HttpResponse HttpClient::sendSync(HttpRequest request) { return sendAhead(std::move(request)).wait(); }
 
 void HttpClient::setSyncInterrupt(int fd) { impl_->syncInterrupt = fd; }
+
+void HttpClient::setSyncNotice(std::chrono::steady_clock::time_point deadline, std::function<void()> notice) {
+  std::lock_guard lock(impl_->noticeMu);
+  impl_->noticeDue = deadline;
+  impl_->syncNotice = std::move(notice);
+}
 
 void HttpClient::setDefaultTimeout(double seconds) { impl_->defaultTimeout = seconds > 0 ? seconds : 60; }
 double HttpClient::defaultTimeout() const { return impl_->defaultTimeout; }

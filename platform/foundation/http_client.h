@@ -12,6 +12,7 @@
 // fnd::Error with the platform's URL error codes.
 // TLS certificates and host names are always verified.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -156,6 +157,10 @@ class HttpClient {
   // descriptor holding a quit signal): the transfer fails as cancelled ("interrupted"). -1, the
   // default, for none.
   void setSyncInterrupt(int fd);
+  // Runs `notice` once, on the waiting thread, when a synchronous transfer is still waiting for
+  // its server at `deadline` (steady clock); set anew, or with an empty function, it is dropped.
+  // The start's word that it waits for the store, without a thread of its own to time it.
+  void setSyncNotice(std::chrono::steady_clock::time_point deadline, std::function<void()> notice);
 
   void setDefaultTimeout(double seconds);
   double defaultTimeout() const;

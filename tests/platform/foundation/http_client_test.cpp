@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -342,6 +343,50 @@ TEST_F(HttpClientTest, ASynchronousSendEndsOnceTheInterruptDescriptorIsReadable)
   ::close(pipe[1]);
   store.release();
   EXPECT_TRUE(client().sendSync(HttpRequest("GET", store.url("/token"))).isSuccess());
+}
+
+// A synchronous send still waiting for its server when the notice falls due runs it once, on the
+// waiting thread, and goes on waiting; an answer that comes first, or a notice set anew as empty,
+// runs nothing.
+TEST_F(HttpClientTest, ASynchronousSendStillWaitingWhenTheNoticeIsDueRunsItOnce) {
+  StoreReply held;
+  held.held = true;
+  store.reply("GET", "/held", held);
+  store.reply("GET", "/token", R"({"success":1})");
+  const auto soon = [](int ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); };
+  std::atomic<int> notices{0};
+  std::thread::id noticedOn;
+  client().setSyncNotice(soon(50), [&] {
+    noticedOn = std::this_thread::get_id();
+    ++notices;
+  });
+  std::thread releaser([&] {
+    const auto deadline = soon(30000);
+    while (notices == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    store.release();
+  });
+  EXPECT_TRUE(client().sendSync(HttpRequest("GET", store.url("/held"))).isSuccess());
+  releaser.join();
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(noticedOn, std::this_thread::get_id());
+  // A held reply answered 0.1 s into its wait, which says nothing more: the notice is spent, and
+  // then one set anew as empty.
+  const auto waitSilently = [&] {
+    std::thread later([&] {
+      while (store.holding() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      store.release();
+    });
+    EXPECT_TRUE(client().sendSync(HttpRequest("GET", store.url("/held"))).isSuccess());
+    later.join();
+    EXPECT_EQ(notices, 1);
+  };
+  waitSilently();
+  client().setSyncNotice(soon(10000), [&] { ++notices; });
+  EXPECT_TRUE(client().sendSync(HttpRequest("GET", store.url("/token"))).isSuccess());
+  client().setSyncNotice(soon(0), nullptr);
+  waitSilently();
 }
 
 // whenIdle's block runs once nothing is in flight: at once with nothing sent, after the last

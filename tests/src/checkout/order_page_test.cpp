@@ -113,6 +113,16 @@ class OrderPageTest : public SessionTest {
     EXPECT_TRUE(waitFor([&] { return (page.orderData() && page.orderData() != earlier) || !page.tableView->superview(); }));
     ui_.settle();
   }
+  // The address list's word that address `id` was added as the default; the page loads again.
+  void addDefaultAddress(ShoppingOrderCtr& page, const std::string& id) {
+    auto added = std::make_shared<AddressSingleData>();
+    added->id = id;
+    added->isDefault = "1";
+    const auto earlier = page.orderData();
+    fnd::NotificationCenter::defaultCenter().post(kOperatingAddressSuccess, {},
+                                                  {{kAddressObjKey, added}, {kAddressTypeKey, std::string("3")}});
+    waitLoaded(page, earlier);
+  }
   static TZShoppingCartProduct::Rows cartRows(const std::vector<std::pair<std::string, std::string>>& lines) {
     TZShoppingCartProduct::Rows rows;
     for (const auto& [id, number] : lines) {
@@ -618,13 +628,7 @@ TEST_F(OrderPageTest, AReloadAfterAnAddressChangeKeepsTheShoppersChoicesButDrops
   info["addressList"] = {address("21", "1"), address("22", "0")};
   info["couponsMap"]["available"] = fnd::Value::array({fnd::Value{{"couponSn", "C9"}, {"couponValue", "20"}}});
   store.reply("GET", kPageInfo, envelope(info));
-  auto added = std::make_shared<AddressSingleData>();
-  added->id = "21";
-  added->isDefault = "1";
-  const auto earlier = page->orderData();
-  fnd::NotificationCenter::defaultCenter().post(kOperatingAddressSuccess, {},
-                                                {{kAddressObjKey, added}, {kAddressTypeKey, std::string("3")}});
-  waitLoaded(*page, earlier);
+  addDefaultAddress(*page, "21");
   const OrderDraft& draft = page->draft();
   EXPECT_EQ(draft.address.chosen->id, "21");
   EXPECT_EQ(draft.coupon.sn, "C9");
@@ -663,13 +667,7 @@ TEST_F(OrderPageTest, TheFirstAddressAddedBringsTheInvoiceTitleIntoTheOrder) {
 
   info["addressList"] = fnd::Value::array({address("21", "1")});
   store.reply("GET", kPageInfo, envelope(info));
-  auto added = std::make_shared<AddressSingleData>();
-  added->id = "21";
-  added->isDefault = "1";
-  const auto earlier = page->orderData();
-  fnd::NotificationCenter::defaultCenter().post(kOperatingAddressSuccess, {},
-                                                {{kAddressObjKey, added}, {kAddressTypeKey, std::string("3")}});
-  waitLoaded(*page, earlier);
+  addDefaultAddress(*page, "21");
   EXPECT_EQ(page->faPiaoCell->tf_receiptText(), "个人");
 
   store.reply("POST", kSubmit, envelope({{"orderSn", "SN-21"}, {"orderAmount", "989.80"}, {"paymentCode", "wxpay"}}));

@@ -1508,6 +1508,22 @@ struct Held {
   bool resume() { return pid > 0 && ::kill(std::exchange(pid, -1), SIGCONT) == 0; }
 };
 
+// The refusal of a line naming [1] "返回" of a product page its reply has renumbered since.
+constexpr const char* kBackRenumbered = "(it was Button \"返回\"); nothing was done (type the line again)";
+
+// From any tab: the store held, then the Home tab's first product opened; its page shows "返回" as
+// [1] until the held reply comes. None when it does not (the reason added to the test's failures).
+std::unique_ptr<Held> productPageHeld(PtyClient& terminal, const sample::StoreProgram& store) {
+  if (!typeLine(terminal, "tab 1", "[9] Item")) {
+    ADD_FAILURE() << "no Home tab:\n" << terminal.output();
+    return nullptr;
+  }
+  auto held = std::make_unique<Held>(store.pid());
+  if (held->pid > 0 && typeLine(terminal, "tap 9", "[1] Button \"返回\"")) return held;
+  ADD_FAILURE() << "no product page with the store held:\n" << terminal.output();
+  return nullptr;
+}
+
 }  // namespace
 
 // The client at a person's terminal (a pseudo-terminal) against a sample store: the screen is
@@ -1853,19 +1869,16 @@ TEST_F(Terminal, AtATerminalALineBegunBeforeAReprintActsOnlyOnTheElementItsNumbe
   ASSERT_TRUE(typeLine(terminal, "", "[1] Button \"登录\"")) << terminal.output().substr(from);
   EXPECT_EQ(terminal.output().find("error:", from), std::string::npos) << terminal.output().substr(from);
 
-  ASSERT_TRUE(typeLine(terminal, "tab 1", "[9] Item")) << terminal.output();
-  Held held(store->pid());
-  ASSERT_GT(held.pid, 0);
-  ASSERT_TRUE(typeLine(terminal, "tap 9", "[1] Button \"返回\"")) << terminal.output();
+  const auto held = productPageHeld(terminal, *store);
+  ASSERT_TRUE(held);
   from = terminal.output().size();
   terminal.type("tap 1");
   ASSERT_NE(terminal.waitFor("tap 1", kTerminalReplySeconds, from), std::string::npos);
-  ASSERT_TRUE(held.resume());
+  ASSERT_TRUE(held->resume());
   const auto loaded = terminal.waitFor("Button \"加入购物车\"", kTerminalReplySeconds, from);
   ASSERT_NE(loaded, std::string::npos) << terminal.output().substr(from);
   ASSERT_NE(terminal.waitFor("> tap 1", kTerminalReplySeconds, loaded), std::string::npos);
-  ASSERT_TRUE(typeLine(terminal, "", "(it was Button \"返回\"); nothing was done (type the line again)"))
-      << terminal.output().substr(from);
+  ASSERT_TRUE(typeLine(terminal, "", kBackRenumbered)) << terminal.output().substr(from);
   EXPECT_NE(terminal.output().find("error: the screen was printed again while the line was typed: [1] is now", from),
             std::string::npos)
       << terminal.output().substr(from);
@@ -1884,19 +1897,15 @@ TEST_F(Terminal, AtATerminalALineTypedAheadActsOnlyOnTheElementItsNumberShowed) 
   const auto started = startAtTheIntro(home(), *store);
   ASSERT_TRUE(started);
   PtyClient& terminal = *started;
-  for (const auto& [line, shows] : {std::pair{"tap 2", "Tab \"首页\" (selected)"}, std::pair{"tab 1", "[9] Item"}})
-    ASSERT_TRUE(typeLine(terminal, line, shows)) << line << "\n" << terminal.output();
-  Held held(store->pid());
-  ASSERT_GT(held.pid, 0);
-  ASSERT_TRUE(typeLine(terminal, "tap 9", "[1] Button \"返回\"")) << terminal.output();
+  ASSERT_TRUE(typeLine(terminal, "tap 2", "Tab \"首页\" (selected)")) << terminal.output();
+  const auto held = productPageHeld(terminal, *store);
+  ASSERT_TRUE(held);
   const auto from = terminal.output().size();
   terminal.type("wait 60 加入购物车\r");
   ASSERT_NE(terminal.waitFor("wait 60 加入购物车", kTerminalReplySeconds, from), std::string::npos);
   terminal.type("tap 1\r");
-  ASSERT_TRUE(held.resume());
-  ASSERT_NE(
-      terminal.waitFor("(it was Button \"返回\"); nothing was done (type the line again)", kTerminalReplySeconds, from),
-      std::string::npos)
+  ASSERT_TRUE(held->resume());
+  ASSERT_NE(terminal.waitFor(kBackRenumbered, kTerminalReplySeconds, from), std::string::npos)
       << terminal.output().substr(from);
   ASSERT_TRUE(typeLine(terminal, "screen", "Button \"加入购物车\"")) << terminal.output().substr(from);
   terminal.type("quit\r");

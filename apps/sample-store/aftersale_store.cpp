@@ -1,5 +1,6 @@
 #include "aftersale_store.h"
 
+#include <array>
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -88,10 +89,7 @@ AftersaleStore::AftersaleStore(const std::filesystem::path& file, std::function<
       // The steps that are due, looked for on every stock figure read: by state and age.
       "create index if not exists repairsByStep on repairs (status, addTime);");
   // A table made before applications kept their refund gets the column (empty: the price is refunded).
-  bool hasRefundDue = false;
-  SQLite::Statement columns(*db_, "pragma table_info(repairs)");
-  while (columns.executeStep()) hasRefundDue = hasRefundDue || columns.getColumn(1).getString() == "refundDue";
-  if (!hasRefundDue) db_->exec("alter table repairs add column refundDue text not null default ''");
+  addMissingColumns(*db_, "repairs", std::array{ColumnDefinition{"refundDue", "text not null default ''"}});
 }
 
 AftersaleStore::~AftersaleStore() = default;

@@ -1,5 +1,6 @@
 #include "catalogue_store.h"
 
+#include <array>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -207,10 +208,7 @@ CatalogueStore::CatalogueStore(const std::filesystem::path& file, const std::fun
       "create table if not exists cartLines (id integer primary key autoincrement, mid integer not null, "
       "productId integer not null, number integer not null, unique (mid, productId));");
   // The notices of an older data folder were kept without their requesters.
-  bool requesters = false;
-  for (SQLite::Statement columns(*db_, "pragma table_info(arrivalNotices)"); columns.executeStep();)
-    requesters = requesters || columns.getColumn(1).getString() == "requester";
-  if (!requesters) db_->exec("alter table arrivalNotices add column requester text not null default ''");
+  addMissingColumns(*db_, "arrivalNotices", std::array{ColumnDefinition{"requester", "text not null default ''"}});
   if (productCount(*db_) == 0) seedProducts(*db_, seed);
   indexProducts(*db_);
   // Reviews that went out under a member's whole mobile number show it masked, as new ones do.

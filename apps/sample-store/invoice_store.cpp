@@ -1,5 +1,6 @@
 #include "invoice_store.h"
 
+#include <array>
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "attempt_guard.h"
@@ -74,12 +75,8 @@ InvoiceStore::InvoiceStore(const std::filesystem::path& file, const fnd::Value& 
   // A database made before codes had totals gains the column (every code the default total).
   {
     SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-    bool hasTotal = false;
-    SQLite::Statement columns(*db_, "select name from pragma_table_info('tCodes')");
-    while (columns.executeStep()) hasTotal = hasTotal || columns.getColumn(0).getString() == "total";
-    columns.reset();
-    if (!hasTotal)
-      db_->exec("alter table tCodes add column total integer not null default " + std::to_string(kDefaultTCodeTotal));
+    const std::string total = "integer not null default " + std::to_string(kDefaultTCodeTotal);
+    addMissingColumns(*db_, "tCodes", std::array{ColumnDefinition{"total", total}});
     t.commit();
   }
   seedTCodes(*db_, codeSeed);

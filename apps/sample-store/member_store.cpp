@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <set>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -199,6 +200,16 @@ std::unique_ptr<SQLite::Database> openStoreDatabase(const std::filesystem::path&
   // lose the last commits, not the file.
   db->exec("pragma journal_mode = wal; pragma synchronous = normal");
   return db;
+}
+
+void addMissingColumns(SQLite::Database& db, std::string_view table, std::span<const ColumnDefinition> columns) {
+  std::set<std::string, std::less<>> have;
+  SQLite::Statement names(db, "select name from pragma_table_info(?)");
+  names.bind(1, std::string(table));
+  while (names.executeStep()) have.insert(names.getColumn(0).getString());
+  for (const auto& [name, definition] : columns)
+    if (!have.count(name))
+      db.exec("alter table " + std::string(table) + " add column " + std::string(name) + " " + std::string(definition));
 }
 
 MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& seed,

@@ -12,8 +12,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/value.h"
@@ -33,6 +35,10 @@ inline constexpr int kStoreBusyMs = 30000;
 // Opens the database file (creating it, mode 0600) on a write-ahead log, waiting up to `busyMs`
 // for other writers. Throws when the file can't be opened.
 std::unique_ptr<SQLite::Database> openStoreDatabase(const std::filesystem::path& file, int busyMs);
+// Gives `table` of a database made by an older store the columns it lacks: each name with its
+// definition ("integer not null default 0"); the columns it has are left as they are.
+using ColumnDefinition = std::pair<std::string_view, std::string_view>;
+void addMissingColumns(SQLite::Database& db, std::string_view table, std::span<const ColumnDefinition> columns);
 
 struct Member {
   std::int64_t mid = 0;

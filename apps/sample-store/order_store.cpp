@@ -26,7 +26,7 @@ namespace {
 
 // The columns of "orders" beyond those the payment side made first, with their definitions: a
 // table made before them gets them added.
-constexpr const char* kOrderExtraColumns[][2] = {
+constexpr ColumnDefinition kOrderExtraColumns[] = {
     {"orderType", "integer not null default 0"},
     {"orderStatus", "integer not null default 200"},
     {"isCod", "integer not null default 0"},
@@ -266,11 +266,7 @@ OrderStore::OrderStore(const std::filesystem::path& file, fnd::Value samples, fn
       "number integer not null, orderProductStatus integer not null default 0);"
       "create index if not exists orderGoodsByOrder on orderGoods (orderSn);"
       "create index if not exists orderGoodsByMemberState on orderGoods (mid, orderProductStatus);");
-  std::set<std::string> have;
-  SQLite::Statement columns(*db_, "pragma table_info(orders)");
-  while (columns.executeStep()) have.insert(columns.getColumn(1).getString());
-  for (const auto& [name, definition] : kOrderExtraColumns)
-    if (!have.count(name)) db_->exec(std::string("alter table orders add column ") + name + " " + definition);
+  addMissingColumns(*db_, "orders", kOrderExtraColumns);
   db_->exec(
       "create index if not exists ordersByMemberTime on orders (mid, addTime);"
       "create index if not exists ordersByPayDeadline on orders (payDeadline) where payDeadline > 0");

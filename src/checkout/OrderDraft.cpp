@@ -81,7 +81,6 @@ std::optional<std::string> OrderDraft::DeliveryTime::slot() const {
 void OrderDraft::Invoice::choose(const std::optional<std::string>& kindText,
                                  const std::optional<std::string>& titleText) {
   if (!kindText && !titleText) return;
-  chosen = true;
   title = titleText.value_or("");
   kind = kindText.value_or("");
   const bool vat = kindText && *kindText == "增值税发票";
@@ -176,7 +175,7 @@ void OrderDraft::load(const ShoppingOrderData& data) {
   amounts = {data.orderPromotionAmount, data.underOrderAmount, data.orderReductionAmount, data.advance};
   // Until the shopper chooses an invoice, each load proposes the reply's title for an order with
   // an address: the first address added from this page brings it in.
-  if (!invoice.chosen) {
+  if (!invoice.kind) {
     invoice.type = "0";
     if (!data.invoiceTitle.empty() && address.chosen) invoice.title = data.invoiceTitle;
     else invoice.title.reset();

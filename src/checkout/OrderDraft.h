@@ -53,9 +53,8 @@ class OrderDraft {
   struct Invoice {
     std::optional<std::string> title;
     std::string type = "0";            // sent as "invoiceType": "0" electronic, "1" VAT
-    std::optional<std::string> kind;   // the kind text the invoice page chose
+    std::optional<std::string> kind;   // the kind text the invoice page chose; unset until it chose
     std::int64_t selectTag = 1;        // handed to the invoice page: 1 electronic, 2 VAT
-    bool chosen = false;               // the shopper chose on the invoice page
     // The invoice page's result; nothing changes when neither is given.
     void choose(const std::optional<std::string>& kindText, const std::optional<std::string>& titleText);
   };

@@ -75,8 +75,7 @@ void ForgetPasswordController::viewDidLoad() {
 
 void ForgetPasswordController::captchaButtonAction() {
   const std::string mobile = phoneTextField->text();
-  if (!startSmsCodeCountdown(mobile, *captchaButton, countdown_)) return;
-  GiftCardModel::payPasswordCode() = {mobile, countdown_.end()};
+  if (!startSmsCodeCountdown(mobile, *captchaButton, countdown_, GiftCardModel::payPasswordCode())) return;
   keep(fnd::cancelling(GiftCardModel::forgetPayPasswordCaptcha(mobile, smsCodeSent)));
 }
 

@@ -96,8 +96,7 @@ bool GiftCardBindingController::shouldChangeCharactersInRange(ui::TextField& fie
 
 void GiftCardBindingController::AcquireCaptcha(ui::Button*) {
   const std::string mobile = phoneTextField->text();
-  if (!startSmsCodeCountdown(mobile, *button, countdown_)) return;
-  GiftCardModel::bindingCode() = {mobile, countdown_.end()};
+  if (!startSmsCodeCountdown(mobile, *button, countdown_, GiftCardModel::bindingCode())) return;
   keep(fnd::cancelling(GiftCardModel::SendGiftcardCaptcha(mobile, smsCodeSent)));
 }
 

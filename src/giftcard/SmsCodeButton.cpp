@@ -5,10 +5,12 @@
 
 namespace mall {
 
-bool startSmsCodeCountdown(const std::string& mobile, ui::Button& button, SmsCountdown& countdown) {
+bool startSmsCodeCountdown(const std::string& mobile, ui::Button& button, SmsCountdown& countdown,
+                           GiftCardSmsCode& sent) {
   if (fnd::utf16Length(mobile) != 11) return false;
   button.setUserInteractionEnabled(false);
   countdown.start(60);
+  sent = {mobile, countdown.end()};
   return true;
 }
 

@@ -9,9 +9,11 @@
 
 namespace mall {
 
-// For an 11-character number: the button takes no touches and the countdown starts from 60
-// (true); any other number changes nothing (false), and no code is asked for.
-bool startSmsCodeCountdown(const std::string& mobile, ui::Button& button, SmsCountdown& countdown);
+// For an 11-character number: the button takes no touches, the countdown starts from 60 and `sent`
+// keeps the number and the countdown's end beyond the page (true); any other number changes
+// nothing (false), and no code is asked for.
+bool startSmsCodeCountdown(const std::string& mobile, ui::Button& button, SmsCountdown& countdown,
+                           GiftCardSmsCode& sent);
 // A page opened again for `mobile` while the countdown of the code `sent` to it runs: the button
 // takes no touches and the countdown goes on to its end (true); otherwise nothing changes.
 bool resumeSmsCodeCountdown(const GiftCardSmsCode& sent, const std::string& mobile, ui::Button& button,

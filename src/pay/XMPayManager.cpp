@@ -103,19 +103,20 @@ void XMPayManager::parseResult(const fnd::Value& dic, const void*, const std::fu
 
 bool XMPayManager::takePaidResult(const fnd::Value& dic) {
   const auto result = handleOpenDic(dic);
-  if (result && !payingOrderSn().empty() && isPaidResultFor(*result, payingOrderString_)) {
-    // One paid result per payment: the same result handed over again is not taken on its word.
-    payingOrderString_.clear();
-    return true;
-  }
   if (!result || !isVerifiedPaidResult(*result)) {
     showFailure(result);
     return false;
   }
+  const std::string& content = *result->signedContent;
+  const std::string paying = payingOrderSn();
+  if (!paying.empty() && namesPayment(content, payingOrderString_)) {
+    // One paid result per payment: the same result handed over again is not taken on its word.
+    payingOrderString_.clear();
+    return true;
+  }
   // Another payment of the order being paid (its deposit's, while the balance is paid) says
   // nothing of this one, and the store's word on it would read as this one's success.
-  const std::string& content = *result->signedContent;
-  if (!payingOrderSn().empty() && fnd::quotedPairValue(content, "out_trade_no") == payingOrderSn())
+  if (!paying.empty() && fnd::quotedPairValue(content, "out_trade_no") == paying)
     Tools::thePopUpView(kPaymentUnconfirmedText);
   else confirmWithStore(content);
   return false;
@@ -142,9 +143,7 @@ bool XMPayManager::isVerifiedPaidResult(const AlixPayResult& result) {
   return fnd::quotedPairValue(*result.signedContent, "success") == "true";
 }
 
-bool XMPayManager::isPaidResultFor(const AlixPayResult& result, const std::string& orderString) {
-  if (!isVerifiedPaidResult(result)) return false;
-  const std::string& content = *result.signedContent;
+bool XMPayManager::namesPayment(const std::string& content, const std::string& orderString) {
   // The result of another payment of the same order (a deposit's, handed back while the balance is
   // paid) does not count for this one.
   for (const char* key : {"out_trade_no", "total_fee", "pay_step"})

@@ -67,8 +67,9 @@ class XMPayManager {
   static bool verifySignature(const AlixPayResult& result);
   // Whether the record is a verified paid result (see the top), of whichever payment.
   static bool isVerifiedPaidResult(const AlixPayResult& result);
-  // Whether the record is a verified paid result of the payment `orderString` asked for.
-  static bool isPaidResultFor(const AlixPayResult& result, const std::string& orderString);
+  // Whether a result's signed content names the payment `orderString` asked for (its order,
+  // amount and step).
+  static bool namesPayment(const std::string& content, const std::string& orderString);
   // "alipay" followed by the partner id.
   static std::string returnScheme();
 

@@ -150,9 +150,9 @@ class Session {
   void startLineEditing();
   // Runs the app until a key is waiting (or the line is given up, or the session ends).
   void runUntilKey();
-  void listenToKeys(bool listen);
-  // While a command runs: keys typed are read into ahead_.
-  void gatherKeysAhead(bool gather);
+  // Runs `readable` on the loop whenever a key is waiting (in place of any earlier watch); an
+  // empty one ends the watch.
+  void watchKeys(std::function<void()> readable);
   void readKeysAhead();
   void handle(const std::string& line);
   void remember(const std::string& line);
@@ -172,7 +172,7 @@ class Session {
   fnd::RunLoop& loop_ = fnd::RunLoop::main();
   EditLine* editor_ = nullptr;
   History* history_ = nullptr;
-  std::uint64_t keysSource_ = 0, signalSource_ = 0;
+  std::uint64_t keysSource_ = 0, signalSource_ = 0;  // keysSource_: at the prompt, or while a command runs
   int signalFd_ = -1;
   bool keyWaiting_ = false;
   bool quit_ = false;
@@ -184,7 +184,6 @@ class Session {
   std::string ahead_;
   std::size_t aheadRead_ = 0;
   std::vector<std::pair<std::size_t, ui::RenderedScreen>> aheadAgainst_;
-  std::uint64_t aheadSource_ = 0;
   termios settings_{};               // the terminal's, before the session
   bool haveSettings_ = false;
   // Events and prints.
@@ -331,29 +330,14 @@ void Session::startLineEditing() {
   el_parse(editor_, 5, quiet);
 }
 
-void Session::listenToKeys(bool listen) {
-  if (!listen) {
-    if (keysSource_) loop_.removeWaitSource(keysSource_);
-    keysSource_ = 0;
-    return;
-  }
-  if (keysSource_) return;
+void Session::watchKeys(std::function<void()> readable) {
+  if (keysSource_) loop_.removeWaitSource(keysSource_);
+  keysSource_ = 0;
+  if (!readable) return;
   fnd::RunLoop::WaitSource keys;
   keys.fd = STDIN_FILENO;
-  keys.readable = [this] { keyWaiting_ = true; };
+  keys.readable = std::move(readable);
   keysSource_ = loop_.addWaitSource(std::move(keys));
-}
-
-void Session::gatherKeysAhead(bool gather) {
-  if (!gather) {
-    if (aheadSource_) loop_.removeWaitSource(aheadSource_);
-    aheadSource_ = 0;
-    return;
-  }
-  fnd::RunLoop::WaitSource keys;
-  keys.fd = STDIN_FILENO;
-  keys.readable = [this] { readKeysAhead(); };
-  aheadSource_ = loop_.addWaitSource(std::move(keys));
 }
 
 void Session::readKeysAhead() {
@@ -361,7 +345,7 @@ void Session::readKeysAhead() {
   const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
   if (n < 0 && errno == EINTR) return;
   if (n <= 0) {  // the terminal went away: the prompt finds out
-    gatherKeysAhead(false);
+    watchKeys(nullptr);
     return;
   }
   const ui::RenderedScreen& shown = shell_.shownScreen();
@@ -397,9 +381,9 @@ void Session::remember(const std::string& line) {
 void Session::handle(const std::string& line) {
   // A line typing a secret (a password, an SMS code, a card's password) is not kept.
   if (!shell_.typesSecret(line, &typedAgainst_)) remember(line);
-  gatherKeysAhead(true);
+  watchKeys([this] { readKeysAhead(); });  // keys typed while the command runs
   const Shell::Result result = shell_.execute(line, &typedAgainst_);
-  gatherKeysAhead(false);
+  watchKeys(nullptr);
   std::cout << std::flush;
   showWaitingLogLines();
   if (result == Shell::Result::Quit) quit_ = true;
@@ -545,12 +529,12 @@ int Session::run(const std::function<void()>& leaving) {
 
   while (!quit_) {
     // The editor reads the line; between its keys the app runs (readKey).
-    listenToKeys(true);
+    watchKeys([this] { keyWaiting_ = true; });
     atPrompt_ = true;
     int count = 0;
     const char* typed = el_gets(editor_, &count);
     atPrompt_ = false;
-    listenToKeys(false);
+    watchKeys(nullptr);
     if (!typed || count <= 0) {  // Ctrl-D on an empty line, the terminal gone, or SIGTERM
       std::cout << '\n';
       break;

@@ -108,7 +108,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/register.json", [](Store& store, const
 SAMPLE_ROUTE("POST", "/api/app/100/member/bindMobile.json", [](Store& store, const Request& r) {
   return guarded("bind mobile", [&] {
     MemberStore& members = store.members();
-    auto mid = members.memberForToken(memberToken(r));
+    const auto mid = tokenMember(store, r);
     if (!mid) return Reply::failure("请先登录");
     const std::string mobile = r.param("mobileNum");
     if (!isMobileNumber(mobile)) return Reply::failure("请输入正确的手机号");

@@ -1,5 +1,6 @@
 #include "account/LogoutCleanUp.h"
 
+#include <string>
 #include <utility>
 
 #include "foundation/notification_center.h"
@@ -8,11 +9,25 @@
 #include "network/UserManager.h"
 #include "region/HomePageModel.h"
 #include "services/customer_service_chat.h"
+#include "storage/VTUserDefaults.h"
 
 namespace mall {
 
+namespace {
+
+std::string loggedInMemberId() {
+  const auto member = LoginModel::getLoginUserInfoFromLocal();
+  return member && LoginModel::isLogin() ? member->mid : std::string();
+}
+
+}  // namespace
+
 RIAWebRequestLib::Handle LogoutCleanUp::clickOutLogin(std::any object, std::function<void(bool success)> replied) {
+  if (const std::string mid = loggedInMemberId(); !mid.empty())
+    VTUserDefaults::setValue(fnd::Value(mid), UserDefaultsKey::logoutUnanswered);
   return LoginModel::logoutAccount([object = std::move(object), replied = std::move(replied)](bool success) {
+    // Answered, either way (a transport failure included): the person has seen what became of it.
+    VTUserDefaults::setValue(std::nullopt, UserDefaultsKey::logoutUnanswered);
     if (replied) replied(success);
     if (!success) return;
     // The chat goes only once the server has ended the session.
@@ -24,6 +39,17 @@ RIAWebRequestLib::Handle LogoutCleanUp::clickOutLogin(std::any object, std::func
     HomePageModel::createDefaultRegions();
     UserManager::shareManager().userLogout();
   });
+}
+
+void LogoutCleanUp::resumeUnansweredLogout() {
+  const auto asked = VTUserDefaults::getValueWithKey(UserDefaultsKey::logoutUnanswered);
+  if (!asked) return;
+  const std::string mid = loggedInMemberId();
+  if (mid.empty() || !asked->is_string() || asked->get<std::string>() != mid) {
+    VTUserDefaults::setValue(std::nullopt, UserDefaultsKey::logoutUnanswered);
+    return;
+  }
+  clickOutLogin(std::any(), nullptr);
 }
 
 Hook<void()>& LogoutCleanUp::localCartClearing() {

@@ -18,7 +18,14 @@ class LogoutCleanUp {
   // `replied` gets the server's answer first, before the clean-up of a success (the page removes
   // its HUD and hides its button there). The clean-up does not depend on any page: it runs when
   // the reply comes, whoever started it. Returns the request's handle.
+  // Until its answer comes, the logout is noted on disk (logoutUnanswered) with the member's id.
   static RIAWebRequestLib::Handle clickOutLogin(std::any object, std::function<void(bool success)> replied);
+  // A logout whose answer the process did not live to hear (a quit that stopped waiting for it, a
+  // crash): the store may have ended the session after all, leaving a member who looks logged in
+  // and whose every request is refused. Called at launch once the API token is there, it sends
+  // the logout again for the member who asked for it, and its answer is taken as at a tap. A note
+  // of a member no longer logged in here is dropped.
+  static void resumeUnansweredLogout();
   // Clears the local cart and its selection table; the app installs it (the cart is another
   // feature's), and the clean-up runs it right after the member table, before "LogOutSuccess".
   static Hook<void()>& localCartClearing();

@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 
+#include "account/LogoutCleanUp.h"
 #include "app/OutsideServices.h"
 #include "foundation/bundle.h"
 #include "foundation/http_client.h"
@@ -97,7 +98,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
     isApiToken = success;
     if (success) HomePageModel::createDefaultRegions();
   });
-  if (isApiToken) promotion(idfa);
+  if (isApiToken) {
+    promotion(idfa);
+    LogoutCleanUp::resumeUnansweredLogout();
+  }
 
   auto& defaults = fnd::UserDefaults::standardUserDefaults();
   if (defaults.boolForKey(UserDefaultsKey::FirLaunch)) {

@@ -20,6 +20,8 @@ inline constexpr std::string_view LoadingPage_Info = "LoadingPage_Info";        
 inline constexpr std::string_view userLocationKey = "userLocationKey";                          // region dictionary
 inline constexpr std::string_view kUserHistoryRegionsFirst = "kUserHistoryRegionsFirst";        // region dictionary
 inline constexpr std::string_view kUserHistoryRegionsSecond = "kUserHistoryRegionsSecond";
+// The member id of a logout sent and not answered yet (the process may end first).
+inline constexpr std::string_view logoutUnanswered = "logoutUnanswered";  // text
 
 // Keys written to fnd::UserDefaults directly. The login password is never stored.
 inline constexpr std::string_view FirLaunch = "FirLaunch";                      // boolean

@@ -17,9 +17,11 @@
 #include "cart/TZShoppingCartProduct.h"
 #include "foundation/notification_center.h"
 #include "network/LoginModel.h"
+#include "network/TZLoginUser.h"
 #include "network/UserManager.h"
 #include "services/customer_service_chat.h"
 #include "services/web_image.h"
+#include "storage/VTUserDefaults.h"
 
 namespace {
 
@@ -175,6 +177,50 @@ TEST_F(SettingsTest, ALogoutAnsweredAfterThePageHasGoneIsStillCleanedUp) {
   EXPECT_EQ(rows<mall::TZShoppingCartProduct>(), 0);
   EXPECT_EQ(notes().named(mall::kLogOutSuccess).size(), 1u);
   EXPECT_TRUE(weak.expired());
+}
+
+// A logout is noted on disk until its answer comes: a process that ends first (a quit that stopped
+// waiting, a crash) leaves the note, and the next launch sends the logout again for that member.
+TEST_F(SettingsTest, ALogoutNotAnsweredBeforeTheProcessEndedIsSentAgainAtTheNextLaunch) {
+  logIn();
+  const auto note = [] { return mall::VTUserDefaults::getValueWithKey(mall::UserDefaultsKey::logoutUnanswered); };
+  StoreReply slow;
+  slow.body = R"({"success":0,"message":"请稍后再试"})";
+  slow.delaySeconds = 0.3;
+  store.reply("GET", kLogoutPath, slow);
+  auto page = openSettings();
+  ui_.tap("退出登录");
+  ASSERT_TRUE(note());
+  EXPECT_EQ(*note(), fnd::Value("501"));
+  // Answered (here refused): the note goes, the member stays.
+  ASSERT_TRUE(waitFor([&] { return !note(); }));
+  EXPECT_TRUE(mall::LoginModel::isLogin());
+
+  // The note a process left behind, at a launch: the logout goes again and its success logs out.
+  store.reply("GET", kLogoutPath, R"({"success":1})");
+  mall::VTUserDefaults::setValue(fnd::Value("501"), mall::UserDefaultsKey::logoutUnanswered);
+  mall::LogoutCleanUp::resumeUnansweredLogout();
+  ASSERT_TRUE(waitFor([&] { return !mall::LoginModel::isLogin(); }));
+  EXPECT_EQ(store.count(), 2u);
+  EXPECT_FALSE(note());
+  EXPECT_EQ(rows<mall::TZShoppingCartProduct>(), 0);
+  EXPECT_EQ(notes().named(mall::kLogOutSuccess).size(), 1u);
+}
+
+// A note of a member who is not the one logged in (another logged in since, or nobody) is
+// dropped without a request.
+TEST_F(SettingsTest, ALeftLogoutNoteOfAnotherMemberSendsNothing) {
+  for (const bool member : {true, false}) {
+    SCOPED_TRACE(member ? "another member logged in" : "nobody logged in");
+    if (member) logIn();
+    mall::VTUserDefaults::setValue(fnd::Value("777"), mall::UserDefaultsKey::logoutUnanswered);
+    mall::LogoutCleanUp::resumeUnansweredLogout();
+    EXPECT_FALSE(mall::VTUserDefaults::getValueWithKey(mall::UserDefaultsKey::logoutUnanswered));
+    EXPECT_EQ(mall::LoginModel::isLogin(), member);
+    mall::TZLoginUser::removeUserInfoFromDataBase();
+  }
+  advance(1);
+  EXPECT_EQ(store.count(), 0u);
 }
 
 TEST_F(SettingsTest, TheLogoutButtonShowsOnlyForAMemberAndComesWithALogin) {

@@ -14,7 +14,7 @@ namespace {
 
 // The reply as the success or failure the caller sees (a large one parsed off the main loop).
 void deliver(fnd::HttpResponse response, HttpServer::Success success, HttpServer::Fail fail) {
-  readJsonReplyThen(std::move(response), [success = std::move(success), fail = std::move(fail)](auto reply) {
+  readJsonReplyThen(std::move(response), [success = std::move(success), fail = std::move(fail)](auto&& reply) {
     if (auto* error = std::get_if<fnd::Error>(&reply)) return fail(*error);
     success(std::move(std::get<fnd::Value>(reply)));
   });

@@ -103,16 +103,15 @@ void EmployNewCardController::ForgetPasswordAction() {
 
 void EmployNewCardController::DetermineAction() {
   // One check at a time: each wrong pay password counts toward the account's lock.
-  if (submitting_) return;
+  if (isWaiting()) return;
   if (Password->text().empty()) return Tools::alertWithMessage("请填写卡密码");
   const std::string payPwd = payPassword->text();
   if (payPwd.empty()) return Tools::alertWithMessage("请填写支付密码");
   const fnd::Value parameters = {
       {"bindFlag", bindFlag}, {"cardPassword", fnd::uppercase(Password->text())}, {"payPwd", payPwd}};
-  submitting_ = true;
+  startWaiting();
   auto page = self<EmployNewCardController>();
-  sendCardForOrder(page, orderPage, parameters, std::nullopt,
-                   fnd::weakly(page, [](auto page) { page->submitting_ = false; }));
+  sendCardForOrder(page, orderPage, parameters, std::nullopt, fnd::weakly(page, [](auto page) { page->endWaiting(); }));
 }
 
 }  // namespace mall

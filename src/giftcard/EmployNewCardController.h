@@ -25,14 +25,10 @@ class EmployNewCardController : public BaseViewController, public ui::TextFieldD
   void viewDidLoad() override;
   void isBindingAction(ui::Button& sender);
   void ForgetPasswordAction();
-  // Sends the card; a tap while the store checks one does nothing.
+  // Sends the card; a tap while the store checks one does nothing (the page waits, covered).
   void DetermineAction();
-  bool isSubmitting() const { return submitting_; }
   void fingerTapped();
   bool shouldChangeCharactersInRange(ui::TextField& field, ui::Range range, const std::string& replacement) override;
-
- private:
-  bool submitting_ = false;
 };
 
 // The scene of the storyboard and the route NewGiftCardRoute.

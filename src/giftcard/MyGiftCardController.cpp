@@ -196,7 +196,7 @@ void MyGiftCardController::employButAction(ui::Button& sender) {
 
 void MyGiftCardController::SubmitEmploy() {
   // One check at a time: each wrong pay password counts toward the account's lock.
-  if (submitting_) return;
+  if (isWaiting()) return;
   std::shared_ptr<MyGiftCardListModel> card;
   for (std::size_t i = 0; i < isSeleArr.size() && i < mutableArr.size(); ++i)
     if (fnd::intValue(fnd::Value(isSeleArr[i])) == 1) {
@@ -206,11 +206,10 @@ void MyGiftCardController::SubmitEmploy() {
   if (!card) return Tools::alertWithMessage("请选择礼品卡");
   const std::string payPwd = footerText();
   if (payPwd.empty()) return Tools::alertWithMessage("请填写支付密码");
-  submitting_ = true;
+  startWaiting();
   const fnd::Value parameters = {{"bindFlag", 0}, {"cardPassword", card->cardPassword}, {"payPwd", payPwd}};
   auto page = self<MyGiftCardController>();
-  sendCardForOrder(page, orderPage, parameters, seleNum,
-                   fnd::weakly(page, [](auto page) { page->submitting_ = false; }));
+  sendCardForOrder(page, orderPage, parameters, seleNum, fnd::weakly(page, [](auto page) { page->endWaiting(); }));
 }
 
 void MyGiftCardController::backAction(ui::Control*) {

@@ -73,9 +73,9 @@ class MyGiftCardController : public BaseViewController,
 
   void viewDidLoad() override;
   void employButAction(ui::Button& sender) override;
-  // Uses the marked card with the pay password; a tap while the store checks one does nothing.
+  // Uses the marked card with the pay password; a tap while the store checks one does nothing
+  // (the page waits, covered).
   void SubmitEmploy();
-  bool isSubmitting() const { return submitting_; }
   void newCardAction();
   void forgetPasswordAction();
   void backAction(ui::Control* sender) override;
@@ -94,7 +94,6 @@ class MyGiftCardController : public BaseViewController,
   bool textFieldShouldReturn(ui::TextField& field) override;
 
  private:
-  bool submitting_ = false;
   // The footer, made once from its nib.
   PayPasswordFooter& footer();
   std::string footerText() const { return footerView ? footerView->textField->text() : std::string(); }

@@ -68,19 +68,17 @@ void MyTYardController::SubmitTMa() {
     return;
   }
   // One check at a time: a second accepted answer would go back past the order page.
-  if (isVerifying()) return;
+  if (isWaiting()) return;
   fnd::Value parameters = diction.is_object() ? diction : fnd::Value::object();
   parameters["couponCode"] = textField->text();
-  verifying_ = true;
-  showCover();
+  startWaiting();
   auto page = self<MyTYardController>();
   // The answer counts only while the person is on the page: a code they went back from is not
   // applied, nor its refusal shown over the order page.
   GiftCardModel::TYardSubmit(parameters,
                              whileAnswerCounts(page,
                                                [](auto page, bool ok, std::shared_ptr<TYardModel> code) {
-                                                 page->verifying_ = false;
-                                                 page->hideCover();
+                                                 page->endWaiting();
                                                  if (!ok || !code) return;
                                                  // The values in order; an empty one ends the list.
                                                  fnd::AnyMap info;
@@ -96,12 +94,7 @@ void MyTYardController::SubmitTMa() {
                                                  // Back to the order page only from the page still showing.
                                                  if (isTopOfNavigation(*page)) page->backAction(nullptr);
                                                }),
-                             whileAnswerCounts(page,
-                                               [](auto page) {
-                                                 page->verifying_ = false;
-                                                 page->hideCover();
-                                               }),
-                             answerCounts(page));
+                             whileAnswerCounts(page, [](auto page) { page->endWaiting(); }), answerCounts(page));
 }
 
 void registerTYardScreens() {

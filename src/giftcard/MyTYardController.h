@@ -40,10 +40,6 @@ class MyTYardController : public BaseViewController, public ui::TextFieldDelegat
   // The submit button: the typed code, exactly as typed, with the order to the store.
   void SubmitTMa();
   void fingerTapped();
-  bool isVerifying() const { return verifying_; }
-
- private:
-  bool verifying_ = false;
 };
 
 // The scene of the storyboard and the page by class name.

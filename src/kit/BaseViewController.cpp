@@ -37,6 +37,7 @@ void BaseViewController::viewDidLoad() {
 void BaseViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   hiddenNavigationBarLine(false);
+  if (isWaiting()) showCover();
 }
 
 void BaseViewController::viewWillDisappear(bool animated) {
@@ -45,6 +46,14 @@ void BaseViewController::viewWillDisappear(bool animated) {
 }
 
 void BaseViewController::showCover() { showCover(PPHudView::cover(barArea())); }
+
+void BaseViewController::startWaiting() {
+  if (waiting_++ == 0) showCover();
+}
+
+void BaseViewController::endWaiting() {
+  if (waiting_ > 0 && --waiting_ == 0) hideCover();
+}
 
 ui::Rect navigationBarArea(const ui::ViewController& page) {
   auto* navigation = page.navigationController();

@@ -50,7 +50,7 @@ class BaseViewController : public ui::ViewController {
 
   // Content below the bars, the back button, a white bar and viewH.
   void viewDidLoad() override;
-  // Shows the bar's hairline again.
+  // Shows the bar's hairline again; covers the page while it waits (startWaiting).
   void viewWillAppear(bool animated) override;
   // Takes the page's cover away (showCover).
   void viewWillDisappear(bool animated) override;
@@ -64,6 +64,14 @@ class BaseViewController : public ui::ViewController {
   void showCover(fnd::Subscription cover) { cover_ = std::move(cover); }
   void hideCover() { cover_.end(); }
   ui::Rect barArea() const { return navigationBarArea(*this); }
+
+  // A request the person's tap started and the page waits for (a payment prepared, a card or a
+  // code checked, a coupon claimed): from the first started until the last ended the page is
+  // covered (showCover, again when it shows again meanwhile) and isWaiting() holds, so that a
+  // second tap on a slow store starts nothing more.
+  void startWaiting();
+  void endWaiting();
+  bool isWaiting() const { return waiting_ > 0; }
 
   // A 44 × 44 "返回" button with "Back Chevron" after a fixed space of 4, for a screen that is not
   // the first of its stack.
@@ -101,6 +109,7 @@ class BaseViewController : public ui::ViewController {
 
  private:
   fnd::Subscription cover_;
+  int waiting_ = 0;
 };
 
 }  // namespace mall

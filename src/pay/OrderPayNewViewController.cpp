@@ -214,7 +214,7 @@ void OrderPayNewViewController::difButtonAction() { goToPay(chosenCode()); }
 
 void OrderPayNewViewController::goToPay(const std::string& paymentCode) {
   // One payment at a time: a second tap would open the payment app twice for one order.
-  if (isPaying()) return;
+  if (isWaiting()) return;
   if (paymentCode == "hb") {
     auto page = ui::Storyboard::instantiate(kAboutVCStoryboard, kHBStagingScene);
     if (!page || !navigationController()) return fnd::log("OrderPayNewViewController: no instalment page");
@@ -227,12 +227,12 @@ void OrderPayNewViewController::goToPay(const std::string& paymentCode) {
     navigationController()->pushViewController(page, true);
     return;
   }
-  ++preparing_;
+  startWaiting();
   keep(fnd::cancelling(ShoppingOrderModel::getPaymentInfo(
       fnd::textForm(input("orderSn")), paymentCode, "",
       fnd::weakly(self<OrderPayNewViewController>(),
                   [paymentCode](auto page, bool success, std::shared_ptr<PaymentInfoData> info) {
-                    --page->preparing_;
+                    page->endWaiting();
                     if (!success || !info) return;
                     // The store prepares what is due now; another amount than the page shows (the
                     // balance, after a deposit whose payment went unconfirmed) is not paid from here.
@@ -258,12 +258,12 @@ void OrderPayNewViewController::weiXinPay(const std::string& orderSn) {
   }
   auto& tools = NetWorkTools::sharedTools();
   tools.requestSerializer = NetWorkTools::customHeader();
-  ++preparing_;
+  startWaiting();
   const auto handle = tools.request(
       1, ServerEnvironment::apiUrl("wxpay/request.json"), {{"orderSn", orderSn}},
       fnd::weakly(self<OrderPayNewViewController>(),
                   [](auto page, std::optional<fnd::Value> reply, std::optional<fnd::Error> error) {
-                    --page->preparing_;
+                    page->endWaiting();
                     if (error) {
                       fnd::log("发生错误！" + error->localizedDescription);
                       if (error->code == -1) {
@@ -293,10 +293,10 @@ void OrderPayNewViewController::weiXinPay(const std::string& orderSn) {
                     // Which part of the order (a deposit or what is due otherwise) this payment
                     // pays is read before the WeChat app has it: its confirmation depends on it.
                     const std::string order = fnd::textForm(page->input("orderSn"));
-                    ++page->preparing_;
+                    page->startWaiting();
                     page->keep(fnd::cancelling(
                         askPartDue(order, fnd::weakly(page, [request, order](auto page, WeChatPayment::Part part) {
-                                     --page->preparing_;
+                                     page->endWaiting();
                                      if (sdk::WeChatClient::sendReq(request)) WeChatPayment::start(*page, order, part);
                                    }))));
                   }));

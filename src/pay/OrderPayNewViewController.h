@@ -82,9 +82,9 @@ class OrderPayNewViewController : public BaseViewController,
   void backAction(ui::Control* sender) override;
   // The rows: every method without a chosen code; else all but "cod" and the chosen one.
   void addPaymentData(const PaymentTypeList& methods);
-  // The store is preparing a payment (its order string, then WeChat's request and the look at
-  // the order): a tap on a method waits for the answer, failure included.
-  bool isPaying() const { return preparing_ > 0; }
+  // While the store prepares a payment (its order string, then WeChat's request and the look at
+  // the order) the page waits, covered (isWaiting): a tap on a method waits for the answer,
+  // failure included.
   // Whether the store's order string pays the amount the page shows (or names no amount): a
   // payment of another amount is refused with kPayAmountChangedText.
   bool showsAmountOf(const std::string& orderInfo) const;
@@ -100,7 +100,6 @@ class OrderPayNewViewController : public BaseViewController,
   void didSelectRowAtIndexPath(ui::TableView&, ui::IndexPath) override;
 
  private:
-  int preparing_ = 0;  // the preparing requests in flight
   std::string chosenCode() const;
   fnd::Value input(const char* key) const;
 };

@@ -47,7 +47,7 @@ class TYardPageTest : public GiftCardTest {
     return reply;
   }
   void waitForAnswer(MyTYardController& page) {
-    EXPECT_TRUE(waitFor([&] { return store.count() >= 1 && !page.isVerifying(); }));
+    EXPECT_TRUE(waitFor([&] { return store.count() >= 1 && !page.isWaiting(); }));
     ui_.settle();
   }
   const fnd::Value order_ = {{"productIds", "5001,5002"}, {"numbers", "1,2"}, {"regionId", "135"}};
@@ -85,7 +85,7 @@ TEST_F(TYardPageTest, AnAcceptedCodeIsPostedAsTheStoreWroteItAndThePageGoesBack)
               slowTYardReply(R"({"success":"1","message":"","data":{"couponCode":"TM50NEW","couponValue":50}})", 0.2));
   auto page = openTYard(order_);
   submit(*page, "tm50new");
-  EXPECT_TRUE(page->isVerifying());
+  EXPECT_TRUE(page->isWaiting());
   ui_.tap(page->submitBut);  // a second tap while the store checks sends nothing more
   waitForAnswer(*page);
   EXPECT_EQ(store.count(), 1u);
@@ -131,7 +131,7 @@ TEST_F(TYardPageTest, ARefusedOrLostCheckKeepsThePageAndTheCode) {
     EXPECT_TRUE(notes().named(mall::kTMarNotification).empty());
     EXPECT_EQ(nav_->topViewController(), page);
     EXPECT_EQ(page->textField->text(), "TMSUMMER2025");
-    EXPECT_FALSE(page->isVerifying()) << "another try is possible";
+    EXPECT_FALSE(page->isWaiting()) << "another try is possible";
   }
 }
 

@@ -272,7 +272,7 @@ TEST_F(PayPagesTest, ATapWhileThePaymentIsPreparedStartsNoSecondPayment) {
   EXPECT_EQ(store.count("GET", infoPath), 1u);
   EXPECT_EQ(store.count("GET", weChatPath), 1u);
   EXPECT_EQ(sdk::WeChatClient::payRequests().size(), 1u);
-  EXPECT_FALSE(weChat->isPaying());
+  EXPECT_FALSE(weChat->isWaiting());
   sdk::WeChatClient::answerPayment(-2);
 
   store.clearRequests();
@@ -280,7 +280,7 @@ TEST_F(PayPagesTest, ATapWhileThePaymentIsPreparedStartsNoSecondPayment) {
   ui_.navigation()->popToRootViewControllerAnimated(false);
   auto refused = openPayPage(orderOf("alipaymobile"));
   ui_.tap("立即支付");
-  ASSERT_TRUE(waitFor([&] { return !refused->isPaying(); }));
+  ASSERT_TRUE(waitFor([&] { return !refused->isWaiting(); }));
   ui_.tap("立即支付");
   ASSERT_TRUE(pollFor([&] { return store.count("GET", infoPath) == 2; }));
 }
@@ -440,7 +440,7 @@ TEST_F(PayPagesTest, APaymentOfAnotherAmountThanThePageShowsIsRefused) {
     EXPECT_EQ(store.count(), 1u);
     EXPECT_TRUE(sdk::WeChatClient::payRequests().empty());
     EXPECT_TRUE(sdk::PaymentClient::payments().empty());
-    EXPECT_FALSE(page->isPaying());
+    EXPECT_FALSE(page->isWaiting());
     ui_.navigation()->popToRootViewControllerAnimated(false);
   }
   clearToasts();

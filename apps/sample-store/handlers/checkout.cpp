@@ -251,7 +251,8 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
       OrderLine placed;
       placed.productId = line.productId;
       placed.productName = line.product->value("productName", "");
-      if (line.price != line.listPrice) placed.productActivityInfo = line.product->value("activityInfo", "");
+      // The promotion line the product page showed, kept with the line as the order list shows it.
+      placed.productActivityInfo = line.product->value("activityInfo", "");
       const fnd::Value images = line.product->value("images", fnd::Value::array());
       if (!images.empty() && images[0].is_string()) placed.imageUrl = images[0].get<std::string>();
       placed.price = line.listPrice.twoDecimals();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/sample_store/store_fixture.h"
@@ -227,6 +228,23 @@ TEST_F(OrderKindsTest, AFlashSaleOrderIsPlacedAtTheSalePrice) {
   EXPECT_EQ(order["orderAmount"], "2209.00");
   EXPECT_EQ(order["flashPaymentTime"], "900");
   EXPECT_EQ(order["productList"][0]["price"], "2599.00");
+}
+
+// A new order keeps each line's promotion as its product page showed it: a flash sale's, a
+// promotion at the product's own price, and none.
+TEST_F(OrderKindsTest, ANewOrderKeepsThePromotionItsProductPageShowed) {
+  for (const auto& [productId, promotion] : std::vector<std::pair<std::string, std::string>>{
+           {"5005", "限时抢购，每日24:00结束"}, {"5032", "限时特惠"}, {"5001", ""}}) {
+    SCOPED_TRACE(productId);
+    EXPECT_EQ(get("/api/app/100/item/" + productId + ".json")["data"]["productActivityInfo"], promotion);
+    const std::string orderSn = place(productId);
+    EXPECT_EQ(detail(orderSn)["productList"][0].value("productActivityInfo", "?"), promotion);
+    const fnd::Value list = get("/api/app/100/order/orderList.json?pageIndex=0&orderListType=0", token_)["data"];
+    const auto listed =
+        std::find_if(list.begin(), list.end(), [&](const fnd::Value& o) { return o.value("orderSn", "") == orderSn; });
+    ASSERT_NE(listed, list.end());
+    EXPECT_EQ((*listed)["productList"][0].value("productActivityInfo", "?"), promotion);
+  }
 }
 
 // Paid on delivery, a flash-sale order has no payment window: no countdown, nothing cancelled at

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "sample_store.h"
 
@@ -39,10 +40,31 @@ class PostQuota {
   static std::string memberKey(std::int64_t mid) { return "member:" + std::to_string(mid); }
   static std::string addressKey(const std::string& address) { return "address:" + address; }
 
-  // Counts one post of the key; false (counting nothing) when its hour's posts are used up.
-  bool take(const std::string& key, std::chrono::steady_clock::time_point now);
+  // One post counted against its key's hour: false when the hour's posts were used up (nothing
+  // counted). Counted at once, so that two posts at once cannot both take the hour's last one, and
+  // given back unless kept: a post refused after it was counted, or whose storing failed, uses none.
+  class Post {
+   public:
+    Post(Post&& other) noexcept;
+    Post& operator=(Post&&) = delete;
+    ~Post();
+    explicit operator bool() const { return quota_ != nullptr; }
+    // The post is stored: it stays counted.
+    void keep() { quota_ = nullptr; }
+
+   private:
+    friend class PostQuota;
+    Post(PostQuota* quota, std::string key, std::chrono::steady_clock::time_point at)
+        : quota_(quota), key_(std::move(key)), at_(at) {}
+    PostQuota* quota_;
+    std::string key_;
+    std::chrono::steady_clock::time_point at_;
+  };
+  [[nodiscard]] Post take(const std::string& key, std::chrono::steady_clock::time_point now);
 
  private:
+  // Takes back a post counted at `at`.
+  void giveBack(const std::string& key, std::chrono::steady_clock::time_point at);
   const std::size_t limit_;
   std::mutex mu_;
   std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> posts_;

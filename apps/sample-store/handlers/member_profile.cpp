@@ -125,9 +125,10 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/feedback.json", [](Store& store, const
     const std::string content = r.param("content"), contact = r.param("contact");
     if (content.empty() || fnd::utf16Length(content) > 500) return Reply::failure("内容须为1~500字");
     if (contact.empty() || fnd::utf16Length(contact) > 30) return Reply::failure("请输入正确的手机号/邮箱");
-    if (!PostQuota::of(store, PostQuota::Kind::Feedback).take(PostQuota::memberKey(*mid), store.now()))
-      return Reply::failure(PostQuota::kRefusal);
+    auto post = PostQuota::of(store, PostQuota::Kind::Feedback).take(PostQuota::memberKey(*mid), store.now());
+    if (!post) return Reply::failure(PostQuota::kRefusal);
     store.members().addFeedback(*mid, contact, content);
+    post.keep();
     return Reply::json({{"success", 1}, {"message", ""}});
   });
 });

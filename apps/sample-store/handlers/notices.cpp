@@ -42,8 +42,8 @@ SAMPLE_ROUTE("POST", "/api/app/100/item/inform/*", [](Store& store, const Reques
                             .count();
     const auto mid = tokenMember(store, request);
     notice.requester = mid ? PostQuota::memberKey(*mid) : PostQuota::addressKey(request.remoteAddress);
-    if (!PostQuota::of(store, PostQuota::Kind::ArrivalNotice).take(notice.requester, store.now()))
-      return refusal("429", PostQuota::kRefusal);
+    auto post = PostQuota::of(store, PostQuota::Kind::ArrivalNotice).take(notice.requester, store.now());
+    if (!post) return refusal("429", PostQuota::kRefusal);
     switch (store.catalogue().addArrivalNotice(notice)) {
       case CatalogueStore::NoticeAdded::Added:
         break;
@@ -52,6 +52,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/item/inform/*", [](Store& store, const Reques
       case CatalogueStore::NoticeAdded::AskedBefore:
         return refusal("400", "您已提交过该商品的到货通知");
     }
+    post.keep();
     return envelope(nullptr);
   });
 });

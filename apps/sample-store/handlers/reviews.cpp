@@ -66,8 +66,8 @@ SAMPLE_ROUTE("POST", "/api/app/100/item/comments/commentReply/*", [](Store& stor
     const std::string content = fnd::trimBlanksAndTabs(request.param("commentReply"));
     if (content.empty()) return refusal("400", "回复内容不能为空");
     if (content.size() > kMaxReplyBytes) return refusal("400", "回复内容过长");
-    if (!PostQuota::of(store, PostQuota::Kind::ReviewReply).take(PostQuota::memberKey(*mid), store.now()))
-      return refusal("429", PostQuota::kRefusal);
+    auto post = PostQuota::of(store, PostQuota::Kind::ReviewReply).take(PostQuota::memberKey(*mid), store.now());
+    if (!post) return refusal("429", PostQuota::kRefusal);
     const auto commentId = pathId(request);
     const auto member = members.member(*mid);
     const std::int64_t now =
@@ -75,6 +75,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/item/comments/commentReply/*", [](Store& stor
             .count();
     if (!commentId || !store.catalogue().addReply(*commentId, member ? publicName(*member) : "会员", content, now))
       return refusal("404", "评价不存在");
+    post.keep();
     return envelope(nullptr);
   });
 });

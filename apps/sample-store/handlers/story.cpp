@@ -76,8 +76,8 @@ SAMPLE_ROUTE("POST", "/community/story/saveComment.html", [](Store& store, const
     return commentRefused("内容过长");
   for (const auto& file : request.files)
     if (file.name == "commentImgs") ++comment.pictures;
-  if (!PostQuota::of(store, PostQuota::Kind::StoryComment).take(PostQuota::memberKey(*author), store.now()))
-    return commentRefused(PostQuota::kRefusal);
+  auto post = PostQuota::of(store, PostQuota::Kind::StoryComment).take(PostQuota::memberKey(*author), store.now());
+  if (!post) return commentRefused(PostQuota::kRefusal);
   auto& table = storyCommentTable(store);
   std::lock_guard lock(table.mu);
   SQLite::Statement insert(*table.db,
@@ -89,6 +89,7 @@ SAMPLE_ROUTE("POST", "/community/story/saveComment.html", [](Store& store, const
   insert.bind(4, comment.toUserName);
   insert.bind(5, static_cast<std::int64_t>(comment.pictures));
   insert.exec();
+  post.keep();
   return Reply::json({{"msg", "success"}});
 });
 

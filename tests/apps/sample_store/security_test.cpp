@@ -25,6 +25,7 @@
 #include "giftcard_store.h"
 #include "handlers/captchas.h"
 #include "member_store.h"
+#include "post_quota.h"
 #include "sample_store.h"
 #include "store_fixture.h"
 #include "store_program.h"
@@ -508,7 +509,8 @@ TEST_F(SecurityTest, WrongGiftCardPasswordsAndTCodesLockTheirGuessing) {
 
 // What a member (or an address, without a login) adds is bounded: 20 delivery addresses, one
 // arrival notice per product from each member or address, and an hour's feedback, review replies,
-// story comments and notices.
+// story comments and notices, of which a post refused once counted (a reply to no review, a
+// product's second notice) uses none.
 TEST_F(SecurityTest, WhatAMemberOrAnAddressAddsIsBounded) {
   const auto kept = [this] { return store_->members().addresses(1).size(); };
   const fnd::HttpPairs address = {{"consignee", "塔沃会员"},     {"mobileNum", kMember},
@@ -538,6 +540,9 @@ TEST_F(SecurityTest, WhatAMemberOrAnAddressAddsIsBounded) {
     const char* name;
     std::size_t perHour;
     std::function<fnd::Value(std::size_t)> post;
+    // A post refused after it was counted, and its refusal (none where nothing is refused so late).
+    std::function<fnd::Value()> refusedLate = {};
+    std::string lateRefusal = {};
   };
   const std::string commentId =
       get("/api/app/100/item/comments/list/5001.json?commentType=0&page=1")["data"][0].value("commentId", "");
@@ -553,7 +558,12 @@ TEST_F(SecurityTest, WhatAMemberOrAnAddressAddsIsBounded) {
        [&](std::size_t) {
          return request("POST", "/api/app/100/item/comments/commentReply/" + commentId + ".json",
                         {{"commentReply", "同款"}}, memberToken_);
-       }},
+       },
+       [&] {
+         return request("POST", "/api/app/100/item/comments/commentReply/999999999.json", {{"commentReply", "同款"}},
+                        memberToken_);
+       },
+       "评价不存在"},
       {"story comments", 30,
        [&](std::size_t) {
          fnd::HttpRequest r("POST", "/community/story/saveComment.html");
@@ -564,17 +574,40 @@ TEST_F(SecurityTest, WhatAMemberOrAnAddressAddsIsBounded) {
          reply["success"] = reply.value("msg", "") == "success" ? 1 : 0;
          return reply;
        }},
-      {"arrival notices", 10, [&](std::size_t i) { return notice(products.at(i + 10), ""); }},
+      {"arrival notices", 10, [&](std::size_t i) { return notice(products.at(i + 10), ""); },
+       [&] { return notice("5003", ""); }, "您已提交过该商品的到货通知"},
   };
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.name);
-    // The notices' hour counts the two from this address above.
-    const std::size_t before = std::string(k.name) == "arrival notices" ? 2 : 0;
+    if (k.refusedLate)
+      for (std::size_t i = 0; i < k.perHour; ++i) ASSERT_EQ(message(k.refusedLate()), k.lateRefusal) << i;
+    // The notices' hour counts the one kept from this address above.
+    const std::size_t before = std::string(k.name) == "arrival notices" ? 1 : 0;
     for (std::size_t i = before; i < k.perHour; ++i) ASSERT_EQ(k.post(i)["success"], 1) << i;
     EXPECT_EQ(message(k.post(k.perHour)), "提交过于频繁，请稍后再试");
   }
   elapsed_ += std::chrono::hours(1);
   for (const Kind& k : kinds) EXPECT_EQ(k.post(k.perHour + 1)["success"], 1) << k.name;
+}
+
+// A post is counted as it is taken, so the hour's last one goes to one of two posts at once; one
+// not kept (refused later, or not stored) is given back.
+TEST(PostQuotaHour, APostIsCountedWhenTakenAndGivenBackUnlessKept) {
+  sample::PostQuota quota(sample::PostQuota::Kind::Feedback);
+  const auto now = std::chrono::steady_clock::now();
+  for (std::size_t i = 1; i < sample::PostQuota::perHour(sample::PostQuota::Kind::Feedback); ++i)
+    quota.take("member:1", now).keep();
+  {
+    auto first = quota.take("member:1", now);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(quota.take("member:1", now)) << "the last one is the first's";
+    EXPECT_TRUE(quota.take("member:2", now)) << "another key's hour";
+  }
+  auto again = quota.take("member:1", now);
+  ASSERT_TRUE(again) << "the first was not kept";
+  again.keep();
+  EXPECT_FALSE(quota.take("member:1", now));
+  EXPECT_TRUE(quota.take("member:1", now + sample::PostQuota::kWindow));
 }
 
 // 300 clients that send a header byte now and then, from ten other addresses, leave a normal

@@ -5,12 +5,11 @@
 // clock; a key whose hour has passed is forgotten.
 #include <chrono>
 #include <cstddef>
-#include <deque>
-#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
 
+#include "hourly_counts.h"
 #include "sample_store.h"
 
 namespace sample {
@@ -18,7 +17,7 @@ namespace sample {
 class PostQuota {
  public:
   enum class Kind { Feedback, ReviewReply, StoryComment, ArrivalNotice };
-  static constexpr std::chrono::hours kWindow{1};
+  static constexpr auto kWindow = HourlyCounts::kWindow;
   static constexpr const char* kRefusal = "提交过于频繁，请稍后再试";
 
   // How many of `kind` one key adds in an hour.
@@ -67,8 +66,7 @@ class PostQuota {
   void giveBack(const std::string& key, std::chrono::steady_clock::time_point at);
   const std::size_t limit_;
   std::mutex mu_;
-  std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> posts_;
-  std::chrono::steady_clock::time_point lastSweep_{};
+  HourlyCounts posts_;
 };
 
 }  // namespace sample

@@ -11,7 +11,6 @@
 // request counted whether or not it gets a code (so that whether a number is a member's cannot be
 // asked beyond it). Kept in memory, one set per data folder.
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -20,6 +19,7 @@
 #include <tuple>
 #include <utility>
 
+#include "hourly_counts.h"
 #include "sample_store.h"
 
 namespace sample {
@@ -36,7 +36,6 @@ class Captchas {
   // when the first request took longer on its way than the resend.
   static constexpr std::chrono::seconds kResendGap{55};
   static constexpr int kMaxWrongTries = 5;
-  static constexpr std::chrono::hours kRateWindow{1};
   static constexpr std::size_t kCodesPerNumber = 5;  // from one client address
   static constexpr std::size_t kCodesPerNumberInAll = 20;
   static constexpr std::size_t kCodesPerAddress = 20;
@@ -61,7 +60,7 @@ class Captchas {
   // check, and a right code is used up in the same step (a code completes one action only).
   bool take(const std::string& mobile, const std::string& code, Purpose purpose, const std::string& address,
             std::chrono::steady_clock::time_point now);
-  // How many numbers and client addresses the hourly limits remember.
+  // How many keys the hourly limits remember (numbers, numbers from an address, addresses).
   std::size_t rememberedSenders();
 
  private:
@@ -72,20 +71,15 @@ class Captchas {
     bool used = false;
   };
   using Key = std::tuple<std::string, Purpose, std::string>;  // number, purpose, client address
-  struct Sent {
-    std::chrono::steady_clock::time_point at;
-    std::string address;  // to a number: the address that asked
-  };
-  using SentTimes = std::deque<Sent>;
   bool checkLocked(const std::string& mobile, const std::string& code, Purpose purpose, const std::string& address,
                    std::chrono::steady_clock::time_point now, bool use);
-  // Drops the send times older than the window.
-  static void dropEnded(SentTimes& sent, std::chrono::steady_clock::time_point now);
-  // "获取验证码过于频繁，请N分钟后再试", N the minutes until `oldest` leaves the window.
-  static std::string tooOften(std::chrono::steady_clock::time_point oldest, std::chrono::steady_clock::time_point now);
+  // "获取验证码过于频繁，请N分钟后再试", N the minutes until `roomAt`.
+  static std::string tooOften(std::chrono::steady_clock::time_point roomAt, std::chrono::steady_clock::time_point now);
   std::mutex mu_;
   std::map<Key, Entry> codes_;
-  std::map<std::string, SentTimes> sentToNumber_, sentFromAddress_;
+  // Codes sent to a number (keyed by the number, and by the number and the asking address), and
+  // requests from an address.
+  HourlyCounts sentToNumber_, sentToNumberFrom_, askedFromAddress_;
 };
 
 // A mainland mobile number as the store takes it: 11 digits starting with 1.

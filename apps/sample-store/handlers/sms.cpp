@@ -73,13 +73,9 @@ Captchas& Captchas::of(Store& store) {
   return storeSlot<Captchas>(store, [] { return std::make_unique<Captchas>(); });
 }
 
-void Captchas::dropEnded(SentTimes& sent, std::chrono::steady_clock::time_point now) {
-  while (!sent.empty() && now - sent.front().at >= kRateWindow) sent.pop_front();
-}
-
-std::string Captchas::tooOften(std::chrono::steady_clock::time_point oldest,
+std::string Captchas::tooOften(std::chrono::steady_clock::time_point roomAt,
                                std::chrono::steady_clock::time_point now) {
-  const auto left = std::chrono::ceil<std::chrono::minutes>(kRateWindow - (now - oldest));
+  const auto left = std::chrono::ceil<std::chrono::minutes>(roomAt - now);
   return "获取验证码过于频繁，请" + std::to_string(left.count()) + "分钟后再试";
 }
 
@@ -90,11 +86,9 @@ Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose, con
     std::lock_guard lock(mu_);
     // Every request counts against its address; one past the address's hour adds nothing (it
     // could otherwise add a number a request until its hour is over) and looks nothing up.
-    if (auto from = sentFromAddress_.find(address); from != sentFromAddress_.end()) {
-      dropEnded(from->second, now);
-      if (from->second.size() >= kCodesPerAddress) return {std::nullopt, tooOften(from->second.front().at, now)};
-    }
-    sentFromAddress_[address].push_back({now, {}});
+    if (const auto roomAt = askedFromAddress_.roomAt(address, kCodesPerAddress, now); roomAt > now)
+      return {std::nullopt, tooOften(roomAt, now)};
+    askedFromAddress_.add(address, now);
   }
   if (lookUp)
     if (auto refused = lookUp()) return {std::nullopt, *refused};
@@ -108,38 +102,26 @@ Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose, con
     const auto left = std::chrono::ceil<std::chrono::seconds>(kResendGap - (now - e.issuedAt));
     return {std::nullopt, "验证码已发送，请" + std::to_string(left.count()) + "秒后再试"};
   }
-  // The number's hour, to this address and in all: looked up, not added, when it is refused.
-  if (auto to = sentToNumber_.find(mobile); to != sentToNumber_.end()) {
-    dropEnded(to->second, now);
-    const auto fromHere = [&](const Sent& s) { return s.address == address; };
-    const auto firstFromHere = std::find_if(to->second.begin(), to->second.end(), fromHere);
-    const bool byAddress =
-        static_cast<std::size_t>(std::count_if(to->second.begin(), to->second.end(), fromHere)) >= kCodesPerNumber;
-    const bool inAll = to->second.size() >= kCodesPerNumberInAll;
-    // The wait lasts until every limit reached has room again.
-    if (byAddress || inAll)
-      return {std::nullopt, tooOften(std::max(byAddress ? firstFromHere->at : now - kRateWindow,
-                                              inAll ? to->second.front().at : now - kRateWindow),
-                                     now)};
-  }
-  // Expired codes and ended windows go as new codes are asked for, so the tables stay as small as
-  // what is live.
+  // The number's hour, to this address and in all: looked up, not added, when it is refused. The
+  // wait lasts until every limit reached has room again.
+  const std::string numberFrom = mobile + '\n' + address;
+  if (const auto roomAt = std::max(sentToNumberFrom_.roomAt(numberFrom, kCodesPerNumber, now),
+                                   sentToNumber_.roomAt(mobile, kCodesPerNumberInAll, now));
+      roomAt > now)
+    return {std::nullopt, tooOften(roomAt, now)};
+  // Expired codes go as new codes are asked for, so the table stays as small as what is live.
   std::erase_if(codes_, [now](const auto& entry) { return now - entry.second.issuedAt >= kLifetime; });
-  for (auto* sent : {&sentToNumber_, &sentFromAddress_})
-    for (auto it = sent->begin(); it != sent->end();) {
-      dropEnded(it->second, now);
-      it = it->second.empty() ? sent->erase(it) : std::next(it);
-    }
   Entry entry{fixedCode.empty() ? sixDigits() : fixedCode, now};
   const std::string code = entry.code;
   codes_[{mobile, purpose, address}] = std::move(entry);
-  sentToNumber_[mobile].push_back({now, address});
+  sentToNumber_.add(mobile, now);
+  sentToNumberFrom_.add(numberFrom, now);
   return {code, ""};
 }
 
 std::size_t Captchas::rememberedSenders() {
   std::lock_guard lock(mu_);
-  return sentToNumber_.size() + sentFromAddress_.size();
+  return sentToNumber_.keys() + sentToNumberFrom_.keys() + askedFromAddress_.keys();
 }
 
 bool Captchas::checkLocked(const std::string& mobile, const std::string& code, Purpose purpose,

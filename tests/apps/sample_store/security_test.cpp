@@ -341,7 +341,7 @@ TEST(CaptchaLimits, ARefusedRequestLeavesNothingBehind) {
   for (std::size_t i = 0; i < sample::Captchas::kCodesPerAddress; ++i)
     ASSERT_TRUE(codes.issue(number(i), sample::Captchas::Purpose::Register, "10.0.0.9", now).code) << i;
   const std::size_t remembered = codes.rememberedSenders();
-  EXPECT_EQ(remembered, sample::Captchas::kCodesPerAddress + 1);
+  EXPECT_EQ(remembered, 2 * sample::Captchas::kCodesPerAddress + 1) << "each number, to this address, and the address";
   for (std::size_t i = 100; i < 1100; ++i)
     EXPECT_FALSE(codes.issue(number(i), sample::Captchas::Purpose::Register, "10.0.0.9", now).code);
   EXPECT_EQ(codes.rememberedSenders(), remembered);

@@ -66,6 +66,7 @@ constexpr ColumnDefinition kOrderExtraColumns[] = {
     {"finalPayTime", "text not null default ''"},
     {"stockRegionId", "text"},  // null: the order took no stock
     {"confirmAt", "integer not null default 0"},
+    {"submitToken", "text not null default ''"},
 };
 
 constexpr const char* kOrderSelect =
@@ -269,7 +270,8 @@ OrderStore::OrderStore(const std::filesystem::path& file, fnd::Value samples, fn
   addMissingColumns(*db_, "orders", kOrderExtraColumns);
   db_->exec(
       "create index if not exists ordersByMemberTime on orders (mid, addTime);"
-      "create index if not exists ordersByPayDeadline on orders (payDeadline) where payDeadline > 0");
+      "create index if not exists ordersByPayDeadline on orders (payDeadline) where payDeadline > 0;"
+      "create unique index if not exists ordersBySubmitToken on orders (mid, submitToken) where submitToken <> ''");
   rewriteHostTimesLocked();
   // Presale orders whose balance was paid while such orders stayed balance orders.
   std::vector<std::string> paidBalances;
@@ -336,8 +338,8 @@ std::string OrderStore::insert(std::int64_t mid, const NewOrder& order, const st
       "isCod, productAmount, freight, orderPromotionAmount, orderReductionAmount, flashSaleAmount, "
       "couponAmount, giftCardAmount, couponCodeAmount, totalAmount, consignee, phone, regionName, "
       "address, invoiceType, invoiceTitle, taxPayerNumber, registerAddress, bankName, bankCardNumber, "
-      "registerPhone, remark, couponSn, payDeadline, balanceDeadline, depositAmount, depositBonus, stockRegionId) "
-      "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+      "registerPhone, remark, couponSn, submitToken, payDeadline, balanceDeadline, depositAmount, depositBonus, "
+      "stockRegionId) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   int c = 1;
   q.bind(c++, orderSn);
   q.bind(c++, mid);
@@ -360,7 +362,7 @@ std::string OrderStore::insert(std::int64_t mid, const NewOrder& order, const st
   for (const std::string* text :
        {&order.invoice.invoiceTitle, &order.invoice.taxPayerNumber, &order.invoice.registerAddress,
         &order.invoice.bankName, &order.invoice.bankCardNumber, &order.invoice.registerPhone, &order.remark,
-        &order.couponSn})
+        &order.couponSn, &order.submitToken})
     q.bind(c++, *text);
   q.bind(c++, order.paySeconds > 0 ? placedAt + order.paySeconds : 0);
   q.bind(c++, presale && order.balanceSeconds > 0 ? placedAt + order.balanceSeconds : 0);
@@ -494,6 +496,9 @@ OrderStore::Placed OrderStore::place(std::int64_t mid, const NewOrder& order, co
   std::lock_guard lock(mu_);
   seedSamples(mid);
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+  // Checked inside the transaction that records the order: of two submissions with one token, in
+  // this store or another on the same data folder, the second finds the first's order.
+  if (!order.submitToken.empty() && submittedLocked(mid, order.submitToken)) return {std::nullopt, kSubmittedBefore};
   // A number of the member and its count of orders, made longer than the samples' numbers.
   SQLite::Statement count(*db_, "select count(*) from orders where mid = ?");
   count.bind(1, mid);
@@ -712,6 +717,19 @@ std::optional<Order> OrderStore::orderWhere(const char* column, const std::strin
 }
 
 std::optional<Order> OrderStore::order(const std::string& orderSn) { return orderWhere("orderSn", orderSn); }
+
+std::optional<std::string> OrderStore::submitted(std::int64_t mid, const std::string& token) {
+  std::lock_guard lock(mu_);
+  return submittedLocked(mid, token);
+}
+
+std::optional<std::string> OrderStore::submittedLocked(std::int64_t mid, const std::string& token) {
+  SQLite::Statement q(*db_, "select orderSn from orders where mid = ? and submitToken = ? and submitToken <> ''");
+  q.bind(1, mid);
+  q.bind(2, token);
+  if (!q.executeStep()) return std::nullopt;
+  return q.getColumn(0).getString();
+}
 
 std::optional<OrderStore::Prepayment> OrderStore::prepayment(const std::string& prepayId) {
   std::lock_guard lock(mu_);

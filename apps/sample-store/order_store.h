@@ -151,6 +151,9 @@ struct NewOrder {
   std::string remark;
   int orderType = 0;     // 1 makes a presale order (depositAmount due first), 3 a flash-sale order
   std::string couponSn;  // the member's coupon the order uses, "" for none
+  // The client's token of the submission that makes the order, "" for none: a member's token
+  // makes one order only (place() refuses a second with kSubmittedBefore).
+  std::string submitToken;
   // The delivery district whose stock the goods take (given back when the order is cancelled);
   // none for an order that takes none (a booking of goods out of stock).
   std::optional<std::string> stockRegionId;
@@ -186,6 +189,9 @@ class OrderStore {
     std::string refusal;  // the step's, when it refused the order
   };
   Placed place(std::int64_t mid, const NewOrder& order, const PlaceStep& step);
+  static constexpr const char* kSubmittedBefore = "订单已提交";
+  // The member's order placed with the submission token; nothing for none.
+  std::optional<std::string> submitted(std::int64_t mid, const std::string& token);
 
   // The member's orders, newest first; the sample orders on its first look. `tab` 0 every order
   // (page 1, 2, ... of kPageSize; page 0 all of them), 1 awaiting payment, 2 awaiting shipment,
@@ -268,6 +274,7 @@ class OrderStore {
  private:
   void seedSamples(std::int64_t mid);
   std::optional<Order> orderWhere(const char* column, const std::string& value);
+  std::optional<std::string> submittedLocked(std::int64_t mid, const std::string& token);
   std::vector<Order> select(const std::string& where, const std::vector<std::string>& binds, std::int64_t mid,
                             int limit, int offset);
   void readLines(Order& order, int onlyState);

@@ -1,5 +1,9 @@
 // The sample store's checkout: the order page's information for the member's goods and the
 // order's submission, which places the order and clears its goods from the server cart.
+#include <latch>
+#include <thread>
+#include <vector>
+
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "apps/sample_store/store_fixture.h"
@@ -20,6 +24,8 @@ class SampleCheckoutTest : public StoreCopyTest {
   fnd::Value submit(const std::string& token, fnd::HttpPairs form) {
     return call("POST", "/api/app/100/order/submitOrder.json", token, form);
   }
+  // The member's orders, the samples included.
+  std::size_t ordersOf(std::int64_t mid) { return sample::OrderStore::of(*store_).orders(mid, false).size(); }
 };
 
 TEST_F(SampleCheckoutTest, PageInfoGathersAddressesGoodsCouponsCardsAndTimes) {
@@ -250,6 +256,76 @@ TEST_F(SampleCheckoutTest, AGiftCardPaysNoMoreThanIsLeft) {
   ASSERT_TRUE(card);
   EXPECT_EQ((*card)["balance"], "301.50");
   EXPECT_EQ((*card)["status"], 0);
+}
+
+// A submission sent again with its token (its answer lost on the way) is answered with the order it
+// placed, word for word, and places none; another token places another order, and another
+// member's same token is that member's own.
+TEST_F(SampleCheckoutTest, ASubmissionSentAgainWithItsTokenIsAnsweredWithTheOrderItPlaced) {
+  const std::string token = memberWithAddress();
+  const std::int64_t mid = *store_->members().memberForToken(token);
+  auto with = [](const std::string& submitToken) {
+    return fnd::HttpPairs{{"paymentCode", "wxpay"},
+                          {"invoiceType", "0"},
+                          {"productIds", "5001"},
+                          {"numbers", "1"},
+                          {"submitToken", submitToken}};
+  };
+  const fnd::Value first = submit(token, with("A-1"));
+  ASSERT_EQ(first["success"], 1) << first.dump();
+  const std::size_t placed = ordersOf(mid);
+  const auto stock = store_->catalogue().stock(5001, "2446");
+  EXPECT_EQ(submit(token, with("A-1")), first);
+  EXPECT_EQ(ordersOf(mid), placed);
+  EXPECT_EQ(store_->catalogue().stock(5001, "2446"), stock) << "the goods are taken once";
+
+  const fnd::Value next = submit(token, with("A-2"));
+  ASSERT_EQ(next["success"], 1) << next.dump();
+  EXPECT_NE(next["data"]["orderSn"], first["data"]["orderSn"]);
+  EXPECT_EQ(ordersOf(mid), placed + 1);
+
+  const auto other = store_->members().registerMember("13912345678", "other_1");
+  ASSERT_TRUE(other);
+  addDefaultAddress(other->mid);
+  const fnd::Value theirs = submit(store_->members().issueToken(other->mid), with("A-1"));
+  ASSERT_EQ(theirs["success"], 1) << theirs.dump();
+  EXPECT_NE(theirs["data"]["orderSn"], first["data"]["orderSn"]);
+  EXPECT_EQ(sample::OrderStore::of(*store_).order(theirs["data"]["orderSn"])->mid, other->mid);
+  EXPECT_EQ(submit(token, with("A-1")), first) << "the first member's token still names its order";
+
+  EXPECT_EQ(submit(token, with(std::string(65, 'x')))["message"], "参数错误");
+}
+
+// Submissions with one token at once (a retry overtaking its first try) place one order, and each
+// is answered with it: also those refused because the order placed took the coupon they carry.
+TEST_F(SampleCheckoutTest, SubmissionsWithOneTokenAtOncePlaceOneOrder) {
+  const std::string token = memberWithAddress();
+  const std::int64_t mid = *store_->members().memberForToken(token);
+  const fnd::Value coupons = pageInfo(token, "5001", "1")["data"]["couponsMap"]["available"];
+  ASSERT_FALSE(coupons.empty());
+  constexpr int kAtOnce = 6;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    const std::size_t before = ordersOf(mid);
+    std::vector<fnd::Value> replies(kAtOnce);
+    std::latch ready(kAtOnce);
+    std::vector<std::thread> submissions;
+    for (int i = 0; i < kAtOnce; ++i)
+      submissions.emplace_back([&, i] {
+        fnd::HttpRequest r("POST", storeUrl_ + "/api/app/100/order/submitOrder.json");
+        r.addHeader("Authorization", "Bearer api-token " + token);
+        r.addForm("paymentCode", "alipaymobile").addForm("invoiceType", "0");
+        r.addForm("productIds", "5001").addForm("numbers", "1");
+        r.addForm("submitToken", "R-" + std::to_string(round));
+        if (round == 0) r.addForm("couponSn", coupons[0].value("couponSn", ""));
+        ready.arrive_and_wait();
+        replies[i] = fnd::parseJson(fnd::HttpClient::shared().sendSync(r).text()).value_or(fnd::Value());
+      });
+    for (auto& t : submissions) t.join();
+    ASSERT_EQ(replies[0]["success"], 1) << replies[0].dump();
+    for (const fnd::Value& reply : replies) EXPECT_EQ(reply, replies[0]);
+    EXPECT_EQ(ordersOf(mid), before + 1);
+  }
 }
 
 }  // namespace checkout_test

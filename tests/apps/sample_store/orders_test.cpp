@@ -245,7 +245,8 @@ TEST_F(SampleOrdersTest, ATailCouponThatCoversTheBalancePaysIt) {
   EXPECT_FALSE(orders.markPaid(orderSn, "alipay"));
 }
 
-// An order kept before orders took stock took none: it has none to give back.
+// An order kept before orders took stock took none: it has none to give back. A new order keeps the
+// district it took its stock from and its submission token.
 TEST_F(SampleOrdersTest, AnOlderOrderTableGainsTheNewColumnsAndKeepsItsOrders) {
   const auto file = home() / "old.db";
   makeOlderOrdersDatabase(
@@ -268,12 +269,16 @@ TEST_F(SampleOrdersTest, AnOlderOrderTableGainsTheNewColumnsAndKeepsItsOrders) {
   EXPECT_TRUE(sample::OrderStore::stockTaken(db, "TM0000000701").empty());
   EXPECT_TRUE(orders.markPaid("TM0000000701", "alipay"));
   EXPECT_EQ(orders.order("TM0000000701")->orderStatus, 201);
-  // A new order keeps the district it took its stock from.
+  // A new order placed on the older table.
   sample::NewOrder order;
   order.lines.push_back({"", 5001, "澜川 冰箱 BCD-216 三门", "", "", "2199", 2, 0});
   order.paymentCode = "alipaymobile";
   order.stockRegionId = "2446";
-  const auto taken = sample::OrderStore::stockTaken(db, orders.place(7, order).value_or(""));
+  order.submitToken = "T-1";
+  const std::string placed = orders.place(7, order).value_or("");
+  EXPECT_EQ(orders.submitted(7, "T-1"), placed);
+  EXPECT_FALSE(orders.place(7, order)) << "its submission token makes one order";
+  const auto taken = sample::OrderStore::stockTaken(db, placed);
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_EQ(taken[0].productId, 5001);
   EXPECT_EQ(taken[0].number, 2);

@@ -5,6 +5,7 @@
 #include "cart/OrderAmountText.h"
 #include "checkout/OrderRowRecords.h"
 #include "coupon/CouponModel.h"
+#include "foundation/digest.h"
 #include "foundation/text.h"
 
 namespace mall {
@@ -132,6 +133,7 @@ fnd::Money OrderDraft::TCode::deduction() const { return orderAmountOf(value.val
 // --- Loading ---------------------------------------------------------------------------------
 
 void OrderDraft::load(const ShoppingOrderData& data) {
+  submitToken_.clear();
   // Addresses: the first one marked default.
   address.chosen = nullptr;
   if (!data.addressList.empty()) {
@@ -268,6 +270,19 @@ fnd::Value OrderDraft::submitParameters(const std::optional<std::string>& paymen
   par["deviceId"] = deviceId;
   if (!amounts.orderPromotionAmount.empty()) par["orderPromotionAmount"] = amounts.orderPromotionAmount;
   return par;
+}
+
+fnd::Value OrderDraft::submission(const std::optional<std::string>& paymentCode,
+                                  const std::optional<std::string>& remark, const std::string& deviceId) {
+  fnd::Value form = submitParameters(paymentCode, remark, deviceId);
+  // A digest, not the form: the form holds the gift card's passwords, which go with the order only.
+  const std::string digest = fnd::sha256Hex(form.dump());
+  if (submitToken_.empty() || digest != submitTokenForm_) {
+    submitToken_ = fnd::uuidString();
+    submitTokenForm_ = digest;
+  }
+  form["submitToken"] = submitToken_;
+  return form;
 }
 
 }  // namespace mall

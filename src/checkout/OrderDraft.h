@@ -163,6 +163,16 @@ class OrderDraft {
   // The submission's form (keys without a value are left out).
   fnd::Value submitParameters(const std::optional<std::string>& paymentCode, const std::optional<std::string>& remark,
                               const std::string& deviceId) const;
+  // The form with the submission's token, "submitToken": a random value that stays while the form
+  // does, so that an order sent again after its answer was lost is the same submission to the
+  // store, which answers it with the order it placed. Another form (a choice changed), or the
+  // page information loaded again, gets a new token.
+  fnd::Value submission(const std::optional<std::string>& paymentCode, const std::optional<std::string>& remark,
+                        const std::string& deviceId);
+
+ private:
+  std::string submitToken_;
+  std::string submitTokenForm_;  // the digest of the form the token was made for
 };
 
 }  // namespace mall

@@ -105,7 +105,8 @@ void ShoppingOrderCtr::submitAction() {
   // leave the local cart and the cart page (and the badge) hear of it, and a toast says the order
   // was placed; only the page's own hand-over ends with it. A refusal's message is the request
   // path's toast, wherever the person is; a submission that got no answer (a time-out, a dropped
-  // connection, no store) is told here with the network error's text.
+  // connection, no store) is told here with the network error's text. Sent again unchanged, it
+  // carries the same token, and a store that placed it answers with that order.
   std::weak_ptr<ShoppingOrderCtr> weak = self<ShoppingOrderCtr>();
   const std::string goods = draft_.goods.productIds;
   std::optional<std::string> paymentCode, remark;
@@ -113,7 +114,7 @@ void ShoppingOrderCtr::submitAction() {
   if (tf_beizhu) remark = tf_beizhu->text();
   pending.sent = true;
   ShoppingOrderModel::submitOrderWithPaymentPar(
-      draft_.submitParameters(paymentCode, remark, ui::Application::shared().advertisingIdentifier),
+      draft_.submission(paymentCode, remark, ui::Application::shared().advertisingIdentifier),
       [weak, goods](bool ok, std::shared_ptr<BaseData> reply, std::optional<std::string>) {
         fnd::processState<OrderWithStore>().sent = false;
         auto p = weak.lock();

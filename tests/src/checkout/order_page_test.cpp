@@ -2,6 +2,7 @@
 // totals in exact money, the submit button, the checks, the submission and what follows it,
 // and the reload rules after an address change.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,14 +114,16 @@ class OrderPageTest : public SessionTest {
     EXPECT_TRUE(waitFor([&] { return (page.orderData() && page.orderData() != earlier) || !page.tableView->superview(); }));
     ui_.settle();
   }
-  // The address list's word that address `id` was added as the default; the page loads again.
-  void addDefaultAddress(ShoppingOrderCtr& page, const std::string& id) {
+  // The address list's word that address `id` was added as the default (or made the default of
+  // those listed); the page loads again.
+  void addDefaultAddress(ShoppingOrderCtr& page, const std::string& id,
+                         AddressOperationType operation = AddressOperationAdd) {
     auto added = std::make_shared<AddressSingleData>();
     added->id = id;
     added->isDefault = "1";
     const auto earlier = page.orderData();
-    fnd::NotificationCenter::defaultCenter().post(kOperatingAddressSuccess, {},
-                                                  {{kAddressObjKey, added}, {kAddressTypeKey, std::string("3")}});
+    fnd::NotificationCenter::defaultCenter().post(
+        kOperatingAddressSuccess, {}, {{kAddressObjKey, added}, {kAddressTypeKey, std::to_string(operation)}});
     waitLoaded(page, earlier);
   }
   static TZShoppingCartProduct::Rows cartRows(const std::vector<std::pair<std::string, std::string>>& lines) {
@@ -477,6 +480,58 @@ TEST_F(OrderPageTest, AnOrderThatGetsNoAnswerIsToldAndCanBeSentAgain) {
   ASSERT_TRUE(waitFor([&] { return !posted().empty(); }));
   EXPECT_EQ(posted(), std::vector<std::string>{"服务器请求出错"});
   EXPECT_EQ(ui_.top(), again.get());
+}
+
+// An order whose answer was lost goes again with the same token, by which the store knows it; an
+// order changed since (an address that loads the page again, another coupon, a remark) goes with
+// a new one. The answer at last leads to the pay page, and the goods leave the cart once.
+TEST_F(OrderPageTest, AnOrderSentAgainAfterALostAnswerKeepsItsTokenUntilTheOrderChanges) {
+  TZShoppingCartProduct::saveCartProductInArray(cartRows({{"1001", "2"}, {"1002", "1"}, {"1003", "1"}}), {});
+  StoreReply dropped;
+  dropped.body = envelope({{"orderSn", "SN-1"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}});
+  dropped.held = true;
+  dropped.closeConnection = true;
+  store.reply("POST", kSubmit, dropped);
+  auto page = open(pageInfo());
+  auto sentUnanswered = [&] {
+    ui_.tap(page->orderFooterView->submitButton);
+    EXPECT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    store.release();
+    EXPECT_TRUE(waitFor([&] { return submissionsOut() == 0; }));
+    ui_.settle();
+    return store.last().form("submitToken");
+  };
+  std::string token = sentUnanswered();
+  EXPECT_EQ(token.size(), 36u) << token;
+  EXPECT_EQ(sentUnanswered(), token);
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"another address (the form unchanged)", [&] { addDefaultAddress(*page, "11", AddressOperationSetDefault); }},
+      {"another coupon", [&] { page->chooseCoupon(nullptr, -1); }},
+      {"a remark", [&] { page->tf_beizhu->setText("放门口"); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    change();
+    const std::string renewed = sentUnanswered();
+    EXPECT_NE(renewed, token);
+    EXPECT_EQ(sentUnanswered(), renewed) << "kept again while the order stays";
+    token = renewed;
+  }
+  EXPECT_EQ(store.count("POST", kSubmit), 8u);
+  EXPECT_EQ(notes().named(kSubmitGoodsSucceed).size(), 0u);
+
+  store.reply("POST", kSubmit, envelope({{"orderSn", "SN-1"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}}));
+  ui_.tap(page->orderFooterView->submitButton);
+  ASSERT_TRUE(waitFor([&] { return dynamic_cast<OrderPayNewViewController*>(ui_.top()) != nullptr; }));
+  ui_.settle();
+  EXPECT_EQ(store.last().form("submitToken"), token);
+  EXPECT_EQ(notes().named(kSubmitGoodsSucceed).size(), 1u);
+  std::vector<std::string> left;
+  TZShoppingCartProduct::getAllShoppingCartInfo([&](auto rows) {
+    if (rows)
+      for (const auto& r : *rows) left.push_back(r->productId);
+  });
+  EXPECT_EQ(left, std::vector<std::string>{"1003"});
 }
 
 // The person went back while the store had the order: what it answers still shows where they are.

@@ -92,6 +92,14 @@ class OrderPageTest : public SessionTest {
     store.reply("GET", kPageInfo, envelope(info));
     return openWithReply(inputs);
   }
+  // Each submission held by the store until release(), then its connection dropped: no answer.
+  void dropSubmissions() {
+    StoreReply dropped;
+    dropped.body = envelope({{"orderSn", "SN-1"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}});
+    dropped.held = true;
+    dropped.closeConnection = true;
+    store.reply("POST", kSubmit, dropped);
+  }
   // The page, with the store holding back its answer for the gift cards.
   std::shared_ptr<ShoppingOrderCtr> openWithGiftCardsHeld() {
     StoreReply held;
@@ -449,11 +457,7 @@ TEST_F(OrderPageTest, AnOrderWithTheStoreTakesNoSecondSubmissionUntilItIsAnswere
 // A submission the store gives no answer to is told with the network error's text, and the order
 // can be sent again; while it is out, a second tap sends nothing.
 TEST_F(OrderPageTest, AnOrderThatGetsNoAnswerIsToldAndCanBeSentAgain) {
-  StoreReply dropped;
-  dropped.body = envelope({{"orderSn", "SN-1"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}});
-  dropped.held = true;
-  dropped.closeConnection = true;
-  store.reply("POST", kSubmit, dropped);
+  dropSubmissions();
   auto page = open(pageInfo());
   clearToasts();
   ui_.tap(page->orderFooterView->submitButton);
@@ -487,11 +491,7 @@ TEST_F(OrderPageTest, AnOrderThatGetsNoAnswerIsToldAndCanBeSentAgain) {
 // a new one. The answer at last leads to the pay page, and the goods leave the cart once.
 TEST_F(OrderPageTest, AnOrderSentAgainAfterALostAnswerKeepsItsTokenUntilTheOrderChanges) {
   TZShoppingCartProduct::saveCartProductInArray(cartRows({{"1001", "2"}, {"1002", "1"}, {"1003", "1"}}), {});
-  StoreReply dropped;
-  dropped.body = envelope({{"orderSn", "SN-1"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}});
-  dropped.held = true;
-  dropped.closeConnection = true;
-  store.reply("POST", kSubmit, dropped);
+  dropSubmissions();
   auto page = open(pageInfo());
   auto sentUnanswered = [&] {
     ui_.tap(page->orderFooterView->submitButton);

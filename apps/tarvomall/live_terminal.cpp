@@ -322,6 +322,9 @@ void Session::startLineEditing() {
   for (const char* end : {"\\e[F", "\\eOF", "\\e[4~", "\\e[8~"})
     el_set(editor_, EL_BIND, end, "ed-move-to-end", nullptr);
   el_set(editor_, EL_BIND, "\\e[3~", "ed-delete-next-char", nullptr);
+  // No quoted insert (Ctrl-V, Ctrl-@): a control character never enters the line, where the editor
+  // would echo it in a form of its own (^[, a line feed as a line break) unlike the screen's.
+  for (const char* quote : {"^V", "^@"}) el_set(editor_, EL_BIND, quote, "ed-unassigned", nullptr);
   el_source(editor_, nullptr);  // the person's ~/.editrc
   // Between lines (a command runs, the quit waits for the store) the terminal neither echoes the
   // keys typed nor gathers them into lines: they wait as typed for the next prompt, which shows

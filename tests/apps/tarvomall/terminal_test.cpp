@@ -1760,6 +1760,24 @@ TEST_F(Terminal, AtATerminalKeysTypedDuringACommandWaitForThePromptAndCtrlBacksl
   EXPECT_EQ(terminal.settings().c_lflag & echoing, echoing);
 }
 
+// No key puts a control character into the line typed: the quoted inserts (Ctrl-V, Ctrl-@) are
+// off, so the bell and the tab after them go in as nothing. (The editor echoed them as ^G and ^I,
+// a line feed as a line break, and the field took them.)
+TEST_F(Terminal, AtATerminalNoKeyPutsAControlCharacterIntoTheLine) {
+  PtyClient terminal({build_paths::kClientProgram, "--demo", "--home", home().string()}, {});
+  ASSERT_TRUE(terminal.started());
+  ASSERT_NE(terminal.waitFor("Type \"help\"", kTerminalReplySeconds), std::string::npos) << terminal.output();
+  const auto from = terminal.output().size();
+  using namespace std::string_literals;
+  const std::string keys = "type 1 a\x16\ab\x16\tc\0\ad"s;  // Ctrl-@ is a NUL
+  ASSERT_TRUE(typeLine(terminal, keys, "[2] Button")) << terminal.output();
+  EXPECT_NE(terminal.output().find("[1] TextField \"abcd\"", from), std::string::npos)
+      << terminal.output().substr(from);
+  EXPECT_EQ(terminal.output().find('^', from), std::string::npos) << terminal.output().substr(from);
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
+}
+
 // A line typed that wraps over several rows stays whole in the window, the rows above it cleared
 // and the line drawn again below: when the window is made narrower, which lays its rows out
 // afresh; and when the screen is printed above it, the line's rows ending a column short where

@@ -335,7 +335,7 @@ Shell::Result Shell::screen(const std::string&) {
 
 Shell::Result Shell::expect(const std::string& text) {
   if (text.empty()) return usage(*find("expect"), "needs the text to look for");
-  if (shown_.text.find(text) == std::string::npos)
+  if (!ui::screenShows(shown_.text, text))
     return fail("expected \"" + text + "\" on the screen, which shows:\n" + shown_.text);
   return Result::Ok;
 }
@@ -364,7 +364,7 @@ Shell::Result Shell::wait(const std::string& argument) {
         auto w = ui::Application::shared().keyWindow();
         if (!w) return false;
         auto screen = ui::renderTree(*w);
-        if (screen.text.find(text) == std::string::npos) return false;
+        if (!ui::screenShows(screen.text, text)) return false;
         found_ = Found{std::move(w), std::move(screen)};
         return true;
       },
@@ -452,7 +452,7 @@ Shell::Result Shell::tap(const std::string& argument) {
   if (word != "until" || text.empty()) return usage(*find("tap"), "after N comes until TEXT");
   constexpr int kMaxTaps = 10;
   for (int taps = 0;; ++taps) {
-    if (elementLine(number).find(text) != std::string::npos) return Result::Ok;
+    if (ui::screenShows(elementLine(number), text)) return Result::Ok;
     if (taps == kMaxTaps) break;
     auto v = element(number);
     if (!v) return fail(noElement(number));

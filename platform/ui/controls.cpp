@@ -61,10 +61,7 @@ Size Label::sizeThatFits(Size limit) const {
 
 std::optional<std::string> Label::renderText() const {
   if (text_.empty()) return std::nullopt;
-  auto layout = displayedLayout();
-  std::string shown;
-  for (std::size_t i = 0; i < layout.lines.size(); ++i) shown += (i ? "\n" : "") + layout.lines[i];
-  return quotedText(shown);
+  return quotedLines(displayedLayout());
 }
 
 // --- Control ---

@@ -267,6 +267,24 @@ std::string quotedText(const std::string& s) {
   return out + "\"";
 }
 
+std::string quotedLines(const TextLayout& layout) {
+  std::string text;
+  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+    if (i > 0) {
+      const auto& wrap = layout.wraps[i - 1];
+      text += wrap ? *wrap + std::string(kWrapMark) : "\n";
+    }
+    text += layout.lines[i];
+  }
+  return quotedText(text);
+}
+
+bool screenShows(std::string_view screen, std::string_view text) {
+  return screen.find(text) != std::string_view::npos ||
+         (screen.find(kWrapMark) != std::string_view::npos &&
+          fnd::replaceOccurrences(screen, kWrapMark, "").find(text) != std::string::npos);
+}
+
 RenderedScreen renderTree(View& root) {
   root.layoutIfNeeded();
   // The lists of one render, kept with their room for the next: a large screen's lists would

@@ -19,8 +19,10 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "ui/text_metrics.h"
 #include "ui/view.h"
 
 namespace ui {
@@ -34,6 +36,13 @@ struct RenderedScreen {
 // A text in double quotes as a rendered line shows it: quotes escaped, line breaks as \n and the
 // other controls in the visible forms of fnd::escapeControls.
 std::string quotedText(const std::string& s);
+// Where a laid-out text, quoted, wraps onto its next line (a line break of the text reads \n).
+inline constexpr std::string_view kWrapMark = "↪";
+// The lines of a laid-out text (a label's) in double quotes as one text: each wrap marked by
+// kWrapMark after the blanks it took out, so that without the marks it reads as the text.
+std::string quotedLines(const TextLayout& layout);
+// Whether `text` stands in `screen` (rendered), as it shows or with the wrap marks taken out.
+bool screenShows(std::string_view screen, std::string_view text);
 
 // The work of the last renderTree's checks for covered elements and for elements no tap reaches,
 // counted so that tests can hold its growth to the screen's size: steps ordering the elements,

@@ -149,6 +149,7 @@ TextLayout layoutGlyphs(const std::string& text, const std::vector<Glyph>& g, do
   // with a line count of 1; bounding rects wrap by words as the platform does.
   struct Line {
     std::size_t begin, end;
+    bool wraps = false;  // the next line continues its paragraph
   };
   std::vector<Line> lines;
 
@@ -195,6 +196,7 @@ TextLayout layoutGlyphs(const std::string& text, const std::vector<Glyph>& g, do
     if (!hardBreak)
       while (i < n && isSpace(g[i].cp)) ++i;
     if (i >= n && !hardBreak) break;
+    lines.back().wraps = !hardBreak;
   }
 
   auto widthOf = [&](const Line& l, bool trimTrailing) {
@@ -256,6 +258,14 @@ TextLayout layoutGlyphs(const std::string& text, const std::vector<Glyph>& g, do
       w = widthOf(l, wrap);
     }
     while (!s.empty() && wrap && s.back() == ' ') s.pop_back();
+    if (k + 1 < shown) {
+      std::optional<std::string> blanks;
+      if (l.wraps) {
+        const std::size_t end = g[l.begin].byte + s.size();
+        blanks = text.substr(end, g[lines[k + 1].begin].byte - end);
+      }
+      out.wraps.push_back(std::move(blanks));
+    }
     out.lines.push_back(std::move(s));
     out.lineWidths.push_back(w);
     width = std::max(width, w);

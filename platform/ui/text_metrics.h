@@ -24,6 +24,7 @@
 // breaks lines (the platform's baseline-origin form).
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,10 @@ struct TextLayoutParams {
 
 struct TextLayout {
   std::vector<std::string> lines;  // each as shown (a truncated one ends in "…")
+  // After each line but the last: where the next line continues the same paragraph (the text
+  // wrapped), the blanks the wrap took out of the text ("" between two characters); nullopt at a
+  // line break of the text.
+  std::vector<std::optional<std::string>> wraps;
   std::vector<double> lineWidths;
   Size size;               // widest line × total height
   bool truncated = false;  // text was left out

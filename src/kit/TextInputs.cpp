@@ -192,9 +192,7 @@ ui::TextLayout DetailTextView::drawRect() const {
 std::optional<std::string> DetailTextView::renderText() const {
   auto layout = drawRect();
   if (layout.lines.empty()) return std::nullopt;
-  std::string shown;
-  for (std::size_t i = 0; i < layout.lines.size(); ++i) shown += (i ? "\n" : "") + layout.lines[i];
-  return ui::quotedText(shown);
+  return ui::quotedLines(layout);
 }
 
 // ---- LeftViewTextField ----

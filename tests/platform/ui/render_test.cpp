@@ -245,6 +245,27 @@ TEST_F(Rendering, ControlCharactersInTextsPrintEscaped) {
   EXPECT_EQ(quotedText("\x07\"\n"), "\"\\x07\\\"\\n\"");
 }
 
+// A text laid out on several lines reads on one: a wrap shows as ↪ after the blanks it took out,
+// a line break of the text as \n, and the screen shows the text whatever its wraps. (A wrap read
+// \n, as a line break does, and a wrapped text was not found.)
+TEST_F(Rendering, WrapsOfATextAreMarkedApartFromItsLineBreaks) {
+  ShownScreen screen("换行");
+  auto text = label("请将验证图调整到正确方向 and turn it round again\n第二行", {0, 70, 170, 200});
+  text->setNumberOfLines(0);
+  screen.root->addSubview(text);
+  const std::string shown = renderTree(*screen.window).text;
+  EXPECT_EQ(shown, "== 换行 ==\nLabel \"请将验证图调整到正确↪方向 and turn it round ↪again\\n第二行\"\n");
+  const std::pair<const char*, bool> looks[] = {
+      {"请将验证图调整到正确方向 and turn it round again", true},  // the text as it is
+      {"正确↪方向", true},                                         // as it shows
+      {"again\\n第二行", true},                                    // a line break as it shows
+      {"again第二行", false},                                      // a line break is no wrap
+      {"正确\\n方向", false},
+      {"roundagain", false},  // a wrap keeps the blank it took
+  };
+  for (const auto& [look, found] : looks) EXPECT_EQ(screenShows(shown, look), found) << look;
+}
+
 // The covered check's work grows with the screen, not faster: a screen of ten times the elements
 // (white cards holding a label and a button, labels between them, a white sheet over the bottom)
 // takes about ten times the steps. Ordering the shown elements by a sort grew as n log n.

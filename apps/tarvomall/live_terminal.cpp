@@ -567,6 +567,19 @@ void holdTerminalSignals() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+QuietKeys::QuietKeys() {
+  if (::tcgetattr(STDIN_FILENO, &settings_) != 0) return;
+  termios quiet = settings_;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON);
+  quiet.c_cc[VMIN] = 1;
+  quiet.c_cc[VTIME] = 0;
+  changed_ = ::tcsetattr(STDIN_FILENO, TCSADRAIN, &quiet) == 0;
+}
+
+QuietKeys::~QuietKeys() {
+  if (changed_) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &settings_);
+}
+
 int runLiveTerminal(Shell& shell, const std::filesystem::path& historyFile, const std::function<void()>& leaving) {
   Session session(shell, historyFile);
   return session.run(leaving);

@@ -11,6 +11,8 @@
 // starts, except those typing a secret (a password, an SMS code, a gift card's password). Ctrl-C
 // drops the line being typed (or interrupts a wait), Ctrl-D on an empty line leaves, as do Ctrl-\,
 // SIGTERM and SIGHUP (the quit's wait for the store then takes its own signals: quit_signals.h).
+#include <termios.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -21,6 +23,22 @@ class Shell;
 // Keeps SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP and SIGWINCH from every thread, so that the
 // terminal session takes them on the main loop. Call it first in main(), before any thread starts.
 void holdTerminalSignals();
+
+// While it lives, the terminal neither echoes the keys typed nor gathers them into lines, as
+// between the prompt's lines: the keys typed while the app starts wait for the first prompt, which
+// shows them (the terminal's own echo printed them among the start's lines, a pasted control
+// character as itself). It puts the terminal's settings back as it goes.
+class QuietKeys {
+ public:
+  QuietKeys();
+  ~QuietKeys();
+  QuietKeys(const QuietKeys&) = delete;
+  QuietKeys& operator=(const QuietKeys&) = delete;
+
+ private:
+  termios settings_{};
+  bool changed_ = false;
+};
 
 // Runs the shell at the terminal (standard input and output both terminals) until the person
 // leaves, then `leaving` (the quit's wait for the store), the keys typed meanwhile still not

@@ -275,6 +275,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("TarvoMall %s\n", TARVOMALL_VERSION);
+  // At a terminal the keys typed while the app starts wait, unechoed, for the first prompt.
+  std::optional<tarvomall::QuietKeys> quietKeys;
+  if (live) quietKeys.emplace();
 
   mall::setUpClient();
   // The payment service of a development store signs with a key made on its machine.
@@ -319,12 +322,14 @@ int main(int argc, char** argv) {
     signals->take();
     if (signals->count() > 0) {
       awaitStoreChanges(*signals);
+      quietKeys.reset();
       endProcess(0, signals->first());
     }
   }
 
   if (live) {
     signals.reset();  // the session takes its signals itself
+    quietKeys.reset();  // the line editor sets the terminal up from its settings
     const int code = tarvomall::runLiveTerminal(shell, fnd::Sandbox::home() / kHistoryFile, [] {
       const tarvomall::QuitSignals quitting(true);  // the session's own have closed
       awaitStoreChanges(quitting);

@@ -1778,6 +1778,30 @@ TEST_F(Terminal, AtATerminalNoKeyPutsAControlCharacterIntoTheLine) {
   EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
 }
 
+// Keys typed while the app starts (the store slow to give its token) are not echoed by the
+// terminal among the start's lines, where a pasted control character would reach it as itself:
+// the first prompt shows them, and their Enter runs the line.
+TEST_F(Terminal, AtATerminalKeysTypedWhileTheAppStartsWaitForTheFirstPrompt) {
+  const auto store = storeForTerminal();
+  ASSERT_TRUE(store);
+  Held held(store->pid());
+  ASSERT_GT(held.pid, 0);
+  PtyClient terminal({build_paths::kClientProgram, "--home", home().string(), "--store", store->url()}, {});
+  ASSERT_TRUE(terminal.started());
+  ASSERT_NE(terminal.waitFor("start: waiting up to 15 s", kTerminalReplySeconds), std::string::npos)
+      << terminal.output();
+  terminal.type("tap 2\xC2\x9B\r");
+  ASSERT_TRUE(held.resume());
+  const auto intro = terminal.waitFor("Button \"跳过\"", kTerminalReplySeconds);
+  ASSERT_NE(intro, std::string::npos) << terminal.output();
+  EXPECT_EQ(terminal.output().rfind("tap 2", intro), std::string::npos) << terminal.output();
+  EXPECT_NE(terminal.waitFor("Tab \"首页\" (selected)", kTerminalReplySeconds, intro), std::string::npos)
+      << terminal.output();
+  EXPECT_EQ(terminal.output().find("\xC2\x9B"), std::string::npos) << terminal.output();
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
+}
+
 // A line typed that wraps over several rows stays whole in the window, the rows above it cleared
 // and the line drawn again below: when the window is made narrower, which lays its rows out
 // afresh; and when the screen is printed above it, the line's rows ending a column short where
@@ -1959,6 +1983,8 @@ TEST_F(Terminal, ASignalDuringTheStartEndsTheClient) {
     else ASSERT_EQ(::kill(client.pid(), SIGTERM), 0);
     client.waitForExit(kEndsAtOnce);
     EXPECT_EQ(client.endingSignal(), atTerminal ? SIGINT : SIGTERM) << client.output();
+    // The keys typed during the start were not echoed; the terminal echoes again.
+    EXPECT_EQ(client.settings().c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON});
   }
   ::close(silent);
 }

@@ -168,6 +168,12 @@ std::size_t firstControl(std::string_view text, std::size_t from, LineBreaks lin
     } else if (c == 0xC2 && i + 1 < text.size()) {
       const auto next = static_cast<unsigned char>(text[i + 1]);
       if (next >= 0x80 && next <= 0x9F) return i;  // U+0080 to U+009F
+    } else if (c == 0xE2 && i + 2 < text.size()) {
+      // The direction overrides, embeddings and isolates (U+202A to U+202E, U+2066 to U+2069): a
+      // text holding one shows the rest of its line reversed or moved.
+      const auto second = static_cast<unsigned char>(text[i + 1]), third = static_cast<unsigned char>(text[i + 2]);
+      if ((second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9))
+        return i;
     }
   }
   return std::string_view::npos;
@@ -195,6 +201,11 @@ void appendEscapingControls(std::string& out, std::string_view text, LineBreaks 
       const auto next = static_cast<unsigned char>(text[at + 1]);
       out += {'\\', 'u', '0', '0', kHex[next >> 4], kHex[next & 0xF]};
       start = at + 2;
+    } else if (c == 0xE2) {
+      const unsigned point = 0x2000u | ((static_cast<unsigned char>(text[at + 1]) & 0x3Fu) << 6) |
+                             (static_cast<unsigned char>(text[at + 2]) & 0x3Fu);
+      out += {'\\', 'u', '2', '0', kHex[(point >> 4) & 0xF], kHex[point & 0xF]};
+      start = at + 3;
     } else {
       out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
     }

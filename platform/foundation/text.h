@@ -71,7 +71,8 @@ enum class LineBreaks { Escaped, Kept };
 // `text` with its control characters in a visible form, so that a text from outside (a store's
 // reply, a typed line) printed on a terminal cannot drive it (move the cursor, retitle the window,
 // wipe the screen): tab, line feed and carriage return as \t, \n and \r, the other C0 controls and
-// DEL as \x1B, the C1 controls (U+0080 to U+009F) as \u009B. Everything else stays as it is.
+// DEL as \x1B, the C1 controls (U+0080 to U+009F) as \u009B, the direction overrides, embeddings
+// and isolates (U+202A to U+202E, U+2066 to U+2069) as \u202E. Everything else stays as it is.
 std::string escapeControls(std::string_view text, LineBreaks lineBreaks = LineBreaks::Escaped);
 // The same, appended to `out`; a text without controls is appended as it is.
 void appendEscapingControls(std::string& out, std::string_view text, LineBreaks lineBreaks = LineBreaks::Escaped);

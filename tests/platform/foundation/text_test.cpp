@@ -70,6 +70,13 @@ TEST(Text, ControlCharactersAreEscapedVisibly) {
       // C1 controls (U+0080 to U+009F): CSI, NEL; U+00A0 and on are text.
       {"x\xC2\x9B[2Jy\xC2\x85z\xC2\xA0\xC2\xBF", "x\\u009B[2Jy\\u0085z\xC2\xA0\xC2\xBF"},
       {"\xC2\x80\xC2\x9F", "\\u0080\\u009F"},
+      // Direction overrides, embeddings and isolates; the marks (U+200E) and U+2030 are text.
+      {"价格\xE2\x80\xAE"
+       "00.99\xE2\x80\xAC",
+       "价格\\u202E00.99\\u202C"},
+      {"\xE2\x80\xAA\xE2\x81\xA6x\xE2\x81\xA9", "\\u202A\\u2066x\\u2069"},
+      {"\xE2\x80\x8E\xE2\x80\xB0\xE2\x81\xAA", "\xE2\x80\x8E\xE2\x80\xB0\xE2\x81\xAA"},
+      {"\xE2\x80", "\xE2\x80"},
       // Bytes that are no character stay as they are (no terminal reads them as controls).
       {"\xC2", "\xC2"},
       {"\x9B\xFF", "\x9B\xFF"},

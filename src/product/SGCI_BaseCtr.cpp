@@ -196,7 +196,8 @@ std::shared_ptr<ui::TableViewCell> GoodsImgAndIntroduceCtr::cellForRowAtIndexPat
   if (auto picture = sdk::WebImageManager::sharedManager().cachedImage(url)) {
     cell->imgAndTextView->setHidden(false);
     cell->imgAndTextView->setFrame(ui::Rect(0, 0, pageWidth(), getCellHeightWithImage(*picture)));
-    cell->imgAndTextView->setImage(picture);
+    // Shown as the picture of its address, as a load that found it at hand shows it.
+    cell->imgAndTextView->setLoadedImage(url, picture);
     return cell;
   }
   cell->imgAndTextView->setHidden(true);

@@ -316,6 +316,7 @@ TEST_F(ProductViewsTest, TheSameHeightTwiceLaysThePagerOutTheSame) {
 }
 
 TEST_F(ProductViewsTest, PictureRowsTakeThePicturesProportionsOrTwoHundred) {
+  sdk::WebImageManager::installViewLoader();  // as the app does
   store.replyPicture("/d/tall.png", {750, 1500});
   store.replyPicture("/d/late.png", {375, 100});
   store.reply("GET", "/d/broken.png", "not a picture");
@@ -333,9 +334,14 @@ TEST_F(ProductViewsTest, PictureRowsTakeThePicturesProportionsOrTwoHundred) {
   waitUntil([&] { return page->goodsInfo != nullptr; });
   // A cached picture has its height at once, the others start at 200.
   EXPECT_EQ(page->cellHeightArray, (std::vector<std::string>{"750", "200", "200"}));
+  EXPECT_NE(ui_.screen().find("Image tall.png 750×1500"), std::string::npos) << ui_.screen();
   page->categoryTable->setContentOffset({0, 700});  // the rows below the tall picture come into view
   ui_.settle();
   waitUntil([&] { return page->cellHeightArray[1] == "100"; });
+  // The fetched picture shows in its reloaded row; the broken one leaves its row empty.
+  const std::string screen = ui_.screen();
+  EXPECT_NE(screen.find("Image late.png 375×100"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("broken.png"), std::string::npos) << screen;
   EXPECT_FALSE(waitFor([&] { return page->cellHeightArray[2] != "200"; }, 1));
   EXPECT_EQ(page->categoryTable->rectForRowAtIndexPath({0, 0}).height(), 750);
   EXPECT_EQ(page->categoryTable->rectForRowAtIndexPath({0, 2}).height(), 200);

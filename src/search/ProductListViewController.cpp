@@ -13,6 +13,7 @@
 #include "search/FilterViewController.h"
 #include "search/ProductListTableViewCell.h"
 #include "ui/application.h"
+#include "ui/render.h"
 
 namespace mall {
 
@@ -25,6 +26,13 @@ constexpr long kTabIndicatorTag = 999;
 int intOf(const std::optional<std::string>& text) { return text ? fnd::intValue(std::string_view(*text)) : 0; }
 
 }  // namespace
+
+std::optional<std::string> SortTabButton::renderText() const {
+  std::string shown = ui::quotedText(currentTitle());
+  if (auto picture = currentImage(); picture && !picture->name().empty()) shown += " image " + picture->name();
+  if (isSelected()) shown += " (selected)";
+  return shown;
+}
 
 void ProductListViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
@@ -124,8 +132,7 @@ void ProductListViewController::buildTabs() {
   tabBarView->setBackgroundColor(ui::Color::hex("F8F8F8"));
   std::weak_ptr<ProductListViewController> weak = self<ProductListViewController>();
   for (std::size_t i = 0; i < tabDataArray.size(); ++i) {
-    auto button = ui::make<ui::Button>(ui::ButtonType::Custom,
-                                       ui::Rect(tabWidth * static_cast<double>(i), 0, tabWidth, kTabBarHeight));
+    auto button = ui::make<SortTabButton>(ui::Rect(tabWidth * static_cast<double>(i), 0, tabWidth, kTabBarHeight));
     button->setBackgroundColor(ui::Color::clearColor());
     button->setTitle(tabDataArray[i].value("title", ""), ui::ControlState::Normal);
     button->setTitleColor(ui::Color::hex("5f5f5f"), ui::ControlState::Normal);
@@ -212,6 +219,7 @@ void ProductListViewController::selectTab(int index) {
     auto frame = indicator->frame();
     indicator->setFrame(ui::Rect(frame.width() * index, frame.y(), frame.width(), frame.height()));
   }
+  for (const auto& button : tabButtons) button->setSelected(button->tag() == index);
   tabSelected(index);
 }
 

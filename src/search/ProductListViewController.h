@@ -25,6 +25,14 @@ namespace mall {
 
 class FilterViewController;
 
+// A tab of the sort bar. It reads its title, then its picture (the price tab's arrow tells which
+// way the prices run), then "(selected)" while it is the sort chosen.
+class SortTabButton : public ui::Button {
+ public:
+  explicit SortTabButton(ui::Rect frame) : ui::Button(ui::ButtonType::Custom, frame) {}
+  std::optional<std::string> renderText() const override;
+};
+
 class ProductListViewController : public BaseViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate,

@@ -136,16 +136,34 @@ TEST_F(ProductListTest, ThePriceTabTogglesAndTheCurrentTabSendsNothing) {
   };
   const Tap taps[] = {{1, "priceDesc", "sanjiao_down"}, {1, "priceAsc", "sanjiao_up"}, {1, "priceDesc", "sanjiao_down"},
                       {2, "commentDesc", "sanjiao_down"}, {3, "newDesc", "sanjiao_down"}, {0, "saleDesc", "sanjiao_down"}};
+  // The bar as the screen reads it: the sort chosen, and the way the price arrow points.
+  auto bar = [&] {
+    std::string text;
+    for (const auto& button : page->tabButtons) text += button->renderText().value_or("") + "|";
+    return text;
+  };
+  auto expectedBar = [](int chosen, const std::string& arrow) {
+    const std::string tabs[] = {"\"热销\"", "\"价格\" image " + arrow, "\"热评\"", "\"新品\"",
+                                "\"筛选\" image shaixuan_icon"};
+    std::string text;
+    for (int i = 0; i < 5; ++i) text += tabs[i] + (i == chosen ? " (selected)" : "") + "|";
+    return text;
+  };
+  EXPECT_EQ(bar(), expectedBar(0, "sanjiao_down"));
   for (const Tap& t : taps) {
     tapTab(*page, t.tab);
     waitForList(*page);
     EXPECT_EQ(sent("sortColumn"), t.sort);
     EXPECT_EQ(sent("pageIndex"), "0") << "from the first page";
-    EXPECT_EQ(page->tabButtons[1]->currentImage()->name(), t.arrow);
+    EXPECT_EQ(bar(), expectedBar(t.tab, t.arrow));
     EXPECT_EQ(rows(*page), 10);
   }
+  EXPECT_NE(ui_.screen().find("Button \"热销\" (selected)"), std::string::npos) << ui_.screen();
   tapTab(*page, 0);
   EXPECT_FALSE(page->refreshHeader->isRefreshing()) << "the current tab again sends nothing";
+  // The filter panel chooses no sort.
+  tapTab(*page, 4);
+  EXPECT_EQ(bar(), expectedBar(0, "sanjiao_down"));
 }
 
 TEST_F(ProductListTest, OnlyTheLatestRefreshFillsTheListAndLoadingMoreWaitsForIt) {

@@ -11,7 +11,12 @@ OutsideAppViewController::OutsideAppViewController(std::string appName, std::vec
       lines_(std::move(lines)),
       accept_(std::move(accept)),
       busy_(std::move(busy)),
-      choice_(std::move(choice)) {}
+      choice_(std::move(choice)) {
+  // Another app in front: the app's screens under it neither disappear nor appear again when it
+  // comes and goes.
+  modalPresentationStyle = ui::ModalPresentationStyle::OverFullScreen;
+  headsScreen = true;
+}
 
 void OutsideAppViewController::viewDidLoad() {
   setTitle(appName_);

@@ -60,7 +60,7 @@ void ViewController::setTitle(std::string title) {
 }
 
 std::string ViewController::screenTitle() const {
-  if (presented_ && coversPresenter(*presented_)) return presented_->screenTitle();
+  if (presented_ && (coversPresenter(*presented_) || presented_->headsScreen)) return presented_->screenTitle();
   return contentTitle();
 }
 

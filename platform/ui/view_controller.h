@@ -94,7 +94,8 @@ class ViewController : public ViewControllerBase {
   virtual bool prefersStatusBarHidden() const { return false; }
   // Applies this controller's status bar wishes to the application.
   void setNeedsStatusBarAppearanceUpdate();
-  // The title of what covers the screen: a full-screen presentation's, else contentTitle().
+  // The title of what covers the screen: a full-screen presentation's (or one that heads the
+  // screen), else contentTitle().
   std::string screenTitle() const final;
   // The title this controller shows (containers: the shown child's).
   virtual std::string contentTitle() const;
@@ -113,6 +114,9 @@ class ViewController : public ViewControllerBase {
   // --- Modal presentation ---
   ModalTransitionStyle modalTransitionStyle = ModalTransitionStyle::CoverVertical;
   ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::FullScreen;
+  // Presented over the full screen without covering its presenter, it still gives the screen its
+  // title (another app's screen in front of the app, whose screens neither disappear nor appear).
+  bool headsScreen = false;
   // Shows `vc` over the whole window (over what this controller already presents, if any).
   void presentViewController(std::shared_ptr<ViewController> vc, bool animated, std::function<void()> completion = {});
   // Dismisses what this controller presents, or, when it presents nothing, itself from its

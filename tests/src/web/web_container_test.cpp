@@ -324,6 +324,8 @@ TEST_F(WebContainerTest, TheBridgeActsOnlyOnMessagesOfStorePages) {
   ASSERT_TRUE(ui_.exists("分享到新浪微博"));
   ui_.tap("发送");
   EXPECT_EQ(ui_.toasts(), std::vector<std::string>{"分享成功"});
+  // The other app came and went: the page did not appear again, and its bar still shows it loaded.
+  EXPECT_NE(ui_.screen().find("Progress 100%"), std::string::npos) << ui_.screen();
   tapOnPage("关闭");
   EXPECT_FALSE(waitFor([&] { return stack().viewControllers().empty(); }, 0.2)) << "the tab's root stays";
   EXPECT_FALSE(console().contains("secret-token"));

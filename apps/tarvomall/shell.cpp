@@ -340,6 +340,13 @@ Shell::Result Shell::expect(const std::string& text) {
   return Result::Ok;
 }
 
+// The window laid out after each piece of work a wait runs, as a phone lays it out at each turn
+// of its loop: a list that came meanwhile asks for its rows (and their pictures) then, not only
+// when the next command looks at the screen.
+void Shell::layOutKeyWindow() {
+  if (auto w = ui::Application::shared().keyWindow()) w->layoutIfNeeded();
+}
+
 std::optional<double> Shell::waitSeconds(const std::string& text) {
   auto seconds = finiteNumber(text);
   if (!seconds || *seconds < 0 || *seconds > kMaxWaitSeconds) return std::nullopt;
@@ -354,7 +361,12 @@ Shell::Result Shell::wait(const std::string& argument) {
   if (!seconds) return usage(*find("wait"), "S must be a number of seconds from 0 to 3600");
   interrupted_ = false;
   if (text.empty()) {
-    fnd::RunLoop::main().waitUntil([this] { return interrupted_; }, *seconds);
+    fnd::RunLoop::main().waitUntil(
+        [this] {
+          layOutKeyWindow();
+          return interrupted_;
+        },
+        *seconds);
     return interrupted_ ? fail("interrupted") : Result::Ok;
   }
   // The screen is looked at again after each piece of work the loop runs.
@@ -391,7 +403,10 @@ Shell::Result Shell::waitFile(const std::string& argument) {
   const auto deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*seconds));
   interrupted_ = false;
-  const auto ends = [&] { return interrupted_ || there(); };
+  const auto ends = [&] {
+    layOutKeyWindow();
+    return interrupted_ || there();
+  };
   bool ended = false;
   do {
     const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());

@@ -70,6 +70,7 @@ class Shell {
   Result usage(const Command& command, const std::string& problem);
   // The seconds a wait may take (0 to kMaxWaitSeconds); nothing for any other text.
   static std::optional<double> waitSeconds(const std::string& text);
+  static void layOutKeyWindow();
   // Element [N] of the screen shown; nothing unless N is a whole number in range.
   std::shared_ptr<ui::View> element(const std::string& number);
   // Why there is no element [N]: no such number on the screen shown, or its element has gone since.

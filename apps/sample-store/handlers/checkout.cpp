@@ -5,8 +5,8 @@
 // gift-card amounts taken off what is left to pay, its goods taken out of the stock of the
 // delivery district, the coupon marked used and the card charged in the same transaction, and its
 // goods leave the member's server cart; a submission with the "submitToken" of one already placed
-// is answered with that order). Goods travel as "productIds" and "numbers", each a comma-joined
-// text.
+// is answered with that order; one whose "addressId" is not the member's default is refused).
+// Goods travel as "productIds" and "numbers", each a comma-joined text.
 #include <algorithm>
 #include <ctime>
 #include <optional>
@@ -35,6 +35,7 @@ constexpr std::size_t kMaxRemarkBytes = 300;
 constexpr std::size_t kMaxInvoiceTitleBytes = 200;
 constexpr std::size_t kMaxSubmitTokenBytes = 64;
 constexpr const char* kOutOfStock = "商品库存不足";
+constexpr const char* kAddressChangedCode = "1206";
 constexpr std::int64_t kMaxCashOnDeliveryNumber = 2;
 
 struct CheckoutLine {
@@ -72,6 +73,14 @@ std::optional<std::vector<CheckoutLine>> checkoutLines(Store& store, const Reque
 std::optional<Address> defaultAddressOf(Store& store, std::int64_t mid) {
   for (const Address& address : store.members().addresses(mid))
     if (address.isDefault) return address;
+  return std::nullopt;
+}
+
+// The id of the address the order page showed ("addressId", empty when it showed none); none
+// from a client that does not send it.
+std::optional<std::string> shownAddressId(const Request& request) {
+  for (const auto& [key, value] : request.params)
+    if (key == "addressId") return value;
   return std::nullopt;
 }
 
@@ -243,6 +252,11 @@ std::variant<std::string, Reply> placeOrder(Store& store, const Request& request
   }
   // Every order is shipped, a booking too once its goods are in: none is taken without an address.
   const auto address = defaultAddressOf(store, mid);
+  // The order goes to the default address, which may have changed (on another device) since the
+  // order page showed one: the order is not shipped to an address, nor from a district's stock,
+  // that the person did not see.
+  if (const auto shown = shownAddressId(request); shown && *shown != (address ? std::to_string(address->id) : ""))
+    return refusal(kAddressChangedCode, "收货地址已变更，请重新确认订单");
   if (!address) return refusal("400", "请先设置收货人地址信息!");
   // A booking is for goods the delivery district has run out of and that can be booked: it takes
   // no stock. Goods in stock, or that cannot be booked, are ordered as in any other order.

@@ -1,7 +1,10 @@
 // The sample store's checkout: the order page's information for the member's goods and the
 // order's submission, which places the order and clears its goods from the server cart.
+#include <functional>
 #include <latch>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -325,6 +328,63 @@ TEST_F(SampleCheckoutTest, SubmissionsWithOneTokenAtOncePlaceOneOrder) {
     ASSERT_EQ(replies[0]["success"], 1) << replies[0].dump();
     for (const fnd::Value& reply : replies) EXPECT_EQ(reply, replies[0]);
     EXPECT_EQ(ordersOf(mid), before + 1);
+  }
+}
+
+// The order page sends the address it shows ("addressId"): a submission whose address is no
+// longer the member's default (another made the default, or it was deleted, on another device) is
+// refused with a code of its own, and places nothing and takes no stock; one without the field (an
+// older client) goes to the default of the moment, as before.
+TEST_F(SampleCheckoutTest, ASubmissionForAnAddressNoLongerTheDefaultIsRefused) {
+  const std::string token = memberToken();
+  const std::int64_t mid = *store_->members().memberForToken(token);
+  auto& members = store_->members();
+  // 张一 in 即墨 (2446), the default, and 李二 in a district without a stock figure of its own.
+  auto twoAddresses = [&] {
+    for (const auto& address : members.addresses(mid)) ASSERT_TRUE(members.deleteAddress(mid, address.id));
+    addDefaultAddress(mid, "2446");
+    addDefaultAddress(mid, "2447");
+    auto list = members.addresses(mid);
+    ASSERT_EQ(list.size(), 2u);
+    list[0].consignee = "张一";
+    list[1].consignee = "李二";
+    for (const auto& address : list) ASSERT_TRUE(members.updateAddress(mid, address));
+    ASSERT_TRUE(members.setDefaultAddress(mid, list[0].id));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(std::int64_t zhang, std::int64_t li)> change;
+    std::optional<std::string> shown;  // the id sent, "zhang" for 张一's; none: no field
+    const char* shipsTo;               // the consignee, nullptr when refused
+  };
+  const std::vector<Case> cases = {
+      {"the default it showed", [](auto, auto) {}, "zhang", "张一"},
+      {"another made the default", [&](auto, auto li) { members.setDefaultAddress(mid, li); }, "zhang", nullptr},
+      {"the address deleted", [&](auto zhang, auto) { members.deleteAddress(mid, zhang); }, "zhang", nullptr},
+      {"no address shown, one added since", [](auto, auto) {}, "", nullptr},
+      {"an older client", [&](auto, auto li) { members.setDefaultAddress(mid, li); }, std::nullopt, "李二"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    twoAddresses();
+    const auto list = members.addresses(mid);
+    const std::int64_t zhang = list[0].id, li = list[1].id;
+    c.change(zhang, li);
+    fnd::HttpPairs form = {{"paymentCode", "wxpay"}, {"invoiceType", "0"}, {"productIds", "5001"}, {"numbers", "1"}};
+    if (c.shown) form.emplace_back("addressId", *c.shown == "zhang" ? std::to_string(zhang) : *c.shown);
+    const std::size_t before = ordersOf(mid);
+    const auto stocks = std::pair(store_->catalogue().stock(5001, "2446"), store_->catalogue().stock(5001, "2447"));
+    const fnd::Value reply = submit(token, form);
+    if (!c.shipsTo) {
+      EXPECT_EQ(reply["success"], 0);
+      EXPECT_EQ(reply["errorCode"], "1206");
+      EXPECT_EQ(reply["message"], "收货地址已变更，请重新确认订单");
+      EXPECT_EQ(ordersOf(mid), before);
+      EXPECT_EQ(std::pair(store_->catalogue().stock(5001, "2446"), store_->catalogue().stock(5001, "2447")), stocks);
+      continue;
+    }
+    ASSERT_EQ(reply["success"], 1) << reply.dump();
+    EXPECT_EQ(sample::OrderStore::of(*store_).order(reply["data"]["orderSn"])->address.consignee, c.shipsTo);
   }
 }
 

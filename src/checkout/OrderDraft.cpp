@@ -257,6 +257,9 @@ fnd::Value OrderDraft::submitParameters(const std::optional<std::string>& paymen
   if (invoice.title) par["invoiceTitle"] = *invoice.title;
   par["invoiceType"] = invoice.type;
   if (remark) par["remark"] = *remark;
+  // The address the page shows, empty for none: the store ships to the member's default address
+  // and refuses the order when that is another by now (changed on another device).
+  par["addressId"] = address.chosen ? address.chosen->id : std::string();
   par["productIds"] = goods.productIds;
   par["numbers"] = goods.numbers;
   if (goods.isBook == 1) par["isBook"] = std::to_string(goods.isBook);

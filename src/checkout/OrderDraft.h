@@ -160,7 +160,8 @@ class OrderDraft {
   bool submitEnabled() const;
   // The checks before a submission, in order; the toast of the first that fails.
   std::optional<std::string> failedCheck(const std::string& remark, const std::string& paymentCode) const;
-  // The submission's form (keys without a value are left out).
+  // The submission's form (keys without a value are left out; "addressId" is the address shown,
+  // empty when none is).
   fnd::Value submitParameters(const std::optional<std::string>& paymentCode, const std::optional<std::string>& remark,
                               const std::string& deviceId) const;
   // The form with the submission's token, "submitToken": a random value that stays while the form

@@ -32,6 +32,10 @@ std::string orderPageUrl(const std::string& orderSn) {
   return base + "/APPOrderPage/" + orderSn;
 }
 
+// The store's refusal of an order whose address (the one the page shows) is no longer the
+// member's default address: it was changed on another device since the page loaded.
+constexpr const char* kAddressChangedCode = "1206";
+
 // An order on its way to the store, from whichever order page sent it: the goods of a cart go out
 // once at a time, so that an order page opened again before the answer cannot order them twice.
 struct OrderWithStore {
@@ -86,9 +90,9 @@ void ShoppingOrderCtr::submitOrder() {
     if (auto* navigation = navigationController()) navigation->popViewControllerAnimated(true);
     return;
   }
-  // The order carries no address: the store sends it to the member's default address. While an
-  // address change is with the store, or the page loads again after one, that may not be the
-  // address the page shows.
+  // The store sends the order to the member's default address, and refuses it when that is not
+  // the address the page shows. While an address change made here is with the store, or the page
+  // loads again after one, the two may differ: the order waits for the page.
   if (loading_ || AddressModel::changesOut()) return Tools::alertWithMessage("收货地址更新中，请稍候");
   const std::string remark = tf_beizhu ? tf_beizhu->text() : std::string();
   const std::string code = paymentTypeData ? paymentTypeData->paymentCode : std::string();
@@ -122,6 +126,9 @@ void ShoppingOrderCtr::submitAction() {
         if (!ok || !reply) {
           if (reply && reply->transportError)
             Tools::alertWithMessage(GlobalUtil::getNetworkErrorCodeDescription(reply->transportError->code));
+          // The request path showed the store's word; the page loads again to show the address the
+          // order would go to now, as after an address change made here.
+          if (p && reply && reply->errorCode == kAddressChangedCode) p->requestInitData();
           return;
         }
         if (!p || !p->isVisible()) Tools::alertWithMessage("订单提交成功");

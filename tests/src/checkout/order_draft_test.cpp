@@ -294,13 +294,13 @@ TEST(OrderDraftTest, TheSubmissionCarriesTheChoicesAndThePasswordsOnlyUntilForgo
   draft.giftCard.apply("100", "CARD-1", "pay-1", "0");
   draft.tCode.code = "T-9";
   draft.tCode.value = "3";
-  EXPECT_EQ(draft.submitParameters("wxpay", "放门口", "device-1"),
-            (fnd::Value{{"paymentCode", "wxpay"},
+  const fnd::Value form{{"paymentCode", "wxpay"},
                         {"shippingDate", "12月16日"},
                         {"shippingTime", "09:00-12:00"},
                         {"invoiceTitle", "塔沃公司"},
                         {"invoiceType", "1"},
                         {"remark", "放门口"},
+                        {"addressId", "12"},
                         {"productIds", "1001,1002"},
                         {"numbers", "2,1"},
                         {"isBook", "1"},
@@ -309,7 +309,8 @@ TEST(OrderDraftTest, TheSubmissionCarriesTheChoicesAndThePasswordsOnlyUntilForgo
                         {"giftCardPassword", "CARD-1"},
                         {"payPwd", "pay-1"},
                         {"deviceId", "device-1"},
-                        {"orderPromotionAmount", "0"}}));
+                        {"orderPromotionAmount", "0"}};
+  EXPECT_EQ(draft.submitParameters("wxpay", "放门口", "device-1"), form);
 
   // Copies share nothing of the passwords: forgetting them in one leaves the other as it was.
   OrderDraft copy = draft;
@@ -318,12 +319,14 @@ TEST(OrderDraftTest, TheSubmissionCarriesTheChoicesAndThePasswordsOnlyUntilForgo
   EXPECT_FALSE(draft.giftCard.sendsPasswords());
   EXPECT_EQ(draft.giftCard.amount, "100") << "the amount applied stays";
 
-  // Without choices: no method, remark, time, coupon or card; a T码 code without a value is not sent.
+  // Without choices: no method, remark, time, coupon or card; a T码 code without a value is not
+  // sent; no address shown is an empty one.
   OrderDraft bare;
   bare.tCode.code = "T-1";
   bare.giftCard.apply("50", "", "", {});
-  EXPECT_EQ(bare.submitParameters({}, {}, "d"),
-            (fnd::Value{{"invoiceType", "0"}, {"productIds", ""}, {"numbers", ""}, {"deviceId", "d"}}));
+  EXPECT_EQ(
+      bare.submitParameters({}, {}, "d"),
+      (fnd::Value{{"invoiceType", "0"}, {"addressId", ""}, {"productIds", ""}, {"numbers", ""}, {"deviceId", "d"}}));
 }
 
 TEST(OrderDraftTest, AddressOperationsLoadAgainOnlyWhenTheOrdersAddressChanges) {

@@ -505,7 +505,7 @@ TEST_F(OrderPageTest, AnOrderSentAgainAfterALostAnswerKeepsItsTokenUntilTheOrder
   EXPECT_EQ(token.size(), 36u) << token;
   EXPECT_EQ(sentUnanswered(), token);
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
-      {"another address (the form unchanged)", [&] { addDefaultAddress(*page, "11", AddressOperationSetDefault); }},
+      {"another address", [&] { addDefaultAddress(*page, "11", AddressOperationSetDefault); }},
       {"another coupon", [&] { page->chooseCoupon(nullptr, -1); }},
       {"a remark", [&] { page->tf_beizhu->setText("放门口"); }},
   };
@@ -864,6 +864,57 @@ TEST_F(OrderPageTest, AnOrderIsRefusedWhileThePageLoadsAgainAfterAnAddressChange
   ui_.tap(page->orderFooterView->submitButton);
   ASSERT_TRUE(waitFor([&] { return dynamic_cast<OrderPayNewViewController*>(ui_.top()) != nullptr; }));
   EXPECT_EQ(store.count("POST", kSubmit), 1u);
+}
+
+// The order goes with the address the page shows (empty for none). The store's refusal of it, the
+// member's default address having changed on another device, is shown and the page loads again
+// with the address the order would go to now, which the next submission carries; another refusal
+// leaves the page as it is.
+TEST_F(OrderPageTest, AnOrderForAnAddressChangedElsewhereIsRefusedAndThePageShowsTheNewOne) {
+  auto lastSubmission = [&] {
+    const auto requests = store.all();
+    auto it = std::find_if(requests.rbegin(), requests.rend(), [](const StoreRequest& r) { return r.path == kSubmit; });
+    return it == requests.rend() ? StoreRequest() : *it;
+  };
+  auto refuse = [&](const char* code, const char* message) {
+    store.reply("POST", kSubmit, fnd::Value{{"success", 0}, {"errorCode", code}, {"message", message}}.dump());
+  };
+  auto page = open(pageInfo());
+  ASSERT_TRUE(ui_.exists("收货人:收货人12"));
+  refuse("1202", "商品库存不足");
+  ui_.tap(page->orderFooterView->submitButton);
+  ASSERT_TRUE(waitFor([&] { return submissionsOut() == 0 && store.count("POST", kSubmit) == 1; }));
+  ui_.settle();
+  EXPECT_EQ(store.count("GET", kPageInfo), 1u) << "another refusal loads nothing";
+
+  fnd::Value changed = pageInfo();
+  changed["addressList"] = {address("11", "1"), address("12", "0")};
+  store.reply("GET", kPageInfo, envelope(changed));
+  refuse("1206", "收货地址已变更，请重新确认订单");
+  clearToasts();
+  const auto earlier = page->orderData();
+  ui_.tap(page->orderFooterView->submitButton);
+  waitLoaded(*page, earlier);
+  EXPECT_EQ(lastSubmission().form("addressId"), "12");
+  EXPECT_EQ(posted(), std::vector<std::string>{"收货地址已变更，请重新确认订单"});
+  EXPECT_EQ(ui_.top(), page.get());
+  EXPECT_TRUE(ui_.exists("收货人:收货人11"));
+  EXPECT_FALSE(ui_.exists("收货人:收货人12"));
+
+  store.reply("POST", kSubmit, envelope({{"orderSn", "SN-12"}, {"orderAmount", "899"}, {"paymentCode", "wxpay"}}));
+  ui_.tap(page->orderFooterView->submitButton);
+  ASSERT_TRUE(waitFor([&] { return dynamic_cast<OrderPayNewViewController*>(ui_.top()) != nullptr; }));
+  EXPECT_EQ(lastSubmission().form("addressId"), "11");
+
+  // A booking without an address says so: the store refuses it once the member has one.
+  fnd::Value none = pageInfo();
+  none["addressList"] = fnd::Value::array();
+  auto booking = open(none, {.isBook = 1});
+  ui_.tap(booking->orderFooterView->submitButton);
+  ASSERT_TRUE(waitFor([&] { return submissionsOut() == 0 && store.count("POST", kSubmit) == 4; }));
+  const StoreRequest sent = lastSubmission();
+  EXPECT_NE(sent.body.find("addressId="), std::string::npos);
+  EXPECT_EQ(sent.form("addressId"), "");
 }
 
 // A page left open while its member logged out and another logged in shows the first member's

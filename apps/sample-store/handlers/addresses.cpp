@@ -15,8 +15,6 @@ std::optional<std::int64_t> signedInMember(Store& store, const Request& request)
   return store.members().memberForToken(memberToken(request));
 }
 
-Reply notSignedIn() { return Reply::failure("请先登录"); }
-
 // The address fields of a request, or the reason they can't be taken.
 std::optional<std::string> addressFromRequest(const Request& r, Address& a) {
   a.consignee = fnd::trimBlanksAndTabs(r.param("consignee"));
@@ -50,7 +48,7 @@ Reply done(fnd::Value data = nullptr) {
 SAMPLE_ROUTE("GET", "/api/app/100/memberAddress/showAddrList.json", [](Store& store, const Request& r) {
   return guarded("address list", [&] {
     auto mid = signedInMember(store, r);
-    if (!mid) return notSignedIn();
+    if (!mid) return notLoggedIn();
     fnd::Value list = fnd::Value::array();
     for (const Address& a : store.members().addresses(*mid)) list.push_back(MemberStore::addressData(*mid, a));
     return done(std::move(list));
@@ -60,7 +58,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberAddress/showAddrList.json", [](Store& st
 SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/addAddr.json", [](Store& store, const Request& r) {
   return guarded("add address", [&] {
     auto mid = signedInMember(store, r);
-    if (!mid) return notSignedIn();
+    if (!mid) return notLoggedIn();
     Address a;
     if (auto problem = addressFromRequest(r, a)) return Reply::failure(*problem);
     const auto added = store.members().addAddress(*mid, a);
@@ -74,7 +72,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/addAddr.json", [](Store& store,
 SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/updateAddr.json", [](Store& store, const Request& r) {
   return guarded("update address", [&] {
     auto mid = signedInMember(store, r);
-    if (!mid) return notSignedIn();
+    if (!mid) return notLoggedIn();
     Address a;
     auto id = addressId(r);
     if (!id) return Reply::failure("地址不存在");
@@ -87,7 +85,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/updateAddr.json", [](Store& sto
 SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/setDefaultAddr.json", [](Store& store, const Request& r) {
   return guarded("default address", [&] {
     auto mid = signedInMember(store, r);
-    if (!mid) return notSignedIn();
+    if (!mid) return notLoggedIn();
     auto id = addressId(r);
     return id && store.members().setDefaultAddress(*mid, *id) ? done() : Reply::failure("地址不存在");
   });
@@ -96,7 +94,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/setDefaultAddr.json", [](Store&
 SAMPLE_ROUTE("DELETE", "/api/app/100/memberAddress/deleteAddr.json", [](Store& store, const Request& r) {
   return guarded("delete address", [&] {
     auto mid = signedInMember(store, r);
-    if (!mid) return notSignedIn();
+    if (!mid) return notLoggedIn();
     auto id = addressId(r);
     return id && store.members().deleteAddress(*mid, *id) ? done() : Reply::failure("地址不存在");
   });

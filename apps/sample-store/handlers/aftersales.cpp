@@ -43,7 +43,7 @@ void addressPictures(const Request& request, fnd::Value& records, const char* ne
 SAMPLE_ROUTE("GET", "/api/app/100/order/orderRepairsList.json", [](Store& store, const Request& r) {
   return guarded("after-sales list", [&] {
     auto mid = tokenMember(store, r);
-    if (!mid) return Reply::failure("请先登录");
+    if (!mid) return notLoggedIn();
     const std::string orderSn = r.param("orderSn");
     std::vector<Order> orders;
     if (orderSn.empty() || orderSn == "(null)") {
@@ -60,7 +60,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/orderRepairsList.json", [](Store& store,
 SAMPLE_ROUTE("GET", "/api/app/100/order/getOrderProductsByCOrderSn.json", [](Store& store, const Request& r) {
   return guarded("after-sales page", [&] {
     auto mid = tokenMember(store, r);
-    if (!mid) return Reply::failure("请先登录");
+    if (!mid) return notLoggedIn();
     auto order = memberOrder(store, *mid, r.param("orderSn"));
     const auto item = order ? AftersaleStore::itemOf(*order, r.param("cOrderSn")) : std::nullopt;
     if (!item) return Reply::failure("商品不存在");
@@ -87,7 +87,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/getOrderProductsByCOrderSn.json", [](Sto
 SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrderRepairs.json", [](Store& store, const Request& r) {
   return guarded("after-sales application", [&] {
     auto mid = tokenMember(store, r);
-    if (!mid) return Reply::failure("请先登录");
+    if (!mid) return notLoggedIn();
     if (r.param("typeActual") != "1") return Reply::failure("不支持的服务类型");
     auto order = itemOrder(store, *mid, r.param("cOrderSn"));
     if (!order) return Reply::failure("商品不存在");
@@ -101,7 +101,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrderRepairs.json", [](Store& sto
 SAMPLE_ROUTE("GET", "/api/app/100/order/getRefundInfo.json", [](Store& store, const Request& r) {
   return guarded("after-sales progress", [&] {
     auto mid = tokenMember(store, r);
-    if (!mid) return Reply::failure("请先登录");
+    if (!mid) return notLoggedIn();
     fnd::Value list = AftersaleStore::of(store).progress(*mid);
     addressPictures(r, list, nullptr);
     return aftersaleData(std::move(list));

@@ -27,7 +27,7 @@ bool onSale(const fnd::Value* product) { return product && product->value("onSal
 SAMPLE_ROUTE("PUT", "/api/app/100/cart/update.json", [](Store& store, const Request& request) {
   return guarded("cart update", [&] {
     const auto mid = tokenMember(store, request);
-    if (!mid) return refusal("401", "请先登录");
+    if (!mid) return notLoggedIn();
     const auto ids = productIdsOf(request);
     const std::vector<std::string> numbers = paramValues(request, "numbers");
     if (!ids || ids->empty() || ids->size() != numbers.size()) return refusal("400", "参数错误");
@@ -49,7 +49,7 @@ SAMPLE_ROUTE("PUT", "/api/app/100/cart/update.json", [](Store& store, const Requ
 SAMPLE_ROUTE("GET", "/api/app/100/cart/list.json", [](Store& store, const Request& request) {
   return guarded("cart list", [&] {
     const auto mid = tokenMember(store, request);
-    if (!mid) return refusal("401", "请先登录");
+    if (!mid) return notLoggedIn();
     auto& catalogue = store.catalogue();
     fnd::Value lines = fnd::Value::array();
     const std::vector<CartLine> cart = catalogue.cart(*mid);
@@ -74,7 +74,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/cart/list.json", [](Store& store, const Reques
 SAMPLE_ROUTE("DELETE", "/api/app/100/cart/delete.json", [](Store& store, const Request& request) {
   return guarded("cart delete", [&] {
     const auto mid = tokenMember(store, request);
-    if (!mid) return refusal("401", "请先登录");
+    if (!mid) return notLoggedIn();
     const auto ids = productIdsOf(request);
     if (!ids) return refusal("400", "参数错误");
     store.catalogue().removeFromCart(*mid, *ids);
@@ -85,7 +85,7 @@ SAMPLE_ROUTE("DELETE", "/api/app/100/cart/delete.json", [](Store& store, const R
 // The requested products that can no longer be sold, with their names under "productNme".
 SAMPLE_ROUTE("POST", "/api/app/100/cart/onsale.json", [](Store& store, const Request& request) {
   return guarded("cart onsale", [&] {
-    if (!tokenMember(store, request)) return refusal("401", "请先登录");
+    if (!tokenMember(store, request)) return notLoggedIn();
     const auto ids = productIdsOf(request);
     if (!ids) return refusal("400", "参数错误");
     auto& catalogue = store.catalogue();

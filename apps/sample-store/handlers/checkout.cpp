@@ -179,7 +179,7 @@ std::string imageOf(const Request& request, const fnd::Value& product) {
 SAMPLE_ROUTE("GET", "/api/app/100/order/pageInfo.json", [](Store& store, const Request& request) {
   return guarded("order page", [&] {
     const auto mid = tokenMember(store, request);
-    if (!mid) return refusal("401", "请先登录");
+    if (!mid) return notLoggedIn();
     const auto lines = checkoutLines(store, request);
     if (!lines || lines->empty()) return refusal("400", "商品信息有误");
     fnd::Value addresses = fnd::Value::array();
@@ -400,7 +400,7 @@ std::variant<std::string, Reply> placeOrder(Store& store, const Request& request
 SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, const Request& request) {
   return guarded("order submission", [&] {
     const auto mid = tokenMember(store, request);
-    if (!mid) return refusal("401", "请先登录");
+    if (!mid) return notLoggedIn();
     // The client's token of what it submits: sent again (its answer lost on the way), the same
     // submission is answered with the order it placed instead of placing another.
     const std::string token = request.param("submitToken");

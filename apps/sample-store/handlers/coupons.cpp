@@ -38,7 +38,7 @@ fnd::Value couponGoods(Store& store, const Request& request, const fnd::Value& e
 SAMPLE_ROUTE("GET", "/api/app/100/memberCoupon/getCanUseCoupons.json", [](Store& store, const Request& request) {
   return guarded("coupon events", [&] {
     const auto mid = couponMember(store, request);
-    if (!mid) return refusal("401", "请先登录");
+    if (!mid) return notLoggedIn();
     fnd::Value events = store.coupons().events(*mid, couponClockNow());
     for (fnd::Value& event : events) {
       event["products"] = couponGoods(store, request, event);
@@ -51,7 +51,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberCoupon/getCanUseCoupons.json", [](Store&
 SAMPLE_ROUTE("GET", "/api/app/100/memberCoupon/getCoupons.json", [](Store& store, const Request& request) {
   return guarded("coupon claim", [&] {
     const auto mid = couponMember(store, request);
-    if (!mid) return refusal("401", "请先登录");
+    if (!mid) return notLoggedIn();
     const std::string id = request.param("couponsId");
     if (!isDigits(id)) return refusal("400", "优惠券不存在");
     switch (store.coupons().claim(*mid, std::stoll(id), couponClockNow())) {
@@ -75,7 +75,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberCoupon/getCoupons.json", [](Store& store
 SAMPLE_ROUTE("GET", "/api/app/100/memberCoupon/getCouponsList.json", [](Store& store, const Request& request) {
   return guarded("member coupons", [&] {
     const auto mid = couponMember(store, request);
-    if (!mid) return refusal("401", "请先登录");
+    if (!mid) return notLoggedIn();
     return envelope(store.coupons().memberCoupons(*mid, couponClockNow()));
   });
 });
@@ -83,7 +83,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberCoupon/getCouponsList.json", [](Store& s
 SAMPLE_ROUTE("GET", "/api/app/100/memberCoupon/couponInfo.json", [](Store& store, const Request& request) {
   return guarded("coupon goods", [&] {
     const auto mid = couponMember(store, request);
-    if (!mid) return refusal("401", "请先登录");
+    if (!mid) return notLoggedIn();
     const std::string id = request.param("couponLogId");
     const auto event = isDigits(id) ? store.coupons().eventOfCoupon(*mid, std::stoll(id)) : std::nullopt;
     if (!event) return refusal("404", "优惠券不存在");

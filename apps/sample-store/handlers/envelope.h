@@ -27,6 +27,11 @@ inline Reply refusal(std::string_view errorCode, std::string_view message) {
       {{"success", 0}, {"totalCount", 0}, {"message", message}, {"errorCode", errorCode}, {"data", nullptr}});
 }
 
+// A member interface's answer to a request without a valid member token: none, unknown, expired, or
+// ended by a logout or a password change. The client takes the "errorCode" 401 of a request that
+// carried its member's token as the end of its session.
+inline Reply notLoggedIn() { return refusal("401", "请先登录"); }
+
 inline std::string headerOf(const Request& request, std::string_view name) {
   for (const auto& [k, v] : request.headers)
     if (fnd::lowercase(k) == fnd::lowercase(name)) return v;

@@ -32,7 +32,7 @@ FavouriteRequest favouriteRequest(Store& store, const Request& request, bool nee
   const std::string memberId = request.param("memberId");
   std::optional<std::int64_t> member;
   if (!memberToken(request).empty()) member = store.members().memberForToken(memberToken(request));
-  if (!member) f.refused = refusal("401", "请先登录");
+  if (!member) f.refused = notLoggedIn();
   else if (!isDigits(memberId)) f.refused = refusal("400", "会员不存在");
   // A member reaches only its own favourites.
   else if (memberId != std::to_string(*member)) f.refused = refusal("403", "无权访问");

@@ -33,7 +33,7 @@ std::optional<Reply> notMembersNumber(Store& store, std::int64_t mid, const std:
 SAMPLE_ROUTE("GET", "/api/app/100/memberGiftcard/getPayMemberGiftcardList.json", [](Store& store, const Request& r) {
   return guarded("pay gift cards", [&] {
     auto mid = tokenMember(store, r);
-    if (!mid) return Reply::failure("请先登录");
+    if (!mid) return notLoggedIn();
     return checkoutCardData(GiftCardStore::of(store).payCards(*mid));
   });
 });
@@ -41,7 +41,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberGiftcard/getPayMemberGiftcardList.json",
 SAMPLE_ROUTE("POST", "/api/app/100/memberGiftcard/submitGiftCard.json", [](Store& store, const Request& r) {
   return guarded("gift card use", [&] {
     auto mid = tokenMember(store, r);
-    if (!mid) return Reply::failure("请先登录");
+    if (!mid) return notLoggedIn();
     if (auto refused = guardedPayPasswordRefusal(store, *mid, r.param("payPwd"))) return Reply::failure(*refused);
     const auto use =
         guardedCardUse(store, *mid, r.param("cardPassword"), fnd::intValue(fnd::Value(r.param("bindFlag"))) == 1);
@@ -53,7 +53,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberGiftcard/submitGiftCard.json", [](Store
 SAMPLE_ROUTE("GET", "/api/app/100/memberMoney/captchaForFindPaypaw.json", [](Store& store, const Request& r) {
   return guarded("pay password captcha", [&] {
     auto mid = tokenMember(store, r);
-    if (!mid) return Reply::failure("请先登录");
+    if (!mid) return notLoggedIn();
     if (auto refused = notMembersNumber(store, *mid, r.param("mobileNum"))) return *refused;
     return sendSmsCode(store, r, Captchas::Purpose::PayPassword);
   });
@@ -62,7 +62,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberMoney/captchaForFindPaypaw.json", [](Sto
 SAMPLE_ROUTE("POST", "/api/app/100/memberMoney/updateMoneypwdByMobile.json", [](Store& store, const Request& r) {
   return guarded("pay password reset", [&] {
     auto mid = tokenMember(store, r);
-    if (!mid) return Reply::failure("请先登录");
+    if (!mid) return notLoggedIn();
     const std::string mobile = r.param("mobileNum");
     if (auto refused = notMembersNumber(store, *mid, mobile)) return *refused;
     const std::string code = r.param("captcha");

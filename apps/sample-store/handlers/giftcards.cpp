@@ -27,7 +27,7 @@ Reply giftCardData(fnd::Value data) { return Reply::json({{"success", 1}, {"mess
 SAMPLE_ROUTE("GET", "/api/app/100/memberGiftcard/getMemberGiftcardList.json", [](Store& store, const Request& r) {
   return guarded("gift cards", [&] {
     auto mid = giftCardMember(store, r);
-    if (!mid) return Reply::failure("请先登录");
+    if (!mid) return notLoggedIn();
     fnd::Value cards = GiftCardStore::of(store).cards(*mid);
     const auto total = static_cast<std::int64_t>(cards.size());
     return giftCardData({{"giftCardList", std::move(cards)}, {"totalNum", total}});
@@ -37,7 +37,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberGiftcard/getMemberGiftcardList.json", []
 SAMPLE_ROUTE("GET", "/api/app/100/memberGiftcard/getCardLog.json", [](Store& store, const Request& r) {
   return guarded("gift card log", [&] {
     auto mid = giftCardMember(store, r);
-    if (!mid) return Reply::failure("请先登录");
+    if (!mid) return notLoggedIn();
     auto details = GiftCardStore::of(store).details(*mid, r.param("cardNumber"));
     if (!details) return Reply::failure("礼品卡不存在");
     return giftCardData(std::move(*details));
@@ -47,7 +47,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberGiftcard/getCardLog.json", [](Store& sto
 SAMPLE_ROUTE("GET", "/api/app/100/memberGiftcard/sendGiftcardCaptcha.json", [](Store& store, const Request& r) {
   return guarded("gift card captcha", [&] {
     auto mid = giftCardMember(store, r);
-    if (!mid) return Reply::failure("请先登录");
+    if (!mid) return notLoggedIn();
     // A member with a mobile number binds cards with that number only.
     auto member = store.members().member(*mid);
     if (member && !member->mobile.empty() && member->mobile != r.param("mobileNum"))
@@ -59,7 +59,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberGiftcard/sendGiftcardCaptcha.json", [](S
 SAMPLE_ROUTE("POST", "/api/app/100/memberGiftcard/binduser.json", [](Store& store, const Request& r) {
   return guarded("gift card binding", [&] {
     auto mid = giftCardMember(store, r);
-    if (!mid) return Reply::failure("请先登录");
+    if (!mid) return notLoggedIn();
     const std::string mobile = r.param("mobileNum");
     const std::string code = r.param("captcha");
     auto& captchas = Captchas::of(store);

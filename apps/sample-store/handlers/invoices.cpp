@@ -85,7 +85,7 @@ std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> tCodeOrder(con
 SAMPLE_ROUTE("GET", "/api/app/100/order/echoInvoice.json", [](Store& store, const Request& r) {
   return guarded("invoice echo", [&] {
     auto mid = tokenMember(store, r);
-    if (!mid) return Reply::failure("请先登录");
+    if (!mid) return notLoggedIn();
     if (r.param("invoiceType") != "1") return Reply::failure("发票类型不正确");
     return invoiceData(InvoiceStore::of(store).vatDetails(*mid));
   });
@@ -94,7 +94,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/echoInvoice.json", [](Store& store, cons
 SAMPLE_ROUTE("POST", "/api/app/100/order/submitInvoice.json", [](Store& store, const Request& r) {
   return guarded("invoice submission", [&] {
     auto mid = tokenMember(store, r);
-    if (!mid) return Reply::failure("请先登录");
+    if (!mid) return notLoggedIn();
     if (r.param("invoiceType") != "1") return Reply::failure("发票类型不正确");
     const fnd::Value details = vatDetailsOf(r);
     if (auto refusal = vatRefusal(details)) return Reply::failure(*refusal);
@@ -106,7 +106,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitInvoice.json", [](Store& store, c
 SAMPLE_ROUTE("POST", "/api/app/100/memberCouponCode/verifyCoupons.json", [](Store& store, const Request& r) {
   return guarded("T码 check", [&] {
     auto mid = tokenMember(store, r);
-    if (!mid) return Reply::failure("请先登录");
+    if (!mid) return notLoggedIn();
     const std::string typed = fnd::trimWhitespaceAndNewlines(r.param("couponCode"));
     if (typed.empty()) return Reply::failure("请填写T码");
     const auto lines = tCodeOrder(r);

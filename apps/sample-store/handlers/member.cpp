@@ -109,7 +109,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/bindMobile.json", [](Store& store, con
   return guarded("bind mobile", [&] {
     MemberStore& members = store.members();
     const auto mid = tokenMember(store, r);
-    if (!mid) return Reply::failure("请先登录");
+    if (!mid) return notLoggedIn();
     const std::string mobile = r.param("mobileNum");
     if (!isMobileNumber(mobile)) return Reply::failure("请输入正确的手机号");
     if (!Captchas::of(store).take(mobile, r.param("captcha"), Captchas::Purpose::Bind, r.remoteAddress, store.now()))

@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::size_t kMaxAvatarBytes = 2 * 1024 * 1024;
 
-Reply notLoggedIn() { return Reply::failure("请先登录"); }
-
 std::optional<std::int64_t> memberOf(Store& store, const Request& request) {
   return store.members().memberForToken(memberToken(request));
 }

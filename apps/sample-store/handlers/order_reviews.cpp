@@ -32,8 +32,6 @@ constexpr int kLineToReview = 4;
 constexpr int kLineMayAddFollowUp = 5;
 constexpr int kLineReviewed = 6;
 
-Reply reviewNotLoggedIn() { return Reply::failure("请先登录"); }
-
 std::int64_t reviewNowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -127,7 +125,7 @@ int starValue(const std::string& text) {
 SAMPLE_ROUTE("GET", "/api/app/100/member/comments/leave_a_comment.json", [](Store& store, const Request& r) {
   return guarded("review item", [&] {
     auto mid = tokenMember(store, r);
-    if (!mid) return reviewNotLoggedIn();
+    if (!mid) return notLoggedIn();
     auto item = memberOrderItem(store, *mid, r.param("cOrderSn"));
     if (!item) return Reply::failure("网单不存在");
     if (store.orderReviews().review(r.param("cOrderSn"))) return Reply::failure("该商品已评价");
@@ -139,7 +137,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/member/comments/leave_a_comment.json", [](Stor
 SAMPLE_ROUTE("POST", "/api/app/100/member/comments/insertEltItemComment.json", [](Store& store, const Request& r) {
   return guarded("review", [&] {
     auto mid = tokenMember(store, r);
-    if (!mid) return reviewNotLoggedIn();
+    if (!mid) return notLoggedIn();
     const std::string cOrderSn = r.param("cOrderSn");
     auto item = memberOrderItem(store, *mid, cOrderSn);
     if (!item) return Reply::failure("网单不存在");
@@ -186,7 +184,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/comments/insertEltItemComment.json", [
 SAMPLE_ROUTE("GET", "/api/app/100/member/comments/append_comments.json", [](Store& store, const Request& r) {
   return guarded("earlier review", [&] {
     auto mid = tokenMember(store, r);
-    if (!mid) return reviewNotLoggedIn();
+    if (!mid) return notLoggedIn();
     auto item = memberOrderItem(store, *mid, r.param("cOrderSn"));
     if (!item) return Reply::failure("网单不存在");
     auto review = store.orderReviews().review(r.param("cOrderSn"));
@@ -206,7 +204,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/member/comments/append_comments.json", [](Stor
 SAMPLE_ROUTE("POST", "/api/app/100/member/comments/updateAppendComments.json", [](Store& store, const Request& r) {
   return guarded("follow-up review", [&] {
     auto mid = tokenMember(store, r);
-    if (!mid) return reviewNotLoggedIn();
+    if (!mid) return notLoggedIn();
     const std::string id = r.param("comentId");
     if (!isDigits(id) || id.size() > 18) return Reply::failure("评论id号不能为空");
     auto review = store.orderReviews().reviewOfComment(std::stoll(id));
@@ -243,7 +241,7 @@ SAMPLE_ROUTE("GET", "/memberFile/review/*", [](Store& store, const Request& r) {
 SAMPLE_ROUTE("GET", "/api/app/100/order/getOrderWorkFlows.json", [](Store& store, const Request& r) {
   return guarded("logistics", [&] {
     auto mid = tokenMember(store, r);
-    if (!mid) return reviewNotLoggedIn();
+    if (!mid) return notLoggedIn();
     const std::string orderSn = r.param("orderSn");
     if (orderSn.empty()) return Reply::failure("订单号不能为空");
     const auto order = store.payments().order(orderSn);  // with its lines moved on as far as they are due

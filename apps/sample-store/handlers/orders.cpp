@@ -43,7 +43,7 @@ fnd::Value orderRecord(Store& store, const Request& request, const Order& order)
 SAMPLE_ROUTE("GET", "/api/app/100/order/orderList.json", [](Store& store, const Request& request) {
   return guarded("order list", [&] {
     const auto mid = tokenMember(store, request);
-    if (!mid) return refusal("401", "请先登录");
+    if (!mid) return notLoggedIn();
     const std::string type = request.param("orderListType");
     const std::string page = request.param("pageIndex");
     if (type.size() != 1 || type[0] < '0' || type[0] > '4') return refusal("400", "参数错误");
@@ -60,7 +60,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/orderList.json", [](Store& store, const 
 SAMPLE_ROUTE("GET", "/api/app/100/order/orderDetail.json", [](Store& store, const Request& request) {
   return guarded("order detail", [&] {
     const auto mid = tokenMember(store, request);
-    if (!mid) return refusal("401", "请先登录");
+    if (!mid) return notLoggedIn();
     const auto order = OrderStore::of(store).order(request.param("orderSn"));
     if (!order || order->mid != *mid) return refusal("404", "订单不存在");
     fnd::Value data = fnd::Value::array();
@@ -72,7 +72,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/orderDetail.json", [](Store& store, cons
 SAMPLE_ROUTE("GET", "/api/app/100/order/cancelOrder.json", [](Store& store, const Request& request) {
   return guarded("cancel order", [&] {
     const auto mid = tokenMember(store, request);
-    if (!mid) return refusal("401", "请先登录");
+    if (!mid) return notLoggedIn();
     switch (OrderStore::of(store).cancel(*mid, request.param("orderSn"))) {
       case OrderStore::Cancel::Cancelled:
         return envelope(nullptr);
@@ -90,7 +90,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/cancelOrder.json", [](Store& store, cons
 SAMPLE_ROUTE("POST", "/api/app/100/order/submitTailCoupon.json", [](Store& store, const Request& request) {
   return guarded("tail coupon", [&] {
     const auto mid = tokenMember(store, request);
-    if (!mid) return refusal("401", "请先登录");
+    if (!mid) return notLoggedIn();
     const std::string orderId = request.param("orderId");
     const std::string couponSn = request.param("couponSn");
     if (!isDigits(orderId) || orderId.size() > 18 || couponSn.empty()) return refusal("400", "参数错误");

@@ -53,7 +53,7 @@ std::string randomHex(std::size_t bytes) {
 // The member's unpaid order of the request's "orderSn", or the refusal to answer.
 std::variant<Order, Reply> unpaidOrder(Store& store, const Request& request) {
   const auto mid = tokenMember(store, request);
-  if (!mid) return refusal("401", "请先登录");
+  if (!mid) return notLoggedIn();
   // The pay page takes the WeChat order number out of the order string with its quotes.
   std::string orderSn = request.param("orderSn");
   if (orderSn.size() >= 2 && orderSn.front() == '"' && orderSn.back() == '"') orderSn = orderSn.substr(1, orderSn.size() - 2);

@@ -62,7 +62,7 @@ SAMPLE_ROUTE("POST", "/api/app/100/item/comments/commentReply/*", [](Store& stor
     auto& members = store.members();
     const std::string token = memberToken(request);
     const auto mid = token.empty() ? std::nullopt : members.memberForToken(token);
-    if (!mid) return refusal("401", "请先登录");
+    if (!mid) return notLoggedIn();
     const std::string content = fnd::trimBlanksAndTabs(request.param("commentReply"));
     if (content.empty()) return refusal("400", "回复内容不能为空");
     if (content.size() > kMaxReplyBytes) return refusal("400", "回复内容过长");

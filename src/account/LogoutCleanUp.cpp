@@ -29,16 +29,19 @@ RIAWebRequestLib::Handle LogoutCleanUp::clickOutLogin(std::any object, std::func
     // Answered, either way (a transport failure included): the person has seen what became of it.
     VTUserDefaults::setValue(std::nullopt, UserDefaultsKey::logoutUnanswered);
     if (replied) replied(success);
-    if (!success) return;
-    // The chat goes only once the server has ended the session.
-    sdk::CustomerServiceChat::logoutMember();
-    TZLoginUser::removeUserInfoFromDataBase();
-    if (auto clearCart = localCartClearing().get()) clearCart();
-    fnd::NotificationCenter::defaultCenter().post(kLogOutSuccess, object);
-    ShoppingCartBadge::setBadgeValueForShoppingCart("");
-    HomePageModel::createDefaultRegions();
-    UserManager::shareManager().userLogout();
+    // Cleared, the chat included, only once the server has ended the session.
+    if (success) endLocalSession(object);
   });
+}
+
+void LogoutCleanUp::endLocalSession(const std::any& object) {
+  sdk::CustomerServiceChat::logoutMember();
+  TZLoginUser::removeUserInfoFromDataBase();
+  if (auto clearCart = localCartClearing().get()) clearCart();
+  fnd::NotificationCenter::defaultCenter().post(kLogOutSuccess, object);
+  ShoppingCartBadge::setBadgeValueForShoppingCart("");
+  HomePageModel::createDefaultRegions();
+  UserManager::shareManager().userLogout();
 }
 
 void LogoutCleanUp::resumeUnansweredLogout() {

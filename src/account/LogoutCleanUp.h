@@ -26,6 +26,10 @@ class LogoutCleanUp {
   // the logout again for the member who asked for it, and its answer is taken as at a tap. A note
   // of a member no longer logged in here is dropped.
   static void resumeUnansweredLogout();
+  // The clean-up of a logout the server agreed to, also run for a session the store ended on its
+  // own (network/SessionEnd.h): the chat, the member row, the local cart, "LogOutSuccess" with
+  // `object`, the cart badge, the default delivery region and the session mirror.
+  static void endLocalSession(const std::any& object);
   // Clears the local cart and its selection table; the app installs it (the cart is another
   // feature's), and the clean-up runs it right after the member table, before "LogOutSuccess".
   static Hook<void()>& localCartClearing();

@@ -6,6 +6,7 @@
 #include "foundation/text.h"
 #include "kit/WSAlertCenter.h"
 #include "network/ServerEnvironment.h"
+#include "network/SessionEnd.h"
 
 namespace mall {
 
@@ -21,7 +22,7 @@ fnd::HttpRequest aftermarketGet(std::string_view path, const std::vector<std::pa
 }
 
 fnd::HttpClient::Handle sendAftermarket(fnd::HttpRequest request, std::function<void(AftermarketReply)> done) {
-  return fnd::HttpClient::shared().send(std::move(request), [done = std::move(done)](fnd::HttpResponse response) {
+  return SessionEnd::send(std::move(request), [done = std::move(done)](fnd::HttpResponse response) {
     done(readAftermarketReply(response));
   });
 }

@@ -23,6 +23,7 @@
 #include "order/OrderListCtr.h"
 #include "kit/KitHooks.h"
 #include "logistics/LogisticsTrackingViewController.h"
+#include "network/SessionEnd.h"
 #include "network/TZLoginUser.h"
 #include "product/SingleGoodsCtr.h"
 #include "search/SearchPageViewController.h"
@@ -43,6 +44,8 @@ void setUpClient() {
     TZShoppingCartProduct::removeShoppingCartInfoFromDataBase();
     TZProductSelectStatus::removeProductSelectedInfoFromDataBase();
   });
+  // A session the store ended is cleaned up here as after a logout, without asking the store.
+  SessionEnd::localSessionEnding().install([] { LogoutCleanUp::endLocalSession(std::any()); });
   // Screens other layers create by class name.
   ScreenRegistry::registerScreen<IntroPageViewController>("IntroPageViewController");
   registerHomeScreens();

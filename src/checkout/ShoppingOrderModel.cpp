@@ -7,6 +7,7 @@
 #include "network/CommonModel.h"
 #include "network/RequestModel.h"
 #include "network/ServerEnvironment.h"
+#include "network/SessionEnd.h"
 #include "ui/application.h"
 
 namespace mall {
@@ -69,7 +70,7 @@ fnd::HttpClient::Handle ShoppingOrderModel::getHBStagingNumber(const std::string
   request.setHeader("Authorization", CommonModel::getToken());
   // Percent-encoded: an order number cannot change the request's path or add parameters.
   request.addQuery("orderSn", orderSn);
-  return fnd::HttpClient::shared().send(std::move(request), [block = std::move(block)](fnd::HttpResponse response) {
+  return SessionEnd::send(std::move(request), [block = std::move(block)](fnd::HttpResponse response) {
     if (!block) return;
     if (!response.isSuccess()) {
       fnd::log(fnd::stringWithFormat("发生错误！%@", response.error ? response.error->localizedDescription

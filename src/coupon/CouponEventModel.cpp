@@ -8,6 +8,7 @@
 #include "network/JsonParseUtil.h"
 #include "network/ServerEnvironment.h"
 #include "network/UrlEncoder.h"
+#include "network/SessionEnd.h"
 
 namespace mall {
 
@@ -19,7 +20,7 @@ fnd::HttpClient::Handle sendCouponEventRequest(const std::string& url,
                                                std::function<void(std::optional<fnd::Value>)> done) {
   fnd::HttpRequest request("GET", url);
   request.setHeader("Authorization", CommonModel::getToken());
-  return fnd::HttpClient::shared().send(std::move(request), [done = std::move(done)](fnd::HttpResponse response) {
+  return SessionEnd::send(std::move(request), [done = std::move(done)](fnd::HttpResponse response) {
     if (!response.isSuccess()) {
       fnd::log("发生错误！" + (response.error ? response.error->localizedDescription + " (" +
                                                 std::to_string(response.error->code) + ")"

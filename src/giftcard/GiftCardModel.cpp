@@ -8,6 +8,7 @@
 #include "foundation/text.h"
 #include "kit/WSAlertCenter.h"
 #include "network/ServerEnvironment.h"
+#include "network/SessionEnd.h"
 
 namespace mall {
 
@@ -37,12 +38,11 @@ fnd::HttpRequest giftCardPost(std::string_view path, const fnd::Value& parameter
 // size are logged.
 fnd::HttpClient::Handle sendGiftCardRequest(fnd::HttpRequest request, std::function<void(const GiftCardReply&)> done,
                                             GiftCardModel::Counts counts = {}) {
-  auto& client = fnd::HttpClient::shared();
-  return client.send(std::move(request),
-                     [done = std::move(done), counts = std::move(counts)](fnd::HttpResponse response) {
-                       if (counts && !counts()) return;
-                       done(readGiftCardReply(response));
-                     });
+  return SessionEnd::send(std::move(request),
+                          [done = std::move(done), counts = std::move(counts)](fnd::HttpResponse response) {
+                            if (counts && !counts()) return;
+                            done(readGiftCardReply(response));
+                          });
 }
 
 // The records of a list payload, in order; elements

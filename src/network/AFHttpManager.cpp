@@ -8,6 +8,7 @@
 #include "foundation/text.h"
 #include "network/SessionSerializer.h"
 #include "network/JsonParseUtil.h"
+#include "network/SessionEnd.h"
 
 namespace mall {
 
@@ -86,7 +87,7 @@ AFHttpManager& AFHttpManager::shareManager() {
 }
 
 fnd::HttpClient::Handle AFHttpManager::send(fnd::HttpRequest request, Completion done) {
-  return fnd::HttpClient::shared().send(std::move(request), [done = std::move(done)](fnd::HttpResponse response) {
+  return SessionEnd::send(std::move(request), [done = std::move(done)](fnd::HttpResponse response) {
     if (!done) return;
     if (auto error = unacceptableReplyError(response)) return done({}, std::move(error));
     done(response.text(), std::nullopt);
@@ -100,7 +101,7 @@ HttpSessionManager& HttpSessionManager::shareManager() {
 }
 
 fnd::HttpClient::Handle HttpSessionManager::send(fnd::HttpRequest request, Completion done) {
-  return fnd::HttpClient::shared().send(std::move(request), [done = std::move(done)](fnd::HttpResponse response) {
+  return SessionEnd::send(std::move(request), [done = std::move(done)](fnd::HttpResponse response) {
     if (!done) return;
     if (auto error = unacceptableReplyError(response)) return done(nullptr, std::move(error));
     if (response.body.find_first_not_of(" \t\r\n") == std::string::npos) return done(nullptr, std::nullopt);

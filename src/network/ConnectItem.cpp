@@ -8,6 +8,7 @@
 #include "network/NetConnectManager.h"
 #include "network/RequestModel.h"
 #include "network/UrlEncoder.h"
+#include "network/SessionEnd.h"
 
 namespace mall {
 
@@ -102,7 +103,7 @@ void ConnectItem::start(std::optional<fnd::HttpRequest> request, ConnectItemBloc
   request->logAddress = logAddress;
   if (awaitedAtExit) request->awaitedAtExit = awaitedAtExit;
   // The callback holds the item until the request has ended or was cancelled.
-  httpHandle_ = fnd::HttpClient::shared().send(
+  httpHandle_ = SessionEnd::send(
       std::move(*request), [self = shared_from_this(), block = std::move(block)](fnd::HttpResponse response) {
         std::optional<std::string> text;
         validResponseString(text, response);

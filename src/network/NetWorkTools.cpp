@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "network/CommonModel.h"
 #include "network/SessionSerializer.h"
+#include "network/SessionEnd.h"
 
 namespace mall {
 
@@ -38,15 +39,13 @@ fnd::HttpClient::Handle NetWorkTools::request(std::uint64_t method, const std::s
   request.awaitedAtExit = requestSerializer.awaitedAtExit;
   if (method == 1) request.query = formPairs(parameters);
   else request.form = formPairs(parameters);
-  return fnd::HttpClient::shared().send(std::move(request),
-                                        [finished = std::move(finished)](fnd::HttpResponse response) {
-                                          if (!finished) return;
-                                          readJsonReplyThen(std::move(response), [finished](auto reply) {
-                                            if (auto* error = std::get_if<fnd::Error>(&reply))
-                                              return finished(std::nullopt, std::move(*error));
-                                            finished(std::move(std::get<fnd::Value>(reply)), std::nullopt);
-                                          });
-                                        });
+  return SessionEnd::send(std::move(request), [finished = std::move(finished)](fnd::HttpResponse response) {
+    if (!finished) return;
+    readJsonReplyThen(std::move(response), [finished](auto reply) {
+      if (auto* error = std::get_if<fnd::Error>(&reply)) return finished(std::nullopt, std::move(*error));
+      finished(std::move(std::get<fnd::Value>(reply)), std::nullopt);
+    });
+  });
 }
 
 }  // namespace mall

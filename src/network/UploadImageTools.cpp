@@ -8,6 +8,7 @@
 #include "foundation/run_loop.h"
 #include "foundation/value.h"
 #include "network/SessionSerializer.h"
+#include "network/SessionEnd.h"
 
 namespace mall {
 
@@ -46,7 +47,7 @@ fnd::HttpRequest UploadImageTools::uploadRequest(const std::string& url, const s
 fnd::HttpClient::Handle UploadImageTools::startMultiPartUpload(
     const std::string& url, const std::vector<JpegEncoder>& images, const std::string& parameterOfimages,
     const fnd::Value& parametersDict, double compressionRatio, Succeed succeedBlock, Failed failedBlock, Progress) {
-  return fnd::HttpClient::shared().send(
+  return SessionEnd::send(
       uploadRequest(url, images, parameterOfimages, parametersDict, compressionRatio),
       [succeed = std::move(succeedBlock), failed = std::move(failedBlock)](fnd::HttpResponse response) {
         auto reply = readJsonReply(response);

@@ -5,6 +5,7 @@
 #include "network/CommonModel.h"
 #include "network/RequestModel.h"
 #include "network/ServerEnvironment.h"
+#include "network/SessionEnd.h"
 
 namespace mall {
 
@@ -46,7 +47,7 @@ fnd::HttpClient::Handle fetchOnlinePaymentList(std::function<void(std::optional<
   fnd::HttpRequest request("GET", ServerEnvironment::apiUrl("order/onlinePaymentList.json"));
   request.addQuery("version", "1");
   request.addHeader("Authorization", CommonModel::getToken());
-  return fnd::HttpClient::shared().send(std::move(request), [block = std::move(block)](fnd::HttpResponse res) {
+  return SessionEnd::send(std::move(request), [block = std::move(block)](fnd::HttpResponse res) {
     if (!block) return;
     if (res.error) {
       fnd::log("发生错误！" + res.error->localizedDescription);

@@ -1101,6 +1101,38 @@ quit
                      "POST /api/app/100/member/thirdLogin.json form: userId=*** userName=*** loginType=6 token=***"});
 }
 
+// The sample member's password changed on another phone while the client was not running: the
+// store ends the member's other sessions. At the next start the client still shows the member,
+// and its first member request ("我的订单") ends the session here too, without a logout: the
+// person is told once and the Mine tab offers "登录" again.
+TEST_F(Terminal, APasswordChangedElsewhereEndsTheSessionAtTheNextMemberRequest) {
+  auto store = storeForTerminal();
+  ASSERT_TRUE(store);
+  ProgramRun run = clientOf(*store, kLoginFromMineTabScript + "quit\n");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  fnd::HttpRequest login("GET", store->url() + "/api/app/100/member/login.json");
+  login.addQuery("userName", "13800138000").addQuery("password", "abc_123");
+  const std::string token = fnd::textForm(storeReplyData(login), "token");
+  ASSERT_FALSE(token.empty());
+  fnd::HttpRequest change("POST", store->url() + "/api/app/100/member/updatePassword.json");
+  change.addHeader("Authorization", "Bearer api-token " + token)
+      .addForm("oldPassword", "abc_123")
+      .addForm("password", "abc_456");
+  storeReplyData(change);
+  run = clientOf(*store, R"(tab 5
+wait 60 Label "塔沃会员"
+tap 1
+wait 60 登录已失效，请重新登录
+back
+wait 60 [1] Button "登录"
+expect [2] Button "注册"
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string requests = storeLog();
+  EXPECT_EQ(requests.find("logout.json"), std::string::npos) << requests;
+}
+
 // Huabei instalments from the pay page: the sample store's terms for the order, a marked term paid
 // through the payment app's stand-in, and the pay-result page once the signed result verifies.
 TEST_F(Terminal, AnOrderIsPaidInHuabeiInstalments) {

@@ -47,6 +47,13 @@ class AccountPageTest : public SessionTest {
     }
   }
 
+  // The rows of table T in the member database.
+  template <class T>
+  static int rows() {
+    int n = -1;
+    mall::VTDAOBase::shardVTDAOBase().getTotalRowsIn<T>([&](int count) { n = count; });
+    return n;
+  }
   static std::string lastToast() {
     auto all = posted();
     return all.empty() ? std::string() : all.back();

@@ -80,16 +80,12 @@ class SessionEndTest : public AccountPageTest {
     for (const auto& text : posted()) n += text == mall::kSessionEndedText;
     return n;
   }
-  template <class T>
-  static int rows() {
-    int n = -1;
-    mall::VTDAOBase::shardVTDAOBase().getTotalRowsIn<T>([&](int count) { n = count; });
-    return n;
-  }
 };
 
 TEST_F(SessionEndTest, ARefusalOnAnyRequestPathEndsTheSession) {
-  store.replyDefault(StoreReply{200, kEnded});
+  StoreReply refused;
+  refused.body = kEnded;
+  store.replyDefault(refused);
   std::size_t n = 0;
   for (const auto& send : everyPath()) {
     SCOPED_TRACE(n);

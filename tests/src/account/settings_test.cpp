@@ -58,12 +58,6 @@ class SettingsTest : public AccountPageTest {
     page->setTitle("设置");
     return pushOnTab(page);
   }
-  template <class T>
-  static int rows() {
-    int n = -1;
-    mall::VTDAOBase::shardVTDAOBase().getTotalRowsIn<T>([&](int count) { n = count; });
-    return n;
-  }
   static std::string city() {
     auto region = mall::VTUserDefaults::getValueWithKey(mall::UserDefaultsKey::userLocationKey);
     return region ? region->value("city", "") : "";

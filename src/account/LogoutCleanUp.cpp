@@ -13,17 +13,8 @@
 
 namespace mall {
 
-namespace {
-
-std::string loggedInMemberId() {
-  const auto member = LoginModel::getLoginUserInfoFromLocal();
-  return member && LoginModel::isLogin() ? member->mid : std::string();
-}
-
-}  // namespace
-
 RIAWebRequestLib::Handle LogoutCleanUp::clickOutLogin(std::any object, std::function<void(bool success)> replied) {
-  if (const std::string mid = loggedInMemberId(); !mid.empty())
+  if (const std::string mid = LoginModel::memberId(); !mid.empty())
     VTUserDefaults::setValue(fnd::Value(mid), UserDefaultsKey::logoutUnanswered);
   return LoginModel::logoutAccount([object = std::move(object), replied = std::move(replied)](bool success) {
     // Answered, either way (a transport failure included): the person has seen what became of it.
@@ -47,7 +38,7 @@ void LogoutCleanUp::endLocalSession(const std::any& object) {
 void LogoutCleanUp::resumeUnansweredLogout() {
   const auto asked = VTUserDefaults::getValueWithKey(UserDefaultsKey::logoutUnanswered);
   if (!asked) return;
-  const std::string mid = loggedInMemberId();
+  const std::string mid = LoginModel::memberId();
   if (mid.empty() || !asked->is_string() || asked->get<std::string>() != mid) {
     VTUserDefaults::setValue(std::nullopt, UserDefaultsKey::logoutUnanswered);
     return;

@@ -66,7 +66,7 @@ class BaseViewController : public ui::ViewController {
   ui::Rect barArea() const { return navigationBarArea(*this); }
 
   // A request the person's tap started and the page waits for (a payment prepared, a card or a
-  // code checked, a coupon claimed): from the first started until the last ended the page is
+  // code checked): from the first started until the last ended the page is
   // covered (showCover, again when it shows again meanwhile) and isWaiting() holds, so that a
   // second tap on a slow store starts nothing more.
   void startWaiting();

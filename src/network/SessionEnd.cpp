@@ -50,7 +50,8 @@ std::string SessionEnd::memberToken(std::string_view authorization) {
 }
 
 bool SessionEnd::isSessionRefusal(const fnd::HttpResponse& response) {
-  if (response.error || response.body.size() > kMaxRefusalBytes || response.body.find("401") == std::string::npos)
+  if (response.error || response.body.size() > kMaxRefusalBytes || response.body.find("401") == std::string::npos ||
+      response.body.find("\"errorCode\"") == std::string::npos)
     return false;
   const auto reply = fnd::parseJson(response.text());
   if (!reply || !reply->is_object()) return false;

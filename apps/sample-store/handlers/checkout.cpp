@@ -11,6 +11,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -79,9 +80,9 @@ std::optional<Address> defaultAddressOf(Store& store, std::int64_t mid) {
 // The id of the address the order page showed ("addressId", empty when it showed none); none
 // from a client that does not send it.
 std::optional<std::string> shownAddressId(const Request& request) {
-  for (const auto& [key, value] : request.params)
-    if (key == "addressId") return value;
-  return std::nullopt;
+  auto values = paramValues(request, "addressId");
+  if (values.empty()) return std::nullopt;
+  return std::move(values.front());
 }
 
 // Of each line, in its order: "0" in stock, "-1" none, else how many can be had.

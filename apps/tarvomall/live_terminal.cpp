@@ -153,7 +153,10 @@ class Session {
   // Runs `readable` on the loop whenever a key is waiting (in place of any earlier watch); an
   // empty one ends the watch.
   void watchKeys(std::function<void()> readable);
-  void readKeysAhead();
+  // Reads the keys the terminal holds, noting the screen shown; false when none came.
+  bool readKeysAhead();
+  // Reads every key already waiting, without waiting for more.
+  void readKeysWaiting();
   void handle(const std::string& line);
   void remember(const std::string& line);
   void signalled();
@@ -343,18 +346,24 @@ void Session::watchKeys(std::function<void()> readable) {
   keysSource_ = loop_.addWaitSource(std::move(keys));
 }
 
-void Session::readKeysAhead() {
+bool Session::readKeysAhead() {
   char bytes[256];
   const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
-  if (n < 0 && errno == EINTR) return;
+  if (n < 0 && errno == EINTR) return false;
   if (n <= 0) {  // the terminal went away: the prompt finds out
     watchKeys(nullptr);
-    return;
+    return false;
   }
   const ui::RenderedScreen& shown = shell_.shownScreen();
   if (aheadAgainst_.empty() || aheadAgainst_.back().second.text != shown.text)
     aheadAgainst_.emplace_back(ahead_.size(), shown);
   ahead_.append(bytes, static_cast<std::size_t>(n));
+  return true;
+}
+
+void Session::readKeysWaiting() {
+  pollfd keys{STDIN_FILENO, POLLIN, 0};
+  while (::poll(&keys, 1, 0) > 0 && (keys.revents & POLLIN) && readKeysAhead()) {}
 }
 
 void Session::runUntilKey() {
@@ -384,6 +393,9 @@ void Session::remember(const std::string& line) {
 void Session::handle(const std::string& line) {
   // A line typing a secret (a password, an SMS code, a card's password) is not kept.
   if (!shell_.typesSecret(line, &typedAgainst_)) remember(line);
+  // Keys already waiting (the next lines of a paste) were typed against the screen shown now,
+  // which the command may print again before the loop would read them.
+  readKeysWaiting();
   watchKeys([this] { readKeysAhead(); });  // keys typed while the command runs
   const Shell::Result result = shell_.execute(line, &typedAgainst_);
   watchKeys(nullptr);

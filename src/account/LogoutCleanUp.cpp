@@ -26,6 +26,8 @@ RIAWebRequestLib::Handle LogoutCleanUp::clickOutLogin(std::any object, std::func
 }
 
 void LogoutCleanUp::endLocalSession(const std::any& object) {
+  // The session ends here (however it came to): no logout of it is left to send.
+  VTUserDefaults::setValue(std::nullopt, UserDefaultsKey::logoutUnanswered);
   sdk::CustomerServiceChat::logoutMember();
   TZLoginUser::removeUserInfoFromDataBase();
   if (auto clearCart = localCartClearing().get()) clearCart();

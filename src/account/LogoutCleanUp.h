@@ -22,7 +22,7 @@ class LogoutCleanUp {
   static RIAWebRequestLib::Handle clickOutLogin(std::any object, std::function<void(bool success)> replied);
   // A logout whose answer the process did not live to hear (a quit that stopped waiting for it, a
   // crash): the store may have ended the session after all, leaving a member who looks logged in
-  // and whose every request is refused. Called at launch once the API token is there, it sends
+  // and whose every request is refused. Called at launch once the API token was asked for, it sends
   // the logout again for the member who asked for it, and its answer is taken as at a tap. A note
   // of a member no longer logged in here is dropped.
   static void resumeUnansweredLogout();

@@ -98,10 +98,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
     isApiToken = success;
     if (success) HomePageModel::createDefaultRegions();
   });
-  if (isApiToken) {
-    promotion(idfa);
-    LogoutCleanUp::resumeUnansweredLogout();
-  }
+  if (isApiToken) promotion(idfa);
+  // Also without the API token: a store slow at this start may have come back by the logout's
+  // answer.
+  LogoutCleanUp::resumeUnansweredLogout();
 
   auto& defaults = fnd::UserDefaults::standardUserDefaults();
   if (defaults.boolForKey(UserDefaultsKey::FirLaunch)) {

@@ -1986,6 +1986,26 @@ TEST_F(Terminal, AtATerminalALineTypedAheadActsOnlyOnTheElementItsNumberShowed) 
   EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
 }
 
+// Lines pasted at once were all typed against the screen shown then: the first "tap 2" skips the
+// intro, and the second, meant for the intro's "跳过" too, is refused on the Home tab. (The lines
+// after the first were read at the next prompt, against the screen the first had printed.)
+TEST_F(Terminal, AtATerminalPastedLinesActOnlyOnTheElementsTheirNumbersShowed) {
+  const auto store = storeForTerminal();
+  ASSERT_TRUE(store);
+  const auto started = startAtTheIntro(home(), *store);
+  ASSERT_TRUE(started);
+  PtyClient& terminal = *started;
+  const auto from = terminal.output().size();
+  terminal.type("tap 2\rtap 2\r");
+  ASSERT_NE(
+      terminal.waitFor("(it was Button \"跳过\"); nothing was done (type the line again)", kTerminalReplySeconds, from),
+      std::string::npos)
+      << terminal.output().substr(from);
+  ASSERT_TRUE(typeLine(terminal, "screen", "Tab \"首页\" (selected)")) << terminal.output().substr(from);
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
+}
+
 // A store that takes the connection and never answers holds the start in its token fetch (for at
 // most 15 s): the client says once that it waits for the store, and Ctrl-C at a terminal (SIGTERM
 // without one) ends it at once, by that signal, as it ends a program. (Nothing was shown, and the

@@ -202,8 +202,9 @@ TEST_F(SettingsTest, ALogoutNotAnsweredBeforeTheProcessEndedIsSentAgainAtTheNext
 }
 
 // A note of a member who is not the one logged in (another logged in since, or nobody) is
-// dropped without a request.
-TEST_F(SettingsTest, ALeftLogoutNoteOfAnotherMemberSendsNothing) {
+// dropped without a request; a session ended here otherwise (the store refused its token) takes
+// its note with it, so a login since is not logged out at the next launch.
+TEST_F(SettingsTest, ALeftLogoutNoteOfAnotherMemberSendsNothingAndGoesWithTheSession) {
   for (const bool member : {true, false}) {
     SCOPED_TRACE(member ? "another member logged in" : "nobody logged in");
     if (member) logIn();
@@ -213,6 +214,10 @@ TEST_F(SettingsTest, ALeftLogoutNoteOfAnotherMemberSendsNothing) {
     EXPECT_EQ(mall::LoginModel::isLogin(), member);
     mall::TZLoginUser::removeUserInfoFromDataBase();
   }
+  logIn();
+  mall::VTUserDefaults::setValue(fnd::Value("501"), mall::UserDefaultsKey::logoutUnanswered);
+  mall::LogoutCleanUp::endLocalSession(std::any());
+  EXPECT_FALSE(mall::VTUserDefaults::getValueWithKey(mall::UserDefaultsKey::logoutUnanswered));
   advance(1);
   EXPECT_EQ(store.count(), 0u);
 }

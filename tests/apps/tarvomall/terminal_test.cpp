@@ -1964,14 +1964,23 @@ TEST_F(Terminal, AtATerminalALineBegunBeforeAReprintActsOnlyOnTheElementItsNumbe
 // A line typed while a command runs waits for the next prompt; its numbers are those of the screen
 // shown when the command began: "tap 1" typed during a wait for the product page's reply names
 // "返回", and is refused once the reply has made [1] its picture. (It was read against the screen
-// printed after the wait and opened the photo browser.)
+// printed after the wait and opened the photo browser.) Lines pasted at once were all typed
+// against the screen shown then: the first "tap 2" skips the intro, and the second, meant for the
+// intro's "跳过" too, is refused on the Home tab. (The lines after the first were read at the next
+// prompt, against the screen the first had printed.)
 TEST_F(Terminal, AtATerminalALineTypedAheadActsOnlyOnTheElementItsNumberShowed) {
   const auto store = storeForTerminal();
   ASSERT_TRUE(store);
   const auto started = startAtTheIntro(home(), *store);
   ASSERT_TRUE(started);
   PtyClient& terminal = *started;
-  ASSERT_TRUE(typeLine(terminal, "tap 2", "Tab \"首页\" (selected)")) << terminal.output();
+  const auto pasted = terminal.output().size();
+  terminal.type("tap 2\rtap 2\r");
+  ASSERT_NE(terminal.waitFor("(it was Button \"跳过\"); nothing was done (type the line again)", kTerminalReplySeconds,
+                             pasted),
+            std::string::npos)
+      << terminal.output().substr(pasted);
+  ASSERT_TRUE(typeLine(terminal, "screen", "Tab \"首页\" (selected)")) << terminal.output().substr(pasted);
   const auto held = productPageHeld(terminal, *store);
   ASSERT_TRUE(held);
   const auto from = terminal.output().size();
@@ -1982,26 +1991,6 @@ TEST_F(Terminal, AtATerminalALineTypedAheadActsOnlyOnTheElementItsNumberShowed) 
   ASSERT_NE(terminal.waitFor(kBackRenumbered, kTerminalReplySeconds, from), std::string::npos)
       << terminal.output().substr(from);
   ASSERT_TRUE(typeLine(terminal, "screen", "Button \"加入购物车\"")) << terminal.output().substr(from);
-  terminal.type("quit\r");
-  EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
-}
-
-// Lines pasted at once were all typed against the screen shown then: the first "tap 2" skips the
-// intro, and the second, meant for the intro's "跳过" too, is refused on the Home tab. (The lines
-// after the first were read at the next prompt, against the screen the first had printed.)
-TEST_F(Terminal, AtATerminalPastedLinesActOnlyOnTheElementsTheirNumbersShowed) {
-  const auto store = storeForTerminal();
-  ASSERT_TRUE(store);
-  const auto started = startAtTheIntro(home(), *store);
-  ASSERT_TRUE(started);
-  PtyClient& terminal = *started;
-  const auto from = terminal.output().size();
-  terminal.type("tap 2\rtap 2\r");
-  ASSERT_NE(
-      terminal.waitFor("(it was Button \"跳过\"); nothing was done (type the line again)", kTerminalReplySeconds, from),
-      std::string::npos)
-      << terminal.output().substr(from);
-  ASSERT_TRUE(typeLine(terminal, "screen", "Tab \"首页\" (selected)")) << terminal.output().substr(from);
   terminal.type("quit\r");
   EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
 }

@@ -198,7 +198,9 @@ TEST_F(ReturnUrlTest, APaidResultThisRunDidNotStartCountsOnlyWhenTheStoreSaysPai
     EXPECT_EQ(alertMessages(),
               c.confirmed ? std::vector<std::string>{} : std::vector<std::string>{"提示/" + unconfirmed + "/确定"});
     ASSERT_EQ(store.count("GET", kDetailPath), 1u);
-    EXPECT_EQ(store.last().query("orderSn"), payment_results::kOrderSn);
+    // The launch's own requests may still come in after it: the detail is looked for by its path.
+    for (const auto& request : store.all())
+      if (request.path == kDetailPath) EXPECT_EQ(request.query("orderSn"), payment_results::kOrderSn);
   }
 
   // The result handed over twice before the store answers is asked about once.

@@ -10,14 +10,19 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace fnd {
 
 namespace {
-double steadySeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
+// The real clock of the loop counts the time the machine sleeps (suspended, its lid closed), which
+// CLOCK_MONOTONIC leaves out: a countdown to a moment the store keeps shows the time really left
+// after a resume, and a repeating timer skips the firings the sleep took.
+double bootSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_BOOTTIME, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 // How long the loop's thread keeps looking for work before it sleeps (see block()).
 constexpr auto kLookBeforeSleeping = std::chrono::microseconds(50);
@@ -32,7 +37,7 @@ RunLoop& RunLoop::main() {
   return *loop;
 }
 
-RunLoop::RunLoop() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), realOrigin_(steadySeconds()) {
+RunLoop::RunLoop() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), realOrigin_(bootSeconds()) {
   if (wakeFd_ < 0) throw std::runtime_error("run loop: no eventfd");
 }
 
@@ -142,7 +147,7 @@ void RunLoop::endWatching() {
     if (s->watching) s->watching(false);
 }
 
-double RunLoop::nowLocked() const { return virtual_ ? virtualNow_ : steadySeconds() - realOrigin_; }
+double RunLoop::nowLocked() const { return virtual_ ? virtualNow_ : bootSeconds() - realOrigin_; }
 
 double RunLoop::now() const {
   std::lock_guard lock(mu_);
@@ -156,14 +161,14 @@ double RunLoop::wallNow() const {
 
 void RunLoop::useVirtualClock(double wallStart) {
   std::lock_guard lock(mu_);
-  if (!virtual_) virtualNow_ = steadySeconds() - realOrigin_;
+  if (!virtual_) virtualNow_ = bootSeconds() - realOrigin_;
   virtual_ = true;
   virtualWallStart_ = wallStart - virtualNow_;
 }
 
 void RunLoop::useRealClock() {
   std::lock_guard lock(mu_);
-  if (virtual_) realOrigin_ = steadySeconds() - virtualNow_;
+  if (virtual_) realOrigin_ = bootSeconds() - virtualNow_;
   virtual_ = false;
 }
 

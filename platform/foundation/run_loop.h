@@ -34,7 +34,10 @@ class RunLoop {
   // Queues a task to run on the loop's thread; callable from any thread.
   void post(Task task);
 
-  // Seconds on the loop's clock (monotonic; the origin is arbitrary).
+  // Seconds on the loop's clock (monotonic, counting the time the machine sleeps; the origin is
+  // arbitrary). The wait for the next timer counts awake time only, as the system's waits do: a
+  // timer that fell due during a sleep fires when the wait under way at the sleep ends, which is
+  // soon for the one-second ticks of countdowns.
   double now() const;
   // Seconds since 1970 as the loop's clock sees them (virtual clock: a settable start plus the
   // virtual time elapsed).

@@ -699,11 +699,12 @@ void BrowserView::installPageSurface() {
 
 ScriptContext::Result BrowserView::runPageScript(const std::string& source, double& seconds) {
   if (!scripts_) return {nullptr, "no page"};
-  // Measured on the loop's clock, like every time the page is given.
+  // Measured on the loop's clock, like every time the page is given. A script runs no longer than
+  // the engine lets it: more on the clock is the machine asleep, no time the page took.
   auto& loop = fnd::RunLoop::main();
   const double start = loop.now();
   auto result = scripts_->evaluate(source);
-  seconds += loop.now() - start;
+  seconds += std::min(loop.now() - start, scripts_->timeLimit());
   if (result.error) pageLog("web page script error: " + *result.error);
   return result;
 }

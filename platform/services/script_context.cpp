@@ -263,6 +263,8 @@ ScriptContext::Limits& ScriptContext::defaultLimits() {
 
 void ScriptContext::defineNative(std::string name, Native fn) { state_->natives[std::move(name)] = std::move(fn); }
 
+double ScriptContext::timeLimit() const { return state_->seconds; }
+
 bool ScriptContext::alive() const { return !state_->dead; }
 
 std::size_t ScriptContext::heapBytes() const { return state_->arena.used(); }

@@ -47,6 +47,8 @@ class ScriptContext {
   // throw std::exception: the script sees an Error with its message.
   void defineNative(std::string name, Native fn);
   Result evaluate(std::string_view source);
+  // The longest a script may run, in seconds of its thread's processor time.
+  double timeLimit() const;
   // False once a script overran its time or the heap failed beyond repair.
   bool alive() const;
   // Bytes the heap holds now.

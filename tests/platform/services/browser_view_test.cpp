@@ -14,6 +14,7 @@ struct RecordingDelegate : sdk::BrowserViewDelegate {
   std::function<bool(const sdk::NavigationAction&)> allow = [](const sdk::NavigationAction&) { return true; };
   std::optional<bool> confirmAnswer;
   bool holdAlerts = false;  // alerts stay open until the test answers them
+  std::function<void()> whileAlert;  // runs while an alert shows
   std::vector<std::function<void()>> heldAlerts;
 
   bool decidePolicyForNavigationAction(sdk::BrowserView&, const sdk::NavigationAction& action) override {
@@ -28,6 +29,7 @@ struct RecordingDelegate : sdk::BrowserViewDelegate {
   }
   void runJavaScriptAlertPanel(sdk::BrowserView&, const std::string& m, std::function<void()> done) override {
     panels.push_back("alert " + m);
+    if (whileAlert) whileAlert();
     if (holdAlerts) heldAlerts.push_back(std::move(done));
     else done();
   }
@@ -310,6 +312,22 @@ TEST_F(BrowserViewTest, TimersRunInTurnSlowDownOutOfTheWindowAndEndWithThePage) 
   advance(1);
   loop().runPending();
   for (const auto& r : store.all()) EXPECT_NE(r.path, "/gone.html");
+}
+
+// The loop's clock counts the time the machine sleeps. A sleep within a script (here the clock
+// held while the script's alert shows) is no time the script took: the page's next timer is not
+// held back for it (by four times the sleep).
+TEST_F(BrowserViewTest, AScriptTheMachineSleptInDoesNotHoldThePageBack) {
+  sdk::ScriptContext::defaultLimits().seconds = 0.5;
+  page("/s.html", "<p>s</p>");
+  ui_.window()->addSubview(view);
+  ASSERT_TRUE(load("/s.html"));
+  delegate->whileAlert = [&] { loop().hold(600); };
+  eval("var ran = 0; setTimeout(function () { alert('睡'); setTimeout(function () { ran = 1; }, 0); }, 0);");
+  advance(0.1);
+  ASSERT_EQ(delegate->panels, (std::vector<std::string>{"alert 睡"}));
+  advance(5);
+  EXPECT_EQ(eval("ran"), 1);
 }
 
 TEST_F(BrowserViewTest, APagesLogLinesAreRateLimited) {

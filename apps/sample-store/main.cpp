@@ -11,10 +11,13 @@
 #include <pthread.h>
 
 #include "foundation/log.h"
+#include "handlers/captchas.h"
 #include "payment_store.h"
 #include "sample_store.h"
 
 namespace {
+
+using sample::Captchas;
 
 constexpr const char* kUsage =
     "usage: sample-store [--port 8080] [--host 127.0.0.1] [--data DIR] [--hash-cost N] [--sms-code CODE]\n"
@@ -53,16 +56,19 @@ int main(int argc, char** argv) {
           "  --hash-cost N  PBKDF2 iterations of a new password hash (default %d, 1 to %d); stored hashes\n"
           "               keep the cost they were made with\n"
           "  --sms-code CODE  every SMS code sent is CODE (4 to 8 digits) instead of a random one; it is\n"
-          "               still logged and keeps its rules (its number and purpose only, 5 minutes, one\n"
-          "               use, 5 wrong tries, 60 s between codes to a number, 5 an hour to a number and\n"
-          "               20 an hour from an address). For scripts; off by default\n"
+          "               still logged and keeps its rules (its number and purpose only, %d minutes, one\n"
+          "               use, %d wrong tries, %d s between codes to a number at an address, %zu an hour\n"
+          "               to a number at an address and %zu in all, %zu an hour from an address).\n"
+          "               For scripts; off by default\n"
           "  --step-seconds S  every timed step of the store is S seconds apart (1 to 600): an order is\n"
           "               shipped S after payment and delivered 2S after, an after-sales application is\n"
           "               handled S after it was made and decided 2S after. For scripts; off by default\n"
           "               (1 and 2 minutes for an order, 20 s and 60 s for an application)\n"
           "Stops on Ctrl-C or SIGTERM. One line per request goes to standard error.\n",
-          kUsage, sample::Store::defaultDataDir().c_str(), sample::Store::kDefaultHashCost,
-          sample::Store::kMaxHashCost);
+          kUsage, sample::Store::defaultDataDir().c_str(), sample::Store::kDefaultHashCost, sample::Store::kMaxHashCost,
+          static_cast<int>(Captchas::kLifetime.count()), Captchas::kMaxWrongTries,
+          static_cast<int>(Captchas::kResendGap.count()), Captchas::kCodesPerNumber, Captchas::kCodesPerNumberInAll,
+          Captchas::kCodesPerAddress);
       return 0;
     }
     if (a != "--port" && a != "--host" && a != "--data" && a != "--hash-cost" && a != "--sms-code" &&

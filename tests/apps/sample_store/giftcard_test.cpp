@@ -1,5 +1,6 @@
 // The sample store's gift cards: a member's list and card details, and binding a card with an SMS
 // code.
+#include <cstdint>
 #include <string>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -55,7 +56,12 @@ TEST_F(SampleGiftCardTest, TheSampleMemberListsItsCardsAndReadsEachOnesHistory) 
   fnd::Value list = get("getMemberGiftcardList.json", {}, token_);
   ASSERT_EQ(list["success"], 1) << list.dump();
   std::vector<int> statuses;
-  for (const auto& c : list["data"]["giftCardList"]) statuses.push_back(c["status"].get<int>());
+  for (const auto& c : list["data"]["giftCardList"]) {
+    statuses.push_back(c["status"].get<int>());
+    // A card's date is a day: midnight in Beijing, as the store's other dates, so that a phone
+    // shows every card's date the same way whatever its zone.
+    EXPECT_EQ(c["addTime"].get<std::int64_t>() % 86400, 16 * 3600) << c.dump();
+  }
   EXPECT_EQ(statuses, (std::vector<int>{1, 0, 2, 0}));
   EXPECT_EQ(list["data"]["totalNum"], 4);
 

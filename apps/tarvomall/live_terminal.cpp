@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
@@ -28,6 +29,7 @@
 
 #include "foundation/log.h"
 #include "foundation/run_loop.h"
+#include "foundation/text.h"
 #include "kit/AFToast.h"
 #include "quit_signals.h"
 #include "shell.h"
@@ -128,6 +130,37 @@ int cursorRow(std::string_view text, int columns) {
   return row;
 }
 
+// No character typed on the line yet. The editor's own wide line is looked at: el_line() encodes
+// the whole line each time it is called, which made each key of a long paste cost its length.
+bool lineEmpty(EditLine* el) {
+  const LineInfoW* line = el_wline(el);
+  return line->buffer == line->lastchar;
+}
+
+// The character set the environment's locale gives the terminal when it is another than UTF-8;
+// empty for UTF-8, and for the ASCII of the C and POSIX locales, whose terminals mostly take
+// UTF-8. Sets the character type from the environment. A locale not installed here is known by
+// its name (zh_CN.GB18030).
+std::string foreignCharset() {
+  if (std::setlocale(LC_CTYPE, "")) {
+    const std::string_view set = nl_langinfo(CODESET);
+    return set == "UTF-8" || set == "ANSI_X3.4-1968" ? "" : std::string(set);
+  }
+  std::string_view name;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+    if (const char* value = std::getenv(variable); value && *value) {
+      name = value;
+      break;
+    }
+  const auto dot = name.find('.');
+  if (dot == std::string_view::npos) return "";
+  const std::string_view set = name.substr(dot + 1, name.find('@', dot) - dot - 1);
+  std::string plain;
+  for (char c : set)
+    if (c != '-' && c != '_') plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return plain == "utf8" ? "" : fnd::escapeControls(set);
+}
+
 int terminalColumns() {
   winsize size{};
   return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
@@ -175,6 +208,7 @@ class Session {
   fnd::RunLoop& loop_ = fnd::RunLoop::main();
   EditLine* editor_ = nullptr;
   History* history_ = nullptr;
+  std::string foreignCharset_;                       // the terminal's character set when it is not UTF-8
   std::uint64_t keysSource_ = 0, signalSource_ = 0;  // keysSource_: at the prompt, or while a command runs
   int signalFd_ = -1;
   bool keyWaiting_ = false;
@@ -229,8 +263,7 @@ int Session::readKey(EditLine* el, wchar_t* key) {
       // A key typed while a command ran: its numbers are those of the screen shown then.
       const std::size_t at = s.aheadRead_++;
       byte = s.ahead_[at];
-      const LineInfo* line = el_line(el);
-      if (line->buffer == line->lastchar) {
+      if (lineEmpty(el)) {
         auto against = std::find_if(s.aheadAgainst_.rbegin(), s.aheadAgainst_.rend(),
                                     [&](const auto& run) { return run.first <= at; });
         if (against != s.aheadAgainst_.rend()) s.typedAgainst_ = against->second;
@@ -256,8 +289,7 @@ int Session::readKey(EditLine* el, wchar_t* key) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return 0;  // the terminal went away
     // The first key of a line: the numbers it names are those of the screen shown now.
-    const LineInfo* line = el_line(el);
-    if (line->buffer == line->lastchar) s.typedAgainst_ = s.shell_.shownScreen();
+    if (lineEmpty(el)) s.typedAgainst_ = s.shell_.shownScreen();
     if (s.decode(byte, state, key)) return 1;
   }
 }
@@ -301,9 +333,10 @@ unsigned char Session::completeCommand(EditLine* el, int) {
 
 void Session::startLineEditing() {
   // The editor reads UTF-8 only under a UTF-8 character type; the rest of the locale (and the
-  // device locale the app reads) stays as it is.
-  if (!std::setlocale(LC_CTYPE, "") || std::string_view(nl_langinfo(CODESET)) != "UTF-8")
-    std::setlocale(LC_CTYPE, "C.UTF-8");
+  // device locale the app reads) stays as it is. A terminal in another character set is told so
+  // before the first prompt: its keys and the screen would be garbled.
+  foreignCharset_ = foreignCharset();
+  if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
   history_ = history_init();
   HistEvent event;
   history(history_, &event, H_SETSIZE, kHistoryLines);
@@ -536,7 +569,12 @@ int Session::run(const std::function<void()>& leaving) {
   }
 
   shell_.showScreen();
-  std::cout << "Type \"help\" for the commands, \"quit\" to leave.\n" << std::flush;
+  std::cout << "Type \"help\" for the commands, \"quit\" to leave.\n";
+  if (!foreignCharset_.empty())
+    std::cout << "The terminal's locale uses " << foreignCharset_
+              << ": the client reads and writes UTF-8 only, so set the terminal and LANG to UTF-8 "
+                 "(LANG=C.UTF-8, say), or Chinese shows and is typed garbled.\n";
+  std::cout << std::flush;
   seenWork_ = loop_.eventWorkRun();
   seenScene_ = currentScene();
   baseline_ = shell_.renderNow();

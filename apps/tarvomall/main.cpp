@@ -1,5 +1,6 @@
 // The TarvoMall client in a terminal.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +68,18 @@ void mapHeapTop() {
   const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const std::uintptr_t start = (end - info.keepcost) & ~(page - 1);
   if (info.keepcost > 0 && start < end) ::madvise(reinterpret_cast<void*>(start), end - start, kPopulateWrite);
+}
+
+// Standard input, output or error left closed by whoever started the client (a service, cron) is
+// opened on /dev/null before anything else opens a descriptor: the first one opened would take
+// its number and be read as the commands or written as the output. A closed input then ends as
+// an empty one does; closed output is discarded.
+void openClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is taken: `fd`, the ones below it being open by now.
+    (void)::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  }
 }
 
 // A quit gives the store this long to answer the changes still under way, and says so once this
@@ -201,6 +214,7 @@ std::optional<std::set<std::string>> installedApps(std::string_view list) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  openClosedStandardDescriptors();
   mapHeapTop();
   std::optional<std::string> home, script, store;
   bool demo = false;

@@ -1,6 +1,8 @@
 // The terminal client as a user starts it: its command line, scripts against its demo pages, and
 // the app started against the sample store.
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -1808,6 +1810,78 @@ TEST_F(Terminal, AtATerminalNoKeyPutsAControlCharacterIntoTheLine) {
   EXPECT_EQ(terminal.output().find('^', from), std::string::npos) << terminal.output().substr(from);
   terminal.type("quit\r");
   EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
+}
+
+// A long line pasted at the prompt costs each key about the same whatever the length of the line
+// so far: the session looked at the line through the editor's el_line(), which encodes all of it,
+// at every key (40,000 characters took a minute and more).
+TEST_F(Terminal, AtATerminalALongPastedLineTakesTimeInProportionToItsLength) {
+  PtyClient terminal({build_paths::kClientProgram, "--demo", "--home", home().string()}, {});
+  ASSERT_TRUE(terminal.started());
+  ASSERT_NE(terminal.waitFor("Type \"help\"", kTerminalReplySeconds), std::string::npos) << terminal.output();
+  const auto from = terminal.output().size();
+  constexpr std::size_t kLength = 40000;
+  const std::string piece(1000, 'x');
+  const auto start = std::chrono::steady_clock::now();
+  terminal.type("type 1 ");
+  // In pieces, each echoed before the next goes: the terminal holds only so many keys unread.
+  for (std::size_t typed = piece.size(); typed <= kLength; typed += piece.size()) {
+    terminal.type(piece);
+    ASSERT_TRUE(terminal.waitUntil(
+        [&](const std::string& out) { return std::count(out.begin() + from, out.end(), 'x') >= std::ptrdiff_t(typed); },
+        kTerminalReplySeconds))
+        << typed;
+  }
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30);
+  ASSERT_TRUE(typeLine(terminal, "", "[1] TextField \"" + std::string(kLength, 'x') + "\""));
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0);
+}
+
+// A terminal whose locale names a character set other than UTF-8 is told once, before the first
+// prompt, that the client takes UTF-8 only; UTF-8 and the C and POSIX locales are not. The
+// locales need not be installed.
+TEST_F(Terminal, AtATerminalALocaleOfAnotherCharacterSetIsToldToUseUtf8) {
+  const std::string notice = "The terminal's locale uses ";
+  for (const auto& [locale, charset] :
+       std::initializer_list<std::pair<std::string, std::string>>{{"zh_CN.GB18030", "GB18030"},
+                                                                  {"de_DE.ISO-8859-15@euro", "ISO-8859-15"},
+                                                                  {"C", ""},
+                                                                  {"POSIX", ""},
+                                                                  {"C.UTF-8", ""},
+                                                                  {"zh_CN.utf8", ""}}) {
+    PtyClient terminal({build_paths::kClientProgram, "--demo", "--home", home().string()}, {"LC_ALL=" + locale});
+    ASSERT_TRUE(terminal.started());
+    ASSERT_NE(terminal.waitFor("> ", kTerminalReplySeconds, terminal.waitFor("Type \"help\"", kTerminalReplySeconds)),
+              std::string::npos)
+        << terminal.output();
+    const auto told = terminal.output().find(notice);
+    if (charset.empty()) {
+      EXPECT_EQ(told, std::string::npos) << locale << "\n" << terminal.output();
+    } else {
+      ASSERT_NE(told, std::string::npos) << locale << "\n" << terminal.output();
+      EXPECT_EQ(terminal.output().substr(told, notice.size() + charset.size() + 1), notice + charset + ":") << locale;
+      EXPECT_EQ(terminal.output().find(notice, told + 1), std::string::npos) << "once";
+    }
+    terminal.type("quit\r");
+    EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << locale;
+  }
+}
+
+// Started with standard input or output closed (by a service, cron), the client ends by itself as
+// with its input from /dev/null: a closed input is an ended one, closed output is discarded. (The
+// run loop's eventfd took descriptor 0 and was read as the input: the client waited for good.)
+TEST_F(Terminal, WithItsInputOrOutputClosedTheClientEndsAsWithAnEmptyInput) {
+  const auto store = storeForTerminal();
+  ASSERT_TRUE(store);
+  const std::string client = "timeout 60 " + shellQuoted(build_paths::kClientProgram) + " --home " +
+                             shellQuoted(home().string()) + " --store " + store->url();
+  const ProgramRun empty = runProgram(client + " </dev/null");
+  ASSERT_EQ(empty.exitCode, 0) << empty.output;
+  for (const char* closed : {"<&-", ">&-", "2>&-"}) {
+    const ProgramRun run = runProgram(client + " " + closed);
+    EXPECT_EQ(run.exitCode, empty.exitCode) << closed << "\n" << run.output;
+  }
 }
 
 // Keys typed while the app starts (the store slow to give its token) are not echoed by the

@@ -275,17 +275,18 @@ int main(int argc, char** argv) {
     if (scriptFd < 0) return usageError("cannot read " + *script);
   }
 
+  // The data folder is this client's alone while it runs (a second one on it ends here, before
+  // it reads or writes anything there), and must be writable: a client that could not keep its
+  // settings and database would seem to work and lose what the person does.
   std::filesystem::path homeDir = home ? std::filesystem::path(*home) : fnd::Sandbox::defaultHome();
+  std::optional<std::string> refused;
   try {
-    fnd::Sandbox::setHome(homeDir);
+    refused = fnd::Sandbox::claimHome(homeDir, "tarvomall");
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tarvomall: cannot use %s as the data folder: %s\n",
-                 fnd::escapeControls(homeDir.string()).c_str(), fnd::escapeControls(e.what()).c_str());
-    return 1;
+    refused = "cannot use " + homeDir.string() + " as the data folder: " + e.what();
   }
-  if (!fnd::Sandbox::isFolder(fnd::Sandbox::documents()) || !fnd::Sandbox::isFolder(fnd::Sandbox::tmp())) {
-    std::fprintf(stderr, "tarvomall: cannot create the data folder %s\n",
-                 fnd::escapeControls(fnd::Sandbox::home().string()).c_str());
+  if (refused) {
+    std::fprintf(stderr, "tarvomall: %s\n", fnd::escapeControls(*refused).c_str());
     return 1;
   }
   std::printf("TarvoMall %s\n", TARVOMALL_VERSION);

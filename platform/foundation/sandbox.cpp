@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -20,6 +21,9 @@ fs::path& homePath() {
   static fs::path p;
   return p;
 }
+
+// The folders of the home's layout.
+constexpr const char* kLayout[] = {"Documents", "Library/Caches", "Library/Preferences", "tmp"};
 
 constexpr const char* kBackupAttribute = "user.excluded_from_backup";
 
@@ -56,6 +60,30 @@ bool copyFile(const fs::path& from, const fs::path& to) {
   return ok;
 }
 
+// Makes the folder `dir` (with its parents); nothing when it is there, else why not: the first part
+// of the path that is something other than a folder, or the system's reason.
+std::optional<std::string> makeFolder(const fs::path& dir) {
+  if (Sandbox::createFolder(dir)) return std::nullopt;
+  const int error = errno;
+  fs::path part;
+  for (const fs::path& name : dir) {
+    part /= name;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(part, ec))) break;
+    if (!fs::is_directory(fs::status(part, ec))) return part.string() + " is not a folder";
+  }
+  return std::strerror(error);
+}
+
+// The id of the process named in the lock file open at `fd`; empty when it names none.
+std::string lockHolder(int fd) {
+  char text[16] = {};
+  const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+  std::string pid(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+  pid.erase(std::find_if(pid.begin(), pid.end(), [](char c) { return c < '0' || c > '9'; }), pid.end());
+  return pid;
+}
+
 bool copyItem(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   auto st = fs::symlink_status(from, ec);
@@ -90,10 +118,45 @@ bool Sandbox::createFolder(const fs::path& dir) {
 
 void Sandbox::setHome(const fs::path& home) {
   homePath() = fs::absolute(home);
-  for (auto sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"}) createFolder(homePath() / sub);
+  for (auto sub : kLayout) createFolder(homePath() / sub);
   // Folders made before (by an older version, or by hand) keep no looser mode than new ones.
   for (auto sub : {"", "Documents", "Library", "Library/Caches", "Library/Preferences", "tmp"})
     ::chmod((homePath() / sub).c_str(), 0700);
+}
+
+std::optional<std::string> Sandbox::claimHome(const fs::path& home, std::string_view program) {
+  const fs::path dir = fs::absolute(home);
+  const std::string folder = "the data folder " + dir.string();
+  if (auto why = makeFolder(dir)) return "cannot create " + folder + ": " + *why;
+  const fs::path lockPath = dir / kLockFile;
+  // Never closed: the lock lasts as long as the process (no child inherits it at an exec).
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+    return folder + " is not writable: " + std::strerror(errno);
+  if (fd < 0) return "cannot lock " + folder + ": " + lockPath.string() + ": " + std::strerror(errno);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    const std::string holder = lockHolder(fd);
+    ::close(fd);
+    if (error != EWOULDBLOCK) return "cannot lock " + folder + ": " + std::strerror(error);
+    return folder + " is in use by another " + std::string(program) + (holder.empty() ? "" : " (pid " + holder + ")");
+  }
+  // The holder's id, for the message of a process that finds the folder taken (on a full device
+  // it may stay unwritten: the folder is this process's all the same).
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  [[maybe_unused]] const bool named = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) > 0;
+  for (auto sub : kLayout)
+    if (auto why = makeFolder(dir / sub)) return "cannot create " + folder + ": " + *why;
+  setHome(dir);
+  // Files are made in each folder (the lock file already tells for a read-only file system).
+  auto unwritable = [](const fs::path& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0;
+  };
+  if (unwritable(dir)) return folder + " is not writable: " + std::strerror(errno);
+  for (auto sub : kLayout)
+    if (unwritable(dir / sub))
+      return folder + " is not writable: " + (dir / sub).string() + ": " + std::strerror(errno);
+  return std::nullopt;
 }
 
 const fs::path& Sandbox::home() { return homePath(); }

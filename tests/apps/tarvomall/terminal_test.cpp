@@ -375,6 +375,51 @@ TEST_F(Terminal, DataFolderComesFromTheEnvironmentWithoutHome) {
   EXPECT_TRUE(std::filesystem::is_directory(home() / "h" / "Library" / "Preferences"));
 }
 
+// A data folder the client cannot have ends the start with one line saying what is wrong and exit
+// code 1: a plain file where the folder or one of its folders should be, a folder on a read-only
+// file system (where the client had run on, its logins lost unsaid).
+TEST_F(Terminal, ADataFolderThatCannotBeUsedEndsTheStartWithItsReason) {
+  namespace fs = std::filesystem;
+  const fs::path file = home() / "file", holder = home() / "holder", readOnly = home() / "read-only";
+  fs::create_directories(holder);
+  for (const char* sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"})
+    fs::create_directories(readOnly / sub);
+  std::ofstream(file) << "x";
+  std::ofstream(holder / "Documents") << "x";
+  const std::string script = writeScript("quit\n");
+  struct Case {
+    std::string command, error;
+  };
+  const std::string start =
+      shellQuoted(build_paths::kClientProgram) + " --demo --script " + shellQuoted(script) + " --home ";
+  // The read-only folder is mounted so in a namespace of the client's own, which an unprivileged
+  // user may make where the system allows it.
+  const bool canMountReadOnly = runProgram("unshare -rm true").exitCode == 0;
+  std::vector<Case> cases = {
+      {start + shellQuoted(file.string()),
+       "cannot create the data folder " + file.string() + ": " + file.string() + " is not a folder"},
+      {start + shellQuoted((file / "sub").string()),
+       "cannot create the data folder " + (file / "sub").string() + ": " + file.string() + " is not a folder"},
+      {start + shellQuoted(holder.string()), "cannot create the data folder " + holder.string() + ": " +
+                                                 (holder / "Documents").string() + " is not a folder"},
+  };
+  if (canMountReadOnly) {
+    const std::string folder = shellQuoted(readOnly.string());
+    cases.push_back(
+        {"unshare -rm sh -c " + shellQuoted("mount --bind " + folder + " " + folder + " && mount -o remount,bind,ro " +
+                                            folder + " && exec " + start + folder),
+         "the data folder " + readOnly.string() + " is not writable: Read-only file system"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const ProgramRun run = runProgram(c.command);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.output, "tarvomall: " + c.error + "\n");
+  }
+  EXPECT_TRUE(fs::is_regular_file(holder / "Documents"));
+  if (!canMountReadOnly) GTEST_SKIP() << "no read-only mount here (unshare -rm fails): that case was not run";
+}
+
 TEST_F(Terminal, TheSegmentBarsOpenFromTheStartScreen) {
   ProgramRun run = runScript(R"(tap 5
 expect == 分段栏 ==
@@ -1882,6 +1927,26 @@ TEST_F(Terminal, WithItsInputOrOutputClosedTheClientEndsAsWithAnEmptyInput) {
     const ProgramRun run = runProgram(client + " " + closed);
     EXPECT_EQ(run.exitCode, empty.exitCode) << closed << "\n" << run.output;
   }
+}
+
+// One client at a time on a data folder (as the phone runs one copy of an app): a second one
+// started on it ends at once with one line naming the first's process and exit code 1, before it
+// has read or written anything there (two on one folder each replaced the other's settings and
+// history, and one's cart writes failed as the database was locked); the folder is free again as
+// soon as the first has ended, even killed.
+TEST_F(Terminal, ASecondClientOnTheSameDataFolderEndsAtOnce) {
+  PtyClient first({build_paths::kClientProgram, "--demo", "--home", home().string()}, {});
+  ASSERT_TRUE(first.started());
+  ASSERT_NE(first.waitFor("Type \"help\"", kTerminalReplySeconds), std::string::npos) << first.output();
+  ProgramRun second = runScript("quit\n");
+  EXPECT_EQ(second.exitCode, 1) << second.output;
+  EXPECT_EQ(second.output, "tarvomall: the data folder " + home().string() + " is in use by another tarvomall (pid " +
+                               std::to_string(first.pid()) + ")\n");
+  ASSERT_EQ(::kill(first.pid(), SIGKILL), 0);
+  first.waitForExit(kEndsAtOnce);
+  ASSERT_EQ(first.endingSignal(), SIGKILL);
+  second = runScript("quit\n");
+  EXPECT_EQ(second.exitCode, 0) << second.output;
 }
 
 // Keys typed while the app starts (the store slow to give its token) are not echoed by the

@@ -74,13 +74,14 @@ struct Row {
 void BM_DirectSQLite(benchmark::State& state) {
   const fs::path file = benchHome() / "direct.db";
   SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-  // The facade's settings: a write-ahead log, synced at checkpoints, kept between runs and cut
-  // back to 8 MB once copied in.
+  // The facade's settings: a write-ahead log, synced at checkpoints, kept between runs, copied in
+  // every 256 pages and cut back to 1 MB then.
   db.exec("PRAGMA journal_mode=WAL");
   db.exec("PRAGMA synchronous=NORMAL");
   int keep = 1;
   sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
-  db.exec("PRAGMA journal_size_limit=8388608");
+  db.exec("PRAGMA wal_autocheckpoint=256");
+  db.exec("PRAGMA journal_size_limit=1048576");
   db.exec(
       "CREATE TABLE IF NOT EXISTS TZShoppingCartProduct(id text,productId text,productName text,productTitle "
       "text,price text,number text,imageUrl text,primary key(productId))");

@@ -242,8 +242,10 @@ std::string moveAside(const std::string& path) {
 // (checkpoints), not at every commit: a transaction costs no disk sync. A crash of the process
 // loses nothing committed; a power loss may lose the last transactions before a checkpoint, never
 // the file's consistency. The cart and the other tables mirror the store or are rebuilt.
-// The log and its index stay beside the file between runs (the log emptied at close, and kept
-// under 8 MB once copied in), instead of being made at each open and removed at each close.
+// The log and its index stay beside the file between runs (the log emptied at close), instead of
+// being made at each open and removed at each close. The log is copied in every 256 pages (1 MB)
+// and cut back to 1 MB after, not left at the 4 MB it reached by default: on a small device those
+// megabytes beside a database of some kilobytes were what filled it.
 void useWriteAheadLog(SQLite::Database& db, const std::string& path) {
   try {
     const std::string mode = db.execAndGet("PRAGMA journal_mode=WAL").getString();
@@ -251,7 +253,8 @@ void useWriteAheadLog(SQLite::Database& db, const std::string& path) {
     db.exec("PRAGMA synchronous=NORMAL");
     int keep = 1;
     sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
-    db.exec("PRAGMA journal_size_limit=8388608");
+    db.exec("PRAGMA wal_autocheckpoint=256");
+    db.exec("PRAGMA journal_size_limit=1048576");
   } catch (const SQLite::Exception& e) {
     fnd::log(std::string("VTDAOBase: cannot switch to the write-ahead log: ") + e.what());
   }

@@ -240,6 +240,15 @@ TEST_F(WriteTest, CommittedRowsAreSeenByOtherReadersAndLieInTheFileAloneOnceClos
   EXPECT_EQ(countIn(copy.string()), 3);
 }
 
+// The log stays small however many writes come while the database is open: it is folded into the
+// file every few hundred pages and cut back to a megabyte then (it grew to 4 MB beside a file of
+// some kilobytes and stayed so until the quit, which on a small device is what filled it).
+TEST_F(WriteTest, TheLogStaysSmallUnderManyWrites) {
+  for (int i = 0; i < 1500; ++i) db().updateInsertToDB(cart("p" + std::to_string(i % 20), std::to_string(i)));
+  EXPECT_EQ(cartIds().size(), 20u);
+  EXPECT_LE(std::filesystem::file_size(dbPath + "-wal"), 1100000u);
+}
+
 // A read maps the table's columns to the record's fields by name, also after another connection
 // has rebuilt the table with its columns in another order since the facade last read it.
 TEST_F(WriteTest, ReadsFollowColumnsReorderedByAnotherConnection) {

@@ -1,6 +1,7 @@
 #include "foundation/file_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -85,8 +86,10 @@ struct Hub {
       state->queued = false;
       FileWriter::Serializer serialize = std::move(state->pending);
       state->pending = nullptr;
+      const bool kept = state->pendingKept;
       state->pendingKept = false;
       const std::uint64_t generation = state->scheduled;
+      const bool wasOk = state->lastOk;
       state->writing = true;
       current = state;
       lock.unlock();
@@ -96,14 +99,30 @@ struct Hub {
       } catch (...) {
         bytes.reset();
       }
-      serialize = nullptr;  // what it holds goes on this thread, outside the lock
       const bool ok = bytes && Sandbox::writeFileAtomically(state->file, *bytes, state->durable);
-      if (bytes && !ok) log("file writer: could not write " + state->file.filename().string());
+      const bool refused = bytes && !ok && Sandbox::isDeviceRefusal(errno);
+      // One line for a run of failures, not one at every try.
+      if (bytes && !ok && wasOk) log("file writer: could not write " + state->file.filename().string());
+      if (refused) Sandbox::noteDeviceRefusal();
+      // A durable file the device refused (full, read-only) is written again later: its owner
+      // keeps the value in memory, and the serializer makes the latest one when it runs.
+      const bool retry = refused && state->durable;
+      if (!retry) serialize = nullptr;  // what it holds goes on this thread, outside the lock
       lock.lock();
       state->writing = false;
       state->written = std::max(state->written, generation);
       state->lastOk = ok;
       current.reset();
+      // Not while flushAll waits (at exit, a tear-down): a full disk would keep it waiting.
+      if (retry && !state->pending && !state->queued && hurried == 0) {
+        state->pending = std::move(serialize);
+        state->pendingKept = kept;
+        state->queued = true;
+        state->due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(FileWriter::kRetryInterval));
+        queued.push_back(state);
+      }
+      if (serialize) replaced.push_back(std::move(serialize));
       s.done.notify_all();
     }
   }
@@ -162,6 +181,13 @@ FileWriter::~FileWriter() {
   Hub& h = hub();
   std::lock_guard lock(h.sync->mutex);
   std::erase(h.queued, state_);
+  // A retry still waiting goes with the writer; its serializer is let go on the writer's thread.
+  if (state_->pending) {
+    h.replaced.push_back(std::move(state_->pending));
+    h.startLocked();
+    h.sync->wake.notify_one();
+  }
+  state_->queued = false;
 }
 
 const std::filesystem::path& FileWriter::file() const { return state_->file; }
@@ -178,6 +204,8 @@ void FileWriter::schedule(Serializer serialize, bool keptAtExit) {
     s.queued = true;
     s.due = Clock::now() + s.interval;
     h.queued.push_back(state_);
+  } else {
+    s.due = std::min(s.due, Clock::now() + s.interval);  // a retry waiting: the change goes sooner
   }
   h.startLocked();
   h.sync->wake.notify_one();

@@ -27,6 +27,9 @@ class FileWriter {
   using Serializer = std::function<std::optional<std::string>()>;
   // Seconds between a change and its write.
   static constexpr double kCommitInterval = 0.1;
+  // Seconds before a durable write the device refused (full, read-only) is tried again, with the
+  // value of then; a newer change goes after the commit interval. Not retried while flushAll() waits.
+  static constexpr double kRetryInterval = 5;
 
   // Not `durable`: a cache, written without waiting for the disk (Sandbox::writeFileAtomically).
   explicit FileWriter(std::filesystem::path file, double commitInterval = kCommitInterval, bool durable = true);

@@ -1,6 +1,7 @@
 #include "foundation/sandbox.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,10 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include "foundation/lifetime.h"
+#include "foundation/notification_center.h"
+#include "foundation/run_loop.h"
 
 namespace fnd {
 
@@ -303,7 +308,9 @@ bool Sandbox::writeFileAtomically(const fs::path& path, std::string_view data, b
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
   if (!ok) {
+    const int failure = errno;  // the write's, for the caller (isDeviceRefusal)
     ::unlink(tmpl.c_str());
+    errno = failure;
     return false;
   }
   if (!durable) return true;
@@ -312,6 +319,21 @@ bool Sandbox::writeFileAtomically(const fs::path& path, std::string_view data, b
     ::close(dfd);
   }
   return true;
+}
+
+// EFBIG: the process's file size limit, which refuses the write as a full device would.
+bool Sandbox::isDeviceRefusal(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EROFS || error == EFBIG;
+}
+
+void Sandbox::noteDeviceRefusal() {
+  static std::atomic<bool>* told = [] {
+    auto* created = new std::atomic<bool>(false);
+    registerTestReset([created] { created->store(false); });
+    return created;
+  }();
+  if (told->exchange(true)) return;
+  dispatch::main([] { NotificationCenter::defaultCenter().post(kDeviceRefusedWrites); });
 }
 
 bool Sandbox::setExcludedFromBackup(const fs::path& path, bool excluded) {

@@ -12,6 +12,9 @@
 
 namespace fnd {
 
+// Posted once a run, on the main loop, when the device first refuses a write (full or read-only).
+inline constexpr const char* kDeviceRefusedWrites = "FndDeviceRefusedWrites";
+
 class Sandbox {
  public:
   // The home chosen from `--home DIR` in argv, else TARVOMALL_HOME, else
@@ -78,6 +81,14 @@ class Sandbox {
   // fsync, so the write costs no wait for the disk; a process ending at any moment still leaves
   // the old content or the new one, but a power loss may leave the file empty or as it was.
   static bool writeFileAtomically(const std::filesystem::path& path, std::string_view data, bool durable = true);
+
+  // ---- a device that takes no more writes ----
+  // Whether a failed write's errno says the device is full or read-only (not a fault of the file).
+  static bool isDeviceRefusal(int error);
+  // Reports a write the device refused (the file writers and the database call it): the first
+  // report of a run posts kDeviceRefusedWrites on the main loop, the later ones nothing, so that the
+  // app tells the person once and not at every write.
+  static void noteDeviceRefusal();
 
   // Marks an item as excluded from backup (the extended attribute "user.excluded_from_backup";
   // where the file system has no extended attributes, the mark is kept for this process).

@@ -31,8 +31,9 @@ RIAWebRequestLib::Handle RegisterModel::registerUserWithPhone(const std::string&
         const auto& user = reply->userInfo;
         // The store logged the new member in; a member who logged in here since the request went
         // (the registration left early) stays logged in all the same.
-        if (user && !user->mid.empty() && user->mid != "<null>" && LoginModel::answerMayLogIn(sent, user->mid)) {
-          LoginModel::writeLoginUserInfoToLocal(user);
+        // A member the device cannot keep is not logged in (the registration stands: they log in later).
+        if (user && !user->mid.empty() && user->mid != "<null>" && LoginModel::answerMayLogIn(sent, user->mid) &&
+            LoginModel::keepLoggedInMember(user)) {
           LoginModel::saveCartNumber(fnd::Value(user->cartNumber));
           VTUserDefaults::setValue(fnd::Value("2"), UserDefaultsKey::Is_ThirdParty_Login);
           fnd::NotificationCenter::defaultCenter().post(BROADCAST_LGOIN_SUCCESS,

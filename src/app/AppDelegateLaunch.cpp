@@ -20,6 +20,7 @@
 #include "kit/UMSharePublicClass.h"
 #include "kit/WSAlertCenter.h"
 #include "network/LoginModel.h"
+#include "network/TZLoginUser.h"
 #include "network/RIAWebRequestLib.h"
 #include "network/ServerEnvironment.h"
 #include "region/HomePageModel.h"
@@ -101,6 +102,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
   if (isApiToken) promotion(idfa);
   // Also without the API token: a store slow at this start may have come back by the logout's
   // answer.
+  // A member row an ended session left behind (the device was full) goes now.
+  TZLoginUser::removeDroppedRow();
   LogoutCleanUp::resumeUnansweredLogout();
 
   auto& defaults = fnd::UserDefaults::standardUserDefaults();

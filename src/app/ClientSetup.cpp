@@ -21,7 +21,10 @@
 #include "home/HomePageViewController.h"
 #include "home/HomeViewController.h"
 #include "order/OrderListCtr.h"
+#include "foundation/notification_center.h"
+#include "foundation/sandbox.h"
 #include "kit/KitHooks.h"
+#include "kit/WSAlertCenter.h"
 #include "logistics/LogisticsTrackingViewController.h"
 #include "network/SessionEnd.h"
 #include "network/TZLoginUser.h"
@@ -33,6 +36,10 @@
 #include "web/WebViewController.h"
 
 namespace mall {
+
+namespace {
+constexpr const char* kDeviceRefusedWritesText = "手机存储空间不足，部分信息无法保存";
+}  // namespace
 
 void setUpClient() {
   // The tables made at every open, in this order.
@@ -46,6 +53,11 @@ void setUpClient() {
   });
   // A session the store ended is cleaned up here as after a logout, without asking the store.
   SessionEnd::localSessionEnding().install([] { LogoutCleanUp::endLocalSession(std::any()); });
+  // A device that refused a write (full, read-only) is told once a run, whichever write it was;
+  // the pages keep showing what the store answered.
+  fnd::NotificationCenter::defaultCenter().addObserver(
+      nullptr, fnd::kDeviceRefusedWrites,
+      [](const fnd::Notification&) { WSAlertCenter::defaultCenter().postAlertWithMessage(kDeviceRefusedWritesText); });
   // Screens other layers create by class name.
   ScreenRegistry::registerScreen<IntroPageViewController>("IntroPageViewController");
   registerHomeScreens();

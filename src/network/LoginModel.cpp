@@ -37,25 +37,16 @@ void failLogin(const LoginModel::LoginBlock& block) {
   if (block) block(false, nullptr);
 }
 
-// Whether the reply logs a member in; otherwise the caller hears of the failure. A successful
-// reply without a member id logs nobody in ("登录失败"; the reply model base showed any other
-// failure). Nor does one that comes after another member logged in since it was `sent`: the
+// Whether the reply logs a member in. A successful reply without a member id logs nobody in ("登录失败"; the reply
+// model base showed any other failure). Nor does one that comes after another member logged in since it was `sent`: the
 // member logged in since stays.
-bool logsMemberIn(const LoginData& reply, const LoginModel::LoginSent& sent, const LoginModel::LoginBlock& block) {
-  if (reply.responseStatusCode != ResponseStatusSuccess) {
-    failLogin(block);
-    return false;
-  }
+bool logsMemberIn(const LoginData& reply, const LoginModel::LoginSent& sent) {
+  if (reply.responseStatusCode != ResponseStatusSuccess) return false;
   if (!reply.userInfo || isBlankText(reply.userInfo->mid)) {
     MessagePresenter::show("登录失败");
-    failLogin(block);
     return false;
   }
-  if (!LoginModel::answerMayLogIn(sent, reply.userInfo->mid)) {
-    failLogin(block);
-    return false;
-  }
-  return true;
+  return LoginModel::answerMayLogIn(sent, reply.userInfo->mid);
 }
 
 }  // namespace
@@ -150,11 +141,10 @@ RIAWebRequestLib::Handle LoginModel::loginTarvoMall(const std::string& account, 
   request.logAddress = false;
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNetForJson<LoginData>(
       request, [account, sent = loginSent(), block = std::move(block)](std::shared_ptr<LoginData> reply) {
-        if (!logsMemberIn(*reply, sent, block)) return;
+        if (!logsMemberIn(*reply, sent) || !keepLoggedInMember(reply->userInfo)) return failLogin(block);
         auto& session = UserManager::shareManager();
         session.saveUserInfo(customClassWithProperties<UserInfoModel>(reply->data()));
         session.saveUserName(account);
-        writeLoginUserInfoToLocal(reply->userInfo);
         saveCartNumber(reply->userInfo->cartNumber);
         finishLogin("2", reply->userInfo, block);
       });
@@ -176,12 +166,12 @@ RIAWebRequestLib::Handle LoginModel::thirdPartyLoginTarvoMall(const fnd::Value& 
   RequestModel request(ServerEnvironment::apiUrl("member/thirdLogin.json"), params, RequestMethodPost);
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<LoginData>(
       request, [loginInfo, sent = loginSent(), block = std::move(block)](std::shared_ptr<LoginData> reply) {
-        if (!logsMemberIn(*reply, sent, block)) return;
-        UserManager::shareManager().saveUserInfo(customClassWithProperties<UserInfoModel>(reply->data()));
+        if (!logsMemberIn(*reply, sent)) return failLogin(block);
         auto& user = *reply->userInfo;
         if (isBlankText(user.avatarImageFileId)) user.avatarImageFileId = fnd::textForm(loginInfo, "profile_image_url");
         if (isBlankText(user.nickName)) user.nickName = fnd::textForm(loginInfo, "screen_name");
-        writeLoginUserInfoToLocal(reply->userInfo);
+        if (!keepLoggedInMember(reply->userInfo)) return failLogin(block);
+        UserManager::shareManager().saveUserInfo(customClassWithProperties<UserInfoModel>(reply->data()));
         saveCartNumber(user.cartNumber);
         finishLogin("1", reply->userInfo, block);
       });
@@ -264,6 +254,12 @@ std::string LoginModel::storedMemberId() {
 bool LoginModel::isStoredMember(const std::string& mid) {
   auto stored = getLoginUserInfoFromLocal();
   return stored && stored->mid == mid;
+}
+
+bool LoginModel::keepLoggedInMember(const std::shared_ptr<TZLoginUser>& user) {
+  if (writeLoginUserInfoToLocal(user)) return true;
+  MessagePresenter::show(kMemberNotKeptText);
+  return false;
 }
 
 bool LoginModel::writeLoginUserInfoToLocal(const std::shared_ptr<TZLoginUser>& user) {

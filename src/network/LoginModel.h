@@ -20,6 +20,8 @@
 
 namespace mall {
 
+// A login the store accepted whose member could not be kept on the device.
+inline constexpr const char* kMemberNotKeptText = "登录信息无法保存，请检查手机存储空间";
 
 // The text form of a value, or the empty text when it is blank: missing, null, "" or "<null>".
 std::string textUnlessBlank(const std::optional<fnd::Value>& value);
@@ -62,8 +64,9 @@ class LoginModel {
   // the account name (never the password), the member row, the cart count, "Is_ThirdParty_Login"
   // "2" and BROADCAST_LGOIN_SUCCESS. A reply without a member id is a failed login ("登录失败"),
   // and nothing is stored; so is one that comes after another member logged in since it was sent
-  // (answerMayLogIn). The session is stored whatever became of the caller: a page that asks does
-  // not cancel the request when it goes. Returns the request's handle (0 when nothing was sent).
+  // (answerMayLogIn), and one whose member row cannot be written (keepLoggedInMember). The session is stored whatever
+  // became of the caller: a page that asks does not cancel the request when it goes. Returns the request's handle (0
+  // when nothing was sent).
   static RIAWebRequestLib::Handle loginTarvoMall(const std::string& account, const std::string& psd, LoginBlock block);
   // The social-account login with the wrapper's login information ("plat", "userId",
   // "screen_name", "token", "profile_image_url"); stores the session like the password login, with
@@ -113,6 +116,10 @@ class LoginModel {
   static std::string memberId();
   // Stores the row (and logs the member into the chat); false for none or a failed write.
   static bool writeLoginUserInfoToLocal(const std::shared_ptr<TZLoginUser>& user);
+  // The first step of storing a login's member, before anything else of the session: stores the
+  // row, or says kMemberNotKeptText (a full or read-only device) and gives false, the login then
+  // failing with nothing of it set.
+  static bool keepLoggedInMember(const std::shared_ptr<TZLoginUser>& user);
 };
 
 }  // namespace mall

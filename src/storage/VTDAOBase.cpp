@@ -97,6 +97,16 @@ struct Finish {
 std::string databasePath;
 std::mutex sharedMutex;
 
+// Logs a failed step; a device that takes no more writes (full, read-only) is reported once a run
+// through the sandbox, for the app to tell the person.
+void logFailure(const std::exception& e) {
+  fnd::log(std::string("VTDAOBase: ") + e.what());
+  if (const auto* failure = dynamic_cast<const SQLite::Exception*>(&e)) {
+    const int code = failure->getErrorCode() & 0xff;
+    if (code == SQLITE_FULL || code == SQLITE_READONLY) fnd::Sandbox::noteDeviceRefusal();
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -391,7 +401,7 @@ std::vector<std::string> VTDAOBase::columnsInTableWithName(const std::string& ta
     st.bind(1, lower);
     while (st.executeStep()) names.push_back(st.getColumn(0).getString());
   } catch (const std::exception& e) {
-    fnd::log(std::string("VTDAOBase: ") + e.what());
+    logFailure(e);
   }
   return names;
 }
@@ -507,7 +517,7 @@ SQLite::Statement* VTDAOBase::writeStatement(Write write, const VTDaoModelBase& 
   try {
     cached.st = std::make_unique<SQLite::Statement>(*db_, sql);
   } catch (const std::exception& e) {
-    fnd::log(std::string("VTDAOBase: ") + e.what());
+    logFailure(e);
     return nullptr;
   }
   cached.primary = record.primaryArray;
@@ -523,7 +533,7 @@ bool VTDAOBase::exec(const std::string& sql, const std::vector<fnd::Value>& valu
     while (st.executeStep()) {}
     return true;
   } catch (const std::exception& e) {
-    fnd::log(std::string("VTDAOBase: ") + e.what());
+    logFailure(e);
     return false;
   }
 }
@@ -536,7 +546,7 @@ std::optional<std::int64_t> VTDAOBase::scalar(const std::string& sql, const std:
     if (!st.executeStep()) return std::nullopt;
     return st.getColumn(0).getInt64();
   } catch (const std::exception& e) {
-    fnd::log(std::string("VTDAOBase: ") + e.what());
+    logFailure(e);
     return std::nullopt;
   }
 }
@@ -622,7 +632,7 @@ bool VTDAOBase::readRows(const VTDaoModelBase& proto, const std::string& sql, co
     }
     return true;
   } catch (const std::exception& e) {
-    fnd::log(std::string("VTDAOBase: ") + e.what());
+    logFailure(e);
     return false;
   }
 }
@@ -635,7 +645,7 @@ bool VTDAOBase::runWrite(SQLite::Statement& st, Bind bind) {
     while (st.executeStep()) {}
     return true;
   } catch (const std::exception& e) {
-    fnd::log(std::string("VTDAOBase: ") + e.what());
+    logFailure(e);
     return false;
   }
 }
@@ -720,7 +730,7 @@ bool VTDAOBase::updateStep(const VTDaoModelBase& record, const Where* where) {
       SQLite::Statement& st = prepare(sql);
       return runWrite(st, [&] { bindValues(st, where->values, bindColumns(st, record)); });
     } catch (const std::exception& e) {
-      fnd::log(std::string("VTDAOBase: ") + e.what());
+      logFailure(e);
       return false;
     }
   }
@@ -904,7 +914,7 @@ void VTDAOBase::search(const std::vector<std::string>& names, std::string& sql, 
           rows.push_back(std::move(row));
         }
       } catch (const std::exception& e) {
-        fnd::log(std::string("VTDAOBase: ") + e.what());
+        logFailure(e);
         rows.clear();
       }
     }
@@ -1120,10 +1130,10 @@ void VTDAOBase::deleteToDBWithWhereDic(const VTDaoModelBase& record, const fnd::
   deleteToDBWithWhere(record, *cond, callback);
 }
 
-void VTDAOBase::clearTableData(const VTDaoModelBase& record) {
-  if (!live_) return;
+bool VTDAOBase::clearTableData(const VTDaoModelBase& record) {
+  if (!live_) return false;
   std::lock_guard step(mu_);
-  if (db_) exec("DELETE FROM " + std::string(record.ownClassName()));
+  return db_ && exec("DELETE FROM " + std::string(record.ownClassName()));
 }
 
 }  // namespace mall

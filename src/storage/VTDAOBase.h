@@ -267,8 +267,9 @@ class VTDAOBase {
   // Deletes the matching rows; broadcasts them as they were before.
   void deleteToDBWithWhere(const VTDaoModelBase& record, const Where& where, const Done& callback = {});
   void deleteToDBWithWhereDic(const VTDaoModelBase& record, const fnd::Value& dic, const Done& callback = {});
-  // Deletes every row of the record's table; no callback, no broadcast.
-  void clearTableData(const VTDaoModelBase& record);
+  // Deletes every row of the record's table; no callback, no broadcast. False when the rows
+  // could not be deleted (also while inert or not open).
+  bool clearTableData(const VTDaoModelBase& record);
 
   // ---- broadcasts ----
   static void setTableChangedBroadCast(std::string_view className, const std::string& operationType,

@@ -22,6 +22,9 @@ inline constexpr std::string_view kUserHistoryRegionsFirst = "kUserHistoryRegion
 inline constexpr std::string_view kUserHistoryRegionsSecond = "kUserHistoryRegionsSecond";
 // The member id of a logout sent and not answered yet (the process may end first).
 inline constexpr std::string_view logoutUnanswered = "logoutUnanswered";  // text
+// The member id of a member row left behind by an ended session (the device refused its deletion):
+// read as no row, and deleted at the next launch.
+inline constexpr std::string_view memberRowDropped = "memberRowDropped";  // text
 
 // Keys written to fnd::UserDefaults directly. The login password is never stored.
 inline constexpr std::string_view FirLaunch = "FirLaunch";                      // boolean

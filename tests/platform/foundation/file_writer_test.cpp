@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -75,6 +76,35 @@ TEST_F(FileWriterTest, AFailedWriteIsReportedAndTheNextOneTriesAgain) {
   writer.schedule(text("second", runs));
   EXPECT_TRUE(writer.flush());
   EXPECT_EQ(Sandbox::readFile(file), "second");
+}
+
+// The device refuses the write (a file size limit, as a full disk would): the app hears of it once
+// a run, and the durable file is written again later with the value of then.
+TEST_F(FileWriterTest, AWriteTheDeviceRefusedIsToldOnceAndTriedAgain) {
+  const auto file = home() / "prefs.plist";
+  FileWriter writer(file);
+  std::atomic<int> runs{0};
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit tight = old;
+  tight.rlim_cur = 4;
+  ::setrlimit(RLIMIT_FSIZE, &tight);
+  writer.schedule(text("too long for the limit", runs));
+  const bool firstOk = writer.flush();
+  writer.schedule(text("still too long", runs));
+  const bool secondOk = writer.flush();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(firstOk);
+  EXPECT_FALSE(secondOk);
+  ASSERT_TRUE(waitFor([&] { return !notes().named(fnd::kDeviceRefusedWrites).empty(); }));
+  EXPECT_EQ(notes().named(fnd::kDeviceRefusedWrites).size(), 1u) << "told once a run";
+  const std::string& log = console().text();
+  EXPECT_EQ(log.find("could not write prefs.plist"), log.rfind("could not write prefs.plist"))
+      << "one line for the run of failures";
+  // Space is back: the retry writes the latest value without a new change.
+  ASSERT_TRUE(pollFor([&] { return Sandbox::readFile(file) == "still too long"; }, FileWriter::kRetryInterval + 10));
 }
 
 // A process killed at any moment leaves one whole version in the file, never a mix or a stub.

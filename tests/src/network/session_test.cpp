@@ -7,6 +7,7 @@
 #include <typeindex>
 #include <vector>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 #include "client_support/session_fixture.h"
@@ -270,6 +271,65 @@ TEST_F(MemberSessionTest, ARefusedLoginStoresNothing) {
   EXPECT_EQ(defaultsText(Key::Is_ThirdParty_Login), "<none>");
   EXPECT_FALSE(platformDefault(Key::key_login_user_name));
   EXPECT_TRUE(notes().named(mall::BROADCAST_LGOIN_SUCCESS).empty());
+}
+
+// The device refuses the member table's writes (a full disk, in effect): a trigger through a
+// connection of the test's own.
+void refuseMemberWrites(const char* what) {
+  SQLite::Database db((fnd::Sandbox::documents() / "T_Z_1_0_0" / "TarvoMall.db").string(), SQLite::OPEN_READWRITE);
+  db.exec(std::string("CREATE TRIGGER refused_") + what + " BEFORE " + what +
+          " ON TZLoginUser BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+}
+void allowMemberWrites(const char* what) {
+  SQLite::Database db((fnd::Sandbox::documents() / "T_Z_1_0_0" / "TarvoMall.db").string(), SQLite::OPEN_READWRITE);
+  db.exec(std::string("DROP TRIGGER refused_") + what);
+}
+
+TEST_F(MemberSessionTest, ALoginWhoseMemberCannotBeKeptFailsWithNothingSet) {
+  openDatabase();
+  refuseMemberWrites("INSERT");
+  store.reply("GET", "/api/app/100/member/login.json", kMember);
+  LoginOutcome out = login("13800138000", "abc_123");
+  EXPECT_FALSE(out.success);
+  EXPECT_EQ(toasts(), std::vector<std::string>{mall::kMemberNotKeptText});
+  store.reply("POST", "/api/app/100/member/thirdLogin.json", kMember);
+  EXPECT_FALSE(socialLogin(fnd::Value{{"plat", "qq"}, {"userId", "u1"}, {"screen_name", "Q"}}).success);
+  // Nothing half-set: no mirror, no account name, no login type, no chat member, no notification.
+  EXPECT_FALSE(LoginModel::isLogin());
+  EXPECT_FALSE(UserManager::shareManager().isLogin());
+  EXPECT_FALSE(platformDefault(Key::key_login_user_info));
+  EXPECT_FALSE(platformDefault(Key::key_login_user_name));
+  EXPECT_EQ(defaultsText(Key::Is_ThirdParty_Login), "<none>");
+  EXPECT_FALSE(sdk::CustomerServiceChat::currentMember());
+  EXPECT_TRUE(notes().named(mall::BROADCAST_LGOIN_SUCCESS).empty());
+}
+
+TEST_F(MemberSessionTest, AMemberRowThatCannotBeDeletedIsReadAsNoneAndGoesAtTheNextLaunch) {
+  openDatabase();
+  storeMember("tok-1", "501");
+  refuseMemberWrites("DELETE");
+  EXPECT_FALSE(TZLoginUser::removeUserInfoFromDataBase());
+  // Logged out all the same, and no request carries the ended session's token.
+  EXPECT_FALSE(LoginModel::isLogin());
+  EXPECT_EQ(LoginModel::memberId(), "");
+  EXPECT_EQ(defaultsText(Key::memberRowDropped), "501");
+  // A launch whose deletion fails again keeps the row unread; one that succeeds drops the note.
+  TZLoginUser::removeDroppedRow();
+  EXPECT_FALSE(LoginModel::isLogin());
+  allowMemberWrites("DELETE");
+  TZLoginUser::removeDroppedRow();
+  EXPECT_EQ(defaultsText(Key::memberRowDropped), "<none>");
+  int rows = -1;
+  mall::VTDAOBase::shardVTDAOBase().getTotalRowsIn<TZLoginUser>([&](int n) { rows = n; });
+  EXPECT_EQ(rows, 0);
+
+  // The same member logging in again rewrites the row, which is read again.
+  storeMember("tok-2", "501");
+  refuseMemberWrites("DELETE");
+  EXPECT_FALSE(TZLoginUser::removeUserInfoFromDataBase());
+  storeMember("tok-3", "501");
+  EXPECT_EQ(LoginModel::getLoginUserID(), "tok-3");
+  EXPECT_EQ(defaultsText(Key::memberRowDropped), "<none>");
 }
 
 TEST_F(MemberSessionTest, SocialLoginMapsThePlatformAndFillsABlankNicknameAndAvatar) {

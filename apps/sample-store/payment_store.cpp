@@ -1,6 +1,12 @@
 #include "payment_store.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <string>
+
+#include <unistd.h>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -30,15 +36,19 @@ struct MdCtxDeleter {
   void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 
+KeyPtr readKey(const std::filesystem::path& privatePath, const std::string& pem) {
+  BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+  KeyPtr key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+  if (!key) throw std::runtime_error("the payment service's key in " + privatePath.string() + " does not read");
+  return key;
+}
+
 // The key pair of the data folder: read, or made and written (the private key 0600) when absent.
+// Stores started at once on a new folder all use the key written first: each writes its own
+// beside the place and links it there, which only the first does.
 KeyPtr loadOrMakeKey(const std::filesystem::path& dataDir) {
   const auto privatePath = dataDir / PaymentStore::kPrivateKeyFile;
-  if (auto pem = fnd::Sandbox::readFile(privatePath)) {
-    BioPtr bio(BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size())));
-    KeyPtr key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
-    if (!key) throw std::runtime_error("the payment service's key in " + privatePath.string() + " does not read");
-    return key;
-  }
+  if (auto pem = fnd::Sandbox::readFile(privatePath)) return readKey(privatePath, *pem);
   KeyPtr key(EVP_RSA_gen(kKeyBits));
   if (!key) throw std::runtime_error("cannot make the payment service's key");
   BioPtr bio(BIO_new(BIO_s_mem()));
@@ -46,8 +56,20 @@ KeyPtr loadOrMakeKey(const std::filesystem::path& dataDir) {
     throw std::runtime_error("cannot write the payment service's key");
   char* data = nullptr;
   const long size = BIO_get_mem_data(bio.get(), &data);
-  if (!fnd::Sandbox::writeFileAtomically(privatePath, std::string_view(data, static_cast<std::size_t>(size))))
-    throw std::runtime_error("cannot write " + privatePath.string());
+  const std::string pem(data, static_cast<std::size_t>(size));
+  // A name of this store's own (stores in one process too).
+  static std::atomic<unsigned> madeCount{0};
+  auto made = privatePath;
+  made += ".made-" + std::to_string(::getpid()) + "-" + std::to_string(madeCount++);
+  if (!fnd::Sandbox::writeFileAtomically(made, pem)) throw std::runtime_error("cannot write " + made.string());
+  const bool first = ::link(made.c_str(), privatePath.c_str()) == 0;
+  const int error = errno;
+  ::unlink(made.c_str());
+  if (!first) {
+    if (error != EEXIST) throw std::runtime_error("cannot write " + privatePath.string() + ": " + std::strerror(error));
+    if (auto written = fnd::Sandbox::readFile(privatePath)) return readKey(privatePath, *written);
+    throw std::runtime_error("cannot read " + privatePath.string());
+  }
   fnd::log("sample-store: made the payment service's key pair in " + dataDir.string());
   return key;
 }

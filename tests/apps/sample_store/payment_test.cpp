@@ -2,8 +2,11 @@
 // service's pay with its signed result, the WeChat preparation and pay; an order paid once is paid.
 #include <sys/stat.h>
 
+#include <latch>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "apps/sample_store/store_fixture.h"
 #include "foundation/digest.h"
@@ -232,6 +235,30 @@ TEST_F(PaymentTest, TheKeyPairIsMadeOnceInTheDataFolderAndOnlyThePublicHalfIsSer
   sample::Store again(dataDir_, {}, hashCost());
   EXPECT_EQ(again.payments().publicKeyBase64(), key);
   EXPECT_EQ(fnd::Sandbox::readFile(dataDir_ / sample::PaymentStore::kPublicKeyFile), key + "\n");
+}
+
+// Stores started at once on a folder without a key pair all sign with the one written first, the
+// one its public file gives the client (each wrote its own over the others').
+TEST_F(PaymentTest, StoresStartedAtOnceOnANewFolderShareOneKeyPair) {
+  const auto fresh = home() / "fresh-store-data";
+  std::filesystem::copy(dataDir_, fresh, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(fresh / sample::PaymentStore::kPrivateKeyFile);
+  std::filesystem::remove(fresh / sample::PaymentStore::kPublicKeyFile);
+  constexpr int kStores = 4;
+  std::string keys[kStores];
+  std::latch ready(kStores);
+  std::vector<std::thread> starts;
+  for (int i = 0; i < kStores; ++i)
+    starts.emplace_back([&, i] {
+      ready.arrive_and_wait();
+      sample::Store store(fresh, {}, hashCost());
+      keys[i] = store.payments().publicKeyBase64();
+    });
+  for (auto& t : starts) t.join();
+  for (const std::string& key : keys) EXPECT_EQ(key, keys[0]);
+  EXPECT_EQ(fnd::Sandbox::readFile(fresh / sample::PaymentStore::kPublicKeyFile), keys[0] + "\n");
+  for (const auto& entry : std::filesystem::directory_iterator(fresh))
+    EXPECT_EQ(entry.path().filename().string().find(".made-"), std::string::npos) << entry.path();
 }
 
 }  // namespace payment_test

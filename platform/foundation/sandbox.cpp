@@ -121,12 +121,18 @@ bool Sandbox::createFolder(const fs::path& dir) {
   return fs::is_directory(dir, ec);
 }
 
+namespace {
+// Folders made before (by an older version, or by hand) keep no looser mode than new ones.
+void keepLayoutPrivate(const fs::path& home) {
+  for (auto sub : {"", "Documents", "Library", "Library/Caches", "Library/Preferences", "tmp"})
+    ::chmod((home / sub).c_str(), 0700);
+}
+}  // namespace
+
 void Sandbox::setHome(const fs::path& home) {
   homePath() = fs::absolute(home);
   for (auto sub : kLayout) createFolder(homePath() / sub);
-  // Folders made before (by an older version, or by hand) keep no looser mode than new ones.
-  for (auto sub : {"", "Documents", "Library", "Library/Caches", "Library/Preferences", "tmp"})
-    ::chmod((homePath() / sub).c_str(), 0700);
+  keepLayoutPrivate(homePath());
 }
 
 std::optional<std::string> Sandbox::claimHome(const fs::path& home, std::string_view program) {
@@ -152,7 +158,8 @@ std::optional<std::string> Sandbox::claimHome(const fs::path& home, std::string_
   [[maybe_unused]] const bool named = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) > 0;
   for (auto sub : kLayout)
     if (auto why = makeFolder(dir / sub)) return "cannot create " + folder + ": " + *why;
-  setHome(dir);
+  homePath() = dir;
+  keepLayoutPrivate(dir);
   // Files are made in each folder (the lock file already tells for a read-only file system).
   auto unwritable = [](const fs::path& path) {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0;

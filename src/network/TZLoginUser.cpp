@@ -63,15 +63,15 @@ void TZLoginUser::getUserInfo(const std::function<void(std::shared_ptr<TZLoginUs
 }
 
 bool TZLoginUser::removeUserInfoFromDataBase() {
-  std::shared_ptr<TZLoginUser> left;
-  getUserInfo([&left](std::shared_ptr<TZLoginUser> row) { left = std::move(row); });
   if (VTDAOBase::shardVTDAOBase().clearTableData(TZLoginUser())) {
     forgetDroppedRow();
     return true;
   }
   // The session ends all the same: the row left is read as none from now on, in this run and,
   // through the note, the next, which deletes it.
-  if (left) VTUserDefaults::setValue(fnd::Value(left->mid), UserDefaultsKey::memberRowDropped);
+  getUserInfo([](std::shared_ptr<TZLoginUser> left) {
+    if (left) VTUserDefaults::setValue(fnd::Value(left->mid), UserDefaultsKey::memberRowDropped);
+  });
   return false;
 }
 

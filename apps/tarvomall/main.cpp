@@ -252,8 +252,6 @@ int main(int argc, char** argv) {
     store = env;
     storeSource = "TARVOMALL_STORE_URL";
   }
-  if (store && !mall::ServerEnvironment::setLanHostOverride(*store))
-    return usageError(storeSource + ": bad store address " + *store + " (http://HOST[:PORT] or https://HOST[:PORT])");
 
   std::set<std::string> apps;
   if (const char* env = std::getenv("TARVOMALL_INSTALLED_APPS"); env && *env) {
@@ -289,6 +287,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarvomall: %s\n", fnd::escapeControls(*refused).c_str());
     return 1;
   }
+  // The store address is taken (and logged) once the data folder is this client's, so that a
+  // refused start says only why.
+  if (store && !mall::ServerEnvironment::setLanHostOverride(*store))
+    return usageError(storeSource + ": bad store address " + *store + " (http://HOST[:PORT] or https://HOST[:PORT])");
   std::printf("TarvoMall %s\n", TARVOMALL_VERSION);
   // At a terminal the keys typed while the app starts wait, unechoed, for the first prompt.
   std::optional<tarvomall::QuietKeys> quietKeys;

@@ -375,9 +375,10 @@ TEST_F(Terminal, DataFolderComesFromTheEnvironmentWithoutHome) {
   EXPECT_TRUE(std::filesystem::is_directory(home() / "h" / "Library" / "Preferences"));
 }
 
-// A data folder the client cannot have ends the start with one line saying what is wrong and exit
-// code 1: a plain file where the folder or one of its folders should be, a folder on a read-only
-// file system (where the client had run on, its logins lost unsaid).
+// A data folder the client cannot have ends the start with one line saying what is wrong (the
+// store address's log line not before it) and exit code 1: a plain file where the folder or one of
+// its folders should be, a folder on a read-only file system (where the client had run on, its
+// logins lost unsaid).
 TEST_F(Terminal, ADataFolderThatCannotBeUsedEndsTheStartWithItsReason) {
   namespace fs = std::filesystem;
   const fs::path file = home() / "file", holder = home() / "holder", readOnly = home() / "read-only";
@@ -390,8 +391,8 @@ TEST_F(Terminal, ADataFolderThatCannotBeUsedEndsTheStartWithItsReason) {
   struct Case {
     std::string command, error;
   };
-  const std::string start =
-      shellQuoted(build_paths::kClientProgram) + " --demo --script " + shellQuoted(script) + " --home ";
+  const std::string start = shellQuoted(build_paths::kClientProgram) + " --demo --store http://127.0.0.1:1 --script " +
+                            shellQuoted(script) + " --home ";
   // The read-only folder is mounted so in a namespace of the client's own, which an unprivileged
   // user may make where the system allows it.
   const bool canMountReadOnly = runProgram("unshare -rm true").exitCode == 0;

@@ -333,14 +333,34 @@ bool Sandbox::isDeviceRefusal(int error) {
   return error == ENOSPC || error == EDQUOT || error == EROFS || error == EFBIG;
 }
 
-void Sandbox::noteDeviceRefusal() {
-  static std::atomic<bool>* told = [] {
-    auto* created = new std::atomic<bool>(false);
-    registerTestReset([created] { created->store(false); });
+namespace {
+// The run's notice of a refused write: none yet, waiting on the main loop, or posted.
+enum class RefusalNotice { None, Pending, Posted };
+std::atomic<RefusalNotice>& refusalNotice() {
+  static std::atomic<RefusalNotice>* notice = [] {
+    auto* created = new std::atomic<RefusalNotice>(RefusalNotice::None);
+    registerTestReset([created] { created->store(RefusalNotice::None); });
     return created;
   }();
-  if (told->exchange(true)) return;
-  dispatch::main([] { NotificationCenter::defaultCenter().post(kDeviceRefusedWrites); });
+  return *notice;
+}
+}  // namespace
+
+void Sandbox::noteDeviceRefusal() {
+  auto expected = RefusalNotice::None;
+  if (!refusalNotice().compare_exchange_strong(expected, RefusalNotice::Pending)) return;
+  dispatch::main([] {
+    // Nothing when withdrawn meanwhile, or when an earlier queued post of a refusal noted again
+    // after a withdrawal has posted already.
+    auto pending = RefusalNotice::Pending;
+    if (refusalNotice().compare_exchange_strong(pending, RefusalNotice::Posted))
+      NotificationCenter::defaultCenter().post(kDeviceRefusedWrites);
+  });
+}
+
+void Sandbox::deviceRefusalToldElsewhere() {
+  auto pending = RefusalNotice::Pending;
+  refusalNotice().compare_exchange_strong(pending, RefusalNotice::None);
 }
 
 bool Sandbox::setExcludedFromBackup(const fs::path& path, bool excluded) {

@@ -89,6 +89,10 @@ class Sandbox {
   // report of a run posts kDeviceRefusedWrites on the main loop, the later ones nothing, so that the
   // app tells the person once and not at every write.
   static void noteDeviceRefusal();
+  // The app told the person of the refusal just reported in words of its own (a screen's
+  // message): the notice not yet posted is dropped, and the next refusal of the run is told again.
+  // Nothing when the notice of the run was already posted.
+  static void deviceRefusalToldElsewhere();
 
   // Marks an item as excluded from backup (the extended attribute "user.excluded_from_backup";
   // where the file system has no extended attributes, the mark is kept for this process).

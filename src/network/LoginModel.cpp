@@ -10,6 +10,7 @@
 #include "foundation/lifetime.h"
 #include "foundation/text.h"
 #include "foundation/notification_center.h"
+#include "foundation/sandbox.h"
 #include "network/MessagePresenter.h"
 #include "network/RequestModel.h"
 #include "network/ServerEnvironment.h"
@@ -258,6 +259,8 @@ bool LoginModel::isStoredMember(const std::string& mid) {
 
 bool LoginModel::keepLoggedInMember(const std::shared_ptr<TZLoginUser>& user) {
   if (writeLoginUserInfoToLocal(user)) return true;
+  // This message names the cause: the run's general notice of the same refusal does not follow.
+  fnd::Sandbox::deviceRefusalToldElsewhere();
   MessagePresenter::show(kMemberNotKeptText);
   return false;
 }

@@ -117,8 +117,8 @@ class LoginModel {
   // Stores the row (and logs the member into the chat); false for none or a failed write.
   static bool writeLoginUserInfoToLocal(const std::shared_ptr<TZLoginUser>& user);
   // The first step of storing a login's member, before anything else of the session: stores the
-  // row, or says kMemberNotKeptText (a full or read-only device) and gives false, the login then
-  // failing with nothing of it set.
+  // row, or says kMemberNotKeptText (a full or read-only device) in place of the run's general
+  // notice of that refusal and gives false, the login then failing with nothing of it set.
   static bool keepLoggedInMember(const std::shared_ptr<TZLoginUser>& user);
 };
 

@@ -1,17 +1,23 @@
 // The member session: the stored member row, the session mirror, the API token, the logins and
 // the logout, against the loopback store server.
+#include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include "client_support/session_fixture.h"
 #include "foundation/http_client.h"
+#include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
 #include "foundation/user_defaults.h"
 #include "network/CommonModel.h"
@@ -302,6 +308,61 @@ TEST_F(MemberSessionTest, ALoginWhoseMemberCannotBeKeptFailsWithNothingSet) {
   EXPECT_EQ(defaultsText(Key::Is_ThirdParty_Login), "<none>");
   EXPECT_FALSE(sdk::CustomerServiceChat::currentMember());
   EXPECT_TRUE(notes().named(mall::BROADCAST_LGOIN_SUCCESS).empty());
+}
+
+// A full device under the database, while it lives: SQLite's own system calls for writing answer
+// ENOSPC, which it reports as "database or disk is full".
+class FullDevice {
+ public:
+  FullDevice() {
+    for (const char* call : kWrites) vfs_->xSetSystemCall(vfs_, call, refused(call));
+  }
+  ~FullDevice() {
+    for (const char* call : kWrites) vfs_->xSetSystemCall(vfs_, call, nullptr);  // back to the system's
+  }
+  FullDevice(const FullDevice&) = delete;
+  FullDevice& operator=(const FullDevice&) = delete;
+
+ private:
+  static constexpr const char* kWrites[] = {"write", "pwrite", "pwrite64"};
+  static sqlite3_syscall_ptr refused(std::string_view call) {
+    if (call == "write")
+      return reinterpret_cast<sqlite3_syscall_ptr>(+[](int, const void*, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+      });
+    return reinterpret_cast<sqlite3_syscall_ptr>(+[](int, const void*, std::size_t, off_t) -> ssize_t {
+      errno = ENOSPC;
+      return -1;
+    });
+  }
+  sqlite3_vfs* vfs_ = sqlite3_vfs_find(nullptr);
+};
+
+// A device that refuses the member row: the login's own message tells the person, and the run's
+// general notice of refused writes does not follow it; a later refusal is told by that notice.
+TEST_F(MemberSessionTest, ALoginThatSaysTheDeviceRefusedItsMemberIsNotFollowedByTheGeneralNotice) {
+  openDatabase();
+  FullDevice full;
+  store.reply("GET", "/api/app/100/member/login.json", kMember);
+  EXPECT_FALSE(login("13800138000", "abc_123").success);
+  EXPECT_EQ(toasts(), std::vector<std::string>{mall::kMemberNotKeptText});
+  // Whatever the refusal queued on the main loop has run by the time a task queued now runs.
+  auto settled = [this] {
+    bool ran = false;
+    fnd::dispatch::main([&ran] { ran = true; });
+    return waitFor([&] { return ran; });
+  };
+  ASSERT_TRUE(settled());
+  EXPECT_TRUE(notes().named(fnd::kDeviceRefusedWrites).empty());
+
+  // A write of the member row outside a login (a profile's change, say) says nothing of its own.
+  auto member = std::make_shared<TZLoginUser>();
+  member->mid = "501";
+  member->token = "member-tok";
+  EXPECT_FALSE(LoginModel::writeLoginUserInfoToLocal(member));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(notes().named(fnd::kDeviceRefusedWrites).size(), 1u);
 }
 
 TEST_F(MemberSessionTest, AMemberRowThatCannotBeDeletedIsReadAsNoneAndGoesAtTheNextLaunch) {

@@ -27,6 +27,25 @@ std::string& endedToken() {
   return *token;
 }
 
+// Whether a refusal of `token` ends the member's session here, or is one more of the session
+// ended here already with nobody logged in since.
+bool endsSessionHere(const std::string& token) {
+  if (token.empty() || !SessionEnd::localSessionEnding().get()) return false;
+  const std::string stored = LoginModel::getLoginUserID();
+  return token == stored || (stored.empty() && token == endedToken());
+}
+
+// The refusal as the request's own completion gets it: its "message" is kSessionEndedText, so that
+// a page showing the store's message ("请先登录") shows the one toast the session end shows, which
+// the toast centre then takes once.
+void sayTheSessionEnded(fnd::HttpResponse& response) {
+  auto reply = fnd::parseJson(response.text());
+  if (!reply || !reply->is_object()) return;
+  (*reply)["message"] = kSessionEndedText;
+  response.body = fnd::toJson(*reply);
+  response.charset.clear();
+}
+
 }  // namespace
 
 fnd::HttpClient::Handle SessionEnd::send(fnd::HttpRequest request, fnd::HttpClient::Completion done) {
@@ -35,6 +54,7 @@ fnd::HttpClient::Handle SessionEnd::send(fnd::HttpRequest request, fnd::HttpClie
   return fnd::HttpClient::shared().send(std::move(request),
                                         [token = std::move(token), done = std::move(done)](fnd::HttpResponse response) {
                                           const bool refused = isSessionRefusal(response);
+                                          if (refused && endsSessionHere(token)) sayTheSessionEnded(response);
                                           if (done) done(std::move(response));
                                           if (refused) refusedWithToken(token);
                                         });

@@ -17,8 +17,9 @@ inline constexpr const char* kSessionEndedText = "登录已失效，请重新登
 
 class SessionEnd {
  public:
-  // Sends through the shared HTTP client. `done` gets the reply as it came; a refusal of an ended
-  // session is acted on after it.
+  // Sends through the shared HTTP client. `done` gets the reply as it came, except that a refusal
+  // ending the member's session here (or one more of the session ended here) says kSessionEndedText
+  // in place of the store's message; the refusal is acted on after `done`.
   static fnd::HttpClient::Handle send(fnd::HttpRequest request, fnd::HttpClient::Completion done);
   // The member token of a bearer value ("Bearer <API token> <member token>"), "" for none: read as
   // the store reads it.

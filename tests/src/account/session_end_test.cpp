@@ -90,11 +90,14 @@ TEST_F(SessionEndTest, ARefusalOnAnyRequestPathEndsTheSession) {
   for (const auto& send : everyPath()) {
     SCOPED_TRACE(n);
     logIn("member-" + std::to_string(n));
+    clearToasts();
     int answered = 0;
     send(answered);
     ASSERT_TRUE(waitFor([&] { return answered == 1; }));
     EXPECT_FALSE(LoginModel::isLogin());
     EXPECT_EQ(notes().named(mall::kLogOutSuccess).size(), ++n);
+    // One toast says why: not also the store's "请先登录", wherever the path shows the store's message.
+    EXPECT_EQ(posted(), std::vector<std::string>{mall::kSessionEndedText});
   }
 }
 
@@ -120,7 +123,8 @@ TEST_F(SessionEndTest, RefusalsOfTheMembersTokenEndTheLocalSessionOnceWithoutALo
   EXPECT_EQ(rows<mall::TZShoppingCartProduct>(), 0);
   EXPECT_EQ(badge, "");
   EXPECT_EQ(notes().named(mall::kLogOutSuccess).size(), 1u);
-  EXPECT_EQ(ended(), 1);
+  // The replies after the first are of the session ended here: they say so too, in the one toast.
+  EXPECT_EQ(posted(), std::vector<std::string>{mall::kSessionEndedText});
   EXPECT_EQ(store.count(), 4u);  // no logout went to the store
 
   // A login afterwards holds, and a refusal of its token ends it in turn.

@@ -36,6 +36,7 @@
 #include "network/ServerEnvironment.h"
 #include "quit_signals.h"
 #include "sample_services.h"
+#include "storage/LocalResourceModel.h"
 #include "services/payment_client.h"
 #include "services/social_client.h"
 #include "services/image_picker.h"
@@ -274,12 +275,14 @@ int main(int argc, char** argv) {
   }
 
   // The data folder is this client's alone while it runs (a second one on it ends here, before
-  // it reads or writes anything there), and must be writable: a client that could not keep its
-  // settings and database would seem to work and lose what the person does.
+  // it reads or writes anything there), and must be writable, the database's folder with it: a
+  // client that could not keep its settings and database would seem to work and lose what the
+  // person does.
   std::filesystem::path homeDir = home ? std::filesystem::path(*home) : fnd::Sandbox::defaultHome();
   std::optional<std::string> refused;
   try {
-    refused = fnd::Sandbox::claimHome(homeDir, "tarvomall");
+    refused =
+        fnd::Sandbox::claimHome(homeDir, "tarvomall", {std::filesystem::path("Documents") / mall::kCommonFolderName});
   } catch (const std::exception& e) {
     refused = "cannot use " + homeDir.string() + " as the data folder: " + e.what();
   }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <sys/file.h>
@@ -135,7 +136,8 @@ void Sandbox::setHome(const fs::path& home) {
   keepLayoutPrivate(homePath());
 }
 
-std::optional<std::string> Sandbox::claimHome(const fs::path& home, std::string_view program) {
+std::optional<std::string> Sandbox::claimHome(const fs::path& home, std::string_view program,
+                                              const std::vector<fs::path>& ownFolders) {
   const fs::path dir = fs::absolute(home);
   const std::string folder = "the data folder " + dir.string();
   if (auto why = makeFolder(dir)) return "cannot create " + folder + ": " + *why;
@@ -156,7 +158,9 @@ std::optional<std::string> Sandbox::claimHome(const fs::path& home, std::string_
   // it may stay unwritten: the folder is this process's all the same).
   const std::string pid = std::to_string(::getpid()) + "\n";
   [[maybe_unused]] const bool named = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) > 0;
-  for (auto sub : kLayout)
+  std::vector<fs::path> folders(std::begin(kLayout), std::end(kLayout));
+  folders.insert(folders.end(), ownFolders.begin(), ownFolders.end());
+  for (const fs::path& sub : folders)
     if (auto why = makeFolder(dir / sub)) return "cannot create " + folder + ": " + *why;
   homePath() = dir;
   keepLayoutPrivate(dir);
@@ -165,7 +169,7 @@ std::optional<std::string> Sandbox::claimHome(const fs::path& home, std::string_
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0;
   };
   if (unwritable(dir)) return folder + " is not writable: " + std::strerror(errno);
-  for (auto sub : kLayout)
+  for (const fs::path& sub : folders)
     if (unwritable(dir / sub))
       return folder + " is not writable: " + (dir / sub).string() + ": " + std::strerror(errno);
   return std::nullopt;

@@ -26,10 +26,12 @@ class Sandbox {
   // Makes `home` this process's home folder, for this process alone: the folder is made, then the
   // file kLockFile inside it is locked (flock, exclusive) before anything else there is read or
   // written, and stays locked until the process ends, however it ends (the kernel drops the lock);
-  // the layout is then made (as setHome makes it) and checked. Nothing when the home is ready; else why not,
-  // as a phrase: "the data folder DIR is in use by another PROGRAM (pid N)", "... is not writable:
-  // REASON", "cannot create the data folder DIR: REASON".
-  static std::optional<std::string> claimHome(const std::filesystem::path& home, std::string_view program);
+  // the layout is then made (as setHome makes it), with the program's own folders `ownFolders`
+  // (relative to the home), and checked. Nothing when the home is ready; else why not, as a
+  // phrase: "the data folder DIR is in use by another PROGRAM (pid N)", "... is not writable:
+  // REASON", "cannot create the data folder DIR: REASON" (such as "P is not a folder").
+  static std::optional<std::string> claimHome(const std::filesystem::path& home, std::string_view program,
+                                              const std::vector<std::filesystem::path>& ownFolders = {});
   // The lock file of a claimed home, holding the id of the process that holds it.
   static constexpr const char* kLockFile = ".lock";
   static const std::filesystem::path& home();

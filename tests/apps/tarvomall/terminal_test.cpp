@@ -376,17 +376,20 @@ TEST_F(Terminal, DataFolderComesFromTheEnvironmentWithoutHome) {
 }
 
 // A data folder the client cannot have ends the start with one line saying what is wrong (the
-// store address's log line not before it) and exit code 1: a plain file where the folder or one of
-// its folders should be, a folder on a read-only file system (where the client had run on, its
-// logins lost unsaid).
+// store address's log line not before it) and exit code 1: a plain file where the folder, one of
+// its folders or the database's folder should be, a folder on a read-only file system (where the
+// client had run on, its logins lost unsaid).
 TEST_F(Terminal, ADataFolderThatCannotBeUsedEndsTheStartWithItsReason) {
   namespace fs = std::filesystem;
-  const fs::path file = home() / "file", holder = home() / "holder", readOnly = home() / "read-only";
+  const fs::path file = home() / "file", holder = home() / "holder", readOnly = home() / "read-only",
+                 noDatabase = home() / "no-database";
   fs::create_directories(holder);
   for (const char* sub : {"Documents", "Library/Caches", "Library/Preferences", "tmp"})
     fs::create_directories(readOnly / sub);
+  fs::create_directories(noDatabase / "Documents");
   std::ofstream(file) << "x";
   std::ofstream(holder / "Documents") << "x";
+  std::ofstream(noDatabase / "Documents" / "T_Z_1_0_0");
   const std::string script = writeScript("quit\n");
   struct Case {
     std::string command, error;
@@ -403,6 +406,9 @@ TEST_F(Terminal, ADataFolderThatCannotBeUsedEndsTheStartWithItsReason) {
        "cannot create the data folder " + (file / "sub").string() + ": " + file.string() + " is not a folder"},
       {start + shellQuoted(holder.string()), "cannot create the data folder " + holder.string() + ": " +
                                                  (holder / "Documents").string() + " is not a folder"},
+      {start + shellQuoted(noDatabase.string()), "cannot create the data folder " + noDatabase.string() + ": " +
+                                                     (noDatabase / "Documents" / "T_Z_1_0_0").string() +
+                                                     " is not a folder"},
   };
   if (canMountReadOnly) {
     const std::string folder = shellQuoted(readOnly.string());
@@ -418,6 +424,7 @@ TEST_F(Terminal, ADataFolderThatCannotBeUsedEndsTheStartWithItsReason) {
     EXPECT_EQ(run.output, "tarvomall: " + c.error + "\n");
   }
   EXPECT_TRUE(fs::is_regular_file(holder / "Documents"));
+  EXPECT_TRUE(fs::is_regular_file(noDatabase / "Documents" / "T_Z_1_0_0"));
   if (!canMountReadOnly) GTEST_SKIP() << "no read-only mount here (unshare -rm fails): that case was not run";
 }
 

@@ -14,6 +14,28 @@ namespace sample {
 namespace {
 
 constexpr int kProductsPerCategory = 3;
+// Products the story form's product panel offers.
+constexpr int kProductsOnPanel = 8;
+
+constexpr const char* kStoryForm =
+    "<div id=\"storyDiv\"><form action=\"saveStory.html\" method=\"post\">"
+    "<input name=\"title\" placeholder=\"标题\"><input name=\"content\" placeholder=\"内容\">";
+constexpr const char* kStoryFormEnd =
+    "<button type=\"button\" id=\"addGood\" onclick=\"addGood()\">添加商品</button><button>发表</button></form></div>";
+// Given `choosing` (the panel shows), `storyPage` and `panelPage` (the two addresses, each with the
+// product attached so far).
+constexpr const char* kStoryFormScript = R"(
+function showPanel(goods) { if (goods != choosing) location.href = goods ? panelPage : storyPage; }
+function addGood() { showPanel(true); }
+function $(selector) {
+  var panel = selector == '#addProduct', story = selector == '#storyDiv';
+  return {
+    click: function () { if (selector == '#addGood') addGood(); },
+    is: function () { return panel ? choosing : story && !choosing; },
+    show: function () { if (panel || story) showPanel(panel); },
+    hide: function () { if (panel || story) showPanel(story); }
+  };
+})";
 
 }  // namespace
 
@@ -57,6 +79,42 @@ SAMPLE_ROUTE("GET", "/community/story/quan_tiezi.html", [](Store& store, const R
   return htmlPage("帖子详情", body + "<a href=\"storyList.html\">全部帖子</a>");
 });
 
+// The page of a new story: its form ("#storyDiv"), or in its place the product panel
+// ("#addProduct", "panel=goods") whose products attach one to the story ("productId"). The page's
+// own "$" serves the app's buttons as the page's elements: '#addGood' opens the panel,
+// '#addProduct' and '#storyDiv' tell which one shows and switch between them.
+SAMPLE_ROUTE("GET", "/community/story/quan_fabiao.html", [](Store& store, const Request& request) {
+  return guarded("story form", [&store, &request] {
+    auto idOf = [](const fnd::Value& item) { return std::to_string(item.value("productId", std::int64_t(0))); };
+    const fnd::Value* product = nullptr;
+    if (const std::string id = request.param("productId"); isDigits(id) && id.size() < 10)
+      product = store.catalogue().listItem(std::stoll(id));
+    const bool choosing = request.param("panel") == "goods";
+    const std::string story = "quan_fabiao.html" + (product ? "?productId=" + idOf(*product) : "");
+    const std::string panel = story + (product ? "&" : "?") + "panel=goods";
+    std::string body;
+    if (choosing) {
+      body = "<div id=\"addProduct\"><h1>选择商品</h1>";
+      int shown = 0;
+      for (const auto& item : store.catalogue().listItems()) {
+        body += "<a href=\"quan_fabiao.html?productId=" + idOf(item) + "\">" + escapedHtml(item.value("title", "")) +
+                " ￥" + escapedHtml(fnd::textForm(item, "price")) + "</a>";
+        if (++shown == kProductsOnPanel) break;
+      }
+      body += "</div>";
+    } else {
+      body = kStoryForm;
+      if (product)
+        body += "<p>已添加商品：" + escapedHtml(product->value("title", "")) +
+                "</p><input type=\"hidden\" name=\"productId\" value=\"" + idOf(*product) + "\">";
+      body += kStoryFormEnd;
+    }
+    body += "<script>var choosing = " + std::string(choosing ? "true" : "false") + ", storyPage = '" + story +
+            "', panelPage = '" + panel + "';" + kStoryFormScript + "</script>";
+    return htmlPage("发表帖子", body);
+  });
+});
+
 namespace {
 
 // The pages that are the same for everybody: method, path, title and body.
@@ -80,9 +138,6 @@ const StaticPage kStaticPages[] = {
     {"GET", "/community/story/storyList.html", "圈子",
      "<h1>全部帖子</h1><a href=\"quan_tiezi.html?storyId=11\">三门冰箱用了一年</a>"
      "<a href=\"quan_tiezi.html?storyId=12\">十字门值不值</a>"},
-    {"GET", "/community/story/quan_fabiao.html", "发表帖子",
-     "<form action=\"saveStory.html\" method=\"post\"><input name=\"title\" placeholder=\"标题\">"
-     "<input name=\"content\" placeholder=\"内容\"><button>发表</button></form>"},
     {"POST", "/community/story/saveStory.html", "圈子", "<p>发表成功</p><a href=\"storyList.html\">全部帖子</a>"},
     {"GET", "/community/mobile/coupon/event.html", "领券中心",
      "<h1>家电节领券</h1><p>满2000减100，冰箱、洗衣机可用。</p><p>满5000减300，全场可用。</p>"

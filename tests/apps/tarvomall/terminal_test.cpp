@@ -1455,6 +1455,37 @@ quit
                     "checkStock/5001.json?regionId=410102"});
 }
 
+// The circle's story form: the navigation bar's "添加商品" runs the page's "$('#addGood').click()",
+// which shows the product panel in the form's place; "返回" there shows the form again, a product
+// tapped attaches it, and the story goes to the store with it.
+TEST_F(Terminal, TheStoryFormsAddProductButtonOpensTheProductPanelOfThePage) {
+  ProgramRun run = withStore(R"(wait 60 Button "跳过"
+tap 2
+wait 60 Tab "首页" (selected)
+tab 3
+wait 60 [8] Button image qianbi
+tap 8
+wait 60 == 发表帖子 ==
+wait 60 [4] Button "发表"
+expect [6] Button "添加商品"
+tap 6
+wait 60 Label "选择商品"
+back
+wait 60 [4] Button "发表"
+tap 6
+wait 60 [2] Button "北辰 冰箱 BCD-160 双门 ￥1299"
+tap 2
+wait 60 Label "已添加商品：北辰 冰箱 BCD-160 双门"
+type 1 小户型冰箱
+tap 4
+wait 60 发表成功
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  expectTheStoreSaw({"GET /community/story/quan_fabiao.html?panel=goods",
+                     "POST /community/story/saveStory.html form: title=小户型冰箱 content= productId=5002"});
+}
+
 // The camera and the album show screens of their own: the camera's "拍照" and two album pictures
 // go into a review, an album picture cropped becomes the avatar, and two more go with a story
 // comment; each reaches the store.

@@ -300,6 +300,7 @@ std::shared_ptr<ui::View> OrderDetailCtr::createTimedBar(const char* payTitle, c
   if (isShowTime) {
     time = Deadline::in(static_cast<double>(seconds));
     startTimer();
+    refreshLessTime();  // the time really left from the first sight, not the label's first text
   }
   return bar;
 }
@@ -586,6 +587,7 @@ std::shared_ptr<ui::TableViewCell> OrderDetailCtr::cellForRowAtIndexPath(ui::Tab
           flashStarted_ = true;
           startTimer2();
         }
+        refreshLessTime2();  // a new or reused cell shows the time left at once, not its first text
       }
       return cell;
     }

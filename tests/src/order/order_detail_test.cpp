@@ -240,7 +240,7 @@ TEST_F(OrderDetailTest, TheBarOpensLogisticsAndAfterSalesAndTheMoreMenuToggles) 
 TEST_F(OrderDetailTest, CountdownsTickOncePerSecondAndStopAtZero) {
   open({{"orderType", 1}, {"groupOrderInfoA", {{"distancePaymentTime", 3}}}});
   ASSERT_TRUE(screen->timeLabel);
-  EXPECT_EQ(screen->timeLabel->text(), "1天00时09分40秒");
+  EXPECT_EQ(screen->timeLabel->text(), "0天0时0分3秒");  // the time left from the first sight
   std::vector<std::string> seen;
   for (int i = 0; i < 5; ++i) {
     advance(1);
@@ -269,6 +269,7 @@ TEST_F(OrderDetailTest, CountdownsTickOncePerSecondAndStopAtZero) {
   ui_.navigation()->popToViewController(root.get(), false);
   open({{"orderType", 3}, {"flashSaleAmount", "20"}, {"flashPaymentTime", 3}});
   ASSERT_TRUE(screen->timeLabel2);
+  EXPECT_EQ(screen->timeLabel2->text(), "剩余0天0:0:3");
   advance(1);
   EXPECT_EQ(screen->timeLabel2->text(), "剩余0天0:0:2");
   screen->aTableView->reloadData();

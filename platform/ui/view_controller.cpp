@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/thread_check.h"
+#include "ui/controls.h"
 #include "ui/navigation.h"
 #include "ui/scroll_view.h"
 #include "ui/tab_bar.h"
@@ -65,7 +66,12 @@ std::string ViewController::screenTitle() const {
 }
 
 std::string ViewController::contentTitle() const {
-  return navigationItem_.title().empty() ? title_ : navigationItem_.title();
+  if (!navigationItem_.title().empty()) return navigationItem_.title();
+  if (!title_.empty()) return title_;
+  // A page titled by a label of its own in the bar (a bolder or coloured title) reads by that
+  // label; another title view (a search box) is no title.
+  if (auto* label = dynamic_cast<const Label*>(navigationItem_.titleView().get())) return label->text();
+  return {};
 }
 
 void ViewController::setNeedsStatusBarAppearanceUpdate() {

@@ -97,7 +97,8 @@ class ViewController : public ViewControllerBase {
   // The title of what covers the screen: a full-screen presentation's (or one that heads the
   // screen), else contentTitle().
   std::string screenTitle() const final;
-  // The title this controller shows (containers: the shown child's).
+  // The title this controller shows (containers: the shown child's): the navigation item's title,
+  // else the title, else the text of a label set as the navigation item's title view.
   virtual std::string contentTitle() const;
 
   // --- Containment ---

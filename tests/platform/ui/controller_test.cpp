@@ -211,6 +211,20 @@ TEST_F(Controllers, NavigationItemsAppearInTheBar) {
   EXPECT_TRUE(bar.hairline().isHidden());
 }
 
+// The header names the title a person sees in the bar: a page with no title of its own that sets a
+// label as its title view reads by the label; a search box as the title view names nothing.
+TEST_F(Controllers, TheHeaderReadsALabelInTheBarAsThePagesTitle) {
+  auto a = make<ViewController>();
+  auto nav = make<NavigationController>(a);
+  ui_.show(nav);
+  auto label = make<Label>(Rect(0, 0, 120, 20));
+  label->setText("编辑收货地址");
+  a->navigationItem().setTitleView(label);
+  EXPECT_EQ(ui_.screen().substr(0, 25), "== 编辑收货地址 ==\n") << ui_.screen();
+  a->navigationItem().setTitleView(make<TextField>(Rect(0, 0, 200, 30)));
+  EXPECT_EQ(ui_.screen().find("=="), std::string::npos) << ui_.screen();
+}
+
 // A field in the bar keeps the keyboard across the bar's later layouts; an item the screen takes
 // away leaves the bar.
 TEST_F(Controllers, AFieldInTheBarKeepsItsFocusAcrossLayouts) {

@@ -631,6 +631,8 @@ QuietKeys::~QuietKeys() {
 }
 
 int runLiveTerminal(Shell& shell, const std::filesystem::path& historyFile, const std::function<void()>& leaving) {
+  // `help` lays its descriptions out for the window as it is when typed.
+  shell.setColumns(terminalColumns);
   Session session(shell, historyFile);
   return session.run(leaving);
 }

@@ -172,21 +172,33 @@ std::size_t columns(std::string_view text) {
 }
 }  // namespace
 
-// Each command on its own line, its description wrapped between words to 80 columns below itself.
+// Each command on its own line, its description beside it from column 22 and wrapped between
+// words to the window's width; in a window narrower than 60 columns, which would leave the
+// descriptions too little room beside the commands, the description goes below its command.
 void Shell::printHelp() {
-  constexpr std::size_t kWidth = 80, kIndent = 22;
+  constexpr std::size_t kBesideFrom = 60, kBesideIndent = 22, kBelowIndent = 4;
+  const int given = columns_ ? columns_() : 0;
+  const std::size_t width = given > 0 ? static_cast<std::size_t>(given) : 80;
+  const bool beside = width >= kBesideFrom;
+  const std::size_t indent = beside ? kBesideIndent : kBelowIndent;
   for (const auto& c : commands()) {
     std::string line = "  " + std::string(c.name) + " " + c.arguments;
-    line.resize(std::max(line.size() + 1, kIndent), ' ');
+    if (beside) {
+      line.resize(std::max(line.size() + 1, indent), ' ');
+    } else {
+      while (line.back() == ' ') line.pop_back();
+      out_ << line << "\n";
+      line.assign(indent, ' ');
+    }
     std::size_t used = columns(line);
     bool hasWord = false;
     for (std::string_view what = c.what; !what.empty();) {
       const std::string_view word = what.substr(0, what.find(' '));
       what.remove_prefix(std::min(what.size(), word.size() + 1));
-      if (hasWord && used + 1 + columns(word) > kWidth) {
+      if (hasWord && used + 1 + columns(word) > width) {
         out_ << line << "\n";
-        line.assign(kIndent, ' ');
-        used = kIndent;
+        line.assign(indent, ' ');
+        used = indent;
         hasWord = false;
       }
       if (hasWord) {

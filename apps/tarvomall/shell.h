@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/render.h"
@@ -42,8 +43,11 @@ class Shell {
   // is then refused unless [N] is the same element, shown the same, on both screens.
   Result execute(const std::string& line, const ui::RenderedScreen* typedAgainst = nullptr);
   void showScreen();
-  // Every command with its arguments, one a line.
+  // Every command with its arguments, one a line, the descriptions wrapped to the window's width.
   void printHelp();
+  // The window's width in columns, asked at each `help` (a window may change size); 80 unless set
+  // (a script, a pipe).
+  void setColumns(std::function<int()> columns) { columns_ = std::move(columns); }
   // The command names, for completion.
   static std::vector<std::string> commandNames();
   // True when `line` types a secret into a field of the screen shown, or of `typedAgainst` (a
@@ -109,6 +113,7 @@ class Shell {
   Result quit(const std::string& argument);
 
   std::ostream& out_;
+  std::function<int()> columns_;
   ui::RenderedScreen shown_;
   // The screen as rendered when last shown, without the lines added under it.
   std::string rendered_;

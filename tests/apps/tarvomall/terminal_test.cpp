@@ -35,6 +35,18 @@
 #include "support/program.h"
 #include "terminal_screen.h"
 
+namespace {
+
+// The columns a line of the help takes on a terminal: a CJK character two, a carriage return none.
+std::size_t terminalColumns(std::string_view line) {
+  std::size_t columns = 0;
+  for (char c : line)
+    if ((c & 0xC0) != 0x80 && c != '\r') columns += static_cast<unsigned char>(c) >= 0xE0 ? 2 : 1;
+  return columns;
+}
+
+}  // namespace
+
 class Terminal : public AppTest {
  protected:
   // The client with `arguments` (already quoted for the shell), `environment` set before it.
@@ -282,12 +294,7 @@ TEST_F(Terminal, HelpListsEveryCommandWithItsArguments) {
   const auto from = run.output.find("  help ");
   ASSERT_NE(from, std::string::npos) << run.output;
   std::istringstream lines(run.output.substr(from, run.output.find("Lines starting with #") - from));
-  for (std::string line; std::getline(lines, line);) {
-    std::size_t columns = 0;
-    for (std::size_t i = 0; i < line.size(); ++i)
-      if ((line[i] & 0xC0) != 0x80) columns += static_cast<unsigned char>(line[i]) >= 0xE0 ? 2 : 1;
-    EXPECT_LE(columns, 80u) << line;
-  }
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(terminalColumns(line), 80u) << line;
   EXPECT_NE(run.output.find("taps element [N] of the screen shown; with until TEXT,\n                      taps it"),
             std::string::npos)
       << run.output;
@@ -1892,6 +1899,38 @@ TEST_F(Terminal, AtATerminalNoKeyPutsAControlCharacterIntoTheLine) {
   EXPECT_NE(terminal.output().find("[1] TextField \"abcd\"", from), std::string::npos)
       << terminal.output().substr(from);
   EXPECT_EQ(terminal.output().find('^', from), std::string::npos) << terminal.output().substr(from);
+  terminal.type("quit\r");
+  EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
+}
+
+// At a terminal `help` lays its descriptions out for the window, as wide as it is when typed: in
+// 40 columns every line fits (the layout for 80 columns was wrapped by the terminal mid-word),
+// and a window made wider gets longer lines, up to its width.
+TEST_F(Terminal, AtATerminalHelpFitsTheWindow) {
+  PtyClient terminal({build_paths::kClientProgram, "--demo", "--home", home().string()}, {}, PtyClient::Input::Terminal,
+                     40);
+  ASSERT_TRUE(terminal.started());
+  ASSERT_NE(terminal.waitFor("Type \"help\"", kTerminalReplySeconds), std::string::npos) << terminal.output();
+  // The columns of each line `help` prints, from its first command to its last.
+  auto help = [&] {
+    std::vector<std::size_t> widths;
+    const auto from = terminal.output().size();
+    terminal.type("help\r");
+    const auto end = terminal.waitFor("Lines starting with #", kTerminalReplySeconds, from);
+    const auto start = terminal.output().find("  help", from);
+    if (end == std::string::npos || start > end) return widths;
+    std::istringstream lines(terminal.output().substr(start, end - start));
+    for (std::string line; std::getline(lines, line);) widths.push_back(terminalColumns(line));
+    return widths;
+  };
+  auto widths = help();
+  ASSERT_GT(widths.size(), 19u) << terminal.output();
+  EXPECT_LE(*std::max_element(widths.begin(), widths.end()), 40u) << terminal.output();
+  terminal.resize(100);
+  widths = help();
+  ASSERT_GT(widths.size(), 19u) << terminal.output();
+  EXPECT_GT(*std::max_element(widths.begin(), widths.end()), 80u) << terminal.output();
+  EXPECT_LE(*std::max_element(widths.begin(), widths.end()), 100u) << terminal.output();
   terminal.type("quit\r");
   EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
 }

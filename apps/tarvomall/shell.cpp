@@ -114,7 +114,7 @@ std::span<const Shell::Command> Shell::commands() {
       {"enter", "N", "presses the return key of field [N]", &Shell::enter, true},
       {"back", "",
        "presses the back button of the navigation bar shown, or the page's own back item on its left (the chevron "
-       "or \"返回\")",
+       "or \"返回\"), as a finger does: not while something lies over it",
        &Shell::back, true},
       {"tab", "N",
        "taps tab N of the tab bar (1 is the first), as a finger does: not while the bar is hidden or something "
@@ -557,31 +557,50 @@ bool isBackItem(ui::BarButtonItem& item) {
     return backLooking(button->currentImage(), button->currentTitle());
   return !item.customView() && !item.isSpace() && backLooking(item.image, item.title);
 }
+
+// Where a finger stands to `view` on the screen as it stands: shown with a number, shown under
+// something that takes the touches (an alert, a loading spinner over the whole window, a page
+// presented over it), or not shown at all.
+enum class Reach { Tappable, Covered, NotShown };
+Reach reachOf(const std::shared_ptr<ui::View>& view) {
+  auto w = ui::Application::shared().keyWindow();
+  if (!w) return Reach::NotShown;
+  const auto reachable = ui::renderTree(*w).tappable;
+  if (std::any_of(reachable.begin(), reachable.end(), [&](const auto& v) { return v.lock() == view; }))
+    return Reach::Tappable;
+  if (view->window() != w.get()) return Reach::NotShown;
+  for (const ui::View* p = view.get(); p; p = p->superview())
+    if (p->isHidden() || p->alpha() < 0.01) return Reach::NotShown;
+  return Reach::Covered;
+}
+constexpr const char* kCovered = "(an alert, a loading spinner, a page)";
 }  // namespace
 
 Shell::Result Shell::back(const std::string&) {
   auto* nav = ui::showingNavigationController(ui::keyRootController());
   if (!nav) return fail("there is no back button");
-  if (nav->navigationBar().pressBack()) return Result::Ok;
-  if (auto top = nav->topViewController())
+  std::shared_ptr<ui::View> button;
+  if (const auto& own = nav->navigationBar().backButton(); own && own->superview() == &nav->navigationBar())
+    button = own;
+  else if (auto top = nav->topViewController())
     for (const auto& item : top->navigationItem().leftBarButtonItems())
       if (isBackItem(*item)) {
-        ui::tapReachable(*item->barView());
-        return Result::Ok;
+        button = item->barView();
+        break;
       }
-  return fail("there is no back button");
+  if (!button) return fail("there is no back button");
+  // As a finger, only where the button is shown with a number: not under an alert or a spinner.
+  switch (reachOf(button)) {
+    case Reach::Tappable:
+      ui::tapReachable(*button);
+      return Result::Ok;
+    case Reach::Covered:
+      return fail(std::string("the back button cannot be tapped: something lies over it ") + kCovered);
+    case Reach::NotShown:
+      break;
+  }
+  return fail("the back button cannot be tapped: it is not shown");
 }
-
-namespace {
-// True when `v` and every view holding it are drawn in the key window `window` (none hidden or
-// faded out).
-bool drawnIn(const ui::View& v, const ui::Window& window) {
-  if (v.window() != &window) return false;
-  for (const ui::View* p = &v; p; p = p->superview())
-    if (p->isHidden() || p->alpha() < 0.01) return false;
-  return true;
-}
-}  // namespace
 
 Shell::Result Shell::tab(const std::string& argument) {
   auto n = wholeNumber(argument);
@@ -592,13 +611,11 @@ Shell::Result Shell::tab(const std::string& argument) {
   // As a finger, only where the tab is shown with a number on the screen as it stands: not under
   // a page that hides the tab bar, an alert, a spinner over the whole window or a screen
   // presented over the tabs.
-  auto w = ui::Application::shared().keyWindow();
-  const auto button = tabs->tabBar().buttons().at(static_cast<std::size_t>(*n) - 1);
-  const auto reachable = w ? ui::renderTree(*w).tappable : std::vector<std::weak_ptr<ui::View>>();
-  if (std::none_of(reachable.begin(), reachable.end(), [&](const auto& v) { return v.lock() == button; }))
+  if (const Reach reach = reachOf(tabs->tabBar().buttons().at(static_cast<std::size_t>(*n) - 1));
+      reach != Reach::Tappable)
     return fail("tab " + argument + " cannot be tapped: " +
-                (w && drawnIn(*button, *w) ? "something lies over the tab bar (an alert, a loading spinner, a page)"
-                                           : "the tab bar is not shown"));
+                (reach == Reach::Covered ? std::string("something lies over the tab bar ") + kCovered
+                                         : std::string("the tab bar is not shown")));
   // The app may refuse a tap on a tab (its delegate decides), as it would a finger's; a refusal
   // that opened a page in its place (the circle page over the current tab) is the tap's answer.
   auto* stack = ui::showingNavigationController(ui::keyRootController());

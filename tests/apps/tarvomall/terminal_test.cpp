@@ -203,9 +203,9 @@ TEST_F(Terminal, FailedExpectationOrBadCommandStopsTheScriptWithExitCodeOne) {
   EXPECT_NE(run.output.find("error: no tab 9"), std::string::npos) << run.output;
 }
 
-// `tab N` acts only where a finger reaches the tab: not under an alert, nor under a screen
-// presented over the tabs (the login page of a member's page); the tabs stay as they were.
-TEST_F(Terminal, ATabUnderAnAlertOrAPresentedScreenIsRefused) {
+// `tab N` and `back` act only where a finger reaches the button: not under an alert, nor under a
+// screen presented over the tabs (the login page of a member's page); the screen stays as it was.
+TEST_F(Terminal, ATabOrBackUnderAnAlertOrAPresentedScreenIsRefused) {
   ProgramRun run = runScript("tap 2\nexpect Alert\ntab 2\n");
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_NE(run.output.find("error: tab 2 cannot be tapped: something lies over the tab bar"), std::string::npos)
@@ -217,6 +217,11 @@ TEST_F(Terminal, ATabUnderAnAlertOrAPresentedScreenIsRefused) {
   EXPECT_NE(run.output.find("error: tab 1 cannot be tapped: the tab bar is not shown"), std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("欢迎使用 TarvoMall", run.output.find("== 登录 ==")), std::string::npos) << run.output;
+
+  run = runScript("tap 3\nexpect == 商品列表 ==\ntap 1\nexpect Alert \"已选择\"\nback\n");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("error: the back button cannot be tapped: something lies over it"), std::string::npos)
+      << run.output;
 }
 
 // What a person types reaches the terminal with its control characters escaped: in the field it
@@ -502,12 +507,25 @@ expect == 设置 ==
 wait 60 M"
 tap 4
 expect Alert "提示" "缓存数据大小为
+back
+)");
+  // The page's "返回" lies under the alert: `back` is refused.
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("error: the back button cannot be tapped: something lies over it"), std::string::npos)
+      << run.output;
+  EXPECT_NE(storeLog().find("GET /images/photo-"), std::string::npos) << storeLog();
+
+  run = withStore(R"(tab 5
+tap 12
+expect == 设置 ==
+wait 60 M"
+tap 4
+expect Alert "提示" "缓存数据大小为
 alert 确定
 wait 60 缓存数据已清空
 quit
 )");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(storeLog().find("GET /images/photo-"), std::string::npos) << storeLog();
 }
 
 // From the intro to the product page of the Home tab's first "每日小荐" (5003, without stock).

@@ -182,12 +182,10 @@ class DemoCamera : public ViewController {
   void viewDidLoad() override {
     auto root = view();
     root->setBackgroundColor(Color::whiteColor());
+    // The device's rear camera is always there; "拍照" uses the front one when it exists.
     addSwitch(*root, 74, "有前置相机",
-              sdk::ImagePickerController::isSourceTypeAvailable(sdk::ImagePickerSourceType::Camera), [](bool on) {
-                sdk::ImagePickerController::setSourceType(sdk::ImagePickerSourceType::Camera, on,
-                                                          {sdk::kMediaTypeImage});
+              sdk::ImagePickerController::isCameraDeviceAvailable(sdk::ImagePickerCameraDevice::Front), [](bool on) {
                 sdk::ImagePickerController::setCameraDeviceAvailable(sdk::ImagePickerCameraDevice::Front, on);
-                sdk::ImagePickerController::setCameraDeviceAvailable(sdk::ImagePickerCameraDevice::Rear, on);
               });
     std::weak_ptr<DemoCamera> weak = self<DemoCamera>();
     addAction(*root, 114, "换头像（裁剪成方形）", [weak] {

@@ -324,14 +324,14 @@ int main(int argc, char** argv) {
   // A quit signal interrupts a running wait (a command's, or the launch's token fetch) and ends
   // the client as `quit` does; the session at a terminal takes them itself.
   auto signals = std::make_unique<tarvomall::QuitSignals>(live, [&shell](int) { shell.interrupt(); });
+  // The device has a rear camera: its screen takes the sample pictures.
+  sdk::ImagePickerController::setSourceType(sdk::ImagePickerSourceType::Camera, true, {sdk::kMediaTypeImage});
+  sdk::ImagePickerController::setCameraDeviceAvailable(sdk::ImagePickerCameraDevice::Rear, true);
   if (demo) {
     auto window = ui::make<ui::Window>();
     window->setRootViewController(tarvomall::makeDemoScreen());
     window->makeKeyAndVisible();
   } else {
-    // The device has a rear camera: its screen takes the sample pictures.
-    sdk::ImagePickerController::setSourceType(sdk::ImagePickerSourceType::Camera, true, {sdk::kMediaTypeImage});
-    sdk::ImagePickerController::setCameraDeviceAvailable(sdk::ImagePickerCameraDevice::Rear, true);
     // The app as the platform starts it: its delegate runs the launch. A quit signal stops the
     // token fetch that holds it, should the store not answer, and the client then ends.
     auto delegate = ui::make<mall::AppDelegate>();

@@ -96,7 +96,7 @@ void ImagePickerController::present(ui::ViewControllerBase& presenter, std::shar
     if (auto p = weak.lock()) p->cancel();
   };
   if (picker->sourceType == ImagePickerSourceType::Camera) {
-    content.title = "相机";
+    content.title = picker->cameraDevice == ImagePickerCameraDevice::Front ? "相机（前置）" : "相机";
     content.buttons = {{"拍照",
                         [weak] {
                           if (auto p = weak.lock()) p->finishPicking(nextCameraPhoto());

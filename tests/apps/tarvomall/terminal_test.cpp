@@ -798,6 +798,30 @@ quit
   expectTheStoreSaw({"GET /api/app/100/item/list/2729.json"});
 }
 
+// The camera page among the widget demos: the device's rear camera takes a picture; with the
+// front camera switched on, "拍照" opens that one.
+TEST_F(Terminal, TheCameraDemoTakesAPictureWithTheRearCameraOrTheFrontOneSwitchedOn) {
+  ProgramRun run = runScript(R"(tap 4
+tap 5
+expect == 拍照与裁剪 ==
+expect [1] Switch off
+tap 3
+tap 2
+expect Label "相机"
+tap 1
+expect Label "已选图片
+tap 1
+expect [1] Switch on
+tap 3
+tap 2
+expect Label "相机（前置）"
+tap 2
+expect Label "正在显示：无"
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
 // The home views' picture strip among the widget demos: a tapped picture reports its tag.
 TEST_F(Terminal, ThePictureStripReportsTheTappedPicturesTag) {
   ProgramRun run = runScript(R"(tap 4

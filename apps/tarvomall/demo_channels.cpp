@@ -11,7 +11,6 @@
 #include "home/HomePageViewController.h"
 #include "home/RecommendGoodsCell.h"
 #include "kit/ScreenRegistry.h"
-#include "network/ServerEnvironment.h"
 #include "ui/application.h"
 #include "ui/navigation.h"
 #include "ui/table_view.h"
@@ -49,9 +48,8 @@ class PictureStripDemo : public ViewController, public mall::HorizontalSlideView
   PictureStripDemo() { setTitle("滑动图片条"); }
   void viewDidLoad() override {
     view()->setBackgroundColor(Color::whiteColor());
-    const std::string host = mall::ServerEnvironment::host(mall::ServerEnvironment::HostRole::lanServer);
     std::vector<std::string> urls;
-    for (int i = 1; i <= 5; ++i) urls.push_back(host + "/images/photo-" + std::to_string(i) + ".png");
+    for (int i = 1; i <= 5; ++i) urls.push_back(storePicture(i));
     auto strip = make<mall::HorizontalSlideView>(Rect(0, 74, Screen::main().bounds().width(), 165));
     strip->setDelegate(self<PictureStripDemo>());
     strip->fillViewWithDataArray(urls, "猜你喜欢", {"冰箱", "洗衣机", "空调", "电视", "热水器"}, Color::blackColor(),

@@ -12,6 +12,7 @@
 #include "kit/TextInputs.h"
 #include "kit/Tools.h"
 #include "kit/UMSharePublicClass.h"
+#include "network/ServerEnvironment.h"
 #include "services/image_cropper.h"
 #include "services/image_picker.h"
 #include "services/social_client.h"
@@ -133,8 +134,8 @@ class DemoStars : public ViewController {
     strip->setClickBlock([](long index, const std::any&) {
       mall::Tools::alertWithMessage("打开第" + std::to_string(index + 1) + "张图片");
     });
-    strip->updateImageScrollViewWithImages(fnd::Value::array(
-        {"https://img.tarvomall.com/review/1.jpg", "null", "https://img.tarvomall.com/review/3.jpg"}));
+    // Two of the store's pictures around an entry without one, which shows the placeholder.
+    strip->updateImageScrollViewWithImages(fnd::Value::array({storePicture(1), "null", storePicture(3)}));
     root->addSubview(strip);
   }
 };
@@ -269,6 +270,11 @@ class LiveLabel : public Label {
 
 void addLiveLine(View& root, double y, std::function<std::string()> text) {
   root.addSubview(make<LiveLabel>(Rect(15, y, 345, 24), std::move(text)));
+}
+
+std::string storePicture(int n) {
+  return mall::ServerEnvironment::host(mall::ServerEnvironment::HostRole::lanServer) + "/images/photo-" +
+         std::to_string(n) + ".png";
 }
 
 std::shared_ptr<ViewController> makeDemoMenu(std::string title, std::vector<DemoMenuRow> rows) {

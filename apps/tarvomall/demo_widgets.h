@@ -30,4 +30,8 @@ std::shared_ptr<ui::ViewController> makeWidgetDemoList();
 // A line 345 wide at (15, y) whose text is read afresh each time the screen is shown.
 void addLiveLine(ui::View& root, double y, std::function<std::string()> text);
 
+// The address of the sample store's picture `n` (photo-1.png to photo-5.png): the store the
+// client was given, or the development one.
+std::string storePicture(int n);
+
 }  // namespace tarvomall

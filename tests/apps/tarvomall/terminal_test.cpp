@@ -822,6 +822,22 @@ quit
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
+// The review photo strip among the widget demos shows the store's pictures, and the placeholder
+// for an entry without one.
+TEST_F(Terminal, TheReviewPhotoStripShowsTheStoresPictures) {
+  ProgramRun run = withStore(R"(tap 4
+tap 2
+expect == 星级与图片条 ==
+wait 60 Image photo-1.png
+wait 60 Image photo-3.png
+expect Image NoImage_horizontal_zaruro
+quit
+)",
+                             "--demo");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  expectTheStoreSaw({"GET /images/photo-1.png", "GET /images/photo-3.png"});
+}
+
 // The home views' picture strip among the widget demos: a tapped picture reports its tag.
 TEST_F(Terminal, ThePictureStripReportsTheTappedPicturesTag) {
   ProgramRun run = runScript(R"(tap 4

@@ -27,6 +27,21 @@ std::vector<std::string> priceEntriesOf(const std::string& productType) {
   return entries;
 }
 
+constexpr const char* kChosenLook = "shaixuan_lan";
+
+// A choice of the panel. The chosen one is told by its look (white on kChosenLook), not by the
+// control's selected state; its text adds "(selected)" for that look, which its title does not say.
+class ChoiceButton : public ui::Button {
+ public:
+  explicit ChoiceButton(const ui::Rect& frame) : ui::Button(ui::ButtonType::Custom, frame) {}
+  std::optional<std::string> renderText() const override {
+    std::optional<std::string> text = ui::Button::renderText();
+    const auto look = currentBackgroundImage();
+    if (isSelected() || !look || look->name() != kChosenLook) return text;
+    return text ? *text + " (selected)" : "(selected)";
+  }
+};
+
 bool isScreenMode640x960() {
   const auto pixels = ui::Screen::main().pixelSize();
   return pixels.width == 640 && pixels.height == 960;
@@ -175,8 +190,8 @@ double ScreenView::addSection(const std::string& title, double y, const std::vec
   const double buttonWidth = (w - 50) / 4;
   for (std::size_t i = 0; i < titles.size(); ++i) {
     const double column = static_cast<double>(i % 4), row = static_cast<double>(i / 4);
-    auto button = ui::make<ui::Button>(ui::ButtonType::Custom, ui::Rect{10 + column * 10 + column * buttonWidth,
-                                                                        titleBottom + 15 + row * 50, buttonWidth, 30});
+    std::shared_ptr<ui::Button> button = ui::make<ChoiceButton>(
+        ui::Rect{10 + column * 10 + column * buttonWidth, titleBottom + 15 + row * 50, buttonWidth, 30});
     button->setTitle(titles[i], ui::ControlState::Normal);
     button->titleLabel().setFont(ui::Font::systemFont(12));
     button->setTag(firstTag + static_cast<long>(i));
@@ -299,7 +314,7 @@ void ScreenView::priceButtonMutexMethod(std::int64_t oldCode) {
 
 void ScreenView::showButtonBorder(ui::Button& button) {
   button.setTitleColor(ui::Color::whiteColor(), ui::ControlState::Normal);
-  button.setBackgroundImage(ui::Image::named("shaixuan_lan"), ui::ControlState::Normal);
+  button.setBackgroundImage(ui::Image::named(kChosenLook), ui::ControlState::Normal);
 }
 
 void ScreenView::dismissButtonBorder(ui::Button& button) {

@@ -234,6 +234,10 @@ TEST_F(ScreenViewTest, ReopeningShowsTheConfirmedChoiceAndDismissingKeepsIt) {
   EXPECT_EQ(button(101)->currentTitle(), "价格↑");
   EXPECT_TRUE(chosen(302));
   EXPECT_FALSE(chosen(100));
+  // The screen's text tells the chosen look apart, as a person sees it.
+  EXPECT_EQ(button(101)->renderText(), "\"价格↑\" (selected)");
+  EXPECT_EQ(button(302)->renderText(), "\"1500-2500\" (selected)");
+  EXPECT_EQ(button(100)->renderText(), "\"销量\"");
   // A new choice, then the dimmed area: nothing is handed over and the confirmation stays.
   tap(100);
   tap(304);

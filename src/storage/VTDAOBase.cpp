@@ -426,7 +426,11 @@ bool VTDAOBase::commit() {
 
 bool VTDAOBase::rollback() {
   std::lock_guard step(mu_);
-  return db_ && exec("ROLLBACK");
+  if (!db_) return false;
+  // A full disk or an I/O error may have rolled the transaction back already: nothing is left to
+  // undo (a ROLLBACK then fails and logs "no transaction is active").
+  if (sqlite3_get_autocommit(db_->getHandle())) return true;
+  return exec("ROLLBACK");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1022,7 +1026,7 @@ void VTDAOBase::array(Step kind, const RecordArray& records, bool transactionOpe
       }
       if (!transactionOpened) {
         if (ok) ok = exec("COMMIT");
-        if (!ok) exec("ROLLBACK");
+        if (!ok && !sqlite3_get_autocommit(db_->getHandle())) exec("ROLLBACK");  // not when undone already
       }
       // Rows written in a run that was undone were never stored.
       if (!ok && !transactionOpened)

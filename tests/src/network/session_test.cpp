@@ -363,6 +363,15 @@ TEST_F(MemberSessionTest, ALoginThatSaysTheDeviceRefusedItsMemberIsNotFollowedBy
   EXPECT_FALSE(LoginModel::writeLoginUserInfoToLocal(member));
   ASSERT_TRUE(settled());
   EXPECT_EQ(notes().named(fnd::kDeviceRefusedWrites).size(), 1u);
+
+  // A refused write in a run of rows is undone by SQLite itself: the run does not try to undo it
+  // again (which failed, logging "cannot rollback - no transaction is active").
+  fnd::LogCapture log;
+  bool stored = true;
+  mall::VTDAOBase::shardVTDAOBase().insertToDBFromArray({member}, false, [&](bool ok) { stored = ok; });
+  EXPECT_FALSE(stored);
+  EXPECT_TRUE(log.contains("full")) << log.text();
+  EXPECT_FALSE(log.contains("no transaction is active")) << log.text();
 }
 
 TEST_F(MemberSessionTest, AMemberRowThatCannotBeDeletedIsReadAsNoneAndGoesAtTheNextLaunch) {

@@ -37,4 +37,8 @@ bool TextChecks::isIdDigits(std::string_view text) {
   return true;
 }
 
+bool TextChecks::namesAnother(std::string_view asked, std::string_view named) {
+  return !named.empty() && named != asked;
+}
+
 }  // namespace mall

@@ -1,6 +1,7 @@
 #pragma once
 // Input checks of account fields; each pattern must match the whole text. The toolbox (Tools)
-// offers them to screens; the login facade uses them below the kit.
+// offers them to screens; the login facade uses them below the kit. Also the checks of ids that
+// come from outside.
 #include <string_view>
 
 namespace mall {
@@ -16,6 +17,9 @@ struct TextChecks {
   // An id as the store issues them: 1 to 18 ASCII digits, nothing else. Ids that come from
   // outside (links, replies) are checked with it before they go into an address.
   static bool isIdDigits(std::string_view text);
+  // Whether a reply is about another product or order than the one asked for: the id it names
+  // is present and differs. A reply that names none is taken as the one asked for.
+  static bool namesAnother(std::string_view asked, std::string_view named);
 };
 
 }  // namespace mall

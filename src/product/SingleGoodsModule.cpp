@@ -68,7 +68,16 @@ RIAWebRequestLib::Handle SingleGoodsModule::getGoodsInfoWithId(const std::string
   if (!TextChecks::isIdDigits(productId)) return RIAWebRequestLib::notSent(std::move(block), false, nullptr);
   const std::string url = ServerEnvironment::apiUrlWithId(prefix, productId);
   const fnd::Value none = fnd::Value::object();
-  if (type == GoodsInfoTypeBase) return fetchProductPart<SingleGoodsData>(url, none, true, std::move(block));
+  if (type == GoodsInfoTypeBase) {
+    // The base information of another product than the one asked for is no answer for it.
+    return fetchProductPart<SingleGoodsData>(
+        url, none, true, DataBlock([productId, block = std::move(block)](bool ok, std::shared_ptr<BaseData> reply) {
+          if (!block) return;
+          auto goods = std::static_pointer_cast<SingleGoodsData>(reply);
+          if (goods && TextChecks::namesAnother(productId, goods->productId)) return block(false, nullptr);
+          block(ok, std::move(reply));
+        }));
+  }
   if (type == GoodsInfoTypeImgText) return fetchProductPart<GoodsImgAndTexInfo>(url, none, false, std::move(block));
   return fetchProductPart<GoodsStanders>(url, none, false, std::move(block));
 }

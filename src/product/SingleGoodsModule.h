@@ -80,7 +80,8 @@ class SingleGoodsModule {
  public:
   using Handle = RIAWebRequestLib::Handle;
   // The model is the type's reply class (cast it). Type 0 hands its model on failure too, so the
-  // caller can read "errorCode" ("1201"); types 1 and 2 hand none on failure. A refused id hands none.
+  // caller can read "errorCode" ("1201"); types 1 and 2 hand none on failure. A refused id hands none,
+  // and so does a type 0 reply naming another product id than the one asked for.
   using DataBlock = std::function<void(bool success, std::shared_ptr<BaseData> model)>;
   using StockBlock = std::function<void(bool success, std::shared_ptr<SingleGoodsStock> stock)>;
 

@@ -67,6 +67,51 @@ TEST_F(ProductPageTest, ARefusedProductShowsTheMessageAndClosesThePage) {
   EXPECT_TRUE(ui_.window()->isUserInteractionEnabled());
 }
 
+// The page shows only the product it was opened for: a reply naming another product is taken as
+// no answer, so nothing of it is shown and there is nothing to add or buy; a reply naming this
+// one, or none, is the product.
+TEST_F(ProductPageTest, AReplyAboutAnotherProductShowsNothingOfIt) {
+  const Value other = {{"productId", 1004}, {"productName", "BCD-318 三门"}, {"price", "3099"}};
+  Value unnamed = *fnd::parseJson(goods());
+  unnamed["data"].erase("productId");
+  const struct {
+    const char* name;
+    std::string reply;
+    bool shown;
+  } cases[] = {
+      {"another product", goods(other), false},
+      {"another product as text", goods({{"productId", "1004"}}), false},
+      {"this product as text", goods({{"productId", "1001"}}), true},
+      {"no product named", unnamed.dump(), true},
+  };
+  logIn();
+  replyStock(stock("1", "0"));
+  replyCart(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    replyGoods(c.reply);
+    store.clearRequests();
+    auto page = openProduct(false);
+    waitUntil([&] {
+      return store.count("GET", "/api/app/100/item/1001.json") == 1 &&
+             mall::PPHudView::sharedHud().superview() == nullptr;
+    });
+    if (!c.shown) {
+      EXPECT_EQ(page->dragView, nullptr);
+      EXPECT_EQ(page->shoppingBarView, nullptr);
+      EXPECT_FALSE(ui_.exists("BCD-318 三门"));
+      EXPECT_FALSE(ui_.exists("加入购物车"));
+      EXPECT_EQ(store.count("GET", "/api/app/100/item/checkStock/1001.json"), 0u);
+      EXPECT_EQ(store.count("PUT", "/api/app/100/cart/update.json"), 0u);
+      continue;
+    }
+    waitUntil([&] { return page->shoppingBarView != nullptr; });
+    ui_.tap(page->shoppingBarView->addToCar);
+    waitUntil([&] { return store.last().method == "PUT"; });
+    EXPECT_EQ(store.last().query("productIds"), "1001");
+  }
+}
+
 // The spinner over the window while the product loads goes with the page: while the store holds
 // the answer back, "返回" still leaves the page, which leaves the one below free to take taps.
 TEST_F(ProductPageTest, TheLoadingSpinnerGoesWithThePage) {

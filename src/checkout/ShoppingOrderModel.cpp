@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/TextChecks.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "network/CommonModel.h"
@@ -24,6 +25,18 @@ std::function<void(std::shared_ptr<Reply>)> withMessage(Block block) {
   };
 }
 
+// Whether a signed payment order names another order than `orderSn` in any of its "out_trade_no"
+// pieces, read as the pay page reads them: what follows the piece's last "=", without its quotes.
+bool paysAnotherOrder(const std::string& orderSn, const std::string& orderInfo) {
+  for (const std::string& piece : fnd::componentsSeparatedBy(orderInfo, "&")) {
+    if (piece.find("out_trade_no=") == std::string::npos) continue;
+    std::string named = piece.substr(piece.rfind('=') + 1);
+    if (named.size() >= 2 && named.front() == '"' && named.back() == '"') named = named.substr(1, named.size() - 2);
+    if (TextChecks::namesAnother(orderSn, named)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ShoppingOrderModel::Handle ShoppingOrderModel::getPaymentInfo(const std::string& orderSn,
@@ -35,9 +48,11 @@ ShoppingOrderModel::Handle ShoppingOrderModel::getPaymentInfo(const std::string&
   RequestModel request(ServerEnvironment::apiUrl(instalments ? "alipay/hb/request.json" : "alipay/request.json"),
                        params, RequestMethodGet);
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<PaymentInfoData>(
-      request, [block = std::move(block)](std::shared_ptr<PaymentInfoData> reply) {
+      request, [orderSn, block = std::move(block)](std::shared_ptr<PaymentInfoData> reply) {
         if (!block) return;
-        if (reply && reply->responseStatusCode == ResponseStatusSuccess) block(true, std::move(reply));
+        // A payment order for another order than the one asked for is never handed on to be paid.
+        const bool other = reply && paysAnotherOrder(orderSn, reply->orderInfo);
+        if (reply && reply->responseStatusCode == ResponseStatusSuccess && !other) block(true, std::move(reply));
         else block(false, nullptr);
       });
 }

@@ -22,7 +22,7 @@ class ShoppingOrderModel {
 
   // The signed payment order of an order: GET "…/alipay/hb/request.json" with "orderSn" and
   // "number" (the instalment count) for the code "hb", else GET "…/alipay/request.json" with
-  // "orderSn".
+  // "orderSn". One whose "out_trade_no" names another order counts as a failure.
   static Handle getPaymentInfo(const std::string& orderSn, const std::string& paymentCode, const std::string& staging,
                                PaymentInfoBlock block);
 

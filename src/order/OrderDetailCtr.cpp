@@ -431,7 +431,8 @@ void OrderDetailCtr::addPayType() {
 
 void OrderDetailCtr::goToPay() {
   if (!orderData) return;
-  fnd::Value returned = {{"orderSn", orderData->orderSn}, {"orderAmount", CurrentorderAmount}};
+  // The order this page was opened for (a detail may leave its number out).
+  fnd::Value returned = {{"orderSn", orderSn}, {"orderAmount", CurrentorderAmount}};
   for (const auto& method : allTapyArr)
     if (method && method->paymentCode == orderData->paymentCode) {
       returned["paymentName"] = method->paymentName;

@@ -1,5 +1,6 @@
 #include "order/OrderListModel.h"
 
+#include "core/TextChecks.h"
 #include "foundation/log.h"
 #include "kit/Tools.h"
 #include "network/CommonModel.h"
@@ -28,7 +29,16 @@ RIAWebRequestLib::Handle OrderListModel::getOrderListWithType(const fnd::Value& 
 }
 
 RIAWebRequestLib::Handle OrderDetailModel::getOrderDetailWithId(const std::string& orderSn, Block block) {
-  return sendOrderRequest("order/orderDetail.json", fnd::Value{{"orderSn", orderSn}}, std::move(block));
+  // The detail of another order than the one asked for is no answer for it: nothing of it is shown or paid.
+  return sendOrderRequest("order/orderDetail.json", fnd::Value{{"orderSn", orderSn}},
+                          [orderSn, block = std::move(block)](bool success, std::shared_ptr<OrderListData> reply,
+                                                              std::optional<std::string> text) {
+                            if (!block) return;
+                            const bool other = reply && !reply->data.empty() && reply->data.front() &&
+                                               TextChecks::namesAnother(orderSn, reply->data.front()->orderSn);
+                            if (other) return block(false, nullptr, std::nullopt);
+                            block(success, std::move(reply), std::move(text));
+                          });
 }
 
 RIAWebRequestLib::Handle CanselOrderModel::canselOrderWithId(const std::string& orderSn, Block block) {

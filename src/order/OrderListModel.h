@@ -28,6 +28,7 @@ class OrderListModel {
 class OrderDetailModel {
  public:
   using Block = OrderListModel::Block;
+  // A reply whose order names another order number comes as (false, none, none), as no answer.
   static RIAWebRequestLib::Handle getOrderDetailWithId(const std::string& orderSn, Block block);
 };
 

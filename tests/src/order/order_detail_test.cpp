@@ -542,4 +542,37 @@ TEST_F(OrderDetailTest, AFailedOrEmptyLoadOffersToLoadAgain) {
   EXPECT_EQ(barButtons(), (std::vector<std::string>{"去支付", "取消订单"}));
 }
 
+// The page shows and pays only the order it was opened for: a detail naming another order number
+// is a failed load, at the first load (nothing shown, no bar) and at a reload (the order shown
+// before stays the one paid); a detail naming none is the order.
+TEST_F(OrderDetailTest, ADetailOfAnotherOrderIsAFailedLoad) {
+  const std::string other = detailReply(detailOrder({{"orderSn", "TM2"}, {"orderAmount", "9"}}));
+  openWith(other);
+  EXPECT_TRUE(screen->aTableView->isHidden());
+  EXPECT_FALSE(screen->orderData);
+  EXPECT_TRUE(barButtons().empty());
+  EXPECT_EQ(toasts(), std::vector<std::string>{"请求数据失败!"});
+  EXPECT_TRUE(ui_.exists("重新加载"));
+
+  fnd::Value unnamed = detailOrder({});
+  unnamed.erase("orderSn");
+  store.reply("GET", kDetailPath, detailReply(unnamed));
+  ui_.tap("重新加载");
+  settle();
+  EXPECT_FALSE(screen->aTableView->isHidden());
+  EXPECT_EQ(barButtons(), (std::vector<std::string>{"去支付", "取消订单"}));
+
+  clearToasts();
+  store.reply("GET", kDetailPath, other);
+  screen->refreshHeader->beginRefreshing();
+  settle();
+  EXPECT_EQ(toasts(), std::vector<std::string>{"请求数据失败!"});
+  EXPECT_TRUE(screen->aTableView->isHidden());
+  barButton("去支付")->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  ASSERT_TRUE(waitFor([&] { return dynamic_cast<mall::OrderPayNewViewController*>(ui_.top()) != nullptr; }));
+  const auto* pay = dynamic_cast<mall::OrderPayNewViewController*>(ui_.top());
+  EXPECT_EQ(pay->returnDictionary.value("orderSn", ""), "TM1");
+  EXPECT_EQ(pay->returnDictionary.value("orderAmount", ""), "1900");
+}
+
 }  // namespace order_detail_test

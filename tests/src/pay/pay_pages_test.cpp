@@ -385,6 +385,10 @@ TEST_F(PayPagesTest, AWeChatDepositIsConfirmedByItsPaymentTimeAndABalanceOnlyByT
                          {"groupOrderInfoA", {{"depositAmount", "100"}, {"depositPayTime", depositPayTime}}}}}}}
         .dump();
   };
+  // The same detail of another order.
+  auto anotherOrder = [](std::string reply) {
+    return reply.replace(reply.find(payment_results::kOrderSn), 13, "TM20251206002");
+  };
   const std::string paidDeposit = "2025-12-06 10:00:00";
   struct Case {
     const char* name;
@@ -398,6 +402,7 @@ TEST_F(PayPagesTest, AWeChatDepositIsConfirmedByItsPaymentTimeAndABalanceOnlyByT
       {"a balance after a deposit paid earlier", detail(2, paidDeposit), detail(2, paidDeposit), false},
       {"a balance paid", detail(2, paidDeposit), detail(2, paidDeposit, "101"), true},
       {"without an answer before", R"({"success":0,"message":""})", detail(2, paidDeposit), false},
+      {"another order paid", detail(2, paidDeposit), anotherOrder(detail(2, paidDeposit, "101")), false},
   };
   const std::string detailPath = "/api/app/100/order/orderDetail.json";
   for (const Case& c : cases) {
@@ -449,6 +454,32 @@ TEST_F(PayPagesTest, APaymentOfAnotherAmountThanThePageShowsIsRefused) {
   ui_.tap("立即支付");
   ASSERT_TRUE(waitFor([] { return !sdk::WeChatClient::payRequests().empty(); }));
   EXPECT_TRUE(posted().empty());
+}
+
+// A payment order the store prepared for another order than the page's pays nothing: neither
+// payment app gets it and WeChat is asked for no order, as when the request failed.
+TEST_F(PayPagesTest, APaymentOrderForAnotherOrderStartsNothing) {
+  installWeChat();
+  store.reply("GET", "/api/app/100/wxpay/request.json",
+              R"({"success":1,"data":{"partnerid":"1","prepayid":"wx1","noncestr":"n","timestamp":"1",)"
+              R"("package":"Sign=WXPay","sign":"S"}})");
+  const char* infos[] = {R"(out_trade_no="TM20251206002"&total_fee="100.00")",
+                         R"(out_trade_no="TM20251206001"&total_fee="100.00"&x=1&out_trade_no=TM20251206002)"};
+  for (const std::string code : {"alipaymobile", "wxpay"})
+    for (const char* info : infos) {
+      SCOPED_TRACE(code + " " + info);
+      replyPaymentInfo(info);
+      store.clearRequests();
+      auto page = openPayPage(orderOf(code, 100));
+      ui_.tap("立即支付");
+      ASSERT_TRUE(waitFor([&] { return store.count() == 1 && !page->isWaiting(); }));
+      ui_.settle();
+      EXPECT_EQ(store.count(), 1u);
+      EXPECT_TRUE(sdk::WeChatClient::payRequests().empty());
+      EXPECT_TRUE(sdk::PaymentClient::payments().empty());
+      EXPECT_EQ(stackTitles().back(), "OrderPayNewViewController");
+      ui_.navigation()->popToRootViewControllerAnimated(false);
+    }
 }
 
 TEST_F(PayPagesTest, WeChatIsPaidOnlyWithAPreparedRequestAndAnInstalledApp) {

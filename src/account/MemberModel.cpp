@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/NSObject_ABJsonConverter.h"
+#include "core/TextChecks.h"
 #include "foundation/lifetime.h"
 #include "foundation/notification_center.h"
 #include "foundation/text.h"
@@ -200,8 +201,11 @@ MemberModel::Handle MemberModel::uploadIcon(const std::shared_ptr<ui::Image>& im
 MemberModel::Handle MemberModel::orderWorkFlows(const fnd::Value& params, LogisticsBlock block) {
   RequestModel request(ServerEnvironment::apiUrl("order/getOrderWorkFlows.json"), params, RequestMethodGet);
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<LogisticsData>(
-      request, [block = std::move(block)](std::shared_ptr<LogisticsData> reply) {
-        if (!reply || reply->responseStatusCode != ResponseStatusSuccess) {
+      request, [asked = params.is_object() ? fnd::textForm(params.value("orderSn", fnd::Value(""))) : std::string(),
+                block = std::move(block)](std::shared_ptr<LogisticsData> reply) {
+        // The stages of another order than the one asked for are no answer for it.
+        if (!reply || reply->responseStatusCode != ResponseStatusSuccess ||
+            (!asked.empty() && TextChecks::namesAnother(asked, reply->orderSn))) {
           memberToast("追踪失败");
           if (block) block(false, nullptr);
           return;

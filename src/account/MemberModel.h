@@ -50,8 +50,8 @@ class MemberModel {
   // reply. Nothing is stored here.
   static Handle uploadIcon(const std::shared_ptr<ui::Image>& image, MemberBlock block);
   // GET "order/getOrderWorkFlows.json" with the caller's parameters ("orderSn", "cOrderSn"). A
-  // failure shows "追踪失败" (false, nothing); a reply without its "data" object "没有物流信息"
-  // (true, nothing).
+  // failure shows "追踪失败" (false, nothing), as does a reply naming another order than "orderSn";
+  // a reply without its "data" object "没有物流信息" (true, nothing).
   static Handle orderWorkFlows(const fnd::Value& params, LogisticsBlock block);
 
   // Writes `member` as the stored row, keeping the stored row's token and member id where the

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/TextChecks.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "kit/WSAlertCenter.h"
@@ -46,6 +47,16 @@ std::vector<std::shared_ptr<T>> aftermarketRecords(const fnd::Value& list, Each 
     out.push_back(std::move(record));
   }
   return out;
+}
+
+// Whether an order of the list, or an item of one, names another order number than `orderSn`.
+bool listsAnotherOrder(const std::string& orderSn, const std::vector<std::shared_ptr<CustomerTableModel>>& orders) {
+  for (const auto& order : orders) {
+    if (TextChecks::namesAnother(orderSn, order->orderSn)) return true;
+    for (const auto& item : order->cOrderList)
+      if (TextChecks::namesAnother(orderSn, item->orderSn)) return true;
+  }
+  return false;
 }
 
 void tellNoAnswer(const AftermarketReply& reply, const AftermarketModel::NoAnswerBlock& noAnswer) {
@@ -101,20 +112,28 @@ AftermarketReply readAftermarketReply(const fnd::HttpResponse& response) {
 
 fnd::HttpClient::Handle AftermarketModel::aftermarketTable(const std::optional<std::string>& orderSn, TableBlock block,
                                                            NoAnswerBlock noAnswer) {
-  return sendAftermarket(
-      aftermarketGet("order/orderRepairsList.json", {{"orderSn", orderSn.value_or(std::string())}}),
-      [block = std::move(block), noAnswer = std::move(noAnswer)](const AftermarketReply& reply) {
-        if (reply.kind != AftermarketReply::Kind::Accepted) {
-          block(false, {});
-          return tellNoAnswer(reply, noAnswer);
-        }
-        if (nullDataWithToast(reply, "您没有售后信息")) return block(false, {});
-        block(true, aftermarketRecords<CustomerTableModel>(
-                        reply.data.value_or(fnd::Value()), [](CustomerTableModel& order, const fnd::Value& element) {
-                          order.cOrderList = aftermarketRecords<CustomerDetailsModel>(
-                              fieldOf(element, "cOrderList"), [](auto&, const fnd::Value&) {});
-                        }));
-      });
+  return sendAftermarket(aftermarketGet("order/orderRepairsList.json", {{"orderSn", orderSn.value_or(std::string())}}),
+                         [asked = orderSn.value_or(std::string()), block = std::move(block),
+                          noAnswer = std::move(noAnswer)](const AftermarketReply& reply) {
+                           if (reply.kind != AftermarketReply::Kind::Accepted) {
+                             block(false, {});
+                             return tellNoAnswer(reply, noAnswer);
+                           }
+                           if (nullDataWithToast(reply, "您没有售后信息")) return block(false, {});
+                           auto orders = aftermarketRecords<CustomerTableModel>(
+                               reply.data.value_or(fnd::Value()),
+                               [](CustomerTableModel& order, const fnd::Value& element) {
+                                 order.cOrderList = aftermarketRecords<CustomerDetailsModel>(
+                                     fieldOf(element, "cOrderList"), [](auto&, const fnd::Value&) {});
+                               });
+                           // Asked for one order, a list naming another is no answer for it, as an unreadable reply.
+                           if (!asked.empty() && listsAnotherOrder(asked, orders)) {
+                             block(false, {});
+                             if (noAnswer) noAnswer(std::nullopt);
+                             return;
+                           }
+                           block(true, std::move(orders));
+                         });
 }
 
 fnd::HttpClient::Handle AftermarketModel::aftermarketDetails(const fnd::Value& parameters, DetailsBlock block,
@@ -124,15 +143,23 @@ fnd::HttpClient::Handle AftermarketModel::aftermarketDetails(const fnd::Value& p
     const fnd::Value& value = fieldOf(parameters, key);
     query.emplace_back(key, value.is_null() ? std::string() : fnd::textForm(value));
   }
-  return sendAftermarket(aftermarketGet("order/getOrderProductsByCOrderSn.json", query),
-                         [block = std::move(block), noAnswer = std::move(noAnswer)](const AftermarketReply& reply) {
-                           if (unanswered(reply)) return tellNoAnswer(reply, noAnswer);
-                           if (reply.kind == AftermarketReply::Kind::Refused) return toastAftermarket(reply.message);
-                           if (reply.data && reply.data->is_null()) return block(false, nullptr);
-                           auto page = std::make_shared<AftDetailsPageModel>();
-                           if (reply.data) page->safeSetValuesForKeysWithDictionary(*reply.data);
-                           block(true, std::move(page));
-                         });
+  const std::string item = query[1].second;  // the "cOrderSn" asked for
+  return sendAftermarket(
+      aftermarketGet("order/getOrderProductsByCOrderSn.json", query),
+      [item, block = std::move(block), noAnswer = std::move(noAnswer)](const AftermarketReply& reply) {
+        if (unanswered(reply)) return tellNoAnswer(reply, noAnswer);
+        if (reply.kind == AftermarketReply::Kind::Refused) return toastAftermarket(reply.message);
+        if (reply.data && reply.data->is_null()) return block(false, nullptr);
+        auto page = std::make_shared<AftDetailsPageModel>();
+        if (reply.data) page->safeSetValuesForKeysWithDictionary(*reply.data);
+        // The page of another item than the one asked for is no answer for it:
+        // the application would be made for that item.
+        if (TextChecks::namesAnother(item, page->cOrderSn)) {
+          if (noAnswer) noAnswer(std::nullopt);
+          return;
+        }
+        block(true, std::move(page));
+      });
 }
 
 fnd::HttpClient::Handle AftermarketModel::submitAfterSales(const fnd::Value& form, SubmitBlock block,

@@ -83,11 +83,13 @@ class AftermarketModel {
 
   // GET "order/orderRepairsList.json?orderSn=…" (empty for all the member's orders). YES with the
   // orders (none for a missing "data"); a null "data" toasts "您没有售后信息"; NO on any failure.
+  // Asked for one order, a list naming another order number is taken as no answer.
   static fnd::HttpClient::Handle aftermarketTable(const std::optional<std::string>& orderSn, TableBlock block,
                                                   NoAnswerBlock noAnswer = {});
   // GET "order/getOrderProductsByCOrderSn.json" with "orderSn", "cOrderSn", "number", "addrId" from
   // `parameters`. YES with the page (every field unset for a missing "data"), NO for a null one; a
-  // refusal toasts its "message" and calls nothing.
+  // refusal toasts its "message" and calls nothing; a page of another "cOrderSn" than the one asked
+  // for is taken as no answer.
   static fnd::HttpClient::Handle aftermarketDetails(const fnd::Value& parameters, DetailsBlock block,
                                                     NoAnswerBlock noAnswer = {});
   // POST "order/submitOrderRepairs.json" with `form` as form fields. YES with the reply's "data";

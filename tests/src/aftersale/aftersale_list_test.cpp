@@ -168,6 +168,48 @@ TEST_F(AftersaleListTest, AnEmptyListIsToldAFailedRefreshKeepsTheRowsAndEveryRef
 // No answer is not "no after-sales": a first load without one shows the failure panel (a refusal
 // does not), whose "重新加载" brings the rows; an item whose page gets no answer says so, and a
 // second tap opens its form.
+// Opened for one order, the list shows that order only: a list naming another order number (an
+// order or an item of one) is no answer. An item's page naming another item opens no form, which
+// would apply for that item.
+TEST_F(AftersaleListTest, RepliesAboutAnotherOrderOrItemShowNothingOfIt) {
+  const char* itemOfAnother = R"({"success":1,"data":[{"orderSn":"A100","addTimeNum":"1","cOrderList":[
+    {"orderSn":"A100","cOrderSn":"A10001","effectiveNumber":"2"},
+    {"orderSn":"B200","cOrderSn":"B20001","effectiveNumber":"1"}]}]})";
+  const char* unnamed = R"({"success":1,"data":[{"addTimeNum":"1","cOrderList":[
+    {"cOrderSn":"A10001","effectiveNumber":"2"}]}]})";
+  for (const char* list : {kListReply, itemOfAnother}) {
+    store.reply("GET", kAftersaleListPath, list);
+    auto page = ui::make<ServiceViewController>();
+    page->setOrderSn(std::string("A100"));
+    pushPage(page);
+    ASSERT_TRUE(waitFor([&] { return !page->refreshHeader->isRefreshing(); }));
+    ui_.settle();
+    EXPECT_EQ(store.last().query("orderSn"), "A100");
+    EXPECT_TRUE(page->mutableArr.empty());
+    EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(ui_.exists("重新加载"));
+    if (list != itemOfAnother) {
+      nav_->popViewControllerAnimated(false);
+      ui_.settle();
+      continue;
+    }
+
+    store.reply("GET", kAftersaleListPath, unnamed);
+    ui_.tap("重新加载");
+    ASSERT_TRUE(waitFor([&] { return page->mutableArr.size() == 1 && !page->refreshHeader->isRefreshing(); }));
+    ui_.settle();
+    clearToasts();
+    store.reply("GET", kAftersalePagePath, R"({"success":1,"data":{"cOrderSn":"A10002","count":"1","reason":["a"]}})");
+    ui_.selectRow(*page->tableView, {0, 0});
+    ASSERT_TRUE(waitFor([&] { return !posted().empty(); }));
+    EXPECT_EQ(store.last().query("cOrderSn"), "A10001");
+    EXPECT_EQ(nav_->topViewController(), page);
+    store.reply("GET", kAftersalePagePath, R"({"success":1,"data":{"cOrderSn":"A10001","count":"1","reason":["a"]}})");
+    ui_.selectRow(*page->tableView, {0, 0});
+    EXPECT_TRUE(waitFor([&] { return top<mall::ServiceDetailsController>() != nullptr; }));
+  }
+}
+
 TEST_F(AftersaleListTest, NoAnswerIsToldAndCanBeTriedAgain) {
   openList(R"({"success":0,"message":"x"})");
   EXPECT_FALSE(ui_.exists("重新加载"));

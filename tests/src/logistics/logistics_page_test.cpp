@@ -139,4 +139,27 @@ TEST_F(LogisticsPageTest, FailureLeavesAnEmptyPageWithTheToasts) {
   EXPECT_FALSE(store.last().target().find("cOrderSn") != std::string::npos);
 }
 
+// The stages of another order than the one opened are a failed load: nothing of them is shown.
+// Stages that name no order are the order's.
+TEST_F(LogisticsPageTest, TheStagesOfAnotherOrderShowNothing) {
+  std::string other = logisticsReply(2);
+  other.replace(other.find("TM01"), 4, "TM02");
+  store.reply("GET", kFlowsPath, other);
+  auto page = std::dynamic_pointer_cast<LogisticsTrackingViewController>(
+      Router::make(LogisticsTrackingRoute{"TM01", "TM0101", false}));
+  ASSERT_TRUE(page);
+  ui_.push<ui::ViewController>();
+  ui_.pushController(page);
+  ASSERT_TRUE(waitFor([&] { return !posted().empty(); }));
+  EXPECT_EQ(posted(), std::vector<std::string>{"追踪失败"});
+  EXPECT_FALSE(page->data);
+  EXPECT_EQ(page->numberOfItemsInSection(*page->collectionView, 0), 0);
+
+  std::string unnamed = logisticsReply(2);
+  unnamed.erase(unnamed.find(R"("orderSn":"TM01",)"), 17);
+  store.reply("GET", kFlowsPath, unnamed);
+  auto shown = open(false);
+  EXPECT_EQ(shown->numberOfItemsInSection(*shown->collectionView, 0), 3);
+}
+
 }  // namespace logistics_page_test

@@ -181,18 +181,12 @@ void Shell::printHelp() {
   const std::size_t width = given > 0 ? static_cast<std::size_t>(given) : 80;
   const bool beside = width >= kBesideFrom;
   const std::size_t indent = beside ? kBesideIndent : kBelowIndent;
-  for (const auto& c : commands()) {
-    std::string line = "  " + std::string(c.name) + " " + c.arguments;
-    if (beside) {
-      line.resize(std::max(line.size() + 1, indent), ' ');
-    } else {
-      while (line.back() == ' ') line.pop_back();
-      out_ << line << "\n";
-      line.assign(indent, ' ');
-    }
+  // Prints `line` with the words of `what` after it, going on at `indent` where a word would pass
+  // the window's edge.
+  auto printWrapped = [&](std::string line, std::string_view what, std::size_t indent) {
     std::size_t used = columns(line);
-    bool hasWord = false;
-    for (std::string_view what = c.what; !what.empty();) {
+    bool hasWord = !line.empty() && line.back() != ' ';
+    while (!what.empty()) {
       const std::string_view word = what.substr(0, what.find(' '));
       what.remove_prefix(std::min(what.size(), word.size() + 1));
       if (hasWord && used + 1 + columns(word) > width) {
@@ -210,8 +204,19 @@ void Shell::printHelp() {
       hasWord = true;
     }
     out_ << line << "\n";
+  };
+  for (const auto& c : commands()) {
+    std::string line = "  " + std::string(c.name) + " " + c.arguments;
+    if (beside) {
+      line.resize(std::max(line.size() + 1, indent), ' ');
+    } else {
+      while (line.back() == ' ') line.pop_back();
+      out_ << line << "\n";
+      line.assign(indent, ' ');
+    }
+    printWrapped(std::move(line), c.what, indent);
   }
-  out_ << "Lines starting with # are skipped.\n";
+  printWrapped("", "Lines starting with # are skipped.", 0);
 }
 
 std::vector<std::string> Shell::commandNames() {

@@ -1989,6 +1989,14 @@ TEST_F(Terminal, AtATerminalHelpFitsTheWindow) {
   ASSERT_GT(widths.size(), 19u) << terminal.output();
   EXPECT_GT(*std::max_element(widths.begin(), widths.end()), 80u) << terminal.output();
   EXPECT_LE(*std::max_element(widths.begin(), widths.end()), 100u) << terminal.output();
+  // Its closing sentence wraps too, in a window narrower than it.
+  terminal.resize(30);
+  const auto from = terminal.output().size();
+  terminal.type("help\r");
+  const auto end = terminal.waitFor("skipped.", kTerminalReplySeconds, from);
+  const auto start = terminal.output().find("Lines starting with #", from);
+  ASSERT_LT(start, end) << terminal.output();
+  EXPECT_EQ(terminal.output().substr(start, end - start), "Lines starting with # are\r\n") << terminal.output();
   terminal.type("quit\r");
   EXPECT_EQ(terminal.waitForExit(kTerminalReplySeconds), 0) << terminal.output();
 }

@@ -1549,6 +1549,20 @@ quit
   EXPECT_EQ(run.exitCode, 0) << run.output;
   expectTheStoreSaw({"GET /community/story/quan_fabiao.html?panel=goods",
                      "POST /community/story/saveStory.html form: title=小户型冰箱 content= productId=5002"});
+
+  // "返回" on the form asks first; under that question the page's "返回" cannot be tapped.
+  run = withStore(R"(wait 60 Tab "首页" (selected)
+tab 3
+wait 60 [8] Button image qianbi
+tap 8
+wait 60 [4] Button "发表"
+back
+wait 60 Alert "提示" "放弃发表帖子吗?"
+back
+)");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("error: the back button cannot be tapped: something lies over it"), std::string::npos)
+      << run.output;
 }
 
 // The camera and the album show screens of their own: the camera's "拍照" and two album pictures

@@ -165,9 +165,6 @@ TEST_F(AftersaleListTest, AnEmptyListIsToldAFailedRefreshKeepsTheRowsAndEveryRef
   }
 }
 
-// No answer is not "no after-sales": a first load without one shows the failure panel (a refusal
-// does not), whose "重新加载" brings the rows; an item whose page gets no answer says so, and a
-// second tap opens its form.
 // Opened for one order, the list shows that order only: a list naming another order number (an
 // order or an item of one) is no answer. An item's page naming another item opens no form, which
 // would apply for that item.
@@ -210,6 +207,9 @@ TEST_F(AftersaleListTest, RepliesAboutAnotherOrderOrItemShowNothingOfIt) {
   }
 }
 
+// No answer is not "no after-sales": a first load without one shows the failure panel (a refusal
+// does not), whose "重新加载" brings the rows; an item whose page gets no answer says so, and a
+// second tap opens its form.
 TEST_F(AftersaleListTest, NoAnswerIsToldAndCanBeTriedAgain) {
   openList(R"({"success":0,"message":"x"})");
   EXPECT_FALSE(ui_.exists("重新加载"));

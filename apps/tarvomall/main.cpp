@@ -277,6 +277,12 @@ int main(int argc, char** argv) {
     if (scriptFd < 0) return usageError("cannot read " + *script);
   }
 
+  // A mistyped store address is told before anything is made on disk.
+  const auto badStoreAddress = [&] {
+    return usageError(storeSource + ": bad store address " + *store + " (http://HOST[:PORT] or https://HOST[:PORT])");
+  };
+  if (store && !store->empty() && !mall::ServerEnvironment::isStoreAddress(*store)) return badStoreAddress();
+
   // The data folder is this client's alone while it runs (a second one on it ends here, before
   // it reads or writes anything there), and must be writable, the database's folder with it: a
   // client that could not keep its settings and database would seem to work and lose what the
@@ -295,8 +301,7 @@ int main(int argc, char** argv) {
   }
   // The store address is taken (and logged) once the data folder is this client's, so that a
   // refused start says only why.
-  if (store && !mall::ServerEnvironment::setLanHostOverride(*store))
-    return usageError(storeSource + ": bad store address " + *store + " (http://HOST[:PORT] or https://HOST[:PORT])");
+  if (store && !mall::ServerEnvironment::setLanHostOverride(*store)) return badStoreAddress();
   std::printf("TarvoMall %s\n", TARVOMALL_VERSION);
   // At a terminal the keys typed while the app starts wait, unechoed, for the first prompt.
   std::optional<tarvomall::QuietKeys> quietKeys;

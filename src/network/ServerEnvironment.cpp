@@ -77,17 +77,22 @@ std::int32_t ServerEnvironment::severCode() {
   return fnd::intValue(fnd::Bundle::mainBundle().objectForInfoDictionaryKey("SeverCodeKey"));
 }
 
+bool ServerEnvironment::isStoreAddress(std::string_view address) {
+  auto url = fnd::URL::parse(address);
+  if (!url || url->host().empty() || !url->user().empty() || url->query() || url->fragment() ||
+      (url->percentEncodedPath() != "" && url->percentEncodedPath() != "/"))
+    return false;
+  const std::string scheme = fnd::asciiLowercase(url->scheme());
+  return scheme == "http" || scheme == "https";
+}
+
 bool ServerEnvironment::setLanHostOverride(std::string_view address) {
   if (address.empty()) {
     lanHostOverride().clear();
     return true;
   }
-  auto url = fnd::URL::parse(address);
-  if (!url || url->host().empty() || !url->user().empty() || url->query() || url->fragment() ||
-      (url->percentEncodedPath() != "" && url->percentEncodedPath() != "/"))
-    return false;
-  std::string scheme = fnd::asciiLowercase(url->scheme());
-  if (scheme != "http" && scheme != "https") return false;
+  if (!isStoreAddress(address)) return false;
+  const std::string scheme = fnd::asciiLowercase(address.substr(0, address.find(':')));
   lanHostOverride() = scheme + std::string(address.substr(scheme.size()));
   std::string line =
       "store address " + host(HostRole::lanServer) + " in place of Info.plist's lanServer and lanPageSecond";

@@ -55,6 +55,8 @@ class ServerEnvironment {
   // the terminal client's --store or TARVOMALL_STORE_URL and logged once. "http(s)://host[:port]"
   // with no path; "" removes it. Anything else is refused (false) and changes nothing.
   static bool setLanHostOverride(std::string_view address);
+  // Whether setLanHostOverride takes `address` (not ""), without setting or logging anything.
+  static bool isStoreAddress(std::string_view address);
 
   // Bases of the five families in the current environment.
   static std::string ApiBaseUrl();          // ... "/api/app/"

@@ -314,6 +314,8 @@ TEST_F(Terminal, CommandLineMistakesGiveOneErrorLineAndTheUsage) {
   };
   const std::string folder = shellQuoted(home().string());
   std::filesystem::create_directories(home());
+  // A data folder that a mistaken start leaves unmade.
+  const std::string unmade = shellQuoted((home() / "unmade").string());
   const Case cases[] = {
       {"--bogus", "", "tarvomall: unknown option --bogus"},
       {"-h", "", "tarvomall: unknown option -h"},
@@ -324,9 +326,9 @@ TEST_F(Terminal, CommandLineMistakesGiveOneErrorLineAndTheUsage) {
       {"--home " + folder + " --script " + folder, "",
        "tarvomall: --script " + home().string() + " is a folder, not a file"},
       {"--home " + folder + " --script " + folder + "/none.txt", "", "tarvomall: cannot read"},
-      {"--home " + folder + " --store ftp://127.0.0.1:1", "",
+      {"--home " + unmade + " --store ftp://127.0.0.1:1", "",
        "tarvomall: --store: bad store address ftp://127.0.0.1:1"},
-      {"--home " + folder, "TARVOMALL_STORE_URL=http://127.0.0.1:1/api",
+      {"--home " + unmade, "TARVOMALL_STORE_URL=http://127.0.0.1:1/api",
        "tarvomall: TARVOMALL_STORE_URL: bad store address"},
       {"--home " + folder, "TARVOMALL_INSTALLED_APPS='alipay, wechat'",
        "tarvomall: TARVOMALL_INSTALLED_APPS: unknown app in alipay, wechat"},
@@ -338,6 +340,7 @@ TEST_F(Terminal, CommandLineMistakesGiveOneErrorLineAndTheUsage) {
     EXPECT_EQ(run.output.find(c.error), 0u) << run.output;
     EXPECT_NE(run.output.find("\nusage: tarvomall [--home DIR] [--script FILE] [--store URL]"), std::string::npos)
         << run.output;
+    EXPECT_FALSE(std::filesystem::exists(home() / "unmade"));
   }
 }
 

@@ -171,12 +171,25 @@ void OrderListCtr::applyPage(int tab, int page, bool success, std::shared_ptr<Or
   refreshHeader->endRefreshing();
   if (!success || !reply) {
     referenceFooter->endRefreshingWithNoMoreData();
-    // No usable answer before any order was shown: that is not "no orders"; the store's own
-    // refusal ("暂无订单") is.
+    // The store's own refusal of a first page ("暂无订单") is "no orders" for the tab asked for:
+    // none of the orders shown stay, neither another tab's nor this tab's earlier ones (an unpaid
+    // order that has since expired). No usable answer is not "no orders": this tab's orders stay,
+    // another tab's are not shown under this one.
     const bool answered = reply && reply->returnDic().is_object() && reply->returnDic().contains("success");
-    if (!answered && !(orderListData && !orderListData->data.empty())) return showLoadFailure();
+    const bool firstPage = tab != 0 || page < 2;
+    if (answered && firstPage) {
+      orderListData.reset();
+      listTab_ = tab;
+      aTableView->reloadData();
+    } else if (!answered && (listTab_ != tab || !orderListData || orderListData->data.empty())) {
+      orderListData.reset();
+      listTab_ = -1;
+      aTableView->reloadData();
+      return showLoadFailure();
+    }
   } else if (tab != 0 || page < 2) {
     orderListData = std::move(reply);
+    listTab_ = tab;
     referenceFooter->resetNoMoreData();
   } else if (orderListData && !orderListData->data.empty()) {
     // A further page: its orders become new sections below the others, which stay as laid out.
@@ -190,6 +203,7 @@ void OrderListCtr::applyPage(int tab, int page, bool success, std::shared_ptr<Or
     return;
   } else {
     orderListData = std::move(reply);
+    listTab_ = tab;
   }
   if (orderListData && !orderListData->data.empty()) reloadUI();
   else showNoOrderView();

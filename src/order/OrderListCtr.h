@@ -115,6 +115,7 @@ class OrderListCtr : public BaseTableCtr, public OrderFooterViewDelegat, public 
 
   fnd::Subscription pageRequest_, paymentRequest_;
   bool pageLoading_ = false;  // a page request is on its way
+  int listTab_ = -1;          // the tab whose orders orderListData holds (-1: none yet)
   int buyAgainAnswers_ = 0, buyAgainSuccesses_ = 0;
   std::vector<std::string> buyAgainStored_;  // products whose local cart row was written
   bool buyAgainLocalFailed_ = false;         // a local cart write the database refused

@@ -138,12 +138,45 @@ TEST_F(OrderListTest, TheAllTabPagesTheOthersDoNotAndAnOutOfDateReplyIsDropped) 
   ui_.settle();
   EXPECT_EQ(listRequests().size(), before);
 
-  // A failed first page keeps what is shown.
-  store.reply("GET", kListPath, R"({"success":0,"message":"暂无订单"})");
+  // A refresh of the tab without an answer keeps its orders; another tab without one shows none
+  // of them (TM60 is no order to review), and offers to load again.
+  StoreReply broken;
+  broken.body = pageOf(1, 1);
+  broken.closeConnection = true;
+  store.reply("GET", kListPath, broken);
+  screen->refreshHeader->beginRefreshing();
+  settle();
+  EXPECT_EQ(shown(), std::vector<std::string>{"TM60"});
+  EXPECT_TRUE(ui_.exists("订单号:TM60"));
   ui_.tap("待评价");
   settle();
   EXPECT_EQ(listRequests().back().query("orderListType"), "4");
-  EXPECT_EQ(shown(), std::vector<std::string>{"TM60"});
+  EXPECT_TRUE(shown().empty());
+  EXPECT_FALSE(ui_.exists("订单号:TM60"));
+  EXPECT_TRUE(ui_.exists("重新加载"));
+
+  // The store's "暂无订单" for a tab is its answer: the tab has no orders, also where it had some
+  // before (an unpaid order that expired since).
+  store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM70", "200", "100", 0)})));
+  ui_.tap("重新加载");
+  settle();
+  EXPECT_EQ(shown(), std::vector<std::string>{"TM70"});
+  store.reply("GET", kListPath, R"({"success":0,"message":"暂无订单"})");
+  screen->refreshHeader->beginRefreshing();
+  settle();
+  EXPECT_TRUE(shown().empty());
+  EXPECT_FALSE(ui_.exists("订单号:TM70"));
+  EXPECT_TRUE(ui_.exists("您还没有相关的订单"));
+  store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM80", "201", "101", 3)})));
+  ui_.tap("待收货");
+  settle();
+  EXPECT_EQ(shown(), std::vector<std::string>{"TM80"});
+  store.reply("GET", kListPath, R"({"success":0,"message":"暂无订单"})");
+  ui_.tap("待发货");
+  settle();
+  EXPECT_TRUE(shown().empty());
+  EXPECT_FALSE(ui_.exists("订单号:TM80"));
+  EXPECT_TRUE(ui_.exists("您还没有相关的订单"));
 }
 
 TEST_F(OrderListTest, NoOrderAtAllShowsTheEmptyState) {

@@ -136,6 +136,8 @@ fnd::Value AftersaleStore::orderList(std::int64_t mid, const std::vector<Order>&
   advance(mid);
   fnd::Value list = fnd::Value::array();
   for (const Order& order : orders) {
+    // An order never paid (waiting for payment, or cancelled unpaid) has nothing to take back.
+    if (!order.paid) continue;
     const std::string added = std::to_string(OrderStore::secondsOf(order.addTime));
     fnd::Value items = fnd::Value::array();
     for (const Item& item : itemsOf(order))

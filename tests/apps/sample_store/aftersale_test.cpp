@@ -61,14 +61,16 @@ TEST_F(SampleAftersaleTest, AnItemOpensOnceItsOrderIsPaidAndTakesOneApplication)
   ASSERT_GE(orders.size(), 2u);
   const std::string paid = orders[0].orderSn;
   const std::string unpaid = orders[1].orderSn;
-  EXPECT_EQ(openItems(unpaid), std::vector<std::string>{unpaid + "01:0"});
+  // An order not paid is not listed: nothing of it can be taken back.
+  EXPECT_TRUE(openItems(unpaid).empty());
   EXPECT_EQ(apply(unpaid, "压缩机不制冷")["message"], "订单未支付，不能申请售后");
 
   ASSERT_TRUE(store_->payments().markPaid(paid, "alipay"));
   EXPECT_EQ(openItems(paid), std::vector<std::string>{paid + "01:1"});
   std::size_t lines = 0;
-  for (const auto& o : orders) lines += o.lines.size();
-  EXPECT_EQ(openItems().size(), lines);  // every goods line is an item
+  for (const auto& o : store_->payments().orders(mid_, false))
+    if (o.paid) lines += o.lines.size();
+  EXPECT_EQ(openItems().size(), lines);  // every goods line of a paid order is an item
 
   fnd::Value page = ask("GET", "getOrderProductsByCOrderSn.json",
                         {{"orderSn", paid}, {"cOrderSn", paid + "01"}, {"number", "1"}, {"addrId", "0"}}, token_);

@@ -256,7 +256,7 @@ TEST_F(OrderLifeTest, TheSampleOrdersKeepTheirStates) {
 TEST_F(OrderLifeTest, EveryGoodsLineIsAnAftersalesItem) {
   openStore(0);
   const std::string orderSn = placeOrder();
-  EXPECT_EQ(openItems(orderSn), (std::vector<std::string>{orderSn + "01:0", orderSn + "02:0"})) << "unpaid";
+  EXPECT_TRUE(openItems(orderSn).empty()) << "unpaid";
   ASSERT_TRUE(store_->payments().markPaid(orderSn, "alipay"));
   EXPECT_EQ(openItems(orderSn), (std::vector<std::string>{orderSn + "01:2", orderSn + "02:1"}));
 

@@ -99,6 +99,8 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitTailCoupon.json", [](Store& store
     for (const Order& o : orders.orders(*mid, true))
       if (std::to_string(o.id) == orderId) order = o;
     if (!order) return refusal("404", "订单不存在");
+    // The coupon the balance already took: a client whose answer was lost asks again.
+    if (order->orderType == 2 && order->couponSn == couponSn) return envelope(nullptr);
     if (order->orderType != 2 || !order->couponSn.empty()) return refusal("409", "该订单不能使用尾款优惠券");
     std::string value;
     for (const fnd::Value& coupon : balanceCoupons(store, *order).value("available", fnd::Value::array()))

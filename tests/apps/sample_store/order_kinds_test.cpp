@@ -157,7 +157,10 @@ TEST_F(OrderKindsTest, APresaleOrderIsPaidInTwoStepsWithACouponOnItsBalance) {
   EXPECT_EQ(couponSns(coupons["unavailable"]), std::vector<std::string>{fridges});
   EXPECT_EQ(tailCoupon(order, fridges)["message"], "优惠券不可用");
   EXPECT_EQ(tailCoupon(order, storeWide)["success"], 1);
-  EXPECT_EQ(tailCoupon(order, storeWide)["message"], "该订单不能使用尾款优惠券");  // one coupon per balance
+  // Asked again (its answer lost on the way), the coupon is taken as applied, once; another is
+  // refused: one coupon per balance.
+  EXPECT_EQ(tailCoupon(order, storeWide)["success"], 1);
+  EXPECT_EQ(tailCoupon(order, fridges)["message"], "该订单不能使用尾款优惠券");
   order = detail(orderSn);
   EXPECT_EQ(order["orderAmount"], "6959.00");
   EXPECT_EQ(order["couponAmount"], "50.00");

@@ -6,15 +6,19 @@
 // hand each request over between them. Each connection keeps to a strand of its own, and has a
 // deadline for what it is waiting for (a request to begin, a request to arrive whole, a reply to
 // be taken): a client that sends a byte now and then is closed on time and holds no thread
-// meanwhile.
+// meanwhile. What clients make the server hold is bounded: connections (when the server is full,
+// the one that has waited longest for its request is closed to make room), the bytes of request
+// bodies as they arrive, and the bytes of replies their clients have not taken.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,11 +30,15 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/buffer_traits.hpp>
+#include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/optional.hpp>
 #include <sys/resource.h>
 
 #include "foundation/log.h"
@@ -55,6 +63,14 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::chrono::seconds kLingerTime{1};
 // How long every network thread may be in a handler, with none ending, before one more starts.
 constexpr std::chrono::milliseconds kSlowHandler{10};
+// The kernel's send buffer of a connection (Linux doubles it): with the one reply being written,
+// what a client that reads nothing makes the server hold for it stays near 1 MB (autotuned, the
+// buffer would grow to 4 MB).
+constexpr int kSendBuffer = 256 * 1024;
+// How often connections refused or closed for room are logged (with their count).
+constexpr std::chrono::seconds kNoticeEvery{1};
+
+constexpr const char* kBusy = "服务器繁忙，请稍后再试";
 
 const char* refusalMessage(int status) {
   switch (status) {
@@ -80,6 +96,44 @@ std::size_t openFileRoom() {
   return limit.rlim_cur > 128 ? std::size_t(limit.rlim_cur - 128) : 16;
 }
 
+// A request body as a string that grows as its bytes arrive: the length a client states reserves
+// nothing before the bytes come.
+struct ArrivingBody {
+  using value_type = std::string;
+  class reader {
+   public:
+    template <bool isRequest, class Fields>
+    reader(http::header<isRequest, Fields>&, value_type& body) : body_(body) {}
+    void init(const boost::optional<std::uint64_t>& length, beast::error_code& ec) {
+      stated_ = length.value_or(0);
+      ec = {};
+    }
+    template <class Buffers>
+    std::size_t put(const Buffers& buffers, beast::error_code& ec) {
+      const std::size_t extra = beast::buffer_bytes(buffers);
+      const std::size_t size = body_.size();
+      // Doubling as it grows, but never past the stated length.
+      if (size + extra > body_.capacity())
+        body_.reserve(std::max<std::size_t>(size + extra, std::min<std::uint64_t>(stated_, 2 * body_.capacity())));
+      body_.resize(size + extra);
+      char* at = body_.data() + size;
+      for (const auto b : beast::buffers_range_ref(buffers)) {
+        std::memcpy(at, b.data(), b.size());
+        at += b.size();
+      }
+      ec = {};
+      return extra;
+    }
+    void finish(beast::error_code& ec) { ec = {}; }
+
+   private:
+    value_type& body_;
+    std::uint64_t stated_ = 0;
+  };
+};
+
+class Session;
+
 }  // namespace
 
 struct Server::Impl {
@@ -92,6 +146,16 @@ struct Server::Impl {
   std::size_t open = 0;
   std::map<std::string, std::size_t> bodyByAddress;
   std::size_t bodyHeld = 0;
+  // Connections waiting on their client for a request (from its start until it arrived whole), and
+  // those whose reply their client has not taken, the longest waiting first; the replies' bytes.
+  struct Queued {
+    Session* session;
+    std::weak_ptr<Session> owner;  // expired while the session ends
+  };
+  using Queue = std::list<Queued>;
+  Queue waiting;
+  Queue writing;
+  std::size_t replyHeld = 0;
   asio::io_context io;
   tcp::acceptor acceptor{io};
   asio::steady_timer acceptPause{io};  // used by the accepting chain only
@@ -108,6 +172,13 @@ struct Server::Impl {
   std::uint64_t handled = 0;
   bool watcherIdle = false;  // waiting for every network thread to be in a handler
   bool stopping = false;
+  // Connections refused or closed for room: the first is logged at once, those after it as a count
+  // each kNoticeEvery.
+  std::mutex noticeMu;
+  asio::steady_timer noticeTimer{io};
+  bool noticing = false;
+  std::size_t refusedSince = 0;
+  std::size_t closedSince = 0;
 
   Impl(Store& s, ServerLimits l) : store(s), limits(l) {
     limits.connections = std::min(limits.connections, openFileRoom());
@@ -148,34 +219,76 @@ struct Server::Impl {
     }
   }
 
-  // Counts a new connection in; false (counting nothing) when its address or the server is full.
-  bool admit(const std::string& address) {
-    std::lock_guard lock(countsMu);
-    auto& n = byAddress[address];
-    if (n >= limits.connectionsPerAddress || open >= limits.connections) {
-      if (n == 0) byAddress.erase(address);
-      return false;
-    }
-    ++n;
-    ++open;
-    return true;
-  }
+  // Counts a new connection in; false (counting nothing) when its address is full, or the server is
+  // and no connection waits for a request. Else, when the server is full, the connection that has
+  // waited longest for its request is counted out and returned in `evicted`, to be closed.
+  bool admit(const std::string& address, std::shared_ptr<Session>& evicted);
+  // The connection was counted in and has not been counted out (evicted): counts it out.
   void release(const std::string& address) {
-    std::lock_guard lock(countsMu);
     auto it = byAddress.find(address);
     if (it != byAddress.end() && --it->second == 0) byAddress.erase(it);
     --open;
   }
 
-  // Counts a body of `bytes` in; false (counting nothing) when its address or the server would
-  // hold more than its bound.
-  bool holdBody(const std::string& address, std::size_t bytes) {
+  // A session waits for its client to send a request (listed in `waiting`) or no longer does.
+  void startWaiting(const std::shared_ptr<Session>& session);
+  void stopWaiting(Session& session);
+  // A reply of `bytes` is being written: counted with the replies held, then those that have waited
+  // longest are dropped until the replies keep within the bound (the connections returned, to be
+  // closed). replyTaken: its client took it.
+  std::vector<std::shared_ptr<Session>> holdReply(const std::shared_ptr<Session>& session, std::size_t bytes);
+  void replyTaken(Session& session);
+  // The bytes of replies held for clients that have not taken them: a quarter of the bodies' bound
+  // (64 MB), as a client takes its reply at once.
+  std::size_t replyBytes() const { return limits.bodyBytes / 4; }
+  // The session ends: counted out of everything it is counted in.
+  void forget(Session& session);
+
+  // Logs a connection refused (`closed`: closed for room) with `line` when none was lately, else
+  // counts it for the next notice.
+  void noteTurnedAway(bool closed, const std::string& line) {
+    std::lock_guard lock(noticeMu);
+    if (noticing) {
+      ++(closed ? closedSince : refusedSince);
+      return;
+    }
+    fnd::log(line);
+    noticing = true;
+    armNotice();
+  }
+  void armNotice() {
+    noticeTimer.expires_after(kNoticeEvery);
+    noticeTimer.async_wait([this](beast::error_code ec) {
+      if (ec) return;
+      std::lock_guard lock(noticeMu);
+      if (refusedSince == 0 && closedSince == 0) {
+        noticing = false;
+        return;
+      }
+      fnd::log("sample-store: in the last second " + std::to_string(refusedSince) +
+               " more connections refused (too many connections), " + std::to_string(closedSince) +
+               " closed to make room");
+      refusedSince = closedSince = 0;
+      armNotice();
+    });
+  }
+
+  // Whether `bytes` more of bodies from `address` keep within the bounds now.
+  bool bodyFits(const std::string& address, std::uint64_t bytes) {
     std::lock_guard lock(countsMu);
+    return bodyFitsLocked(address, bytes);
+  }
+  bool bodyFitsLocked(const std::string& address, std::uint64_t bytes) const {
     auto it = bodyByAddress.find(address);
     const std::size_t fromAddress = it == bodyByAddress.end() ? 0 : it->second;
-    if (bytes > limits.bodyBytesPerAddress - std::min(fromAddress, limits.bodyBytesPerAddress) ||
-        bytes > limits.bodyBytes - std::min(bodyHeld, limits.bodyBytes))
-      return false;
+    return bytes <= limits.bodyBytesPerAddress - std::min(fromAddress, limits.bodyBytesPerAddress) &&
+           bytes <= limits.bodyBytes - std::min(bodyHeld, limits.bodyBytes);
+  }
+  // Counts `bytes` of body that arrived in; false (counting nothing) when its address or the
+  // server would hold more than its bound.
+  bool holdBody(const std::string& address, std::size_t bytes) {
+    std::lock_guard lock(countsMu);
+    if (!bodyFitsLocked(address, bytes)) return false;
     bodyByAddress[address] += bytes;
     bodyHeld += bytes;
     return true;
@@ -195,25 +308,48 @@ namespace {
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(Server::Impl& server, tcp::socket socket, std::string address, bool admitted)
-      : server_(server), stream_(std::move(socket)), address_(std::move(address)), admitted_(admitted) {}
+      : counted_(admitted),
+        server_(server),
+        stream_(std::move(socket)),
+        address_(std::move(address)),
+        admitted_(admitted) {}
   ~Session() {
     releaseBody();
-    if (admitted_) server_.release(address_);
+    server_.forget(*this);
   }
 
   // Starts on the connection's strand.
   void start() {
     asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
-      if (!self->admitted_) return self->refuse(503, "connection refused: too many connections");
+      if (!self->admitted_) {
+        self->server_.noteTurnedAway(
+            false, "sample-store: " + self->address_ + " -> 503 (connection refused: too many connections)");
+        return self->answer(503, nullptr);
+      }
       self->awaitRequest();
     });
   }
 
+  // Closes the connection (from any thread), to make room for others.
+  void evict() {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] { self->close(); });
+  }
+
+  const std::string& address() const { return address_; }
+
+  // Kept by the server under its countsMu: whether the connection is counted in, where it is listed
+  // (waiting for a request, or for its reply to be taken) and the bytes of its reply.
+  bool counted_;
+  std::optional<Server::Impl::Queue::iterator> waitingAt_;
+  std::optional<Server::Impl::Queue::iterator> writingAt_;
+  std::size_t heldReply_ = 0;
+
  private:
-  using Parser = http::request_parser<http::string_body>;
+  using Parser = http::request_parser<ArrivingBody>;
 
   // A request begins within the idle time (keep-alive); its first bytes start its own deadline.
   void awaitRequest() {
+    server_.startWaiting(shared_from_this());
     if (buffer_.size() > 0) return readHeader();
     stream_.expires_after(server_.limits.idle);
     stream_.async_read_some(buffer_.prepare(kReadChunk),
@@ -242,8 +378,9 @@ class Session : public std::enable_shared_from_this<Session> {
       // fields are too many.
       return refuse(parser_->get().target().empty() ? 414 : 431, "header too large");
     }
-    if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == asio::error::eof ||
-        ec == asio::error::connection_reset || ec == asio::error::operation_aborted)
+    // A client that went away (a request cut short included) is closed without a word.
+    if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == http::error::partial_message ||
+        ec == asio::error::eof || ec == asio::error::connection_reset || ec == asio::error::operation_aborted)
       return close();
     if (ec) return refuse(400, "malformed request (" + ec.message() + ")");
     const auto& head = parser_->get();
@@ -257,11 +394,10 @@ class Session : public std::enable_shared_from_this<Session> {
       if (asksFirst) return refuse(413, "body refused before it was sent");
       return discardBody(*length);
     }
-    if (length && *length > 0) {
-      if (!server_.holdBody(address_, static_cast<std::size_t>(*length)))
-        return refuse(503, "bodies held past the bound", "服务器繁忙，请稍后再试");
-      heldBody_ = static_cast<std::size_t>(*length);
-    }
+    // Bodies are counted as their bytes arrive (readBody); one that cannot fit now is refused before
+    // it is sent.
+    if (length && *length > 0 && !server_.bodyFits(address_, *length))
+      return refuse(503, "bodies held past the bound", kBusy);
     if (asksFirst && length && *length > 0) {
       static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
       return asio::async_write(stream_, asio::buffer(kContinue),
@@ -273,12 +409,20 @@ class Session : public std::enable_shared_from_this<Session> {
     readBody();
   }
 
+  // Reads the body, counting its bytes in with the server's as they arrive.
   void readBody() {
+    if (parser_->is_done()) return dispatch();
     parser_->body_limit(Server::kMaxBodyBytes);
-    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    http::async_read_some(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec == http::error::body_limit) return self->refuse(413, "body too large");
       if (ec) return self->close();
-      self->dispatch();
+      const std::size_t arrived = self->parser_->get().body().size();
+      if (arrived > self->heldBody_) {
+        if (!self->server_.holdBody(self->address_, arrived - self->heldBody_))
+          return self->refuse(503, "bodies held past the bound", kBusy);
+        self->heldBody_ = arrived;
+      }
+      self->readBody();
     });
   }
 
@@ -299,6 +443,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // Runs the store's handler for the request on this thread, then writes its reply.
   void dispatch() {
+    server_.stopWaiting(*this);
     const auto message = parser_->release();
     parser_.reset();
     const auto started = Clock::now();
@@ -320,7 +465,7 @@ class Session : public std::enable_shared_from_this<Session> {
     } catch (const std::exception& e) {
       // The details go to the log, never to the client.
       fnd::log("sample-store: " + request.method + " " + request.path + " failed: " + e.what());
-      reply = Reply::failure("服务器繁忙，请稍后再试", 500);
+      reply = Reply::failure(kBusy, 500);
     }
     const long ms = long(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
     // The log's write counts as the handler's: a slow disk holds up this thread too.
@@ -332,8 +477,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // The request as the handlers read it, its form body's fields also in `form`; `beyondBounds`
   // says why when its text fields break the bounds (http_request.h), its fields then cut short.
-  Request requestOf(const http::request<http::string_body>& m, Pairs& form,
-                    std::optional<std::string>& beyondBounds) const {
+  Request requestOf(const http::request<ArrivingBody>& m, Pairs& form, std::optional<std::string>& beyondBounds) const {
     Request r;
     r.method = std::string(m.method_string());
     if (m.method() == http::verb::head) r.method = "GET";
@@ -363,8 +507,14 @@ class Session : public std::enable_shared_from_this<Session> {
     res->body() = std::move(reply.body);
     res->keep_alive(keepAlive);
     res->prepare_payload();
+    for (const auto& evicted : server_.holdReply(shared_from_this(), res->body().size())) {
+      server_.noteTurnedAway(true, "sample-store: " + evicted->address() +
+                                       " closed (its reply not taken, with the replies held past the bound)");
+      evicted->evict();
+    }
     stream_.expires_after(server_.limits.write);
     auto done = [self = shared_from_this(), res, keepAlive](beast::error_code ec, std::size_t) {
+      self->server_.replyTaken(*self);
       if (ec || !keepAlive) return self->close();
       self->awaitRequest();
     };
@@ -381,6 +531,10 @@ class Session : public std::enable_shared_from_this<Session> {
   // client read the answer first.
   void refuse(int status, const std::string& why, const char* message = nullptr) {
     fnd::log("sample-store: " + address_ + " -> " + std::to_string(status) + " (" + why + ")");
+    answer(status, message);
+  }
+  void answer(int status, const char* message) {
+    releaseBody();  // dropped with the parser below
     Reply reply = Reply::failure(message ? message : refusalMessage(status), status);
     auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
     res->set(http::field::content_type, reply.contentType);
@@ -435,6 +589,77 @@ class Session : public std::enable_shared_from_this<Session> {
 
 }  // namespace
 
+bool Server::Impl::admit(const std::string& address, std::shared_ptr<Session>& evicted) {
+  std::lock_guard lock(countsMu);
+  auto& n = byAddress[address];
+  if (n >= limits.connectionsPerAddress) return false;
+  if (open >= limits.connections) {
+    for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+      auto session = it->owner.lock();
+      if (!session || !session->counted_) continue;
+      session->waitingAt_.reset();
+      waiting.erase(it);
+      session->counted_ = false;
+      release(session->address());
+      evicted = std::move(session);
+      break;
+    }
+    if (!evicted) {
+      if (byAddress[address] == 0) byAddress.erase(address);
+      return false;
+    }
+  }
+  ++byAddress[address];  // `n` may be gone with the evicted connection's address
+  ++open;
+  return true;
+}
+
+void Server::Impl::startWaiting(const std::shared_ptr<Session>& session) {
+  std::lock_guard lock(countsMu);
+  if (!session->waitingAt_) session->waitingAt_ = waiting.insert(waiting.end(), Queued{session.get(), session});
+}
+
+void Server::Impl::stopWaiting(Session& session) {
+  std::lock_guard lock(countsMu);
+  if (session.waitingAt_) waiting.erase(*std::exchange(session.waitingAt_, std::nullopt));
+}
+
+std::vector<std::shared_ptr<Session>> Server::Impl::holdReply(const std::shared_ptr<Session>& session,
+                                                              std::size_t bytes) {
+  std::vector<std::shared_ptr<Session>> evicted;
+  std::lock_guard lock(countsMu);
+  session->writingAt_ = writing.insert(writing.end(), Queued{session.get(), session});
+  session->heldReply_ = bytes;
+  replyHeld += bytes;
+  for (auto it = writing.begin(); replyHeld > replyBytes() && it->session != session.get();) {
+    auto older = it->owner.lock();
+    if (!older) {
+      ++it;
+      continue;
+    }
+    replyHeld -= std::exchange(older->heldReply_, 0);
+    older->writingAt_.reset();
+    it = writing.erase(it);
+    evicted.push_back(std::move(older));
+  }
+  return evicted;
+}
+
+void Server::Impl::replyTaken(Session& session) {
+  std::lock_guard lock(countsMu);
+  if (!session.writingAt_) return;
+  writing.erase(*std::exchange(session.writingAt_, std::nullopt));
+  replyHeld -= std::exchange(session.heldReply_, 0);
+}
+
+void Server::Impl::forget(Session& session) {
+  std::lock_guard lock(countsMu);
+  if (session.waitingAt_) waiting.erase(*session.waitingAt_);
+  if (session.writingAt_) writing.erase(*session.writingAt_);
+  replyHeld -= session.heldReply_;
+  if (session.counted_) release(session.address());
+}
+
 void Server::Impl::accept() {
   acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
@@ -451,7 +676,14 @@ void Server::Impl::accept() {
     const auto endpoint = socket.remote_endpoint(addressError);
     std::string address = addressError ? std::string() : endpoint.address().to_string();
     socket.set_option(tcp::no_delay(true), addressError);
-    const bool admitted = admit(address);
+    socket.set_option(asio::socket_base::send_buffer_size(kSendBuffer), addressError);
+    std::shared_ptr<Session> evicted;
+    const bool admitted = admit(address, evicted);
+    if (evicted) {
+      noteTurnedAway(true, "sample-store: " + evicted->address() +
+                               " closed (waited longest for a request, with the connections at the bound)");
+      evicted->evict();
+    }
     std::make_shared<Session>(*this, std::move(socket), std::move(address), admitted)->start();
     accept();
   });

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include "foundation/log.h"
@@ -40,6 +41,9 @@ int usageError(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Blocks of 128 KB and more (replies, bodies) are mapped and given back to the system when freed:
+  // left to the allocator's sliding threshold, a burst of them would stay with the process after it.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   int port = 8080;
   std::string host = "127.0.0.1";
   int hashCost = sample::Store::kDefaultHashCost;

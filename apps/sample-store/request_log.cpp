@@ -21,7 +21,17 @@ constexpr std::string_view kPersonalKeys[] = {"name", "emall"};
 // The most bytes of a key or value a log line shows.
 constexpr std::size_t kLoggedBytes = 200;
 
-bool isMasked(std::string_view key) { return fnd::isSecretKey(key) || isPersonalKey(key); }
+// Keys whose value is enough to pay an order (the WeChat prepay id); the Alipay order string is cut
+// short enough (kLoggedBytes) to leave out its signature.
+constexpr std::string_view kPaymentWords[] = {"prepay"};
+
+bool isPaymentKey(std::string_view key) {
+  const std::string k = fnd::lowercase(decodeComponent(key, true));
+  return std::any_of(std::begin(kPaymentWords), std::end(kPaymentWords),
+                     [&](std::string_view word) { return k.find(word) != std::string::npos; });
+}
+
+bool isMasked(std::string_view key) { return fnd::isSecretKey(key) || isPersonalKey(key) || isPaymentKey(key); }
 
 // A client's text as the log line shows it: its first `limit` bytes at most, cut before a
 // character and marked with the whole length, its backslashes doubled and its control characters

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -674,18 +675,25 @@ TEST_F(SecurityTest, DeadlinesAndTheCapPerAddressHold) {
   strict.stop();
 }
 
-// The bodies held at once are bounded per client address and in all: a request whose body would
-// pass a bound is answered 503 before the body is sent (and a small one still fits); once a held
-// body's request is done, its bytes are free again. The store's own bounds take two bodies of the
-// largest size from one address.
-TEST_F(SecurityTest, HeldBodiesAreBoundedPerAddressAndInAll) {
-  sample::ServerLimits limits;
-  limits.bodyBytesPerAddress = 3 << 20;
-  limits.bodyBytes = 5 << 20;
-  sample::Server strict(*store_, limits);
-  const int strictPort = strict.bind("127.0.0.1", 0);
-  ASSERT_GT(strictPort, 0);
-  strict.start();
+// A request the store answers at once.
+SAMPLE_ROUTE("GET", "/test/security/ok", [](sample::Store&, const sample::Request&) {
+  return sample::Reply::json({{"success", 1}});
+});
+
+// A reply of 8 MB.
+SAMPLE_ROUTE("GET", "/test/security/large", [](sample::Store&, const sample::Request&) {
+  sample::Reply reply;
+  reply.contentType = "text/plain";
+  reply.body.assign(8 << 20, 'r');
+  return reply;
+});
+
+// Bodies are counted as their bytes arrive: connections that state large bodies and send nothing
+// starve nobody, and a real upload of the largest size is served beside them. What arrived is
+// bounded per client address and in all: a request whose body cannot fit now is answered 503
+// before it is sent (and a small one still fits), one whose bytes pass a bound as they arrive is
+// answered 503 then; once a body's request is done, its bytes are free again.
+TEST_F(SecurityTest, HeldBodiesAreCountedAsTheyArriveAndBounded) {
   const auto head = [](std::size_t length) {
     return "POST /test/security/fields HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
            "Content-Type: application/octet-stream\r\nExpect: 100-continue\r\nContent-Length: " +
@@ -697,32 +705,133 @@ TEST_F(SecurityTest, HeldBodiesAreBoundedPerAddressAndInAll) {
     const std::string reply = c.receive(5, "\r\n");
     return reply.substr(0, reply.find("\r\n"));
   };
+  const auto ok = [](Client& c) { return c.receive(10).rfind("HTTP/1.1 200", 0) == 0; };
+  constexpr std::size_t kLargest = sample::Server::kMaxBodyBytes;
+  std::vector<std::unique_ptr<Client>> idle;
+  for (int i = 0; i < 16; ++i) {
+    idle.push_back(std::make_unique<Client>(port_, "127.0.0." + std::to_string(10 + i % 8)));
+    ASSERT_EQ(answer(*idle.back(), kLargest), "HTTP/1.1 100 Continue") << i;
+  }
+  Client upload(port_, "127.0.0.30");
+  ASSERT_EQ(answer(upload, kLargest), "HTTP/1.1 100 Continue");
+  upload.send(std::string(kLargest, 'u'));
+  EXPECT_TRUE(ok(upload));
+  idle.clear();
+
+  sample::ServerLimits limits;
+  limits.bodyBytesPerAddress = 3 << 20;
+  limits.bodyBytes = 5 << 20;
+  sample::Server strict(*store_, limits);
+  const int strictPort = strict.bind("127.0.0.1", 0);
+  ASSERT_GT(strictPort, 0);
+  strict.start();
+  // Whether a body of that length from `from` is refused before it is sent, once the bodies sent
+  // before it have arrived.
+  const auto refusedOnceArrived = [&](const std::string& from, std::size_t length) {
+    for (const auto start = Clock::now(); secondsSince(start) < 5;) {
+      Client c(strictPort, from);
+      const std::string first = answer(c, length);
+      if (first != "HTTP/1.1 100 Continue") return first == "HTTP/1.1 503 Service Unavailable";
+    }
+    return false;
+  };
   constexpr std::size_t kBody = 2 << 20;
   const std::string body(kBody - 1, 'b');
-  Client first(strictPort, "127.0.0.2"), sameAddress(strictPort, "127.0.0.2");
+  Client first(strictPort, "127.0.0.2");
   ASSERT_EQ(answer(first, kBody), "HTTP/1.1 100 Continue");
   first.send(body);
-  EXPECT_EQ(answer(sameAddress, kBody), "HTTP/1.1 503 Service Unavailable");
-  Client second(strictPort, "127.0.0.3"), third(strictPort, "127.0.0.4"), small(strictPort, "127.0.0.4");
+  EXPECT_TRUE(refusedOnceArrived("127.0.0.2", kBody)) << "past the address's bound";
+  Client second(strictPort, "127.0.0.3");
   ASSERT_EQ(answer(second, kBody), "HTTP/1.1 100 Continue");
   second.send(body);
-  EXPECT_EQ(answer(third, kBody), "HTTP/1.1 503 Service Unavailable");
+  EXPECT_TRUE(refusedOnceArrived("127.0.0.4", kBody)) << "past the bound in all";
+  Client small(strictPort, "127.0.0.4");
   ASSERT_EQ(answer(small, 1000), "HTTP/1.1 100 Continue");
   small.send(std::string(1000, 's'));
-  EXPECT_EQ(small.receive(5).rfind("HTTP/1.1 200", 0), 0u);
-
+  EXPECT_TRUE(ok(small));
   first.send("b");
-  EXPECT_EQ(first.receive(5).rfind("HTTP/1.1 200", 0), 0u);
-  Client again(strictPort, "127.0.0.4");
-  ASSERT_EQ(answer(again, kBody), "HTTP/1.1 100 Continue");
-  again.send(body + "b");
-  EXPECT_EQ(again.receive(5).rfind("HTTP/1.1 200", 0), 0u);
-  strict.stop();
+  EXPECT_TRUE(ok(first));
 
-  Client upload(port_, "127.0.0.5"), retry(port_, "127.0.0.5"), more(port_, "127.0.0.5");
-  EXPECT_EQ(answer(upload, sample::Server::kMaxBodyBytes), "HTTP/1.1 100 Continue");
-  EXPECT_EQ(answer(retry, sample::Server::kMaxBodyBytes), "HTTP/1.1 100 Continue");
-  EXPECT_EQ(answer(more, 1), "HTTP/1.1 503 Service Unavailable");
+  // Two bodies from one address that fit when stated, but not together as they arrive.
+  Client one(strictPort, "127.0.0.5"), other(strictPort, "127.0.0.5");
+  ASSERT_EQ(answer(one, kBody), "HTTP/1.1 100 Continue");
+  ASSERT_EQ(answer(other, kBody), "HTTP/1.1 100 Continue");
+  one.send(body);
+  other.send(body);
+  std::string replies[2];
+  for (const auto start = Clock::now(); replies[0].empty() && replies[1].empty() && secondsSince(start) < 5;) {
+    replies[0] += one.receive(0.05, "\r\n");
+    replies[1] += other.receive(0.05, "\r\n");
+  }
+  const int refused = replies[0].empty() ? 1 : 0;
+  EXPECT_EQ(replies[refused].rfind("HTTP/1.1 503", 0), 0u) << replies[refused];
+  Client& kept = refused == 1 ? one : other;
+  kept.send("b");
+  EXPECT_TRUE(ok(kept));
+  second.send("b");
+  EXPECT_TRUE(ok(second));
+  strict.stop();
+}
+
+// With the connections at the bound, a new one is served: the connection that has waited longest
+// for its request is closed to make room. Connections refused are logged once a second, counted.
+TEST_F(SecurityTest, AFullServerClosesTheLongestWaitingConnectionAndLogsRefusalsCounted) {
+  sample::ServerLimits limits;
+  limits.connections = 8;
+  limits.connectionsPerAddress = 4;
+  limits.idle = limits.request = std::chrono::seconds(30);
+  sample::Server strict(*store_, limits);
+  const int port = strict.bind("127.0.0.1", 0);
+  ASSERT_GT(port, 0);
+  strict.start();
+  const std::string ok = "GET /test/security/ok HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  std::vector<std::unique_ptr<Client>> held;
+  for (int i = 0; i < 8; ++i) {
+    held.push_back(std::make_unique<Client>(port, i < 4 ? "127.0.0.2" : "127.0.0.3"));
+    held.back()->send(ok);
+    ASSERT_NE(held.back()->receive(5, R"({"success":1})").find(R"({"success":1})"), std::string::npos) << i;
+    held.back()->send("G");  // a request begun, never finished
+  }
+  Client normal(port, "127.0.0.4");
+  normal.send(ok);
+  EXPECT_NE(normal.receive(5, R"({"success":1})").find(R"({"success":1})"), std::string::npos);
+  EXPECT_TRUE(held.front()->closedWithin(5));
+
+  console().clear();
+  std::vector<std::unique_ptr<Client>> refused;
+  for (int i = 0; i < 20; ++i) {
+    refused.push_back(std::make_unique<Client>(port, "127.0.0.3"));
+    EXPECT_EQ(refused.back()->receive(5, "\r\n").rfind("HTTP/1.1 503", 0), 0u) << i;
+  }
+  for (const auto start = Clock::now(); !console().contains("more connections refused") && secondsSince(start) < 5;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The first refusal is logged at once unless the eviction's line came within the second.
+  const std::string log = console().text();
+  EXPECT_TRUE(std::regex_search(log, std::regex("in the last second (19|20) more connections refused"))) << log;
+  EXPECT_LE(std::count(log.begin(), log.end(), '\n'), 2) << log;
+  strict.stop();
+}
+
+// Replies their clients do not take are bounded in all (to a quarter of the bodies' bound): past
+// it, the connection whose reply has waited longest is closed.
+TEST_F(SecurityTest, RepliesNotTakenAreBounded) {
+  sample::ServerLimits limits;
+  limits.bodyBytes = 48 << 20;
+  sample::Server strict(*store_, limits);
+  const int port = strict.bind("127.0.0.1", 0);
+  ASSERT_GT(port, 0);
+  strict.start();
+  const std::string large = "GET /test/security/large HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  Client first(port, "127.0.0.2"), second(port, "127.0.0.3");
+  first.send(large);
+  ASSERT_EQ(first.receive(5, "\r\n").rfind("HTTP/1.1 200", 0), 0u);  // its reply is being written
+  second.send(large);
+  for (const auto start = Clock::now(); !console().contains("closed (its reply not taken") && secondsSince(start) < 5;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(console().contains("sample-store: 127.0.0.2 closed (its reply not taken"));
+  EXPECT_LT(first.receive(5).size(), std::size_t(8 << 20));
+  EXPECT_GT(second.receive(10).size(), std::size_t(8 << 20));
+  strict.stop();
 }
 
 // Header fields are at most 100 and 64 KB in all (431 beyond); a target at most 8 KB (414).
@@ -811,8 +920,8 @@ TEST_F(SecurityTest, HugePageNumbersAreServedEmpty) {
   }
 }
 
-// The log keeps the members' personal fields and secrets masked; the SMS line shows the code a
-// person needs, with the number masked.
+// The log keeps the members' personal fields and secrets masked (a WeChat prepay id, which pays
+// its order, among them); the SMS line shows the code a person needs, with the number masked.
 TEST_F(SecurityTest, TheLogKeepsPersonalFieldsMasked) {
   fnd::HttpClient::shared().setLogging(false);  // the store's lines only
   console().clear();
@@ -830,10 +939,12 @@ TEST_F(SecurityTest, TheLogKeepsPersonalFieldsMasked) {
   const std::string code = loggedSmsCode(kNewcomer);
   request("POST", "/api/app/100/member/register.json",
           {{"mobileNum", kNewcomer}, {"password", "secret_77"}, {"captcha", code}});
+  request("POST", "/payment-service/wxpay/pay", {{"prepayid", "wx20991231prepay7788"}});
   const std::string log = console().text();
   fnd::HttpClient::shared().setLogging(true);
-  for (const std::string& personal : {std::string(kMember), std::string(kNewcomer), std::string("13711112222"),
-                                      std::string("张三丰"), std::string("幸福路"), std::string("secret_77"), token})
+  for (const std::string& personal :
+       {std::string(kMember), std::string(kNewcomer), std::string("13711112222"), std::string("张三丰"),
+        std::string("幸福路"), std::string("secret_77"), token, std::string("wx20991231prepay7788")})
     EXPECT_EQ(log.find(personal), std::string::npos) << personal << "\n" << log;
   EXPECT_NE(log.find("短信发往 139****5678，您的塔沃商城验证码是 " + code), std::string::npos) << log;
   EXPECT_NE(log.find("POST /api/app/100/memberAddress/addAddr.json form: consignee=*** mobileNum=***"),

@@ -5,8 +5,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <set>
 #include <future>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -22,6 +22,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "request_log.h"
+#include "sample_store.h"
 
 namespace sample {
 
@@ -49,74 +50,19 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
-// Password hashes run on threads of their own, one fewer than the cores (at least two), at a lower
-// scheduling priority (nice 10): a burst of logins takes the cores only while nothing else wants
-// them, so the requests that do not hash are served at once beside it. A caller waits for its
-// hash without using a core; more hashes than threads wait in line among themselves.
-class HashingThreads {
- public:
-  HashingThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    for (unsigned i = 0; i < (cores > 2 ? cores - 1 : 2); ++i)
-      threads_.emplace_back([this] {
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);  // lowering one's own priority needs no right
-        work();
-      });
-  }
-  ~HashingThreads() {
-    {
-      std::lock_guard lock(mu_);
-      stopping_ = true;
-    }
-    cv_.notify_all();
-    for (auto& t : threads_) t.join();
-  }
-  static HashingThreads& shared() {
-    static HashingThreads threads;
-    return threads;
-  }
-  // Runs `job` on a hashing thread and returns its result (or throws what it threw).
-  std::string run(std::function<std::string()> job) {
-    std::packaged_task<std::string()> task(std::move(job));
-    auto result = task.get_future();
-    {
-      std::lock_guard lock(mu_);
-      jobs_.push_back(std::move(task));
-    }
-    cv_.notify_one();
-    return result.get();
-  }
-
- private:
-  void work() {
-    std::unique_lock lock(mu_);
-    for (;;) {
-      cv_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
-      auto task = std::move(jobs_.front());
-      jobs_.pop_front();
-      lock.unlock();
-      task();
-      lock.lock();
-    }
-  }
-  std::mutex mu_;
-  std::condition_variable cv_;
-  std::deque<std::packaged_task<std::string()>> jobs_;
-  std::vector<std::thread> threads_;
-  bool stopping_ = false;
-};
-
-std::string passwordHash(const std::string& password, const std::string& salt, int iterations) {
-  return HashingThreads::shared().run([&] {
-    std::string out(kHashBytes, '\0');
-    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                          iterations, EVP_sha256(), static_cast<int>(out.size()),
-                          reinterpret_cast<unsigned char*>(out.data())) != 1)
-      throw std::runtime_error("PBKDF2 failed");
-    return out;
-  });
+std::string passwordHash(const std::string& password, const std::string& salt, int iterations,
+                         HashingThreads::WhenFull whenFull = HashingThreads::WhenFull::Wait) {
+  return HashingThreads::shared().run(
+      [&] {
+        std::string out(kHashBytes, '\0');
+        if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                              reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                              iterations, EVP_sha256(), static_cast<int>(out.size()),
+                              reinterpret_cast<unsigned char*>(out.data())) != 1)
+          throw std::runtime_error("PBKDF2 failed");
+        return out;
+      },
+      whenFull);
 }
 
 // Tokens are looked up by their digest, so the database never holds one.
@@ -171,6 +117,61 @@ bool hasFavourites(SQLite::Database& db) {
 
 }  // namespace
 
+HashingThreads::HashingThreads(unsigned threads, std::size_t waitingLimit) : waitingLimit_(waitingLimit) {
+  for (unsigned i = 0; i < threads; ++i)
+    threads_.emplace_back([this] {
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);  // lowering one's own priority needs no right
+      work();
+    });
+}
+
+HashingThreads::~HashingThreads() {
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+  }
+  cv_.notify_all();
+  for (auto& t : threads_) t.join();
+}
+
+HashingThreads& HashingThreads::shared() {
+  static const unsigned cores = std::thread::hardware_concurrency();
+  static const unsigned threads = cores > 2 ? cores - 1 : 2;
+  static HashingThreads shared(threads, 4 * std::size_t(threads));
+  return shared;
+}
+
+std::string HashingThreads::run(std::function<std::string()> job, WhenFull whenFull) {
+  std::packaged_task<std::string()> task(std::move(job));
+  auto result = task.get_future();
+  {
+    std::lock_guard lock(mu_);
+    if (whenFull == WhenFull::Refuse && jobs_.size() >= waitingLimit_)
+      throw StoreBusy(std::to_string(jobs_.size()) + " password hashes waiting");
+    jobs_.push_back(std::move(task));
+  }
+  cv_.notify_one();
+  return result.get();
+}
+
+std::size_t HashingThreads::waiting() {
+  std::lock_guard lock(mu_);
+  return jobs_.size();
+}
+
+void HashingThreads::work() {
+  std::unique_lock lock(mu_);
+  for (;;) {
+    cv_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    if (jobs_.empty()) return;
+    auto task = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    task();
+    lock.lock();
+  }
+}
+
 bool namesTheStore(std::string_view nickName) {
   std::string packed;
   for (std::size_t i = 0; i < nickName.size(); ++i) {
@@ -198,7 +199,8 @@ std::unique_ptr<SQLite::Database> openStoreDatabase(const std::filesystem::path&
   // Write-ahead log, synced at checkpoints: a commit (a token at every login) does not wait for the
   // disk while it holds the lock, and readers do not wait for writers; a crash of the machine may
   // lose the last commits, not the file.
-  db->exec("pragma journal_mode = wal; pragma synchronous = normal");
+  db->exec("pragma journal_mode = wal; pragma synchronous = normal; pragma journal_size_limit = " +
+           std::to_string(kStoreLogLimitBytes));
   return db;
 }
 
@@ -267,10 +269,10 @@ MemberStore::PasswordHash MemberStore::hashPassword(const std::string& password)
   return h;
 }
 
-bool MemberStore::matches(const PasswordHash& stored, const std::string& password) {
+bool MemberStore::matches(const PasswordHash& stored, const std::string& password, HashingThreads::WhenFull whenFull) {
   // A social member has no password: no cost and no hash, which nothing matches.
   if (stored.cost <= 0 || stored.hash.size() != kHashBytes) return false;
-  const std::string given = passwordHash(password, stored.salt, stored.cost);
+  const std::string given = passwordHash(password, stored.salt, stored.cost, whenFull);
   return CRYPTO_memcmp(stored.hash.data(), given.data(), given.size()) == 0;
 }
 
@@ -368,11 +370,13 @@ std::optional<Member> MemberStore::authenticate(const std::string& account, cons
       stored = {q.getColumn(10).getString(), q.getColumn(11).getString(), q.getColumn(12).getInt()};
     }
   }
+  // A login waits for its hash only behind a short line: in a flood it is refused busy at once.
+  constexpr auto whenFull = HashingThreads::WhenFull::Refuse;
   if (!member) {
-    passwordHash(password, std::string(kSaltBytes, '\0'), hashCost_);  // the same time as a wrong password
+    passwordHash(password, std::string(kSaltBytes, '\0'), hashCost_, whenFull);  // the time of a wrong password
     return std::nullopt;
   }
-  if (!matches(stored, password)) return std::nullopt;
+  if (!matches(stored, password, whenFull)) return std::nullopt;
   return member;
 }
 
@@ -481,6 +485,7 @@ std::optional<std::int64_t> MemberStore::addAddress(std::int64_t mid, const Addr
   count.bind(1, mid);
   count.executeStep();
   const std::int64_t kept = count.getColumn(0).getInt64();
+  count.reset();  // no query open at the commit (openStoreDatabase)
   if (kept >= kMaxAddresses) return std::nullopt;
   const bool first = kept == 0;
   SQLite::Statement q(*db_,
@@ -523,7 +528,9 @@ bool MemberStore::setDefaultAddress(std::int64_t mid, std::int64_t id) {
   check.bind(1, id);
   check.bind(2, mid);
   check.executeStep();
-  if (check.getColumn(0).getInt64() == 0) return false;  // rolled back
+  const bool found = check.getColumn(0).getInt64() != 0;
+  check.reset();             // no query open at the commit (openStoreDatabase)
+  if (!found) return false;  // rolled back
   t.commit();
   return true;
 }

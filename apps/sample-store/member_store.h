@@ -6,15 +6,19 @@
 // lock, held for statements only. A password hash (tenths of a second at the default cost) is
 // computed outside the lock, so logins run side by side and other requests never wait for them.
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,8 +36,14 @@ inline constexpr const char* kStoreDatabaseName = "members.db";
 // How long a connection waits for another writer: the catalogue's first seeding holds the write
 // lock for seconds on a slow or busy machine, and a request arriving then waits rather than fails.
 inline constexpr int kStoreBusyMs = 30000;
+// What the write-ahead log is cut back to once it has been checkpointed (SQLite checkpoints it
+// when it passes about 4 MB): a burst that made it larger does not keep the disk.
+inline constexpr std::int64_t kStoreLogLimitBytes = 8 * 1024 * 1024;
 // Opens the database file (creating it, mode 0600) on a write-ahead log, waiting up to `busyMs`
 // for other writers. Throws when the file can't be opened.
+// A commit checkpoints the log only when no statement of its connection is still open: a query
+// that stepped without reaching its end is reset (or ends) before the transaction commits, or
+// the log grows without bound.
 std::unique_ptr<SQLite::Database> openStoreDatabase(const std::filesystem::path& file, int busyMs);
 // Gives `table` of a database made by an older store the columns it lacks: each name with its
 // definition ("integer not null default 0"); the columns it has are left as they are.
@@ -60,6 +70,37 @@ struct Address {
   bool isDefault = false;
 };
 
+// Password hashes run on threads of their own, at a lower scheduling priority (nice 10): a burst
+// of them takes the cores only while nothing else wants them. A caller waits for its hash without
+// using a core; hashes beyond the threads wait in line among themselves, at most `waitingLimit`
+// of them: a hash that may be refused (a login's) is refused at once when the line is full, so
+// that a flood of logins holds neither the server's threads nor its cores.
+class HashingThreads {
+ public:
+  HashingThreads(unsigned threads, std::size_t waitingLimit);
+  ~HashingThreads();
+  // The store's: one fewer than the cores (at least two), and four times as many waiting.
+  static HashingThreads& shared();
+
+  enum class WhenFull { Wait, Refuse };
+  // Runs `job` on a hashing thread and returns its result (or throws what it threw). With
+  // Refuse, throws StoreBusy instead when `waitingLimit` jobs wait already.
+  std::string run(std::function<std::string()> job, WhenFull whenFull = WhenFull::Wait);
+  // Jobs given and not yet started.
+  std::size_t waiting();
+  unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
+  std::size_t waitingLimit() const { return waitingLimit_; }
+
+ private:
+  void work();
+  const std::size_t waitingLimit_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::packaged_task<std::string()>> jobs_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
+};
+
 class MemberStore {
  public:
   static constexpr std::chrono::seconds kTokenLifetime = std::chrono::hours(24 * 30);
@@ -74,7 +115,7 @@ class MemberStore {
   ~MemberStore();
 
   // The member whose account name, mobile number or e-mail address is `account`, when the password
-  // matches.
+  // matches. Throws StoreBusy when the check would wait behind HashingThreads' full line.
   std::optional<Member> authenticate(const std::string& account, const std::string& password);
   // The member of a social account ("4" QQ, "6" Weibo, "7" WeChat), registered on its first login
   // with the account's nickname and picture and no mobile number.
@@ -152,8 +193,10 @@ class MemberStore {
   };
   // A new salt and the password's hash at this store's cost (slow: never call with mu_ held).
   PasswordHash hashPassword(const std::string& password) const;
-  // Whether the password gives the stored hash (slow: never call with mu_ held).
-  static bool matches(const PasswordHash& stored, const std::string& password);
+  // Whether the password gives the stored hash (slow: never call with mu_ held); with Refuse,
+  // throws StoreBusy instead when the hash would wait behind HashingThreads' full line.
+  static bool matches(const PasswordHash& stored, const std::string& password,
+                      HashingThreads::WhenFull whenFull = HashingThreads::WhenFull::Wait);
 
  private:
   // Inserts a member from a seed dictionary with its password's hash; returns its id. Call with

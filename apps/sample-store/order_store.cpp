@@ -397,9 +397,12 @@ std::string OrderStore::insert(std::int64_t mid, const NewOrder& order, const st
 // place, states as the sample says.
 void OrderStore::seedSamples(std::int64_t mid) {
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-  SQLite::Statement count(*db_, "select count(*) from orders where mid = ?");
-  count.bind(1, mid);
-  if (!count.executeStep() || count.getColumn(0).getInt64() != 0 || !samples_.is_object()) return;
+  // The queries end before the commit (openStoreDatabase).
+  {
+    SQLite::Statement count(*db_, "select count(*) from orders where mid = ?");
+    count.bind(1, mid);
+    if (!count.executeStep() || count.getColumn(0).getInt64() != 0 || !samples_.is_object()) return;
+  }
   if (!sampleMobiles_.empty()) {
     SQLite::Statement mobile(*db_, "select mobile from members where mid = ?");
     mobile.bind(1, mid);
@@ -504,6 +507,7 @@ OrderStore::Placed OrderStore::place(std::int64_t mid, const NewOrder& order, co
   count.bind(1, mid);
   count.executeStep();
   std::int64_t next = count.getColumn(0).getInt64() + 1;
+  count.reset();  // no query open at the commit (openStoreDatabase)
   std::string orderSn;
   for (;; ++next) {
     char number[48];
@@ -761,7 +765,9 @@ OrderStore::Cancel OrderStore::cancel(std::int64_t mid, const std::string& order
   if (!q.executeStep()) return Cancel::NoOrder;
   if (q.getColumn(0).getInt() != 200 || q.getColumn(1).getInt() != 0 || q.getColumn(2).getInt() == 2)
     return Cancel::NotCancellable;
-  cancelLocked(mid, orderSn, q.getColumn(3).getString(), timing_.now());
+  const std::string couponSn = q.getColumn(3).getString();
+  q.reset();  // no query open at the commit (openStoreDatabase)
+  cancelLocked(mid, orderSn, couponSn, timing_.now());
   t.commit();
   return Cancel::Cancelled;
 }
@@ -798,7 +804,9 @@ bool OrderStore::markPaid(const std::string& orderSn, const std::string& by, con
     SQLite::Statement left(*db_, "select amount from orders where orderSn = ?");
     left.bind(1, orderSn);
     // A deposit that covers everything leaves no balance to pay: the order is paid with it.
-    if (!left.executeStep() || moneyOf(left.getColumn(0).getString()) != fnd::Money()) {
+    const bool balanceLeft = !left.executeStep() || moneyOf(left.getColumn(0).getString()) != fnd::Money();
+    left.reset();  // no query open at the commit (openStoreDatabase)
+    if (balanceLeft) {
       t.commit();
       return true;
     }

@@ -118,6 +118,7 @@ bool ReviewStore::addFollowUp(std::int64_t commentId, const std::string& content
   which.bind(1, commentId);
   which.executeStep();
   const std::string cOrderSn = which.getColumn(0).getString();
+  which.reset();  // a query left open at the commit holds a read snapshot: the log is not checkpointed
   SQLite::Statement photo(*db_, "insert into reviewPhotos (cOrderSn, kind, jpeg) values (?, 'append', ?)");
   for (const auto& jpeg : jpegs) {
     photo.bind(1, cOrderSn);

@@ -62,6 +62,8 @@ Reply Reply::failure(std::string_view message, int status) {
   return json(v, status);
 }
 
+Reply Reply::busy() { return failure("服务器繁忙，请稍后再试", 503); }
+
 Route::Route(const char* method, const char* path, Handler handler) {
   registry()[std::string(method) + " " + path] = std::move(handler);
 }
@@ -130,7 +132,11 @@ Reply Store::handle(const Request& request) {
   if (it == registry().end())
     it = registry().find(request.method + " " + request.path.substr(0, request.path.rfind('/') + 1) + "*");
   if (it == registry().end()) return Reply::failure("未知接口", 404);
-  return it->second(*this, request);
+  try {
+    return it->second(*this, request);
+  } catch (const StoreBusy&) {
+    return Reply::busy();
+  }
 }
 
 // The file is read and parsed, and the value copied, outside the lock: the lock is shared with

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,6 +51,14 @@ struct Reply {
   static Reply json(const fnd::Value& v, int status = 200);
   // {"success":0,"message":text}
   static Reply failure(std::string_view message, int status = 200);
+  // The store's answer when it is too busy for a request now: 503 "服务器繁忙，请稍后再试".
+  static Reply busy();
+};
+
+// Thrown by a store that is too busy to serve a request now (too many password checks waiting):
+// the request's handler answers Reply::busy(), and what it tried counts as not tried.
+struct StoreBusy : std::runtime_error {
+  explicit StoreBusy(const std::string& what) : std::runtime_error(what) {}
 };
 
 class Store;
@@ -99,7 +108,8 @@ class Store {
   explicit Store(std::filesystem::path dataDir, TokenLimits limits = {}, int hashCost = kDefaultHashCost);
   ~Store();
 
-  // Answers one request: its route's handler, else 404 {"success":0,"message":"未知接口"}.
+  // Answers one request: its route's handler (Reply::busy() when it throws StoreBusy), else 404
+  // {"success":0,"message":"未知接口"}.
   Reply handle(const Request& request);
 
   // A sample data file parsed as JSON (read once, then kept); null when missing or malformed, or
@@ -190,13 +200,16 @@ struct ServerLimits {
   std::chrono::milliseconds request{15000};
   std::chrono::milliseconds write{15000};
   // Open connections: from one client address, and in all (also held below the process's limit
-  // of open files). One past either is answered 503 and closed.
+  // of open files). One past the address's bound is answered 503 and closed; with the server full,
+  // the connection that has waited longest for its request is closed to make room (503 only when
+  // none waits).
   std::size_t connectionsPerAddress = 64;
   std::size_t connections = 4096;
-  // Request bodies held at once (from the header that states their length until their handler
-  // has run): bytes from one client address, and in all. A request whose body would pass either is
-  // answered 503 and closed before its body is read. The bound per address takes two bodies of the
-  // largest size (an upload and a retry of it).
+  // Request bodies held at once (counted as their bytes arrive, until their handler has run):
+  // bytes from one client address, and in all. A request whose body cannot fit when its header
+  // comes, or whose bytes pass a bound as they arrive, is answered 503 and closed. The bound per
+  // address takes two bodies of the largest size (an upload and a retry of it). Replies their
+  // clients have not taken are held up to a quarter of `bodyBytes` in all.
   std::size_t bodyBytesPerAddress = 32 * 1024 * 1024;
   std::size_t bodyBytes = 256 * 1024 * 1024;
   // Threads that serve (they read connections and run handlers): one more is started whenever

@@ -62,11 +62,14 @@ inline std::optional<std::int64_t> tokenMember(Store& store, const Request& requ
   return store.members().memberForToken(token);
 }
 
-// A handler whose store fails answers like a server in trouble, without details.
+// A handler whose store fails answers like a server in trouble, without details; one whose store
+// is too busy now (StoreBusy) answers busy.
 template <class F>
 Reply guarded(const char* what, F f) {
   try {
     return f();
+  } catch (const StoreBusy&) {
+    return Reply::busy();
   } catch (const std::exception& e) {
     fnd::log(std::string("sample-store: ") + what + ": " + e.what());
     return Reply::failure("服务器繁忙，请稍后再试", 500);

@@ -737,8 +737,8 @@ back
 back
 )" + std::string(kMineTabLoginScript) + R"(tap 2
 wait 60 单号:TM
-expect [8] Button "售后规则"
-tap 8
+expect [9] Button "售后规则"
+tap 9
 wait 60 签收后7天内无理由退货
 quit
 )");

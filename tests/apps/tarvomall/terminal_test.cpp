@@ -735,7 +735,8 @@ wait 60 == 商品详情 ==
 wait 60 加入购物车
 back
 back
-)" + std::string(kMineTabLoginScript) + R"(tap 2
+)" + std::string(kMineTabLoginScript) +
+                             R"(tap 2
 wait 60 单号:TM
 expect [9] Button "售后规则"
 tap 9

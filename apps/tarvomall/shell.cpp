@@ -589,12 +589,9 @@ ui::NavigationController* navigationBarShown() {
     if (auto* n = dynamic_cast<ui::NavigationController*>(c)) found = n;
     if (auto shown = c->presentedViewController(); shown && !dynamic_cast<ui::AlertController*>(shown.get()))
       c = shown.get();
-    else if (auto* n = dynamic_cast<ui::NavigationController*>(c))
-      c = n->topViewController().get();
-    else if (auto* t = dynamic_cast<ui::TabBarController*>(c))
-      c = t->selectedViewController().get();
-    else
-      c = nullptr;
+    else if (auto* n = dynamic_cast<ui::NavigationController*>(c)) c = n->topViewController().get();
+    else if (auto* t = dynamic_cast<ui::TabBarController*>(c)) c = t->selectedViewController().get();
+    else c = nullptr;
   }
   return found;
 }

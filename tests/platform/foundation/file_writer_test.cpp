@@ -105,6 +105,8 @@ TEST_F(FileWriterTest, AWriteTheDeviceRefusedIsToldOnceAndTriedAgain) {
       << "one line for the run of failures";
   // Space is back: the retry writes the latest value without a new change.
   ASSERT_TRUE(pollFor([&] { return Sandbox::readFile(file) == "still too long"; }, FileWriter::kRetryInterval + 10));
+  // The writer's thread is done with the serializer (and `runs`) before the test ends.
+  ASSERT_TRUE(pollFor([&] { return !writer.hasPendingWrite(); }, 10));
 }
 
 // A process killed at any moment leaves one whole version in the file, never a mix or a stub.

@@ -579,26 +579,11 @@ Reach reachOf(const std::shared_ptr<ui::View>& view) {
   return Reach::Covered;
 }
 constexpr const char* kCovered = "(an alert, a loading spinner, a page)";
-
-// The navigation controller whose bar is on the screen: the innermost one shown, as for
-// showingNavigationController, but an alert presented over it (from a page or from the tab bar
-// holding it) leaves it shown beneath the alert.
-ui::NavigationController* navigationBarShown() {
-  ui::NavigationController* found = nullptr;
-  for (ui::ViewController* c = ui::keyRootController(); c;) {
-    if (auto* n = dynamic_cast<ui::NavigationController*>(c)) found = n;
-    if (auto shown = c->presentedViewController(); shown && !dynamic_cast<ui::AlertController*>(shown.get()))
-      c = shown.get();
-    else if (auto* n = dynamic_cast<ui::NavigationController*>(c)) c = n->topViewController().get();
-    else if (auto* t = dynamic_cast<ui::TabBarController*>(c)) c = t->selectedViewController().get();
-    else c = nullptr;
-  }
-  return found;
-}
 }  // namespace
 
 Shell::Result Shell::back(const std::string&) {
-  auto* nav = navigationBarShown();
+  // The bar beneath an alert is on the screen too: its button is then covered, not missing.
+  auto* nav = ui::showingNavigationController(ui::keyRootController(), true);
   if (!nav) return fail("there is no back button");
   std::shared_ptr<ui::View> button;
   if (const auto& own = nav->navigationBar().backButton(); own && own->superview() == &nav->navigationBar())

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/thread_check.h"
+#include "ui/alert.h"
 #include "ui/scroll_view.h"
 #include "ui/tab_bar.h"
 
@@ -433,11 +434,13 @@ ViewController* keyRootController() {
   return w ? dynamic_cast<ViewController*>(w->rootViewController().get()) : nullptr;
 }
 
-NavigationController* showingNavigationController(ViewController* root) {
+NavigationController* showingNavigationController(ViewController* root, bool beneathAlerts) {
   NavigationController* found = nullptr;
   for (ViewController* c = root; c;) {
     if (auto* n = dynamic_cast<NavigationController*>(c)) found = n;
-    if (c->presentedViewController()) c = c->presentedViewController().get();
+    if (auto shown = c->presentedViewController();
+        shown && !(beneathAlerts && dynamic_cast<AlertController*>(shown.get())))
+      c = shown.get();
     else if (auto* n = dynamic_cast<NavigationController*>(c)) c = n->topViewController().get();
     else if (auto* t = dynamic_cast<TabBarController*>(c)) c = t->selectedViewController().get();
     else c = nullptr;

@@ -117,7 +117,9 @@ class NavigationController : public ViewController {
 // The key window's root controller (nullptr when there is none or it is not a ViewController).
 ViewController* keyRootController();
 // The innermost navigation controller showing under `root` (following presentations, tops and
-// selected tabs), or nullptr.
-NavigationController* showingNavigationController(ViewController* root);
+// selected tabs), or nullptr. With `beneathAlerts`, an alert presented over a controller leaves
+// the navigation controller under it counted as showing: its bar is on the screen beneath the
+// alert.
+NavigationController* showingNavigationController(ViewController* root, bool beneathAlerts = false);
 
 }  // namespace ui

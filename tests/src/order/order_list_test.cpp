@@ -156,27 +156,24 @@ TEST_F(OrderListTest, TheAllTabPagesTheOthersDoNotAndAnOutOfDateReplyIsDropped) 
   EXPECT_TRUE(ui_.exists("重新加载"));
 
   // The store's "暂无订单" for a tab is its answer: the tab has no orders, also where it had some
-  // before (an unpaid order that expired since).
-  store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM70", "200", "100", 0)})));
-  ui_.tap("重新加载");
-  settle();
-  EXPECT_EQ(shown(), std::vector<std::string>{"TM70"});
-  store.reply("GET", kListPath, R"({"success":0,"message":"暂无订单"})");
-  screen->refreshHeader->beginRefreshing();
-  settle();
-  EXPECT_TRUE(shown().empty());
-  EXPECT_FALSE(ui_.exists("订单号:TM70"));
-  EXPECT_TRUE(ui_.exists("您还没有相关的订单"));
-  store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM80", "201", "101", 3)})));
-  ui_.tap("待收货");
-  settle();
-  EXPECT_EQ(shown(), std::vector<std::string>{"TM80"});
-  store.reply("GET", kListPath, R"({"success":0,"message":"暂无订单"})");
-  ui_.tap("待发货");
-  settle();
-  EXPECT_TRUE(shown().empty());
-  EXPECT_FALSE(ui_.exists("订单号:TM80"));
-  EXPECT_TRUE(ui_.exists("您还没有相关的订单"));
+  // before (an unpaid order that expired since, refreshed), and another tab's do not stay.
+  struct Case {
+    std::string orderSn, shownOn, askedOn;  // askedOn "": the tab shown is refreshed
+  };
+  for (const Case& c : {Case{"TM70", "重新加载", ""}, Case{"TM80", "待收货", "待发货"}}) {
+    SCOPED_TRACE(c.orderSn);
+    store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf(c.orderSn, "200", "100", 0)})));
+    ui_.tap(c.shownOn);
+    settle();
+    EXPECT_EQ(shown(), std::vector<std::string>{c.orderSn});
+    store.reply("GET", kListPath, R"({"success":0,"message":"暂无订单"})");
+    if (c.askedOn.empty()) screen->refreshHeader->beginRefreshing();
+    else ui_.tap(c.askedOn);
+    settle();
+    EXPECT_TRUE(shown().empty());
+    EXPECT_FALSE(ui_.exists("订单号:" + c.orderSn));
+    EXPECT_TRUE(ui_.exists("您还没有相关的订单"));
+  }
 }
 
 TEST_F(OrderListTest, NoOrderAtAllShowsTheEmptyState) {

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -271,6 +272,17 @@ int main(int argc, char** argv) {
   if (live) tarvomall::holdTerminalSignals();
   else tarvomall::holdQuitSignals();
 
+  // The HTTP and TLS libraries (about a millisecond) are set up beside the data folder's claim and
+  // the client's set-up; the thread ends before the client's first use of them below, and before
+  // any return from here.
+  std::thread libraries(&fnd::HttpClient::setUpLibraries);
+  struct Joined {
+    std::thread& thread;
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+  } librariesJoined{libraries};
+
   int scriptFd = -1;
   if (script) {
     scriptFd = ::open(script->c_str(), O_RDONLY | O_CLOEXEC);
@@ -317,8 +329,9 @@ int main(int argc, char** argv) {
     bundle.setInfoValue("OutsideServices", services);
   }
   tarvomall::installSampleServices();
-  // The HTTP library (and the TLS library under it) is set up here, on the main thread, before any
-  // background loader can be the first to use it while the process is ending.
+  // The HTTP library (and the TLS library under it) is ready here, before any background loader
+  // can be the first to use it while the process is ending.
+  libraries.join();
   fnd::HttpClient::shared();
   // Picture views load their pictures by address (the store's /images/ and /memberFile/).
   sdk::WebImageManager::installViewLoader();

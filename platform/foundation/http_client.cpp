@@ -1191,6 +1191,8 @@ HttpClient& HttpClient::shared() {
   return *client;
 }
 
+void HttpClient::setUpLibraries() { globalInit(); }
+
 HttpClient::HttpClient(RunLoop& loop) {
   globalInit();
   impl_ = std::make_unique<Impl>(loop);

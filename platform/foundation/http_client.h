@@ -126,6 +126,9 @@ class HttpClient {
 
   // The app's client: completions on RunLoop::main(), default time-out 60 s.
   static HttpClient& shared();
+  // Sets up the HTTP and TLS libraries, once in the process; any thread. Every client does it
+  // first: this lets a program do it early, beside other work.
+  static void setUpLibraries();
 
   explicit HttpClient(RunLoop& loop);
   ~HttpClient();

@@ -155,9 +155,15 @@ std::optional<std::string> Sandbox::claimHome(const fs::path& home, std::string_
     return folder + " is in use by another " + std::string(program) + (holder.empty() ? "" : " (pid " + holder + ")");
   }
   // The holder's id, for the message of a process that finds the folder taken (on a full device
-  // it may stay unwritten: the folder is this process's all the same).
+  // it may stay unwritten: the folder is this process's all the same). Written over the previous
+  // holder's, the file cut only when that was longer: emptying the file first frees its block and
+  // costs the start about a millisecond.
   const std::string pid = std::to_string(::getpid()) + "\n";
-  [[maybe_unused]] const bool named = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) > 0;
+  struct stat lockStat {};
+  if (::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size()) && ::fstat(fd, &lockStat) == 0 &&
+      lockStat.st_size > static_cast<off_t>(pid.size())) {
+    [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(pid.size()));
+  }
   std::vector<fs::path> folders(std::begin(kLayout), std::end(kLayout));
   folders.insert(folders.end(), ownFolders.begin(), ownFolders.end());
   for (const fs::path& sub : folders)

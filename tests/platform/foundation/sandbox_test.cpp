@@ -44,6 +44,18 @@ TEST_F(SandboxTest, AnExistingHomeBecomesPrivate) {
   Sandbox::setHome(previous);
 }
 
+// A claimed folder's lock file names this process alone, also over a longer id left by an earlier
+// holder (the id is written over the old one, and the rest cut).
+TEST_F(SandboxTest, AClaimedFolderNamesItsHolderOverALongerEarlierId) {
+  const fs::path folder = Sandbox::home() / "claimed";
+  fs::create_directories(folder);
+  ASSERT_TRUE(Sandbox::writeFileAtomically(folder / Sandbox::kLockFile, "99999999999999\n"));
+  const fs::path previous = Sandbox::home();
+  EXPECT_EQ(Sandbox::claimHome(folder, "test", {}), std::nullopt);
+  Sandbox::setHome(previous);
+  EXPECT_EQ(Sandbox::readFile(folder / Sandbox::kLockFile), std::to_string(::getpid()) + "\n");
+}
+
 TEST_F(SandboxTest, AtomicReplaceLeavesOneWholeFileAndNoTemporaries) {
   auto file = Sandbox::documents() / "x.plist";
   ASSERT_TRUE(Sandbox::writeFileAtomically(file, std::string(100000, 'a')));

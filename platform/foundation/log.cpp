@@ -274,8 +274,11 @@ void log(std::string_view line) {
   if (currentSink()) {
     currentSink()(line);
   } else {
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
+    // One write for the line and its end: standard error is unbuffered.
+    std::string out;
+    out.reserve(line.size() + 1);
+    out.append(line).push_back('\n');
+    std::fwrite(out.data(), 1, out.size(), stderr);
   }
 }
 

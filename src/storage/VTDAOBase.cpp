@@ -187,7 +187,12 @@ void VTDAOBase::create(const std::string& path) {
     std::lock_guard lock(tableRegistryMutex());
     tables = tableRegistry();
   }
+  // The tables are looked at, and made or upgraded, in one transaction: each statement on its own
+  // took and let go of the file's locks (some sixty system calls at every start). A table's
+  // rebuild keeps its own all-or-nothing step inside it.
+  const bool batched = beginTransaction();
   for (const auto& t : tables) createTable(*t.make());
+  if (batched && !commit()) rollback();
 }
 
 namespace {

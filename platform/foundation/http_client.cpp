@@ -1254,6 +1254,11 @@ std::size_t HttpClient::inFlight() const {
   return impl_->engine->live.size();
 }
 
+bool HttpClient::isLive(Handle handle) const {
+  std::lock_guard lock(impl_->engine->liveMu);
+  return impl_->engine->live.contains(handle);
+}
+
 std::size_t HttpClient::awaitedInFlight() const {
   std::lock_guard lock(impl_->engine->liveMu);
   return impl_->engine->live.awaited();

@@ -144,6 +144,8 @@ class HttpClient {
   void cancelAll();
   // Requests started and neither completed nor cancelled.
   std::size_t inFlight() const;
+  // Whether `handle`'s request is one of them: its completion is still to run.
+  bool isLive(Handle handle) const;
   // Those of them that the end of the process waits for (HttpRequest::awaitedAtExit).
   std::size_t awaitedInFlight() const;
   // Runs `then` on the loop once no request is in flight: at its next turn when none is.

@@ -19,6 +19,7 @@
 #include "kit/Tools.h"
 #include "kit/UMSharePublicClass.h"
 #include "kit/WSAlertCenter.h"
+#include "home/HomeViewController.h"
 #include "network/LoginModel.h"
 #include "network/TZLoginUser.h"
 #include "network/RIAWebRequestLib.h"
@@ -94,6 +95,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
   // local database opens while the store answers: it needs nothing of the token.
   isApiToken = true;
   auto token = LoginModel::requestApiToken();
+  // A launch that shows the tabs asks for the Home tab's data next: they arrive while the launch
+  // runs (the token's answer, the database) instead of after the tab has loaded.
+  const bool tabsShown = fnd::UserDefaults::standardUserDefaults().boolForKey(UserDefaultsKey::FirLaunch);
+  if (tabsShown) HomeViewController::prefetchFirstRequests();
   VTDAOBaseRun();
   LoginModel::getApiToken(std::move(token), [this](bool success, const fnd::Value&) {
     isApiToken = success;
@@ -107,7 +112,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
   LogoutCleanUp::resumeUnansweredLogout();
 
   auto& defaults = fnd::UserDefaults::standardUserDefaults();
-  if (defaults.boolForKey(UserDefaultsKey::FirLaunch)) {
+  if (tabsShown) {
     initRootViewCtrlByTabBar();
   } else {
     if (auto intro = ScreenRegistry::make("IntroPageViewController")) window->setRootViewController(intro);

@@ -80,10 +80,19 @@ void HomeViewController::viewDidLoad() {
 
 // ---- Requests ----
 
+namespace {
+fnd::Value headerParameters() { return fnd::Value::object(); }
+fnd::Value goodsPageParameters(std::int64_t page) { return fnd::Value{{"pageIndex", page}, {"pageSize", 10}}; }
+}  // namespace
+
+void HomeViewController::prefetchFirstRequests() {
+  HttpServer::prefetchHomePage(headerParameters(), goodsPageParameters(1));
+}
+
 void HomeViewController::fetchHeaderViewData() {
   auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
   auto handle = HttpServer::apiFetchHomePageDataWithPara(
-      fnd::Value::object(),
+      headerParameters(),
       fnd::weakly(self,
                   [](const std::shared_ptr<HomeViewController>& page, const fnd::Value& reply) {
                     if (!reply.is_object() || fnd::intValue(reply.value("success", fnd::Value())) != 1) return;
@@ -125,7 +134,7 @@ void HomeViewController::createDataSource() {
   const std::uint64_t generation = goodsGeneration_;
   auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
   auto handle = HttpServer::apiFetchHomePageListDataWithPara(
-      fnd::Value{{"pageIndex", page}, {"pageSize", 10}},
+      goodsPageParameters(page),
       fnd::weakly(self,
                   [generation](const std::shared_ptr<HomeViewController>& screen, fnd::Value reply) {
                     // A page of the list before a refresh (a further page asked just before it,

@@ -33,6 +33,10 @@ class HomeViewController : public ui::ViewController,
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 
+  // The tab's first requests (its header and the first page of its list), sent while the launch
+  // still runs: the tab's own, made as it loads, take their replies (HttpServer::prefetch).
+  static void prefetchFirstRequests();
+
   void fetchHeaderViewData();
   void configInterfaceWithData(const fnd::Value& data);
   void createDataSource();

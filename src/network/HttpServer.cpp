@@ -1,7 +1,12 @@
 #include "network/HttpServer.h"
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "foundation/http_client.h"
 #include "foundation/run_loop.h"
@@ -20,7 +25,77 @@ void deliver(fnd::HttpResponse response, HttpServer::Success success, HttpServer
   });
 }
 
+fnd::HttpRequest getRequest(const std::string& path, const fnd::Value& parameters) {
+  fnd::HttpRequest request("GET", path);
+  request.timeoutSeconds = HttpServer::kTimeoutSeconds;
+  request.query = formPairs(parameters);
+  return request;
+}
+
+// A request sent ahead of its caller (HttpServer::prefetch), until the caller takes it.
+struct Ahead {
+  std::string address;  // the path and its query, as sent
+  std::chrono::steady_clock::time_point sent;
+  fnd::HttpClient::Handle handle = 0;
+  std::optional<fnd::HttpResponse> response;     // once answered before it was taken
+  std::function<void(fnd::HttpResponse)> taker;  // once taken before it was answered
+};
+
+std::string addressOf(const fnd::HttpRequest& request) {
+  std::string address = request.url;
+  for (const auto& [name, value] : request.query) address.append("\n").append(name).append("=").append(value);
+  return address;
+}
+
+// The requests sent ahead and not yet taken (the main loop's only).
+std::vector<std::shared_ptr<Ahead>>& aheadRequests() {
+  static std::vector<std::shared_ptr<Ahead>> list;
+  return list;
+}
+
+// The request sent ahead as `request`, taken out of the list; those left too long are dropped.
+std::shared_ptr<Ahead> takeAhead(const fnd::HttpRequest& request) {
+  auto& list = aheadRequests();
+  if (list.empty()) return nullptr;
+  const auto now = std::chrono::steady_clock::now();
+  const auto limit = std::chrono::duration<double>(HttpServer::kAheadSeconds);
+  std::erase_if(list, [&](const std::shared_ptr<Ahead>& ahead) {
+    if (now - ahead->sent <= limit) return false;
+    fnd::HttpClient::shared().cancel(ahead->handle);  // nothing once answered
+    return true;
+  });
+  const std::string address = addressOf(request);
+  const auto it = std::find_if(list.begin(), list.end(), [&](const auto& ahead) { return ahead->address == address; });
+  if (it == list.end()) return nullptr;
+  auto ahead = *it;
+  list.erase(it);
+  // Neither answered nor still under way: cancelled (all requests are, at a test's end).
+  if (!ahead->response && !fnd::HttpClient::shared().isLive(ahead->handle)) return nullptr;
+  return ahead;
+}
+
 }  // namespace
+
+void HttpServer::prefetch(const std::string& path, const fnd::Value& parameters) {
+  fnd::HttpRequest request = getRequest(path, parameters);
+  auto ahead = std::make_shared<Ahead>();
+  ahead->address = addressOf(request);
+  ahead->sent = std::chrono::steady_clock::now();
+  ahead->handle = fnd::HttpClient::shared().send(std::move(request), [ahead](fnd::HttpResponse response) {
+    if (auto taker = std::exchange(ahead->taker, nullptr)) return taker(std::move(response));
+    ahead->response = std::move(response);
+  });
+  aheadRequests().push_back(std::move(ahead));
+}
+
+void HttpServer::dropPrefetched() {
+  for (const auto& ahead : std::exchange(aheadRequests(), {})) fnd::HttpClient::shared().cancel(ahead->handle);
+}
+
+void HttpServer::prefetchHomePage(const fnd::Value& dataPara, const fnd::Value& listPara) {
+  prefetch(ServerEnvironment::communityUrl("/app/getHomeInfo.html"), dataPara);
+  prefetch(ServerEnvironment::communityUrl("/app/getPreferentialGoodsList.html"), listPara);
+}
 
 fnd::HttpClient::Handle HttpServer::sendRequestWithMethod(std::string_view method, const std::string& path,
                                                           const fnd::Value& parameters, Success success, Fail fail) {
@@ -30,14 +105,21 @@ fnd::HttpClient::Handle HttpServer::sendRequestWithMethod(std::string_view metho
     });
     return 0;
   }
-  fnd::HttpRequest request("GET", path);
-  request.timeoutSeconds = kTimeoutSeconds;
-  request.query = formPairs(parameters);
-  return fnd::HttpClient::shared().send(
-      std::move(request), [success = std::move(success), fail = std::move(fail)](fnd::HttpResponse response) {
-        deliver(
-            std::move(response), success ? success : [](fnd::Value) {}, fail ? fail : [](const fnd::Error&) {});
-      });
+  fnd::HttpRequest request = getRequest(path, parameters);
+  auto give = [success = std::move(success), fail = std::move(fail)](fnd::HttpResponse response) {
+    deliver(
+        std::move(response), success ? success : [](fnd::Value) {}, fail ? fail : [](const fnd::Error&) {});
+  };
+  if (auto ahead = takeAhead(request)) {
+    if (!ahead->response) {
+      ahead->taker = std::move(give);
+      return ahead->handle;
+    }
+    fnd::dispatch::main(
+        [give = std::move(give), response = std::move(*ahead->response)]() mutable { give(std::move(response)); });
+    return 0;
+  }
+  return fnd::HttpClient::shared().send(std::move(request), std::move(give));
 }
 
 fnd::HttpClient::Handle HttpServer::apiFetchHomePageDataWithPara(const fnd::Value& para, Success success, Fail fail) {

@@ -31,6 +31,19 @@ class HttpServer {
   static fnd::HttpClient::Handle apiFetchHomePageDataWithPara(const fnd::Value& para, Success success, Fail fail);
   // CommunityBaseUrl + "/app/getPreferentialGoodsList.html".
   static fnd::HttpClient::Handle apiFetchHomePageListDataWithPara(const fnd::Value& para, Success success, Fail fail);
+
+  // The longest a prefetched request waits to be asked for; then it is dropped.
+  static constexpr double kAheadSeconds = 5;
+  // Sends now the GET that sendRequestWithMethod("get", path, parameters, ...) would send, for a
+  // caller that is about to ask for it (a first screen while the launch still runs): the first such
+  // call within kAheadSeconds takes its reply, or waits for it, instead of asking the store again.
+  // A reply already in is handed over on the next turn of the loop; that call's handle is then 0.
+  // On the main loop.
+  static void prefetch(const std::string& path, const fnd::Value& parameters);
+  // The two requests above prefetched, with these parameters.
+  static void prefetchHomePage(const fnd::Value& dataPara, const fnd::Value& listPara);
+  // Drops the prefetched requests not taken, stopping those still under way.
+  static void dropPrefetched();
 };
 
 }  // namespace mall

@@ -14,6 +14,7 @@
 #include "kit/WSAlertCenter.h"
 #include "network/RIAWebRequestLib.h"
 #include "network/TZLoginUser.h"
+#include "network/HttpServer.h"
 #include "storage/VTDAOBase.h"
 #include "storage/VTUserDefaults.h"
 #include "support/app_test.h"
@@ -27,6 +28,7 @@ class SessionTest : public AppTest {
     fnd::Bundle::mainBundle().setInfoValue("ServerHosts", {{"lanServer", store.baseUrl()}});
   }
   void TearDown() override {
+    mall::HttpServer::dropPrefetched();
     mall::VTDAOBase::attemptDealloc();
     mall::VTDAOBase::setDatabasePath("");
     fnd::Bundle::mainBundle().resetForTesting();

@@ -100,6 +100,53 @@ TEST_F(HttpServerTest, ARequestEndsWithTheScreenThatStartedIt) {
   EXPECT_EQ(delivered, 0);
 }
 
+// A prefetched request is asked of the store once: the caller that then asks for the same address
+// and query gets its reply, whether it was already in or still on its way; another query, a second
+// call, or a prefetch cancelled meanwhile, asks the store anew.
+TEST_F(HttpServerTest, APrefetchedRequestIsTakenOnceByItsCaller) {
+  const std::string path = "/community/app/getPreferentialGoodsList.html";
+  StoreReply slow;
+  slow.body = R"({"list":[1]})";
+  slow.delaySeconds = 0.3;
+  for (const bool answeredFirst : {true, false}) {
+    SCOPED_TRACE(answeredFirst ? "answered before it was asked for" : "asked for before it was answered");
+    slow.delaySeconds = answeredFirst ? 0 : 0.3;
+    store.reply("GET", path, slow);
+    const std::size_t before = store.count("GET", path);
+    HttpServer::prefetch(store.url(path), {{"pageIndex", 1}, {"pageSize", 10}});
+    if (answeredFirst) ASSERT_TRUE(waitFor([&] { return fnd::HttpClient::shared().inFlight() == 0; }));
+    Outcome o = fetch([](auto ok, auto fail) {
+      HttpServer::apiFetchHomePageListDataWithPara({{"pageIndex", 1}, {"pageSize", 10}}, ok, fail);
+    });
+    ASSERT_TRUE(o.reply);
+    EXPECT_EQ((*o.reply)["list"].size(), 1u);
+    EXPECT_EQ(store.count("GET", path), before + 1);
+    ASSERT_TRUE(waitFor([&] { return fnd::HttpClient::shared().inFlight() == 0; }));
+  }
+
+  store.reply("GET", path, R"({"list":[1]})");
+  const std::size_t before = store.count("GET", path);
+  HttpServer::prefetch(store.url(path), {{"pageIndex", 1}, {"pageSize", 10}});
+  Outcome other = fetch([](auto ok, auto fail) {
+    HttpServer::apiFetchHomePageListDataWithPara({{"pageIndex", 2}, {"pageSize", 10}}, ok, fail);
+  });
+  EXPECT_TRUE(other.reply);
+  for (int i = 0; i < 2; ++i) {
+    Outcome o = fetch([](auto ok, auto fail) {
+      HttpServer::apiFetchHomePageListDataWithPara({{"pageIndex", 1}, {"pageSize", 10}}, ok, fail);
+    });
+    EXPECT_TRUE(o.reply);
+  }
+  EXPECT_EQ(store.count("GET", path), before + 3) << "the prefetch, page 2, and the second call of page 1";
+
+  HttpServer::prefetch(store.url(path), {{"pageIndex", 1}, {"pageSize", 10}});
+  fnd::HttpClient::shared().cancelAll();
+  Outcome anew = fetch([](auto ok, auto fail) {
+    HttpServer::apiFetchHomePageListDataWithPara({{"pageIndex", 1}, {"pageSize", 10}}, ok, fail);
+  });
+  EXPECT_TRUE(anew.reply) << "a cancelled prefetch is not waited for";
+}
+
 TEST_F(HttpServerTest, AMissingHostFailsEveryRequestOfItsFamilyAsABadUrl) {
   fnd::LogCapture log;
   fnd::Bundle::mainBundle().setInfoValue("ServerHosts", {{"production", store.baseUrl()}});

@@ -70,13 +70,15 @@ struct ProcessRun {
   int exitCode = -1;
   double wallSeconds = 0, cpuSeconds = 0;
   double peakMB = 0;
-  std::string output;  // standard output and error, kept only when it failed
+  std::string output;  // standard output and error
 };
 
-// Runs `args` with `extraEnvironment` ("NAME=value") added, standard input from /dev/null and its
-// output in `outputFile`; stopped after kChildLimitSeconds.
-ProcessRun runMeasured(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment,
-                       const fs::path& outputFile) {
+// Runs `args` with `extraEnvironment` ("NAME=value") added and standard input from /dev/null;
+// stopped after kChildLimitSeconds. Its output goes to a pipe that a thread here reads, as a
+// terminal takes a program's output: written to a file instead, each write costs the program the
+// file system's work on the file (about 2 ms for a start's output on this kind of machine), which
+// the floor, writing nothing, would not pay.
+ProcessRun runMeasured(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment) {
   ProcessRun result;
   std::vector<std::string> env = extraEnvironment;
   for (char** e = environ; *e; ++e) {
@@ -92,19 +94,36 @@ ProcessRun runMeasured(const std::vector<std::string>& args, const std::vector<s
   argv.push_back(nullptr);
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    result.output = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return result;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
   pid_t pid = -1;
   const auto started = Clock::now();
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
   if (spawned != 0) {
+    ::close(pipeFds[0]);
     result.output = "cannot start " + args[0] + ": " + std::strerror(spawned);
     return result;
   }
+  // The output is read as it comes, until the program (and any child holding the pipe) has closed it.
+  std::thread reader([&result, fd = pipeFds[0]] {
+    char buffer[16384];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) result.output.append(buffer, static_cast<std::size_t>(n));
+      else if (n == 0 || errno != EINTR) break;
+    }
+    ::close(fd);
+  });
   // A watchdog ends a child that runs past the limit; the wait below is not disturbed by it.
   std::mutex m;
   std::condition_variable cv;
@@ -124,11 +143,11 @@ ProcessRun runMeasured(const std::vector<std::string>& args, const std::vector<s
   }
   cv.notify_all();
   watchdog.join();
+  reader.join();
   const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
   result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   result.peakMB = double(usage.ru_maxrss) / 1024;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (result.exitCode != 0) result.output = readFile(outputFile);
   return result;
 }
 
@@ -139,11 +158,9 @@ std::string ending(const ProcessRun& run) {
 }
 
 // The shared libraries a program loads, by name, as the dynamic loader lists them.
-std::set<std::string> loadedLibraries(const fs::path& program, const fs::path& folder) {
-  const fs::path out = folder / "libraries.txt";
-  runMeasured({program.string()}, {"LD_TRACE_LOADED_OBJECTS=1"}, out);
+std::set<std::string> loadedLibraries(const fs::path& program) {
   std::set<std::string> names;
-  std::istringstream lines(readFile(out));
+  std::istringstream lines(runMeasured({program.string()}, {"LD_TRACE_LOADED_OBJECTS=1"}).output);
   for (std::string line; std::getline(lines, line);) {
     std::istringstream words(line);
     std::string name;
@@ -209,8 +226,8 @@ class StartSetting {
       error_ = "the first launch did not reach the Home tab's header: " + ending(first);
       return;
     }
-    const auto client = loadedLibraries(bin / "tarvomall", folder_.path());
-    const auto floor = loadedLibraries(bin / "start_floor", folder_.path());
+    const auto client = loadedLibraries(bin / "tarvomall");
+    const auto floor = loadedLibraries(bin / "start_floor");
     if (client != floor || client.empty()) {
       std::string differ;
       for (const auto& name : client)
@@ -227,11 +244,9 @@ class StartSetting {
   ProcessRun startClient(const std::string& script) const {
     return runMeasured({(binFolder() / "tarvomall").string(), "--home", (folder_.path() / "client").string(), "--store",
                         store_->url(), "--script", (folder_.path() / script).string()},
-                       {}, folder_.path() / "client-output.txt");
+                       {});
   }
-  ProcessRun startFloor() const {
-    return runMeasured({(binFolder() / "start_floor").string()}, {}, folder_.path() / "floor-output.txt");
-  }
+  ProcessRun startFloor() const { return runMeasured({(binFolder() / "start_floor").string()}, {}); }
 
  private:
   TempFolder folder_;
@@ -315,7 +330,7 @@ int runJourney(const fs::path& scriptPath) {
   while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
   const ProcessRun run = runMeasured({(bin / "tarvomall").string(), "--home", (folder.path() / "client").string(),
                                       "--store", store.url(), "--script", scriptPath.string()},
-                                     {"TARVOMALL_PAYMENT_SERVICE_KEY=" + key}, folder.path() / "client-output.txt");
+                                     {"TARVOMALL_PAYMENT_SERVICE_KEY=" + key});
   if (run.exitCode != 0) {
     std::printf("failed journey: %s\n", ending(run).c_str());
     return 1;

@@ -32,8 +32,9 @@ class HttpServer {
   // CommunityBaseUrl + "/app/getPreferentialGoodsList.html".
   static fnd::HttpClient::Handle apiFetchHomePageListDataWithPara(const fnd::Value& para, Success success, Fail fail);
 
-  // The longest a prefetched request waits to be asked for; then it is dropped.
-  static constexpr double kAheadSeconds = 5;
+  // The longest a prefetched request waits to be asked for; then it is dropped. Longer than the
+  // launch's longest wait for the store (its token, 15 s).
+  static constexpr double kAheadSeconds = 20;
   // Sends now the GET that sendRequestWithMethod("get", path, parameters, ...) would send, for a
   // caller that is about to ask for it (a first screen while the launch still runs): the first such
   // call within kAheadSeconds takes its reply, or waits for it, instead of asking the store again.

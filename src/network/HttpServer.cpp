@@ -33,7 +33,7 @@ fnd::HttpRequest getRequest(const std::string& path, const fnd::Value& parameter
 }
 
 // A request sent ahead of its caller (HttpServer::prefetch), until the caller takes it.
-struct Ahead {
+struct Prefetched {
   std::string address;  // the path and its query, as sent
   std::chrono::steady_clock::time_point sent;
   fnd::HttpClient::Handle handle = 0;
@@ -48,18 +48,18 @@ std::string addressOf(const fnd::HttpRequest& request) {
 }
 
 // The requests sent ahead and not yet taken (the main loop's only).
-std::vector<std::shared_ptr<Ahead>>& aheadRequests() {
-  static std::vector<std::shared_ptr<Ahead>> list;
+std::vector<std::shared_ptr<Prefetched>>& prefetchedRequests() {
+  static std::vector<std::shared_ptr<Prefetched>> list;
   return list;
 }
 
 // The request sent ahead as `request`, taken out of the list; those left too long are dropped.
-std::shared_ptr<Ahead> takeAhead(const fnd::HttpRequest& request) {
-  auto& list = aheadRequests();
+std::shared_ptr<Prefetched> takePrefetched(const fnd::HttpRequest& request) {
+  auto& list = prefetchedRequests();
   if (list.empty()) return nullptr;
   const auto now = std::chrono::steady_clock::now();
-  const auto limit = std::chrono::duration<double>(HttpServer::kAheadSeconds);
-  std::erase_if(list, [&](const std::shared_ptr<Ahead>& ahead) {
+  const auto limit = std::chrono::duration<double>(HttpServer::kPrefetchSeconds);
+  std::erase_if(list, [&](const std::shared_ptr<Prefetched>& ahead) {
     if (now - ahead->sent <= limit) return false;
     fnd::HttpClient::shared().cancel(ahead->handle);  // nothing once answered
     return true;
@@ -78,18 +78,18 @@ std::shared_ptr<Ahead> takeAhead(const fnd::HttpRequest& request) {
 
 void HttpServer::prefetch(const std::string& path, const fnd::Value& parameters) {
   fnd::HttpRequest request = getRequest(path, parameters);
-  auto ahead = std::make_shared<Ahead>();
+  auto ahead = std::make_shared<Prefetched>();
   ahead->address = addressOf(request);
   ahead->sent = std::chrono::steady_clock::now();
   ahead->handle = fnd::HttpClient::shared().send(std::move(request), [ahead](fnd::HttpResponse response) {
     if (auto taker = std::exchange(ahead->taker, nullptr)) return taker(std::move(response));
     ahead->response = std::move(response);
   });
-  aheadRequests().push_back(std::move(ahead));
+  prefetchedRequests().push_back(std::move(ahead));
 }
 
 void HttpServer::dropPrefetched() {
-  for (const auto& ahead : std::exchange(aheadRequests(), {})) fnd::HttpClient::shared().cancel(ahead->handle);
+  for (const auto& ahead : std::exchange(prefetchedRequests(), {})) fnd::HttpClient::shared().cancel(ahead->handle);
 }
 
 void HttpServer::prefetchHomePage(const fnd::Value& dataPara, const fnd::Value& listPara) {
@@ -110,7 +110,7 @@ fnd::HttpClient::Handle HttpServer::sendRequestWithMethod(std::string_view metho
     deliver(
         std::move(response), success ? success : [](fnd::Value) {}, fail ? fail : [](const fnd::Error&) {});
   };
-  if (auto ahead = takeAhead(request)) {
+  if (auto ahead = takePrefetched(request)) {
     if (!ahead->response) {
       ahead->taker = std::move(give);
       return ahead->handle;

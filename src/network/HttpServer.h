@@ -34,10 +34,10 @@ class HttpServer {
 
   // The longest a prefetched request waits to be asked for; then it is dropped. Longer than the
   // launch's longest wait for the store (its token, 15 s).
-  static constexpr double kAheadSeconds = 20;
+  static constexpr double kPrefetchSeconds = 20;
   // Sends now the GET that sendRequestWithMethod("get", path, parameters, ...) would send, for a
   // caller that is about to ask for it (a first screen while the launch still runs): the first such
-  // call within kAheadSeconds takes its reply, or waits for it, instead of asking the store again.
+  // call within kPrefetchSeconds takes its reply, or waits for it, instead of asking the store again.
   // A reply already in is handed over on the next turn of the loop; that call's handle is then 0.
   // On the main loop.
   static void prefetch(const std::string& path, const fnd::Value& parameters);

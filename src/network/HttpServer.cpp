@@ -25,6 +25,9 @@ void deliver(fnd::HttpResponse response, HttpServer::Success success, HttpServer
   });
 }
 
+constexpr const char* kHomeInfoPath = "/app/getHomeInfo.html";
+constexpr const char* kGoodsListPath = "/app/getPreferentialGoodsList.html";
+
 fnd::HttpRequest getRequest(const std::string& path, const fnd::Value& parameters) {
   fnd::HttpRequest request("GET", path);
   request.timeoutSeconds = HttpServer::kTimeoutSeconds;
@@ -34,18 +37,12 @@ fnd::HttpRequest getRequest(const std::string& path, const fnd::Value& parameter
 
 // A request sent ahead of its caller (HttpServer::prefetch), until the caller takes it.
 struct Prefetched {
-  std::string address;  // the path and its query, as sent
+  std::string address;  // the full address, query included, as sent
   std::chrono::steady_clock::time_point sent;
   fnd::HttpClient::Handle handle = 0;
   std::optional<fnd::HttpResponse> response;     // once answered before it was taken
   std::function<void(fnd::HttpResponse)> taker;  // once taken before it was answered
 };
-
-std::string addressOf(const fnd::HttpRequest& request) {
-  std::string address = request.url;
-  for (const auto& [name, value] : request.query) address.append("\n").append(name).append("=").append(value);
-  return address;
-}
 
 // The requests sent ahead and not yet taken (the main loop's only).
 std::vector<std::shared_ptr<Prefetched>>& prefetchedRequests() {
@@ -64,7 +61,7 @@ std::shared_ptr<Prefetched> takePrefetched(const fnd::HttpRequest& request) {
     fnd::HttpClient::shared().cancel(ahead->handle);  // nothing once answered
     return true;
   });
-  const std::string address = addressOf(request);
+  const std::string address = request.fullUrl();
   const auto it = std::find_if(list.begin(), list.end(), [&](const auto& ahead) { return ahead->address == address; });
   if (it == list.end()) return nullptr;
   auto ahead = *it;
@@ -79,7 +76,7 @@ std::shared_ptr<Prefetched> takePrefetched(const fnd::HttpRequest& request) {
 void HttpServer::prefetch(const std::string& path, const fnd::Value& parameters) {
   fnd::HttpRequest request = getRequest(path, parameters);
   auto ahead = std::make_shared<Prefetched>();
-  ahead->address = addressOf(request);
+  ahead->address = request.fullUrl();
   ahead->sent = std::chrono::steady_clock::now();
   ahead->handle = fnd::HttpClient::shared().send(std::move(request), [ahead](fnd::HttpResponse response) {
     if (auto taker = std::exchange(ahead->taker, nullptr)) return taker(std::move(response));
@@ -93,8 +90,8 @@ void HttpServer::dropPrefetched() {
 }
 
 void HttpServer::prefetchHomePage(const fnd::Value& dataPara, const fnd::Value& listPara) {
-  prefetch(ServerEnvironment::communityUrl("/app/getHomeInfo.html"), dataPara);
-  prefetch(ServerEnvironment::communityUrl("/app/getPreferentialGoodsList.html"), listPara);
+  prefetch(ServerEnvironment::communityUrl(kHomeInfoPath), dataPara);
+  prefetch(ServerEnvironment::communityUrl(kGoodsListPath), listPara);
 }
 
 fnd::HttpClient::Handle HttpServer::sendRequestWithMethod(std::string_view method, const std::string& path,
@@ -123,14 +120,14 @@ fnd::HttpClient::Handle HttpServer::sendRequestWithMethod(std::string_view metho
 }
 
 fnd::HttpClient::Handle HttpServer::apiFetchHomePageDataWithPara(const fnd::Value& para, Success success, Fail fail) {
-  return sendRequestWithMethod("get", ServerEnvironment::communityUrl("/app/getHomeInfo.html"), para,
-                               std::move(success), std::move(fail));
+  return sendRequestWithMethod("get", ServerEnvironment::communityUrl(kHomeInfoPath), para, std::move(success),
+                               std::move(fail));
 }
 
 fnd::HttpClient::Handle HttpServer::apiFetchHomePageListDataWithPara(const fnd::Value& para, Success success,
                                                                      Fail fail) {
-  return sendRequestWithMethod("get", ServerEnvironment::communityUrl("/app/getPreferentialGoodsList.html"), para,
-                               std::move(success), std::move(fail));
+  return sendRequestWithMethod("get", ServerEnvironment::communityUrl(kGoodsListPath), para, std::move(success),
+                               std::move(fail));
 }
 
 }  // namespace mall

@@ -106,8 +106,9 @@ class HeldJobs {
           return std::string("held");
         });
       });
-    waitForLine(count - running);
-    while (started_ != running) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Both at once: a line seen full before a job was taken from it may still lack a caller.
+    while (started_ != running || threads_.waiting() != count - running)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   // Returns once `count` jobs wait in line.
   void waitForLine(std::size_t count) {

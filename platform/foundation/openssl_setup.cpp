@@ -15,11 +15,14 @@ namespace fnd {
 // certificate that fails keeps its reason in words (libcurl words those itself), other TLS
 // failures name OpenSSL's library and reason by number ("error:0A00010B:lib(20)::reason(267)",
 // which `openssl errstr` reads). The configuration is read later, by loadOpenSslSettings, with
-// the flags OpenSSL's own start uses.
+// the flags OpenSSL's own start uses. Nor is the table of the ciphers' old names filled (0.2 ms
+// at a start): TLS fetches its ciphers from OpenSSL's provider, and nothing here looks a cipher
+// up by its name (an encrypted PEM key would).
 void startOpenSsl() {
   static std::once_flag once;
   std::call_once(once, [] {
-    OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_NO_LOAD_CONFIG,
+    OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS |
+                         OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_ADD_ALL_CIPHERS,
                      nullptr);
   });
 }

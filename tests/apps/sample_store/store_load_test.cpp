@@ -96,8 +96,9 @@ class HeldJobs {
  public:
   explicit HeldJobs(sample::HashingThreads& threads) : threads_(threads) {}
   ~HeldJobs() { release(); }
-  // Gives `count` jobs and returns once `running` of them run and the others wait in line.
-  void give(std::size_t count, std::size_t running) {
+  // Gives `count` jobs and returns once `running` of them run and the others wait in line (false
+  // when that does not come to pass within kPatience).
+  [[nodiscard]] bool give(std::size_t count, std::size_t running) {
     for (std::size_t i = 0; i < count; ++i)
       callers_.emplace_back([this] {
         threads_.run([this] {
@@ -107,12 +108,11 @@ class HeldJobs {
         });
       });
     // Both at once: a line seen full before a job was taken from it may still lack a caller.
-    while (started_ != running || threads_.waiting() != count - running)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return within([&] { return started_ == running && threads_.waiting() == count - running; });
   }
-  // Returns once `count` jobs wait in line.
-  void waitForLine(std::size_t count) {
-    while (threads_.waiting() != count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Returns once `count` jobs wait in line (false when they do not within kPatience).
+  [[nodiscard]] bool waitForLine(std::size_t count) {
+    return within([&] { return threads_.waiting() == count; });
   }
   void release() {
     if (!released_) open_.set_value();
@@ -122,6 +122,14 @@ class HeldJobs {
   }
 
  private:
+  static constexpr auto kPatience = std::chrono::seconds(30);
+  static bool within(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!done())
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+  }
   sample::HashingThreads& threads_;
   std::promise<void> open_;
   std::shared_future<void> gate_ = open_.get_future().share();
@@ -136,11 +144,12 @@ TEST(HashingThreadsTest, AFullLineRefusesOnlyTheJobsThatMayBeRefused) {
   using WhenFull = sample::HashingThreads::WhenFull;
   sample::HashingThreads threads(1, 2);
   HeldJobs held(threads);
-  held.give(3, 1);
+  ASSERT_TRUE(held.give(3, 1));
   EXPECT_THROW(threads.run([] { return std::string("refused"); }, WhenFull::Refuse), sample::StoreBusy);
   auto waits = std::async(std::launch::async, [&] { return threads.run([] { return std::string("waited"); }); });
-  held.waitForLine(3);
-  held.release();
+  const bool queued = held.waitForLine(3);
+  held.release();  // before any return: the waiting job ends only then
+  ASSERT_TRUE(queued);
   EXPECT_EQ(waits.get(), "waited");
   EXPECT_EQ(threads.run([] { return std::string("taken"); }, WhenFull::Refuse), "taken");
 }
@@ -154,7 +163,7 @@ TEST_F(BusyLoginTest, ALoginBehindAFullHashingLineIsAnsweredBusyAndCountsAsNoTry
   store_->members();  // seeded (its members' passwords hashed) before the line fills
   auto& threads = sample::HashingThreads::shared();
   HeldJobs held(threads);
-  held.give(threads.threads() + threads.waitingLimit(), threads.threads());
+  ASSERT_TRUE(held.give(threads.threads() + threads.waitingLimit(), threads.threads()));
   const auto login = [&](const std::string& name, const std::string& password) {
     fnd::HttpRequest r("GET", storeUrl_ + "/api/app/100/member/login.json");
     r.addQuery("userName", name).addQuery("password", password);

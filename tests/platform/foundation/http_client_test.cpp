@@ -210,7 +210,8 @@ TEST_F(HttpClientTest, TransportFailuresCarryThePlatformCodes) {
 }
 
 TEST_F(HttpClientTest, CompletionsRunOnTheMainLoopInTheOrderTransfersEnd) {
-  for (auto [path, delay] : {std::pair{"/a", 0.6}, {"/b", 0.3}, {"/c", 0.0}}) {
+  // Apart by more than a busy machine may delay a request's start.
+  for (auto [path, delay] : {std::pair{"/a", 1.2}, {"/b", 0.6}, {"/c", 0.0}}) {
     StoreReply r;
     r.body = path;
     r.delaySeconds = delay;
@@ -362,7 +363,8 @@ TEST_F(HttpClientTest, ASynchronousSendStillWaitingWhenTheNoticeIsDueRunsItOnce)
   });
   std::thread releaser([&] {
     const auto deadline = soon(30000);
-    while (notices == 0 && std::chrono::steady_clock::now() < deadline)
+    // The request held too: a release before it reached the store would not be its own.
+    while ((notices == 0 || store.holding() == 0) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     store.release();
   });
@@ -374,7 +376,9 @@ TEST_F(HttpClientTest, ASynchronousSendStillWaitingWhenTheNoticeIsDueRunsItOnce)
   // then one set anew as empty.
   const auto waitSilently = [&] {
     std::thread later([&] {
-      while (store.holding() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const auto deadline = soon(30000);
+      while (store.holding() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       store.release();
     });
@@ -557,7 +561,7 @@ TEST_F(HttpClientTest, AClientDestroyedWithTransfersInFlightNeverCompletesThem) 
 TEST_F(HttpClientTest, RequestsCancelledWhileAwaitingTheirRepliesNeverCompleteAndLeaveTheClientWorking) {
   StoreReply slow;
   slow.body = "slow";
-  slow.delaySeconds = 0.3;
+  slow.delaySeconds = 1;  // later than a busy machine may delay the quick one
   store.reply("GET", "/slow", slow);
   store.reply("GET", "/quick", "quick");
   for (bool all : {false, true}) {
@@ -576,7 +580,7 @@ TEST_F(HttpClientTest, RequestsCancelledWhileAwaitingTheirRepliesNeverCompleteAn
       }
     });
     ASSERT_TRUE(waitFor([&] { return !done.empty(); }));
-    waitFor([] { return false; }, 0.6);  // the slow replies have come and gone
+    waitFor([] { return false; }, 1.3);  // the slow replies have come and gone
     EXPECT_EQ(done, std::vector<std::string>{"quick"});
     EXPECT_EQ(client().inFlight(), 0u);
     EXPECT_EQ(roundTrip(HttpRequest("GET", store.url("/quick"))).body, "quick");
@@ -591,9 +595,9 @@ TEST_F(HttpClientTest, AReplyThatCameInTimeIsNotTimedOutWhileTheLoopIsHeldUp) {
   ASSERT_EQ(roundTrip(HttpRequest("GET", store.url("/quick"))).body, "quick");  // the client is set up
   std::optional<HttpResponse> got;
   HttpRequest r("GET", store.url("/quick"));
-  r.timeoutSeconds = 0.3;
+  r.timeoutSeconds = 1;  // more than a busy machine may take to answer
   client().send(r, [&](HttpResponse res) { got = std::move(res); });
-  loop().post([&] { std::this_thread::sleep_for(std::chrono::milliseconds(700)); });  // a long task on the loop
+  loop().post([&] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });  // a long task on the loop
   ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
   ASSERT_TRUE(got->ok()) << got->error->localizedDescription;
   EXPECT_EQ(got->body, "quick");

@@ -18,7 +18,8 @@ class UpgradeTest : public LaunchTest {
     store.reply("GET", "/api/app/systools/upgradeParams", R"({"success":1,"data":)" + data + "}");
     delegate->updateVersions();
     ASSERT_TRUE(waitFor([&] { return store.count() == 1; }));
-    waitFor([] { return false; }, 0.2);
+    // Its answer taken: a request leaves the client's list as its completion runs.
+    ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
     store.clearRequests();
   }
   std::shared_ptr<ui::AlertView> shownDialog() {

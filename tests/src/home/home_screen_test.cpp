@@ -40,7 +40,8 @@ class HomeScreenTest : public SessionTest {
   std::shared_ptr<HomeViewController> open() {
     auto home = ui_.push<HomeViewController>();
     EXPECT_TRUE(waitFor([&] { return store.count() >= 2 && home->refreshFooter; }));
-    waitFor([] { return false; }, 0.2);  // the replies
+    // Their replies taken: a request leaves the client's list as its completion runs.
+    EXPECT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
     return home;
   }
   const ProductRoute* product() { return RouteStub<ProductRoute>::of(ui_.top()); }

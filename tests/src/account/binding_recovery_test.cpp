@@ -67,7 +67,7 @@ TEST_F(BindingTest, TheCodeButtonChecksTheNumberThenCountsDownFromTheTap) {
   // page's repeat of it is the same toast).
   StoreReply refused;
   refused.body = R"({"success":0,"message":"验证码已发送，请60秒后再试"})";
-  refused.delaySeconds = 0.2;  // the button is looked at before the reply is in
+  refused.delaySeconds = 1;  // the button is looked at before the reply is in, on a busy machine too
   store.reply("GET", kCaptchaPath, refused);
   clearToasts();
   ui_.tap("重新获取");

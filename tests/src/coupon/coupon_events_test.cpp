@@ -337,7 +337,7 @@ TEST_F(CouponEventsTest, FirstLoadSpinnerEndsWhateverTheAnswer) {
     StoreReply reply;
     reply.body = c.body;
     reply.status = c.status;
-    reply.delaySeconds = 0.2;
+    reply.delaySeconds = 0.6;  // the spinner is looked at before the reply is in, on a busy machine too
     store.reply("GET", kEventsPath, reply);
     auto page = ui_.push<CouponEventListController>();
     EXPECT_TRUE(spinnerShown());

@@ -425,7 +425,7 @@ TEST_F(OrderDetailTest, CancellingAsksUnlessCashOnDeliveryAndTellsTheList) {
 
   StoreReply confirmed;
   confirmed.body = R"({"success":true})";
-  confirmed.delaySeconds = 0.5;  // still under way when the alert's button has been handled
+  confirmed.delaySeconds = 1;  // still under way when the alert's button has been handled
   store.reply("GET", kCancelPath, confirmed);
   barButton("取消订单")->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   ASSERT_TRUE(ui_.pressAlert("确定"));

@@ -248,7 +248,7 @@ TEST_F(ReviewPagesTest, RefusalAndLostReplyKeepTheInputAndLetTheShopperTryAgain)
   // A second tap while the upload runs sends nothing more.
   StoreReply slow;
   slow.body = R"({"success":true})";
-  slow.delaySeconds = 0.5;
+  slow.delaySeconds = 1;
   store.reply("POST", kPostPath, slow);
   store.clearRequests();
   ui_.tap("提交评价");

@@ -32,6 +32,7 @@
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
 #include "foundation/text.h"
+#include "foundation/thread_start.h"
 #include "live_terminal.h"
 #include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
@@ -275,7 +276,7 @@ int main(int argc, char** argv) {
   // The HTTP and TLS libraries (about a millisecond) are set up beside the data folder's claim and
   // the client's set-up; the thread ends before the client's first use of them below, and before
   // any return from here.
-  std::thread libraries(&fnd::HttpClient::setUpLibraries);
+  std::thread libraries = fnd::startThread(&fnd::HttpClient::setUpLibraries);
   struct Joined {
     std::thread& thread;
     ~Joined() {

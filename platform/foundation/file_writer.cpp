@@ -15,6 +15,7 @@
 
 #include "foundation/log.h"
 #include "foundation/sandbox.h"
+#include "foundation/thread_start.h"
 
 namespace fnd {
 
@@ -58,7 +59,7 @@ struct Hub {
   void startLocked() {
     if (started) return;
     started = true;
-    std::thread([this, sync = sync] { run(*sync); }).detach();
+    startThread([this, sync = sync] { run(*sync); }).detach();
   }
 
   void run(Sync& s) {

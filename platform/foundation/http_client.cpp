@@ -19,6 +19,7 @@
 
 #include "foundation/log.h"
 #include "foundation/openssl_setup.h"
+#include "foundation/thread_start.h"
 #include "foundation/run_loop.h"
 #include "foundation/text.h"
 #include "foundation/url.h"
@@ -845,7 +846,7 @@ struct Engine : std::enable_shared_from_this<Engine> {
   void start() {
     if (started.load(std::memory_order_acquire)) return;
     std::call_once(startOnce, [this] {
-      io = std::thread([this] { serve(); });
+      io = startThread([this] { serve(); });
       started.store(true, std::memory_order_release);
     });
   }

@@ -13,6 +13,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "foundation/thread_start.h"
+
 namespace fnd {
 
 namespace {
@@ -472,7 +474,7 @@ thread_local bool onBackgroundThread = false;
 class Pool {
  public:
   explicit Pool(unsigned n) {
-    for (unsigned i = 0; i < n; ++i) std::thread([this] { work(); }).detach();
+    for (unsigned i = 0; i < n; ++i) startThread([this] { work(); }).detach();
   }
   void push(RunLoop::Task t) {
     {

@@ -15,6 +15,7 @@
 
 #include "foundation/http_client.h"
 #include "foundation/recent.h"
+#include "foundation/thread_start.h"
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
 #include "ui/controls.h"
@@ -111,7 +112,7 @@ class FileQueue {
     tasks_.push_back(std::move(task));
     if (!started_) {
       started_ = true;
-      std::thread([this] { serve(); }).detach();  // the queue lives as long as the process
+      fnd::startThread([this] { serve(); }).detach();  // the queue lives as long as the process
     }
     work_.notify_one();
   }

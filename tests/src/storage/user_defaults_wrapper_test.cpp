@@ -49,6 +49,11 @@ TEST_F(VTUserDefaultsTest, AValueWrittenBehindHoldsUpOnlyTheSetsThatChangeSometh
     while (!letGo) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return "x";
   });
+  // On any return the held write is let go before `other`, which waits for it, goes.
+  struct LetGo {
+    std::atomic<bool>& flag;
+    ~LetGo() { flag = true; }
+  } letGoAtEnd{letGo};
   ASSERT_TRUE(pollFor([&] { return started.load(); }));
   VTUserDefaults::setValueWrittenBehind(fnd::Value("tok-2"), Key::APITOKEN);
   EXPECT_EQ(VTUserDefaults::getValueWithKey(Key::APITOKEN), fnd::Value("tok-2"));

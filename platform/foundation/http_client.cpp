@@ -19,9 +19,9 @@
 
 #include "foundation/log.h"
 #include "foundation/openssl_setup.h"
-#include "foundation/thread_start.h"
 #include "foundation/run_loop.h"
 #include "foundation/text.h"
+#include "foundation/thread_start.h"
 #include "foundation/url.h"
 
 namespace fnd {

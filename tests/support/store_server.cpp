@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -187,6 +188,8 @@ struct StoreServer::Impl {
     server.Patch(".*", withBody);
     server.Delete(".*", withBody);
     port = server.bind_to_any_port("127.0.0.1");
+    // A listener that could not bind never runs: the wait below would not end.
+    if (port <= 0) throw std::runtime_error("test store: no port to listen on");
     thread = std::thread([this] { server.listen_after_bind(); });
     // stop() before the listener runs would be lost: return once it runs.
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -15,9 +15,9 @@
 
 #include "foundation/http_client.h"
 #include "foundation/recent.h"
-#include "foundation/thread_start.h"
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
+#include "foundation/thread_start.h"
 #include "ui/controls.h"
 
 namespace sdk {

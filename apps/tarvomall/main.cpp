@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -320,6 +321,11 @@ int main(int argc, char** argv) {
   std::optional<tarvomall::QuietKeys> quietKeys;
   if (live) quietKeys.emplace();
 
+  // The files written behind get their thread from the main loop once a write falls due: the start
+  // makes none for its first changes (the token, the Home tab's cache), which fall due after the
+  // first screen. The thread runs from then on; flushes (and the exit's) start it themselves.
+  fnd::FileWriter::startThreadLater(
+      [](double seconds, std::function<void()> task) { fnd::dispatch::after(seconds, std::move(task)); });
   mall::setUpClient();
   // The payment service of a development store signs with a key made on its machine.
   if (const char* key = std::getenv("TARVOMALL_PAYMENT_SERVICE_KEY"); key && *key) {

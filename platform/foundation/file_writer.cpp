@@ -44,6 +44,9 @@ struct Sync {
   std::condition_variable done;  // waiters: a write ended
 };
 
+struct Hub;
+Hub& hub();
+
 // The one thread that writes every writer's file, and what it has to do.
 struct Hub {
   Sync* sync = new Sync();  // replaced, not destroyed, in a forked child (see forkedChild)
@@ -51,6 +54,8 @@ struct Hub {
   int hurried = 0;  // flushAll() calls waiting: everything queued is due now
   std::vector<std::shared_ptr<FileWriter::State>> queued;
   std::shared_ptr<FileWriter::State> current;  // being written
+  FileWriter::Later later;                     // set: the thread is started by a task given to it (startThreadLater)
+  Clock::time_point startAsked = Clock::time_point::max();  // the earliest start a task given to `later` makes
   // Serializers replaced before they ran: what they hold (a large reply, say) is let go here, not
   // on the thread that scheduled the newer value.
   std::vector<FileWriter::Serializer> replaced;
@@ -60,6 +65,24 @@ struct Hub {
     if (started) return;
     started = true;
     startThread([this, sync = sync] { run(*sync); }).detach();
+  }
+
+  // Under the lock: the thread is to run by `due`. Started now, or, with `later`, by a task that
+  // runs then: returned, to be given to `later` outside the lock.
+  std::function<void()> startByLocked(Clock::time_point due) {
+    if (started) return nullptr;
+    if (!later) {
+      startLocked();
+      return nullptr;
+    }
+    if (due >= startAsked) return nullptr;  // an earlier task starts it
+    startAsked = due;
+    return [] {
+      Hub& h = hub();
+      std::lock_guard lock(h.sync->mutex);
+      h.startLocked();
+      h.sync->wake.notify_one();
+    };
   }
 
   void run(Sync& s) {
@@ -129,8 +152,6 @@ struct Hub {
   }
 };
 
-Hub& hub();
-
 // fork(): the writers' lock is taken around it, so the child gets the queue in one piece. The child
 // has no writer thread: it starts its own, with a lock and signals of its own, at its next write
 // or flush; a write the parent's thread had under way is not the child's and counts as failed there.
@@ -140,6 +161,7 @@ void afterForkChild() {
   Hub& h = hub();
   h.sync = new Sync();
   h.started = false;
+  h.startAsked = Clock::time_point::max();  // the parent's main loop holds the task asked for
   h.hurried = 0;
   if (h.current) {
     h.current->writing = false;
@@ -195,7 +217,9 @@ const std::filesystem::path& FileWriter::file() const { return state_->file; }
 
 void FileWriter::schedule(Serializer serialize, bool keptAtExit) {
   Hub& h = hub();
-  std::lock_guard lock(h.sync->mutex);
+  std::function<void()> start;
+  Later later;
+  std::unique_lock lock(h.sync->mutex);
   State& s = *state_;
   if (s.pending) h.replaced.push_back(std::move(s.pending));
   s.pending = std::move(serialize);
@@ -208,8 +232,12 @@ void FileWriter::schedule(Serializer serialize, bool keptAtExit) {
   } else {
     s.due = std::min(s.due, Clock::now() + s.interval);  // a retry waiting: the change goes sooner
   }
-  h.startLocked();
+  start = h.startByLocked(s.due);
+  if (start) later = h.later;
+  const Clock::duration wait = s.due - Clock::now();
   h.sync->wake.notify_one();
+  lock.unlock();
+  if (start) later(std::max(0.0, std::chrono::duration<double>(wait).count()), std::move(start));
 }
 
 bool FileWriter::flush() {
@@ -252,6 +280,13 @@ void FileWriter::flushAll(bool caches) {
   sync.wake.notify_one();
   sync.done.wait(lock, [&] { return h.queued.empty() && !h.current; });
   --h.hurried;
+}
+
+void FileWriter::startThreadLater(Later later) {
+  Hub& h = hub();
+  std::lock_guard lock(h.sync->mutex);
+  h.later = std::move(later);
+  h.startAsked = Clock::time_point::max();
 }
 
 std::size_t FileWriter::pendingWrites() {

@@ -59,6 +59,14 @@ class FileWriter {
   // Writes scheduled or under way, over every writer.
   static std::size_t pendingWrites();
 
+  // Runs `task` once `seconds` have passed (the app's main loop, say).
+  using Later = std::function<void(double seconds, std::function<void()> task)>;
+  // With `later`, the writers' thread starts when the first write falls due, by a task given to
+  // `later`, instead of at the first change: a process that ends or flushes before then makes no
+  // thread for it (an app's start, whose first changes are a token and caches, shows its first
+  // screen without making one). flush() and flushAll() start it at once. Nothing: at the first change.
+  static void startThreadLater(Later later);
+
   struct State;
 
  private:

@@ -2,10 +2,14 @@
 // atomic replacement that survives a kill between writes, failures reported, writes flushed at exit.
 #include <atomic>
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "foundation/file_writer.h"
@@ -134,6 +138,61 @@ TEST_F(FileWriterTest, AKillBetweenWritesLeavesAWholeVersion) {
   ASSERT_FALSE(suffix.empty());
   const int n = std::stoi(suffix);
   EXPECT_EQ(*content, version(n));
+}
+
+std::size_t threadCount() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// With a starter given, the writers' thread is made when a write falls due, by the starter's task,
+// or by a flush, whichever comes first; a change that falls due later asks for no other start.
+// In a child process: the test's own has long had its writer thread.
+TEST_F(FileWriterTest, AStarterGivenMakesTheThreadOnlyWhenAWriteFallsDue) {
+  const auto slow = home() / "slow.txt", quick = home() / "quick.txt", late = home() / "late.txt";
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(out[0]);
+    std::string failed;
+    const auto check = [&](bool ok, const char* what) {
+      if (!ok) failed += std::string(what) + "; ";
+    };
+    std::vector<std::pair<double, std::function<void()>>> asked;
+    FileWriter::startThreadLater(
+        [&](double seconds, std::function<void()> task) { asked.emplace_back(seconds, std::move(task)); });
+    FileWriter slowWriter(slow, 5), quickWriter(quick, 0.01), lateWriter(late, 30);
+    std::atomic<int> runs{0};
+    slowWriter.schedule(text("slow", runs));
+    quickWriter.schedule(text("quick", runs));
+    lateWriter.schedule(text("late", runs));
+    check(asked.size() == 2, "a start asked for the first change and for the one due sooner, not the later one");
+    check(asked.size() == 2 && asked[0].first > 4 && asked[0].first <= 5 && asked[1].first <= 0.01,
+          "each asked for when its write falls due");
+    check(threadCount() == 1, "no thread before a write falls due");
+    check(!Sandbox::exists(slow) && !Sandbox::exists(quick), "nothing written yet");
+    check(slowWriter.flush() && Sandbox::readFile(slow) == "slow", "a flush writes at once");
+    check(threadCount() == 2, "the flush made the thread");
+    for (auto& [seconds, task] : asked) task();  // late tasks find it made
+    check(pollFor([&] { return Sandbox::readFile(quick) == "quick"; }), "the quick write follows on its own");
+    check(threadCount() == 2, "one thread");
+    FileWriter::startThreadLater(nullptr);
+    (void)!::write(out[1], failed.data(), failed.size());
+    std::_Exit(0);
+  }
+  ::close(out[1]);
+  std::string failures;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    failures.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(failures, "");
+  EXPECT_FALSE(Sandbox::exists(late)) << "its write was still pending when the child ended";
 }
 
 // At exit: a durable writer's pending write is made; a cache's is dropped (the next reply rebuilds

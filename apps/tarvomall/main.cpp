@@ -14,7 +14,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -33,7 +32,6 @@
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
 #include "foundation/text.h"
-#include "foundation/thread_start.h"
 #include "live_terminal.h"
 #include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
@@ -274,16 +272,14 @@ int main(int argc, char** argv) {
   if (live) tarvomall::holdTerminalSignals();
   else tarvomall::holdQuitSignals();
 
-  // The HTTP and TLS libraries (about a millisecond) are set up beside the data folder's claim and
-  // the client's set-up; the thread ends before the client's first use of them below, and before
-  // any return from here.
-  std::thread libraries = fnd::startThread(&fnd::HttpClient::setUpLibraries);
-  struct Joined {
-    std::thread& thread;
-    ~Joined() {
-      if (thread.joinable()) thread.join();
-    }
-  } librariesJoined{libraries};
+  // The HTTP client's thread starts now and sets up the HTTP and TLS libraries (about a
+  // millisecond) beside the data folder's claim, the client's set-up and the launch, until the
+  // launch's token fetch, which waits for them if need be. A return from here waits for them too:
+  // the libraries' tidy-up at exit must not run while their set-up does.
+  fnd::HttpClient::shared().startEarly();
+  struct LibrariesReady {
+    ~LibrariesReady() { fnd::HttpClient::setUpLibraries(); }
+  } librariesReady;
 
   int scriptFd = -1;
   if (script) {
@@ -336,10 +332,6 @@ int main(int argc, char** argv) {
     bundle.setInfoValue("OutsideServices", services);
   }
   tarvomall::installSampleServices();
-  // The HTTP library (and the TLS library under it) is ready here, before any background loader
-  // can be the first to use it while the process is ending.
-  libraries.join();
-  fnd::HttpClient::shared();
   // Picture views load their pictures by address (the store's /images/ and /memberFile/).
   sdk::WebImageManager::installViewLoader();
   fnd::RunLoop::main().useRealClock();

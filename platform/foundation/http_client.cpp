@@ -704,7 +704,6 @@ struct Engine : std::enable_shared_from_this<Engine> {
     ev.events = EPOLLIN;
     ev.data.fd = wakeFd;
     epoll_ctl(events, EPOLL_CTL_ADD, wakeFd, &ev);
-    multi = newMulti();
   }
 
   ~Engine() {
@@ -869,6 +868,10 @@ struct Engine : std::enable_shared_from_this<Engine> {
 
   // The I/O thread.
   void serve() {
+    // The libraries are set up here, beside the work of the thread that started this one; a
+    // synchronous send or another client's thread waits for them (globalInit) while it runs.
+    globalInit();
+    multi = newMulti();
     epoll_event ready[64];
     Clock::time_point lastWork = Clock::now();
     for (;;) {
@@ -1194,10 +1197,9 @@ HttpClient& HttpClient::shared() {
 
 void HttpClient::setUpLibraries() { globalInit(); }
 
-HttpClient::HttpClient(RunLoop& loop) {
-  globalInit();
-  impl_ = std::make_unique<Impl>(loop);
-}
+HttpClient::HttpClient(RunLoop& loop) : impl_(std::make_unique<Impl>(loop)) {}
+
+void HttpClient::startEarly() { impl_->engine->start(); }
 
 HttpClient::~HttpClient() {
   impl_->engine->shutDown();
@@ -1339,6 +1341,7 @@ HttpClient::Ahead& HttpClient::Ahead::operator=(Ahead&&) noexcept = default;
 HttpClient::Ahead::~Ahead() = default;
 
 HttpClient::Ahead HttpClient::sendAhead(HttpRequest request) {
+  globalInit();  // the calling thread drives this transfer itself
   auto s = std::make_unique<Ahead::State>();
   s->impl = impl_.get();
   s->logging = impl_->engine->logging;

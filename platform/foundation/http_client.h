@@ -126,12 +126,16 @@ class HttpClient {
 
   // The app's client: completions on RunLoop::main(), default time-out 60 s.
   static HttpClient& shared();
-  // Sets up the HTTP and TLS libraries, once in the process; any thread. Every client does it
-  // first: this lets a program do it early, beside other work.
+  // Sets up the HTTP and TLS libraries, once in the process; any thread. A client's I/O thread
+  // does it first, and a synchronous send on its own thread; a call while another thread does it
+  // returns once it is done.
   static void setUpLibraries();
 
   explicit HttpClient(RunLoop& loop);
   ~HttpClient();
+  // Starts the I/O thread now, instead of at the first send: it sets up the libraries (about a
+  // millisecond) while the caller goes on.
+  void startEarly();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 

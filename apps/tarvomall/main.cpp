@@ -322,6 +322,8 @@ int main(int argc, char** argv) {
   // first screen. The thread runs from then on; flushes (and the exit's) start it themselves.
   fnd::FileWriter::startThreadLater(
       [](double seconds, std::function<void()> task) { fnd::dispatch::after(seconds, std::move(task)); });
+  // The database is in the data folder this client has claimed: nobody else uses it meanwhile.
+  mall::VTDAOBase::setExclusiveAccess(true);
   mall::setUpClient();
   // The payment service of a development store signs with a key made on its machine.
   if (const char* key = std::getenv("TARVOMALL_PAYMENT_SERVICE_KEY"); key && *key) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -95,6 +96,7 @@ struct Finish {
 };
 
 std::string databasePath;
+std::atomic<bool> exclusiveAccess{false};  // setExclusiveAccess
 std::mutex sharedMutex;
 
 // Logs a failed step; a device that takes no more writes (full, read-only) is reported once a run
@@ -116,6 +118,8 @@ void VTDAOBase::setDatabasePath(std::string path) {
   std::lock_guard lock(sharedMutex);
   databasePath = std::move(path);
 }
+
+void VTDAOBase::setExclusiveAccess(bool exclusive) { exclusiveAccess = exclusive; }
 
 VTDAOBase& VTDAOBase::instance() {
   static VTDAOBase facade;
@@ -217,6 +221,7 @@ void allocateAsNeeded() {
 std::unique_ptr<SQLite::Database> openReadable(const std::string& path, std::string& damage) {
   allocateAsNeeded();
   auto db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  if (exclusiveAccess) db->exec("PRAGMA locking_mode=EXCLUSIVE");
   // Until the file has been read, closing does not fold its write-ahead log into it: a damaged
   // file goes aside with its log as they were.
   sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);

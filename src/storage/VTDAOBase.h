@@ -79,6 +79,12 @@ class VTDAOBase {
   // ---- shared instance ----
   // The database file; set by the local file layout before the facade is first asked for.
   static void setDatabasePath(std::string path);
+  // For a process that is the file's only user (the app, whose data folder is its own while it
+  // runs): from the next open, the file's locks are taken once and kept until it closes, and the
+  // write-ahead log's index is kept in memory instead of a shared "-shm" mapping, which saves the
+  // lock calls of every transaction (about half a millisecond of a start). Another connection,
+  // in this process or another, cannot read the file meanwhile. Off by default.
+  static void setExclusiveAccess(bool exclusive);
   // The shared facade. Inert (does nothing, calls nothing) until the path is set; the first call
   // after that opens the file and creates or upgrades the tables before it returns.
   static VTDAOBase& shardVTDAOBase();

@@ -302,7 +302,16 @@ TEST(SampleStoreProgram, StartsOnTheGivenPortAndStopsOnSigterm) {
   client.cancelAll();
   ::kill(pid, SIGTERM);
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  // A store that does not end on SIGTERM fails the test (and is killed) instead of holding it.
+  bool ended = false;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       !(ended = ::waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the store did not end within 30 s of SIGTERM";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 

@@ -19,6 +19,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "attempt_guard.h"
@@ -51,6 +52,9 @@ class Client {
     store.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     connected_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
                  ::connect(fd_, reinterpret_cast<sockaddr*>(&store), sizeof store) == 0;
+    // A store that stops reading fails the send after this long instead of holding the test.
+    const timeval sendLimit{30, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
   }
   ~Client() { ::close(fd_); }
   Client(const Client&) = delete;

@@ -240,6 +240,30 @@ TEST_F(WriteTest, CommittedRowsAreSeenByOtherReadersAndLieInTheFileAloneOnceClos
   EXPECT_EQ(countIn(copy.string()), 3);
 }
 
+// With exclusive access (the app's: its data folder is its own), the facade holds the file's locks
+// while it is open and keeps the log's index in memory: no "-shm" file, another connection cannot
+// read meanwhile, and once the facade has closed the file holds every row.
+TEST_F(WriteTest, ExclusiveAccessHoldsTheFileUntilClosed) {
+  namespace fs = std::filesystem;
+  VTDAOBase::attemptDealloc();
+  fs::remove(dbPath + "-shm");
+  VTDAOBase::setExclusiveAccess(true);
+  struct Shared {
+    ~Shared() { VTDAOBase::setExclusiveAccess(false); }
+  } shared;
+  open();
+  store({cart("p1"), cart("p2")});
+  EXPECT_EQ(cartIds().size(), 2u);
+  EXPECT_FALSE(fs::exists(dbPath + "-shm"));
+  const auto countIn = [&] {
+    SQLite::Database raw(dbPath, SQLite::OPEN_READONLY);
+    return raw.execAndGet("SELECT count(*) FROM TZShoppingCartProduct").getInt();
+  };
+  EXPECT_THROW(countIn(), SQLite::Exception) << "another reader while the facade is open";
+  VTDAOBase::attemptDealloc();
+  EXPECT_EQ(countIn(), 2);
+}
+
 // The log stays small however many writes come while the database is open: it is folded into the
 // file every few hundred pages and cut back to a megabyte then (it grew to 4 MB beside a file of
 // some kilobytes and stayed so until the quit, which on a small device is what filled it).

@@ -139,11 +139,13 @@ void awaitStoreChanges(const tarvomall::QuitSignals& signals) {
 // Says once that the client waits for the store when its token fetch, which holds the main thread
 // until the store answers (at most LoginModel::kTokenTimeoutSeconds), still waits kQuietSeconds
 // after the launch began: the window shows nothing before. The fetch's own wait gives the word.
+// The main loop does not run meanwhile: the files written behind get their thread then.
 void noticeSlowStore(fnd::HttpClient& http) {
   using namespace std::chrono;
   http.setSyncNotice(steady_clock::now() + round<milliseconds>(duration<double>(kQuietSeconds)), [] {
     fnd::log("start: waiting up to " + std::to_string(static_cast<int>(mall::LoginModel::kTokenTimeoutSeconds)) +
              " s for the store's answer (Ctrl-C leaves)");
+    fnd::FileWriter::startThreadIfAsked();
   });
 }
 

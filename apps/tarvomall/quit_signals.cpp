@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "foundation/file_writer.h"
 #include "foundation/run_loop.h"
 
 namespace tarvomall {
@@ -69,8 +70,10 @@ std::optional<std::string> InputLines::next() {
       if (buffer_.empty()) return std::nullopt;
       return std::exchange(buffer_, {});
     }
-    // The next bytes, or a signal: whichever comes first.
+    // The next bytes, or a signal: whichever comes first. The main loop does not run while this
+    // waits: the files written behind get their thread first, instead of at the loop's next run.
     pollfd ready[2] = {{fd_, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
+    if (::poll(ready, 2, 0) == 0) fnd::FileWriter::startThreadIfAsked();
     if (::poll(ready, 2, -1) < 0) {
       if (errno != EINTR) ended_ = true;
       continue;

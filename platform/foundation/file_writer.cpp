@@ -289,6 +289,14 @@ void FileWriter::startThreadLater(Later later) {
   h.startAsked = Clock::time_point::max();
 }
 
+void FileWriter::startThreadIfAsked() {
+  Hub& h = hub();
+  std::lock_guard lock(h.sync->mutex);
+  if (h.started || h.startAsked == Clock::time_point::max()) return;
+  h.startLocked();
+  h.sync->wake.notify_one();
+}
+
 std::size_t FileWriter::pendingWrites() {
   Hub& h = hub();
   std::lock_guard lock(h.sync->mutex);

@@ -66,6 +66,9 @@ class FileWriter {
   // thread for it (an app's start, whose first changes are a token and caches, shows its first
   // screen without making one). flush() and flushAll() start it at once. Nothing: at the first change.
   static void startThreadLater(Later later);
+  // Starts the thread now if a write waits for the task given to `later`: for a thread about to
+  // wait without running what `later` runs (the app's main thread waiting for input from a pipe).
+  static void startThreadIfAsked();
 
   struct State;
 

@@ -2378,6 +2378,38 @@ TEST_F(Terminal, WithoutATerminalASignalQuitsAsQuitDoes) {
   }
 }
 
+// Commands from a pipe: while the client waits for the next one (the app does not run meanwhile),
+// what the start changed is written behind as ever: the fresh token of a later start reaches the
+// settings file with nothing typed. (Its write waited for the next command, and a "quit" then
+// dropped it.)
+TEST_F(Terminal, FromAPipeTheStartsChangesAreWrittenWhileTheClientWaits) {
+  const auto store = storeForTerminal();
+  ASSERT_TRUE(store);
+  const std::filesystem::path folder = home() / "idle";
+  const auto settings = [&] {
+    std::ifstream in(folder / "Library" / "Preferences" / "TarvoMall.plist");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::vector<std::string> client{build_paths::kClientProgram, "--home", folder.string(), "--store",
+                                        store->url()};
+  {
+    PtyClient first(client, {}, PtyClient::Input::Pipe);
+    ASSERT_TRUE(first.started());
+    for (const auto& [line, shows] : {std::pair{"wait 60 Button \"跳过\"", "Button \"跳过\""},
+                                      std::pair{"tap 2", "Tab \"首页\" (selected)"}, std::pair{"quit", "> quit"}})
+      ASSERT_TRUE(typeLine(first, line, shows, "\n")) << line << "\n" << first.output();
+    ASSERT_EQ(first.waitForExit(kEndsAtOnce), 0) << first.output();
+  }
+  const std::string before = settings();
+  ASSERT_NE(before.find("APITOKEN"), std::string::npos) << before;
+  PtyClient piped(client, {}, PtyClient::Input::Pipe);
+  ASSERT_TRUE(piped.started());
+  ASSERT_NE(piped.waitFor("Tab \"首页\" (selected)", kTerminalReplySeconds), std::string::npos) << piped.output();
+  EXPECT_TRUE(pollFor([&] { return settings() != before; }, kTerminalReplySeconds)) << settings();
+  piped.type("quit\n");
+  EXPECT_EQ(piped.waitForExit(kEndsAtOnce), 0) << piped.output();
+}
+
 // A change the store has not answered when the person quits is waited for: the product is added
 // to the cart with the store held, "quit" is typed at once, and the client says it waits for the
 // store; once the store answers, the client ends and the cart of its next start holds the product.

@@ -146,39 +146,19 @@ std::size_t threadCount() {
   return n;
 }
 
-// With a starter given, the writers' thread is made when a write falls due, by the starter's task,
-// or by a flush, whichever comes first; a change that falls due later asks for no other start.
-// In a child process: the test's own has long had its writer thread.
-TEST_F(FileWriterTest, AStarterGivenMakesTheThreadOnlyWhenAWriteFallsDue) {
-  const auto slow = home() / "slow.txt", quick = home() / "quick.txt", late = home() / "late.txt";
+// Runs `body` in a child process (whose writer has no thread yet: the test's own has long had
+// one) with `check`, which records what failed; what failed, as the child reports it. The child
+// ends without tearing anything down (writers whose writes are still pending stay so).
+std::string failuresInChild(const std::function<void(const std::function<void(bool, const char*)>& check)>& body) {
   int out[2];
-  ASSERT_EQ(::pipe(out), 0);
+  if (::pipe(out) != 0) return "no pipe";
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(out[0]);
     std::string failed;
-    const auto check = [&](bool ok, const char* what) {
+    body([&](bool ok, const char* what) {
       if (!ok) failed += std::string(what) + "; ";
-    };
-    std::vector<std::pair<double, std::function<void()>>> asked;
-    FileWriter::startThreadLater(
-        [&](double seconds, std::function<void()> task) { asked.emplace_back(seconds, std::move(task)); });
-    FileWriter slowWriter(slow, 5), quickWriter(quick, 0.01), lateWriter(late, 30);
-    std::atomic<int> runs{0};
-    slowWriter.schedule(text("slow", runs));
-    quickWriter.schedule(text("quick", runs));
-    lateWriter.schedule(text("late", runs));
-    check(asked.size() == 2, "a start asked for the first change and for the one due sooner, not the later one");
-    check(asked.size() == 2 && asked[0].first > 4 && asked[0].first <= 5 && asked[1].first <= 0.01,
-          "each asked for when its write falls due");
-    check(threadCount() == 1, "no thread before a write falls due");
-    check(!Sandbox::exists(slow) && !Sandbox::exists(quick), "nothing written yet");
-    check(slowWriter.flush() && Sandbox::readFile(slow) == "slow", "a flush writes at once");
-    check(threadCount() == 2, "the flush made the thread");
-    for (auto& [seconds, task] : asked) task();  // late tasks find it made
-    check(pollFor([&] { return Sandbox::readFile(quick) == "quick"; }), "the quick write follows on its own");
-    check(threadCount() == 2, "one thread");
-    FileWriter::startThreadLater(nullptr);
+    });
     (void)!::write(out[1], failed.data(), failed.size());
     std::_Exit(0);
   }
@@ -190,9 +170,54 @@ TEST_F(FileWriterTest, AStarterGivenMakesTheThreadOnlyWhenAWriteFallsDue) {
   ::close(out[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(failures, "");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failures += "the child did not end well";
+  return failures;
+}
+
+// With a starter given, the writers' thread is made when a write falls due, by the starter's task,
+// or by a flush, whichever comes first; a change that falls due later asks for no other start. A
+// thread about to wait without running the starter's tasks starts it, when one was asked for.
+TEST_F(FileWriterTest, AStarterGivenMakesTheThreadOnlyWhenAWriteFallsDue) {
+  const auto slow = home() / "slow.txt", quick = home() / "quick.txt", late = home() / "late.txt";
+  EXPECT_EQ(failuresInChild([&](const auto& check) {
+              std::vector<std::pair<double, std::function<void()>>> asked;
+              FileWriter::startThreadLater(
+                  [&](double seconds, std::function<void()> task) { asked.emplace_back(seconds, std::move(task)); });
+              auto& slowWriter = *new FileWriter(slow, 5);
+              auto& quickWriter = *new FileWriter(quick, 0.01);
+              auto& lateWriter = *new FileWriter(late, 30);
+              static std::atomic<int> runs{0};
+              slowWriter.schedule(text("slow", runs));
+              quickWriter.schedule(text("quick", runs));
+              lateWriter.schedule(text("late", runs));
+              check(asked.size() == 2,
+                    "a start asked for the first change and for the one due sooner, not the later one");
+              check(asked.size() == 2 && asked[0].first > 4 && asked[0].first <= 5 && asked[1].first <= 0.01,
+                    "each asked for when its write falls due");
+              check(threadCount() == 1, "no thread before a write falls due");
+              check(!Sandbox::exists(slow) && !Sandbox::exists(quick), "nothing written yet");
+              check(slowWriter.flush() && Sandbox::readFile(slow) == "slow", "a flush writes at once");
+              check(threadCount() == 2, "the flush made the thread");
+              for (auto& [seconds, task] : asked) task();  // late tasks find it made
+              check(pollFor([&] { return Sandbox::readFile(quick) == "quick"; }), "the quick write follows on its own");
+              check(threadCount() == 2, "one thread");
+            }),
+            "");
   EXPECT_FALSE(Sandbox::exists(late)) << "its write was still pending when the child ended";
+
+  const auto waited = home() / "waited.txt";
+  EXPECT_EQ(failuresInChild([&](const auto& check) {
+              FileWriter::startThreadLater([](double, std::function<void()>) {});  // its tasks never run
+              FileWriter::startThreadIfAsked();
+              check(threadCount() == 1, "nothing asked for: no thread");
+              auto& writer = *new FileWriter(waited, 0.01);
+              static std::atomic<int> runs{0};
+              writer.schedule(text("waited", runs));
+              FileWriter::startThreadIfAsked();
+              check(threadCount() == 2, "a start asked for: the thread made");
+              check(pollFor([&] { return Sandbox::readFile(waited) == "waited"; }), "the write follows on its own");
+            }),
+            "");
 }
 
 // At exit: a durable writer's pending write is made; a cache's is dropped (the next reply rebuilds

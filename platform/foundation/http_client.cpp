@@ -10,6 +10,7 @@
 #include <random>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <curl/curl.h>
 #include <sys/epoll.h>
@@ -196,7 +197,11 @@ struct Transfer {
   std::string url;
   std::string body;
   bool hasBody = false;
-  curl_slist* headers = nullptr;           // the request's own header lines, if any
+  // The request's own header lines, if any, and whether it sends the shared default list; made
+  // into libcurl's lists by the thread that runs the transfer, once libcurl is set up.
+  std::vector<std::string> headerLines;
+  bool defaultHeaderList = false;
+  curl_slist* headers = nullptr;           // `headerLines` as libcurl takes them
   const curl_slist* headerList = nullptr;  // what is sent: `headers` or the shared default
   HttpResponse response;
   HttpClient::Completion done;
@@ -317,19 +322,13 @@ bool prepare(Transfer& t, HttpRequest& r, double defaultTimeout) {
       callerType = true;
       if (multipart) continue;  // the boundary must be the one in the body
     }
-    std::string h = v.empty() ? k + ";" : k + ": " + v;  // "Name;" sends an empty value
-    t.headers = curl_slist_append(t.headers, h.c_str());
+    t.headerLines.push_back(v.empty() ? k + ";" : k + ": " + v);  // "Name;" sends an empty value
   }
-  if (!contentType.empty() && (!callerType || multipart))
-    t.headers = curl_slist_append(t.headers, ("Content-Type: " + contentType).c_str());
-  else if (!callerType && t.headers)
-    t.headers = curl_slist_append(t.headers, "Content-Type:");  // no type libcurl would guess
-  if (t.headers) {
-    t.headers = curl_slist_append(t.headers, "Expect:");
-    t.headerList = t.headers;
-  } else if (t.hasBody || bodyMethod) {
-    t.headerList = defaultHeaders();
-  }
+  if (!contentType.empty() && (!callerType || multipart)) t.headerLines.push_back("Content-Type: " + contentType);
+  else if (!callerType && !t.headerLines.empty())
+    t.headerLines.push_back("Content-Type:");  // no type libcurl would guess
+  if (!t.headerLines.empty()) t.headerLines.push_back("Expect:");
+  else t.defaultHeaderList = t.hasBody || bodyMethod;
   return true;
 }
 
@@ -364,6 +363,10 @@ struct Easy {
 // leaves the caller's own options to be set again.
 bool configure(Easy& easy, Transfer& t) {
   CURL* e = easy.curl;
+  if (!t.headerList) {
+    for (const auto& line : t.headerLines) t.headers = curl_slist_append(t.headers, line.c_str());
+    t.headerList = t.headers ? t.headers : t.defaultHeaderList ? defaultHeaders() : nullptr;
+  }
   const std::string& m = t.method;
   const bool plainGet = m == "GET" && !t.hasBody;
   // The generation is read first: a handle set up with the current one needs no lock.

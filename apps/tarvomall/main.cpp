@@ -321,7 +321,8 @@ int main(int argc, char** argv) {
 
   // The files written behind get their thread from the main loop once a write falls due: the start
   // makes none for its first changes (the token, the Home tab's cache), which fall due after the
-  // first screen. The thread runs from then on; flushes (and the exit's) start it themselves.
+  // first screen. The thread runs from then on; a flush (the exit's too) and a wait for commands
+  // from a pipe, which does not run the loop, start it themselves.
   fnd::FileWriter::startThreadLater(
       [](double seconds, std::function<void()> task) { fnd::dispatch::after(seconds, std::move(task)); });
   // The database is in the data folder this client has claimed: nobody else uses it meanwhile.

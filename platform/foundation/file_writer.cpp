@@ -44,9 +44,6 @@ struct Sync {
   std::condition_variable done;  // waiters: a write ended
 };
 
-struct Hub;
-Hub& hub();
-
 // The one thread that writes every writer's file, and what it has to do.
 struct Hub {
   Sync* sync = new Sync();  // replaced, not destroyed, in a forked child (see forkedChild)
@@ -77,12 +74,7 @@ struct Hub {
     }
     if (due >= startAsked) return nullptr;  // an earlier task starts it
     startAsked = due;
-    return [] {
-      Hub& h = hub();
-      std::lock_guard lock(h.sync->mutex);
-      h.startLocked();
-      h.sync->wake.notify_one();
-    };
+    return &FileWriter::startThreadIfAsked;
   }
 
   void run(Sync& s) {
@@ -152,6 +144,8 @@ struct Hub {
   }
 };
 
+Hub& hub();
+
 // fork(): the writers' lock is taken around it, so the child gets the queue in one piece. The child
 // has no writer thread: it starts its own, with a lock and signals of its own, at its next write
 // or flush; a write the parent's thread had under way is not the child's and counts as failed there.
@@ -217,8 +211,6 @@ const std::filesystem::path& FileWriter::file() const { return state_->file; }
 
 void FileWriter::schedule(Serializer serialize, bool keptAtExit) {
   Hub& h = hub();
-  std::function<void()> start;
-  Later later;
   std::unique_lock lock(h.sync->mutex);
   State& s = *state_;
   if (s.pending) h.replaced.push_back(std::move(s.pending));
@@ -232,12 +224,13 @@ void FileWriter::schedule(Serializer serialize, bool keptAtExit) {
   } else {
     s.due = std::min(s.due, Clock::now() + s.interval);  // a retry waiting: the change goes sooner
   }
-  start = h.startByLocked(s.due);
-  if (start) later = h.later;
-  const Clock::duration wait = s.due - Clock::now();
+  std::function<void()> start = h.startByLocked(s.due);
   h.sync->wake.notify_one();
+  if (!start) return;
+  const Later later = h.later;
+  const double wait = std::chrono::duration<double>(s.due - Clock::now()).count();
   lock.unlock();
-  if (start) later(std::max(0.0, std::chrono::duration<double>(wait).count()), std::move(start));
+  later(std::max(0.0, wait), std::move(start));
 }
 
 bool FileWriter::flush() {

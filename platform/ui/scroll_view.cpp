@@ -135,11 +135,18 @@ void ScrollView::panned(PanGestureRecognizer& g) {
       if (d) d->scrollViewWillBeginDragging(*this);
       [[fallthrough]];
     case GestureState::Changed: {
+      // Content moved by someone else during the drag (a bar taking up part of it) stays moved:
+      // the drag goes on from there.
+      if (g.state() == GestureState::Changed) {
+        const Point now = contentOffset();
+        dragStart_ = {dragStart_.x + now.x - dragSet_.x, dragStart_.y + now.y - dragSet_.y};
+      }
       Point t = g.translationInView(superview());
       bool horizontal = contentSize_.width > bounds().width() || alwaysBounceHorizontal;
       bool vertical = contentSize_.height > bounds().height() || alwaysBounceVertical || !horizontal;
       Point p{horizontal ? dragStart_.x - t.x : dragStart_.x, vertical ? dragStart_.y - t.y : dragStart_.y};
       setContentOffset(bounces ? p : clampedOffset(p));
+      dragSet_ = contentOffset();
       break;
     }
     case GestureState::Ended: {

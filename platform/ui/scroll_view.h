@@ -115,6 +115,7 @@ class ScrollView : public View {
   bool dragging_ = false, decelerating_ = false;
   double zoomScale_ = 1;
   Point dragStart_;
+  Point dragSet_;  // the offset the drag last put the content at
   std::weak_ptr<ScrollViewDelegate> delegate_;
   std::shared_ptr<PanGestureRecognizer> pan_;
 };

@@ -165,6 +165,18 @@ void showRightBarItemWithImage(ui::ViewController& screen, std::shared_ptr<ui::I
   addRightBarButtonItem(screen.navigationItem(), imageTitleItem(std::move(image), title, std::move(action)));
 }
 
+void configWithData(ui::ViewController& screen, const std::any&) {
+  fnd::log("configWithData: " + screenClassName(screen) + " does not set itself up from data");
+}
+
+void presentMode(ui::ViewController& screen, const std::any&, const std::any&) {
+  fnd::log("presentMode: " + screenClassName(screen) + " has no presentation of its own");
+}
+
+void showAlert(ui::ViewController& screen, const std::any&) {
+  fnd::log("showAlert: " + screenClassName(screen) + " shows no alert of its own");
+}
+
 void showSearchView(ui::ViewController& screen, const std::optional<std::string>& keyword, SearchBlock completion) {
   SearchBlock reported = [completion = std::move(completion)](const std::string& chosen) {
     if (completion) fnd::dispatch::after(kSearchKeywordDelay, [completion, chosen] { completion(chosen); });

@@ -3,6 +3,7 @@
 // buttons, bar items from image items, the search-page entry; bar items with the 12-point gap
 // that custom-view items need; a colour layer behind the bar; the fade push and pop of the search
 // page.
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,11 @@ void showLeftBarItemWithImage(ui::ViewController& screen, std::shared_ptr<ui::Im
                               std::function<void()> action);
 void showRightBarItemWithImage(ui::ViewController& screen, std::shared_ptr<ui::Image> image, const std::string& title,
                                std::function<void()> action);
+// Placeholders for a screen's own set-up from data, presentation and alert: each only writes a note
+// to the console.
+void configWithData(ui::ViewController& screen, const std::any& data);
+void presentMode(ui::ViewController& screen, const std::any& mode, const std::any& data);
+void showAlert(ui::ViewController& screen, const std::any& message);
 
 // The search page ("SearchPageViewController" of the screen registry) reports a chosen keyword
 // through the route's block, after it has closed itself.

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/Hook.h"
+#include "foundation/log.h"
 #include "foundation/notification_center.h"
 #include "kit/ColorExtensions.h"
 #include "ui/application.h"
@@ -61,6 +62,10 @@ TableViewCellWithLine::TableViewCellWithLine(ui::TableViewCellStyle style, std::
 }
 
 float TableViewCellWithLine::cellHeightWithContent(const std::any&) { return 44; }
+
+void configWithData(ui::TableViewCell&, const std::any&) {
+  fnd::log("configWithData: the cell should set itself up from the data");
+}
 
 void PNavigationController::pushViewController(std::shared_ptr<ui::ViewController> vc, bool animated) {
   ui::NavigationController::pushViewController(std::move(vc), animated);

@@ -58,6 +58,9 @@ class TableViewCellWithLine : public ui::TableViewCell {
   std::shared_ptr<ui::Label> topLine, bottomLine;
 };
 
+// A placeholder for a cell's own set-up from data: only writes a note to the console.
+void configWithData(ui::TableViewCell& cell, const std::any& data);
+
 // The navigation controller of the presented login and registration screens: every push shows
 // the bar again (animated) with the default background and no shadow image.
 class PNavigationController : public ui::NavigationController {

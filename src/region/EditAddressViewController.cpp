@@ -129,6 +129,13 @@ void EditAddressViewController::viewWillDisappear(bool animated) {
   sdk::KeyboardManager::sharedManager().enable = keyboardManagerWasOn_;
 }
 
+std::shared_ptr<ui::View> EditAddressViewController::createHeadViewForTable() const {
+  const double width = addressTableView ? addressTableView->frame().width() : ui::Screen::main().bounds().width();
+  auto band = ui::make<ui::View>(ui::Rect(0, 0, width, 16));
+  band->setBackgroundColor(colorWithHex("f2f2f2"));
+  return band;
+}
+
 void EditAddressViewController::initAllData(const AddressSingleData& data) {
   provinceID = idOrDefault(data.provinceId, "16");
   cityID = idOrDefault(data.cityId, "173");

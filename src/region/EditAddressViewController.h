@@ -47,6 +47,8 @@ class EditAddressViewController : public BaseViewController,
   void createPickerRegion();
   void getUserInputInfo();
   void initAllData(const AddressSingleData& data);
+  // A band 16 high in "f2f2f2" as wide as the table (the page does not install it).
+  std::shared_ptr<ui::View> createHeadViewForTable() const;
   // On a 640 × 960 screen: up by 120 points, or back down when the page is up.
   void changeViewFrame(bool up);
   void cellInputHeightChange(ui::IndexPath path, ui::TextField& field, ui::TextView& textView);

@@ -164,6 +164,11 @@ void LocateViewController::viewDidLoad() {
   locateCurrentCity();
 }
 
+void LocateViewController::viewWillAppear(bool animated) {
+  ui::TableViewController::viewWillAppear(animated);
+  ui::Application::shared().statusBarStyle = ui::StatusBarStyle::Default;
+}
+
 std::map<std::string, std::vector<std::string>> LocateViewController::getCityIndexData(
     const std::vector<std::shared_ptr<AreaModel>>& provinces) {
   std::map<std::string, std::vector<std::string>> index;

@@ -52,6 +52,8 @@ class LocateViewController : public ui::TableViewController {
   void setChooseCityBlock(std::function<void(const std::string&)> block) { chooseCityBlock_ = std::move(block); }
 
   void viewDidLoad() override;
+  // The status bar in its default style before each appearance.
+  void viewWillAppear(bool animated) override;
   // Letters a to z to the cities whose pinyin starts with them, in tree order.
   static std::map<std::string, std::vector<std::string>> getCityIndexData(
       const std::vector<std::shared_ptr<AreaModel>>& provinces);

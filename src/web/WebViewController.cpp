@@ -125,6 +125,7 @@ void WebViewController::viewDidLoad() {
   if (!session.userInfo && LoginModel::isLogin())
     if (auto member = LoginModel::getLoginUserInfoFromLocal())
       session.saveUserInfo(customClassWithProperties<UserInfoModel>(safeSetObjectToDictionary(*member)));
+  ui::Application::shared().statusBarStyle = ui::StatusBarStyle::Default;
   view()->setBackgroundColor(kPageGrey);
   setupWebView();
   scriptHandler_ = std::make_unique<JSMessageHandler>(self(), webView_);

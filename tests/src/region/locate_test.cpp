@@ -89,7 +89,9 @@ TEST_F(LocateTest, ALocatedCityBecomesTheCurrentRegionWithItsDistrict) {
 }
 
 TEST_F(LocateTest, PickingAHotCityStoresItsFirstDistrict) {
+  ui::Application::shared().statusBarStyle = ui::StatusBarStyle::LightContent;
   auto page = open();
+  EXPECT_EQ(ui::Application::shared().statusBarStyle, ui::StatusBarStyle::Default) << "set as the chooser appears";
   page->selectedTag("重庆");
   EXPECT_EQ(picked, (std::vector<std::string>{"重庆"}));
   EXPECT_EQ(HomePageModel::getUserCityName(), "重庆");

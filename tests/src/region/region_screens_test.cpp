@@ -453,6 +453,10 @@ TEST_F(AddressBookTest, TheEditorMovesOnSmallScreensAndDefaultsEmptyIds) {
   editor->viewTapped();
   advance(0.3);
   EXPECT_EQ(editor->view()->y(), y) << "a page that is not up stays";
+  // The band the page could put above its rows: as wide as its table.
+  auto band = editor->createHeadViewForTable();
+  EXPECT_EQ(band->frame(), (ui::Rect{0, 0, 320, 16}));
+  EXPECT_EQ(band->backgroundColor(), ui::Color::hex("f2f2f2"));
   ui::Screen::main().reset();
 }
 

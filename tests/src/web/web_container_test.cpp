@@ -490,10 +490,12 @@ TEST_F(WebContainerTest, TheStarOfAProductPageShowsAndTogglesTheFavourite) {
 
 TEST_F(WebContainerTest, PageViewsAreNamedByTitleOrAddressAndBegunAfterAppearing) {
   page("/community/pv.html", "<p>pv</p>", "");
+  ui::Application::shared().statusBarStyle = ui::StatusBarStyle::LightContent;
   auto titled = ui::make<WebViewController>();
   titled->setUrl(store.url("/community/pv.html"));
   titled->setOriginTitle("活动");
   ui_.pushController(titled);
+  EXPECT_EQ(ui::Application::shared().statusBarStyle, ui::StatusBarStyle::Default) << "set as the page is made";
   ASSERT_TRUE(waitFor([&] { return titled->hasDownLoad(); }));
   auto untitled = ui::make<WebViewController>();
   untitled->setUrl(store.url("/community/pv.html"));

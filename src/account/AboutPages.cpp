@@ -11,11 +11,6 @@
 
 namespace mall {
 
-std::string appStorePageURL() {
-  auto link = fnd::Bundle::mainBundle().objectForInfoDictionaryKey("AppStorePageURL");
-  return link.is_string() ? link.get<std::string>() : std::string();
-}
-
 namespace {
 
 ui::Color shareColor() { return ui::Color::rgba(255 / 255.0, 64 / 255.0, 129 / 255.0); }

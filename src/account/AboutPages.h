@@ -5,15 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "kit/AppStore.h"
 #include "kit/BaseViewController.h"
 #include "services/browser_view.h"
 #include "ui/controls.h"
 #include "ui/view_controller.h"
 
 namespace mall {
-
-// The app's page in the App Store (the bundle setting "AppStorePageURL"), or the empty text.
-std::string appStorePageURL();
 
 // Made from the storyboard "AboutVCStoryboard" (identifier "AboutVCStoryboard").
 class AboutViewController : public ui::ViewController {

@@ -1,6 +1,7 @@
 #include "home/HomeViewController.h"
 
 #include "core/NotificationNames.h"
+#include "foundation/bundle.h"
 #include "foundation/http_client.h"
 #include "foundation/lifetime.h"
 #include "foundation/log.h"
@@ -9,6 +10,9 @@
 #include "foundation/text.h"
 #include "foundation/url.h"
 #include "home/HomeReplyCache.h"
+#include "kit/AlertViews.h"
+#include "kit/AppStore.h"
+#include "kit/BaseViewController.h"
 #include "kit/NavigationExtensions.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/ShellSingletons.h"
@@ -351,6 +355,7 @@ void HomeViewController::viewWillAppear(bool animated) {
   }
   if (mainCollectionView) mainCollectionView->setContentOffset({0, content_Y}, false);
   isRecordY = false;
+  ui::Application::shared().statusBarHidden = false;
   if (observing_) return;
   observing_ = true;
   auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
@@ -379,6 +384,8 @@ void HomeViewController::viewWillDisappear(bool animated) {
   if (mainCollectionView) mainCollectionView->setContentOffset({0, 0}, false);
 }
 
+void HomeViewController::touchesBegan(const ui::Touches&) { view()->endEditing(true); }
+
 void HomeViewController::scrollViewDidScroll(ui::ScrollView& scrolled) {
   const double y = scrolled.contentOffset().y;
   if (&scrolled == mainCollectionView.get() && !isRecordY) content_Y = y;
@@ -403,14 +410,16 @@ void HomeViewController::scrollViewDidScroll(ui::ScrollView& scrolled) {
 // ---- Taps ----
 
 void HomeViewController::presentLogin() {
-  auto login = Router::make(LoginRoute{});
-  if (!login) {
-    fnd::log("HomeViewController: no login page");
-    return;
-  }
-  auto presenter = navigationController() ? static_cast<ui::ViewController*>(navigationController()) : this;
-  presenter->presentViewController(ui::make<ui::NavigationController>(login), true);
+  presentLoginPage(navigationController() ? static_cast<ui::ViewController&>(*navigationController()) : *this);
 }
+
+bool HomeViewController::isLoginState() {
+  if (LoginModel::isLogin()) return true;
+  loginMethod();
+  return false;
+}
+
+void HomeViewController::loginMethod() { presentLoginPage(*this); }
 
 void HomeViewController::didSelectItemAtIndexPath(ui::CollectionView&, ui::IndexPath path) {
   if (path.item() < 0 || path.item() >= static_cast<int>(listDataArray.size())) return;
@@ -498,6 +507,36 @@ void HomeViewController::scanned(const std::string& text) {
 void HomeViewController::clickedButtonAtIndex(ui::AlertView& alert, int index) {
   if (alert.buttonTitleAtIndex(index) != kOpenLinkButton) return;
   mall::open(*this, WebRoute{.url = alert.message});
+}
+
+// ---- Store version ----
+
+void HomeViewController::updateVersions() {
+  std::weak_ptr<HomeViewController> weak = std::static_pointer_cast<HomeViewController>(shared_from_this());
+  keep(lookUpStoreVersion([weak](const std::string& published) {
+    auto page = weak.lock();
+    if (!page || published.empty()) return;
+    if (isLaterVersion(published, fnd::Bundle::mainBundle().shortVersionString())) page->addBagAlertView();
+  }));
+}
+
+void HomeViewController::addBagAlertView() {
+  if (bagView) bagView->removeFromSuperview();
+  auto prompt = showPromptCover();
+  bagView = prompt.cover;
+  if (!prompt.card || !prompt.card->DetermineBut) return;
+  std::weak_ptr<HomeViewController> weak = std::static_pointer_cast<HomeViewController>(shared_from_this());
+  prompt.card->DetermineBut->addTarget(
+      this,
+      [weak](ui::Control&) {
+        if (auto page = weak.lock()) page->renewalVersion();
+      },
+      ui::ControlEvent::TouchUpInside);
+}
+
+void HomeViewController::renewalVersion() {
+  if (const std::string page = appStorePageURL(); !page.empty()) ui::Application::shared().openURL(page);
+  if (bagView) bagView->removeFromSuperview();
 }
 
 void registerHomeScreens() { ScreenRegistry::registerScreen<HomeViewController>("HomeViewController"); }

@@ -32,6 +32,8 @@ class HomeViewController : public ui::ViewController,
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+  // A touch on the screen itself ends editing in its view.
+  void touchesBegan(const ui::Touches& touches) override;
 
   // The tab's first requests (its header and the first page of its list), sent while the launch
   // still runs: the tab's own, made as it loads, take their replies (HttpServer::prefetch).
@@ -47,6 +49,17 @@ class HomeViewController : public ui::ViewController,
   void scan();
   // A scanned text: web addresses are offered for opening, anything else is shown.
   void scanned(const std::string& text);
+  // True when a member is logged in; otherwise loginMethod and false.
+  bool isLoginState();
+  // Presents the login page in a new navigation controller.
+  void loginMethod();
+  // Asks the App Store lookup for the published version; a later one than the app's shows the
+  // upgrade notice (addBagAlertView).
+  void updateVersions();
+  // The notice card in a dimmed cover on the window; its button runs renewalVersion.
+  void addBagAlertView();
+  // Opens the app's App Store page and takes the notice away.
+  void renewalVersion();
 
   int numberOfItemsInSection(ui::CollectionView&, int) override { return static_cast<int>(listDataArray.size()); }
   std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView&, ui::IndexPath path) override;
@@ -70,6 +83,7 @@ class HomeViewController : public ui::ViewController,
   std::shared_ptr<ui::View> barImageView;
   double content_Y = 0;
   bool isRecordY = false;
+  std::shared_ptr<ui::View> bagView;  // the upgrade notice's dimmed cover
 
  private:
   void createCollectionView();

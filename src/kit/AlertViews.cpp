@@ -1,7 +1,9 @@
 #include "kit/AlertViews.h"
 
 #include "foundation/log.h"
+#include "kit/AppShell.h"
 #include "kit/ColorExtensions.h"
+#include "ui/application.h"
 #include "ui/scene.h"
 
 namespace mall {
@@ -38,6 +40,26 @@ void CustomAlertView::registerNib() {
       card->addSubview(v);
     return std::vector<std::shared_ptr<ui::View>>{card};
   });
+}
+
+PromptCover showPromptCover() {
+  const ui::Rect screen = ui::Screen::main().bounds();
+  PromptCover prompt;
+  prompt.cover = ui::make<ui::View>(screen);
+  prompt.cover->setBackgroundColor(ui::Color::rgb255(80, 80, 80, 0.5));
+  CustomAlertView::registerNib();
+  auto objects = ui::Nib::loadNibNamed(CustomAlertView::kNibName);
+  prompt.card = objects.empty() ? nullptr : std::dynamic_pointer_cast<CustomAlertView>(objects.back());
+  if (prompt.card) {
+    prompt.card->setFrame({30, 150, screen.width() - 60, 170});
+    prompt.card->layer().cornerRadius = 15;
+    prompt.cover->addSubview(prompt.card);
+  }
+  auto shell = AppShell::current();
+  auto window = shell ? shell->appWindow() : nullptr;
+  if (!window) window = ui::Application::shared().keyWindow();
+  if (window) window->addSubview(prompt.cover);
+  return prompt;
 }
 
 void CustomAlertView::DetermineButAction(ui::Control&) { fnd::log("oooooooooooooooo"); }

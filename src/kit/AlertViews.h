@@ -30,6 +30,15 @@ class CustomAlertView : public ui::View {
   std::string_view kindName() const override { return "Prompt"; }
 };
 
+// A prompt over the whole window: a cover of the screen's size in grey 80 at half alpha holding the
+// "CustomAlertView" card at (30, 150, screen width − 60, 170) with corner radius 15, put on the
+// app's window (the key window when the shell has none).
+struct PromptCover {
+  std::shared_ptr<ui::View> cover;
+  std::shared_ptr<CustomAlertView> card;  // null when the nib gives no card
+};
+PromptCover showPromptCover();
+
 // An alert view that keeps a callback taking a tapped button's index. The view never runs it: its
 // delegate does, when a button is tapped.
 class BlockAlertView : public ui::AlertView {

@@ -111,35 +111,23 @@ void BaseViewController::hiddenNavigationBarLine(bool hidden) {
 }
 
 void BaseViewController::addPromptView(const fnd::Value& dictionary) {
-  const ui::Rect screen = ui::Screen::main().bounds();
-  bagView = ui::make<ui::View>(screen);
-  bagView->setBackgroundColor(ui::Color::rgb255(80, 80, 80, 0.5));
-  CustomAlertView::registerNib();
-  auto objects = ui::Nib::loadNibNamed(CustomAlertView::kNibName);
-  auto card = objects.empty() ? nullptr : std::dynamic_pointer_cast<CustomAlertView>(objects.back());
-  if (card) {
-    auto text = [&](const char* key) {
-      auto it = dictionary.is_object() ? dictionary.find(key) : dictionary.end();
-      return it != dictionary.end() ? fnd::textForm(*it) : std::string();
-    };
-    if (card->TitleLabel) card->TitleLabel->setText(text("title"));
-    if (card->ContentLabel) card->ContentLabel->setText(text("content"));
-    card->setFrame({30, 150, screen.width() - 60, 170});
-    card->layer().cornerRadius = 15;
-    std::weak_ptr<BaseViewController> weak = self<BaseViewController>();
-    if (card->DetermineBut)
-      card->DetermineBut->addTarget(
-          this,
-          [weak](ui::Control&) {
-            if (auto page = weak.lock()) page->removeBagView();
-          },
-          ui::ControlEvent::TouchUpInside);
-    bagView->addSubview(card);
-  }
-  auto shell = AppShell::current();
-  auto window = shell ? shell->appWindow() : nullptr;
-  if (!window) window = ui::Application::shared().keyWindow();
-  if (window) window->addSubview(bagView);
+  auto [cover, card] = showPromptCover();
+  bagView = std::move(cover);
+  if (!card) return;
+  auto text = [&](const char* key) {
+    auto it = dictionary.is_object() ? dictionary.find(key) : dictionary.end();
+    return it != dictionary.end() ? fnd::textForm(*it) : std::string();
+  };
+  if (card->TitleLabel) card->TitleLabel->setText(text("title"));
+  if (card->ContentLabel) card->ContentLabel->setText(text("content"));
+  std::weak_ptr<BaseViewController> weak = self<BaseViewController>();
+  if (card->DetermineBut)
+    card->DetermineBut->addTarget(
+        this,
+        [weak](ui::Control&) {
+          if (auto page = weak.lock()) page->removeBagView();
+        },
+        ui::ControlEvent::TouchUpInside);
 }
 
 void BaseViewController::removeBagView() {
@@ -156,14 +144,16 @@ bool BaseViewController::isLoginStat() {
   return false;
 }
 
-void BaseViewController::loginMethod() {
+void presentLoginPage(ui::ViewController& presenter) {
   auto login = Router::make(LoginRoute{});
   if (!login) {
     fnd::log("loginMethod: no login page");
     return;
   }
-  presentViewController(ui::make<ui::NavigationController>(login), true);
+  presenter.presentViewController(ui::make<ui::NavigationController>(login), true);
 }
+
+void BaseViewController::loginMethod() { presentLoginPage(*this); }
 
 void BaseViewController::invokeChat(sdk::ChatGoodsInfo goods, const std::string&) {
   if (isLoginStat()) pushChat(std::move(goods));

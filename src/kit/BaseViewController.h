@@ -37,6 +37,9 @@ std::shared_ptr<ui::Button> backChevronButton();
 // tapped (the action should hold the page weakly).
 void setBackChevronItems(ui::ViewController& page, std::function<void(ui::Control& sender)> action);
 
+// Presents the login page (LoginRoute) from `presenter` in a new navigation controller, animated.
+void presentLoginPage(ui::ViewController& presenter);
+
 class BaseViewController : public ui::ViewController {
  public:
   // The more-menu's buttons carry 370 + their row: 370 search, 371 cart, 372 home.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "foundation/bundle.h"
+#include "kit/AppStore.h"
 #include "kit/ColorExtensions.h"
 #include "kit/Tools.h"
 #include "ui/application.h"
@@ -144,9 +144,7 @@ void ShareToFriendsCtr::shareToFriendWithPlat(std::int32_t plat) {
   content->shareTitle = "塔沃商城APP";
   content->shareText = "塔沃商城-买家电够省心-塔沃集团唯一官方商城";
   content->shareLocalImg = ui::Image::named("appIcon");
-  // The app's page in the App Store is a setting of the bundle.
-  if (auto link = fnd::Bundle::mainBundle().objectForInfoDictionaryKey("AppStorePageURL"); link.is_string())
-    content->shareLinkUrl = link.get<std::string>();
+  content->shareLinkUrl = appStorePageURL();
   shares_.push_back(share);
   std::weak_ptr<ShareToFriendsCtr> weak = self<ShareToFriendsCtr>();
   share->finishedBlock = [weak, raw = share.get()] {

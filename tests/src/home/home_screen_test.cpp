@@ -1,9 +1,12 @@
 // The Home tab against the loopback store: both requests, the caches, paging, taps and scans.
 #include "client_support/session_fixture.h"
+#include "foundation/bundle.h"
 #include "foundation/http_client.h"
 #include "foundation/sandbox.h"
 #include "home/HomeReplyCache.h"
 #include "home/HomeViewController.h"
+#include "kit/AlertViews.h"
+#include "kit/AppStore.h"
 #include "client_support/route_stub.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/routes/CouponEventListRoute.h"
@@ -12,6 +15,7 @@
 #include "kit/routes/WebRoute.h"
 #include "kit/ShellSingletons.h"
 #include "services/qr_scanner.h"
+#include "ui/application.h"
 #include "ui/navigation.h"
 
 using fnd::Value;
@@ -201,6 +205,73 @@ TEST_F(HomeScreenTest, ScannedTextsOpenOnlyWebAddresses) {
   ui_.pressAlert("打开");
   ASSERT_NE(web(), nullptr);
   EXPECT_EQ(web()->url, "https://shop.example/item/1.html");
+}
+
+TEST_F(HomeScreenTest, ALaterVersionInTheStoreShowsTheNoticeWhoseButtonOpensTheStorePage) {
+  store.reply("GET", "/community/app/getHomeInfo.html", header());
+  store.reply("GET", "/community/app/getPreferentialGoodsList.html", goodsPage(1, 2));
+  auto home = open();
+  auto& bundle = fnd::Bundle::mainBundle();
+  bundle.setInfoValue("AppStoreLookupURL", store.url("/lookup"));
+  bundle.setInfoValue("AppStoreID", "1234567890");
+  bundle.setInfoValue("AppStorePageURL", "https://apps.example/app/id1234567890");
+  bundle.setInfoValue("CFBundleShortVersionString", "1.9.2");
+  auto lookUp = [&](int status, const std::string& reply) {
+    store.reply("POST", "/lookup", reply, status);
+    const auto asked = store.count("POST", "/lookup");
+    home->bagView = nullptr;
+    home->updateVersions();
+    EXPECT_TRUE(waitFor([&] { return store.count("POST", "/lookup") > asked && fnd::HttpClient::shared().inFlight() == 0; }));
+    ui_.settle();
+    return home->bagView && home->bagView->superview() != nullptr;
+  };
+  // Not later, no version, or a failed lookup: nothing shows.
+  EXPECT_FALSE(lookUp(200, R"({"resultCount":1,"results":[{"version":"1.9.2"}]})"));
+  EXPECT_FALSE(lookUp(200, R"({"resultCount":1,"results":[{"version":"1.9.1"}]})"));
+  EXPECT_FALSE(lookUp(200, R"({"resultCount":0,"results":[]})"));
+  EXPECT_FALSE(lookUp(500, R"({"results":[{"version":"9.0"}]})"));
+  EXPECT_EQ(store.last().form("id"), "1234567890");
+
+  // 1.10.0 is later than 1.9.2 though "1" sorts before "9" as text.
+  ASSERT_TRUE(lookUp(200, R"({"resultCount":1,"results":[{"version":"1.10.0"}]})"));
+  EXPECT_EQ(home->bagView->frame(), ui::Screen::main().bounds());
+  auto card = ui_.byClass<CustomAlertView>(home->bagView.get());
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->frame(), (ui::Rect{30, 150, 315, 170}));
+  ui_.tap(card->DetermineBut);
+  EXPECT_EQ(ui::Application::shared().openedURLs().back(), "https://apps.example/app/id1234567890");
+  EXPECT_EQ(home->bagView->superview(), nullptr);
+}
+
+TEST_F(HomeScreenTest, VersionsCompareByTheirRunsOfDigits) {
+  const struct {
+    const char* version;
+    const char* current;
+    bool later;
+  } cases[] = {{"1.0.10", "1.0.9", true}, {"2.0.1", "2.0", true},  {"2.0", "2.0.1", false},
+               {"1.02", "1.2", false},    {"1.2", "1.2", false},   {"0.9", "1.0.0", false},
+               {"10.0", "9.9.9", true},   {"1.0b", "1.0a", true}, {"99999999999999999999.0", "9.0", true}};
+  for (const auto& c : cases) EXPECT_EQ(isLaterVersion(c.version, c.current), c.later) << c.version << " " << c.current;
+}
+
+TEST_F(HomeScreenTest, TheLoginCheckAsksForTheLoginPageAndATouchEndsEditing) {
+  store.reply("GET", "/community/app/getHomeInfo.html", header());
+  store.reply("GET", "/community/app/getPreferentialGoodsList.html", goodsPage(1, 2));
+  auto home = open();
+  EXPECT_FALSE(home->isLoginState());
+  EXPECT_NE(RouteStub<LoginRoute>::of(ui_.top()), nullptr);
+  home->dismissViewControllerAnimated(false);
+
+  auto field = ui::make<ui::TextField>(ui::Rect{10, 100, 200, 30});
+  home->view()->addSubview(field);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  home->touchesBegan({});
+  EXPECT_FALSE(field->isFirstResponder());
+
+  // Shown again, the status bar is shown.
+  ui::Application::shared().statusBarHidden = true;
+  home->viewWillAppear(false);
+  EXPECT_FALSE(ui::Application::shared().statusBarHidden);
 }
 
 }  // namespace

@@ -65,8 +65,7 @@ class InterfaceManager {
   static Handle getAPPGuidePhotos(InterfaceCompleteBlock block);    // data as it came
   static Handle getAPPTabbarButtons(InterfaceCompleteBlock block);  // TabBarModel
   // "pageIndex", "pageSize" (numbers): a list of HomeProductInfoModel.
-  static Handle getPreferentialGoodsInPage(std::int32_t pageIndex, std::int32_t pageSize,
-                                           InterfaceCompleteBlock block);
+  static Handle getPreferentialGoodsInPage(std::int32_t pageIndex, std::int32_t pageSize, InterfaceCompleteBlock block);
   // "client_id" "app" and the client secret of the API token fetch (an Info.plist setting).
   static Handle getToken(InterfaceCompleteBlock block);
   // The member operations of the platform; those with a record send its fields that hold a

@@ -422,8 +422,8 @@ TEST_F(InterfaceClientTest, OperationsNoScreenCallsSendTheirRequestAndHandOverTh
       {"guide pictures", [](auto d) { InterfaceManager::getAPPGuidePhotos(d); }, "GET",
        community("/app/guidepagephotos.html"), "", R"({"success":1,"data":["g1.png"]})",
        isJson(fnd::Value::array({"g1.png"}))},
-      {"tab bar", [](auto d) { InterfaceManager::getAPPTabbarButtons(d); }, "GET", community("/app/getTabbarItems.html"),
-       "",
+      {"tab bar", [](auto d) { InterfaceManager::getAPPTabbarButtons(d); }, "GET",
+       community("/app/getTabbarItems.html"), "",
        R"({"success":1,"data":{"bottomTab":[{"title":"首页","url":"u","imagePressed":"p.png","imageReleased":"r.png"}]}})",
        [](const Outcome& o) {
          auto bar = o.data.record<TabBarModel>();
@@ -468,7 +468,10 @@ TEST_F(InterfaceClientTest, OperationsNoScreenCallsSendTheirRequestAndHandOverTh
       {"share log", [&](auto d) { InterfaceManager::saveShareLog(shareLog, d); }, "POST",
        "/v2/platform/web/app/saveShareLog", "shareType=wechat&shortUrl=http%3A%2F%2Ft.cn%2F1&userName=bob",
        R"({"success":1,"data":"logged"})", isJson("logged")},
-      {"story picture", [](auto d) { InterfaceManager::uploadImageWithParams({{"storyId", "88"}}, nullptr, d); },
+      {"story picture",
+       [](auto d) {
+         InterfaceManager::uploadImageWithParams({{"storyId", "88"}}, nullptr, d);
+       },
        "POST", community("/story/uploadImg.html"), "storyId=88", R"({"msg":"success","url":"s.png"})",
        isJson({{"msg", "success"}, {"url", "s.png"}}), true},
   };

@@ -320,7 +320,11 @@ TEST(ConnectItemEquality, AddressMethodTimeOutAndThisItemsParameters) {
   };
   const Case cases[] = {
       {"the same", 0, "http://127.0.0.1/a.json", params, 30, true},
-      {"the other has more parameters", 0, "http://127.0.0.1/a.json", {{"page", "2"}, {"size", 10}, {"q", "x"}}, 30,
+      {"the other has more parameters",
+       0,
+       "http://127.0.0.1/a.json",
+       {{"page", "2"}, {"size", 10}, {"q", "x"}},
+       30,
        true},
       {"the other lacks one", 0, "http://127.0.0.1/a.json", {{"page", "2"}}, 30, false},
       {"a value differs", 0, "http://127.0.0.1/a.json", {{"page", "3"}, {"size", 10}}, 30, false},
@@ -344,7 +348,8 @@ TEST_F(MainPathTest, TheUncopiedVariantSendsLikeTheFormVariant) {
   store.reply("GET", "/api/app/100/item/list.json", R"({"success":1,"data":"x"})");
   std::optional<fnd::Value> reply;
   const auto handle = NetConnectManager::sharedInstance().commonConURL(
-      RequestModel(ServerEnvironment::apiUrl("item/list.json"), {{"page", "2"}, {"q", "冰 箱"}}, mall::RequestMethodGet),
+      RequestModel(ServerEnvironment::apiUrl("item/list.json"), {{"page", "2"}, {"q", "冰 箱"}},
+                   mall::RequestMethodGet),
       [&](std::optional<fnd::Value> r, std::optional<fnd::Error>) { reply = r ? std::move(r) : fnd::Value(); });
   EXPECT_NE(handle, 0u);
   ASSERT_TRUE(waitFor([&] { return reply.has_value(); }));

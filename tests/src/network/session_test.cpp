@@ -195,7 +195,8 @@ TEST_F(MemberSessionTest, TheClientSecretIsSentEncoded) {
   const auto sent = store.last();
   EXPECT_EQ(sent.query("client_secret"), secret);
   EXPECT_EQ(sent.query("client_id"), "app");
-  EXPECT_EQ(sent.target(), "/api/app/100/auth/token.json?client_id=app&client_secret=a%26client_id%3Dx%2By%20%23z%2F%25");
+  EXPECT_EQ(sent.target(),
+            "/api/app/100/auth/token.json?client_id=app&client_secret=a%26client_id%3Dx%2By%20%23z%2F%25");
   EXPECT_FALSE(console().contains("x+y"));
 }
 

@@ -117,6 +117,8 @@ TEST_F(RegionTest, TheGuidePicturesAreFetchedOnTheLoopAndKeptOnlyWhenAListCame) 
     EXPECT_EQ(got.has_value(), c.list);
   }
   const auto sent = store.last();
+  EXPECT_EQ(sent.method, "GET");
+  EXPECT_EQ(sent.target(), path);
   EXPECT_EQ(sent.header("Authorization"), "Bearer api-7 member-7");
   EXPECT_EQ(mall::VTUserDefaults::getMutArrayWithKey(Key::LoadingPage_Info), pictures);
 

@@ -24,7 +24,9 @@ fnd::Value Fielded::outPutDic() const {
 std::string Fielded::outPutJson() const { return fnd::toJson(outPutDic()); }
 
 void Fielded::safeSetValuesForKeysWithDictionary(const fnd::Value& dict) {
+  if (!dict.is_object()) return;
   fields_detail::fill(ownFields(), fieldSelf(), dict);
+  didFillFromDictionary(dict);
 }
 
 namespace fields_detail {

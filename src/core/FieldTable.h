@@ -118,6 +118,9 @@ class Fielded {
   // Fills the own fields from a dictionary by field name (fields_detail::fill); anything that is
   // not a dictionary changes nothing.
   void safeSetValuesForKeysWithDictionary(const fnd::Value& dict);
+  // Runs after every fill from a dictionary (safeSetValuesForKeysWithDictionary and the objects
+  // made from dictionaries): a class whose fields derive from others sets them here.
+  virtual void didFillFromDictionary(const fnd::Value&) {}
 };
 
 // Marker base of objects kept inside a record field (stored as the JSON text of their fields).
@@ -271,7 +274,7 @@ template <class T>
 std::shared_ptr<T> makeFilled(const fnd::Value& v) {
   if (!v.is_object()) return nullptr;
   auto object = std::make_shared<T>();
-  fill(object->ownFields(), object->fieldSelf(), v);
+  object->safeSetValuesForKeysWithDictionary(v);
   return object;
 }
 

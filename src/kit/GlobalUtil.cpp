@@ -11,6 +11,7 @@
 #include "foundation/text.h"
 #include "core/DictionaryExtensions.h"
 #include "network/NetworkErrorText.h"
+#include "network/UrlEncoder.h"
 #include "kit/ImageExtensions.h"
 
 namespace mall {
@@ -93,10 +94,10 @@ std::string GlobalUtil::changeUrlToUTF(std::string_view text) {
   return fnd::percentEncode(text, fnd::kURLLegacyAllowedSet);
 }
 std::string GlobalUtil::encodeToPercentEscapeString(std::string_view text) {
-  return fnd::percentEncode(text, fnd::kURLUnreservedSet);
+  return UrlEncoder::encodeToPercentEscapeString(text);
 }
 std::optional<std::string> GlobalUtil::decodeFromPercentEscapeString(std::string_view text) {
-  return fnd::percentDecode(text, /*plusAsSpace=*/true);
+  return UrlEncoder::decodeFromPercentEscapeString(text);
 }
 
 std::uint64_t GlobalUtil::fileSizeAtPath(std::string_view path) {

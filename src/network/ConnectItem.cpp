@@ -46,6 +46,17 @@ ConnectItem::ConnectItem(std::int32_t requestMethod, std::string url, fnd::Value
 
 ConnectItem::~ConnectItem() { cancel(); }
 
+bool ConnectItem::isEqual(const ConnectItem& other) const {
+  if (url != other.url || requestMethod != other.requestMethod || timeoutSeconds != other.timeoutSeconds) return false;
+  if (!params.is_object()) return true;
+  if (!other.params.is_object()) return params.empty();
+  for (const auto& [key, value] : params.items()) {
+    const auto found = other.params.find(key);
+    if (found == other.params.end() || *found != value) return false;
+  }
+  return true;
+}
+
 void ConnectItem::cancel() {
   if (httpHandle_ != 0) fnd::HttpClient::shared().cancel(std::exchange(httpHandle_, 0));
 }

@@ -65,6 +65,10 @@ class ConnectItem : public std::enable_shared_from_this<ConnectItem> {
 
   // The item's identity, handed to callers as the request's handle (never 0).
   Hash hash() const { return hash_; }
+  // Same address, method code and time-out, and every parameter of this item has an equal value
+  // in the other's (parameters only the other has are not compared).
+  bool isEqual(const ConnectItem& other) const;
+
   // Whether a request was sent for this item.
   bool isStarted() const { return httpHandle_ != 0; }
   // Stops the request; its callback will not run.

@@ -2,9 +2,15 @@
 
 #include <utility>
 
+#include "foundation/bundle.h"
+#include "foundation/run_loop.h"
 #include "core/AreaModel.h"
 #include "core/CollectProductModel.h"
 #include "core/DictionaryExtensions.h"
+#include "core/HomeInfoModels.h"
+#include "core/TabBarModel.h"
+#include "network/LoginModel.h"
+#include "network/UserInfoModel.h"
 
 namespace mall {
 
@@ -85,6 +91,102 @@ InterfaceManager::Handle InterfaceManager::getUserCollectionProductList(const st
 InterfaceManager::Handle InterfaceManager::commentStory(const CommentStoryRequestModel& comment,
                                                         const MultipartBodyBlock& body, InterfaceCompleteBlock block) {
   return uploadStoryForm("/story/saveComment.html", exportOf(comment), body, std::move(block));
+}
+
+// ---- Operations no screen calls ----
+
+InterfaceManager::Handle InterfaceManager::getHomeInfo(InterfaceCompleteBlock block) {
+  return community<HomeInfoArrayModel>(kMethodGet, "/app/getHomeInfo.html", nullptr, std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::getAPPGuidePhotos(InterfaceCompleteBlock block) {
+  return community<void>(kMethodGet, "/app/guidepagephotos.html", nullptr, std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::getAPPTabbarButtons(InterfaceCompleteBlock block) {
+  return community<TabBarModel>(kMethodGet, "/app/getTabbarItems.html", nullptr, std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::getPreferentialGoodsInPage(std::int32_t pageIndex, std::int32_t pageSize,
+                                                                      InterfaceCompleteBlock block) {
+  return community<HomeProductInfoModel>(kMethodGet, "/app/getPreferentialGoodsList.html",
+                                         {{"pageIndex", pageIndex}, {"pageSize", pageSize}}, std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::getToken(InterfaceCompleteBlock block) {
+  const std::string secret =
+      textUnlessBlank(fnd::Bundle::mainBundle().objectForInfoDictionaryKey(LoginModel::kClientSecretKey));
+  return platform<void>(kMethodGet, "auth/token.json", {{"client_id", "app"}, {"client_secret", secret}},
+                        std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::userThirdPartLogin(const Fielded& record, InterfaceCompleteBlock block) {
+  return platform<UserInfoModel>(kMethodGet, "member/thirdLogin.json", exportOf(record), std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::userLogin(const std::string& userName, const std::string& password,
+                                                     InterfaceCompleteBlock block) {
+  return platform<UserInfoModel>(kMethodGet, "member/login.json", {{"userName", userName}, {"password", password}},
+                                 std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::userLogout(const std::string& sessionId, InterfaceCompleteBlock block) {
+  return platform<void>(kMethodGet, "member/logout.json", {{"sessionId", sessionId}}, std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::userRegister(const Fielded& record, InterfaceCompleteBlock block) {
+  return platform<UserInfoModel>(kMethodPost, "member/register.json", exportOf(record), std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::getVerificationCode(const std::string& mobileNum,
+                                                               InterfaceCompleteBlock block) {
+  return platform<void>(kMethodGet, "member/captcha.json", {{"mobileNum", mobileNum}}, std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::checkVerificationCode(const std::string& mobileNum,
+                                                                 const std::string& captcha,
+                                                                 InterfaceCompleteBlock block) {
+  return platform<void>(kMethodGet, "member/verifyCaptcha.json", {{"mobileNum", mobileNum}, {"captcha", captcha}},
+                        std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::userModifyPassword(const Fielded& record, InterfaceCompleteBlock block) {
+  return platform<void>(kMethodPost, "member/updatePassword.json", exportOf(record), std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::userFindPassword(const std::string& mobileNum,
+                                                            InterfaceCompleteBlock block) {
+  return platform<void>(kMethodGet, "member/captchaForFindPaw.json", {{"mobileNum", mobileNum}}, std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::userResetPassword(const Fielded& record, InterfaceCompleteBlock block) {
+  return platform<void>(kMethodPost, "member/resetPassword.json", exportOf(record), std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::userModifyPersonInfo(const Fielded& record, InterfaceCompleteBlock block) {
+  return platform<UserInfoModel>(kMethodPost, "member/updateMember.json", record.outPutDic(), std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::userUploadIcon(const std::string& userName, const MultipartBodyBlock& body,
+                                                          InterfaceCompleteBlock block) {
+  return WebService::uploadFileRequestBaseURL(ServerEnvironment::PlatformBaseUrl(), "app/uploadImage",
+                                              {{"userName", userName}}, body, ReturnClass::of<UserInfoModel>(),
+                                              std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::saveShareLog(const Fielded& record, InterfaceCompleteBlock block) {
+  return platform<void>(kMethodPost, "app/saveShareLog", exportOf(record), std::move(block));
+}
+
+InterfaceManager::Handle InterfaceManager::uploadImageWithParams(const fnd::Value& params,
+                                                                 const MultipartBodyBlock& body,
+                                                                 InterfaceCompleteBlock block) {
+  return uploadStoryForm("/story/uploadImg.html", params, body, std::move(block));
+}
+
+void InterfaceManager::BaiduMapReverseGeocodeLocation(double, double,
+                                                      std::function<void(const fnd::Value& placemarks)> completion) {
+  if (completion) fnd::dispatch::main([completion = std::move(completion)] { completion(fnd::Value::array()); });
 }
 
 // ---- The story uploads ----

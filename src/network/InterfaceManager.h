@@ -30,7 +30,7 @@ class InterfaceManager {
   static constexpr std::int64_t kMethodGet = 1;
   static constexpr std::int64_t kMethodPost = 0;
 
-  // ---- Operations the screens call (each one has a caller in the app) ----
+  // ---- Operations the screens call ----
   // GET PlatformBaseUrl + "region/list.json": a list of AreaModel (each with its child regions).
   static Handle getAllAreaData(InterfaceCompleteBlock block);
   // GET "/mobileApp/search/smart_json.html" with "searchKey": a list of SearchKeyAssociateModel.
@@ -59,6 +59,42 @@ class InterfaceManager {
   // fields, then the picture parts `body` appends.
   static Handle commentStory(const CommentStoryRequestModel& comment, const MultipartBodyBlock& body,
                              InterfaceCompleteBlock block);
+
+  // ---- Operations no screen calls (sent as listed) ----
+  static Handle getHomeInfo(InterfaceCompleteBlock block);          // HomeInfoArrayModel
+  static Handle getAPPGuidePhotos(InterfaceCompleteBlock block);    // data as it came
+  static Handle getAPPTabbarButtons(InterfaceCompleteBlock block);  // TabBarModel
+  // "pageIndex", "pageSize" (numbers): a list of HomeProductInfoModel.
+  static Handle getPreferentialGoodsInPage(std::int32_t pageIndex, std::int32_t pageSize, InterfaceCompleteBlock block);
+  // "client_id" "app" and the client secret of the API token fetch (an Info.plist setting).
+  static Handle getToken(InterfaceCompleteBlock block);
+  // The member operations of the platform; those with a record send its fields that hold a
+  // value, and UserInfoModel is the return class where one is named.
+  static Handle userThirdPartLogin(const Fielded& record, InterfaceCompleteBlock block);
+  static Handle userLogin(const std::string& userName, const std::string& password, InterfaceCompleteBlock block);
+  static Handle userLogout(const std::string& sessionId, InterfaceCompleteBlock block);
+  static Handle userRegister(const Fielded& record, InterfaceCompleteBlock block);
+  static Handle getVerificationCode(const std::string& mobileNum, InterfaceCompleteBlock block);
+  static Handle checkVerificationCode(const std::string& mobileNum, const std::string& captcha,
+                                      InterfaceCompleteBlock block);
+  static Handle userModifyPassword(const Fielded& record, InterfaceCompleteBlock block);
+  static Handle userFindPassword(const std::string& mobileNum, InterfaceCompleteBlock block);
+  static Handle userResetPassword(const Fielded& record, InterfaceCompleteBlock block);
+  // With every field of the record, empty ones too.
+  static Handle userModifyPersonInfo(const Fielded& record, InterfaceCompleteBlock block);
+  // Multipart POST PlatformBaseUrl + "app/uploadImage" with "userName" and the parts `body`
+  // appends, through the form client; read like any reply.
+  static Handle userUploadIcon(const std::string& userName, const MultipartBodyBlock& body,
+                               InterfaceCompleteBlock block);
+  // A share-log record (kit/ShareLogRequestModel.h) to "app/saveShareLog".
+  static Handle saveShareLog(const Fielded& record, InterfaceCompleteBlock block);
+  // Multipart POST "/story/uploadImg.html" with the parameters as they are, judged by "msg".
+  static Handle uploadImageWithParams(const fnd::Value& params, const MultipartBodyBlock& body,
+                                      InterfaceCompleteBlock block);
+  // No reverse-geocoding service stands behind it: the completion runs on the main loop with no
+  // places (an empty list), so that a caller waiting for it goes on.
+  static void BaiduMapReverseGeocodeLocation(double latitude, double longitude,
+                                             std::function<void(const fnd::Value& placemarks)> completion);
 
  private:
   // A record's fields that hold a value (texts that are not empty; numbers always).

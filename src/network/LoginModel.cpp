@@ -68,8 +68,9 @@ void LoginData::setResponseModelFromDic(const fnd::Value& dic) {
 void LoginModel::getApiToken(const TokenBlock& block) { getApiToken(requestApiToken(), block); }
 
 fnd::HttpClient::Ahead LoginModel::requestApiToken() {
-  fnd::HttpRequest request(
-      "GET", ServerEnvironment::apiUrl("auth/token.json") + "?client_id=app&client_secret=" + clientSecret());
+  // The query is encoded like every other one: a secret holding "&", "=", "+" or "#" arrives whole.
+  fnd::HttpRequest request("GET", ServerEnvironment::apiUrl("auth/token.json"));
+  request.addQuery("client_id", "app").addQuery("client_secret", clientSecret());
   request.timeoutSeconds = kTokenTimeoutSeconds;
   return fnd::HttpClient::shared().sendAhead(std::move(request));
 }

@@ -37,12 +37,12 @@ NetConnectManager::Handle NetConnectManager::keep(const std::shared_ptr<ConnectI
   return item->hash();
 }
 
-NetConnectManager::Handle NetConnectManager::start(const RequestModel& request, bool json, MainBlock block) {
+NetConnectManager::Handle NetConnectManager::start(const RequestModel& request, fnd::Value params, bool json,
+                                                   MainBlock block) {
   auto init = json ? &ConnectItem::initWithRequestMethodForJson : &ConnectItem::initWithRequestMethod;
   auto handle = std::make_shared<Handle>(0);  // known once the item is made, before its reply
   auto item = init(
-      request.requestMethod, request.url, buildRiaRequestParams(request.params, request.requestMethod),
-      request.timeoutSeconds,
+      request.requestMethod, request.url, std::move(params), request.timeoutSeconds,
       [this, block, handle](std::optional<std::string> text, std::optional<fnd::Error> failure) {
         handOn(*handle, std::move(text), std::move(failure), block);
       },
@@ -52,11 +52,16 @@ NetConnectManager::Handle NetConnectManager::start(const RequestModel& request, 
 }
 
 NetConnectManager::Handle NetConnectManager::riaConURL(const RequestModel& request, MainBlock block) {
-  return start(request, false, std::move(block));
+  return start(request, buildRiaRequestParams(request.params, request.requestMethod), false, std::move(block));
+}
+
+NetConnectManager::Handle NetConnectManager::commonConURL(RequestModel request, MainBlock block) {
+  fnd::Value params = std::move(request.params);
+  return start(request, std::move(params), false, std::move(block));
 }
 
 NetConnectManager::Handle NetConnectManager::riaConURLForJson(const RequestModel& request, MainBlock block) {
-  return start(request, true, std::move(block));
+  return start(request, buildRiaRequestParams(request.params, request.requestMethod), true, std::move(block));
 }
 
 NetConnectManager::Handle NetConnectManager::riaPicPostRequest(const RequestModel& request, std::string pic,

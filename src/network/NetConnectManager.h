@@ -42,6 +42,9 @@ class NetConnectManager {
   Handle riaConURLForJson(const RequestModel& request, MainBlock block);
   Handle riaPicPostRequest(const RequestModel& request, std::string pic, std::string picName, std::string key,
                            MainBlock block);
+  // The form variant with the descriptor's parameters handed to the item as they are (moved, not
+  // copied into a fresh dictionary).
+  Handle commonConURL(RequestModel request, MainBlock block);
 
   // A copy of the parameters (the method code is not used).
   static fnd::Value buildRiaRequestParams(const fnd::Value& params, std::int32_t requestMethod);
@@ -59,7 +62,7 @@ class NetConnectManager {
 
  private:
   NetConnectManager() = default;
-  Handle start(const RequestModel& request, bool json, MainBlock block);
+  Handle start(const RequestModel& request, fnd::Value params, bool json, MainBlock block);
   Handle keep(const std::shared_ptr<ConnectItem>& item, MainBlock& block);
   // Hands the reply of the item `handle` on, parsing a large one in the background first.
   void handOn(Handle handle, std::optional<std::string> text, std::optional<fnd::Error> failure,

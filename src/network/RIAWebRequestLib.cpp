@@ -1,14 +1,32 @@
 #include "network/RIAWebRequestLib.h"
 
+#include <mutex>
 #include <utility>
 
 #include "network/ServerEnvironment.h"
 
 namespace mall {
 
-RIAWebRequestLib& RIAWebRequestLib::riaWebRequestLib() {
-  static RIAWebRequestLib* lib = new RIAWebRequestLib();  // lives for the process
-  return *lib;
+namespace {
+std::mutex sharedMutex;
+std::shared_ptr<RIAWebRequestLib>& sharedSlot() {
+  static auto* slot = new std::shared_ptr<RIAWebRequestLib>();  // lives for the process
+  return *slot;
+}
+}  // namespace
+
+std::shared_ptr<RIAWebRequestLib> RIAWebRequestLib::sharedFacade() {
+  std::lock_guard lock(sharedMutex);
+  auto& slot = sharedSlot();
+  if (!slot) slot.reset(new RIAWebRequestLib());
+  return slot;
+}
+
+RIAWebRequestLib& RIAWebRequestLib::riaWebRequestLib() { return *sharedFacade(); }
+
+void RIAWebRequestLib::attemptDealloc() {
+  std::lock_guard lock(sharedMutex);
+  sharedSlot().reset();
 }
 
 RIAWebRequestLib::Handle RIAWebRequestLib::fetch(const RequestModel& request, bool json, Make make, Done done) {

@@ -28,7 +28,13 @@ class RIAWebRequestLib {
   template <class Reply>
   using Block = std::function<void(std::shared_ptr<Reply> reply)>;
 
+  // The shared facade, made on first use.
   static RIAWebRequestLib& riaWebRequestLib();
+  // The same, for a holder that keeps it (BaseModelWithRIARequestLib).
+  static std::shared_ptr<RIAWebRequestLib> sharedFacade();
+  // Drops the shared facade: the next riaWebRequestLib() makes a fresh one. A holder keeps the
+  // one it has; requests in flight go on (they belong to the connection manager).
+  static void attemptDealloc();
   RIAWebRequestLib(const RIAWebRequestLib&) = delete;
   RIAWebRequestLib& operator=(const RIAWebRequestLib&) = delete;
 
@@ -78,6 +84,15 @@ class RIAWebRequestLib {
     };
   }
   Handle fetch(const RequestModel& request, bool json, Make make, Done done);
+};
+
+// A base for request models that keeps the shared facade in `webRequestLib`.
+class BaseModelWithRIARequestLib {
+ public:
+  BaseModelWithRIARequestLib() : webRequestLib(RIAWebRequestLib::sharedFacade()) {}
+  virtual ~BaseModelWithRIARequestLib() = default;
+
+  std::shared_ptr<RIAWebRequestLib> webRequestLib;
 };
 
 }  // namespace mall

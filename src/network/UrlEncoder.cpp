@@ -8,4 +8,8 @@ std::string UrlEncoder::encodeToPercentEscapeString(std::string_view text) {
   return fnd::percentEncode(text, fnd::kURLUnreservedSet);
 }
 
+std::optional<std::string> UrlEncoder::decodeFromPercentEscapeString(std::string_view text) {
+  return fnd::percentDecode(text, /*plusAsSpace=*/true);
+}
+
 }  // namespace mall

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/http_client.h"
 #include "foundation/value.h"
 #include "network/RIAWebRequestLib.h"
 
@@ -51,6 +52,15 @@ class HomePageModel {
   // included), with none when it still has none. A screen that needs the tree uses it, so that a
   // tree the launch could not load (a store down or slow at the time) is asked for again.
   static void withRegions(std::function<void(Regions)> block);
+
+  // --- The loading page's guide pictures ---
+  // (success, the guide pictures on success when the reply carries a list).
+  using LoadingPageBlock = std::function<void(bool success, const std::optional<fnd::Value>& pictures)>;
+  // GET of "item/navigation.json" (10 s, the bearer header of hand-built requests) on the HTTP
+  // client; the block runs on the main loop. A transport error, a status outside 2xx, a reply that
+  // is no JSON or whose "success" is not 1 give (false, none); "success" 1 with a "data" list
+  // stores the list under "LoadingPage_Info" and gives (true, list); without a list (true, none).
+  static fnd::HttpClient::Handle getLoadingPageInfo(LoadingPageBlock block);
 
   // --- The region file ---
   // Writes the province list to the region file atomically; false for a value that is not an

@@ -568,86 +568,89 @@ std::optional<std::int64_t> VTDAOBase::scalar(const std::string& sql, const std:
 bool VTDAOBase::readRows(const VTDaoModelBase& proto, const std::string& sql, const std::vector<fnd::Value>& values,
                          RecordArray& out) {
   try {
-    Prepared& p = prepared(sql);
-    SQLite::Statement& st = *p.st;
-    Finish done{st};
-    bindValues(st, values);
-    const FieldTable& fields = proto.ownFields();
-    // The column of each field (-1: the table lacks it), looked at once the first row is there
-    // (SQLite prepares the statement again at its step when the table changed) and found again
-    // after any statement that may have changed the tables' columns, and whenever the columns no
-    // longer match it (another connection changed the table).
-    const auto mapColumns = [&] {
-      const int count = st.getColumnCount();
-      bool stale = p.columnsFor != fields.data() || p.columnsGeneration != schemaGeneration_ ||
-                   p.columnCount != count;
-      for (std::size_t f = 0; !stale && f < p.columns.size(); ++f)
-        stale = p.columns[f] >= 0 && fields[f].name != st.getColumnName(p.columns[f]);
-      if (!stale) return;
-      p.columns.assign(fields.size(), -1);
-      for (std::size_t f = 0; f < fields.size(); ++f) {
-        if (!isStoredColumn(fields[f])) continue;
-        for (int c = 1; c < count; ++c)
-          if (fields[f].name == st.getColumnName(c)) {
-            p.columns[f] = c;
-            break;
-          }
-      }
-      p.columnsFor = fields.data();
-      p.columnsGeneration = schemaGeneration_;
-      p.columnCount = count;
-    };
-    const std::vector<int>& column = p.columns;
-    bool first = true;
-    while (st.executeStep()) {
-      if (std::exchange(first, false)) mapColumns();
-      std::shared_ptr<VTDaoModelBase> record = proto.newRecord();
-      record->rowid = st.getColumn(0).getInt();
-      void* self = record->fieldSelf();
-      for (std::size_t f = 0; f < fields.size(); ++f) {
-        if (column[f] < 0) continue;
-        const FieldInfo& info = fields[f];
-        SQLite::Column col = st.getColumn(column[f]);
-        switch (info.kind) {
-          case FieldKind::Text: {
-            auto& text = *static_cast<std::string*>(info.address(self));
-            if (col.isNull()) text.clear();
-            else text.assign(col.getText(), static_cast<std::size_t>(col.getBytes()));
-            if (text == "<null>") text.clear();
-            break;
-          }
-          case FieldKind::Int:
-          case FieldKind::Float:
-          case FieldKind::Double:
-          case FieldKind::Long:
-          case FieldKind::Char:
-          case FieldKind::Short:
-          case FieldKind::Bool:
-            info.set(self, col.getDouble());
-            break;
-          case FieldKind::Date:
-            *static_cast<Date*>(info.address(self)) = dateWithString(col.getString());
-            break;
-          case FieldKind::Data:
-            static_cast<Bytes*>(info.address(self))->bytes = loadRecordFile("dbdata", col.getString());
-            break;
-          case FieldKind::Picture:
-            static_cast<Picture*>(info.address(self))->encoded = loadRecordFile("dbImages", col.getString());
-            break;
-          case FieldKind::Json:
-          case FieldKind::Object:
-            if (auto v = fnd::parseJson(col.getString())) info.set(self, *v);
-            break;
-          case FieldKind::Relation:
-            break;
-        }
-      }
-      out.push_back(std::move(record));
-    }
+    readStatementRows(prepared(sql), schemaGeneration_, proto, values, out);
     return true;
   } catch (const std::exception& e) {
     logFailure(e);
     return false;
+  }
+}
+
+void VTDAOBase::readStatementRows(Prepared& p, std::uint64_t generation, const VTDaoModelBase& proto,
+                                  const std::vector<fnd::Value>& values, RecordArray& out) {
+  SQLite::Statement& st = *p.st;
+  Finish done{st};
+  bindValues(st, values);
+  const FieldTable& fields = proto.ownFields();
+  // The column of each field (-1: the table lacks it), looked at once the first row is there
+  // (SQLite prepares the statement again at its step when the table changed) and found again
+  // after any statement that may have changed the tables' columns, and whenever the columns no
+  // longer match it (another connection changed the table).
+  const auto mapColumns = [&] {
+    const int count = st.getColumnCount();
+    bool stale = p.columnsFor != fields.data() || p.columnsGeneration != generation || p.columnCount != count;
+    for (std::size_t f = 0; !stale && f < p.columns.size(); ++f)
+      stale = p.columns[f] >= 0 && fields[f].name != st.getColumnName(p.columns[f]);
+    if (!stale) return;
+    p.columns.assign(fields.size(), -1);
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      if (!isStoredColumn(fields[f])) continue;
+      for (int c = 1; c < count; ++c)
+        if (fields[f].name == st.getColumnName(c)) {
+          p.columns[f] = c;
+          break;
+        }
+    }
+    p.columnsFor = fields.data();
+    p.columnsGeneration = generation;
+    p.columnCount = count;
+  };
+  const std::vector<int>& column = p.columns;
+  bool first = true;
+  while (st.executeStep()) {
+    if (std::exchange(first, false)) mapColumns();
+    std::shared_ptr<VTDaoModelBase> record = proto.newRecord();
+    record->rowid = st.getColumn(0).getInt();
+    void* self = record->fieldSelf();
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      if (column[f] < 0) continue;
+      const FieldInfo& info = fields[f];
+      SQLite::Column col = st.getColumn(column[f]);
+      switch (info.kind) {
+        case FieldKind::Text: {
+          auto& text = *static_cast<std::string*>(info.address(self));
+          if (col.isNull()) text.clear();
+          else text.assign(col.getText(), static_cast<std::size_t>(col.getBytes()));
+          if (text == "<null>") text.clear();
+          break;
+        }
+        case FieldKind::Int:
+        case FieldKind::Float:
+        case FieldKind::Double:
+        case FieldKind::Long:
+        case FieldKind::Char:
+        case FieldKind::Short:
+        case FieldKind::Bool:
+          info.set(self, col.getDouble());
+          break;
+        case FieldKind::Date:
+          *static_cast<Date*>(info.address(self)) = dateWithString(col.getString());
+          break;
+        case FieldKind::Data:
+          static_cast<Bytes*>(info.address(self))->bytes = loadRecordFile("dbdata", col.getString());
+          break;
+        case FieldKind::Picture:
+          static_cast<Picture*>(info.address(self))->encoded = loadRecordFile("dbImages", col.getString());
+          break;
+        case FieldKind::Json:
+        case FieldKind::Object:
+          if (auto v = fnd::parseJson(col.getString())) info.set(self, *v);
+          break;
+        case FieldKind::Relation:
+          break;
+      }
+    }
+    out.push_back(std::move(record));
   }
 }
 
@@ -868,6 +871,24 @@ std::optional<VTDAOBase::Query> VTDAOBase::runQuery(const VTDaoModelBase& proto,
   if (!db_) return std::nullopt;
   Query q;
   q.ok = readRows(proto, sql, values, q.rows);
+  return q;
+}
+
+std::optional<VTDAOBase::Query> VTDAOBase::runQueryOn(DatabaseQueue& queue, const VTDaoModelBase& proto,
+                                                      const std::string& sql, const std::vector<fnd::Value>& values) {
+  if (!live_) return std::nullopt;
+  Query q;
+  queue.inDatabase([&](SQLite::Database& db) {
+    try {
+      Prepared p;
+      p.st = std::make_unique<SQLite::Statement>(db, sql);
+      readStatementRows(p, 0, proto, values, q.rows);
+      q.ok = true;
+    } catch (const std::exception& e) {
+      logFailure(e);
+      q.rows.clear();
+    }
+  });
   return q;
 }
 

@@ -7,8 +7,9 @@
 // Before the database path is set the shared facade is inert: every call does nothing and calls
 // no completion. Once the path is set, the first shardVTDAOBase() opens the file and creates or
 // upgrades the tables. A file that is not a database, or whose header or schema is damaged, is
-// moved aside (the time in its new name; one log line) and a fresh database takes its place. If the file cannot be opened, writes complete with false, record
-// queries with no list (std::nullopt), counts with 0 and existence tests with false.
+// moved aside (the time in its new name; one log line) and a fresh database takes its place. If the file cannot be
+// opened, writes complete with false, record queries with no list (std::nullopt), counts with 0 and existence tests
+// with false.
 //
 // Values are always bound. Conditions are a Where: SQL text with "?" placeholders and the values
 // bound to them. Table and column names come only from field tables; a dictionary key, order
@@ -33,6 +34,7 @@
 
 #include "foundation/notification_center.h"
 #include "foundation/value.h"
+#include "storage/DatabaseQueue.h"
 #include "storage/VTDaoModelBase.h"
 
 namespace SQLite {
@@ -141,6 +143,11 @@ class VTDAOBase {
   void searchAll(const Where& where, Found<T> callback) {
     deliver<T>(runQuery(T(), whereSql(T(), where, false), where.values), callback);
   }
+  // The same, run as a step on `queue` instead of the facade's own connection.
+  template <class T>
+  void searchAll(const Where& where, DatabaseQueue& queue, Found<T> callback) {
+    deliver<T>(runQueryOn(queue, T(), whereSql(T(), where, false), where.values), callback);
+  }
   template <class T>
   void searchAll(const fnd::Value& dic, Found<T> callback) {
     T proto;
@@ -195,6 +202,16 @@ class VTDAOBase {
     if (!live_) return;  // inert: the caller's text stays as it is
     T proto;
     deliver<T>(sqlString(sql, orderBy, asc, offset, count) ? runQuery(proto, sql, values) : failedQuery(), callback);
+  }
+  // The same, run as a step on `queue`.
+  template <class T>
+  void searchSingleDaoBase(std::string& sql, const std::vector<fnd::Value>& values, const std::string& orderBy,
+                           bool asc, int offset, int count, DatabaseQueue& queue, Found<T> callback) {
+    if (!live_) return;  // inert: the caller's text stays as it is
+    T proto;
+    deliver<T>(sqlString(sql, orderBy, asc, offset, count) ? runQueryOn(queue, proto, sql, values)
+                                                           : std::optional<Query>(Query{}),
+               callback);
   }
   // Free SQL read into dictionaries: column i under names[i] (null for SQL null).
   void search(const std::vector<std::string>& names, std::string& sql, const std::vector<fnd::Value>& values,
@@ -321,6 +338,9 @@ class VTDAOBase {
   // nullopt: inert or not open; Query.ok false: the statement failed (no rows).
   std::optional<Query> runQuery(const VTDaoModelBase& proto, const std::string& sql,
                                 const std::vector<fnd::Value>& values);
+  // The same on another queue: nullopt only while inert.
+  std::optional<Query> runQueryOn(DatabaseQueue& queue, const VTDaoModelBase& proto, const std::string& sql,
+                                  const std::vector<fnd::Value>& values);
   std::optional<Query> runPaged(const VTDaoModelBase& proto, const Where& where, const std::string& orderBy, bool asc,
                                 int offset, int count);
   std::optional<Query> runInList(const VTDaoModelBase& proto, const std::string& column,
@@ -361,6 +381,10 @@ class VTDAOBase {
   std::optional<std::int64_t> scalar(const std::string& sql, const std::vector<fnd::Value>& values = {});
   bool readRows(const VTDaoModelBase& proto, const std::string& sql, const std::vector<fnd::Value>& values,
                 RecordArray& out);
+  // Runs the prepared statement and reads its rows into records of the prototype's class; throws
+  // what SQLite throws. `generation`: the schema generation its column map is checked against.
+  static void readStatementRows(Prepared& p, std::uint64_t generation, const VTDaoModelBase& proto,
+                                const std::vector<fnd::Value>& values, RecordArray& out);
   bool insertStep(VTDaoModelBase& record);
   bool updateStep(const VTDaoModelBase& record, const Where* where);
   bool deleteStep(const VTDaoModelBase& record);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/HomeInfoModels.h"
 #include "core/JsonModel.h"
 #include "core/SearchModels.h"
+#include "core/TabBarModel.h"
 
 namespace {
 
@@ -70,6 +72,37 @@ TEST(JsonModelTest, OptionalFieldsAndNestedRecords) {
       fnd::parseJson(R"([{"mobileWord":"冰箱","mobileCount":"3"}])").value(), &error);
   ASSERT_TRUE(words);
   EXPECT_EQ(words->at(0)->mobileWord, "冰箱");
+}
+
+// The home, tab-bar and guide-picture records: which fields a reply may leave out.
+TEST(JsonModelTest, HomeAndTabBarRecordsRequireTheirFields) {
+  const auto parse = [](const char* text) { return fnd::parseJson(text).value(); };
+  const auto item = [](const fnd::Value& dict) { return initWithDictionary<HomeInfoModel>(dict) != nullptr; };
+  struct Case {
+    const char* name;
+    bool accepted;
+    bool taken;
+  } cases[] = {
+      {"home item with url and image only", true, item(parse(R"({"url":"u","image":"i"})"))},
+      {"home item without image", false, item(parse(R"({"url":"u","title":"t"})"))},
+      {"home data without hotshow", false,
+       initWithDictionary<HomeInfoArrayModel>(parse(R"({"banner":[],"menu":[],"promotions":[],"recommend":[]})")) !=
+           nullptr},
+      {"home data whose item lacks its url", false,
+       initWithDictionary<HomeInfoArrayModel>(
+           parse(R"({"banner":[{"image":"i"}],"menu":[],"promotions":[],"recommend":[],"hotshow":[]})")) != nullptr},
+      {"goods without price", false,
+       initWithDictionary<HomeProductInfoModel>(
+           parse(R"({"productId":"1","sku":"s","title":"t","mobileImageUrl":"m"})")) != nullptr},
+      {"heading with its three fields", true,
+       initWithDictionary<CollectionHeadModel>(parse(R"({"title":"t","image":"i","url":"u"})")) != nullptr},
+      {"heading without url", false,
+       initWithDictionary<CollectionHeadModel>(parse(R"({"title":"t","image":"i"})")) != nullptr},
+      {"tab item without its released picture", false,
+       initWithDictionary<TabBarItemModel>(parse(R"({"title":"t","url":"u","imagePressed":"p"})")) != nullptr},
+      {"guide pictures without a list", true, initWithDictionary<GuidePhotoModel>(parse("{}")) != nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.taken, c.accepted) << c.name;
 }
 
 }  // namespace

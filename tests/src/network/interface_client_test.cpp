@@ -10,11 +10,15 @@
 
 #include "core/AreaModel.h"
 #include "core/CollectProductModel.h"
+#include "core/HomeInfoModels.h"
 #include "core/SearchModels.h"
+#include "core/TabBarModel.h"
 #include "foundation/bundle.h"
 #include "foundation/http_client.h"
 #include "foundation/text.h"
+#include "kit/ShareLogRequestModel.h"
 #include "network/InterfaceManager.h"
+#include "network/UserInfoModel.h"
 #include "network/WebService.h"
 #include "support/app_test.h"
 #include "support/nesting.h"
@@ -362,6 +366,146 @@ TEST_F(InterfaceClientTest, SecretsSentThroughTheInterfaceClientStayOutOfTheLog)
   EXPECT_TRUE(console().contains("Request URL:" + store.url("/v2/platform/web/member/login.json")));
   EXPECT_FALSE(console().contains("pa55word"));
   EXPECT_FALSE(console().contains("s3cr3t-value"));
+}
+
+}  // namespace
+
+namespace {
+
+// A member form of the kind the member operations send (fields without a value are left out,
+// except where every field goes).
+struct MemberForm : Fielded {
+  std::string userName, mobileNum, password;
+  MALL_FIELDS(MemberForm, userName, mobileNum, password)
+};
+
+constexpr const char* kMember =
+    R"({"mid":"9","mobile":"13800138000","userName":"bob","nickName":"Bob","rankName":"金卡","token":"tk",)"
+    R"("birthday":"1990-01-02","avatarImageFileId":"a.png","cartNumber":"2","email":"b@x.cn","gender":"1"})";
+
+TEST_F(InterfaceClientTest, OperationsNoScreenCallsSendTheirRequestAndHandOverTheirRecord) {
+  fnd::Bundle::mainBundle().setInfoValue("TokenClientSecret", "s&t");
+  MemberForm form;
+  form.userName = "bob";
+  form.password = "pa55word";
+  ShareLogRequestModel shareLog;
+  shareLog.userName = "bob";
+  shareLog.shareType = "wechat";
+  shareLog.shortUrl = "http://t.cn/1";
+  auto icon = [](MultipartFormData& body) { body.appendPartWithFileData("PNG", "icon", "headImage.png", "image/png"); };
+  const std::string member = std::string(R"({"success":1,"data":)") + kMember + "}";
+  const auto isMember = [](const Outcome& o) {
+    auto user = o.data.record<UserInfoModel>();
+    return user && user->mid == "9" && user->token == "tk";
+  };
+  const auto isJson = [](fnd::Value expected) {
+    return [expected](const Outcome& o) { return o.data.json() && *o.data.json() == expected; };
+  };
+  struct Row {
+    const char* name;
+    std::function<void(InterfaceCompleteBlock)> call;
+    const char* method;
+    std::string path;
+    std::string params;  // the query of a GET, the form of a POST (names in order), as sent; multipart: "field=value"
+    std::string reply;
+    std::function<bool(const Outcome&)> returned;
+    bool multipart = false;
+  } rows[] = {
+      {"home data", [](auto d) { InterfaceManager::getHomeInfo(d); }, "GET", community("/app/getHomeInfo.html"), "",
+       R"({"success":1,"data":{"banner":[{"url":"u","image":"b.png","title":"新品"}],"menu":[],"promotions":[],)"
+       R"("recommend":[],"hotshow":[{"url":"h","image":"h.png","deadline":1700000000}]}})",
+       [](const Outcome& o) {
+         auto home = o.data.record<HomeInfoArrayModel>();
+         return home && home->banner.size() == 1 && home->banner[0]->title == "新品" &&
+                home->hotshow.at(0)->deadline == "1700000000" && home->menu.empty();
+       }},
+      {"guide pictures", [](auto d) { InterfaceManager::getAPPGuidePhotos(d); }, "GET",
+       community("/app/guidepagephotos.html"), "", R"({"success":1,"data":["g1.png"]})",
+       isJson(fnd::Value::array({"g1.png"}))},
+      {"tab bar", [](auto d) { InterfaceManager::getAPPTabbarButtons(d); }, "GET",
+       community("/app/getTabbarItems.html"), "",
+       R"({"success":1,"data":{"bottomTab":[{"title":"首页","url":"u","imagePressed":"p.png","imageReleased":"r.png"}]}})",
+       [](const Outcome& o) {
+         auto bar = o.data.record<TabBarModel>();
+         return bar && bar->bottomTab.size() == 1 && bar->bottomTab[0]->imagePressed == "p.png";
+       }},
+      {"preferential goods", [](auto d) { InterfaceManager::getPreferentialGoodsInPage(2, 10, d); }, "GET",
+       community("/app/getPreferentialGoodsList.html"), "pageIndex=2&pageSize=10",
+       R"({"success":1,"data":[{"productId":"501","sku":"S1","title":"冰箱","mobileImageUrl":"m.png","price":"1999"}]})",
+       [](const Outcome& o) {
+         auto goods = o.data.records<HomeProductInfoModel>();
+         return goods && goods->size() == 1 && goods->at(0)->productId == "501" && goods->at(0)->price == "1999";
+       }},
+      {"token", [](auto d) { InterfaceManager::getToken(d); }, "GET", "/v2/platform/web/auth/token.json",
+       "client_id=app&client_secret=s%26t", R"({"success":1,"data":"api-1"})", isJson("api-1")},
+      {"social login", [&](auto d) { InterfaceManager::userThirdPartLogin(form, d); }, "GET",
+       "/v2/platform/web/member/thirdLogin.json", "password=pa55word&userName=bob", member, isMember},
+      {"login", [](auto d) { InterfaceManager::userLogin("13800138000", "pa55word", d); }, "GET",
+       "/v2/platform/web/member/login.json", "password=pa55word&userName=13800138000", member, isMember},
+      {"logout", [](auto d) { InterfaceManager::userLogout("sid-1", d); }, "GET", "/v2/platform/web/member/logout.json",
+       "sessionId=sid-1", R"({"success":1,"data":"ok"})", isJson("ok")},
+      {"register", [&](auto d) { InterfaceManager::userRegister(form, d); }, "POST",
+       "/v2/platform/web/member/register.json", "password=pa55word&userName=bob", member, isMember},
+      {"SMS code", [](auto d) { InterfaceManager::getVerificationCode("13800138000", d); }, "GET",
+       "/v2/platform/web/member/captcha.json", "mobileNum=13800138000", R"({"success":1,"data":"sent"})",
+       isJson("sent")},
+      {"SMS code check", [](auto d) { InterfaceManager::checkVerificationCode("13800138000", "4321", d); }, "GET",
+       "/v2/platform/web/member/verifyCaptcha.json", "captcha=4321&mobileNum=13800138000",
+       R"({"success":1,"data":true})", isJson(true)},
+      {"password change", [&](auto d) { InterfaceManager::userModifyPassword(form, d); }, "POST",
+       "/v2/platform/web/member/updatePassword.json", "password=pa55word&userName=bob", R"({"success":1,"data":1})",
+       isJson(1)},
+      {"password recovery code", [](auto d) { InterfaceManager::userFindPassword("13800138000", d); }, "GET",
+       "/v2/platform/web/member/captchaForFindPaw.json", "mobileNum=13800138000", R"({"success":1,"data":"sent"})",
+       isJson("sent")},
+      {"password reset", [&](auto d) { InterfaceManager::userResetPassword(form, d); }, "POST",
+       "/v2/platform/web/member/resetPassword.json", "password=pa55word&userName=bob", R"({"success":1,"data":"ok"})",
+       isJson("ok")},
+      {"profile: every field, empty ones too", [&](auto d) { InterfaceManager::userModifyPersonInfo(form, d); }, "POST",
+       "/v2/platform/web/member/updateMember.json", "mobileNum=&password=pa55word&userName=bob", member, isMember},
+      {"avatar", [&](auto d) { InterfaceManager::userUploadIcon("bob", icon, d); }, "POST",
+       "/v2/platform/web/app/uploadImage", "userName=bob", member, isMember, true},
+      {"share log", [&](auto d) { InterfaceManager::saveShareLog(shareLog, d); }, "POST",
+       "/v2/platform/web/app/saveShareLog", "shareType=wechat&shortUrl=http%3A%2F%2Ft.cn%2F1&userName=bob",
+       R"({"success":1,"data":"logged"})", isJson("logged")},
+      {"story picture",
+       [](auto d) {
+         InterfaceManager::uploadImageWithParams({{"storyId", "88"}}, nullptr, d);
+       },
+       "POST", community("/story/uploadImg.html"), "storyId=88", R"({"msg":"success","url":"s.png"})",
+       isJson({{"msg", "success"}, {"url", "s.png"}}), true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    store.reply(row.method, row.path, row.reply);
+    store.clearRequests();
+    Outcome o = run(row.call);
+    EXPECT_EQ(store.count(), 1u);
+    EXPECT_TRUE(o.success);
+    EXPECT_TRUE(row.returned(o)) << "the return record";
+    auto request = store.last();
+    EXPECT_EQ(request.method, row.method);
+    EXPECT_EQ(request.path, row.path);
+    if (row.multipart) {
+      EXPECT_NE(request.header("Content-Type").find("multipart/form-data"), std::string::npos);
+      const auto eq = row.params.find('=');
+      EXPECT_EQ(request.form(row.params.substr(0, eq)), row.params.substr(eq + 1));
+    } else if (std::string(row.method) == "GET") {
+      EXPECT_EQ(request.rawQuery, row.params);
+    } else {
+      EXPECT_EQ(request.body, row.params);
+    }
+  }
+  EXPECT_FALSE(console().contains("pa55word"));
+}
+
+// Reverse geocoding has no service behind it: the caller still hears, later, that nothing was found.
+TEST_F(InterfaceClientTest, ReverseGeocodingAnswersThatNoPlaceWasFound) {
+  std::optional<fnd::Value> places;
+  InterfaceManager::BaiduMapReverseGeocodeLocation(36.1, 120.4, [&](const fnd::Value& found) { places = found; });
+  EXPECT_FALSE(places) << "not before the call returns";
+  ASSERT_TRUE(waitFor([&] { return places.has_value(); }));
+  EXPECT_EQ(*places, fnd::Value::array());
 }
 
 }  // namespace

@@ -302,3 +302,81 @@ TEST_F(MainPathTest, TheActivationReportAlwaysReportsSuccessAndShowsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two items are equal on address, method and time-out when this item's parameters all have equal
+// values in the other's; the other's extra parameters are not compared.
+TEST(ConnectItemEquality, AddressMethodTimeOutAndThisItemsParameters) {
+  const fnd::Value params{{"page", "2"}, {"size", 10}};
+  ConnectItem item(0, "http://127.0.0.1/a.json", params, 30);
+  struct Case {
+    const char* name;
+    std::int32_t method;
+    std::string url;
+    fnd::Value params;
+    double timeout;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"the same", 0, "http://127.0.0.1/a.json", params, 30, true},
+      {"the other has more parameters",
+       0,
+       "http://127.0.0.1/a.json",
+       {{"page", "2"}, {"size", 10}, {"q", "x"}},
+       30,
+       true},
+      {"the other lacks one", 0, "http://127.0.0.1/a.json", {{"page", "2"}}, 30, false},
+      {"a value differs", 0, "http://127.0.0.1/a.json", {{"page", "3"}, {"size", 10}}, 30, false},
+      {"a number against its text", 0, "http://127.0.0.1/a.json", {{"page", "2"}, {"size", "10"}}, 30, false},
+      {"another method", 1, "http://127.0.0.1/a.json", params, 30, false},
+      {"another address", 0, "http://127.0.0.1/b.json", params, 30, false},
+      {"another time-out", 0, "http://127.0.0.1/a.json", params, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConnectItem other(c.method, c.url, c.params, c.timeout);
+    EXPECT_EQ(item.isEqual(other), c.equal);
+  }
+  // Without parameters of its own, an item equals one that has some.
+  EXPECT_TRUE(ConnectItem(0, "u", fnd::Value::object(), 0).isEqual(ConnectItem(0, "u", params, 0)));
+  EXPECT_FALSE(ConnectItem(0, "u", params, 0).isEqual(ConnectItem(0, "u", fnd::Value::object(), 0)));
+}
+
+// The variant that hands the parameters over as they are sends what the form variant sends.
+TEST_F(MainPathTest, TheUncopiedVariantSendsLikeTheFormVariant) {
+  store.reply("GET", "/api/app/100/item/list.json", R"({"success":1,"data":"x"})");
+  std::optional<fnd::Value> reply;
+  const auto handle = NetConnectManager::sharedInstance().commonConURL(
+      RequestModel(ServerEnvironment::apiUrl("item/list.json"), {{"page", "2"}, {"q", "冰 箱"}},
+                   mall::RequestMethodGet),
+      [&](std::optional<fnd::Value> r, std::optional<fnd::Error>) { reply = r ? std::move(r) : fnd::Value(); });
+  EXPECT_NE(handle, 0u);
+  ASSERT_TRUE(waitFor([&] { return reply.has_value(); }));
+  EXPECT_EQ((*reply)["keyResponseStatus"], 0);
+  EXPECT_EQ(store.last().rawQuery, "page=2&q=%E5%86%B0%20%E7%AE%B1");
+  EXPECT_TRUE(NetConnectManager::sharedInstance().connItems().empty());
+}
+
+// A request model keeps the facade it was made with; dropping the shared facade leaves it working,
+// and the next use makes a fresh shared one.
+TEST_F(MainPathTest, ADroppedFacadeLeavesItsHoldersWorking) {
+  struct PingModel : mall::BaseModelWithRIARequestLib {};
+  PingModel model;
+  ASSERT_TRUE(model.webRequestLib);
+  EXPECT_EQ(model.webRequestLib.get(), &RIAWebRequestLib::riaWebRequestLib());
+  RIAWebRequestLib::attemptDealloc();
+  const auto fresh = RIAWebRequestLib::sharedFacade();
+  EXPECT_NE(fresh, model.webRequestLib);
+  EXPECT_EQ(fresh.get(), &RIAWebRequestLib::riaWebRequestLib());
+
+  store.reply("GET", "/api/app/100/ping.json", R"({"success":1})");
+  std::shared_ptr<BaseData> reply;
+  model.webRequestLib->fetchDataFromNet<BaseData>(
+      RequestModel(ServerEnvironment::apiUrl("ping.json"), {}, mall::RequestMethodGet),
+      [&](std::shared_ptr<BaseData> r) { reply = std::move(r); });
+  ASSERT_TRUE(waitFor([&] { return reply != nullptr; }));
+  EXPECT_EQ(reply->responseStatusCode, 0);
+}
+
+}  // namespace

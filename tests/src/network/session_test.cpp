@@ -186,6 +186,20 @@ TEST_F(MemberSessionTest, TheApiTokenIsFetchedOnceAndKeptOnEveryFailure) {
   EXPECT_FALSE(console().contains("604718"));
 }
 
+// A secret with characters that mean something in a query arrives whole, encoded like any value.
+TEST_F(MemberSessionTest, TheClientSecretIsSentEncoded) {
+  const std::string secret = "a&client_id=x+y #z/%";
+  fnd::Bundle::mainBundle().setInfoValue("TokenClientSecret", secret);
+  store.reply("GET", "/api/app/100/auth/token.json", R"({"success":1,"data":"api-1"})");
+  LoginModel::getApiToken([](bool, const fnd::Value&) {});
+  const auto sent = store.last();
+  EXPECT_EQ(sent.query("client_secret"), secret);
+  EXPECT_EQ(sent.query("client_id"), "app");
+  EXPECT_EQ(sent.target(),
+            "/api/app/100/auth/token.json?client_id=app&client_secret=a%26client_id%3Dx%2By%20%23z%2F%25");
+  EXPECT_FALSE(console().contains("x+y"));
+}
+
 TEST_F(MemberSessionTest, LoginInputChecksShowTheirTextAndSendNothing) {
   struct Case {
     const char* account;

@@ -8,6 +8,7 @@
 #include "foundation/plist.h"
 #include "region/HomePageModel.h"
 #include "storage/LocalResourceModel.h"
+#include "support/nesting.h"
 
 namespace {
 
@@ -76,6 +77,61 @@ TEST_F(RegionTest, TheRegionListIsStoredInTheRegionFile) {
   EXPECT_FALSE(regions);
   EXPECT_EQ(toasts(), std::vector<std::string>{"维护中"});
   EXPECT_TRUE(fnd::plist::readFile(file));
+}
+
+}  // namespace
+
+namespace {
+
+// The guide pictures come on the loop's HTTP client: the block runs later, on the main loop, and
+// the list is kept only when one came.
+TEST_F(RegionTest, TheGuidePicturesAreFetchedOnTheLoopAndKeptOnlyWhenAListCame) {
+  const std::string path = "/api/app/100/item/navigation.json";
+  openDatabase();
+  storeMember("member-7");
+  setApiToken("api-7");
+  struct Case {
+    std::string body;
+    int status;
+    bool success;
+    bool list;
+  };
+  const fnd::Value pictures = fnd::Value::array({{{"bannerImageUrl", "http://127.0.0.1/1.png"}}});
+  for (const Case& c :
+       {Case{R"({"success":0,"data":[]})", 200, false, false}, Case{"<html>", 200, false, false},
+        Case{nesting::deepReply(nesting::kLimit + 1), 200, false, false},
+        Case{R"({"success":1,"data":[]})", 500, false, false}, Case{R"({"success":1})", 200, true, false},
+        Case{R"({"success":1,"data":)" + pictures.dump() + "}", 200, true, true}}) {
+    SCOPED_TRACE(c.body.substr(0, 80));
+    store.reply("GET", path, c.body, c.status);
+    std::optional<bool> success;
+    std::optional<fnd::Value> got;
+    const auto handle = HomePageModel::getLoadingPageInfo([&](bool ok, const std::optional<fnd::Value>& list) {
+      success = ok;
+      got = list;
+    });
+    EXPECT_NE(handle, 0u);
+    EXPECT_FALSE(success) << "not before the call returns";
+    ASSERT_TRUE(waitFor([&] { return success.has_value(); }));
+    EXPECT_EQ(*success, c.success);
+    EXPECT_EQ(got.has_value(), c.list);
+  }
+  const auto sent = store.last();
+  EXPECT_EQ(sent.method, "GET");
+  EXPECT_EQ(sent.target(), path);
+  EXPECT_EQ(sent.header("Authorization"), "Bearer api-7 member-7");
+  EXPECT_EQ(mall::VTUserDefaults::getMutArrayWithKey(Key::LoadingPage_Info), pictures);
+
+  // No server: a failure, without a list, and the stored list stays.
+  store.stop();
+  std::optional<bool> offline;
+  HomePageModel::getLoadingPageInfo([&](bool ok, const std::optional<fnd::Value>& list) {
+    offline = ok;
+    EXPECT_FALSE(list);
+  });
+  ASSERT_TRUE(waitFor([&] { return offline.has_value(); }));
+  EXPECT_FALSE(*offline);
+  EXPECT_EQ(mall::VTUserDefaults::getMutArrayWithKey(Key::LoadingPage_Info), pictures);
 }
 
 }  // namespace

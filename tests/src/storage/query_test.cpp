@@ -1,9 +1,12 @@
 // Query forms: where texts, dictionaries, in-lists, order and paging, counts, existence, free SQL.
 #include <algorithm>
+#include <filesystem>
 
 #include "db_test.h"
+#include "storage/DatabaseQueue.h"
 
 using namespace mall;
+namespace fs = std::filesystem;
 using Cart = TZShoppingCartProduct;
 using Ids = std::vector<std::string>;
 
@@ -148,4 +151,36 @@ TEST_F(QueryTest, CartTotalSumsTheNumbers) {
   db().clearTableData(Cart());
   TZShoppingCartProduct::getShoppingCartProductTotal([&](int n) { total = n; });
   EXPECT_EQ(total, 0);
+}
+
+// The queries handed a database queue read that queue's file, not the facade's own.
+TEST_F(QueryTest, QueriesRunOnAGivenDatabaseQueue) {
+  const std::string otherPath = (fnd::Sandbox::documents() / "other.db").string();
+  auto queue = DatabaseQueue::databaseQueueWithPath(otherPath);
+  ASSERT_TRUE(queue);
+  EXPECT_EQ(fs::status(otherPath).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  queue->inDatabase([](SQLite::Database& other) {
+    other.exec("CREATE TABLE TZShoppingCartProduct(" + VTDAOBase::getParameterString(Cart()) + ")");
+    for (const char* id : {"x1", "x2", "x3"})
+      other.exec(std::string("INSERT INTO TZShoppingCartProduct(productId, number) VALUES('") + id + "', '5')");
+  });
+
+  Ids got;
+  db().searchAll<Cart>(Where("productId <> ?", {"x2"}), *queue, [&](auto rows) {
+    got = productIds(rows);
+    ASSERT_TRUE(rows);
+    EXPECT_GT(rows->at(0)->rowid, 0);
+  });
+  EXPECT_EQ(got, (Ids{"x1", "x3"}));
+  EXPECT_EQ(cartIds(), (Ids{"c", "b'1", "a\"2"})) << "the facade's own file is untouched";
+
+  std::string sql = "select rowid,* from TZShoppingCartProduct";
+  db().searchSingleDaoBase<Cart>(sql, {}, "productId", false, 1, 2, *queue, [&](auto rows) { got = productIds(rows); });
+  EXPECT_EQ(got, (Ids{"x2", "x1"}));
+  EXPECT_EQ(sql, "select rowid,* from TZShoppingCartProduct order by productId desc  limit 2 offset 1 ");
+
+  // A statement that fails there delivers an empty list.
+  std::optional<Ids> failed;
+  db().searchAll<Cart>(Where("nocolumn = 1"), *queue, [&](auto rows) { failed = productIds(rows); });
+  EXPECT_EQ(failed, Ids{});
 }

@@ -32,10 +32,12 @@ bool keyChar(char c) {
 }
 
 // The words whose presence in a key (decoded, case ignored) makes its value one the log keeps
-// out: secrets, and the member's own contact data (an account name, a mobile number, an address).
-constexpr std::string_view kSecretWords[] = {
-    "authorization", "password", "passwd", "pwd",   "token",   "secret",    "code",     "cookie", "sign",
-    "paypass",       "captcha",  "mobile", "phone", "address", "consignee", "username", "email",  "contact"};
+// out: secrets, and the member's own personal data (an account name, a nickname, a mobile number,
+// an address, the name an invoice is made out to).
+constexpr std::string_view kSecretWords[] = {"authorization", "password", "passwd",  "pwd",      "token",
+                                             "secret",        "code",     "cookie",  "sign",     "paypass",
+                                             "captcha",       "mobile",   "phone",   "address",  "consignee",
+                                             "username",      "email",    "contact", "nickname", "invoicetitle"};
 
 static_assert(std::size(kSecretWords) <= 31, "one bit per word in a 32-bit mask, and one more");
 
@@ -132,18 +134,34 @@ std::string maskSecrets(std::string_view t) {
   out.reserve(t.size());
   std::size_t i = 0;
   while (i < t.size()) {
-    // A key: a run of key characters, possibly quoted.
-    bool quoted = t[i] == '"';
-    std::size_t ks = quoted ? i + 1 : i;
+    // A key: a run of key characters, possibly quoted. A JSON text inside a JSON string has its
+    // quotes escaped ("{\"mobile\":\"138…\"}", more backslashes at each deeper level): such a
+    // key's quotes carry the same backslashes on both sides, and so do its value's.
+    std::size_t escapes = 0;
+    while (i + escapes < t.size() && t[i + escapes] == '\\') ++escapes;
+    const bool quoted = i + escapes < t.size() && t[i + escapes] == '"';
+    if (escapes > 0 && !quoted) {
+      out.append(t.substr(i, escapes));
+      i += escapes;
+      continue;
+    }
+    // Whether `escapes` backslashes and a quote stand at `at`.
+    auto quoteAt = [&t, escapes](std::size_t at) {
+      return at + escapes < t.size() && t[at + escapes] == '"' &&
+             t.substr(at, escapes).find_first_not_of('\\') == std::string_view::npos;
+    };
+    std::size_t ks = quoted ? i + escapes + 1 : i;
     std::size_t ke = ks;
     while (ke < t.size() && keyChar(t[ke])) ++ke;
-    if (ke == ks || (quoted && (ke >= t.size() || t[ke] != '"'))) {
-      out.push_back(t[i]);
-      ++i;
+    if (ke == ks || (quoted && !quoteAt(ke))) {
+      // Not a key: the backslashes before the quote go as they are, the quote is looked at alone.
+      const std::size_t passed = escapes > 0 ? escapes : 1;
+      out.append(t.substr(i, passed));
+      i += passed;
       continue;
     }
     std::string_view key = t.substr(ks, ke - ks);
-    std::size_t after = quoted ? ke + 1 : ke;
+    std::size_t after = quoted ? ke + escapes + 1 : ke;
     // The separator: '=' (query/form), ':' (JSON or header).
     std::size_t sep = after;
     while (sep < t.size() && t[sep] == ' ') ++sep;
@@ -157,6 +175,22 @@ std::string maskSecrets(std::string_view t) {
     while (vs < t.size() && t[vs] == ' ') ++vs;
     out.append(t.substr(i, vs - i));
     std::size_t ve = vs;
+    if (escapes > 0 && quoteAt(vs)) {
+      // An escaped string: it ends at a quote after as many backslashes, plus any escaped
+      // backslashes of its own text (2 × (escapes + 1) each); a quote of a deeper level has other
+      // counts.
+      const std::string quote = std::string(escapes, '\\') + '"';
+      auto closes = [escapes](std::size_t run) { return run >= escapes && (run - escapes) % (2 * (escapes + 1)) == 0; };
+      std::size_t run = 0;
+      ve = vs + escapes + 1;
+      while (ve < t.size() && !(t[ve] == '"' && closes(run))) {
+        run = t[ve] == '\\' ? run + 1 : 0;
+        ++ve;
+      }
+      out.append(quote).append("***").append(quote);
+      i = ve < t.size() ? ve + 1 : ve;
+      continue;
+    }
     if (vs < t.size() && t[vs] == '"') {
       ve = vs + 1;
       while (ve < t.size() && t[ve] != '"') ve += (t[ve] == '\\' && ve + 1 < t.size()) ? 2 : 1;

@@ -114,19 +114,47 @@ fs::path Sandbox::defaultHome(int argc, const char* const* argv) {
   return fs::path(home && *home ? home : ".") / ".local/share/tarvomall";
 }
 
+namespace {
+// Whether `dir` lies in the home (the home itself included), read from the path's names.
+bool insideHome(const fs::path& dir) {
+  const fs::path& home = homePath();
+  if (home.empty()) return false;
+  const fs::path normal = dir.lexically_normal();
+  return std::mismatch(home.begin(), home.end(), normal.begin(), normal.end()).first == home.end();
+}
+
+// A folder of the home found with a looser mode than new ones (made by an older version, or by
+// hand) becomes the owner's alone. A link is left as it is: what it leads to may be outside.
+void keepFoundFolderPrivate(const fs::path& dir, mode_t mode) {
+  if ((mode & 077) == 0 || !insideHome(dir)) return;
+  struct stat own {};
+  if (::lstat(dir.c_str(), &own) == 0 && S_ISDIR(own.st_mode)) ::chmod(dir.c_str(), 0700);
+}
+}  // namespace
+
 bool Sandbox::createFolder(const fs::path& dir) {
-  std::error_code ec;
-  if (fs::is_directory(dir, ec)) return true;
+  // One look at a folder that is there: this runs before every file write.
+  struct stat found {};
+  if (::stat(dir.c_str(), &found) == 0 && S_ISDIR(found.st_mode)) {
+    keepFoundFolderPrivate(dir, found.st_mode);
+    return true;
+  }
   if (dir.has_parent_path() && dir.parent_path() != dir && !createFolder(dir.parent_path())) return false;
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  std::error_code ec;
   return fs::is_directory(dir, ec);
 }
 
 namespace {
-// Folders made before (by an older version, or by hand) keep no looser mode than new ones.
-void keepLayoutPrivate(const fs::path& home) {
+// Folders made before (by an older version, or by hand) keep no looser mode than new ones: the
+// layout, its parents and the folders the caller names.
+void keepLayoutPrivate(const fs::path& home, const std::vector<fs::path>& ownFolders = {}) {
   for (auto sub : {"", "Documents", "Library", "Library/Caches", "Library/Preferences", "tmp"})
     ::chmod((home / sub).c_str(), 0700);
+  for (const fs::path& sub : ownFolders) {
+    fs::path folder = home;
+    for (const fs::path& name : sub) ::chmod((folder /= name).c_str(), 0700);
+  }
 }
 }  // namespace
 
@@ -169,7 +197,7 @@ std::optional<std::string> Sandbox::claimHome(const fs::path& home, std::string_
   for (const fs::path& sub : folders)
     if (auto why = makeFolder(dir / sub)) return "cannot create " + folder + ": " + *why;
   homePath() = dir;
-  keepLayoutPrivate(dir);
+  keepLayoutPrivate(dir, ownFolders);
   // Files are made in each folder (the lock file already tells for a read-only file system).
   auto unwritable = [](const fs::path& path) {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0;

@@ -41,7 +41,8 @@ class Sandbox {
   static std::filesystem::path preferences();
   static std::filesystem::path tmp();
 
-  // Creates `dir` with its parents, each new folder 0700. Returns false on failure.
+  // Creates `dir` with its parents, each new folder 0700. A folder of the home found there with a
+  // looser mode (made by an older version, or by hand) becomes 0700 too. Returns false on failure.
   static bool createFolder(const std::filesystem::path& dir);
 
   // Whether `relative`, joined to a folder, names a place inside it: not absolute and without a

@@ -116,18 +116,6 @@ class FileQueue {
     }
     work_.notify_one();
   }
-  // Runs `task` on the queue after what is queued, and returns once it has run.
-  void runAndWait(std::function<void()> task) {
-    bool done = false;
-    post([&] {
-      task();
-      std::lock_guard lock(mu_);
-      done = true;
-      idle_.notify_all();
-    });
-    std::unique_lock lock(mu_);
-    idle_.wait(lock, [&] { return done; });
-  }
   void waitIdle() {
     std::unique_lock lock(mu_);
     idle_.wait(lock, [&] { return tasks_.empty() && !busy_; });

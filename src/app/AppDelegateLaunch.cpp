@@ -13,6 +13,7 @@
 #include "foundation/sandbox.h"
 #include "foundation/url.h"
 #include "foundation/user_defaults.h"
+#include "kit/ChatSettings.h"
 #include "kit/ScreenRegistry.h"
 #include "kit/SharePanelView.h"
 #include "kit/ShellSingletons.h"
@@ -42,14 +43,17 @@ constexpr double kRegionTreeWaitSeconds = 3;
 // The store's region tree (a large reply, read and parsed as it arrives) is asked for once the
 // requests of the first screen have been answered, so that it takes nothing from that screen:
 // nothing shows it before a region is chosen. After kRegionTreeWaitSeconds it is asked for
-// whatever is still under way.
+// whatever is still under way. Like the activation report it goes out as the launch sends it
+// before the member is read: with the API token alone.
 void askForRegionTreeOnceAnswered() {
   auto asked = std::make_shared<bool>(false);
   auto ask = [asked] {
     if (std::exchange(*asked, true)) return;
-    HomePageModel::getRegionInfo([](bool loaded, const fnd::Value*) {
-      if (!loaded) Tools::alertWithMessage("请求区域地址信息失败!");
-    });
+    HomePageModel::getRegionInfo(
+        [](bool loaded, const fnd::Value*) {
+          if (!loaded) Tools::alertWithMessage("请求区域地址信息失败!");
+        },
+        false);
   };
   fnd::HttpClient::shared().whenIdle(ask);
   fnd::dispatch::after(kRegionTreeWaitSeconds, ask);
@@ -92,7 +96,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
   installUncaughtExceptionHandler();
 
   // The token fetch holds the main thread (at most 15 s); its block runs before it returns. The
-  // local database opens while the store answers: it needs nothing of the token.
+  // local database opens while the store answers: it needs nothing of the token. The device's
+  // reports of this launch (the activation, the region tree) carry the API token alone all the
+  // same: they do not tie the device to the stored member.
   isApiToken = true;
   auto token = LoginModel::requestApiToken();
   // A launch that shows the tabs asks for the Home tab's data next: they arrive while the launch
@@ -140,7 +146,7 @@ void AppDelegate::registerOutsideServices(const fnd::AnyMap& launchOptions) {
   sdk::EventAnalytics::startWithAccountId(keys.eventAnalyticsAccountID);
   sdk::EventAnalytics::setLogEnabled(true);
 
-  sdk::CustomerServiceChat::setServerAddress(keys.chatServerURL);
+  sdk::CustomerServiceChat::setServerAddress(chatFlashServerUrl());
   sdk::CustomerServiceChat::initSDK(keys.chatSiteID, keys.chatSDKKey);
   sdk::CustomerServiceChat::setLinkCardsEnabled(false);
 
@@ -208,6 +214,7 @@ void AppDelegate::promotion(const std::string& idfa) {
   // Every launch reports again, so a quit does not wait for it.
   RequestModel request(ServerEnvironment::activationUrl(), params, RequestMethodPost);
   request.awaitedAtExit = false;
+  request.withMemberToken = false;
   RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(request, nullptr);
 }
 

@@ -18,7 +18,6 @@ OutsideServices OutsideServices::fromInfoPlist() {
   s.qqAppKey = setting("QQAppKey");
   s.weiboRedirectURL = setting("WeiboRedirectURL");
   s.eventAnalyticsAccountID = setting("EventAnalyticsAccountID");
-  s.chatServerURL = setting("ChatServerURL");
   s.chatSiteID = setting("ChatSiteID");
   s.chatSDKKey = setting("ChatSDKKey");
   s.reachabilityHost = setting("ReachabilityHost");

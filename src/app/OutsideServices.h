@@ -1,7 +1,8 @@
 #pragma once
 // The outside services' ids, keys and addresses: Info.plist settings in the dictionary
 // "OutsideServices" (a missing one is ""). The WeChat application secret is not among them: it
-// stays with the store's server.
+// stays with the store's server. The chat service's address is the screen base's
+// (chatFlashServerUrl): the launch and the chat window use one setting.
 #include <string>
 
 namespace mall {
@@ -13,7 +14,6 @@ struct OutsideServices {
   std::string qqAppID, qqAppKey;        // "QQAppID", "QQAppKey"
   std::string weiboRedirectURL;         // "WeiboRedirectURL"
   std::string eventAnalyticsAccountID;  // "EventAnalyticsAccountID"
-  std::string chatServerURL;            // "ChatServerURL"
   std::string chatSiteID, chatSDKKey;   // "ChatSiteID", "ChatSDKKey"
   std::string reachabilityHost;         // "ReachabilityHost": the public host the network monitor watches
 

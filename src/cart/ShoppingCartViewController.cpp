@@ -492,17 +492,12 @@ void ShoppingCartViewController::changeProductNumber() {
   // answer; only the page's own update ends with it. An answer that comes after the member
   // logged out changes neither the cart nor the page of the member logged in since.
   std::weak_ptr<ShoppingCartViewController> weak = self<ShoppingCartViewController>();
-  const std::string mid = LoginModel::storedMemberId();
-  ShoppingModel::changeProductNumbersAtCart(sent, [weak, sent, mid](bool success, const auto&) {
-    const bool forMember = LoginModel::isStoredMember(mid);
-    if (success && forMember)
-      for (auto it = sent.begin(); it != sent.end(); ++it)
-        TZShoppingCartProduct::updateinsertUpdateNumber(it.key(), fnd::textForm(it.value()), [](bool) {});
+  ShoppingModel::setCartQuantities(sent, [weak](const CartChange& change) {
     auto p = weak.lock();
     if (!p) return;
     stopLoading(*p);
-    if (!forMember) return;
-    if (success) {
+    if (!change.sameMember) return;
+    if (change.success) {
       p->tempChangePrice = {};
       // A list asked before the change may be answered after it, with the quantities it replaced:
       // the list is asked for again in its place.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/TextChecks.h"
+#include "network/LoginModel.h"
 #include "network/RequestModel.h"
 #include "network/ServerEnvironment.h"
 #include "network/UrlEncoder.h"
@@ -50,6 +51,39 @@ void ShoppingCartData::setResponseModelFromDic(const fnd::Value& dic) {
 RIAWebRequestLib::Handle ShoppingModel::addGoodsToShoppingCarWithGoodsId(const std::string& productId,
                                                                         std::int32_t number, Block block) {
   return changeProductNumbersAtCart(fnd::Value{{productId, std::to_string(number)}}, std::move(block));
+}
+
+RIAWebRequestLib::Handle ShoppingModel::putGoodsInCart(const TZShoppingCartProduct& goods, std::int32_t number,
+                                                       CartChangeBlock block) {
+  auto row = std::make_shared<TZShoppingCartProduct>(goods);
+  return addGoodsToShoppingCarWithGoodsId(
+      goods.productId, number,
+      [row, number, mid = LoginModel::storedMemberId(), block = std::move(block)](bool success, const auto&) mutable {
+        CartChange change{success, LoginModel::isStoredMember(mid), false};
+        if (change.accepted()) {
+          TZShoppingCartProduct::getShoppingCartInfo(row->productId, [&row](auto existing) {
+            if (existing) row = std::move(existing);
+          });
+          row->number = std::to_string(number);
+          if (row->productTitle.empty()) row->productTitle = row->productName;
+          TZShoppingCartProduct::saveCartProductInArray({row}, [&change](bool ok) { change.stored = ok; });
+        }
+        if (block) block(change);
+      });
+}
+
+RIAWebRequestLib::Handle ShoppingModel::setCartQuantities(const fnd::Value& numbers, CartChangeBlock block) {
+  return changeProductNumbersAtCart(
+      numbers, [numbers, mid = LoginModel::storedMemberId(), block = std::move(block)](bool success, const auto&) {
+        CartChange change{success, LoginModel::isStoredMember(mid), false};
+        if (change.accepted() && numbers.is_object()) {
+          change.stored = true;
+          for (auto it = numbers.begin(); it != numbers.end(); ++it)
+            TZShoppingCartProduct::updateinsertUpdateNumber(
+                it.key(), fnd::textForm(it.value()), [&change](bool ok) { change.stored = change.stored && ok; });
+        }
+        if (block) block(change);
+      });
 }
 
 RIAWebRequestLib::Handle ShoppingModel::changeProductNumbersAtCart(const fnd::Value& numbers, Block block) {

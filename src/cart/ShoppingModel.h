@@ -25,6 +25,15 @@ class ShoppingCartData : public BaseData {
   TZShoppingCartProduct::Rows data;
 };
 
+// How a change of the member's cart ended, for the store and for the local cart rows.
+struct CartChange {
+  bool success = false;     // the store took the change
+  bool sameMember = false;  // the member who asked is still the stored one
+  bool stored = false;      // the local rows were written too
+  // The change is the asking member's: only then do the local rows follow it.
+  bool accepted() const { return success && sameMember; }
+};
+
 class ShoppingModel {
  public:
   using Handle = RIAWebRequestLib::Handle;
@@ -39,6 +48,19 @@ class ShoppingModel {
   // PUT "…/cart/update.json" with one "productIds"/"numbers" pair per entry of `numbers` (a
   // dictionary of product id to quantity text), in its key order.
   static Handle changeProductNumbersAtCart(const fnd::Value& numbers, Block block);
+
+  // The two changes that write local cart rows, each with the store's answer, and only while the
+  // member who asked is still the stored one (an answer that comes after a logout is not written
+  // into the cart of the member logged in since). Screens change the member's cart through them.
+  using CartChangeBlock = std::function<void(const CartChange& change)>;
+  // Sets the product's cart quantity (addGoodsToShoppingCarWithGoodsId), then its local row: a row
+  // the cart has takes the quantity and keeps the rest (its cart line id and title among them);
+  // else `goods` becomes the row with that quantity. A row without a title is titled by its name.
+  static Handle putGoodsInCart(const TZShoppingCartProduct& goods, std::int32_t number, CartChangeBlock block);
+  // Sets several quantities (changeProductNumbersAtCart), then those of their local rows; `stored`
+  // is false when one of them has no row or was not written.
+  static Handle setCartQuantities(const fnd::Value& numbers, CartChangeBlock block);
+
   // GET "…/cart/list.json". On success the served rows are saved locally before the block runs
   // (rows the server no longer lists stay; an empty list empties the local rows); the block gets
   // them, possibly none or empty.

@@ -102,7 +102,7 @@ void ShareToFriendsPlatView::qqMethod() {
 void ShareToFriendsCtr::viewDidLoad() {
   BaseViewController::viewDidLoad();
   view()->setBackgroundColor(colorWithHex("f4f4f4"));
-  setTitle("邀请好友");
+  setNavigationBarTitle("邀请好友");
   loadUI();
 }
 

@@ -6,9 +6,9 @@
 
 namespace mall {
 
-std::string CommonModel::getToken() {
-  return "Bearer " + LoginModel::getLocalApiToken() + " " + LoginModel::getLoginUserID();
-}
+std::string CommonModel::getToken() { return getApiTokenOnly() + LoginModel::getLoginUserID(); }
+
+std::string CommonModel::getApiTokenOnly() { return "Bearer " + LoginModel::getLocalApiToken() + " "; }
 
 std::string CommonModel::timeConverSion(const std::optional<fnd::Value>& seconds, std::int32_t type) {
   switch (type) {

@@ -64,7 +64,8 @@ void ConnectItem::cancel() {
 std::shared_ptr<ConnectItem> ConnectItem::initWithRequestMethod(std::int32_t requestMethod, std::string url,
                                                                 fnd::Value params, double timeoutSeconds,
                                                                 ConnectItemBlock block, bool logAddress,
-                                                                std::optional<bool> awaitedAtExit) {
+                                                                std::optional<bool> awaitedAtExit,
+                                                                bool withMemberToken) {
   auto item = std::make_shared<ConnectItem>(requestMethod, std::move(url), std::move(params), timeoutSeconds);
   std::optional<fnd::HttpRequest> request;
   switch (requestMethod) {
@@ -83,19 +84,20 @@ std::shared_ptr<ConnectItem> ConnectItem::initWithRequestMethod(std::int32_t req
     default:
       break;
   }
-  item->start(std::move(request), std::move(block), logAddress, awaitedAtExit);
+  item->start(std::move(request), std::move(block), logAddress, awaitedAtExit, withMemberToken);
   return item;
 }
 
 std::shared_ptr<ConnectItem> ConnectItem::initWithRequestMethodForJson(std::int32_t requestMethod, std::string url,
                                                                        fnd::Value params, double timeoutSeconds,
                                                                        ConnectItemBlock block, bool logAddress,
-                                                                       std::optional<bool> awaitedAtExit) {
+                                                                       std::optional<bool> awaitedAtExit,
+                                                                       bool withMemberToken) {
   auto item = std::make_shared<ConnectItem>(requestMethod, std::move(url), std::move(params), timeoutSeconds);
   std::optional<fnd::HttpRequest> request;
   if (requestMethod == RequestMethodPost) request = buildPostRequestForJson(item->url, item->params, timeoutSeconds);
   else if (requestMethod == RequestMethodGet) request = buildGetRequest(item->url, item->params, timeoutSeconds);
-  item->start(std::move(request), std::move(block), logAddress, awaitedAtExit);
+  item->start(std::move(request), std::move(block), logAddress, awaitedAtExit, withMemberToken);
   return item;
 }
 
@@ -109,9 +111,11 @@ std::shared_ptr<ConnectItem> ConnectItem::initUploadPicRequestWith(std::string u
 }
 
 void ConnectItem::start(std::optional<fnd::HttpRequest> request, ConnectItemBlock block, bool logAddress,
-                        std::optional<bool> awaitedAtExit) {
+                        std::optional<bool> awaitedAtExit, bool withMemberToken) {
   if (!request) return;
   request->logAddress = logAddress;
+  if (!withMemberToken && request->header("Authorization"))
+    request->setHeader("Authorization", CommonModel::getApiTokenOnly());
   if (awaitedAtExit) request->awaitedAtExit = awaitedAtExit;
   // The callback holds the item until the request has ended or was cancelled.
   httpHandle_ = SessionEnd::send(

@@ -33,15 +33,17 @@ class ConnectItem : public std::enable_shared_from_this<ConnectItem> {
   // Items whose request is already started: GET, POST, PUT or DELETE by the code (nothing is
   // sent for another code); the JSON variant (POST as JSON, GET as above, nothing for 2 and 3);
   // the picture upload. `logAddress` false keeps the address out of the log; `awaitedAtExit` as
-  // fnd::HttpRequest's.
+  // fnd::HttpRequest's; `withMemberToken` false sends the bearer value without the member token.
   static std::shared_ptr<ConnectItem> initWithRequestMethod(std::int32_t requestMethod, std::string url,
                                                             fnd::Value params, double timeoutSeconds,
                                                             ConnectItemBlock block, bool logAddress = true,
-                                                            std::optional<bool> awaitedAtExit = std::nullopt);
+                                                            std::optional<bool> awaitedAtExit = std::nullopt,
+                                                            bool withMemberToken = true);
   static std::shared_ptr<ConnectItem> initWithRequestMethodForJson(std::int32_t requestMethod, std::string url,
                                                                    fnd::Value params, double timeoutSeconds,
                                                                    ConnectItemBlock block, bool logAddress = true,
-                                                                   std::optional<bool> awaitedAtExit = std::nullopt);
+                                                                   std::optional<bool> awaitedAtExit = std::nullopt,
+                                                                   bool withMemberToken = true);
   static std::shared_ptr<ConnectItem> initUploadPicRequestWith(std::string url, fnd::Value params, std::string pic,
                                                                std::string picName, std::string key,
                                                                ConnectItemBlock block);
@@ -82,7 +84,7 @@ class ConnectItem : public std::enable_shared_from_this<ConnectItem> {
  private:
   // Sends the request built for the item; nothing for none.
   void start(std::optional<fnd::HttpRequest> request, ConnectItemBlock block, bool logAddress,
-             std::optional<bool> awaitedAtExit = std::nullopt);
+             std::optional<bool> awaitedAtExit = std::nullopt, bool withMemberToken = true);
 
   Hash hash_;
   fnd::HttpClient::Handle httpHandle_ = 0;

@@ -46,7 +46,7 @@ NetConnectManager::Handle NetConnectManager::start(const RequestModel& request, 
       [this, block, handle](std::optional<std::string> text, std::optional<fnd::Error> failure) {
         handOn(*handle, std::move(text), std::move(failure), block);
       },
-      request.logAddress, request.awaitedAtExit);
+      request.logAddress, request.awaitedAtExit, request.withMemberToken);
   *handle = item->hash();
   return keep(item, block);
 }

@@ -48,6 +48,9 @@ class RequestModel {
   // A change the store keeps, which a quit waits for (fnd::HttpRequest::awaitedAtExit); unset:
   // every method but GET. A GET that changes the member's data (the logout) says so.
   std::optional<bool> awaitedAtExit;
+  // false: the bearer value carries the API token alone, without the member token (the launch's
+  // requests that go out before the member is read).
+  bool withMemberToken = true;
 };
 
 }  // namespace mall

@@ -548,30 +548,19 @@ void OrderListCtr::addGoodsToCart(int, int count, const fnd::Value& goods) {
   // member logged out is not written into the cart of the member logged in since, and counts as
   // no success for the list.
   std::weak_ptr<OrderListCtr> weak = self<OrderListCtr>();
-  ShoppingModel::addGoodsToShoppingCarWithGoodsId(
-      productId, fnd::intValue(std::string_view(fnd::textForm(goods, "number"))),
-      [weak, goods, count, mid = LoginModel::storedMemberId()](bool answered, const auto&) {
-        const bool success = answered && LoginModel::isStoredMember(mid);
-        bool stored = false;
-        if (success) {
-          auto row = std::make_shared<TZShoppingCartProduct>();
-          row->productId = fnd::textForm(goods, "productId");
-          row->number = fnd::textForm(goods, "number");
-          row->price = fnd::textForm(goods, "price");
-          row->productName = fnd::textForm(goods, "productName");
-          row->imageUrl = fnd::textForm(goods, "imageUrl");
-          // An order's item has no cart line id and no title, and saving replaces the whole row:
-          // a row the cart already has keeps its own, and a new one shows the item's name as its
-          // title until the store's cart list brings the real one.
-          row->productTitle = row->productName;
-          TZShoppingCartProduct::getShoppingCartInfo(row->productId, [&row](auto existing) {
-            if (!existing) return;
-            row->id = existing->id;
-            if (!existing->productTitle.empty()) row->productTitle = existing->productTitle;
-          });
-          TZShoppingCartProduct::saveCartProductInArray({row}, [&stored](bool ok) { stored = ok; });
-          if (!stored) fnd::log("再次购买: 本地购物车未能写入商品 " + row->productId);
-        }
+  // An order's item has no cart line id and no title: a row the cart already has keeps its own,
+  // a new one shows the item's name as its title until the store's cart list brings the real one.
+  TZShoppingCartProduct item;
+  item.productId = productId;
+  item.price = fnd::textForm(goods, "price");
+  item.productName = fnd::textForm(goods, "productName");
+  item.imageUrl = fnd::textForm(goods, "imageUrl");
+  ShoppingModel::putGoodsInCart(
+      item, fnd::intValue(std::string_view(fnd::textForm(goods, "number"))),
+      [weak, goods, count, productId](const CartChange& change) {
+        const bool success = change.accepted();
+        const bool stored = change.stored;
+        if (success && !stored) fnd::log("再次购买: 本地购物车未能写入商品 " + productId);
         auto self = weak.lock();
         if (!self) return;
         ++self->buyAgainAnswers_;

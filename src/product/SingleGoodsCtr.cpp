@@ -269,20 +269,15 @@ void SingleGoodsCtr::addGoodsToShoppingCarWithAlert(bool showMessage, std::funct
       return;
     }
     quantity = held + 1;
-    row->number = std::to_string(quantity);
   }
-  // The local row as it will be saved once the store accepts the quantity.
-  auto saved = row;
-  if (!saved) {
-    saved = std::make_shared<TZShoppingCartProduct>();
-    saved->productId = goodsId;
-    saved->number = std::to_string(quantity);
-    if (const auto& goods = singleGoodsObj) {
-      saved->price = goods->price;
-      saved->productTitle = goods->productTitle;
-      saved->productName = goods->categoryName + " " + goods->productName;
-      if (!goods->subImages.empty()) saved->imageUrl = goods->subImages.front();
-    }
+  // What the page knows of the product, for a row the cart does not have yet.
+  TZShoppingCartProduct goods;
+  goods.productId = goodsId;
+  if (const auto& product = singleGoodsObj) {
+    goods.price = product->price;
+    goods.productTitle = product->productTitle;
+    goods.productName = product->categoryName + " " + product->productName;
+    if (!product->subImages.empty()) goods.imageUrl = product->subImages.front();
   }
   sdk::ProgressHUD::hideAllHUDsForView(*view(), false);
   sdk::ProgressHUD::showHUDAddedTo(*view(), true);
@@ -291,21 +286,15 @@ void SingleGoodsCtr::addGoodsToShoppingCarWithAlert(bool showMessage, std::funct
   // comes after the member logged out is not saved into the cart of the member logged in since,
   // and the page does not go on with it.
   std::weak_ptr<SingleGoodsCtr> weak = self<SingleGoodsCtr>();
-  const std::string mid = LoginModel::storedMemberId();
-  ShoppingModel::addGoodsToShoppingCarWithGoodsId(
-      goodsId, quantity,
-      [weak, bar, saved, mid, showMessage, block = std::move(block)](bool success, std::shared_ptr<BaseData>) {
+  ShoppingModel::putGoodsInCart(
+      goods, quantity, [weak, bar, showMessage, block = std::move(block)](const CartChange& change) {
         auto page = weak.lock();
         if (page) sdk::ProgressHUD::hideAllHUDsForView(*page->view(), true);
         if (bar) bar->addToCar->setUserInteractionEnabled(true);
-        if (!success) return;
-        const bool forMember = LoginModel::isStoredMember(mid);
-        if (forMember)
-          TZShoppingCartProduct::saveCartProductInArray({saved}, [&page](bool ok) {
-            if (ok && page) page->UpdateShoppingBarGoodsNumber();
-          });
+        if (!change.success) return;
+        if (change.stored && page) page->UpdateShoppingBarGoodsNumber();
         if (showMessage) Tools::alertWithMessage("恭喜，成功添加到购物车！");
-        if (page && block && forMember) block(true);
+        if (page && block && change.sameMember) block(true);
       });
 }
 

@@ -114,8 +114,9 @@ bool sameDistrict(const fnd::Value& a, const fnd::Value& b) {
 
 }  // namespace
 
-RIAWebRequestLib::Handle HomePageModel::getRegionInfo(RegionBlock block) {
+RIAWebRequestLib::Handle HomePageModel::getRegionInfo(RegionBlock block, bool withMemberToken) {
   RequestModel request(ServerEnvironment::apiUrl("region/list.json"), fnd::Value::object(), RequestMethodGet);
+  request.withMemberToken = withMemberToken;
   ++fnd::processState<RegionRequests>().inFlight;
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNetForJson<BaseData>(
       request, [block = std::move(block)](std::shared_ptr<BaseData> reply) {

@@ -46,7 +46,9 @@ class HomePageModel {
   // GET of the region list on the main request path. On success a non-empty list is stored
   // behind in the region file (storeRegionsBehind), and the block gets (true, "data") unless "data" is null (true and none
   // without "data"); a failure gets (false, none) after the reply model's toast.
-  static RIAWebRequestLib::Handle getRegionInfo(RegionBlock block);
+  // `withMemberToken` false: the launch's request, which goes as before the member is read (with
+  // the API token alone).
+  static RIAWebRequestLib::Handle getRegionInfo(RegionBlock block, bool withMemberToken = true);
   // Calls `block` on the main loop with the region tree: at once when the region file has one,
   // else once the store has answered a request for it (one such request at a time, the launch's
   // included), with none when it still has none. A screen that needs the tree uses it, so that a

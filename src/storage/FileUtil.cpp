@@ -46,7 +46,7 @@ bool FileUtil::fileExistsAtPath(std::string_view path) { return Sandbox::exists(
 
 bool FileUtil::createDocumentFolder(std::string_view folder) {
   fs::path dir = documentsFolder(folder);
-  return Sandbox::exists(dir) || Sandbox::createFolder(dir);
+  return Sandbox::createFolder(dir) || Sandbox::exists(dir);
 }
 
 void FileUtil::copyToDocument(std::string_view fileName) {

@@ -34,7 +34,7 @@ bool claim(const fs::path& file) {
 
 std::string storeRecordFile(const char* folder, const char* prefix, double moment, const std::string& bytes) {
   const fs::path dir = fnd::Sandbox::documents() / folder;
-  if (!fnd::Sandbox::isFolder(dir) && !fnd::Sandbox::createFolder(dir)) return "";
+  if (!fnd::Sandbox::createFolder(dir)) return "";
   char base[64];
   std::snprintf(base, sizeof base, "%s%f", prefix, moment);
   std::string name = base;

@@ -75,7 +75,7 @@ std::optional<std::string> SandboxFile::GetDataForDocuments(std::string_view nam
 
 std::string SandboxFile::CreateList(std::string_view parent, std::string_view name) {
   fs::path folder = fs::path(parent) / fs::path(name);
-  if (!Sandbox::exists(folder)) Sandbox::createFolder(folder);
+  Sandbox::createFolder(folder);
   return folder.string();
 }
 

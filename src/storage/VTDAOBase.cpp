@@ -288,7 +288,7 @@ void VTDAOBase::CreateDataBase(const std::string& path) {
   db_.reset();
   try {
     const fs::path file(path);
-    if (file.has_parent_path() && !fs::is_directory(file.parent_path())) fnd::Sandbox::createFolder(file.parent_path());
+    if (file.has_parent_path()) fnd::Sandbox::createFolder(file.parent_path());
     std::string damage;
     db_ = openReadable(path, damage);
     if (!db_) {

@@ -456,15 +456,16 @@ TEST_F(HttpClientTest, TheLogNeverShowsSecrets) {
   HttpRequest r("POST", store.url("/api/app/100/member/login.json?token=tok-in-url"));
   r.addHeader("Authorization", "Bearer api-secret member-secret");
   r.addQuery("client_secret", "654321").addQuery("page", "2");
-  r.addForm("nickName", "bob").addForm("password", "hunter22").addForm("smsCode", "8888");
-  // The member's contact data stays out as well.
-  r.addForm("userName", "alice@example.com").addForm("mobileNum", "13912345678").addForm("address", "鹤山路1号");
+  r.addForm("sex", "1").addForm("password", "hunter22").addForm("smsCode", "8888");
+  // The member's personal data stays out as well.
+  r.addForm("nickName", "bobby").addForm("userName", "alice@example.com");
+  r.addForm("mobileNum", "13912345678").addForm("address", "鹤山路1号");
   ASSERT_TRUE(roundTrip(r).ok());
   EXPECT_TRUE(console().contains("POST http://127.0.0.1:"));
   EXPECT_TRUE(console().contains("page=2"));
-  EXPECT_TRUE(console().contains("nickName=bob"));
+  EXPECT_TRUE(console().contains("sex=1"));
   EXPECT_TRUE(console().contains("-> 404"));
-  for (const char* secret : {"api-secret", "member-secret", "654321", "hunter22", "8888", "tok-in-url",
+  for (const char* secret : {"api-secret", "member-secret", "654321", "hunter22", "8888", "tok-in-url", "bobby",
                              "alice@example.com", "13912345678", "鹤山路1号"})
     EXPECT_FALSE(console().contains(secret)) << secret;
   EXPECT_EQ(store.last().header("Authorization"), "Bearer api-secret member-secret");

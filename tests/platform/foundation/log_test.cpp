@@ -31,6 +31,20 @@ TEST_F(LogTest, SecretsAreMaskedWhereverTheyAppear) {
       {"consignee=李雷&userName=13800138000&email=a@b.cn&page=2", "consignee=***&userName=***&email=***&page=2"},
       {"contact=13800138000&content=%E5%A5%BD", "contact=***&content=%E5%A5%BD"},
       {"GET /a?mobileNum=139&registerPhone=0532", "GET /a?mobileNum=***&registerPhone=***"},
+      // Nicknames and the names invoices are made out to.
+      {"PUT updateMember.json form: nickName=小李&sex=1", "PUT updateMember.json form: nickName=***&sex=1"},
+      {"POST submitOrder.json form: invoiceType=1&invoiceTitle=李雷&invoiceContent=明细",
+       "POST submitOrder.json form: invoiceType=1&invoiceTitle=***&invoiceContent=明细"},
+      {R"({"nickName":"小李","invoiceTitle":"李雷","productTitle":"冰箱"})",
+       R"({"nickName":"***","invoiceTitle":"***","productTitle":"冰箱"})"},
+      // A JSON text inside a JSON string (the web bridge's member data), at one level and at two,
+      // its values with escaped quotes and backslashes of their own.
+      {R"({"osName":"iPhone OS","loginData":"{\"mobile\":\"13800138000\",\"userName\":\"li\\\"lei\",\"mid\":7}"})",
+       R"({"osName":"iPhone OS","loginData":"{\"mobile\":\"***\",\"userName\":\"***\",\"mid\":7}"})"},
+      {R"({"a":"{\"nickName\":\"back\\\\\",\"code\":123456}"})", R"({"a":"{\"nickName\":\"***\",\"code\":***}"})"},
+      {R"("{\"b\":\"{\\\"email\\\":\\\"a@b.cn\\\",\\\"n\\\":1}\"}")",
+       R"("{\"b\":\"{\\\"email\\\":\\\"***\\\",\\\"n\\\":1}\"}")"},
+      {R"(path\\"token\\" stays)", R"(path\\"token\\" stays)"},
   };
   for (auto& c : cases) EXPECT_EQ(fnd::maskSecrets(c.in), c.out) << c.in;
 }

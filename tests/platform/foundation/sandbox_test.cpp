@@ -44,6 +44,32 @@ TEST_F(SandboxTest, AnExistingHomeBecomesPrivate) {
   Sandbox::setHome(previous);
 }
 
+// The folders found in a data folder made before are the owner's alone once the client claims
+// them or makes or writes something in them; a folder outside the data folder, or behind a link
+// in it, keeps its mode.
+TEST_F(SandboxTest, FoldersFoundInTheDataFolderBecomePrivate) {
+  const fs::path data = Sandbox::home() / "older-data";
+  const fs::path outside = Sandbox::home() / "outside";
+  for (const fs::path& dir :
+       {data / "Documents/T_Z_1_0_0", data / "Library/Caches/WebImageCache", data / "Documents/records", outside}) {
+    fs::create_directories(dir);
+    ::chmod(dir.c_str(), 0755);
+  }
+  fs::create_directory_symlink(outside, data / "Documents/link");
+  const fs::path previous = Sandbox::home();
+  ASSERT_EQ(Sandbox::claimHome(data, "test", {fs::path("Documents") / "T_Z_1_0_0"}), std::nullopt);
+  EXPECT_EQ(modeOf(data / "Documents/T_Z_1_0_0"), 0700u);
+  EXPECT_EQ(modeOf(data / "Library/Caches/WebImageCache"), 0755u) << "not looked at yet";
+  ASSERT_TRUE(Sandbox::writeFileAtomically(data / "Library/Caches/WebImageCache/a.png", "png"));
+  EXPECT_EQ(modeOf(data / "Library/Caches/WebImageCache"), 0700u);
+  ASSERT_TRUE(Sandbox::createFolder(data / "Documents/records"));
+  EXPECT_EQ(modeOf(data / "Documents/records"), 0700u);
+  ASSERT_TRUE(Sandbox::createFolder(data / "Documents/link"));
+  ASSERT_TRUE(Sandbox::createFolder(outside / "new"));
+  EXPECT_EQ(modeOf(outside), 0755u);
+  Sandbox::setHome(previous);
+}
+
 // A claimed folder's lock file names this process alone, also over a longer id left by an earlier
 // holder (the id is written over the old one, and the rest cut).
 TEST_F(SandboxTest, AClaimedFolderNamesItsHolderOverALongerEarlierId) {

@@ -8,6 +8,7 @@
 #include "foundation/http_client.h"
 #include "foundation/plist.h"
 #include "foundation/sandbox.h"
+#include "kit/ChatSettings.h"
 #include "kit/ShellSingletons.h"
 #include "launch_fixture.h"
 #include "region/HomePageModel.h"
@@ -106,6 +107,9 @@ TEST_F(LaunchTest, AFirstLaunchWithATokenLoadsTheRegionsReportsTheActivationAndS
   EXPECT_EQ(sdk::PageAnalytics::settings().appVersion, "1.0.0");
   EXPECT_EQ(sdk::EventAnalytics::settings().accountId, "381b02ecf663ca78");
   EXPECT_TRUE(sdk::EventAnalytics::settings().logEnabled);
+  // The chat component and the chat window use the one chat server.
+  EXPECT_EQ(sdk::CustomerServiceChat::setup().serverAddress, "https://kefu.tarvomall.com/t2d/func/getflashserver.php");
+  EXPECT_EQ(sdk::CustomerServiceChat::setup().serverAddress, mall::chatFlashServerUrl());
   EXPECT_EQ(sdk::CustomerServiceChat::setup().siteId, "kf_9127");
   EXPECT_FALSE(sdk::CustomerServiceChat::setup().linkCards);
   EXPECT_EQ(sdk::WeChatClient::registeredDescription(), "demo 2.0");
@@ -139,6 +143,37 @@ TEST_F(LaunchTest, ALaterLaunchWhoseTokenFetchFailsGoesStraightToTheTabRoot) {
   EXPECT_EQ(requestLines().size(), 4u) << testing::PrintToString(requestLines());
   EXPECT_EQ(indexOf(requestLines(), "GET /api/app/100/region/list.json"), 4u);
   EXPECT_TRUE(ui_.toasts().empty());
+}
+
+// With a member stored, the device's reports of the launch (the activation, the region tree) go
+// with the API token alone: they do not tie the device to the member. The member's own requests
+// carry the member token.
+TEST_F(LaunchTest, TheLaunchsReportsCarryTheApiTokenAloneWhenAMemberIsStored) {
+  openDatabase();
+  storeMember("member-token", "501");
+  mall::VTDAOBase::attemptDealloc();
+  setLaunchedBefore();
+  store.reply("GET", "/api/app/100/auth/token.json", R"({"success":1,"data":"tok-3"})");
+  store.reply("GET", "/api/app/100/region/list.json",
+              R"({"success":1,"data":[{"id":16,"regionName":"山东","parentId":0,"childs":[]}]})");
+  store.reply("POST", "/api/app/promotion/activate.json", R"({"success":1})");
+  launch();
+  ASSERT_TRUE(delegate->isApiToken);
+  ASSERT_TRUE(waitFor([&] {
+    return store.count("POST", "/api/app/promotion/activate.json") == 1 &&
+           store.count("GET", "/api/app/100/region/list.json") == 1;
+  }));
+  for (const auto& r : store.all()) {
+    if (r.path != "/api/app/promotion/activate.json" && r.path != "/api/app/100/region/list.json") continue;
+    SCOPED_TRACE(r.path);
+    EXPECT_EQ(r.header("Authorization"), "Bearer tok-3");  // the server drops the trailing blank
+  }
+  // Later requests of the main path are the member's again.
+  bool answered = false;
+  mall::HomePageModel::getRegionInfo([&](bool, const fnd::Value*) { answered = true; });
+  ASSERT_TRUE(waitFor([&] { return answered; }));
+  EXPECT_EQ(store.last().path, "/api/app/100/region/list.json");
+  EXPECT_EQ(store.last().header("Authorization"), "Bearer tok-3 member-token");
 }
 
 TEST_F(LaunchTest, ALaterLaunchAsksForTheRegionTreeOnceTheHomeTabsRequestsAreAnswered) {

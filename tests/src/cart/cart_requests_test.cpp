@@ -1,5 +1,7 @@
 // The server cart requests against the loopback store: the repeated query keys, the refused ids,
 // and the cart list saved into the local rows before the caller's block runs.
+#include <optional>
+
 #include "cart/ShoppingModel.h"
 #include "foundation/http_client.h"
 #include "client_support/session_fixture.h"
@@ -105,6 +107,105 @@ TEST_F(CartRequestsTest, ListSavesTheServedRowsBeforeTheBlockAndKeepsOthersUntil
   });
   ASSERT_TRUE(waitFor([&] { return done; }));
   EXPECT_FALSE(notes().named("TZShoppingCartProduct").empty()) << "the badge hears of it";
+}
+
+// A product put in the cart: its local row follows the store's answer, made from what the caller
+// knows when the cart has none, else the cart's own row with the new quantity.
+TEST_F(CartRequestsTest, PuttingGoodsInTheCartWritesTheirRowOnceTheStoreTakesIt) {
+  using Row = std::vector<std::string>;  // id, productTitle, productName, price, imageUrl, number
+  struct Case {
+    const char* name;
+    std::optional<Row> held;  // the cart's row before
+    const char* title;        // the caller's title of the product
+    bool storeTakes;
+    std::optional<Row> after;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"new row", std::nullopt, "三门", true, Row{"", "三门", "冰箱", "10", "/p.png", "2"}, true},
+      {"new row without a title", std::nullopt, "", true, Row{"", "冰箱", "冰箱", "10", "/p.png", "2"}, true},
+      {"the cart's row keeps its own", Row{"9", "冰箱 三门", "青禾 冰箱", "1999", "/a.png", "3"}, "三门", true,
+       Row{"9", "冰箱 三门", "青禾 冰箱", "1999", "/a.png", "2"}, true},
+      {"refused", Row{"9", "冰箱 三门", "青禾 冰箱", "1999", "/a.png", "3"}, "三门", false,
+       Row{"9", "冰箱 三门", "青禾 冰箱", "1999", "/a.png", "3"}, false},
+  };
+  storeMember("member-7", "501");
+  auto rowOf = [] {
+    std::optional<Row> found;
+    TZShoppingCartProduct::getShoppingCartInfo("1001", [&](auto row) {
+      if (row) found = Row{row->id, row->productTitle, row->productName, row->price, row->imageUrl, row->number};
+    });
+    return found;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZShoppingCartProduct::removeShoppingCartInfoFromDataBase();
+    if (c.held) {
+      auto row = std::make_shared<TZShoppingCartProduct>();
+      row->productId = "1001";
+      row->id = (*c.held)[0], row->productTitle = (*c.held)[1], row->productName = (*c.held)[2];
+      row->price = (*c.held)[3], row->imageUrl = (*c.held)[4], row->number = (*c.held)[5];
+      TZShoppingCartProduct::saveCartProductInArray({row}, {});
+    }
+    store.reply("PUT", "/api/app/100/cart/update.json",
+                c.storeTakes ? okReply() : R"({"success":0,"message":"库存不足"})");
+    TZShoppingCartProduct goods;
+    goods.productId = "1001", goods.productTitle = c.title, goods.productName = "冰箱";
+    goods.price = "10", goods.imageUrl = "/p.png";
+    std::optional<CartChange> change;
+    ShoppingModel::putGoodsInCart(goods, 2, [&](const CartChange& answered) { change = answered; });
+    ASSERT_TRUE(waitFor([&] { return change.has_value(); }));
+    EXPECT_EQ(store.last().rawQuery, "productIds=1001&numbers=2");
+    EXPECT_EQ(change->success, c.storeTakes);
+    EXPECT_TRUE(change->sameMember);
+    EXPECT_EQ(change->stored, c.stored);
+    EXPECT_EQ(rowOf(), c.after);
+  }
+}
+
+// Quantities set in the cart: the rows follow; an answer that comes after the member changed
+// leaves the next member's cart as it is.
+TEST_F(CartRequestsTest, QuantitiesFollowTheStoreOnlyForTheMemberWhoAsked) {
+  storeMember("member-7", "501");
+  std::vector<std::shared_ptr<TZShoppingCartProduct>> rows;
+  for (const char* id : {"5001", "5002"}) {
+    rows.push_back(std::make_shared<TZShoppingCartProduct>());
+    rows.back()->productId = id;
+    rows.back()->number = "1";
+  }
+  TZShoppingCartProduct::saveCartProductInArray(rows, {});
+  auto numbers = [] {
+    std::string out;
+    TZShoppingCartProduct::getAllShoppingCartInfo([&](auto all) {
+      for (const auto& row : all.value_or(TZShoppingCartProduct::Rows{}))
+        out += row->productId + ":" + row->number + " ";
+    });
+    return out;
+  };
+  store.reply("PUT", "/api/app/100/cart/update.json", okReply());
+  std::optional<CartChange> change;
+  ShoppingModel::setCartQuantities(Value{{"5001", "4"}, {"5003", "2"}}, [&](const CartChange& c) { change = c; });
+  ASSERT_TRUE(waitFor([&] { return change.has_value(); }));
+  EXPECT_TRUE(change->accepted());
+  EXPECT_FALSE(change->stored) << "5003 has no row";
+  EXPECT_EQ(numbers(), "5001:4 5002:1 ");
+
+  StoreReply held;
+  held.body = okReply();
+  held.held = true;
+  store.reply("PUT", "/api/app/100/cart/update.json", held);
+  change.reset();
+  ShoppingModel::putGoodsInCart(*rows[1], 7, [&](const CartChange& c) { change = c; });
+  ShoppingModel::setCartQuantities(Value{{"5001", "9"}}, {});
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 2; }));
+  TZLoginUser::removeUserInfoFromDataBase();
+  storeMember("tok-91", "91");
+  store.release();
+  ASSERT_TRUE(waitFor([&] { return change.has_value() && fnd::HttpClient::shared().inFlight() == 0; }));
+  EXPECT_TRUE(change->success);
+  EXPECT_FALSE(change->sameMember);
+  EXPECT_FALSE(change->stored);
+  EXPECT_EQ(numbers(), "5001:4 5002:1 ");
 }
 
 TEST_F(CartRequestsTest, OffShelfReplyIsHandedOnAsServedAndFailuresGetNothing) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/SharePanelView.h"
+#include "kit/ShareToFriendsCtr.h"
 #include "kit/UMSharePublicClass.h"
 #include "platform/ui/ui_fixture.h"
 #include "services/social_client.h"
@@ -202,4 +203,15 @@ TEST_F(ShareTest, TheTargetAppsScreenAnswersTheShare) {
   EXPECT_EQ(client.shares().back().text, "最后一次");
   EXPECT_FALSE(client.shares().back().answer);
   EXPECT_EQ(client.openShares(), 1u);
+}
+
+// The invite page's title is the bar's bold title, like every other screen's.
+TEST_F(ShareTest, TheInvitePageIsTitledInTheBarsBoldTitle) {
+  auto page = ui_.push<ShareToFriendsCtr>();
+  auto title = std::dynamic_pointer_cast<ui::Label>(page->navigationItem().titleView());
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->text(), "邀请好友");
+  EXPECT_EQ(title->font(), ui::Font::boldSystemFont(17));
+  EXPECT_EQ(title->textColor(), ui::Color::rgb255(46, 48, 51));
+  EXPECT_EQ(title->frame().size, ui::sizeOfText("邀请好友", ui::Font::boldSystemFont(17)));
 }

@@ -90,10 +90,13 @@ TEST_F(FilesTest, SharedModelIsOneInstanceAcrossThreads) {
   for (auto* s : seen) EXPECT_EQ(s, &LocalResourceModel::sharedLocalResourceModel());
 }
 
-TEST_F(FilesTest, CreateListKeepsAnExistingFolderAndItsContent) {
+TEST_F(FilesTest, CreateListKeepsAnExistingFolderAndItsContentForTheOwnerAlone) {
   writeRaw(docs() / "keep" / "a.txt", "x");
+  fs::permissions(docs() / "keep", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
   EXPECT_EQ(SandboxFile::CreateList(SandboxFile::GetDocumentPath(), "keep"), (docs() / "keep").string());
   EXPECT_EQ(Sandbox::readFile(docs() / "keep" / "a.txt"), "x");
+  EXPECT_EQ(fs::status(docs() / "keep").permissions() & fs::perms::all, fs::perms::owner_all);
   // Missing parents are created too.
   std::string deep = SandboxFile::CreateList((docs() / "p" / "q").string(), "r");
   EXPECT_TRUE(Sandbox::isFolder(deep));

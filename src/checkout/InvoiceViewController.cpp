@@ -381,6 +381,17 @@ void InvoiceViewController::CouponBack() {
 void InvoiceViewController::closeKeyboard() { view()->endEditing(true); }
 
 void InvoiceViewController::keyboardWillChangeF(const fnd::AnyMap& userInfo) {
+  moveTableForKeyboard(userInfo, [](double keyboardTop, double fieldTop) {
+    return keyboardTop < fieldTop ? keyboardTop - fieldTop - 44 : 0;
+  });
+}
+
+void InvoiceViewController::keyboardWillChangeFrame(const fnd::AnyMap& userInfo) {
+  moveTableForKeyboard(userInfo, [](double keyboardTop, double fieldTop) { return keyboardTop - fieldTop; });
+}
+
+void InvoiceViewController::moveTableForKeyboard(const fnd::AnyMap& userInfo,
+                                                 double (*shiftFor)(double keyboardTop, double fieldTop)) {
   auto end = userInfo.get<ui::Rect>(ui::KeyboardFrameEndUserInfoKey);
   auto field = selectText.lock();
   if (!end || !htableview) return;
@@ -389,7 +400,7 @@ void InvoiceViewController::keyboardWillChangeF(const fnd::AnyMap& userInfo) {
   // The field's place on the page as the table stands now, without the lift it already has.
   double y = keyboardTop;
   if (field && field->window()) y = field->convertRectTo(field->bounds(), view().get()).y() - transformY;
-  transformY = keyboardTop < y ? keyboardTop - y - 44 : 0;
+  transformY = shiftFor(keyboardTop, y);
   auto table = htableview;
   const double shift = transformY;
   ui::Animation::animate(duration, [table, shift] { table->setTransform(ui::AffineTransform::translation(0, shift)); });

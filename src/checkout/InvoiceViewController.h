@@ -82,6 +82,9 @@ class InvoiceViewController : public ui::ViewController,
   void closeKeyboard();
   // Lifts the table so that the field being edited stands 44 points above the keyboard.
   void keyboardWillChangeF(const fnd::AnyMap& userInfo);
+  // Moves the table by the keyboard's top less the field's top, with no margin and no condition.
+  // Not observed: nothing sends it.
+  void keyboardWillChangeFrame(const fnd::AnyMap& userInfo);
   // Asks the store for the member's stored VAT details.
   void requestVatInfo();
 
@@ -108,6 +111,8 @@ class InvoiceViewController : public ui::ViewController,
  private:
   // The confirm button, the table's frame and rows for the kind now selected.
   void showSelectedKind();
+  // Sets transformY from the keyboard's top and the edited field's top, and animates the table there.
+  void moveTableForKeyboard(const fnd::AnyMap& userInfo, double (*shiftFor)(double keyboardTop, double fieldTop));
   // Keeps every edit of the row's fields under their names; the page is their delegate.
   void trackEdits(const std::vector<InvoiceNamedField>& fields);
 

@@ -458,4 +458,20 @@ TEST_F(InvoicePageTest, TheKeyboardLiftsAFieldBelowItTo44PointsAboveIt) {
   EXPECT_EQ(page->transformY, 0);
 }
 
+// The second handler, which nothing observes, moves by the plain difference either way.
+TEST_F(InvoicePageTest, TheUnobservedKeyboardHandlerMovesByThePlainDifference) {
+  auto page = openForm(2);
+  ui_.tap("+ 添加收票地址(选填)");
+  auto field = page->vatReceipt->receiptMobile;
+  const double fieldTop = field->convertRectTo(field->bounds(), page->view().get()).y();
+  page->selectText = field;
+  for (double offset : {-100.0, 30.0}) {
+    page->keyboardWillChangeFrame({{ui::KeyboardFrameEndUserInfoKey, ui::Rect(0, fieldTop + offset, 375, 216)},
+                                   {ui::KeyboardAnimationDurationUserInfoKey, 0.25}});
+    advance(0.3);
+    EXPECT_EQ(page->transformY, offset);
+    EXPECT_EQ(page->htableview->transform(), ui::AffineTransform::translation(0, offset));
+  }
+}
+
 }  // namespace invoice_page_test

@@ -241,6 +241,27 @@ TEST_F(OrderPageTest, LoadDerivesTheDefaultsAndSizesTheSections) {
   EXPECT_TRUE(page->orderFooterView->realPayMoney->isHidden());
 }
 
+// The pieces ordered: the whole numbers of the counts text, from the cart rows or the one product.
+TEST_F(OrderPageTest, TheGoodsCountAddsTheCountsTextsWholeNumbers) {
+  struct Case {
+    TZShoppingCartProduct::Rows rows;
+    std::vector<std::string> idNum;
+    std::int64_t count;
+  };
+  const std::vector<Case> cases = {
+      {cartRows({{"1001", "2"}, {"1002", "3"}}), {}, 5},
+      {cartRows({{"1001", "2件"}, {"1002", "abc"}, {"1003", " 4"}}), {}, 6},
+      {cartRows({{"1001", "2"}}), {"1009", "1"}, 1},
+      {{}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    auto page = ui::make<ShoppingOrderCtr>();
+    page->goodsInfoArray = c.rows;
+    page->id_numArray = c.idNum;
+    EXPECT_EQ(page->getOrderGoodsCount(), c.count) << page->getAllCounts();
+  }
+}
+
 TEST_F(OrderPageTest, AFailedLoadLeavesTheFooterDisabledAndRemovesTheTable) {
   store.reply("GET", kPageInfo, R"({"success":0,"message":"商品已下架"})");
   auto page = openWithReply({});

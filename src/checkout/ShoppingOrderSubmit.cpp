@@ -65,15 +65,11 @@ std::string ShoppingOrderCtr::updatePayTotal() {
     orderPreView->showUnderTable(*tableView, viewH, draft_.amounts.orderPromotionAmount);
   tableView->reloadData();
   showAmountsRow();
-  if (!draft_.isDepositOrder()) {
-    const fnd::Money due = draft_.totals().payable();
-    // The footer reads the amount back: it gets the plain text, not the device's grouping.
-    orderFooterView->updateCash(due.twoDecimals());
-    return groupedAmount(due);
-  }
-  const fnd::Money deposit = draft_.deposit();
-  orderFooterView->updatepayMentMoney(deposit.twoDecimals());
-  return groupedAmount(deposit);
+  const fnd::Money due = draft_.amountDue();
+  // The footer reads the amount back: it gets the plain text, not the device's grouping.
+  if (draft_.isDepositOrder()) orderFooterView->updatepayMentMoney(due.twoDecimals());
+  else orderFooterView->updateCash(due.twoDecimals());
+  return groupedAmount(due);
 }
 
 void ShoppingOrderCtr::refreshUI() {

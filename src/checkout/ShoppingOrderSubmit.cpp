@@ -10,7 +10,6 @@
 #include "checkout/ShoppingOrderModel.h"
 #include "foundation/lifetime.h"
 #include "foundation/text.h"
-#include "kit/GlobalUtil.h"
 #include "kit/Tools.h"
 #include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
@@ -120,8 +119,7 @@ void ShoppingOrderCtr::submitAction() {
         auto p = weak.lock();
         if (p) sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true);
         if (!ok || !reply) {
-          if (reply && reply->transportError)
-            Tools::alertWithMessage(GlobalUtil::getNetworkErrorCodeDescription(reply->transportError->code));
+          ShoppingOrderModel::tellUnanswered(reply);
           // The request path showed the store's word; the page loads again to show the address the
           // order would go to now, as after an address change made here.
           if (p && reply && reply->errorCode == kAddressChangedCode) p->requestInitData();

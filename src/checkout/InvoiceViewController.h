@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "checkout/InvoiceViews.h"
@@ -93,6 +94,13 @@ class InvoiceViewController : public ui::ViewController,
   // store's acceptance hands the kind and title to the block and pops a page still shown. Once the
   // person went back from the page, the answer does nothing (the details stay saved).
   void addVatInfoConfirm() override;
+
+  // A mobile number of the three operators' prefixes: blanks removed, exactly 11 characters.
+  // Nothing calls it yet.
+  static bool valiMobile(std::string_view mobile);
+  // The bank that issues a card number of 16 to 19 characters, found by its first six, then its
+  // first eight characters; empty when neither is listed. Nothing calls it yet.
+  static std::string returnBankName(std::string_view cardNumber);
 
   // The VAT details and receipt address as shown: the stored details overlaid by what was typed.
   fnd::Value vatDetails() const;

@@ -10,6 +10,7 @@
 
 #include "checkout/InvoiceRuleController.h"
 #include "checkout/InvoiceViewController.h"
+#include "kit/Tools.h"
 #include "client_support/member_pages_fixture.h"
 #include "foundation/http_client.h"
 #include "kit/PPHudView.h"
@@ -472,6 +473,41 @@ TEST_F(InvoicePageTest, TheUnobservedKeyboardHandlerMovesByThePlainDifference) {
     EXPECT_EQ(page->transformY, offset);
     EXPECT_EQ(page->htableview->transform(), ui::AffineTransform::translation(0, offset));
   }
+}
+
+}  // namespace invoice_page_test
+
+namespace invoice_page_test {
+
+// The operators' prefixes are the narrower part of the toolbox's mobile check: one rule for both.
+TEST(InvoiceChecks, AMobileNumberOfTheOperatorsPrefixesWithoutBlanks) {
+  struct Case {
+    const char* text;
+    bool operatorMobile, anyMobile;
+  };
+  const Case cases[] = {
+      {"13800138000", true, true},   {"138 0013 8000", true, false}, {"13212345678", true, true},
+      {"13312345678", true, true},   {"13491234567", true, true},    {"17001234567", false, true},
+      {"152123456", false, true},    {"1380013800", false, false},   {"138001380001", false, false},
+      {"12345678901", false, false}, {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mall::InvoiceViewController::valiMobile(c.text), c.operatorMobile) << c.text;
+    EXPECT_EQ(mall::Tools::validateMobile(c.text), c.anyMobile) << c.text;
+  }
+}
+
+TEST(InvoiceChecks, TheBankOfACardByItsFirstSixThenItsFirstEightCharacters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"6222021234567890123", "中国工商银行"},  // 19 characters
+      {"6228481234567890", "中国农业银行"},     // 16
+      {"6232160112345678", "龙江银行"},         // listed by its first eight only
+      {"6224980212345678", "河北银行"},         // its first six win over its first eight
+      {"622202123456789", ""},                  // 15
+      {"62220212345678901234", ""},             // 20
+      {"1234561234567890", ""},                 // not listed
+  };
+  for (const auto& [card, bank] : cases) EXPECT_EQ(mall::InvoiceViewController::returnBankName(card), bank) << card;
 }
 
 }  // namespace invoice_page_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "checkout/ShoppingOrderData.h"
+#include "ordermodel/ShoppingOrderData.h"
 #include "foundation/numbers.h"
 #include "foundation/value.h"
 #include "region/AddressModel.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "checkout/ShoppingOrderModel.h"
+#include "ordermodel/ShoppingOrderModel.h"
 #include "coupon/CouponModel.h"
 #include "foundation/text.h"
 #include "foundation/value.h"

@@ -22,7 +22,7 @@
 #include "checkout/OrderSettingCells.h"
 #include "checkout/PaymentTypeCtr.h"
 #include "checkout/ShoppingOrderCells.h"
-#include "checkout/ShoppingOrderData.h"
+#include "ordermodel/ShoppingOrderData.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "coupon/CouponModel.h"
 #include "giftcard/EmployNewCardNotification.h"

@@ -7,7 +7,7 @@
 #include "kit/routes/OrderPayRoute.h"
 #include "kit/routes/OrderSubmitSucceedRoute.h"
 #include "checkout/ShoppingOrderCtr.h"
-#include "checkout/ShoppingOrderModel.h"
+#include "ordermodel/ShoppingOrderModel.h"
 #include "foundation/lifetime.h"
 #include "foundation/text.h"
 #include "kit/Tools.h"

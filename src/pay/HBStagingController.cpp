@@ -1,7 +1,7 @@
 #include "pay/HBStagingController.h"
 
 #include "pay/PaySuccessViewController.h"
-#include "checkout/ShoppingOrderModel.h"
+#include "ordermodel/ShoppingOrderModel.h"
 #include "pay/XMPayManager.h"
 #include "foundation/lifetime.h"
 #include "foundation/numbers.h"

@@ -7,7 +7,7 @@
 #include "pay/HBStagingController.h"
 #include "pay/OrderSubmitSucceedCtr.h"
 #include "pay/PaySuccessViewController.h"
-#include "checkout/ShoppingOrderModel.h"
+#include "ordermodel/ShoppingOrderModel.h"
 #include "core/ReplyText.h"
 #include "pay/WeChatPayment.h"
 #include "pay/XMPayManager.h"

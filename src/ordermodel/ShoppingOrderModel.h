@@ -1,13 +1,13 @@
 #pragma once
-// The checkout's requests: the order page's information and the order's submission, the signed
-// payment order and the Huabei instalment terms of an order. Every block runs once, on the main
-// loop.
+// The requests of checkout and payment: the order page's information and the order's submission,
+// the signed payment order and the Huabei instalment terms of an order. Every block runs once, on
+// the main loop.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "checkout/ShoppingOrderData.h"
+#include "ordermodel/ShoppingOrderData.h"
 #include "foundation/http_client.h"
 #include "foundation/value.h"
 #include "network/RIAWebRequestLib.h"

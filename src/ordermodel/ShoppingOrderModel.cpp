@@ -1,4 +1,4 @@
-#include "checkout/ShoppingOrderModel.h"
+#include "ordermodel/ShoppingOrderModel.h"
 
 #include <utility>
 

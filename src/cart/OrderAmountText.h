@@ -17,6 +17,9 @@ inline fnd::Money orderAmountOf(const std::string& text) { return orderAmountOf(
 inline fnd::Money orderAmountOf(const char* text) { return orderAmountOf(std::string_view(text)); }
 // Numbers as their exact text, texts as above; 0 for anything else (null, missing).
 fnd::Money orderAmountOf(const fnd::Value& value);
+// Whether an order's deposit ("advance") makes it a deposit order: any amount above 0. The one
+// rule for the order page's rows, its amount due and its taps.
+inline bool isDepositAdvance(const fnd::Value& advance) { return orderAmountOf(advance) > fnd::Money(); }
 // Two decimals always: "30.00", "0.00", "-5.50".
 inline std::string twoDecimalAmount(const fnd::Value& value) { return orderAmountOf(value).twoDecimals(); }
 // Grouped as the device locale groups numbers; whole amounts without decimals, others with

@@ -410,6 +410,12 @@ void ShoppingCartViewController::commitOrderSuccess() {
 
 void ShoppingCartViewController::productCartChange() { commitOrderSuccess(); }
 
+void ShoppingCartViewController::updateSelectedStatus() {
+  if (!tableView) return;
+  updateProductCartFromLocal();
+  updateFooterSelectStatus();
+}
+
 std::shared_ptr<TZShoppingCartProduct> ShoppingCartViewController::listed(int section) const {
   if (section < 0 || static_cast<std::size_t>(section) >= cartListArray.size()) return nullptr;
   return cartListArray[static_cast<std::size_t>(section)];

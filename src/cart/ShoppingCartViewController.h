@@ -99,6 +99,8 @@ class ShoppingCartViewController : public BaseViewController,
   void commitOrderSuccess();
   // Reloads the list from the local rows and recounts the badge.
   void productCartChange();
+  // Shows the local rows and sets the "全选" mark from the stored selection (no sender yet).
+  void updateSelectedStatus();
 
   // ---- editing, deleting, settling ----
   void editStatusClick();

@@ -1,9 +1,12 @@
 #include "checkout/InvoiceViewController.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
+#include "checkout/BankCardPrefixes.h"
 #include "checkout/InvoiceRuleController.h"
+#include "core/TextChecks.h"
 #include "foundation/http_client.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
@@ -381,6 +384,17 @@ void InvoiceViewController::CouponBack() {
 void InvoiceViewController::closeKeyboard() { view()->endEditing(true); }
 
 void InvoiceViewController::keyboardWillChangeF(const fnd::AnyMap& userInfo) {
+  moveTableForKeyboard(userInfo, [](double keyboardTop, double fieldTop) {
+    return keyboardTop < fieldTop ? keyboardTop - fieldTop - 44 : 0;
+  });
+}
+
+void InvoiceViewController::keyboardWillChangeFrame(const fnd::AnyMap& userInfo) {
+  moveTableForKeyboard(userInfo, [](double keyboardTop, double fieldTop) { return keyboardTop - fieldTop; });
+}
+
+void InvoiceViewController::moveTableForKeyboard(const fnd::AnyMap& userInfo,
+                                                 double (*shiftFor)(double keyboardTop, double fieldTop)) {
   auto end = userInfo.get<ui::Rect>(ui::KeyboardFrameEndUserInfoKey);
   auto field = selectText.lock();
   if (!end || !htableview) return;
@@ -389,10 +403,31 @@ void InvoiceViewController::keyboardWillChangeF(const fnd::AnyMap& userInfo) {
   // The field's place on the page as the table stands now, without the lift it already has.
   double y = keyboardTop;
   if (field && field->window()) y = field->convertRectTo(field->bounds(), view().get()).y() - transformY;
-  transformY = keyboardTop < y ? keyboardTop - y - 44 : 0;
+  transformY = shiftFor(keyboardTop, y);
   auto table = htableview;
   const double shift = transformY;
   ui::Animation::animate(duration, [table, shift] { table->setTransform(ui::AffineTransform::translation(0, shift)); });
+}
+
+// ---- Checks nothing calls yet ----
+
+bool InvoiceViewController::valiMobile(std::string_view mobile) {
+  std::string digits(mobile);
+  std::erase(digits, ' ');
+  return fnd::utf16Length(digits) == 11 && TextChecks::isOperatorMobile(digits);
+}
+
+std::string InvoiceViewController::returnBankName(std::string_view cardNumber) {
+  const std::size_t length = fnd::utf16Length(cardNumber);
+  if (length < 16 || length > 19) return {};
+  const auto table = bankCardPrefixes();
+  for (std::size_t size : {6, 8}) {
+    const std::string_view prefix = cardNumber.substr(0, size);
+    auto found = std::lower_bound(table.begin(), table.end(), prefix,
+                                  [](const BankCardPrefix& entry, std::string_view p) { return entry.prefix < p; });
+    if (found != table.end() && found->prefix == prefix) return std::string(found->bankName);
+  }
+  return {};
 }
 
 // ---- Registration ----

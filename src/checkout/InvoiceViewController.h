@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "checkout/InvoiceViews.h"
@@ -82,6 +83,9 @@ class InvoiceViewController : public ui::ViewController,
   void closeKeyboard();
   // Lifts the table so that the field being edited stands 44 points above the keyboard.
   void keyboardWillChangeF(const fnd::AnyMap& userInfo);
+  // Moves the table by the keyboard's top less the field's top, with no margin and no condition.
+  // Not observed: nothing sends it.
+  void keyboardWillChangeFrame(const fnd::AnyMap& userInfo);
   // Asks the store for the member's stored VAT details.
   void requestVatInfo();
 
@@ -90,6 +94,13 @@ class InvoiceViewController : public ui::ViewController,
   // store's acceptance hands the kind and title to the block and pops a page still shown. Once the
   // person went back from the page, the answer does nothing (the details stay saved).
   void addVatInfoConfirm() override;
+
+  // A mobile number of the three operators' prefixes: blanks removed, exactly 11 characters.
+  // Nothing calls it yet.
+  static bool valiMobile(std::string_view mobile);
+  // The bank that issues a card number of 16 to 19 characters, found by its first six, then its
+  // first eight characters; empty when neither is listed. Nothing calls it yet.
+  static std::string returnBankName(std::string_view cardNumber);
 
   // The VAT details and receipt address as shown: the stored details overlaid by what was typed.
   fnd::Value vatDetails() const;
@@ -108,6 +119,8 @@ class InvoiceViewController : public ui::ViewController,
  private:
   // The confirm button, the table's frame and rows for the kind now selected.
   void showSelectedKind();
+  // Sets transformY from the keyboard's top and the edited field's top, and animates the table there.
+  void moveTableForKeyboard(const fnd::AnyMap& userInfo, double (*shiftFor)(double keyboardTop, double fieldTop));
   // Keeps every edit of the row's fields under their names; the page is their delegate.
   void trackEdits(const std::vector<InvoiceNamedField>& fields);
 

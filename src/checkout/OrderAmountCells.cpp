@@ -15,7 +15,7 @@ ShoppingOrderCell_13::ShoppingOrderCell_13(ui::TableViewCellStyle style, std::st
 }
 
 float ShoppingOrderCell_13::cellHeightWithContent(const fnd::Value& advance) {
-  return fnd::intValue(advance) >= 1 ? 52 : 92;
+  return isDepositAdvance(advance) ? 52 : 92;
 }
 
 void ShoppingOrderCell_13::setUpUI() {

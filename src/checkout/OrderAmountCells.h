@@ -13,7 +13,7 @@ namespace mall {
 class ShoppingOrderCell_13 : public ui::TableViewCell {
  public:
   ShoppingOrderCell_13(ui::TableViewCellStyle style, std::string reuseIdentifier);
-  // 52 for a deposit order (the integer value of `advance` is 1 or more), else 92.
+  // 52 for a deposit order (`advance` above 0), else 92.
   static float cellHeightWithContent(const fnd::Value& advance);
   // "￥" and the amount with two decimals.
   void setGoodsMoney(const std::string& money);

@@ -186,7 +186,7 @@ void OrderDraft::load(const ShoppingOrderData& data) {
 
 // --- Money rules -----------------------------------------------------------------------------
 
-bool OrderDraft::isDepositOrder() const { return deposit() > fnd::Money(); }
+bool OrderDraft::isDepositOrder() const { return isDepositAdvance(fnd::Value(amounts.advance)); }
 
 fnd::Money OrderDraft::deposit() const { return orderAmountOf(amounts.advance); }
 
@@ -213,9 +213,11 @@ bool OrderDraft::showsFullReduction() const {
   return orderAmountOf(amounts.orderReductionAmount) > fnd::Money() && !isDepositOrder();
 }
 
-bool OrderDraft::mayChooseGiftCard() const { return totals().due > fnd::Money() || giftCard.applied(); }
+fnd::Money OrderDraft::amountDue() const { return isDepositOrder() ? deposit() : totals().payable(); }
 
-bool OrderDraft::mayEnterTCode() const { return totals().due > fnd::Money() || tCode.applied(); }
+bool OrderDraft::mayChooseGiftCard() const { return amountDue() > fnd::Money() || giftCard.applied(); }
+
+bool OrderDraft::mayEnterTCode() const { return amountDue() > fnd::Money() || tCode.applied(); }
 
 // --- Submission ------------------------------------------------------------------------------
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "checkout/ShoppingOrderData.h"
+#include "ordermodel/ShoppingOrderData.h"
 #include "foundation/numbers.h"
 #include "foundation/value.h"
 #include "region/AddressModel.h"
@@ -150,6 +150,8 @@ class OrderDraft {
   bool showsOrderReduction() const;
   bool showsFullReduction() const;
   bool showsCouponAndGiftCard() const { return !isDepositOrder(); }
+  // What the order comes to: the deposit for a deposit order, else the totals' payable amount.
+  fnd::Money amountDue() const;
   // The gift-card and T码 pages open while something is due or their own amount is applied.
   bool mayChooseGiftCard() const;
   bool mayEnterTCode() const;

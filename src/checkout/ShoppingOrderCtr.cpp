@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "checkout/ShoppingOrderModel.h"
+#include "ordermodel/ShoppingOrderModel.h"
 #include "coupon/CouponModel.h"
 #include "foundation/text.h"
+#include "foundation/value.h"
 #include "giftcard/GiftCardModel.h"
 #include "kit/ColorExtensions.h"
 #include "kit/Tools.h"
@@ -134,6 +135,14 @@ std::string ShoppingOrderCtr::getAllCounts() const {
   for (const auto& row : goodsInfoArray)
     if (row) counts.push_back(row->number);
   return fnd::joined(counts, ",");
+}
+
+std::int64_t ShoppingOrderCtr::getOrderGoodsCount() const {
+  const std::string counts = getAllCounts();
+  if (counts.empty()) return 0;
+  std::int64_t total = 0;
+  for (const auto& count : fnd::componentsSeparatedBy(counts, ",")) total += fnd::intValue(std::string_view(count));
+  return total;
 }
 
 // --- Loading -------------------------------------------------------------------------------

@@ -22,7 +22,7 @@
 #include "checkout/OrderSettingCells.h"
 #include "checkout/PaymentTypeCtr.h"
 #include "checkout/ShoppingOrderCells.h"
-#include "checkout/ShoppingOrderData.h"
+#include "ordermodel/ShoppingOrderData.h"
 #include "cart/TZShoppingCartProduct.h"
 #include "coupon/CouponModel.h"
 #include "giftcard/EmployNewCardNotification.h"
@@ -91,6 +91,12 @@ class ShoppingOrderCtr : public BaseViewController,
   // for a deposit order) grouped as the locale groups it.
   std::string updatePayTotal();
 
+  // The goods and counts texts: the product ids and their quantities, joined by ",".
+  std::string getAllGoods() const;
+  std::string getAllCounts() const;
+  // The number of pieces ordered: the sum of the counts text's whole numbers (nothing calls it yet).
+  std::int64_t getOrderGoodsCount() const;
+
   // Results of child pages.
   void chooseCoupon(std::shared_ptr<CouponModel> coupon, std::int64_t index);
   void chooseInvoice(const std::optional<std::string>& kind, const std::optional<std::string>& title);
@@ -109,9 +115,6 @@ class ShoppingOrderCtr : public BaseViewController,
   bool textFieldShouldReturn(ui::TextField& field) override;
 
  private:
-  // The goods and counts texts: the product ids and their quantities, joined by ",".
-  std::string getAllGoods() const;
-  std::string getAllCounts() const;
   void buildLayout();
   void requestInitData();
   void initViewData();

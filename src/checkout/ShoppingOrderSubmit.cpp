@@ -7,10 +7,9 @@
 #include "kit/routes/OrderPayRoute.h"
 #include "kit/routes/OrderSubmitSucceedRoute.h"
 #include "checkout/ShoppingOrderCtr.h"
-#include "checkout/ShoppingOrderModel.h"
+#include "ordermodel/ShoppingOrderModel.h"
 #include "foundation/lifetime.h"
 #include "foundation/text.h"
-#include "kit/GlobalUtil.h"
 #include "kit/Tools.h"
 #include "network/LoginModel.h"
 #include "network/ServerEnvironment.h"
@@ -65,15 +64,11 @@ std::string ShoppingOrderCtr::updatePayTotal() {
     orderPreView->showUnderTable(*tableView, viewH, draft_.amounts.orderPromotionAmount);
   tableView->reloadData();
   showAmountsRow();
-  if (!draft_.isDepositOrder()) {
-    const fnd::Money due = draft_.totals().payable();
-    // The footer reads the amount back: it gets the plain text, not the device's grouping.
-    orderFooterView->updateCash(due.twoDecimals());
-    return groupedAmount(due);
-  }
-  const fnd::Money deposit = draft_.deposit();
-  orderFooterView->updatepayMentMoney(deposit.twoDecimals());
-  return groupedAmount(deposit);
+  const fnd::Money due = draft_.amountDue();
+  // The footer reads the amount back: it gets the plain text, not the device's grouping.
+  if (draft_.isDepositOrder()) orderFooterView->updatepayMentMoney(due.twoDecimals());
+  else orderFooterView->updateCash(due.twoDecimals());
+  return groupedAmount(due);
 }
 
 void ShoppingOrderCtr::refreshUI() {
@@ -124,8 +119,7 @@ void ShoppingOrderCtr::submitAction() {
         auto p = weak.lock();
         if (p) sdk::ProgressHUD::hideAllHUDsForView(*p->view(), true);
         if (!ok || !reply) {
-          if (reply && reply->transportError)
-            Tools::alertWithMessage(GlobalUtil::getNetworkErrorCodeDescription(reply->transportError->code));
+          ShoppingOrderModel::tellUnanswered(reply);
           // The request path showed the store's word; the page loads again to show the address the
           // order would go to now, as after an address change made here.
           if (p && reply && reply->errorCode == kAddressChangedCode) p->requestInitData();

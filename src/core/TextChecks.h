@@ -9,6 +9,9 @@ namespace mall {
 struct TextChecks {
   // A mainland mobile number of one of the carriers' number ranges.
   static bool validateMobile(std::string_view mobile);
+  // A mobile number of the three operators' own prefixes (11 digits), the narrower part of
+  // validateMobile's ranges.
+  static bool isOperatorMobile(std::string_view mobile);
   static bool validateMail(std::string_view mail);
   // One or more letters, digits or "_".
   static bool validatePassWord(std::string_view password);

@@ -41,7 +41,7 @@ void BaseData::setResponseModelFromDic(const fnd::Value& dic) {
     responseStatusCode = ResponseStatusSuccess;
   } else if (network) {
     responseStatusCode = ResponseStatusFailure;
-    if (isShowable(message) && message != "暂无订单") MessagePresenter::show(message);
+    if (isShowable(message) && message != kNoOrdersMessage) MessagePresenter::show(message);
   } else {
     responseStatusCode = ResponseStatusNoNetwork;
   }

@@ -26,6 +26,9 @@ enum ResponseStatus : std::int32_t {
   ResponseStatusFailure = -2,    // empty, unusable or unsuccessful reply with the network present
 };
 
+// The store's refusal that means a list has no entries: a failure shown without a toast.
+inline constexpr const char* kNoOrdersMessage = "暂无订单";
+
 class BaseData {
  public:
   BaseData() = default;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "checkout/ShoppingOrderData.h"
+#include "ordermodel/ShoppingOrderData.h"
 #include "foundation/lifetime.h"
 #include "foundation/run_loop.h"
 #include "kit/BaseTableCtr.h"

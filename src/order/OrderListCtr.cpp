@@ -23,6 +23,7 @@
 #include "kit/routes/ServiceRoute.h"
 #include "kit/routes/ReviewRoute.h"
 #include "order/OrderDetailCtr.h"
+#include "network/BaseData.h"
 #include "network/LoginModel.h"
 #include "order/OrderListModel.h"
 #include "ui/alert.h"
@@ -171,17 +172,19 @@ void OrderListCtr::applyPage(int tab, int page, bool success, std::shared_ptr<Or
   refreshHeader->endRefreshing();
   if (!success || !reply) {
     referenceFooter->endRefreshingWithNoMoreData();
-    // The store's own refusal of a first page ("暂无订单") is "no orders" for the tab asked for:
-    // none of the orders shown stay, neither another tab's nor this tab's earlier ones (an unpaid
-    // order that has since expired). No usable answer is not "no orders": this tab's orders stay,
-    // another tab's are not shown under this one.
-    const bool answered = reply && reply->returnDic().is_object() && reply->returnDic().contains("success");
+    // Only the store's "暂无订单" for a first page means "no orders" for the tab asked for: none of
+    // the orders shown stay, neither another tab's nor this tab's earlier ones (an unpaid order
+    // that has since expired). Any other refusal, or no usable answer, is not "no orders": this
+    // tab's orders stay, another tab's are not shown under this one (the request path has shown
+    // the store's message).
+    const bool noOrders = reply && reply->returnDic().is_object() && reply->returnDic().contains("success") &&
+                          reply->message == kNoOrdersMessage;
     const bool firstPage = tab != 0 || page < 2;
-    if (answered && firstPage) {
+    if (noOrders && firstPage) {
       orderListData.reset();
       listTab_ = tab;
       aTableView->reloadData();
-    } else if (!answered && (listTab_ != tab || !orderListData || orderListData->data.empty())) {
+    } else if (!noOrders && (listTab_ != tab || !orderListData || orderListData->data.empty())) {
       orderListData.reset();
       listTab_ = -1;
       aTableView->reloadData();

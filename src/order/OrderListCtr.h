@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "checkout/ShoppingOrderData.h"
+#include "ordermodel/ShoppingOrderData.h"
 #include "foundation/lifetime.h"
 #include "kit/BaseTableCtr.h"
 #include "order/OrderListData.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "checkout/ShoppingOrderData.h"
+#include "ordermodel/ShoppingOrderData.h"
 #include "foundation/http_client.h"
 #include "network/RIAWebRequestLib.h"
 #include "order/OrderListData.h"

@@ -1,7 +1,7 @@
 #include "pay/HBStagingController.h"
 
 #include "pay/PaySuccessViewController.h"
-#include "checkout/ShoppingOrderModel.h"
+#include "ordermodel/ShoppingOrderModel.h"
 #include "pay/XMPayManager.h"
 #include "foundation/lifetime.h"
 #include "foundation/numbers.h"
@@ -195,7 +195,7 @@ void HBStagingController::hbPayAction() {
       orderSn, "hb", terms,
       fnd::weakly(self<HBStagingController>(), [terms](auto page, bool success, std::shared_ptr<PaymentInfoData> info) {
         page->paying_ = false;
-        if (!success || !info) return;  // the request path has shown why
+        if (!success || !info) return ShoppingOrderModel::tellUnanswered(info);
         auto& manager = XMPayManager::sharedInstance();
         manager.stagingNum = terms;
         std::weak_ptr<HBStagingController> weak = page;

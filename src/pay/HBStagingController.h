@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pay/OrderPayNewViewController.h"
-#include "checkout/ShoppingOrderData.h"
+#include "ordermodel/ShoppingOrderData.h"
 #include "kit/BaseViewController.h"
 #include "ui/controls.h"
 #include "ui/table_view.h"

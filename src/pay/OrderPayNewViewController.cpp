@@ -7,7 +7,8 @@
 #include "pay/HBStagingController.h"
 #include "pay/OrderSubmitSucceedCtr.h"
 #include "pay/PaySuccessViewController.h"
-#include "checkout/ShoppingOrderModel.h"
+#include "ordermodel/ShoppingOrderModel.h"
+#include "core/ReplyText.h"
 #include "pay/WeChatPayment.h"
 #include "pay/XMPayManager.h"
 #include "foundation/lifetime.h"
@@ -152,7 +153,8 @@ void OrderPayNewViewController::viewDidLoad() {
   const std::string code = chosenCode();
   if (!code.empty()) {
     DefImage->setImage(ui::Image::named(iconForPaymentCode(code)));
-    DefName->setText(fnd::textForm(input("paymentName")));
+    // A missing or null name shows none, not a placeholder.
+    DefName->setText(ReplyText(input("paymentName")).text());
     // A missing description shows none; the null value keeps the scene's text.
     if (const fnd::Value info = input("freeInfo"); !info.is_null() || !returnDictionary.contains("freeInfo"))
       DefComments->setText(info.is_null() ? std::string() : fnd::textForm(info));
@@ -233,7 +235,7 @@ void OrderPayNewViewController::goToPay(const std::string& paymentCode) {
       fnd::weakly(self<OrderPayNewViewController>(),
                   [paymentCode](auto page, bool success, std::shared_ptr<PaymentInfoData> info) {
                     page->endWaiting();
-                    if (!success || !info) return;
+                    if (!success || !info) return ShoppingOrderModel::tellUnanswered(info);
                     // The store prepares what is due now; another amount than the page shows (the
                     // balance, after a deposit whose payment went unconfirmed) is not paid from here.
                     if (!page->showsAmountOf(info->orderInfo)) return Tools::alertWithMessage(kPayAmountChangedText);

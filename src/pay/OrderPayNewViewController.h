@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "checkout/ShoppingOrderData.h"
+#include "ordermodel/ShoppingOrderData.h"
 #include "foundation/value.h"
 #include "kit/BaseViewController.h"
 #include "kit/routes/OrderPayRoute.h"

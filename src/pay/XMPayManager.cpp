@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "checkout/ShoppingOrderData.h"
+#include "ordermodel/ShoppingOrderData.h"
 #include "foundation/bundle.h"
 #include "foundation/digest.h"
 #include "foundation/lifetime.h"

@@ -2,7 +2,7 @@
 #include "pay/XMPayManager.h"
 #include "pay/PaySuccessViewController.h"
 #include "pay/StorePaymentCheck.h"
-#include "checkout/ShoppingOrderData.h"
+#include "ordermodel/ShoppingOrderData.h"
 #include "client_support/payment_results.h"
 #include "launch_fixture.h"
 #include <set>

@@ -239,6 +239,24 @@ TEST_F(CartPageTest, MarksAndSelectAllKeepTheChosenAmountInExactCents) {
   EXPECT_FALSE(mark(*page, 1)->isSelected);
 }
 
+// Nothing sends it yet: the local rows, stale ones included, and the "全选" mark from the stored
+// selection.
+TEST_F(CartPageTest, TheSelectedStatusUpdateShowsTheLocalRowsAndTheStoredMarks) {
+  auto stale = std::make_shared<TZShoppingCartProduct>();
+  stale->productId = "503";
+  stale->number = "1";
+  TZShoppingCartProduct::saveCartProductInArray({stale}, [](bool) {});
+  replyTwo();
+  auto page = open();
+  EXPECT_EQ(listed(*page), (std::vector<std::string>{"501:2", "502:2"}));
+  choose({"501", "502", "503"});
+  EXPECT_FALSE(page->shoppingCartFooter->selectAllBtn->isSelected);
+  page->updateSelectedStatus();
+  EXPECT_EQ(listed(*page), (std::vector<std::string>{"503:1", "501:2", "502:2"}));
+  EXPECT_TRUE(page->shoppingCartFooter->selectAllBtn->isSelected);
+  EXPECT_TRUE(page->isAllSelectedStatus);
+}
+
 TEST_F(CartPageTest, BuyAgainPreselectsTheFirstSectionsAndSettlesStraightToTheOrderPage) {
   store.reply("GET", kListPath, ok({line("601", "100", "1"), line("602", "50.50", "2"), line("603", "7", "1")}));
   choose({"603"});  // a stored flag that a buy-again page does not show

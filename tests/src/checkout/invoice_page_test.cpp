@@ -10,6 +10,7 @@
 
 #include "checkout/InvoiceRuleController.h"
 #include "checkout/InvoiceViewController.h"
+#include "kit/Tools.h"
 #include "client_support/member_pages_fixture.h"
 #include "foundation/http_client.h"
 #include "kit/PPHudView.h"
@@ -456,6 +457,57 @@ TEST_F(InvoicePageTest, TheKeyboardLiftsAFieldBelowItTo44PointsAboveIt) {
   // A field above the keyboard stays where it is.
   ui_.tap(page->vatAddInfo->invoiceTitle);
   EXPECT_EQ(page->transformY, 0);
+}
+
+// The second handler, which nothing observes, moves by the plain difference either way.
+TEST_F(InvoicePageTest, TheUnobservedKeyboardHandlerMovesByThePlainDifference) {
+  auto page = openForm(2);
+  ui_.tap("+ 添加收票地址(选填)");
+  auto field = page->vatReceipt->receiptMobile;
+  const double fieldTop = field->convertRectTo(field->bounds(), page->view().get()).y();
+  page->selectText = field;
+  for (double offset : {-100.0, 30.0}) {
+    page->keyboardWillChangeFrame({{ui::KeyboardFrameEndUserInfoKey, ui::Rect(0, fieldTop + offset, 375, 216)},
+                                   {ui::KeyboardAnimationDurationUserInfoKey, 0.25}});
+    advance(0.3);
+    EXPECT_EQ(page->transformY, offset);
+    EXPECT_EQ(page->htableview->transform(), ui::AffineTransform::translation(0, offset));
+  }
+}
+
+}  // namespace invoice_page_test
+
+namespace invoice_page_test {
+
+// The operators' prefixes are the narrower part of the toolbox's mobile check: one rule for both.
+TEST(InvoiceChecks, AMobileNumberOfTheOperatorsPrefixesWithoutBlanks) {
+  struct Case {
+    const char* text;
+    bool operatorMobile, anyMobile;
+  };
+  const Case cases[] = {
+      {"13800138000", true, true},   {"138 0013 8000", true, false}, {"13212345678", true, true},
+      {"13312345678", true, true},   {"13491234567", true, true},    {"17001234567", false, true},
+      {"152123456", false, true},    {"1380013800", false, false},   {"138001380001", false, false},
+      {"12345678901", false, false}, {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mall::InvoiceViewController::valiMobile(c.text), c.operatorMobile) << c.text;
+    EXPECT_EQ(mall::Tools::validateMobile(c.text), c.anyMobile) << c.text;
+  }
+}
+
+TEST(InvoiceChecks, TheBankOfACardByItsFirstSixThenItsFirstEightCharacters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"6222021234567890123", "中国工商银行"},  // 19 characters
+      {"6228481234567890", "中国农业银行"},     // 16
+      {"6232160112345678", "龙江银行"},         // listed by its first eight only
+      {"6224980212345678", "河北银行"},         // its first six win over its first eight
+      {"622202123456789", ""},                  // 15
+      {"62220212345678901234", ""},             // 20
+      {"1234561234567890", ""},                 // not listed
+  };
+  for (const auto& [card, bank] : cases) EXPECT_EQ(mall::InvoiceViewController::returnBankName(card), bank) << card;
 }
 
 }  // namespace invoice_page_test

@@ -241,6 +241,58 @@ TEST_F(OrderPageTest, LoadDerivesTheDefaultsAndSizesTheSections) {
   EXPECT_TRUE(page->orderFooterView->realPayMoney->isHidden());
 }
 
+// One deposit rule for the amounts row's layout and height and for the T码 row's tap: the amount
+// a deposit order comes to is its deposit, however large the discounts of the ordinary amount.
+TEST_F(OrderPageTest, ADepositOrderIsOneRuleForTheAmountsRowAndTheTCodeTap) {
+  TCodeRoute tcode;
+  RouteStub<TCodeRoute> tcodePage([&](const TCodeRoute& route) { tcode = route; });
+  struct Case {
+    std::string advance;
+    bool deposit;
+    double amountsHeight;
+  };
+  for (const Case& c : {Case{"50", true, 52}, Case{"0.50", true, 52}, Case{"0", false, 92}}) {
+    SCOPED_TRACE(c.advance);
+    fnd::Value info = pageInfo();
+    info["advance"] = c.advance;
+    info["productList"] = {goodsLine("1001", "1", "100")};
+    info["couponsMap"]["available"] = {{{"couponSn", "C9"}, {"couponValue", "100"}}};
+    tcode = {};
+    auto page = open(info, {.goodsInfoArray = cartRows({{"1001", "1"}})});
+    EXPECT_EQ(heights(*page).back(), c.amountsHeight);
+    ASSERT_TRUE(page->goodsAndCouponCell);
+    EXPECT_EQ(page->goodsAndCouponCell->isAdvance(), c.deposit);
+    EXPECT_EQ(page->goodsAndCouponCell->couponStr->isHidden(), c.deposit);
+    ui_.selectRow(*page->tableView, {ShoppingOrderCtr::TCodeSection, 0});
+    ui_.settle();
+    EXPECT_EQ(tcode.orderPage.lock() == page, c.deposit) << "nothing ordinary is due after the coupon";
+    if (ui_.top() != page.get()) ui_.navigation()->popViewControllerAnimated(false);
+    ui_.navigation()->popViewControllerAnimated(false);
+    ui_.settle();
+  }
+}
+
+// The pieces ordered: the whole numbers of the counts text, from the cart rows or the one product.
+TEST_F(OrderPageTest, TheGoodsCountAddsTheCountsTextsWholeNumbers) {
+  struct Case {
+    TZShoppingCartProduct::Rows rows;
+    std::vector<std::string> idNum;
+    std::int64_t count;
+  };
+  const std::vector<Case> cases = {
+      {cartRows({{"1001", "2"}, {"1002", "3"}}), {}, 5},
+      {cartRows({{"1001", "2件"}, {"1002", "abc"}, {"1003", " 4"}}), {}, 6},
+      {cartRows({{"1001", "2"}}), {"1009", "1"}, 1},
+      {{}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    auto page = ui::make<ShoppingOrderCtr>();
+    page->goodsInfoArray = c.rows;
+    page->id_numArray = c.idNum;
+    EXPECT_EQ(page->getOrderGoodsCount(), c.count) << page->getAllCounts();
+  }
+}
+
 TEST_F(OrderPageTest, AFailedLoadLeavesTheFooterDisabledAndRemovesTheTable) {
   store.reply("GET", kPageInfo, R"({"success":0,"message":"商品已下架"})");
   auto page = openWithReply({});

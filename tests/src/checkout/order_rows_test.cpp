@@ -306,7 +306,7 @@ TEST_F(OrderRowsTest, AmountsRowTakesTheDepositModeAndBack) {
   for (const auto& h : std::vector<Height>{{fnd::Value(), 92},
                                            {fnd::Value(""), 92},
                                            {fnd::Value("0"), 92},
-                                           {fnd::Value("0.5"), 92},
+                                           {fnd::Value("0.5"), 52},  // a deposit under 1 yuan is a deposit
                                            {fnd::Value("1"), 52},
                                            {fnd::Value(100), 52}})
     EXPECT_EQ(ShoppingOrderCell_13::cellHeightWithContent(h.advance), h.height) << h.advance.dump();

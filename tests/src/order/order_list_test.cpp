@@ -185,6 +185,28 @@ TEST_F(OrderListTest, NoOrderAtAllShowsTheEmptyState) {
   EXPECT_TRUE(posted().empty());
 }
 
+// A refusal other than "暂无订单" is not "no orders": the orders shown stay, with the store's message;
+// with none shown, the failure panel offers to load again.
+TEST_F(OrderListTest, ARefusedFirstPageKeepsTheOrdersShownAndSaysWhy) {
+  store.reply("GET", kListPath, pageOf(1, 2));
+  open();
+  store.reply("GET", kListPath, R"({"success":0,"message":"系统繁忙"})");
+  screen->refreshHeader->beginRefreshing();
+  settle();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"TM1", "TM2"}));
+  EXPECT_TRUE(ui_.exists("订单号:TM1"));
+  EXPECT_FALSE(ui_.exists("您还没有相关的订单"));
+  EXPECT_EQ(posted(), std::vector<std::string>{"系统繁忙"});
+
+  clearToasts();
+  ui_.tap("待发货");
+  settle();
+  EXPECT_TRUE(shown().empty());
+  EXPECT_FALSE(ui_.exists("您还没有相关的订单"));
+  EXPECT_TRUE(ui_.exists("重新加载"));
+  EXPECT_EQ(posted(), std::vector<std::string>{"系统繁忙"});
+}
+
 // A first load that gets no answer is not "no orders": the failure panel offers "重新加载", which
 // brings the orders.
 TEST_F(OrderListTest, AFirstLoadWithoutAnAnswerOffersToLoadAgain) {

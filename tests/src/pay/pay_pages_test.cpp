@@ -219,15 +219,37 @@ TEST_F(PayPagesTest, AlipayPaysTheServersOrderStringAndOnlyAVerifiedResultOpensT
   }
 }
 
-TEST_F(PayPagesTest, AFailedPaymentInformationRequestStartsNothing) {
-  store.reply("GET", "/api/app/100/alipay/request.json", R"({"success":"0","message":"订单已支付","data":null})");
-  openPayPage(orderOf("alipaymobile"));
-  ui_.tap("立即支付");
-  ASSERT_TRUE(waitFor([&] { return store.count() == 1; }));
-  advance(0.1);
-  waitFor([] { return false; }, 0.2);
-  EXPECT_TRUE(sdk::PaymentClient::payments().empty());
-  EXPECT_EQ(stackTitles().size(), 1u);
+// A refusal is the store's word, a request without an answer the network error's text.
+TEST_F(PayPagesTest, AFailedPaymentInformationRequestStartsNothingAndSaysWhy) {
+  StoreReply refused, dropped;
+  refused.body = R"({"success":"0","message":"订单已支付","data":null})";
+  dropped.body = R"({"success":"1","data":{"orderInfo":"x"}})";
+  dropped.closeConnection = true;
+  const std::pair<StoreReply, const char*> cases[] = {{refused, "订单已支付"}, {dropped, "网络连接丢失"}};
+  for (const auto& [reply, told] : cases) {
+    SCOPED_TRACE(told);
+    clearToasts();
+    store.clearRequests();
+    store.reply("GET", "/api/app/100/alipay/request.json", reply);
+    auto page = openPayPage(orderOf("alipaymobile"));
+    ui_.tap("立即支付");
+    ASSERT_TRUE(waitFor([&] { return store.count() == 1 && !page->isWaiting(); }));
+    ui_.settle();
+    EXPECT_TRUE(sdk::PaymentClient::payments().empty());
+    EXPECT_EQ(posted(), std::vector<std::string>{told});
+    EXPECT_EQ(ui_.top(), page.get());
+  }
+}
+
+// An order handed over without a method's name shows none.
+TEST_F(PayPagesTest, AMethodWithoutANameShowsNone) {
+  for (const fnd::Value& name : {fnd::Value(), fnd::Value("<null>")}) {
+    fnd::Value order = orderOf("wxpay");
+    if (name.is_null()) order.erase("paymentName");
+    else order["paymentName"] = name;
+    auto page = openPayPage(order);
+    EXPECT_EQ(page->DefName->text(), "");
+  }
 }
 
 // A tap while the store prepares the payment starts nothing more (two would open the payment app

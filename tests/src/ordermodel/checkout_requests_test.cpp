@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "checkout/ShoppingOrderModel.h"
+#include "ordermodel/ShoppingOrderModel.h"
 #include "client_support/session_fixture.h"
 #include "ui/application.h"
 

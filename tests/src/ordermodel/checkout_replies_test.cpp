@@ -1,7 +1,7 @@
 // The checkout's reply records as the store's replies fill them.
 #include <gtest/gtest.h>
 
-#include "checkout/ShoppingOrderData.h"
+#include "ordermodel/ShoppingOrderData.h"
 #include "core/JsonModel.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "checkout/ShoppingOrderData.h"
+#include "ordermodel/ShoppingOrderData.h"
 
 namespace mall {
 

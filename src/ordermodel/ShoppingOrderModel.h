@@ -1,13 +1,13 @@
 #pragma once
-// The checkout's requests: the order page's information and the order's submission, the signed
-// payment order and the Huabei instalment terms of an order. Every block runs once, on the main
-// loop.
+// The requests of checkout and payment: the order page's information and the order's submission,
+// the signed payment order and the Huabei instalment terms of an order. Every block runs once, on
+// the main loop.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "checkout/ShoppingOrderData.h"
+#include "ordermodel/ShoppingOrderData.h"
 #include "foundation/http_client.h"
 #include "foundation/value.h"
 #include "network/RIAWebRequestLib.h"
@@ -17,7 +17,9 @@ namespace mall {
 class ShoppingOrderModel {
  public:
   using Handle = RIAWebRequestLib::Handle;
-  // (true, the reply) when the store answered with success; (false, none) otherwise.
+  // (true, the reply) when the store answered with success; (false, the reply as filled) when it
+  // refused or did not answer (the model then carries its transportError); (false, none) for a
+  // payment order of another order.
   using PaymentInfoBlock = std::function<void(bool success, std::shared_ptr<PaymentInfoData> info)>;
 
   // The signed payment order of an order: GET "…/alipay/hb/request.json" with "orderSn" and
@@ -40,6 +42,9 @@ class ShoppingOrderModel {
   static Handle getShoppingOrderDataWithAllGoods(const std::string& goods, const std::string& counts,
                                                  const std::string& regionId, const std::string& isBook,
                                                  OrderDataBlock block);
+  // Tells the shopper of a request that got no answer (a time-out, a dropped connection, no store)
+  // with the network error's text. A refusal needs nothing more: the request path showed it.
+  static void tellUnanswered(const std::shared_ptr<BaseData>& reply);
   // POST "…/order/submitOrder.json" with the caller's map as the form.
   static Handle submitOrderWithPaymentPar(const fnd::Value& parameters, SubmitBlock block);
   // GET "…/order/hbCost.json" with "orderSn", carrying the member's bearer value. (true, terms)

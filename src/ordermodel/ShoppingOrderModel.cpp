@@ -1,10 +1,12 @@
-#include "checkout/ShoppingOrderModel.h"
+#include "ordermodel/ShoppingOrderModel.h"
 
 #include <utility>
 
 #include "core/TextChecks.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
+#include "kit/GlobalUtil.h"
+#include "kit/Tools.h"
 #include "network/CommonModel.h"
 #include "network/RequestModel.h"
 #include "network/ServerEnvironment.h"
@@ -51,9 +53,9 @@ ShoppingOrderModel::Handle ShoppingOrderModel::getPaymentInfo(const std::string&
       request, [orderSn, block = std::move(block)](std::shared_ptr<PaymentInfoData> reply) {
         if (!block) return;
         // A payment order for another order than the one asked for is never handed on to be paid.
-        const bool other = reply && paysAnotherOrder(orderSn, reply->orderInfo);
-        if (reply && reply->responseStatusCode == ResponseStatusSuccess && !other) block(true, std::move(reply));
-        else block(false, nullptr);
+        const bool ok = reply && reply->responseStatusCode == ResponseStatusSuccess;
+        if (ok && paysAnotherOrder(orderSn, reply->orderInfo)) return block(false, nullptr);
+        block(ok, std::move(reply));
       });
 }
 
@@ -70,6 +72,11 @@ ShoppingOrderModel::Handle ShoppingOrderModel::getShoppingOrderDataWithAllGoods(
   RequestModel request(ServerEnvironment::apiUrl("order/pageInfo.json"), params, RequestMethodGet);
   return RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<ShoppingOrderData>(
       request, withMessage<ShoppingOrderData>(std::move(block)));
+}
+
+void ShoppingOrderModel::tellUnanswered(const std::shared_ptr<BaseData>& reply) {
+  if (reply && reply->transportError)
+    Tools::alertWithMessage(GlobalUtil::getNetworkErrorCodeDescription(reply->transportError->code));
 }
 
 ShoppingOrderModel::Handle ShoppingOrderModel::submitOrderWithPaymentPar(const fnd::Value& parameters,

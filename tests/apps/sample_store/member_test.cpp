@@ -3,11 +3,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <latch>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -315,20 +317,22 @@ class SampleSlowHashTest : public SampleMemberTest {
   int hashCost() const override { return 500000; }
 };
 
-// Logins hash without holding the member database: while two logins hash, the member's address
-// list is answered again and again before either login ends.
+// Logins hash without holding the member database: while two members' logins hash, the member's
+// address list is answered again and again before either login ends.
 TEST_F(SampleSlowHashTest, TheMemberDatabaseAnswersWhileLoginsHash) {
   const std::string token = members().issueToken(1);
+  ASSERT_TRUE(members().registerMember("13912345678", "abc_456"));
   fnd::HttpRequest addresses("GET", "/api/app/100/memberAddress/showAddrList.json");
   ASSERT_EQ(send(asMember(addresses, token))["success"], 1);
-  constexpr int kLogins = 2, kAnswers = 20;
-  std::latch sending(kLogins);
+  constexpr int kAnswers = 20;
+  const std::pair<const char*, const char*> accounts[] = {{"13800138000", "abc_123"}, {"13912345678", "abc_456"}};
+  std::latch sending(std::size(accounts));
   std::atomic<int> loginsEnded{0};
   std::vector<std::thread> logins;
-  for (int i = 0; i < kLogins; ++i)
-    logins.emplace_back([&] {
+  for (const auto& account : accounts)
+    logins.emplace_back([&, account] {
       sending.count_down();
-      EXPECT_EQ(login("13800138000", "abc_123")["success"], 1);
+      EXPECT_EQ(login(account.first, account.second)["success"], 1);
       ++loginsEnded;
     });
   sending.wait();

@@ -337,6 +337,67 @@ TEST_F(SecurityTest, AStrangerCannotUseUpAMembersWayBackIn) {
   EXPECT_EQ(message(requestFrom("127.0.0.99", "GET", ask)).rfind("获取验证码过于频繁", 0), 0u);
 }
 
+// A stranger cannot keep a member out. A burst of wrong passwords sent side by side locks the
+// login for a minute (each try counted before its hash, the burst is refused past the fifth), and
+// codes asked for the member's number from other addresses, as many as the number gets in an hour,
+// leave the member's own address (where it logged in) its reset code: it resets and logs in.
+TEST_F(SecurityTest, AStrangersBurstAndCodeFloodLeaveTheMemberItsResetBySms) {
+  const std::string stranger = "127.0.0.2";
+  const std::string wrongLogin = std::string("/api/app/100/member/login.json?password=wrong_1&userName=") + kMember;
+  std::vector<std::thread> burst;
+  for (int i = 0; i < 20; ++i) burst.emplace_back([&] { requestFrom(stranger, "GET", wrongLogin); });
+  for (auto& t : burst) t.join();
+  // Tries the store was too busy to check count as none: the stranger tops the burst up.
+  for (int i = 0; i < sample::AttemptGuard::kFreeTries; ++i)
+    if (message(requestFrom(stranger, "GET", wrongLogin)).starts_with("密码错误次数过多")) break;
+  ASSERT_EQ(message(login("abc_123")), "密码错误次数过多，请1分钟后再试，或通过短信验证码重设密码");
+
+  const std::string ask = std::string("/api/app/100/member/captchaForFindPaw.json?mobileNum=") + kMember;
+  for (std::size_t i = 0; i < sample::Captchas::kCodesPerNumberInAll; ++i)
+    ASSERT_EQ(requestFrom("127.0.0." + std::to_string(10 + i), "GET", ask)["success"], 1) << i;
+  EXPECT_EQ(message(requestFrom("127.0.0.99", "GET", ask)).rfind("获取验证码过于频繁", 0), 0u);
+
+  const std::string code = sendCode(codeKinds()[2]);
+  ASSERT_EQ(request("POST", "/api/app/100/member/resetPassword.json",
+                    {{"mobileNum", kMember}, {"password", "reset_55"}, {"captcha", code}})["success"],
+            1);
+  EXPECT_EQ(login("reset_55")["success"], 1);
+}
+
+// Tries side by side (each one starts the next before it is found wrong, as in a burst): the
+// fifth locks the account and the others are refused; after the lock, a burst adds one step to it;
+// tries that could not be checked (the store too busy) count as none.
+TEST(AttemptGuardTest, TriesSideBySideCountOneStepALockPeriod) {
+  using Guard = sample::AttemptGuard;
+  Guard guard(Guard::Kind::Login);
+  const std::string account = Guard::memberAccount(1);
+  auto now = std::chrono::steady_clock::now();
+  int checked = 0, refused = 0;
+  std::function<void(int)> burst = [&](int left) {
+    if (left == 0) return;
+    if (guard.attempt(account, now, [&] {
+          ++checked;
+          burst(left - 1);
+          return false;
+        }))
+      ++refused, burst(left - 1);
+  };
+  const auto lockedFor = [&] { return guard.refusal(account, now).value_or("not locked"); };
+  burst(20);
+  EXPECT_EQ(checked, Guard::kFreeTries);
+  EXPECT_EQ(refused, 20 - Guard::kFreeTries);
+  EXPECT_EQ(lockedFor(), "密码错误次数过多，请1分钟后再试，或通过短信验证码重设密码");
+
+  now += std::chrono::seconds(61);
+  checked = refused = 0;
+  for (int i = 0; i < 10; ++i)
+    EXPECT_THROW(guard.attempt(account, now, []() -> bool { throw sample::StoreBusy("busy"); }), sample::StoreBusy);
+  EXPECT_EQ(lockedFor(), "not locked");
+  burst(20);
+  EXPECT_EQ(checked, 1);
+  EXPECT_EQ(lockedFor(), "密码错误次数过多，请2分钟后再试，或通过短信验证码重设密码");
+}
+
 // Refused requests leave nothing in the limits' tables: an address past its hour's codes asking
 // for a new number each time adds no entry until its hour is over.
 TEST(CaptchaLimits, ARefusedRequestLeavesNothingBehind) {
@@ -350,6 +411,25 @@ TEST(CaptchaLimits, ARefusedRequestLeavesNothingBehind) {
   for (std::size_t i = 100; i < 1100; ++i)
     EXPECT_FALSE(codes.issue(number(i), sample::Captchas::Purpose::Register, "10.0.0.9", now).code);
   EXPECT_EQ(codes.rememberedSenders(), remembered);
+}
+
+// Codes go as they expire and the hourly counts as their hour passes, each in the order they came:
+// what is left after a quiet hour is the new request's own.
+TEST(CaptchaLimits, ExpiredCodesAndPastHoursAreForgotten) {
+  sample::Captchas codes;
+  auto now = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < 300; ++i)
+    ASSERT_TRUE(codes.issue("1370000" + std::to_string(1000 + i), sample::Captchas::Purpose::Register,
+                            "10.0." + std::to_string(i / 10) + ".1", now)
+                    .code)
+        << i;
+  EXPECT_EQ(codes.keptCodes(), 300u);
+  now += sample::Captchas::kLifetime;
+  ASSERT_TRUE(codes.issue("13711112222", sample::Captchas::Purpose::Register, "10.1.0.1", now).code);
+  EXPECT_EQ(codes.keptCodes(), 1u);
+  now += std::chrono::hours(1);
+  ASSERT_TRUE(codes.issue("13711113333", sample::Captchas::Purpose::Register, "10.1.0.2", now).code);
+  EXPECT_EQ(codes.rememberedSenders(), 3u) << "the number, to this address, and the address";
 }
 
 // A password change ends every other session of the member (the one that changed it stays); a
@@ -416,7 +496,7 @@ TEST_F(SecurityTest, TheLockTableStaysBoundedAndKeepsAMembersLock) {
 
   elapsed_ += std::chrono::seconds(1);
   for (std::size_t i = 0; i < Guard::kMaxAccounts; ++i)
-    guard.record(Guard::unknownAccount("name-" + std::to_string(i)), false, store_->now());
+    guard.attempt(Guard::unknownAccount("name-" + std::to_string(i)), store_->now(), [] { return false; });
   EXPECT_EQ(guard.accounts(), Guard::kMaxAccounts);
   EXPECT_FALSE(guard.refusal(Guard::unknownAccount(longest), store_->now())) << "the oldest unknown name went";
   EXPECT_EQ(message(login("abc_123")).rfind("密码错误次数过多", 0), 0u) << "the member's lock held";
@@ -475,7 +555,7 @@ TEST_F(SecurityTest, WrongGiftCardPasswordsAndTCodesLockTheirGuessing) {
   auto other = store_->members().registerMember(kNewcomer, "other_1");
   ASSERT_TRUE(other);
   const std::string otherToken = store_->members().issueToken(other->mid);
-  sample::GiftCardStore::of(*store_).setPayPassword(other->mid, store_->members().hashPassword("123456"));
+  sample::GiftCardStore::of(*store_).setPayPassword(other->mid, store_->members().hashPassword("123456", {}));
   const std::string otherCode = sendCode(
       {Kind::GiftCard, "gift card", kNewcomer, "/api/app/100/memberGiftcard/sendGiftcardCaptcha.json", otherToken});
   for (const char* card : {"P3NW-8DKE-5YTA-6GQS", "P3NW-8DKE-5YTA-XXXX"}) {

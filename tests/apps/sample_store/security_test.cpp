@@ -1005,7 +1005,8 @@ TEST_F(SecurityTest, HugePageNumbersAreServedEmpty) {
 }
 
 // The log keeps the members' personal fields and secrets masked (a WeChat prepay id, which pays
-// its order, among them); the SMS line shows the code a person needs, with the number masked.
+// its order, among them; nicknames and invoice titles, often a person's name); the SMS line shows
+// the code a person needs, with the number masked.
 TEST_F(SecurityTest, TheLogKeepsPersonalFieldsMasked) {
   fnd::HttpClient::shared().setLogging(false);  // the store's lines only
   console().clear();
@@ -1024,11 +1025,15 @@ TEST_F(SecurityTest, TheLogKeepsPersonalFieldsMasked) {
   request("POST", "/api/app/100/member/register.json",
           {{"mobileNum", kNewcomer}, {"password", "secret_77"}, {"captcha", code}});
   request("POST", "/payment-service/wxpay/pay", {{"prepayid", "wx20991231prepay7788"}});
+  request("POST", "/api/app/100/member/updateMember.json", {{"nickName", "王小明"}, {"gender", "1"}}, token);
+  request("GET", "/api/app/100/member/updateMember.json", {{"nick_name", "李小龙"}}, token);
+  request("POST", "/api/app/100/order/submitInvoice.json", {{"invoiceType", "2"}, {"invoiceTitle", "欧阳修"}}, token);
   const std::string log = console().text();
   fnd::HttpClient::shared().setLogging(true);
   for (const std::string& personal :
        {std::string(kMember), std::string(kNewcomer), std::string("13711112222"), std::string("张三丰"),
-        std::string("幸福路"), std::string("secret_77"), token, std::string("wx20991231prepay7788")})
+        std::string("幸福路"), std::string("secret_77"), token, std::string("wx20991231prepay7788"),
+        std::string("王小明"), std::string("李小龙"), std::string("欧阳修")})
     EXPECT_EQ(log.find(personal), std::string::npos) << personal << "\n" << log;
   EXPECT_NE(log.find("短信发往 139****5678，您的塔沃商城验证码是 " + code), std::string::npos) << log;
   EXPECT_NE(log.find("POST /api/app/100/memberAddress/addAddr.json form: consignee=*** mobileNum=***"),
@@ -1115,19 +1120,25 @@ TEST_F(SecurityTest, TheLogKeepsAClientsTextOnItsLineAndShort) {
     EXPECT_EQ(log.find(personal), std::string::npos) << log;
 }
 
-// A data folder made before with looser modes is the owner's alone once a store opens it.
+// A data folder made before with looser modes is the owner's alone once a store opens it, its
+// sample sub-folders with it (as the test's copy of the sample data is).
 TEST_F(SecurityTest, AnExistingDataFolderAndItsSecretsBecomePrivate) {
   const auto folder = home() / "old-data";
-  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(folder / "catalogue" / "pictures");
   for (const char* name : {"members.db", "payment-service-key.pem"}) std::ofstream(folder / name) << "x";
   namespace fs = std::filesystem;
-  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+  const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                    fs::perms::others_exec;
+  for (const fs::path& sub : {folder, folder / "catalogue", folder / "catalogue" / "pictures"})
+    fs::permissions(sub, open);
   for (const char* name : {"members.db", "payment-service-key.pem"})
     fs::permissions(folder / name,
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   sample::Store opened(folder);
-  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  for (const fs::path& sub : {folder, folder / "catalogue", folder / "catalogue" / "pictures"})
+    EXPECT_EQ(fs::status(sub).permissions() & fs::perms::all, fs::perms::owner_all) << sub;
+  for (const auto& entry : fs::recursive_directory_iterator(dataDir_))
+    if (entry.is_directory()) EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_all) << entry;
   for (const char* name : {"members.db", "payment-service-key.pem"})
     EXPECT_EQ(fs::status(folder / name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
         << name;

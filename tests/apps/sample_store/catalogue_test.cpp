@@ -294,8 +294,8 @@ TEST_F(CatalogueTest, AKeywordWithANulIsRefused) {
   console().clear();
   const std::string keyword("冰\0箱冰箱", 10);
   for (const char* method : {"POST", "GET"}) {
-    const std::string path =
-        std::string(method) == "POST" ? "/community/mobileApp/searchJson.html" : "/community/mobileApp/search/smart_json.html";
+    const std::string path = std::string(method) == "POST" ? "/community/mobileApp/searchJson.html"
+                                                           : "/community/mobileApp/search/smart_json.html";
     fnd::HttpRequest r(method, storeUrl_ + path);
     std::string(method) == "POST" ? r.addForm("searchKey", keyword) : r.addQuery("searchKey", keyword);
     const auto res = fnd::HttpClient::shared().sendSync(std::move(r));

@@ -149,8 +149,8 @@ TEST_F(SampleMemberTest, SocialTokensExpireByTimeAndAuthorizationsAreLimitedPerA
   for (std::size_t i = 0; i < 10500; ++i) {
     const std::size_t address = i / Service::kAuthorizationsPerAddress;
     ASSERT_TRUE(service
-                    .issue({"4", "another"}, "10.0." + std::to_string(address / 250) + "." + std::to_string(address % 250),
-                           store_->now())
+                    .issue({"4", "another"},
+                           "10.0." + std::to_string(address / 250) + "." + std::to_string(address % 250), store_->now())
                     .token)
         << i;
   }

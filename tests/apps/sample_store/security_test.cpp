@@ -419,8 +419,9 @@ TEST(CaptchaLimits, ExpiredCodesAndPastHoursAreForgotten) {
   sample::Captchas codes;
   auto now = std::chrono::steady_clock::now();
   for (std::size_t i = 0; i < 300; ++i)
-    ASSERT_TRUE(codes.issue("1370000" + std::to_string(1000 + i), sample::Captchas::Purpose::Register,
-                            "10.0." + std::to_string(i / 10) + ".1", now)
+    ASSERT_TRUE(codes
+                    .issue("1370000" + std::to_string(1000 + i), sample::Captchas::Purpose::Register,
+                           "10.0." + std::to_string(i / 10) + ".1", now)
                     .code)
         << i;
   EXPECT_EQ(codes.keptCodes(), 300u);

@@ -105,6 +105,12 @@ fnd::Value listItem(const Request& request, fnd::Value product) {
 // ends its page with one more element, the page information, which is no product.
 Reply productPage(Store& store, const Request& request, const ProductFilter& filter, long firstPage,
                   bool withPageInfo = false) {
+  // A NUL character is in no title, and the full-text index takes it for the end of its query.
+  if (filter.searchKey.find('\0') != std::string::npos) {
+    Reply refused = refusal("400", "搜索关键词含有无效字符");
+    refused.status = 400;
+    return refused;
+  }
   std::vector<fnd::Value> found = findProducts(store, filter);
   sortProducts(found, filter.sortColumn);
   const long pageSize = std::clamp(numberParam(request, "pageSize", 10), 1L, 100L);
@@ -129,20 +135,10 @@ ProductFilter filterOf(const Request& r) {
           chosenOptions(r.param("otherFilter"))};
 }
 
-// A keyword no search takes (a NUL character, which no title holds and the full-text index reads
-// as the end of its query): the refusal, 400 with a message.
-std::optional<Reply> keywordRefusal(const Request& request) {
-  if (request.param("searchKey").find('\0') == std::string::npos) return std::nullopt;
-  Reply reply = refusal("400", "搜索关键词含有无效字符");
-  reply.status = 400;
-  return reply;
-}
-
 }  // namespace
 
 // Suggestions for a typed text: the keywords that hold it, with how many products each finds.
 SAMPLE_ROUTE("GET", "/community/mobileApp/search/smart_json.html", [](Store& store, const Request& request) {
-  if (auto refused = keywordRefusal(request)) return *refused;
   const std::string typed = fnd::trimBlanksAndTabs(request.param("searchKey"));
   fnd::Value suggestions = fnd::Value::array();
   if (!typed.empty()) {
@@ -160,10 +156,8 @@ SAMPLE_ROUTE("GET", "/community/mobileApp/search/smart_json.html", [](Store& sto
 });
 
 // Products by keyword; pages count from 0.
-SAMPLE_ROUTE("POST", "/community/mobileApp/searchJson.html", [](Store& store, const Request& request) {
-  if (auto refused = keywordRefusal(request)) return *refused;
-  return productPage(store, request, filterOf(request), 0);
-});
+SAMPLE_ROUTE("POST", "/community/mobileApp/searchJson.html",
+             [](Store& store, const Request& request) { return productPage(store, request, filterOf(request), 0); });
 
 // Products of a category; pages count from 1.
 SAMPLE_ROUTE("GET", "/community/mobile/getProductListByCategory", [](Store& store, const Request& request) {

@@ -107,18 +107,28 @@ class StoreClient {
     headers_ = curl_slist_append(nullptr, ("Authorization: Bearer api " + token).c_str());
     curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers_);
   }
-  // The reply's body when the store answered 200 with "success":1.
-  std::optional<std::string> get(const std::string& target, const char* form = nullptr) {
+  // The reply's status (0 without one); its body in body_.
+  long perform(const std::string& target, const char* form = nullptr) {
     body_.clear();
     curl_easy_setopt(handle_, CURLOPT_URL, (storeUrl() + target).c_str());
     if (form) curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, form);
     else curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
     long status = 0;
     if (curl_easy_perform(handle_) == CURLE_OK) curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
-    if (status != 200 || body_.find("\"success\":1") == std::string::npos) return std::nullopt;
+    return status;
+  }
+  // The reply's body when the store answered 200 with "success":1.
+  std::optional<std::string> get(const std::string& target, const char* form = nullptr) {
+    if (perform(target, form) != 200 || body_.find("\"success\":1") == std::string::npos) return std::nullopt;
     return body_;
   }
-  bool login() { return get(kLogin).has_value(); }
+  // A password login answered (200): of a name that is no member's, a new one each time. Its hash
+  // costs what a member's does, and the store makes one hash at a time for a member or a name, and
+  // locks one after five wrong tries: a name of its own keeps each login's hash its own.
+  bool login() {
+    static std::atomic<long> next{0};
+    return perform("/api/app/100/member/login.json?password=abc_123&userName=bench-" + std::to_string(next++)) == 200;
+  }
   bool addressList() { return get("/api/app/100/memberAddress/showAddrList.json").has_value(); }
 
   static constexpr const char* kLogin = "/api/app/100/member/login.json?userName=13800138000&password=abc_123";

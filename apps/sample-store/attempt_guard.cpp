@@ -19,9 +19,12 @@ constexpr auto kGuardMemory = std::chrono::hours(24);
 
 AttemptGuard& AttemptGuard::of(Store& store, Kind kind) { return storeSlotOfKind<AttemptGuard>(store, kind); }
 
-std::optional<std::string> AttemptGuard::refusal(const std::string& account,
-                                                 std::chrono::steady_clock::time_point now) {
+std::optional<std::string> AttemptGuard::refusal(const std::string& account, TimePoint now) {
   std::lock_guard lock(mu_);
+  return refusalLocked(account, now);
+}
+
+std::optional<std::string> AttemptGuard::refusalLocked(const std::string& account, TimePoint now) {
   auto it = records_.find(account);
   if (it == records_.end() || now >= it->second.lockedUntil) return std::nullopt;
   const std::string minutes =
@@ -38,16 +41,11 @@ std::optional<std::string> AttemptGuard::refusal(const std::string& account,
   return "密码错误次数过多，请" + minutes + "分钟后再试，或通过短信验证码重设密码";
 }
 
-void AttemptGuard::record(const std::string& account, bool right, std::chrono::steady_clock::time_point now) {
+std::optional<std::string> AttemptGuard::admit(const std::string& account, TimePoint now, Pending& pending) {
   std::lock_guard lock(mu_);
-  // Where the member knows right codes of its own, a right one clears nothing.
-  const bool rightClears = kind_ == Kind::Login || kind_ == Kind::PayPassword;
-  if (right) {
-    if (rightClears) records_.erase(account);
-    return;
-  }
-  if (auto it = records_.find(account); !rightClears && it != records_.end() && now >= it->second.lockedUntil &&
-                                        now - it->second.lastWrong >= kGuardMemory)
+  if (auto refused = refusalLocked(account, now)) return refused;
+  if (auto it = records_.find(account);
+      !rightClears() && it != records_.end() && now - it->second.lastWrong >= kGuardMemory)
     records_.erase(it);  // a quiet day: the count starts again
   if (records_.size() >= kMaxAccounts && !records_.contains(account)) {
     std::erase_if(records_, [now](const auto& r) {
@@ -57,7 +55,7 @@ void AttemptGuard::record(const std::string& account, bool right, std::chrono::s
       // The first to go: a name that is no member's, then a member that is not locked, each the
       // one with the oldest wrong try.
       auto rank = [now](const auto& r) {
-        const bool member = !r.first.starts_with(kUnknownPrefix);
+        const bool member = !r.first.starts_with(kNameKeyPrefix);
         return std::tuple(member, member && now < r.second.lockedUntil, r.second.lastWrong);
       };
       records_.erase(std::min_element(records_.begin(), records_.end(),
@@ -65,12 +63,31 @@ void AttemptGuard::record(const std::string& account, bool right, std::chrono::s
     }
   }
   Record& r = records_[account];
+  pending = {now, r.lastWrong, r.lockedUntil, r.lockedUntil};
   ++r.wrongTries;
   r.lastWrong = now;
   if (r.wrongTries >= kFreeTries) {
     const int doublings = std::min(r.wrongTries - kFreeTries, 6);  // 2^6 minutes passes the longest lock
     r.lockedUntil = now + std::min<std::chrono::steady_clock::duration>(kFirstLock * (1 << doublings), kLongestLock);
+    pending.lockedUntil = r.lockedUntil;
   }
+  return std::nullopt;
+}
+
+void AttemptGuard::takeBack(const std::string& account, const Pending& pending) {
+  std::lock_guard lock(mu_);
+  auto it = records_.find(account);
+  if (it == records_.end()) return;  // cleared meanwhile
+  Record& r = it->second;
+  if (r.lockedUntil == pending.lockedUntil) r.lockedUntil = pending.lockedUntilBefore;
+  if (r.lastWrong == pending.at) r.lastWrong = pending.lastWrongBefore;
+  if (--r.wrongTries <= 0) records_.erase(it);
+}
+
+void AttemptGuard::rightTry(const std::string& account, const Pending& pending) {
+  if (!rightClears()) return takeBack(account, pending);
+  std::lock_guard lock(mu_);
+  records_.erase(account);
 }
 
 void AttemptGuard::lift(const std::string& account) {

@@ -2,14 +2,17 @@
 // Wrong tries per account: the kFreeTries-th wrong try in a row locks the account for a minute,
 // and each wrong try after a lock ends locks it again for twice as long (2 minutes, 4, ... at most
 // kLongestLock). A locked account's tries are refused without checking what was typed (no hash is
-// computed for them). One guard for the login passwords and one for the pay passwords, where a
-// right password clears the count, and so does a right SMS reset, which also lifts a lock; one for
-// the gift-card passwords and one for the T码 a member types, where the member knows some right
-// codes (its own card, a public T码), so a right one clears nothing: the count starts again once a
-// day has passed since the last wrong try, the account not locked. Kept in memory per data folder,
-// on the store's clock, for at most kMaxAccounts accounts: when it is full, accounts whose last
-// wrong try is a day old and that are not locked are forgotten, then the names that are no
-// member's, the oldest wrong try first, and a member's lock last of all.
+// computed for them). A try counts as a wrong one from the moment it is let through, before what
+// was typed is checked: tries sent side by side each see those before them, so a burst is
+// refused past the kFreeTries-th, and the lock grows by one step a lock period, not one a try.
+// One guard for the login passwords and one for the pay passwords, where a right password clears
+// the count, and so does a right SMS reset, which also lifts a lock; one for the gift-card
+// passwords and one for the T码 a member types, where the member knows some right codes (its own
+// card, a public T码), so a right one clears nothing: the count starts again once a day has
+// passed since the last wrong try, the account not locked. Kept in memory per data folder, on the
+// store's clock, for at most kMaxAccounts accounts: when it is full, accounts whose last wrong try
+// is a day old and that are not locked are forgotten, then the names that are no member's, the
+// oldest wrong try first, and a member's lock last of all.
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -34,27 +37,57 @@ class AttemptGuard {
   explicit AttemptGuard(Kind kind) : kind_(kind) {}
 
   static AttemptGuard& of(Store& store, Kind kind);
+  using TimePoint = std::chrono::steady_clock::time_point;
   // The account name of a member in a guard.
-  static std::string memberAccount(std::int64_t mid) { return "member:" + std::to_string(mid); }
+  static std::string memberAccount(std::int64_t mid) { return memberKey(mid); }
   // The account name of a login name that is no member's.
-  static std::string unknownAccount(const std::string& name) { return std::string(kUnknownPrefix) + name; }
+  static std::string unknownAccount(const std::string& name) { return nameKey(name); }
 
   // While the account is locked: the refusal's text ("...请N分钟后再试...", for a gift card the
   // text of GiftCardStore::Use::Locked); none when it may try.
-  std::optional<std::string> refusal(const std::string& account, std::chrono::steady_clock::time_point now);
-  // The outcome of a try that was let through.
-  void record(const std::string& account, bool right, std::chrono::steady_clock::time_point now);
+  std::optional<std::string> refusal(const std::string& account, TimePoint now);
+  // Runs `check` (true when what was typed is right) as a try of the account: the refusal's text
+  // instead while the account is locked, none once it ran. The try is counted as a wrong one
+  // before `check` runs; a right one takes it back (and clears the count where a right one
+  // clears it), and one whose check throws (StoreBusy: the store had no time to check it) counts
+  // as none.
+  template <class Check>
+  std::optional<std::string> attempt(const std::string& account, TimePoint now, Check check) {
+    Pending pending;
+    if (auto refused = admit(account, now, pending)) return refused;
+    bool right = false;
+    try {
+      right = check();
+    } catch (...) {
+      takeBack(account, pending);
+      throw;
+    }
+    if (right) rightTry(account, pending);
+    return std::nullopt;
+  }
   // A right SMS reset: the count and any lock go.
   void lift(const std::string& account);
   // How many accounts the guard remembers.
   std::size_t accounts();
 
  private:
-  static constexpr std::string_view kUnknownPrefix = "account:";
   struct Record {
     int wrongTries = 0;
-    std::chrono::steady_clock::time_point lastWrong, lockedUntil;
+    TimePoint lastWrong, lockedUntil;
   };
+  // What a try let through changed, so that it can be taken back.
+  struct Pending {
+    TimePoint at, lastWrongBefore, lockedUntilBefore, lockedUntil;
+  };
+  std::optional<std::string> refusalLocked(const std::string& account, TimePoint now);
+  // Lets the try through (counted as a wrong one, `pending` what it changed) unless the account
+  // is locked: then the refusal's text.
+  std::optional<std::string> admit(const std::string& account, TimePoint now, Pending& pending);
+  void takeBack(const std::string& account, const Pending& pending);
+  void rightTry(const std::string& account, const Pending& pending);
+  // Where the member knows right codes of its own (its card, a public T码), a right one clears
+  // nothing.
+  bool rightClears() const { return kind_ == Kind::Login || kind_ == Kind::PayPassword; }
   const Kind kind_;
   std::mutex mu_;
   std::map<std::string, Record> records_;
@@ -64,11 +97,7 @@ class AttemptGuard {
 // the guard's refusal instead while it refuses, none once the attempt ran.
 template <class Attempt>
 std::optional<std::string> guardedAttempt(Store& store, AttemptGuard::Kind kind, std::int64_t mid, Attempt attempt) {
-  auto& guard = AttemptGuard::of(store, kind);
-  const std::string account = AttemptGuard::memberAccount(mid);
-  if (auto refused = guard.refusal(account, store.now())) return refused;
-  guard.record(account, attempt(), store.now());
-  return std::nullopt;
+  return AttemptGuard::of(store, kind).attempt(AttemptGuard::memberAccount(mid), store.now(), attempt);
 }
 
 // The member's pay password behind its guard: the refusal's text, none when `typed` is right. A

@@ -244,7 +244,7 @@ std::optional<std::string> GiftCardStore::payPasswordRefusal(std::int64_t mid, c
   const auto stored = payPassword(mid);
   if (!stored) return "请先设置支付密码";
   // Pay passwords are kept in upper case; the slow check runs outside every lock.
-  if (!MemberStore::matches(*stored, fnd::uppercase(typed))) return "支付密码错误";
+  if (!MemberStore::matches(*stored, fnd::uppercase(typed), memberKey(mid))) return "支付密码错误";
   return std::nullopt;
 }
 
@@ -303,7 +303,7 @@ void GiftCardStore::seedPayPasswords(const fnd::Value& seed, MemberStore& member
       owner.bind(1, entry.value("mobile", ""));
       if (owner.executeStep()) mid = owner.getColumn(0).getInt64();
     }
-    if (mid) setPayPassword(*mid, members.hashPassword(fnd::uppercase(entry.value("payPassword", ""))));
+    if (mid) setPayPassword(*mid, members.hashPassword(fnd::uppercase(entry.value("payPassword", "")), {}));
   }
 }
 

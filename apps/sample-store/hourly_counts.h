@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace sample {
 
@@ -24,15 +25,16 @@ class HourlyCounts {
     if (it == times_.end() || dropEnded(it->second, now).size() < limit) return now;
     return it->second[it->second.size() - limit] + kWindow;
   }
-  // Counts one at `at`. Keys whose hour has passed go now and then, so the table stays as small as
-  // the last hour's keys.
+  // Counts one at `at`. A key goes once its hour has passed (what was added an hour ago is looked
+  // at as more is added, each once), so the table stays as small as the last hour's keys.
   void add(const std::string& key, TimePoint at) {
-    if (at - lastSweep_ >= std::chrono::minutes(1)) {
-      lastSweep_ = at;
-      for (auto it = times_.begin(); it != times_.end();)
-        it = dropEnded(it->second, at).empty() ? times_.erase(it) : std::next(it);
+    while (!added_.empty() && at - added_.front().first >= kWindow) {
+      if (auto it = times_.find(added_.front().second); it != times_.end() && dropEnded(it->second, at).empty())
+        times_.erase(it);
+      added_.pop_front();
     }
     times_[key].push_back(at);
+    added_.emplace_back(at, key);
   }
   // Takes back one counted at `at` (nothing once its hour has passed).
   void remove(const std::string& key, TimePoint at) {
@@ -50,7 +52,7 @@ class HourlyCounts {
     return times;
   }
   std::map<std::string, std::deque<TimePoint>> times_;
-  TimePoint lastSweep_{};
+  std::deque<std::pair<TimePoint, std::string>> added_;  // what was counted, oldest first
 };
 
 }  // namespace sample

@@ -51,7 +51,7 @@ std::string hex(const std::string& bytes) {
 }
 
 std::string passwordHash(const std::string& password, const std::string& salt, int iterations,
-                         HashingThreads::WhenFull whenFull = HashingThreads::WhenFull::Wait) {
+                         const std::string& owner) {
   return HashingThreads::shared().run(
       [&] {
         std::string out(kHashBytes, '\0');
@@ -62,7 +62,7 @@ std::string passwordHash(const std::string& password, const std::string& salt, i
           throw std::runtime_error("PBKDF2 failed");
         return out;
       },
-      whenFull);
+      owner);
 }
 
 // Tokens are looked up by their digest, so the database never holds one.
@@ -141,16 +141,23 @@ HashingThreads& HashingThreads::shared() {
   return shared;
 }
 
-std::string HashingThreads::run(std::function<std::string()> job, WhenFull whenFull) {
+std::string HashingThreads::run(std::function<std::string()> job, const std::string& owner) {
   std::packaged_task<std::string()> task(std::move(job));
   auto result = task.get_future();
   {
     std::lock_guard lock(mu_);
-    if (whenFull == WhenFull::Refuse && jobs_.size() >= waitingLimit_)
-      throw StoreBusy(std::to_string(jobs_.size()) + " password hashes waiting");
+    if (!owner.empty()) {
+      if (jobs_.size() >= waitingLimit_) throw StoreBusy(std::to_string(jobs_.size()) + " password hashes waiting");
+      if (!owners_.insert(owner).second) throw StoreBusy("a password hash of " + owner + " in flight");
+    }
     jobs_.push_back(std::move(task));
   }
   cv_.notify_one();
+  result.wait();
+  if (!owner.empty()) {
+    std::lock_guard lock(mu_);
+    owners_.erase(owner);
+  }
   return result.get();
 }
 
@@ -234,7 +241,7 @@ MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& se
   // Nothing else uses the database while it is seeded, so the seed passwords are hashed here.
   if (memberCount(*db_) == 0 && seed.is_array()) {
     SQLite::Transaction t(*db_);
-    for (const fnd::Value& member : seed) addMember(member, hashPassword(text(member, "password")));
+    for (const fnd::Value& member : seed) addMember(member, hashPassword(text(member, "password"), {}));
     t.commit();
   }
   // The favourites table is seeded once, when it is made: the first member starts with every
@@ -263,16 +270,16 @@ MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& se
 
 MemberStore::~MemberStore() = default;
 
-MemberStore::PasswordHash MemberStore::hashPassword(const std::string& password) const {
+MemberStore::PasswordHash MemberStore::hashPassword(const std::string& password, const std::string& owner) const {
   PasswordHash h{randomBytes(kSaltBytes), {}, hashCost_};
-  h.hash = passwordHash(password, h.salt, h.cost);
+  h.hash = passwordHash(password, h.salt, h.cost, owner);
   return h;
 }
 
-bool MemberStore::matches(const PasswordHash& stored, const std::string& password, HashingThreads::WhenFull whenFull) {
+bool MemberStore::matches(const PasswordHash& stored, const std::string& password, const std::string& owner) {
   // A social member has no password: no cost and no hash, which nothing matches.
   if (stored.cost <= 0 || stored.hash.size() != kHashBytes) return false;
-  const std::string given = passwordHash(password, stored.salt, stored.cost, whenFull);
+  const std::string given = passwordHash(password, stored.salt, stored.cost, owner);
   return CRYPTO_memcmp(stored.hash.data(), given.data(), given.size()) == 0;
 }
 
@@ -309,7 +316,7 @@ std::optional<Member> MemberStore::registerMember(const std::string& mobile, con
                            {"password", password},   {"nickName", "塔沃会员" + tail},
                            {"rankName", "普通会员"}, {"cartNumber", "0"}};
   if (isMobileTaken(mobile)) return std::nullopt;  // no hash for a number already taken
-  const PasswordHash hash = hashPassword(password);
+  const PasswordHash hash = hashPassword(password, nameKey(mobile));
   std::lock_guard lock(mu_);
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
   if (isMobileTakenLocked(mobile, 0)) return std::nullopt;  // taken while the hash was made
@@ -330,18 +337,26 @@ bool MemberStore::bindMobile(std::int64_t mid, const std::string& mobile) {
   return true;
 }
 
+// The member is found first: its hash is made as that member's, without the lock.
 std::optional<std::int64_t> MemberStore::resetPassword(const std::string& mobile, const std::string& password) {
-  const PasswordHash h = hashPassword(password);
+  std::optional<std::int64_t> mid;
+  {
+    std::lock_guard lock(mu_);
+    SQLite::Statement find(*db_, "select mid from members where mobile = ? order by mid limit 1");
+    find.bind(1, mobile);
+    if (find.executeStep()) mid = find.getColumn(0).getInt64();
+  }
+  if (!mid) return std::nullopt;
+  const PasswordHash h = hashPassword(password, memberKey(*mid));
   std::lock_guard lock(mu_);
-  SQLite::Statement q(*db_,
-                      "update members set salt = ?, hash = ?, iterations = ? where mid = "
-                      "(select mid from members where mobile = ? order by mid limit 1) returning mid");
+  SQLite::Statement q(*db_, "update members set salt = ?, hash = ?, iterations = ? where mid = ? and mobile = ?");
   q.bind(1, h.salt.data(), static_cast<int>(h.salt.size()));
   q.bind(2, h.hash.data(), static_cast<int>(h.hash.size()));
   q.bind(3, h.cost);
-  q.bind(4, mobile);
-  if (!q.executeStep()) return std::nullopt;  // the row is changed by this first step
-  return q.getColumn(0).getInt64();
+  q.bind(4, *mid);
+  q.bind(5, mobile);
+  if (q.exec() != 1) return std::nullopt;  // the number moved to another member meanwhile
+  return mid;
 }
 
 std::optional<std::int64_t> MemberStore::memberIdOf(const std::string& account) {
@@ -370,13 +385,12 @@ std::optional<Member> MemberStore::authenticate(const std::string& account, cons
       stored = {q.getColumn(10).getString(), q.getColumn(11).getString(), q.getColumn(12).getInt()};
     }
   }
-  // A login waits for its hash only behind a short line: in a flood it is refused busy at once.
-  constexpr auto whenFull = HashingThreads::WhenFull::Refuse;
   if (!member) {
-    passwordHash(password, std::string(kSaltBytes, '\0'), hashCost_, whenFull);  // the time of a wrong password
+    // The time of a wrong password.
+    passwordHash(password, std::string(kSaltBytes, '\0'), hashCost_, nameKey(account));
     return std::nullopt;
   }
-  if (!matches(stored, password, whenFull)) return std::nullopt;
+  if (!matches(stored, password, memberKey(member->mid))) return std::nullopt;
   return member;
 }
 
@@ -582,8 +596,8 @@ bool MemberStore::changePassword(std::int64_t mid, const std::string& oldPasswor
     if (!q.executeStep()) return false;
     stored = {q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getInt()};
   }
-  if (!matches(stored, oldPassword)) return false;
-  const PasswordHash h = hashPassword(newPassword);
+  if (!matches(stored, oldPassword, memberKey(mid))) return false;
+  const PasswordHash h = hashPassword(newPassword, memberKey(mid));
   std::lock_guard lock(mu_);
   SQLite::Statement set(*db_, "update members set salt = ?, hash = ?, iterations = ? where mid = ? and hash = ?");
   set.bind(1, h.salt.data(), static_cast<int>(h.salt.size()));

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -70,11 +71,18 @@ struct Address {
   bool isDefault = false;
 };
 
+// Who a password hash is made for and whose wrong tries are counted: a member, or a login name
+// that is no member's (also a number being registered).
+inline std::string memberKey(std::int64_t mid) { return "member:" + std::to_string(mid); }
+inline constexpr std::string_view kNameKeyPrefix = "account:";
+inline std::string nameKey(const std::string& name) { return std::string(kNameKeyPrefix) + name; }
+
 // Password hashes run on threads of their own, at a lower scheduling priority (nice 10): a burst
 // of them takes the cores only while nothing else wants them. A caller waits for its hash without
 // using a core; hashes beyond the threads wait in line among themselves, at most `waitingLimit`
-// of them: a hash that may be refused (a login's) is refused at once when the line is full, so
-// that a flood of logins holds neither the server's threads nor its cores.
+// of them. A request's hash is refused at once (StoreBusy: the store answers 503) when the line
+// is full or when its owner (a member, memberKey) has one in flight already, so that no flood
+// holds the server's threads or its cores, and no member takes more than one place in the line.
 class HashingThreads {
  public:
   HashingThreads(unsigned threads, std::size_t waitingLimit);
@@ -82,10 +90,11 @@ class HashingThreads {
   // The store's: one fewer than the cores (at least two), and four times as many waiting.
   static HashingThreads& shared();
 
-  enum class WhenFull { Wait, Refuse };
-  // Runs `job` on a hashing thread and returns its result (or throws what it threw). With
-  // Refuse, throws StoreBusy instead when `waitingLimit` jobs wait already.
-  std::string run(std::function<std::string()> job, WhenFull whenFull = WhenFull::Wait);
+  // Runs `job` on a hashing thread for `owner` and returns its result (or throws what it threw);
+  // throws StoreBusy instead when `waitingLimit` jobs wait already or a job of `owner` has not
+  // ended. An empty owner is a seed's hash (the sample members' passwords as a store opens):
+  // it waits its turn whatever the line holds, and is never refused.
+  std::string run(std::function<std::string()> job, const std::string& owner);
   // Jobs given and not yet started.
   std::size_t waiting();
   unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
@@ -97,6 +106,7 @@ class HashingThreads {
   std::mutex mu_;
   std::condition_variable cv_;
   std::deque<std::packaged_task<std::string()>> jobs_;
+  std::set<std::string, std::less<>> owners_;  // of the jobs given and not ended
   std::vector<std::thread> threads_;
   bool stopping_ = false;
 };
@@ -115,20 +125,22 @@ class MemberStore {
   ~MemberStore();
 
   // The member whose account name, mobile number or e-mail address is `account`, when the password
-  // matches. Throws StoreBusy when the check would wait behind HashingThreads' full line.
+  // matches. Throws StoreBusy when HashingThreads refuses the hash (its line full, or another hash
+  // of that member or name in flight).
   std::optional<Member> authenticate(const std::string& account, const std::string& password);
   // The member of a social account ("4" QQ, "6" Weibo, "7" WeChat), registered on its first login
   // with the account's nickname and picture and no mobile number.
   Member socialMember(const std::string& loginType, const std::string& userId, const std::string& nickName,
                       const std::string& icon);
   // A new member whose account name and mobile number are `mobile`; none when a member already
-  // has that number or account name.
+  // has that number or account name. Throws StoreBusy as authenticate (the hash is the number's).
   std::optional<Member> registerMember(const std::string& mobile, const std::string& password);
   // Whether a member has that mobile number or account name.
   bool isMobileTaken(const std::string& mobile);
   // Gives the member the mobile number; false when another member has it (or no such member).
   bool bindMobile(std::int64_t mid, const std::string& mobile);
   // A new password for the member of the mobile number; that member, none when there is none.
+  // Throws StoreBusy as authenticate.
   std::optional<std::int64_t> resetPassword(const std::string& mobile, const std::string& password);
   // The member whose account name, mobile number or e-mail address is `account` (as authenticate
   // finds it, without a password).
@@ -160,6 +172,7 @@ class MemberStore {
   // --- The member's own data ---
   std::optional<Member> member(std::int64_t mid);
   // Replaces the password when `oldPassword` matches the stored hash; false when it does not.
+  // Throws StoreBusy as authenticate.
   bool changePassword(std::int64_t mid, const std::string& oldPassword, const std::string& newPassword);
   // Sets nickname, gender, birthday and avatar address; the member as stored afterwards.
   std::optional<Member> updateProfile(std::int64_t mid, const Member& values);
@@ -191,12 +204,11 @@ class MemberStore {
     std::string salt, hash;
     int cost = 0;
   };
-  // A new salt and the password's hash at this store's cost (slow: never call with mu_ held).
-  PasswordHash hashPassword(const std::string& password) const;
-  // Whether the password gives the stored hash (slow: never call with mu_ held); with Refuse,
-  // throws StoreBusy instead when the hash would wait behind HashingThreads' full line.
-  static bool matches(const PasswordHash& stored, const std::string& password,
-                      HashingThreads::WhenFull whenFull = HashingThreads::WhenFull::Wait);
+  // A new salt and the password's hash at this store's cost, made for `owner` (memberKey, nameKey;
+  // empty for a seed): HashingThreads::run (slow: never call with mu_ held; may throw StoreBusy).
+  PasswordHash hashPassword(const std::string& password, const std::string& owner) const;
+  // Whether the password gives the stored hash, checked for `owner` likewise.
+  static bool matches(const PasswordHash& stored, const std::string& password, const std::string& owner);
 
  private:
   // Inserts a member from a seed dictionary with its password's hash; returns its id. Call with

@@ -11,9 +11,11 @@ namespace sample {
 
 namespace {
 
+// A nickname ("nickName", "nick_name") is often a person's name, and so is a personal invoice's
+// title (the name the invoice is made out to).
 constexpr std::string_view kPersonalWords[] = {"mobile",   "phone",    "address",  "consignee", "email",
-                                               "contact",  "username", "nickname", "userid",    "bankcard",
-                                               "taxpayer", "idcard",   "realname",  "birthday"};
+                                               "contact",  "username", "nick",     "userid",    "bankcard",
+                                               "taxpayer", "idcard",   "realname", "birthday",  "invoicetitle"};
 // Keys that are personal as a whole only: the arrival notice's contact name and e-mail ("emall",
 // as the client spells it), where a word inside a key would take in goods and region names too.
 constexpr std::string_view kPersonalKeys[] = {"name", "emall"};

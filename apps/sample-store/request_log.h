@@ -1,6 +1,7 @@
 #pragma once
 // The store's request log: one line per request, its secrets (passwords, tokens, codes) and the
-// members' personal fields (mobile numbers, addresses, names, e-mail) masked wherever they stand.
+// members' personal fields (mobile numbers, addresses, names and nicknames, invoice titles,
+// e-mail) masked wherever they stand.
 #include <string>
 #include <string_view>
 

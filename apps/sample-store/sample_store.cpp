@@ -78,6 +78,11 @@ Store::Store(std::filesystem::path dataDir, TokenLimits limits, int hashCost)
         std::string(kStoreDatabaseName) + "-shm", std::string(kStoreDatabaseName) + "-journal",
         std::string(PaymentStore::kPrivateKeyFile)})
     ::chmod((dataDir_ / name).c_str(), 0600);
+  // Its sample sub-folders too: a copy of the sample data keeps the looser modes of the source.
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(dataDir_, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (!it->is_symlink(ec) && it->is_directory(ec)) ::chmod(it->path().c_str(), 0700);
 }
 
 Store::~Store() = default;

@@ -9,8 +9,14 @@
 // of the last unused one it got there, at most kCodesPerNumber codes an hour to one address and
 // kCodesPerNumberInAll in all; a client address asks at most kCodesPerAddress times an hour, each
 // request counted whether or not it gets a code (so that whether a number is a member's cannot be
-// asked beyond it). Kept in memory, one set per data folder.
+// asked beyond it). An address that completed a flow for a number (a code of it taken, the
+// member logged in there, or its session asking a code for its own number) is the number's own:
+// codes sent to addresses that are not do not use up the number's hour there, so that strangers
+// asking codes for a member's number cannot keep the member from its reset. Kept in memory, one
+// set per data folder; each request looks up its own keys only (what is old goes in the order it
+// came), so a request takes the same time however many codes are live.
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -60,8 +66,16 @@ class Captchas {
   // check, and a right code is used up in the same step (a code completes one action only).
   bool take(const std::string& mobile, const std::string& code, Purpose purpose, const std::string& address,
             std::chrono::steady_clock::time_point now);
+  // A flow for the number was completed from `address` (its member logged in there, or its
+  // session asked for a code of its own number): the address is the number's own for kOwnFor.
+  void ownAddress(const std::string& mobile, const std::string& address, std::chrono::steady_clock::time_point now);
   // How many keys the hourly limits remember (numbers, numbers from an address, addresses).
   std::size_t rememberedSenders();
+  // How many codes are kept (live, or expired and not yet forgotten).
+  std::size_t keptCodes();
+
+  static constexpr std::chrono::hours kOwnFor{24 * 30};
+  static constexpr std::size_t kMaxOwnAddresses = 100000;
 
  private:
   struct Entry {
@@ -71,15 +85,21 @@ class Captchas {
     bool used = false;
   };
   using Key = std::tuple<std::string, Purpose, std::string>;  // number, purpose, client address
+  using TimePoint = std::chrono::steady_clock::time_point;
+  void ownAddressLocked(const std::string& numberFrom, TimePoint now);
   bool checkLocked(const std::string& mobile, const std::string& code, Purpose purpose, const std::string& address,
                    std::chrono::steady_clock::time_point now, bool use);
   // "获取验证码过于频繁，请N分钟后再试", N the minutes until `roomAt`.
   static std::string tooOften(std::chrono::steady_clock::time_point roomAt, std::chrono::steady_clock::time_point now);
   std::mutex mu_;
   std::map<Key, Entry> codes_;
-  // Codes sent to a number (keyed by the number, and by the number and the asking address), and
-  // requests from an address.
-  HourlyCounts sentToNumber_, sentToNumberFrom_, askedFromAddress_;
+  std::deque<std::pair<TimePoint, Key>> issued_;  // oldest first: codes go from its front as they expire
+  // Codes sent to a number (keyed by the number, to its own addresses only, and by the number and
+  // the asking address), and requests from an address.
+  HourlyCounts sentToNumber_, sentToOwnAddresses_, sentToNumberFrom_, askedFromAddress_;
+  // The numbers' own addresses ("number\naddress"), with when they became it, oldest first too.
+  std::map<std::string, TimePoint> own_;
+  std::deque<std::pair<TimePoint, std::string>> owned_;
 };
 
 // A mainland mobile number as the store takes it: 11 digits starting with 1.

@@ -54,7 +54,10 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberMoney/captchaForFindPaypaw.json", [](Sto
   return guarded("pay password captcha", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
-    if (auto refused = notMembersNumber(store, *mid, r.param("mobileNum"))) return *refused;
+    const std::string mobile = r.param("mobileNum");
+    if (auto refused = notMembersNumber(store, *mid, mobile)) return *refused;
+    // The member's session asks for its own number: its address is the number's own.
+    Captchas::of(store).ownAddress(mobile, r.remoteAddress, store.now());
     return sendSmsCode(store, r, Captchas::Purpose::PayPassword);
   });
 });
@@ -67,16 +70,17 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberMoney/updateMoneypwdByMobile.json", [](
     if (auto refused = notMembersNumber(store, *mid, mobile)) return *refused;
     const std::string code = r.param("captcha");
     auto& captchas = Captchas::of(store);
+    // The new password is looked at only with a live code; the code is used up before the slow
+    // hash, so that one code makes one hash at most (one that the store is too busy for too).
     if (!captchas.check(mobile, code, Captchas::Purpose::PayPassword, r.remoteAddress, store.now()))
       return Reply::failure("验证码错误或已过期");
     const std::string password = fnd::uppercase(r.param("newPwd"));
     const std::size_t length = fnd::utf16Length(password);
     if (length < kPayPasswordMin || length > kPayPasswordMax) return Reply::failure("支付密码为6-20位");
     if (password != fnd::uppercase(r.param("confirmPwd"))) return Reply::failure("两次输入的密码不一致");
-    const auto hash = store.members().hashPassword(password);
-    if (!captchas.take(mobile, code, Captchas::Purpose::PayPassword, r.remoteAddress,
-                       store.now()))  // one code, one reset
+    if (!captchas.take(mobile, code, Captchas::Purpose::PayPassword, r.remoteAddress, store.now()))
       return Reply::failure("验证码错误或已过期");
+    const auto hash = store.members().hashPassword(password, memberKey(*mid));
     GiftCardStore::of(store).setPayPassword(*mid, hash);
     AttemptGuard::of(store, AttemptGuard::Kind::PayPassword).lift(AttemptGuard::memberAccount(*mid));
     return checkoutCardData({{"message", "修改成功"}});

@@ -42,7 +42,8 @@ constexpr const char* kBadPassword = "密码须为6-20位字母、数字或下�
 
 }  // namespace
 
-// A member locked by wrong passwords is refused before its password is checked (AttemptGuard).
+// A member locked by wrong passwords is refused before its password is checked (AttemptGuard); a
+// try is counted before its hash is made, and one the store is too busy to check counts as none.
 SAMPLE_ROUTE("GET", "/api/app/100/member/login.json", [](Store& store, const Request& r) {
   return guarded("login", [&] {
     const std::string account = r.param("userName"), password = r.param("password");
@@ -52,11 +53,15 @@ SAMPLE_ROUTE("GET", "/api/app/100/member/login.json", [](Store& store, const Req
     const auto known = members.memberIdOf(account);
     const std::string guardAccount =
         known ? AttemptGuard::memberAccount(*known) : AttemptGuard::unknownAccount(account);
-    auto& guard = AttemptGuard::of(store, AttemptGuard::Kind::Login);
-    if (auto refused = guard.refusal(guardAccount, store.now())) return Reply::failure(*refused);
-    auto member = members.authenticate(account, password);
-    guard.record(guardAccount, member.has_value(), store.now());
+    std::optional<Member> member;
+    if (auto refused = AttemptGuard::of(store, AttemptGuard::Kind::Login).attempt(guardAccount, store.now(), [&] {
+          member = members.authenticate(account, password);
+          return member.has_value();
+        }))
+      return Reply::failure(*refused);
     if (!member) return Reply::failure("账号或密码错误");
+    // The member's own address: strangers' code requests for its number leave it its codes.
+    if (!member->mobile.empty()) Captchas::of(store).ownAddress(member->mobile, r.remoteAddress, store.now());
     return loggedIn(store, *member);
   });
 });

@@ -48,12 +48,12 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/updatePassword.json", [](Store& store,
     if (!mid) return notLoggedIn();
     const std::string newPassword = r.param("password");
     if (!isPassword(newPassword)) return Reply::failure("新密码须为6~20个数字、字母、下划线");
-    auto& guard = AttemptGuard::of(store, AttemptGuard::Kind::Login);
-    const std::string account = AttemptGuard::memberAccount(*mid);
-    if (auto refused = guard.refusal(account, store.now())) return Reply::failure(*refused);
     MemberStore& members = store.members();
-    const bool changed = members.changePassword(*mid, r.param("oldPassword"), newPassword);
-    guard.record(account, changed, store.now());
+    bool changed = false;
+    if (auto refused = guardedAttempt(store, AttemptGuard::Kind::Login, *mid, [&] {
+          return changed = members.changePassword(*mid, r.param("oldPassword"), newPassword);
+        }))
+      return Reply::failure(*refused);
     if (!changed) return Reply::failure("旧密码错误");
     members.revokeMemberTokens(*mid, memberToken(r));
     return Reply::json({{"success", 1}, {"message", ""}});

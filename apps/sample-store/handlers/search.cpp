@@ -105,6 +105,12 @@ fnd::Value listItem(const Request& request, fnd::Value product) {
 // ends its page with one more element, the page information, which is no product.
 Reply productPage(Store& store, const Request& request, const ProductFilter& filter, long firstPage,
                   bool withPageInfo = false) {
+  // A NUL character is in no title, and the full-text index takes it for the end of its query.
+  if (filter.searchKey.find('\0') != std::string::npos) {
+    Reply refused = refusal("400", "搜索关键词含有无效字符");
+    refused.status = 400;
+    return refused;
+  }
   std::vector<fnd::Value> found = findProducts(store, filter);
   sortProducts(found, filter.sortColumn);
   const long pageSize = std::clamp(numberParam(request, "pageSize", 10), 1L, 100L);

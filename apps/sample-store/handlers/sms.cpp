@@ -93,35 +93,72 @@ Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose, con
   if (lookUp)
     if (auto refused = lookUp()) return {std::nullopt, *refused};
   std::lock_guard lock(mu_);
+  // Expired codes go as new codes are asked for, so the table stays as small as what is live.
+  while (!issued_.empty() && now - issued_.front().first >= kLifetime) {
+    if (auto it = codes_.find(issued_.front().second);
+        it != codes_.end() && it->second.issuedAt == issued_.front().first)
+      codes_.erase(it);
+    issued_.pop_front();
+  }
   // A number waits for a new code to an address while its last one there is live and unused (a
   // used one ended its flow; one used up by wrong tries may be followed at once).
-  for (const auto& [key, e] : codes_) {
-    if (std::get<0>(key) != mobile || std::get<2>(key) != address || e.used || e.wrongTries >= kMaxWrongTries ||
-        now - e.issuedAt >= kResendGap)
-      continue;
+  for (const Purpose kind :
+       {Purpose::Register, Purpose::Bind, Purpose::FindPassword, Purpose::GiftCard, Purpose::PayPassword}) {
+    auto it = codes_.find({mobile, kind, address});
+    if (it == codes_.end()) continue;
+    const Entry& e = it->second;
+    if (e.used || e.wrongTries >= kMaxWrongTries || now - e.issuedAt >= kResendGap) continue;
     const auto left = std::chrono::ceil<std::chrono::seconds>(kResendGap - (now - e.issuedAt));
     return {std::nullopt, "验证码已发送，请" + std::to_string(left.count()) + "秒后再试"};
   }
   // The number's hour, to this address and in all: looked up, not added, when it is refused. The
-  // wait lasts until every limit reached has room again.
+  // wait lasts until every limit reached has room again. At the number's own address, "in all"
+  // counts the codes sent to its own addresses only.
   const std::string numberFrom = mobile + '\n' + address;
+  const bool own = own_.contains(numberFrom);
+  HourlyCounts& inAll = own ? sentToOwnAddresses_ : sentToNumber_;
   if (const auto roomAt = std::max(sentToNumberFrom_.roomAt(numberFrom, kCodesPerNumber, now),
-                                   sentToNumber_.roomAt(mobile, kCodesPerNumberInAll, now));
+                                   inAll.roomAt(mobile, kCodesPerNumberInAll, now));
       roomAt > now)
     return {std::nullopt, tooOften(roomAt, now)};
-  // Expired codes go as new codes are asked for, so the table stays as small as what is live.
-  std::erase_if(codes_, [now](const auto& entry) { return now - entry.second.issuedAt >= kLifetime; });
   Entry entry{fixedCode.empty() ? sixDigits() : fixedCode, now};
   const std::string code = entry.code;
   codes_[{mobile, purpose, address}] = std::move(entry);
+  issued_.emplace_back(now, Key{mobile, purpose, address});
   sentToNumber_.add(mobile, now);
+  if (own) sentToOwnAddresses_.add(mobile, now);
   sentToNumberFrom_.add(numberFrom, now);
   return {code, ""};
 }
 
+void Captchas::ownAddress(const std::string& mobile, const std::string& address,
+                          std::chrono::steady_clock::time_point now) {
+  std::lock_guard lock(mu_);
+  ownAddressLocked(mobile + '\n' + address, now);
+}
+
+void Captchas::ownAddressLocked(const std::string& numberFrom, TimePoint now) {
+  while (!owned_.empty() && (now - owned_.front().first >= kOwnFor || owned_.size() > kMaxOwnAddresses)) {
+    if (auto it = own_.find(owned_.front().second); it != own_.end() && it->second == owned_.front().first)
+      own_.erase(it);
+    owned_.pop_front();
+  }
+  // An address that stays the number's is renewed at most once a day: a member's every login adds
+  // no entry to the order.
+  auto [it, added] = own_.try_emplace(numberFrom, now);
+  if (!added && now - it->second < std::chrono::hours(24)) return;
+  it->second = now;
+  owned_.emplace_back(now, numberFrom);
+}
+
 std::size_t Captchas::rememberedSenders() {
   std::lock_guard lock(mu_);
-  return sentToNumber_.keys() + sentToNumberFrom_.keys() + askedFromAddress_.keys();
+  return sentToNumber_.keys() + sentToOwnAddresses_.keys() + sentToNumberFrom_.keys() + askedFromAddress_.keys();
+}
+
+std::size_t Captchas::keptCodes() {
+  std::lock_guard lock(mu_);
+  return codes_.size();
 }
 
 bool Captchas::checkLocked(const std::string& mobile, const std::string& code, Purpose purpose,
@@ -134,7 +171,10 @@ bool Captchas::checkLocked(const std::string& mobile, const std::string& code, P
     ++e.wrongTries;  // the last allowed wrong try leaves the code unusable
     return false;
   }
-  if (use) e.used = true;
+  if (use) {
+    e.used = true;
+    ownAddressLocked(mobile + '\n' + address, now);  // a flow completed from here
+  }
   return true;
 }
 

@@ -35,18 +35,30 @@ SocialService& SocialService::of(Store& store) {
   return storeSlot<SocialService>(store, [] { return std::make_unique<SocialService>(); });
 }
 
-std::optional<std::string> SocialService::issue(const Account& account, std::chrono::steady_clock::time_point now) {
-  const auto token = Store::randomHex(24);
-  if (!token) return std::nullopt;
+SocialService::Authorized SocialService::issue(const Account& account, const std::string& address,
+                                               std::chrono::steady_clock::time_point now) {
   std::lock_guard lock(mu_);
-  while (!order_.empty() && (order_.size() >= kCapacity || byDigest_.at(order_.front()).expiresAt <= now)) {
+  while (!order_.empty() && byDigest_.at(order_.front()).expiresAt <= now) {
     byDigest_.erase(order_.front());
     order_.pop_front();
   }
+  if (const auto roomAt = authorizedFrom_.roomAt(address, kAuthorizationsPerAddress, now); roomAt > now) {
+    const auto minutes = std::chrono::ceil<std::chrono::minutes>(roomAt - now).count();
+    return {std::nullopt, "授权过于频繁，请" + std::to_string(minutes) + "分钟后再试"};
+  }
+  if (order_.size() >= kCapacity) return {std::nullopt, "系统繁忙，请稍后再试"};
+  const auto token = Store::randomHex(24);
+  if (!token) return {std::nullopt, "系统繁忙，请稍后再试"};
+  authorizedFrom_.add(address, now);
   const std::string digest = fnd::sha256Hex(*token);
   byDigest_[digest] = {account, now + kTokenLifetime};
   order_.push_back(digest);
-  return token;
+  return {token, ""};
+}
+
+std::size_t SocialService::tokens() {
+  std::lock_guard lock(mu_);
+  return byDigest_.size();
 }
 
 std::optional<SocialService::Account> SocialService::accountOfToken(const std::string& token,
@@ -65,9 +77,9 @@ SAMPLE_ROUTE("POST", "/social-service/authorize", [](Store& store, const Request
     const auto account = sampleAccount(store, platform);
     if (loginTypeOf(platform).empty() || !account) return refusal("404", "不支持的平台");
     const std::string userId = accountId(*account);
-    const auto token = SocialService::of(store).issue({loginTypeOf(platform), userId}, store.now());
-    if (!token) return refusal("503", "系统繁忙，请稍后再试");
-    return envelope({{"accessToken", *token}, {"usid", userId}, {"platform", platform}});
+    const auto issued = SocialService::of(store).issue({loginTypeOf(platform), userId}, r.remoteAddress, store.now());
+    if (!issued.token) return refusal("503", issued.refusal);
+    return envelope({{"accessToken", *issued.token}, {"usid", userId}, {"platform", platform}});
   });
 });
 

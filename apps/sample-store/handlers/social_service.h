@@ -5,7 +5,9 @@
 // that account's profile with the token. The store's social login (thirdLogin.json) takes a member
 // only with a live token of the account it names. Tokens are random (the system's generator),
 // kept only as their SHA-256 in memory, one set per data folder, and live kTokenLifetime on the
-// store's clock (the kCapacity newest are kept).
+// store's clock: they go as they expire, never to make room, so that no burst of authorizations
+// ends a shopper's. A client address is authorized at most kAuthorizationsPerAddress times an
+// hour, and at most kCapacity tokens live at once (beyond, an authorization is refused).
 #include <chrono>
 #include <deque>
 #include <map>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "hourly_counts.h"
 #include "sample_store.h"
 
 namespace sample {
@@ -20,7 +23,8 @@ namespace sample {
 class SocialService {
  public:
   static constexpr std::chrono::hours kTokenLifetime{2};
-  static constexpr std::size_t kCapacity = 10000;
+  static constexpr std::size_t kCapacity = 100000;
+  static constexpr std::size_t kAuthorizationsPerAddress = 20;
 
   static SocialService& of(Store& store);
 
@@ -28,8 +32,15 @@ class SocialService {
     std::string loginType;  // "4" QQ, "6" Weibo, "7" WeChat
     std::string userId;
   };
-  // A new access token to the account; nothing when the system's generator fails.
-  std::optional<std::string> issue(const Account& account, std::chrono::steady_clock::time_point now);
+  struct Authorized {
+    std::optional<std::string> token;
+    std::string refusal;  // without a token: why
+  };
+  // A new access token to the account, asked from `address`; a refusal past the address's hour or
+  // the table's capacity, or when the system's generator fails.
+  Authorized issue(const Account& account, const std::string& address, std::chrono::steady_clock::time_point now);
+  // How many tokens are kept.
+  std::size_t tokens();
   // The account of a live token.
   std::optional<Account> accountOfToken(const std::string& token, std::chrono::steady_clock::time_point now);
 
@@ -41,6 +52,7 @@ class SocialService {
   std::mutex mu_;
   std::map<std::string, Issued> byDigest_;
   std::deque<std::string> order_;  // digests, oldest first (also the order of expiry)
+  HourlyCounts authorizedFrom_;    // by client address
 };
 
 }  // namespace sample

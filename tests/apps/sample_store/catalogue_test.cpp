@@ -288,4 +288,23 @@ TEST_F(CatalogueTest, AnOverlongKeywordFindsNothing) {
   }
 }
 
+// A keyword holding a NUL character is refused clearly (400 with a message) and finds no
+// suggestions, leaving no internal error in the log.
+TEST_F(CatalogueTest, AKeywordWithANulIsRefused) {
+  console().clear();
+  const std::string keyword("冰\0箱冰箱", 10);
+  fnd::HttpRequest search("POST", storeUrl_ + "/community/mobileApp/searchJson.html");
+  search.addForm("searchKey", keyword);
+  const auto res = fnd::HttpClient::shared().sendSync(std::move(search));
+  EXPECT_EQ(res.status, 400) << res.text();
+  EXPECT_EQ(fnd::parseJson(res.text()).value_or(fnd::Value())["message"], "搜索关键词含有无效字符");
+  fnd::HttpRequest suggest("GET", "/community/mobileApp/search/smart_json.html");
+  suggest.addQuery("searchKey", keyword);
+  const fnd::Value suggestions = send(suggest);
+  EXPECT_EQ(suggestions["success"], 1);
+  EXPECT_EQ(suggestions["data"], fnd::Value::array());
+  EXPECT_FALSE(console().contains("unterminated")) << console().text();
+  EXPECT_FALSE(console().contains("failed")) << console().text();
+}
+
 }  // namespace catalogue_search_test

@@ -3,15 +3,18 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <latch>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "handlers/social_service.h"
 #include "member_store.h"
 #include "store_fixture.h"
 #include "store_program.h"
@@ -133,6 +136,33 @@ TEST_F(SampleMemberTest, LogoutEndsTheSessionOfEveryHeaderTheStoreAccepts) {
     EXPECT_EQ(send(logout)["success"], 1);
     EXPECT_FALSE(members().memberForToken(token));
   }
+}
+
+// Social tokens live their two hours whatever is asked meanwhile: more authorizations than the
+// table once held, from many addresses, leave a shopper's token live; an address is authorized at
+// most kAuthorizationsPerAddress times an hour; tokens go as they expire.
+TEST_F(SampleMemberTest, SocialTokensExpireByTimeAndAuthorizationsAreLimitedPerAddress) {
+  using Service = sample::SocialService;
+  const fnd::Value qq = authorize("qq");
+  const std::string token = qq["accessToken"].get<std::string>(), userId = qq["usid"].get<std::string>();
+  auto& service = Service::of(*store_);
+  for (std::size_t i = 0; i < 10500; ++i) {
+    const std::size_t address = i / Service::kAuthorizationsPerAddress;
+    ASSERT_TRUE(service
+                    .issue({"4", "another"},
+                           "10.0." + std::to_string(address / 250) + "." + std::to_string(address % 250), store_->now())
+                    .token)
+        << i;
+  }
+  EXPECT_EQ(socialLogin("4", userId, "小明", token)["success"], 1);
+  for (std::size_t i = 1; i < Service::kAuthorizationsPerAddress; ++i) EXPECT_TRUE(authorize("qq").is_object()) << i;
+  fnd::HttpRequest again("POST", "/social-service/authorize");
+  again.addForm("platform", "qq");
+  EXPECT_EQ(send(again)["message"], "授权过于频繁，请60分钟后再试");
+  elapsed_ += Service::kTokenLifetime;
+  EXPECT_EQ(socialLogin("4", userId, "小明", token)["success"], 0);
+  EXPECT_TRUE(authorize("qq").is_object());
+  EXPECT_EQ(service.tokens(), 1u);
 }
 
 // The social account is proved by a live token its service gave: the account's id alone, a
@@ -315,20 +345,22 @@ class SampleSlowHashTest : public SampleMemberTest {
   int hashCost() const override { return 500000; }
 };
 
-// Logins hash without holding the member database: while two logins hash, the member's address
-// list is answered again and again before either login ends.
+// Logins hash without holding the member database: while two members' logins hash, the member's
+// address list is answered again and again before either login ends.
 TEST_F(SampleSlowHashTest, TheMemberDatabaseAnswersWhileLoginsHash) {
   const std::string token = members().issueToken(1);
+  ASSERT_TRUE(members().registerMember("13912345678", "abc_456"));
   fnd::HttpRequest addresses("GET", "/api/app/100/memberAddress/showAddrList.json");
   ASSERT_EQ(send(asMember(addresses, token))["success"], 1);
-  constexpr int kLogins = 2, kAnswers = 20;
-  std::latch sending(kLogins);
+  constexpr int kAnswers = 20;
+  const std::pair<const char*, const char*> accounts[] = {{"13800138000", "abc_123"}, {"13912345678", "abc_456"}};
+  std::latch sending(std::size(accounts));
   std::atomic<int> loginsEnded{0};
   std::vector<std::thread> logins;
-  for (int i = 0; i < kLogins; ++i)
-    logins.emplace_back([&] {
+  for (const auto& account : accounts)
+    logins.emplace_back([&, account] {
       sending.count_down();
-      EXPECT_EQ(login("13800138000", "abc_123")["success"], 1);
+      EXPECT_EQ(login(account.first, account.second)["success"], 1);
       ++loginsEnded;
     });
   sending.wait();

@@ -337,6 +337,67 @@ TEST_F(SecurityTest, AStrangerCannotUseUpAMembersWayBackIn) {
   EXPECT_EQ(message(requestFrom("127.0.0.99", "GET", ask)).rfind("获取验证码过于频繁", 0), 0u);
 }
 
+// A stranger cannot keep a member out. A burst of wrong passwords sent side by side locks the
+// login for a minute (each try counted before its hash, the burst is refused past the fifth), and
+// codes asked for the member's number from other addresses, as many as the number gets in an hour,
+// leave the member's own address (where it logged in) its reset code: it resets and logs in.
+TEST_F(SecurityTest, AStrangersBurstAndCodeFloodLeaveTheMemberItsResetBySms) {
+  const std::string stranger = "127.0.0.2";
+  const std::string wrongLogin = std::string("/api/app/100/member/login.json?password=wrong_1&userName=") + kMember;
+  std::vector<std::thread> burst;
+  for (int i = 0; i < 20; ++i) burst.emplace_back([&] { requestFrom(stranger, "GET", wrongLogin); });
+  for (auto& t : burst) t.join();
+  // Tries the store was too busy to check count as none: the stranger tops the burst up.
+  for (int i = 0; i < sample::AttemptGuard::kFreeTries; ++i)
+    if (message(requestFrom(stranger, "GET", wrongLogin)).starts_with("密码错误次数过多")) break;
+  ASSERT_EQ(message(login("abc_123")), "密码错误次数过多，请1分钟后再试，或通过短信验证码重设密码");
+
+  const std::string ask = std::string("/api/app/100/member/captchaForFindPaw.json?mobileNum=") + kMember;
+  for (std::size_t i = 0; i < sample::Captchas::kCodesPerNumberInAll; ++i)
+    ASSERT_EQ(requestFrom("127.0.0." + std::to_string(10 + i), "GET", ask)["success"], 1) << i;
+  EXPECT_EQ(message(requestFrom("127.0.0.99", "GET", ask)).rfind("获取验证码过于频繁", 0), 0u);
+
+  const std::string code = sendCode(codeKinds()[2]);
+  ASSERT_EQ(request("POST", "/api/app/100/member/resetPassword.json",
+                    {{"mobileNum", kMember}, {"password", "reset_55"}, {"captcha", code}})["success"],
+            1);
+  EXPECT_EQ(login("reset_55")["success"], 1);
+}
+
+// Tries side by side (each one starts the next before it is found wrong, as in a burst): the
+// fifth locks the account and the others are refused; after the lock, a burst adds one step to it;
+// tries that could not be checked (the store too busy) count as none.
+TEST(AttemptGuardTest, TriesSideBySideCountOneStepALockPeriod) {
+  using Guard = sample::AttemptGuard;
+  Guard guard(Guard::Kind::Login);
+  const std::string account = Guard::memberAccount(1);
+  auto now = std::chrono::steady_clock::now();
+  int checked = 0, refused = 0;
+  std::function<void(int)> burst = [&](int left) {
+    if (left == 0) return;
+    if (guard.attempt(account, now, [&] {
+          ++checked;
+          burst(left - 1);
+          return false;
+        }))
+      ++refused, burst(left - 1);
+  };
+  const auto lockedFor = [&] { return guard.refusal(account, now).value_or("not locked"); };
+  burst(20);
+  EXPECT_EQ(checked, Guard::kFreeTries);
+  EXPECT_EQ(refused, 20 - Guard::kFreeTries);
+  EXPECT_EQ(lockedFor(), "密码错误次数过多，请1分钟后再试，或通过短信验证码重设密码");
+
+  now += std::chrono::seconds(61);
+  checked = refused = 0;
+  for (int i = 0; i < 10; ++i)
+    EXPECT_THROW(guard.attempt(account, now, []() -> bool { throw sample::StoreBusy("busy"); }), sample::StoreBusy);
+  EXPECT_EQ(lockedFor(), "not locked");
+  burst(20);
+  EXPECT_EQ(checked, 1);
+  EXPECT_EQ(lockedFor(), "密码错误次数过多，请2分钟后再试，或通过短信验证码重设密码");
+}
+
 // Refused requests leave nothing in the limits' tables: an address past its hour's codes asking
 // for a new number each time adds no entry until its hour is over.
 TEST(CaptchaLimits, ARefusedRequestLeavesNothingBehind) {
@@ -350,6 +411,26 @@ TEST(CaptchaLimits, ARefusedRequestLeavesNothingBehind) {
   for (std::size_t i = 100; i < 1100; ++i)
     EXPECT_FALSE(codes.issue(number(i), sample::Captchas::Purpose::Register, "10.0.0.9", now).code);
   EXPECT_EQ(codes.rememberedSenders(), remembered);
+}
+
+// Codes go as they expire and the hourly counts as their hour passes, each in the order they came:
+// what is left after a quiet hour is the new request's own.
+TEST(CaptchaLimits, ExpiredCodesAndPastHoursAreForgotten) {
+  sample::Captchas codes;
+  auto now = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < 300; ++i)
+    ASSERT_TRUE(codes
+                    .issue("1370000" + std::to_string(1000 + i), sample::Captchas::Purpose::Register,
+                           "10.0." + std::to_string(i / 10) + ".1", now)
+                    .code)
+        << i;
+  EXPECT_EQ(codes.keptCodes(), 300u);
+  now += sample::Captchas::kLifetime;
+  ASSERT_TRUE(codes.issue("13711112222", sample::Captchas::Purpose::Register, "10.1.0.1", now).code);
+  EXPECT_EQ(codes.keptCodes(), 1u);
+  now += std::chrono::hours(1);
+  ASSERT_TRUE(codes.issue("13711113333", sample::Captchas::Purpose::Register, "10.1.0.2", now).code);
+  EXPECT_EQ(codes.rememberedSenders(), 3u) << "the number, to this address, and the address";
 }
 
 // A password change ends every other session of the member (the one that changed it stays); a
@@ -416,7 +497,7 @@ TEST_F(SecurityTest, TheLockTableStaysBoundedAndKeepsAMembersLock) {
 
   elapsed_ += std::chrono::seconds(1);
   for (std::size_t i = 0; i < Guard::kMaxAccounts; ++i)
-    guard.record(Guard::unknownAccount("name-" + std::to_string(i)), false, store_->now());
+    guard.attempt(Guard::unknownAccount("name-" + std::to_string(i)), store_->now(), [] { return false; });
   EXPECT_EQ(guard.accounts(), Guard::kMaxAccounts);
   EXPECT_FALSE(guard.refusal(Guard::unknownAccount(longest), store_->now())) << "the oldest unknown name went";
   EXPECT_EQ(message(login("abc_123")).rfind("密码错误次数过多", 0), 0u) << "the member's lock held";
@@ -475,7 +556,7 @@ TEST_F(SecurityTest, WrongGiftCardPasswordsAndTCodesLockTheirGuessing) {
   auto other = store_->members().registerMember(kNewcomer, "other_1");
   ASSERT_TRUE(other);
   const std::string otherToken = store_->members().issueToken(other->mid);
-  sample::GiftCardStore::of(*store_).setPayPassword(other->mid, store_->members().hashPassword("123456"));
+  sample::GiftCardStore::of(*store_).setPayPassword(other->mid, store_->members().hashPassword("123456", {}));
   const std::string otherCode = sendCode(
       {Kind::GiftCard, "gift card", kNewcomer, "/api/app/100/memberGiftcard/sendGiftcardCaptcha.json", otherToken});
   for (const char* card : {"P3NW-8DKE-5YTA-6GQS", "P3NW-8DKE-5YTA-XXXX"}) {
@@ -925,7 +1006,8 @@ TEST_F(SecurityTest, HugePageNumbersAreServedEmpty) {
 }
 
 // The log keeps the members' personal fields and secrets masked (a WeChat prepay id, which pays
-// its order, among them); the SMS line shows the code a person needs, with the number masked.
+// its order, among them; nicknames and invoice titles, often a person's name); the SMS line shows
+// the code a person needs, with the number masked.
 TEST_F(SecurityTest, TheLogKeepsPersonalFieldsMasked) {
   fnd::HttpClient::shared().setLogging(false);  // the store's lines only
   console().clear();
@@ -944,11 +1026,15 @@ TEST_F(SecurityTest, TheLogKeepsPersonalFieldsMasked) {
   request("POST", "/api/app/100/member/register.json",
           {{"mobileNum", kNewcomer}, {"password", "secret_77"}, {"captcha", code}});
   request("POST", "/payment-service/wxpay/pay", {{"prepayid", "wx20991231prepay7788"}});
+  request("POST", "/api/app/100/member/updateMember.json", {{"nickName", "王小明"}, {"gender", "1"}}, token);
+  request("GET", "/api/app/100/member/updateMember.json", {{"nick_name", "李小龙"}}, token);
+  request("POST", "/api/app/100/order/submitInvoice.json", {{"invoiceType", "2"}, {"invoiceTitle", "欧阳修"}}, token);
   const std::string log = console().text();
   fnd::HttpClient::shared().setLogging(true);
   for (const std::string& personal :
        {std::string(kMember), std::string(kNewcomer), std::string("13711112222"), std::string("张三丰"),
-        std::string("幸福路"), std::string("secret_77"), token, std::string("wx20991231prepay7788")})
+        std::string("幸福路"), std::string("secret_77"), token, std::string("wx20991231prepay7788"),
+        std::string("王小明"), std::string("李小龙"), std::string("欧阳修")})
     EXPECT_EQ(log.find(personal), std::string::npos) << personal << "\n" << log;
   EXPECT_NE(log.find("短信发往 139****5678，您的塔沃商城验证码是 " + code), std::string::npos) << log;
   EXPECT_NE(log.find("POST /api/app/100/memberAddress/addAddr.json form: consignee=*** mobileNum=***"),
@@ -1035,19 +1121,25 @@ TEST_F(SecurityTest, TheLogKeepsAClientsTextOnItsLineAndShort) {
     EXPECT_EQ(log.find(personal), std::string::npos) << log;
 }
 
-// A data folder made before with looser modes is the owner's alone once a store opens it.
+// A data folder made before with looser modes is the owner's alone once a store opens it, its
+// sample sub-folders with it (as the test's copy of the sample data is).
 TEST_F(SecurityTest, AnExistingDataFolderAndItsSecretsBecomePrivate) {
   const auto folder = home() / "old-data";
-  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(folder / "catalogue" / "pictures");
   for (const char* name : {"members.db", "payment-service-key.pem"}) std::ofstream(folder / name) << "x";
   namespace fs = std::filesystem;
-  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+  const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                    fs::perms::others_exec;
+  for (const fs::path& sub : {folder, folder / "catalogue", folder / "catalogue" / "pictures"})
+    fs::permissions(sub, open);
   for (const char* name : {"members.db", "payment-service-key.pem"})
     fs::permissions(folder / name,
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   sample::Store opened(folder);
-  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  for (const fs::path& sub : {folder, folder / "catalogue", folder / "catalogue" / "pictures"})
+    EXPECT_EQ(fs::status(sub).permissions() & fs::perms::all, fs::perms::owner_all) << sub;
+  for (const auto& entry : fs::recursive_directory_iterator(dataDir_))
+    if (entry.is_directory()) EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_all) << entry;
   for (const char* name : {"members.db", "payment-service-key.pem"})
     EXPECT_EQ(fs::status(folder / name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
         << name;

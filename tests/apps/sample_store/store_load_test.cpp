@@ -1,7 +1,9 @@
 // The sample store under load: its database's write-ahead log is checkpointed and cut back while
 // members write, and password hashes wait in a short line, a login beyond it answered busy.
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -13,6 +15,7 @@
 
 #include "apps/sample_store/store_fixture.h"
 #include "attempt_guard.h"
+#include "giftcard_store.h"
 #include "member_store.h"
 
 namespace store_load_test {
@@ -101,11 +104,13 @@ class HeldJobs {
   [[nodiscard]] bool give(std::size_t count, std::size_t running) {
     for (std::size_t i = 0; i < count; ++i)
       callers_.emplace_back([this] {
-        threads_.run([this] {
-          ++started_;
-          gate_.wait();
-          return std::string("held");
-        });
+        threads_.run(
+            [this] {
+              ++started_;
+              gate_.wait();
+              return std::string("held");
+            },
+            {});
       });
     // Both at once: a line seen full before a job was taken from it may still lack a caller.
     return within([&] { return started_ == running && threads_.waiting() == count - running; });
@@ -138,20 +143,31 @@ class HeldJobs {
   std::vector<std::thread> callers_;
 };
 
-// At most `threads` jobs run; a job that may wait joins a full line, one that may not is refused
-// at once; once the line moves, a refusable job is taken again.
-TEST(HashingThreadsTest, AFullLineRefusesOnlyTheJobsThatMayBeRefused) {
-  using WhenFull = sample::HashingThreads::WhenFull;
+// At most `threads` jobs run. A request's job is refused at once while the line is full, and while
+// a job of its owner has not ended (with room in the line); a seed's job waits its turn; once the
+// line moves and the owner's job has ended, the owner's next job is taken.
+TEST(HashingThreadsTest, ARequestsJobIsRefusedWhenTheLineIsFullOrItsOwnerHasOneInFlight) {
+  const auto job = [](const char* result) { return [result] { return std::string(result); }; };
   sample::HashingThreads threads(1, 2);
+  {
+    HeldJobs held(threads);
+    ASSERT_TRUE(held.give(3, 1));
+    EXPECT_THROW(threads.run(job("refused"), "member:1"), sample::StoreBusy);
+    auto seed = std::async(std::launch::async, [&] { return threads.run(job("waited"), {}); });
+    const bool queued = held.waitForLine(3);
+    held.release();  // before any return: the waiting job ends only then
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(seed.get(), "waited");
+  }
   HeldJobs held(threads);
-  ASSERT_TRUE(held.give(3, 1));
-  EXPECT_THROW(threads.run([] { return std::string("refused"); }, WhenFull::Refuse), sample::StoreBusy);
-  auto waits = std::async(std::launch::async, [&] { return threads.run([] { return std::string("waited"); }); });
-  const bool queued = held.waitForLine(3);
-  held.release();  // before any return: the waiting job ends only then
+  ASSERT_TRUE(held.give(1, 1));
+  auto first = std::async(std::launch::async, [&] { return threads.run(job("first"), "member:1"); });
+  const bool queued = held.waitForLine(1);
+  EXPECT_THROW(threads.run(job("second"), "member:1"), sample::StoreBusy);
+  held.release();
   ASSERT_TRUE(queued);
-  EXPECT_EQ(waits.get(), "waited");
-  EXPECT_EQ(threads.run([] { return std::string("taken"); }, WhenFull::Refuse), "taken");
+  EXPECT_EQ(first.get(), "first");
+  EXPECT_EQ(threads.run(job("taken"), "member:1"), "taken");
 }
 
 // While the store's hashing threads and their line are full, a login (of a member or of a name
@@ -181,6 +197,115 @@ TEST_F(BusyLoginTest, ALoginBehindAFullHashingLineIsAnsweredBusyAndCountsAsNoTry
   held.release();
   const auto res = login("13800138000", "abc_123");
   EXPECT_EQ(fnd::parseJson(res.text()).value_or(fnd::Value())["success"], 1) << res.text();
+}
+
+// Every request that hashes a password waits in the same short line: while it is full, each is
+// answered busy at once and counts as nothing done, no wrong try among them; a reset's code is
+// used before its hash, so that one code makes one hash at most.
+TEST_F(BusyLoginTest, EveryHashBehindAFullLineIsAnsweredBusyAndAResetsCodeIsUsed) {
+  const std::string token = memberToken();
+  sample::GiftCardStore::of(*store_);  // its pay passwords seeded
+  const auto sendCode = [&](const std::string& path, const std::string& memberToken) {
+    console().clear();
+    fnd::HttpRequest r("GET", path);
+    r.addQuery("mobileNum", "13800138000");
+    if (!memberToken.empty()) r.addHeader("Authorization", "Bearer api " + memberToken);
+    EXPECT_EQ(send(r)["success"], 1) << path;
+    elapsed_ += std::chrono::seconds(56);  // past the wait for the number's next code
+    return loggedSmsCode("13800138000");
+  };
+  const std::string payCode = sendCode("/api/app/100/memberMoney/captchaForFindPaypaw.json", token);
+  const std::string recoveryCode = sendCode("/api/app/100/member/captchaForFindPaw.json", "");
+  struct Case {
+    const char* name;
+    std::string method, path;
+    fnd::HttpPairs form;
+    int times = 1;  // as many wrong tries as would lock the member, were they counted
+  };
+  const Case pay{"pay password",
+                 "POST",
+                 "/api/app/100/memberGiftcard/submitGiftCard.json",
+                 {{"bindFlag", "0"}, {"cardPassword", "8801000000000014"}, {"payPwd", "123456"}},
+                 sample::AttemptGuard::kFreeTries};
+  const Case payReset{
+      "pay password reset",
+      "POST",
+      "/api/app/100/memberMoney/updateMoneypwdByMobile.json",
+      {{"mobileNum", "13800138000"}, {"captcha", payCode}, {"newPwd", "NEWPAY1"}, {"confirmPwd", "NEWPAY1"}}};
+  const Case reset{"password reset",
+                   "POST",
+                   "/api/app/100/member/resetPassword.json",
+                   {{"mobileNum", "13800138000"}, {"captcha", recoveryCode}, {"password", "reset_66"}}};
+  const Case change{"password change",
+                    "POST",
+                    "/api/app/100/member/updatePassword.json",
+                    {{"oldPassword", "abc_123"}, {"password", "changed_1"}},
+                    sample::AttemptGuard::kFreeTries};
+  const auto run = [&](const Case& c) {
+    fnd::HttpRequest r(c.method, storeUrl_ + c.path);
+    r.timeoutSeconds = 20;  // a request that waited for the line would hold the test until the line moved
+    r.addHeader("Authorization", "Bearer api " + token);
+    for (const auto& [k, v] : c.form) r.addForm(k, v);
+    return fnd::HttpClient::shared().sendSync(std::move(r));
+  };
+  auto& threads = sample::HashingThreads::shared();
+  HeldJobs held(threads);
+  ASSERT_TRUE(held.give(threads.threads() + threads.waitingLimit(), threads.threads()));
+  for (const Case& c : {pay, payReset, reset, change})
+    for (int i = 0; i < c.times; ++i) {
+      const auto res = run(c);
+      EXPECT_EQ(res.status, 503) << c.name << ": " << res.text();
+    }
+  held.release();
+  for (const Case& c : {payReset, reset})
+    EXPECT_EQ(fnd::parseJson(run(c).text()).value_or(fnd::Value())["message"], "验证码错误或已过期") << c.name;
+  EXPECT_EQ(fnd::parseJson(run(pay).text()).value_or(fnd::Value())["success"], 1);
+  EXPECT_EQ(fnd::parseJson(run(change).text()).value_or(fnd::Value())["success"], 1);
+}
+
+// A member flooding its own pay-password checks (the right password, from more connections than the
+// hashing line holds) takes one place in the line: its checks beyond it are answered busy at once,
+// and another member logs in meanwhile.
+class HashFloodTest : public StoreCopyTest {
+ protected:
+  int hashCost() const override { return 20000; }  // a hash takes a while
+};
+
+TEST_F(HashFloodTest, AMembersFloodOfPayPasswordChecksLeavesTheLineToOthers) {
+  const std::string token = memberToken();
+  sample::GiftCardStore::of(*store_);
+  ASSERT_TRUE(store_->members().registerMember("13912345678", "other_1"));
+  auto& threads = sample::HashingThreads::shared();
+  // Beyond the line, and within the connections one address may open.
+  const std::size_t flooders = std::min<std::size_t>(threads.threads() + threads.waitingLimit() + 8, 56);
+  std::atomic<bool> stop = false;
+  std::atomic<std::size_t> answered = 0, busy = 0, other = 0;
+  std::vector<std::thread> flood;
+  for (std::size_t i = 0; i < flooders; ++i)
+    flood.emplace_back([&] {
+      while (!stop) {
+        fnd::HttpRequest r("POST", storeUrl_ + "/api/app/100/memberGiftcard/submitGiftCard.json");
+        r.timeoutSeconds = 60;
+        r.addHeader("Authorization", "Bearer api " + token);
+        r.addForm("bindFlag", "0").addForm("cardPassword", "8801000000000014").addForm("payPwd", "123456");
+        const auto res = fnd::HttpClient::shared().sendSync(std::move(r));
+        ++(res.status == 503 ? busy : res.status == 200 ? answered : other);
+      }
+    });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (answered + busy < 2 * flooders && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  fnd::HttpRequest login("GET", storeUrl_ + "/api/app/100/member/login.json");
+  login.addQuery("userName", "13912345678").addQuery("password", "other_1");
+  login.timeoutSeconds = 60;
+  const auto res = fnd::HttpClient::shared().sendSync(std::move(login));
+  stop = true;
+  for (auto& t : flood) t.join();
+  EXPECT_EQ(res.status, 200) << res.text();
+  EXPECT_EQ(fnd::parseJson(res.text()).value_or(fnd::Value())["success"], 1) << res.text();
+  EXPECT_GT(busy, 0u);
+  EXPECT_EQ(other, 0u);
+  std::printf("another member's login under a flood of %zu: %.3f s\n", flooders, res.elapsedSeconds);
 }
 
 }  // namespace store_load_test

@@ -15,6 +15,7 @@
 
 #include "foundation/log.h"
 #include "foundation/sandbox.h"
+#include "foundation/thread_annotations.h"
 #include "foundation/thread_start.h"
 
 namespace fnd {
@@ -39,7 +40,7 @@ struct FileWriter::State {
 namespace {
 
 struct Sync {
-  std::mutex mutex;
+  Mutex mutex;
   std::condition_variable wake;  // the thread: a write was queued or hurried
   std::condition_variable done;  // waiters: a write ended
 };
@@ -47,26 +48,27 @@ struct Sync {
 // The one thread that writes every writer's file, and what it has to do.
 struct Hub {
   Sync* sync = new Sync();  // replaced, not destroyed, in a forked child (see forkedChild)
-  bool started = false;
-  int hurried = 0;  // flushAll() calls waiting: everything queued is due now
-  std::vector<std::shared_ptr<FileWriter::State>> queued;
-  std::shared_ptr<FileWriter::State> current;  // being written
-  FileWriter::Later later;                     // set: the thread is started by a task given to it (startThreadLater)
-  Clock::time_point startAsked = Clock::time_point::max();  // the earliest start a task given to `later` makes
+  bool started GUARDED_BY(sync->mutex) = false;
+  int hurried GUARDED_BY(sync->mutex) = 0;  // flushAll() calls waiting: everything queued is due now
+  std::vector<std::shared_ptr<FileWriter::State>> queued GUARDED_BY(sync->mutex);
+  std::shared_ptr<FileWriter::State> current GUARDED_BY(sync->mutex);  // being written
+  // Set: the thread is started by a task given to it (startThreadLater).
+  FileWriter::Later later GUARDED_BY(sync->mutex);
+  // The earliest start a task given to `later` makes.
+  Clock::time_point startAsked GUARDED_BY(sync->mutex) = Clock::time_point::max();
   // Serializers replaced before they ran: what they hold (a large reply, say) is let go here, not
   // on the thread that scheduled the newer value.
-  std::vector<FileWriter::Serializer> replaced;
+  std::vector<FileWriter::Serializer> replaced GUARDED_BY(sync->mutex);
 
-  // Under the lock.
-  void startLocked() {
+  void startLocked() REQUIRES(sync->mutex) {
     if (started) return;
     started = true;
     startThread([this, sync = sync] { run(*sync); }).detach();
   }
 
-  // Under the lock: the thread is to run by `due`. Started now, or, with `later`, by a task that
-  // runs then: returned, to be given to `later` outside the lock.
-  std::function<void()> startByLocked(Clock::time_point due) {
+  // The thread is to run by `due`. Started now, or, with `later`, by a task that runs then:
+  // returned, to be given to `later` outside the lock.
+  std::function<void()> startByLocked(Clock::time_point due) REQUIRES(sync->mutex) {
     if (started) return nullptr;
     if (!later) {
       startLocked();
@@ -77,8 +79,10 @@ struct Hub {
     return &FileWriter::startThreadIfAsked;
   }
 
+  // The writers' thread, with the hub's `sync` of its start: the same one as long as the thread
+  // runs (it is replaced only in a forked child, where this thread is not).
   void run(Sync& s) {
-    std::unique_lock lock(s.mutex);
+    MutexLock lock(sync->mutex);
     for (;;) {
       if (!replaced.empty()) {
         auto gone = std::move(replaced);
@@ -89,12 +93,12 @@ struct Hub {
         continue;
       }
       if (queued.empty()) {
-        s.wake.wait(lock);
+        sync->mutex.wait(s.wake);
         continue;
       }
       auto next = std::min_element(queued.begin(), queued.end(), [](const auto& a, const auto& b) { return a->due < b->due; });
       if (hurried == 0 && (*next)->due > Clock::now()) {
-        s.wake.wait_until(lock, (*next)->due);
+        sync->mutex.waitUntil(s.wake, (*next)->due);
         continue;
       }
       auto state = *next;
@@ -149,9 +153,10 @@ Hub& hub();
 // fork(): the writers' lock is taken around it, so the child gets the queue in one piece. The child
 // has no writer thread: it starts its own, with a lock and signals of its own, at its next write
 // or flush; a write the parent's thread had under way is not the child's and counts as failed there.
-void beforeFork() { hub().sync->mutex.lock(); }
-void afterForkParent() { hub().sync->mutex.unlock(); }
-void afterForkChild() {
+void beforeFork() NO_THREAD_SAFETY_ANALYSIS { hub().sync->mutex.lock(); }
+void afterForkParent() NO_THREAD_SAFETY_ANALYSIS { hub().sync->mutex.unlock(); }
+// The child's one thread, before it makes others.
+void afterForkChild() NO_THREAD_SAFETY_ANALYSIS {
   Hub& h = hub();
   h.sync = new Sync();
   h.started = false;
@@ -175,8 +180,8 @@ Hub& hub() {
   return *h;
 }
 
-// Under the lock: a queued write of `s` is due now and the thread is woken for it.
-void dueNowLocked(Hub& h, FileWriter::State& s) {
+// A queued write of `s` is due now and the thread is woken for it.
+void dueNowLocked(Hub& h, FileWriter::State& s) REQUIRES(h.sync->mutex) {
   if (!s.queued) return;
   s.due = Clock::now();
   h.startLocked();
@@ -196,7 +201,7 @@ FileWriter::FileWriter(std::filesystem::path file, double commitInterval, bool d
 FileWriter::~FileWriter() {
   flush();
   Hub& h = hub();
-  std::lock_guard lock(h.sync->mutex);
+  MutexLock lock(h.sync->mutex);
   std::erase(h.queued, state_);
   // A retry still waiting goes with the writer; its serializer is let go on the writer's thread.
   if (state_->pending) {
@@ -211,7 +216,7 @@ const std::filesystem::path& FileWriter::file() const { return state_->file; }
 
 void FileWriter::schedule(Serializer serialize, bool keptAtExit) {
   Hub& h = hub();
-  std::unique_lock lock(h.sync->mutex);
+  MutexLock lock(h.sync->mutex);
   State& s = *state_;
   if (s.pending) h.replaced.push_back(std::move(s.pending));
   s.pending = std::move(serialize);
@@ -235,25 +240,25 @@ void FileWriter::schedule(Serializer serialize, bool keptAtExit) {
 
 bool FileWriter::flush() {
   Hub& h = hub();
-  std::unique_lock lock(h.sync->mutex);
+  MutexLock lock(h.sync->mutex);
   State& s = *state_;
   const std::uint64_t target = s.scheduled;
   dueNowLocked(h, s);
   Sync& sync = *h.sync;
-  sync.done.wait(lock, [&] { return s.written >= target; });
+  while (s.written < target) h.sync->mutex.wait(sync.done);
   return s.lastOk;
 }
 
 bool FileWriter::hasPendingWrite() const {
   Hub& h = hub();
-  std::lock_guard lock(h.sync->mutex);
+  MutexLock lock(h.sync->mutex);
   return state_->queued || state_->writing;
 }
 
 void FileWriter::flushAll(bool caches) {
   Hub& h = hub();
   std::vector<Serializer> dropped;  // let go on this thread, outside the lock
-  std::unique_lock lock(h.sync->mutex);
+  MutexLock lock(h.sync->mutex);
   if (!caches) {
     std::erase_if(h.queued, [&](const std::shared_ptr<State>& s) {
       if (s->durable && s->pendingKept) return false;
@@ -271,20 +276,20 @@ void FileWriter::flushAll(bool caches) {
   h.startLocked();
   Sync& sync = *h.sync;
   sync.wake.notify_one();
-  sync.done.wait(lock, [&] { return h.queued.empty() && !h.current; });
+  while (!h.queued.empty() || h.current) h.sync->mutex.wait(sync.done);
   --h.hurried;
 }
 
 void FileWriter::startThreadLater(Later later) {
   Hub& h = hub();
-  std::lock_guard lock(h.sync->mutex);
+  MutexLock lock(h.sync->mutex);
   h.later = std::move(later);
   h.startAsked = Clock::time_point::max();
 }
 
 void FileWriter::startThreadIfAsked() {
   Hub& h = hub();
-  std::lock_guard lock(h.sync->mutex);
+  MutexLock lock(h.sync->mutex);
   if (h.started || h.startAsked == Clock::time_point::max()) return;
   h.startLocked();
   h.sync->wake.notify_one();
@@ -292,7 +297,7 @@ void FileWriter::startThreadIfAsked() {
 
 std::size_t FileWriter::pendingWrites() {
   Hub& h = hub();
-  std::lock_guard lock(h.sync->mutex);
+  MutexLock lock(h.sync->mutex);
   return h.queued.size() + (h.current ? 1 : 0);
 }
 

@@ -22,6 +22,8 @@
 #include "foundation/openssl_setup.h"
 #include "foundation/run_loop.h"
 #include "foundation/text.h"
+#include "foundation/thread_annotations.h"
+#include "foundation/thread_check.h"
 #include "foundation/thread_start.h"
 #include "foundation/url.h"
 
@@ -204,7 +206,13 @@ struct Transfer {
   curl_slist* headers = nullptr;           // `headerLines` as libcurl takes them
   const curl_slist* headerList = nullptr;  // what is sent: `headers` or the shared default
   HttpResponse response;
-  HttpClient::Completion done;
+  HttpClient::Completion done;  // let go of by whoever takes the transfer out of the live ones
+  std::thread::id sender;       // the thread that made the request
+  HttpClient::Decode decode;
+  // Set before the transfer is queued for the loop: its decode step runs on the pool.
+  bool decodeOffLoop = false;
+  bool decodeStarted = false;      // under the engine's doneMu: handed to the pool
+  std::atomic<bool> decoded{false};  // the pool has run it
   std::string logLine;
   std::string rawHeaders;  // the reply's header lines as they came
   char errorText[CURL_ERROR_SIZE] = {0};
@@ -334,8 +342,8 @@ bool prepare(Transfer& t, HttpRequest& r, double defaultTimeout) {
 
 // The PEM file set with setCertificateAuthorities ("" for the system's).
 struct Authorities {
-  std::mutex mu;
-  std::string file;
+  Mutex mu;
+  std::string file GUARDED_BY(mu);
   std::atomic<std::uint64_t> generation{1};  // counts the changes of `file`; written under mu
 };
 Authorities& authorities() {
@@ -373,7 +381,7 @@ bool configure(Easy& easy, Transfer& t) {
   std::uint64_t generation = authorities().generation.load();
   std::string caFile;
   if (!plainGet || easy.plainGet != generation) {
-    std::lock_guard lock(authorities().mu);
+    MutexLock lock(authorities().mu);
     generation = authorities().generation.load();
     caFile = authorities().file;
   }
@@ -525,9 +533,12 @@ class LiveTransfers {
     if (slot.transfer->awaited) --awaited_;
     return std::move(slot.transfer);
   }
-  void clear() {
+  // Removes every transfer and returns them.
+  std::vector<std::shared_ptr<Transfer>> clear() {
+    std::vector<std::shared_ptr<Transfer>> taken;
     for (Slot& slot : slots_)
-      if (slot.transfer) take(slot.transfer->handle);
+      if (slot.transfer) taken.push_back(take(slot.transfer->handle));
+    return taken;
   }
   std::size_t size() const { return slots_.size() - free_.size(); }  // every other slot is free
   std::size_t awaited() const { return awaited_; }
@@ -718,18 +729,31 @@ struct Engine : std::enable_shared_from_this<Engine> {
   std::atomic<bool> logging{true};
 
   // Requests started and neither completed nor cancelled.
-  std::mutex liveMu;
-  LiveTransfers live;
-  std::vector<std::function<void()>> idleWaiters;  // under liveMu: whenIdle's, until no request is live
+  Mutex liveMu;
+  LiveTransfers live GUARDED_BY(liveMu);
+  std::vector<std::function<void()>> idleWaiters GUARDED_BY(liveMu);  // whenIdle's, until no request is live
 
-  // Under liveMu: once no request is live, the waiters are posted to the loop.
-  void postIdleWaitersLocked() {
+  // Lets go of the completions of transfers taken out of the live ones without completing: at once
+  // on the thread that made the request, else on the loop. (The I/O thread makes none.)
+  void letGo(const std::vector<std::shared_ptr<Transfer>>& taken) {
+    std::vector<HttpClient::Completion> forLoop;
+    for (const auto& t : taken) {
+      HttpClient::Completion done = std::move(t->done);
+      if (done && std::this_thread::get_id() != t->sender) forLoop.push_back(std::move(done));
+    }
+    if (!forLoop.empty()) loop.post([gone = std::move(forLoop)] {});
+  }
+
+  // Once no request is live, the waiters are posted to the loop.
+  void postIdleWaitersLocked() REQUIRES(liveMu) {
     if (live.size() != 0 || idleWaiters.empty()) return;
     for (auto& then : idleWaiters) loop.post(std::move(then));
     idleWaiters.clear();
   }
 
-  // The loop's thread only: transfers sent by the current batch of tasks, handed over at its end.
+  // The loop's thread's only (checked there): transfers sent by the current batch of tasks, handed
+  // over at its end, and the running of completions.
+  SequenceCheck loopOnly{"the HTTP client's state of the loop"};
   std::vector<std::shared_ptr<Transfer>> batchStarts;
 
   // Work for the I/O thread, under inboxMu.
@@ -737,12 +761,13 @@ struct Engine : std::enable_shared_from_this<Engine> {
     std::vector<std::shared_ptr<Transfer>> start;
     std::vector<std::shared_ptr<Transfer>> stop;
   };
-  std::mutex inboxMu;
-  Inbox inbox;
-  // Under inboxMu: cancelAll calls made and performed (every transfer stops, connections close),
-  // and the end of the thread asked for.
-  std::uint64_t dropsAsked = 0, dropsDone = 0;
-  bool quit = false;
+  Mutex inboxMu;
+  Inbox inbox GUARDED_BY(inboxMu);
+  // cancelAll calls made and performed (every transfer stops, connections close), and the end of
+  // the thread asked for.
+  std::uint64_t dropsAsked GUARDED_BY(inboxMu) = 0;
+  std::uint64_t dropsDone GUARDED_BY(inboxMu) = 0;
+  bool quit GUARDED_BY(inboxMu) = false;
   std::condition_variable droppedCv;  // with inboxMu: dropsDone moved
   std::atomic<bool> hasMail{false};   // the inbox may hold work
   std::atomic<bool> parked{false};    // the I/O thread sleeps, or is about to: wake it
@@ -750,9 +775,9 @@ struct Engine : std::enable_shared_from_this<Engine> {
 
   // Completions waiting for the loop, in the order their transfers ended; one queued task at a
   // time runs them (drain).
-  std::mutex doneMu;
-  std::vector<std::shared_ptr<Transfer>> doneQueue;
-  bool drainPosted = false;  // under doneMu
+  Mutex doneMu;
+  std::vector<std::shared_ptr<Transfer>> doneQueue GUARDED_BY(doneMu);
+  bool drainPosted GUARDED_BY(doneMu) = false;
 
   // The I/O thread's from here on (and the destroying thread's once it has ended).
   CURLM* multi = nullptr;
@@ -833,6 +858,8 @@ struct Engine : std::enable_shared_from_this<Engine> {
     curl_multi_setopt(m, CURLMOPT_SOCKETFUNCTION, &Engine::onSocket);
     curl_multi_setopt(m, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, kKeptConnections);
+    // The sample store, like many servers, turns away more connections from one address.
+    curl_multi_setopt(m, CURLMOPT_MAX_HOST_CONNECTIONS, HttpClient::kMaxHostConnections);
     deadline = Clock::time_point::max();
     return m;
   }
@@ -857,9 +884,14 @@ struct Engine : std::enable_shared_from_this<Engine> {
   template <class Put>
   void deliver(Put&& put) {
     {
-      std::lock_guard lock(inboxMu);
+      MutexLock lock(inboxMu);
       put(inbox);
     }
+    wake();
+  }
+
+  // The inbox has work: wakes the I/O thread if it sleeps. Any thread.
+  void wake() {
     // Paired with the I/O thread's store of `parked` before its last look at `hasMail`: either
     // it sees the mail, or this sees it parked and wakes it.
     hasMail.store(true);
@@ -941,25 +973,26 @@ struct Engine : std::enable_shared_from_this<Engine> {
 
   // The I/O thread: performs the work in the inbox. False when the thread is to end.
   bool takeMail() {
-    std::uint64_t drops;
+    std::uint64_t drops, dropped;
     {
-      std::lock_guard lock(inboxMu);
+      MutexLock lock(inboxMu);
       if (quit) return false;
       std::swap(mail, inbox);  // the inbox keeps the emptied lists' storage
       drops = dropsAsked;
+      dropped = dropsDone;
     }
     // A cancelAll comes first: what was sent after it starts below, what before it is no longer live.
-    if (drops != dropsDone) {
+    if (drops != dropped) {
       dropAll(true);
       {
-        std::lock_guard lock(inboxMu);
+        MutexLock lock(inboxMu);
         dropsDone = drops;
       }
       droppedCv.notify_all();
     }
     for (auto& t : mail.start) {
       {
-        std::lock_guard lock(liveMu);
+        MutexLock lock(liveMu);
         if (!live.contains(t->handle)) continue;  // cancelled before it started
       }
       Easy e = takeEasy(idle);
@@ -1024,22 +1057,41 @@ struct Engine : std::enable_shared_from_this<Engine> {
   // `ended` is left empty, possibly with storage of the queue's: lists of a hundred transfers
   // would otherwise be allocated anew for every burst, each a large block.
   void post(std::vector<std::shared_ptr<Transfer>>& ended) {
-    if (logging)
-      for (const auto& t : ended) log(outcomeLine(*t));
+    for (const auto& t : ended) {
+      if (logging) log(outcomeLine(*t));
+      t->decodeOffLoop = t->decode.work && t->response.body.size() >= t->decode.offLoopFrom;
+    }
     bool postDrain;
     {
-      std::lock_guard lock(doneMu);
+      MutexLock lock(doneMu);
       if (doneQueue.empty()) doneQueue.swap(ended);
       else
         doneQueue.insert(doneQueue.end(), std::make_move_iterator(ended.begin()), std::make_move_iterator(ended.end()));
       ended.clear();
       postDrain = !std::exchange(drainPosted, true);
     }
-    if (postDrain)
-      loop.post([ticket = std::make_shared<DrainTicket>(weak_from_this())] {
-        ticket->ran = true;
-        if (auto e = ticket->engine.lock()) e->drain();
+    if (postDrain) postDrainTask();
+  }
+
+  // Queues the task that runs the completions (one at a time: drainPosted).
+  void postDrainTask() {
+    loop.post([ticket = std::make_shared<DrainTicket>(weak_from_this())] {
+      ticket->ran = true;
+      if (auto e = ticket->engine.lock()) e->drain();
+    });
+  }
+
+  // Runs the decode step of `t` on the pool; its completion, and those queued after it, run once
+  // it is done, from a task on the loop (a loop reset that drops it leaves them to the next one).
+  // The pool never holds the engine, which goes on the loop's thread.
+  void decodeOffLoop(std::shared_ptr<Transfer> t) {
+    dispatch::global([&loop = loop, weak = weak_from_this(), t = std::move(t)] {
+      t->decode.work(t->response);
+      t->decoded.store(true);
+      loop.post([weak] {
+        if (auto e = weak.lock()) e->drain();
       });
+    });
   }
 
   // The queued drain task's hold on the engine. When the loop drops that task unrun (a reset
@@ -1061,46 +1113,66 @@ struct Engine : std::enable_shared_from_this<Engine> {
   void dropQueued() {
     std::vector<std::shared_ptr<Transfer>> dropped;
     {
-      std::lock_guard lock(doneMu);
+      MutexLock lock(doneMu);
       dropped.swap(doneQueue);
       drainPosted = false;
     }
-    std::lock_guard lock(liveMu);
-    for (const auto& t : dropped) live.take(t->handle);
+    std::vector<std::shared_ptr<Transfer>> taken;
+    {
+      MutexLock lock(liveMu);
+      for (const auto& t : dropped)
+        if (auto ended = live.take(t->handle)) taken.push_back(std::move(ended));
+    }
+    letGo(taken);
   }
 
-  // On the loop: runs the completions queued so far, skipping requests no longer live.
+  // On the loop: runs the completions queued so far, in order, skipping requests no longer live;
+  // one whose decode step runs on the pool holds back those after it until it is done.
   void drain() {
-    std::vector<std::shared_ptr<Transfer>> batch;
+    loopOnly.check();
+    std::vector<std::shared_ptr<Transfer>> batch, toDecode;
     {
-      std::lock_guard lock(doneMu);
-      batch.swap(doneQueue);
+      MutexLock lock(doneMu);
       drainPosted = false;
+      const auto waiting = std::find_if(doneQueue.begin(), doneQueue.end(),
+                                        [](const auto& t) { return t->decodeOffLoop && !t->decoded; });
+      if (waiting == doneQueue.end()) {
+        batch.swap(doneQueue);
+      } else {
+        batch.assign(std::make_move_iterator(doneQueue.begin()), std::make_move_iterator(waiting));
+        doneQueue.erase(doneQueue.begin(), waiting);
+        for (const auto& t : doneQueue)
+          if (t->decodeOffLoop && !std::exchange(t->decodeStarted, true)) toDecode.push_back(t);
+      }
     }
+    for (auto& t : toDecode) decodeOffLoop(std::move(t));
     for (const auto& t : batch) {
       {
-        std::lock_guard lock(liveMu);
+        MutexLock lock(liveMu);
         if (!live.take(t->handle)) continue;  // cancelled meanwhile
       }
-      t->done(std::move(t->response));
+      const HttpClient::Completion done = std::move(t->done);  // let go of here, once it has run
+      done(std::move(t->response));
     }
     batch.clear();
     {
-      std::lock_guard lock(liveMu);
+      MutexLock lock(liveMu);
       postIdleWaitersLocked();
     }
-    std::lock_guard lock(doneMu);  // the storage serves the next burst
+    MutexLock lock(doneMu);  // the storage serves the next burst
     if (doneQueue.empty() && doneQueue.capacity() < batch.capacity()) doneQueue.swap(batch);
   }
 
   // On the loop's thread, inside a batch of its tasks: the transfer is handed over once the batch
   // has run, with whatever else its tasks sent.
   void startAtBatchEnd(std::shared_ptr<Transfer> t) {
+    loopOnly.check();
     batchStarts.push_back(std::move(t));
     if (batchStarts.size() > 1) return;  // the hand-over is set
     loop.atBatchEnd([weak = weak_from_this()] {
       auto e = weak.lock();
       if (!e) return;
+      e->loopOnly.check();
       e->deliver([&](Inbox& in) {
         if (in.start.empty()) in.start.swap(e->batchStarts);
         else {
@@ -1115,16 +1187,23 @@ struct Engine : std::enable_shared_from_this<Engine> {
   // Every transfer stops, the kept connections close, no completion runs; waits for the I/O
   // thread to have done so.
   void cancelAll() {
+    std::vector<std::shared_ptr<Transfer>> taken;
+    std::vector<std::function<void()>> waiters;
     {
-      std::lock_guard lock(liveMu);
-      live.clear();
-      idleWaiters.clear();  // they belong to what is torn down
+      MutexLock lock(liveMu);
+      taken = live.clear();
+      waiters.swap(idleWaiters);  // they belong to what is torn down
     }
+    letGo(taken);
     if (!started.load(std::memory_order_acquire)) return;  // nothing was ever started
     std::uint64_t ticket;
-    deliver([&](Inbox&) { ticket = ++dropsAsked; });
-    std::unique_lock lock(inboxMu);
-    droppedCv.wait(lock, [&] { return dropsDone >= ticket; });
+    {
+      MutexLock lock(inboxMu);
+      ticket = ++dropsAsked;
+    }
+    wake();
+    MutexLock lock(inboxMu);
+    while (dropsDone < ticket) inboxMu.wait(droppedCv);
   }
 
   // The I/O thread (or the destroying thread once it has ended): stops every transfer and closes
@@ -1140,7 +1219,7 @@ struct Engine : std::enable_shared_from_this<Engine> {
   void shutDown() {
     if (started.load(std::memory_order_acquire)) {
       {
-        std::lock_guard lock(inboxMu);
+        MutexLock lock(inboxMu);
         quit = true;
       }
       hasMail.store(true);
@@ -1148,10 +1227,12 @@ struct Engine : std::enable_shared_from_this<Engine> {
       (void)!write(wakeFd, &one, sizeof one);
       io.join();
     }
+    std::vector<std::shared_ptr<Transfer>> taken;
     {
-      std::lock_guard lock(liveMu);
-      live.clear();
+      MutexLock lock(liveMu);
+      taken = live.clear();
     }
+    letGo(taken);
     dropAll(false);
   }
 };
@@ -1163,30 +1244,30 @@ struct HttpClient::Impl {
   std::atomic<double> defaultTimeout{60};
   std::atomic<int> syncInterrupt{-1};
   // setSyncNotice's word and when it is due.
-  std::mutex noticeMu;
-  std::function<void()> syncNotice;
-  std::chrono::steady_clock::time_point noticeDue;
+  Mutex noticeMu;
+  std::function<void()> syncNotice GUARDED_BY(noticeMu);
+  std::chrono::steady_clock::time_point noticeDue GUARDED_BY(noticeMu);
 
   // The wait of `waitMs` shortened to end when the notice is due.
   void waitUntilNotice(int& waitMs) {
-    std::lock_guard lock(noticeMu);
+    MutexLock lock(noticeMu);
     if (!syncNotice) return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(noticeDue - std::chrono::steady_clock::now());
     waitMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, waitMs));
   }
   // The notice once it is due, taken so that it runs once; otherwise empty.
   std::function<void()> dueNotice() {
-    std::lock_guard lock(noticeMu);
+    MutexLock lock(noticeMu);
     if (!syncNotice || std::chrono::steady_clock::now() < noticeDue) return {};
     return std::exchange(syncNotice, nullptr);
   }
 
   // Synchronous sends: handles kept for their connections.
-  std::mutex syncMu;
-  std::vector<Easy> syncIdle;
+  Mutex syncMu;
+  std::vector<Easy> syncIdle GUARDED_BY(syncMu);
 
   void cleanupSyncIdle() {
-    std::lock_guard lock(syncMu);
+    MutexLock lock(syncMu);
     cleanupEasy(syncIdle);
   }
 
@@ -1209,14 +1290,16 @@ HttpClient::~HttpClient() {
   impl_->cleanupSyncIdle();
 }
 
-HttpClient::Handle HttpClient::send(HttpRequest request, Completion done) {
+HttpClient::Handle HttpClient::send(HttpRequest request, Completion done, Decode decode) {
   Engine& engine = *impl_->engine;
   auto t = std::make_shared<Transfer>();
   t->done = std::move(done);
+  t->sender = std::this_thread::get_id();
+  t->decode = std::move(decode);
   const bool sendable = prepare(*t, request, defaultTimeout());
   if (engine.logging) t->logLine = logText(request, t->url);
   {
-    std::lock_guard lock(engine.liveMu);
+    MutexLock lock(engine.liveMu);
     engine.live.add(t);
   }
   if (!sendable) {
@@ -1235,11 +1318,12 @@ void HttpClient::cancel(Handle handle) {
   Engine& engine = *impl_->engine;
   std::shared_ptr<Transfer> t;
   {
-    std::lock_guard lock(engine.liveMu);
+    MutexLock lock(engine.liveMu);
     t = engine.live.take(handle);
     if (!t) return;
     engine.postIdleWaitersLocked();
   }
+  engine.letGo({t});
   engine.deliver([&](Engine::Inbox& in) { in.stop.push_back(std::move(t)); });
 }
 
@@ -1250,28 +1334,28 @@ void HttpClient::cancelAll() {
 
 void HttpClient::whenIdle(std::function<void()> then) {
   Engine& engine = *impl_->engine;
-  std::lock_guard lock(engine.liveMu);
+  MutexLock lock(engine.liveMu);
   engine.idleWaiters.push_back(std::move(then));
   engine.postIdleWaitersLocked();
 }
 
 std::size_t HttpClient::inFlight() const {
-  std::lock_guard lock(impl_->engine->liveMu);
+  MutexLock lock(impl_->engine->liveMu);
   return impl_->engine->live.size();
 }
 
 bool HttpClient::isLive(Handle handle) const {
-  std::lock_guard lock(impl_->engine->liveMu);
+  MutexLock lock(impl_->engine->liveMu);
   return impl_->engine->live.contains(handle);
 }
 
 std::size_t HttpClient::awaitedInFlight() const {
-  std::lock_guard lock(impl_->engine->liveMu);
+  MutexLock lock(impl_->engine->liveMu);
   return impl_->engine->live.awaited();
 }
 
 void HttpClient::setCertificateAuthorities(std::string pemFile) {
-  std::lock_guard lock(authorities().mu);
+  MutexLock lock(authorities().mu);
   authorities().file = std::move(pemFile);
   authorities().generation.fetch_add(1);
 }
@@ -1331,7 +1415,7 @@ struct HttpClient::Ahead::State {
     if (!sendable) return;
     sendable = false;
     curl_multi_remove_handle(handle.multi, handle.curl);
-    std::lock_guard lock(impl->syncMu);
+    MutexLock lock(impl->syncMu);
     releaseEasy(handle, impl->syncIdle, kKeptSyncHandles);
   }
 
@@ -1352,7 +1436,7 @@ HttpClient::Ahead HttpClient::sendAhead(HttpRequest request) {
   if (s->logging) s->t.logLine = logText(request, s->t.url);
   if (s->sendable) {
     {
-      std::lock_guard lock(impl_->syncMu);
+      MutexLock lock(impl_->syncMu);
       s->handle = takeEasy(impl_->syncIdle);
     }
     if (!s->handle.multi) s->handle.multi = curl_multi_init();
@@ -1379,7 +1463,7 @@ HttpResponse HttpClient::sendSync(HttpRequest request) { return sendAhead(std::m
 void HttpClient::setSyncInterrupt(int fd) { impl_->syncInterrupt = fd; }
 
 void HttpClient::setSyncNotice(std::chrono::steady_clock::time_point deadline, std::function<void()> notice) {
-  std::lock_guard lock(impl_->noticeMu);
+  MutexLock lock(impl_->noticeMu);
   impl_->noticeDue = deadline;
   impl_->syncNotice = std::move(notice);
 }

@@ -12,6 +12,7 @@
 // fnd::Error with the platform's URL error codes.
 // TLS certificates and host names are always verified.
 
+#include <any>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -110,6 +111,7 @@ struct HttpResponse {
   std::string url;             // the URL the reply came from
   double elapsedSeconds = 0;   // real time the transfer took
   std::optional<Error> error;  // transport error (URL error code); no error for any HTTP status
+  std::any decoded;            // what the request's decode step made of it (HttpDecode), if it ran
 
   bool ok() const { return !error; }
   // No transport error and a status from 200 to 299.
@@ -119,10 +121,24 @@ struct HttpResponse {
   std::string text() const;
 };
 
+// A request's decode step: CPU work on a large reply (parsing a JSON body of megabytes) that the
+// background pool does before the completion runs, leaving its result in HttpResponse::decoded.
+// It runs for a body of `offLoopFrom` bytes or more; a shorter reply reaches the completion as it
+// came. The completion still keeps its place in the order the transfers end, and a request
+// cancelled meanwhile never completes. It holds nothing of the loop's.
+struct HttpDecode {
+  std::function<void(HttpResponse&)> work;
+  std::size_t offLoopFrom = 0;
+};
+
 class HttpClient {
  public:
   using Handle = std::uint64_t;  // 0 is never a handle
   using Completion = std::function<void(HttpResponse)>;
+  using Decode = HttpDecode;
+  // Connections the client opens to one host at most (pictures included); further requests to it
+  // wait for one of them.
+  static constexpr long kMaxHostConnections = 8;
 
   // The app's client: completions on RunLoop::main(), default time-out 60 s.
   static HttpClient& shared();
@@ -139,8 +155,11 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // Starts the request; `done` runs on the loop once it ends, unless it is cancelled first.
-  Handle send(HttpRequest request, Completion done);
+  // Starts the request; `done` runs on the loop once it ends (and `decode` has run), unless it is
+  // cancelled first. The completion, and whatever it holds, is let go on the thread that made the
+  // request (or on the loop, where it runs or a cancel from elsewhere sends it), never on the
+  // client's I/O thread.
+  Handle send(HttpRequest request, Completion done, Decode decode = {});
   // Drops the request's completion and stops its transfer. Unknown or finished handles are ignored.
   void cancel(Handle handle);
   // Cancels every request in flight and closes the kept connections (test tidy-up); whenIdle's

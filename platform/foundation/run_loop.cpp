@@ -53,13 +53,13 @@ void RunLoop::wakeLocked() {
 }
 
 void RunLoop::post(Task task) {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   tasks_.push_back(std::move(task));
   wakeLocked();
 }
 
 std::uint64_t RunLoop::addWaitSource(WaitSource source) {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   std::uint64_t id = nextId_++;
   sources_.emplace(id, std::make_shared<const WaitSource>(std::move(source)));
   wakeLocked();  // a blocked thread starts watching it
@@ -67,7 +67,7 @@ std::uint64_t RunLoop::addWaitSource(WaitSource source) {
 }
 
 void RunLoop::removeWaitSource(std::uint64_t id) {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   sources_.erase(id);
 }
 
@@ -76,7 +76,7 @@ void RunLoop::block(std::chrono::steady_clock::time_point until, bool forRun) {
   std::vector<std::shared_ptr<const WaitSource>> sources;
   std::vector<pollfd> fds;
   {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     if (!tasks_.empty() || (forRun && stopped_)) return;
     blocked_ = true;
     sources.swap(spareSources_);
@@ -107,7 +107,7 @@ void RunLoop::block(std::chrono::steady_clock::time_point until, bool forRun) {
     ready = ppoll(fds.data(), fds.size(), limit, nullptr);
   }
   {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     blocked_ = false;
   }
   if (ready > 0) {
@@ -120,12 +120,13 @@ void RunLoop::block(std::chrono::steady_clock::time_point until, bool forRun) {
   }
   sources.clear();
   fds.clear();
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   if (spareSources_.capacity() < sources.capacity()) spareSources_.swap(sources);
   if (spareFds_.capacity() < fds.capacity()) spareFds_.swap(fds);
 }
 
 void RunLoop::watch(const std::vector<std::shared_ptr<const WaitSource>>& sources) {
+  batchCheck_.check();
   for (const auto& s : sources) {
     if (std::find(watchers_.begin(), watchers_.end(), s) != watchers_.end()) continue;
     watchers_.push_back(s);
@@ -136,13 +137,14 @@ void RunLoop::watch(const std::vector<std::shared_ptr<const WaitSource>>& source
 void RunLoop::watchAll() {
   std::vector<std::shared_ptr<const WaitSource>> sources;
   {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     for (const auto& [id, s] : sources_) sources.push_back(s);
   }
   watch(sources);
 }
 
 void RunLoop::endWatching() {
+  batchCheck_.check();
   auto watchers = std::move(watchers_);
   watchers_.clear();
   for (const auto& s : watchers)
@@ -152,30 +154,30 @@ void RunLoop::endWatching() {
 double RunLoop::nowLocked() const { return virtual_ ? virtualNow_ : bootSeconds() - realOrigin_; }
 
 double RunLoop::now() const {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   return nowLocked();
 }
 
 double RunLoop::wallNow() const {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   return virtual_ ? virtualWallStart_ + virtualNow_ : systemSeconds();
 }
 
 void RunLoop::useVirtualClock(double wallStart) {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   if (!virtual_) virtualNow_ = bootSeconds() - realOrigin_;
   virtual_ = true;
   virtualWallStart_ = wallStart - virtualNow_;
 }
 
 void RunLoop::useRealClock() {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   if (virtual_) realOrigin_ = bootSeconds() - virtualNow_;
   virtual_ = false;
 }
 
 bool RunLoop::isVirtual() const {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   return virtual_;
 }
 
@@ -188,14 +190,14 @@ std::uint64_t RunLoop::insertLocked(double when, Entry entry) {
 }
 
 std::uint64_t RunLoop::scheduleAt(double when, Task task) {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   std::uint64_t id = insertLocked(when, Entry{when, std::move(task), {}});
   wakeLocked();
   return id;
 }
 
 void RunLoop::cancel(std::uint64_t id) {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   auto it = entries_.find(id);
   if (it == entries_.end()) return;
   order_.erase({it->second.when, id});
@@ -203,7 +205,7 @@ void RunLoop::cancel(std::uint64_t id) {
 }
 
 void RunLoop::reschedule(Timer& timer, double when) {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   auto it = entries_.find(timer.entryId_);
   if (it != entries_.end()) {
     order_.erase({it->second.when, timer.entryId_});
@@ -220,7 +222,7 @@ void RunLoop::reschedule(Timer& timer, double when) {
 }
 
 bool RunLoop::takeDue(double limit, Entry& out, double& when) {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   if (order_.empty()) return false;
   auto first = order_.begin();
   if (std::get<0>(*first) > limit) return false;
@@ -248,7 +250,10 @@ thread_local const RunLoop* batchLoop = nullptr;
 
 bool RunLoop::inBatch() const { return batchLoop == this; }
 
-void RunLoop::atBatchEnd(Task task) { batchEnd_.push_back(std::move(task)); }
+void RunLoop::atBatchEnd(Task task) {
+  batchCheck_.check();
+  batchEnd_.push_back(std::move(task));
+}
 
 std::size_t RunLoop::runPending() {
   struct Batch {
@@ -256,12 +261,13 @@ std::size_t RunLoop::runPending() {
     explicit Batch(const RunLoop* loop) { batchLoop = loop; }
     ~Batch() { batchLoop = outer; }
   };
+  batchCheck_.check();
   std::size_t ran = 0;
   {
     Batch scope(this);
     std::vector<Task> batch;
     {
-      std::lock_guard lock(mu_);
+      MutexLock lock(mu_);
       batch.swap(spareTasks_);  // the queue takes the spare's storage
       batch.swap(tasks_);
     }
@@ -272,7 +278,7 @@ std::size_t RunLoop::runPending() {
     }
     batch.clear();  // the tasks end outside the lock
     {
-      std::lock_guard lock(mu_);
+      MutexLock lock(mu_);
       if (spareTasks_.capacity() < batch.capacity()) spareTasks_.swap(batch);
     }
     if (!isVirtual()) {
@@ -297,7 +303,7 @@ std::size_t RunLoop::runPending() {
 void RunLoop::advance(double seconds) {
   double target;
   {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     target = virtualNow_ + (seconds > 0 ? seconds : 0);
   }
   for (;;) {
@@ -306,20 +312,20 @@ void RunLoop::advance(double seconds) {
     double when;
     if (!takeDue(target, e, when)) break;
     {
-      std::lock_guard lock(mu_);
+      MutexLock lock(mu_);
       if (when > virtualNow_) virtualNow_ = when;
     }
     fire(e, when);
   }
   {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     if (target > virtualNow_) virtualNow_ = target;
   }
   runPending();
 }
 
 void RunLoop::hold(double seconds) {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   if (virtual_ && seconds > 0) virtualNow_ += seconds;
 }
 
@@ -341,7 +347,7 @@ bool RunLoop::waitUntil(const std::function<bool()>& pred, double realSeconds) {
     }
     auto wake = deadline;
     {
-      std::lock_guard lock(mu_);
+      MutexLock lock(mu_);
       if (!virtual_ && !order_.empty()) {
         double dt = std::get<0>(*order_.begin()) - nowLocked();
         auto t =
@@ -356,7 +362,7 @@ bool RunLoop::waitUntil(const std::function<bool()>& pred, double realSeconds) {
 void RunLoop::run() {
   using Clock = std::chrono::steady_clock;
   {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     stopped_ = false;
   }
   watchAll();
@@ -364,7 +370,7 @@ void RunLoop::run() {
     runPending();
     auto wake = Clock::time_point::max();
     {
-      std::unique_lock lock(mu_);
+      MutexLock lock(mu_);
       if (stopped_) {
         lock.unlock();
         endWatching();
@@ -382,7 +388,7 @@ void RunLoop::run() {
 }
 
 void RunLoop::stop() {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   stopped_ = true;
   wakeLocked();
 }
@@ -391,7 +397,7 @@ void RunLoop::reset() {
   std::vector<Task> tasks;
   std::map<std::uint64_t, Entry> entries;
   {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     tasks.swap(tasks_);
     entries.swap(entries_);
     order_.clear();
@@ -402,12 +408,12 @@ void RunLoop::reset() {
 }
 
 std::size_t RunLoop::pendingTaskCount() const {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   return tasks_.size();
 }
 
 std::size_t RunLoop::scheduledCount() const {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   return entries_.size();
 }
 
@@ -478,7 +484,7 @@ class Pool {
   }
   void push(RunLoop::Task t) {
     {
-      std::lock_guard lock(mu_);
+      MutexLock lock(mu_);
       queue_.push_back(std::move(t));
       ++pending_;
     }
@@ -492,8 +498,8 @@ class Pool {
     for (;;) {
       RunLoop::Task t;
       {
-        std::unique_lock lock(mu_);
-        cv_.wait(lock, [&] { return !queue_.empty(); });
+        MutexLock lock(mu_);
+        while (queue_.empty()) mu_.wait(cv_);
         t = std::move(queue_.front());
         queue_.pop_front();
       }
@@ -503,9 +509,9 @@ class Pool {
       RunLoop::main().post([] {});  // wakes a waiter that watches pendingBackground()
     }
   }
-  std::mutex mu_;
+  Mutex mu_;
   std::condition_variable cv_;
-  std::deque<RunLoop::Task> queue_;
+  std::deque<RunLoop::Task> queue_ GUARDED_BY(mu_);
   std::atomic<std::size_t> pending_{0};
 };
 

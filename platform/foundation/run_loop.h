@@ -15,6 +15,9 @@
 #include <tuple>
 #include <vector>
 
+#include "foundation/thread_annotations.h"
+#include "foundation/thread_check.h"
+
 struct pollfd;
 
 namespace fnd {
@@ -110,43 +113,45 @@ class RunLoop {
     std::weak_ptr<Timer> timer;  // set for timers, which are rescheduled through reschedule()
   };
 
-  std::uint64_t insertLocked(double when, Entry entry);
+  std::uint64_t insertLocked(double when, Entry entry) REQUIRES(mu_);
   void reschedule(Timer& timer, double when);
   // Takes the earliest entry due at or before `limit`, if any.
   bool takeDue(double limit, Entry& out, double& when);
-  double nowLocked() const;
+  double nowLocked() const REQUIRES(mu_);
   void fire(Entry& entry, double when);
-  // Under mu_: wakes the thread blocked in block(), if any.
-  void wakeLocked();
+  // Wakes the thread blocked in block(), if any.
+  void wakeLocked() REQUIRES(mu_);
   // Blocks until a task is posted, a timer is scheduled, `until` passes or a wait source is
   // readable (its handler runs here). Returns at once when tasks are queued, or when stopped
   // and `forRun`.
   void block(std::chrono::steady_clock::time_point until, bool forRun);
 
-  mutable std::mutex mu_;
-  int wakeFd_ = -1;       // eventfd
-  bool blocked_ = false;  // a thread waits in block() for wakeFd_
-  std::map<std::uint64_t, std::shared_ptr<const WaitSource>> sources_;
-  // The loop's thread only: the sources told watching(true) in the current wait.
+  mutable Mutex mu_;
+  int wakeFd_ = -1;                        // eventfd
+  bool blocked_ GUARDED_BY(mu_) = false;  // a thread waits in block() for wakeFd_
+  std::map<std::uint64_t, std::shared_ptr<const WaitSource>> sources_ GUARDED_BY(mu_);
+  // The batch state, the loop's thread's only (checked there): the sources told watching(true)
+  // in the current wait, and the work left for the end of the batch.
+  SequenceCheck batchCheck_{"the run loop's batch state"};
   std::vector<std::shared_ptr<const WaitSource>> watchers_;
   // Tells the sources not yet watched in the current wait that it watches them.
   void watch(const std::vector<std::shared_ptr<const WaitSource>>& sources);
   void watchAll();
   void endWatching();
-  std::vector<Task> tasks_;
-  std::vector<Task> batchEnd_;  // the loop's thread only
+  std::vector<Task> batchEnd_;
+  std::vector<Task> tasks_ GUARDED_BY(mu_);
   // Emptied storage kept for the next batch of tasks and the next wait's lists.
-  std::vector<Task> spareTasks_;
-  std::vector<std::shared_ptr<const WaitSource>> spareSources_;
-  std::vector<pollfd> spareFds_;
-  std::set<std::tuple<double, std::uint64_t>> order_;
-  std::map<std::uint64_t, Entry> entries_;
-  std::uint64_t nextId_ = 1;
-  bool virtual_ = false;
-  double virtualNow_ = 0;
-  double virtualWallStart_ = 0;
-  double realOrigin_ = 0;
-  bool stopped_ = false;
+  std::vector<Task> spareTasks_ GUARDED_BY(mu_);
+  std::vector<std::shared_ptr<const WaitSource>> spareSources_ GUARDED_BY(mu_);
+  std::vector<pollfd> spareFds_ GUARDED_BY(mu_);
+  std::set<std::tuple<double, std::uint64_t>> order_ GUARDED_BY(mu_);
+  std::map<std::uint64_t, Entry> entries_ GUARDED_BY(mu_);
+  std::uint64_t nextId_ GUARDED_BY(mu_) = 1;
+  bool virtual_ GUARDED_BY(mu_) = false;
+  double virtualNow_ GUARDED_BY(mu_) = 0;
+  double virtualWallStart_ GUARDED_BY(mu_) = 0;
+  double realOrigin_ GUARDED_BY(mu_) = 0;
+  bool stopped_ GUARDED_BY(mu_) = false;
   std::atomic<std::uint64_t> eventWork_{0};
 };
 

@@ -20,4 +20,10 @@ void failOffMainThread(const char* operation) {
   std::abort();
 }
 
+void failOffSequence(const char* what) {
+  std::fprintf(stderr, "thread check: %s touched off the thread it belongs to\n", what);
+  std::fflush(stderr);
+  std::abort();
+}
+
 }  // namespace fnd

@@ -64,7 +64,7 @@ UserDefaults& UserDefaults::standardUserDefaults() {
   auto file = Sandbox::preferences() / (standardFileStem() + ".plist");
   std::shared_ptr<FileWriter> previous;
   {
-    std::lock_guard lock(store.mutex_);
+    MutexLock lock(store.mutex_);
     if (store.file_ == file) return store;
     // What the earlier home's file is still owed goes there, from a copy of its values: the
     // store moves on to the new home's at once.
@@ -81,10 +81,13 @@ UserDefaults& UserDefaults::standardUserDefaults() {
   return store;
 }
 
-UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { loadLocked(); }
+UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {
+  MutexLock lock(mutex_);
+  loadLocked();
+}
 
 UserDefaults::~UserDefaults() {
-  if (writer_) writer_->flush();
+  if (writer_) writer_->flush();  // not under the lock: the write takes it
 }
 
 void UserDefaults::loadLocked() {
@@ -115,7 +118,7 @@ void UserDefaults::scheduleWriteLocked(bool keptAtExit) {
       [this, writer = writer_.get()]() -> std::optional<std::string> {
         Value values;
         {
-          std::lock_guard lock(mutex_);
+          MutexLock lock(mutex_);
           if (writer_.get() != writer) return std::nullopt;  // the store has moved to another file
           values = stored_.value();
         }
@@ -131,12 +134,12 @@ std::optional<Value> UserDefaults::lookupLocked(std::string_view key) const {
 }
 
 std::optional<Value> UserDefaults::objectForKey(std::string_view key) const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return lookupLocked(key);
 }
 
 bool UserDefaults::holds(std::string_view key, const Value& value) const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   const Value* now = stored_.find(key);
   return now && *now == value;
 }
@@ -150,7 +153,7 @@ bool UserDefaults::setObjectWrittenBehind(std::string_view key, const Value& val
 bool UserDefaults::store(std::string_view key, const Value& value, bool keptAtExit) {
   if (value.is_null()) return removeObject(key);
   if (!plist::isPropertyList(value)) return false;
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   // The same value again changes nothing: no write (one pending already holds it).
   if (const Value* now = stored_.find(key); now && *now == value) return true;
   stored_.set(key, value);
@@ -159,7 +162,7 @@ bool UserDefaults::store(std::string_view key, const Value& value, bool keptAtEx
 }
 
 bool UserDefaults::removeObject(std::string_view key) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (!stored_.find(key)) return true;
   Value next = stored_.value();
   next.erase(std::string(key));
@@ -222,13 +225,13 @@ bool UserDefaults::setDate(std::string_view key, double secondsSince1970) {
 
 void UserDefaults::registerDefaults(const Value& dictionary) {
   if (!dictionary.is_object()) return;
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   for (const auto& [key, value] : dictionary.items())
     if (plist::isPropertyList(value)) registered_.set(key, value);
 }
 
 Value UserDefaults::dictionaryRepresentation() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   Keyed all = registered_;
   for (const auto& [key, value] : stored_.value().items()) all.set(key, value);
   return all.value();
@@ -237,7 +240,7 @@ Value UserDefaults::dictionaryRepresentation() const {
 bool UserDefaults::synchronize() {
   std::shared_ptr<FileWriter> writer;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     writer = writer_;
   }
   return !writer || writer->flush();

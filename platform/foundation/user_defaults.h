@@ -16,6 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "foundation/thread_annotations.h"
 #include "foundation/value.h"
 
 namespace fnd {
@@ -99,17 +100,17 @@ class UserDefaults {
   };
 
   UserDefaults() = default;
-  void loadLocked();
+  void loadLocked() REQUIRES(mutex_);
   bool store(std::string_view key, const Value& value, bool keptAtExit);
   // The writer of file_, for a change just made to stored_ (see FileWriter::schedule).
-  void scheduleWriteLocked(bool keptAtExit = true);
-  std::optional<Value> lookupLocked(std::string_view key) const;
+  void scheduleWriteLocked(bool keptAtExit = true) REQUIRES(mutex_);
+  std::optional<Value> lookupLocked(std::string_view key) const REQUIRES(mutex_);
 
-  mutable std::mutex mutex_;
-  std::filesystem::path file_;
-  std::shared_ptr<FileWriter> writer_;  // of file_
-  Keyed stored_;
-  Keyed registered_;
+  mutable Mutex mutex_;
+  std::filesystem::path file_ GUARDED_BY(mutex_);
+  std::shared_ptr<FileWriter> writer_ GUARDED_BY(mutex_);  // of file_
+  Keyed stored_ GUARDED_BY(mutex_);
+  Keyed registered_ GUARDED_BY(mutex_);
 };
 
 }  // namespace fnd

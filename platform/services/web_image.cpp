@@ -17,6 +17,7 @@
 #include "foundation/recent.h"
 #include "foundation/run_loop.h"
 #include "foundation/sandbox.h"
+#include "foundation/thread_check.h"
 #include "foundation/thread_start.h"
 #include "ui/controls.h"
 
@@ -166,7 +167,8 @@ struct WebImageManager::Impl : std::enable_shared_from_this<Impl> {
   FileQueue files;
   std::atomic<std::uint64_t> diskGeneration{0};  // moved by clearDisk: writes queued before it are dropped
 
-  // The main loop's: the addresses being loaded.
+  // The main loop's (checked there): the addresses being loaded.
+  fnd::SequenceCheck loadingCheck{"the picture loader's table of loads"};
   std::unordered_map<std::string, std::shared_ptr<Operation>> loading;
   std::uint64_t nextWaiter = 1;
 
@@ -265,6 +267,7 @@ struct WebImageManager::Impl : std::enable_shared_from_this<Impl> {
   }
 
   void end(const std::shared_ptr<Operation>& op) {
+    loadingCheck.check();
     op->ended = true;
     if (auto it = loading.find(op->url); it != loading.end() && it->second == op) loading.erase(it);
   }
@@ -279,6 +282,7 @@ struct WebImageManager::Impl : std::enable_shared_from_this<Impl> {
 
   // Tests: every load is dropped.
   void dropLoads() {
+    loadingCheck.check();
     for (auto& [url, op] : loading) {
       op->ended = true;
       op->waiters.clear();
@@ -329,6 +333,7 @@ fnd::Subscription WebImageManager::loadImage(const std::string& url, unsigned op
     return fnd::Subscription([slot] { *slot = nullptr; });
   }
   Impl& impl = *impl_;
+  impl.loadingCheck.check();
   std::shared_ptr<Operation>& op = impl.loading[url];
   const bool fresh = !op;
   if (fresh) {
@@ -353,7 +358,10 @@ std::shared_ptr<ui::Image> WebImageManager::cachedImage(const std::string& url) 
   return it->second->second;
 }
 
-std::size_t WebImageManager::loadsInFlight() const { return impl_->loading.size(); }
+std::size_t WebImageManager::loadsInFlight() const {
+  impl_->loadingCheck.check();
+  return impl_->loading.size();
+}
 
 void WebImageManager::setCostLimit(std::size_t bytes) {
   std::lock_guard lock(impl_->mu);

@@ -65,6 +65,7 @@ View::View(Rect frame) {
 }
 
 View::~View() {
+  FND_CHECK_MAIN_THREAD();
   for (auto& s : subviews_) s->superview_ = nullptr;
   for (auto& g : gestures_) g->view_ = nullptr;
 }

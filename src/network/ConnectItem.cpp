@@ -65,7 +65,7 @@ std::shared_ptr<ConnectItem> ConnectItem::initWithRequestMethod(std::int32_t req
                                                                 fnd::Value params, double timeoutSeconds,
                                                                 ConnectItemBlock block, bool logAddress,
                                                                 std::optional<bool> awaitedAtExit,
-                                                                bool withMemberToken) {
+                                                                bool withMemberToken, fnd::HttpDecode decode) {
   auto item = std::make_shared<ConnectItem>(requestMethod, std::move(url), std::move(params), timeoutSeconds);
   std::optional<fnd::HttpRequest> request;
   switch (requestMethod) {
@@ -84,7 +84,7 @@ std::shared_ptr<ConnectItem> ConnectItem::initWithRequestMethod(std::int32_t req
     default:
       break;
   }
-  item->start(std::move(request), std::move(block), logAddress, awaitedAtExit, withMemberToken);
+  item->start(std::move(request), std::move(block), logAddress, awaitedAtExit, withMemberToken, std::move(decode));
   return item;
 }
 
@@ -92,12 +92,12 @@ std::shared_ptr<ConnectItem> ConnectItem::initWithRequestMethodForJson(std::int3
                                                                        fnd::Value params, double timeoutSeconds,
                                                                        ConnectItemBlock block, bool logAddress,
                                                                        std::optional<bool> awaitedAtExit,
-                                                                       bool withMemberToken) {
+                                                                       bool withMemberToken, fnd::HttpDecode decode) {
   auto item = std::make_shared<ConnectItem>(requestMethod, std::move(url), std::move(params), timeoutSeconds);
   std::optional<fnd::HttpRequest> request;
   if (requestMethod == RequestMethodPost) request = buildPostRequestForJson(item->url, item->params, timeoutSeconds);
   else if (requestMethod == RequestMethodGet) request = buildGetRequest(item->url, item->params, timeoutSeconds);
-  item->start(std::move(request), std::move(block), logAddress, awaitedAtExit, withMemberToken);
+  item->start(std::move(request), std::move(block), logAddress, awaitedAtExit, withMemberToken, std::move(decode));
   return item;
 }
 
@@ -111,7 +111,7 @@ std::shared_ptr<ConnectItem> ConnectItem::initUploadPicRequestWith(std::string u
 }
 
 void ConnectItem::start(std::optional<fnd::HttpRequest> request, ConnectItemBlock block, bool logAddress,
-                        std::optional<bool> awaitedAtExit, bool withMemberToken) {
+                        std::optional<bool> awaitedAtExit, bool withMemberToken, fnd::HttpDecode decode) {
   if (!request) return;
   request->logAddress = logAddress;
   if (!withMemberToken && request->header("Authorization"))
@@ -119,13 +119,15 @@ void ConnectItem::start(std::optional<fnd::HttpRequest> request, ConnectItemBloc
   if (awaitedAtExit) request->awaitedAtExit = awaitedAtExit;
   // The callback holds the item until the request has ended or was cancelled.
   httpHandle_ = SessionEnd::send(
-      std::move(*request), [self = shared_from_this(), block = std::move(block)](fnd::HttpResponse response) {
+      std::move(*request),
+      [self = shared_from_this(), block = std::move(block)](fnd::HttpResponse response) {
         std::optional<std::string> text;
         validResponseString(text, response);
         std::optional<fnd::Error> failure = text ? std::nullopt : unacceptableReplyError(response);
-        if (block) block(std::move(text), std::move(failure));
+        if (block) block(std::move(text), std::move(failure), std::move(response.decoded));
         NetConnectManager::sharedInstance().didFinishedWithItems(*self, response.error);
-      });
+      },
+      std::move(decode));
 }
 
 fnd::HttpRequest ConnectItem::buildGetRequest(const std::string& url, const fnd::Value& params, double timeoutSeconds) {

@@ -4,6 +4,7 @@
 // the shared HTTP client and hands the reply text back (none for a transport error or a status
 // outside 2xx, with that failure). When its request has ended it reports itself to the connection
 // manager.
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,8 +17,10 @@
 namespace mall {
 
 // Receives the reply text, or none and the failure: the transport's error, or -1011 for a status
-// outside 200 to 299.
-using ConnectItemBlock = std::function<void(std::optional<std::string> text, std::optional<fnd::Error> failure)>;
+// outside 200 to 299; and what the item's decode step made of a large reply (then in place of its
+// text, which is empty), else nothing.
+using ConnectItemBlock =
+    std::function<void(std::optional<std::string> text, std::optional<fnd::Error> failure, std::any decoded)>;
 
 class ConnectItem : public std::enable_shared_from_this<ConnectItem> {
  public:
@@ -33,17 +36,18 @@ class ConnectItem : public std::enable_shared_from_this<ConnectItem> {
   // Items whose request is already started: GET, POST, PUT or DELETE by the code (nothing is
   // sent for another code); the JSON variant (POST as JSON, GET as above, nothing for 2 and 3);
   // the picture upload. `logAddress` false keeps the address out of the log; `awaitedAtExit` as
-  // fnd::HttpRequest's; `withMemberToken` false sends the bearer value without the member token.
+  // fnd::HttpRequest's; `withMemberToken` false sends the bearer value without the member token;
+  // `decode` as the HTTP client's (a large reply parsed off the main loop).
   static std::shared_ptr<ConnectItem> initWithRequestMethod(std::int32_t requestMethod, std::string url,
                                                             fnd::Value params, double timeoutSeconds,
                                                             ConnectItemBlock block, bool logAddress = true,
                                                             std::optional<bool> awaitedAtExit = std::nullopt,
-                                                            bool withMemberToken = true);
+                                                            bool withMemberToken = true, fnd::HttpDecode decode = {});
   static std::shared_ptr<ConnectItem> initWithRequestMethodForJson(std::int32_t requestMethod, std::string url,
                                                                    fnd::Value params, double timeoutSeconds,
                                                                    ConnectItemBlock block, bool logAddress = true,
                                                                    std::optional<bool> awaitedAtExit = std::nullopt,
-                                                                   bool withMemberToken = true);
+                                                                   bool withMemberToken = true, fnd::HttpDecode decode = {});
   static std::shared_ptr<ConnectItem> initUploadPicRequestWith(std::string url, fnd::Value params, std::string pic,
                                                                std::string picName, std::string key,
                                                                ConnectItemBlock block);
@@ -84,7 +88,7 @@ class ConnectItem : public std::enable_shared_from_this<ConnectItem> {
  private:
   // Sends the request built for the item; nothing for none.
   void start(std::optional<fnd::HttpRequest> request, ConnectItemBlock block, bool logAddress,
-             std::optional<bool> awaitedAtExit = std::nullopt, bool withMemberToken = true);
+             std::optional<bool> awaitedAtExit = std::nullopt, bool withMemberToken = true, fnd::HttpDecode decode = {});
 
   Hash hash_;
   fnd::HttpClient::Handle httpHandle_ = 0;

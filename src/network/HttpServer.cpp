@@ -18,11 +18,10 @@ namespace mall {
 namespace {
 
 // The reply as the success or failure the caller sees (a large one parsed off the main loop).
-void deliver(fnd::HttpResponse response, HttpServer::Success success, HttpServer::Fail fail) {
-  readJsonReplyThen(std::move(response), [success = std::move(success), fail = std::move(fail)](auto&& reply) {
-    if (auto* error = std::get_if<fnd::Error>(&reply)) return fail(*error);
-    success(std::move(std::get<fnd::Value>(reply)));
-  });
+void deliver(fnd::HttpResponse response, const HttpServer::Success& success, const HttpServer::Fail& fail) {
+  JsonReply reply = takeJsonReply(response);
+  if (auto* error = std::get_if<fnd::Error>(&reply)) return fail(*error);
+  success(std::move(std::get<fnd::Value>(reply)));
 }
 
 constexpr const char* kHomeInfoPath = "/app/getHomeInfo.html";
@@ -78,10 +77,13 @@ void HttpServer::prefetch(const std::string& path, const fnd::Value& parameters)
   auto ahead = std::make_shared<Prefetched>();
   ahead->address = request.fullUrl();
   ahead->sent = std::chrono::steady_clock::now();
-  ahead->handle = fnd::HttpClient::shared().send(std::move(request), [ahead](fnd::HttpResponse response) {
-    if (auto taker = std::exchange(ahead->taker, nullptr)) return taker(std::move(response));
-    ahead->response = std::move(response);
-  });
+  ahead->handle = fnd::HttpClient::shared().send(
+      std::move(request),
+      [ahead](fnd::HttpResponse response) {
+        if (auto taker = std::exchange(ahead->taker, nullptr)) return taker(std::move(response));
+        ahead->response = std::move(response);
+      },
+      jsonReplyDecode());
   prefetchedRequests().push_back(std::move(ahead));
 }
 
@@ -116,7 +118,7 @@ fnd::HttpClient::Handle HttpServer::sendRequestWithMethod(std::string_view metho
         [give = std::move(give), response = std::move(*ahead->response)]() mutable { give(std::move(response)); });
     return 0;
   }
-  return fnd::HttpClient::shared().send(std::move(request), std::move(give));
+  return fnd::HttpClient::shared().send(std::move(request), std::move(give), jsonReplyDecode());
 }
 
 fnd::HttpClient::Handle HttpServer::apiFetchHomePageDataWithPara(const fnd::Value& para, Success success, Fail fail) {

@@ -1,5 +1,6 @@
 #include "network/NetConnectManager.h"
 
+#include <any>
 #include <utility>
 
 #include "foundation/lifetime.h"
@@ -12,10 +13,7 @@ namespace mall {
 NetConnectManager& NetConnectManager::sharedInstance() {
   static NetConnectManager* manager = [] {
     auto* created = new NetConnectManager();
-    fnd::registerTestReset([created] {
-      created->connItems_.clear();
-      created->parsing_.clear();
-    });
+    fnd::registerTestReset([created] { created->connItems_.clear(); });
     return created;
   }();
   return *manager;
@@ -40,14 +38,16 @@ NetConnectManager::Handle NetConnectManager::keep(const std::shared_ptr<ConnectI
 NetConnectManager::Handle NetConnectManager::start(const RequestModel& request, fnd::Value params, bool json,
                                                    MainBlock block) {
   auto init = json ? &ConnectItem::initWithRequestMethodForJson : &ConnectItem::initWithRequestMethod;
-  auto handle = std::make_shared<Handle>(0);  // known once the item is made, before its reply
   auto item = init(
       request.requestMethod, request.url, std::move(params), request.timeoutSeconds,
-      [this, block, handle](std::optional<std::string> text, std::optional<fnd::Error> failure) {
-        handOn(*handle, std::move(text), std::move(failure), block);
+      [this, block](std::optional<std::string> text, std::optional<fnd::Error> failure, std::any decoded) {
+        if (auto* reply = std::any_cast<std::optional<fnd::Value>>(&decoded)) {
+          if (block) block(std::move(*reply), std::nullopt);
+          return;
+        }
+        setRequestFinishBlock(std::move(text), block, std::move(failure));
       },
-      request.logAddress, request.awaitedAtExit, request.withMemberToken);
-  *handle = item->hash();
+      request.logAddress, request.awaitedAtExit, request.withMemberToken, largeReplyDecode());
   return keep(item, block);
 }
 
@@ -68,7 +68,7 @@ NetConnectManager::Handle NetConnectManager::riaPicPostRequest(const RequestMode
                                                                std::string picName, std::string key, MainBlock block) {
   auto item = ConnectItem::initUploadPicRequestWith(
       request.url, buildRiaRequestParams(request.params, request.requestMethod), std::move(pic), std::move(picName),
-      std::move(key), [this, block](std::optional<std::string> text, std::optional<fnd::Error> failure) {
+      std::move(key), [this, block](std::optional<std::string> text, std::optional<fnd::Error> failure, std::any) {
         setRequestFinishBlock(std::move(text), block, std::move(failure));
       });
   return keep(item, block);
@@ -88,6 +88,17 @@ std::optional<fnd::Value> markedReply(std::string_view text) {
 
 }  // namespace
 
+fnd::HttpDecode NetConnectManager::largeReplyDecode() {
+  return {[](fnd::HttpResponse& response) {
+            std::optional<std::string> text;
+            ConnectItem::validResponseString(text, response);
+            if (!text) return;
+            response.decoded = markedReply(*text);
+            std::string().swap(response.body);  // the bytes go here, not on the main loop
+          },
+          kLargeReplyBytes};
+}
+
 void NetConnectManager::setRequestFinishBlock(std::optional<std::string> text, const MainBlock& block,
                                               std::optional<fnd::Error> failure) {
   if (!block) return;
@@ -95,30 +106,11 @@ void NetConnectManager::setRequestFinishBlock(std::optional<std::string> text, c
   block(markedReply(*text), std::nullopt);
 }
 
-void NetConnectManager::handOn(Handle handle, std::optional<std::string> text, std::optional<fnd::Error> failure,
-                               const MainBlock& block) {
-  if (!block || !text || text->size() < kLargeReplyBytes)
-    return setRequestFinishBlock(std::move(text), block, std::move(failure));
-  // The item stays kept (a cancel still stops the completion) until the parsed reply is handed on.
-  parsing_.insert(handle);
-  auto body = std::make_shared<const std::string>(std::move(*text));
-  fnd::dispatch::background<std::optional<fnd::Value>>([body] { return markedReply(*body); },
-                                                       [this, handle, block](std::optional<fnd::Value> reply) {
-                                                         if (!parsing_.erase(handle)) return;  // cancelled
-                                                         block(std::move(reply), std::nullopt);
-                                                         cancelWithHashValue(handle);
-                                                       });
-}
-
-void NetConnectManager::didFinishedWithItems(ConnectItem& item, const std::optional<fnd::Error>&) {
-  if (parsing_.count(item.hash())) return;  // its reply is handed on once parsed
-  removeItems(item);
-}
+void NetConnectManager::didFinishedWithItems(ConnectItem& item, const std::optional<fnd::Error>&) { removeItems(item); }
 
 void NetConnectManager::removeItems(ConnectItem& item) { cancelWithHashValue(item.hash()); }
 
 bool NetConnectManager::cancelWithHashValue(Handle handle) {
-  parsing_.erase(handle);
   auto it = connItems_.find(handle);
   if (it == connItems_.end()) return true;
   std::shared_ptr<ConnectItem> item = std::move(it->second);

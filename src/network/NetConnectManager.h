@@ -4,14 +4,13 @@
 // or until it is cancelled. It parses the reply text and marks the reply dictionary with
 // "keyResponseStatus": 0 when its "success" reads as 1, -2 when not, -1 for a missing reply.
 // Main thread only (replies arrive on the main loop); a large reply is parsed on the background
-// pool and handed on from the main loop afterwards, its item kept until then.
+// pool by the HTTP client's decode step, before its completion, its item kept until then.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "foundation/error.h"
 #include "foundation/value.h"
@@ -64,12 +63,10 @@ class NetConnectManager {
   NetConnectManager() = default;
   Handle start(const RequestModel& request, fnd::Value params, bool json, MainBlock block);
   Handle keep(const std::shared_ptr<ConnectItem>& item, MainBlock& block);
-  // Hands the reply of the item `handle` on, parsing a large one in the background first.
-  void handOn(Handle handle, std::optional<std::string> text, std::optional<fnd::Error> failure,
-              const MainBlock& block);
+  // The decode step of a large reply: parsed and marked as setRequestFinishBlock does.
+  static fnd::HttpDecode largeReplyDecode();
 
   Items connItems_;
-  std::unordered_set<Handle> parsing_;  // items whose large reply is being parsed
 };
 
 }  // namespace mall

@@ -39,13 +39,15 @@ fnd::HttpClient::Handle NetWorkTools::request(std::uint64_t method, const std::s
   request.awaitedAtExit = requestSerializer.awaitedAtExit;
   if (method == 1) request.query = formPairs(parameters);
   else request.form = formPairs(parameters);
-  return SessionEnd::send(std::move(request), [finished = std::move(finished)](fnd::HttpResponse response) {
-    if (!finished) return;
-    readJsonReplyThen(std::move(response), [finished](auto reply) {
-      if (auto* error = std::get_if<fnd::Error>(&reply)) return finished(std::nullopt, std::move(*error));
-      finished(std::move(std::get<fnd::Value>(reply)), std::nullopt);
-    });
-  });
+  return SessionEnd::send(
+      std::move(request),
+      [finished = std::move(finished)](fnd::HttpResponse response) {
+        if (!finished) return;
+        JsonReply reply = takeJsonReply(response);
+        if (auto* error = std::get_if<fnd::Error>(&reply)) return finished(std::nullopt, std::move(*error));
+        finished(std::move(std::get<fnd::Value>(reply)), std::nullopt);
+      },
+      jsonReplyDecode());
 }
 
 }  // namespace mall

@@ -44,20 +44,24 @@ void sayTheSessionEnded(fnd::HttpResponse& response) {
   (*reply)["message"] = kSessionEndedText;
   response.body = fnd::toJson(*reply);
   response.charset.clear();
+  response.decoded.reset();  // made of the store's words
 }
 
 }  // namespace
 
-fnd::HttpClient::Handle SessionEnd::send(fnd::HttpRequest request, fnd::HttpClient::Completion done) {
+fnd::HttpClient::Handle SessionEnd::send(fnd::HttpRequest request, fnd::HttpClient::Completion done,
+                                         fnd::HttpDecode decode) {
   std::string token = memberToken(request.header("Authorization").value_or(std::string()));
-  if (token.empty()) return fnd::HttpClient::shared().send(std::move(request), std::move(done));
-  return fnd::HttpClient::shared().send(std::move(request),
-                                        [token = std::move(token), done = std::move(done)](fnd::HttpResponse response) {
-                                          const bool refused = isSessionRefusal(response);
-                                          if (refused && endsSessionHere(token)) sayTheSessionEnded(response);
-                                          if (done) done(std::move(response));
-                                          if (refused) refusedWithToken(token);
-                                        });
+  if (token.empty()) return fnd::HttpClient::shared().send(std::move(request), std::move(done), std::move(decode));
+  return fnd::HttpClient::shared().send(
+      std::move(request),
+      [token = std::move(token), done = std::move(done)](fnd::HttpResponse response) {
+        const bool refused = isSessionRefusal(response);
+        if (refused && endsSessionHere(token)) sayTheSessionEnded(response);
+        if (done) done(std::move(response));
+        if (refused) refusedWithToken(token);
+      },
+      std::move(decode));
 }
 
 std::string SessionEnd::memberToken(std::string_view authorization) {

@@ -19,8 +19,10 @@ class SessionEnd {
  public:
   // Sends through the shared HTTP client. `done` gets the reply as it came, except that a refusal
   // ending the member's session here (or one more of the session ended here) says kSessionEndedText
-  // in place of the store's message; the refusal is acted on after `done`.
-  static fnd::HttpClient::Handle send(fnd::HttpRequest request, fnd::HttpClient::Completion done);
+  // in place of the store's message; the refusal is acted on after `done`. `decode` as the
+  // client's (a large reply parsed off the main loop).
+  static fnd::HttpClient::Handle send(fnd::HttpRequest request, fnd::HttpClient::Completion done,
+                                      fnd::HttpDecode decode = {});
   // The member token of a bearer value ("Bearer <API token> <member token>"), "" for none: read as
   // the store reads it.
   static std::string memberToken(std::string_view authorization);

@@ -1,13 +1,12 @@
 #include "network/SessionSerializer.h"
 
 #include <algorithm>
+#include <any>
 #include <array>
-#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "foundation/run_loop.h"
 #include "network/JsonParseUtil.h"
 
 namespace mall {
@@ -54,19 +53,17 @@ std::variant<fnd::Value, fnd::Error> readJsonReply(const fnd::HttpResponse& resp
 
 namespace mall {
 
-void readJsonReplyThen(fnd::HttpResponse response, JsonReplyBlock done) {
-  if (!done) return;
-  if (response.body.size() < kLargeReplyBytes) return done(readJsonReply(response));
-  using Reply = std::variant<fnd::Value, fnd::Error>;
-  auto kept = std::make_shared<fnd::HttpResponse>(std::move(response));
-  fnd::dispatch::background<std::shared_ptr<Reply>>(
-      [kept] {
-        auto reply = std::make_shared<Reply>(readJsonReply(*kept));
-        kept->body.clear();
-        kept->body.shrink_to_fit();  // the bytes go here, not on the main loop
-        return reply;
-      },
-      [done = std::move(done)](std::shared_ptr<Reply> reply) { done(std::move(*reply)); });
+fnd::HttpDecode jsonReplyDecode() {
+  return {[](fnd::HttpResponse& response) {
+            response.decoded = readJsonReply(response);
+            std::string().swap(response.body);  // the bytes go here, not on the main loop
+          },
+          kLargeReplyBytes};
+}
+
+JsonReply takeJsonReply(fnd::HttpResponse& response) {
+  if (auto* reply = std::any_cast<JsonReply>(&response.decoded)) return std::move(*reply);
+  return readJsonReply(response);
 }
 
 }  // namespace mall

@@ -23,13 +23,16 @@ fnd::HttpPairs formPairs(const fnd::Value& parameters);
 // error, -1011 for the status, -1016 for the content type, the parse error.
 std::variant<fnd::Value, fnd::Error> readJsonReply(const fnd::HttpResponse& response);
 
-// Replies of at least this many bytes are parsed off the main loop, on every request path. The
+// Replies of at least this many bytes are parsed off the main loop, on every request path, by the
+// HTTP client's decode step (so that a cancel still stops them and they complete in order). The
 // region tree (about 220 KB) stays below it: screens read its file as soon as they open, and a
 // busy pool must not hold it back.
 inline constexpr std::size_t kLargeReplyBytes = 1u << 20;
-using JsonReplyBlock = std::function<void(std::variant<fnd::Value, fnd::Error> reply)>;
-// readJsonReply's result for `done`, on the main loop: at once for a shorter reply; for a large one
-// once a background thread has parsed it, so that the screen does not stop while it is parsed.
-void readJsonReplyThen(fnd::HttpResponse response, JsonReplyBlock done);
+using JsonReply = std::variant<fnd::Value, fnd::Error>;
+// The decode step that reads a large reply as readJsonReply does, leaving the result in the
+// response (its body let go of there, not on the main loop).
+fnd::HttpDecode jsonReplyDecode();
+// readJsonReply's result: the one the decode step left, else read now.
+JsonReply takeJsonReply(fnd::HttpResponse& response);
 
 }  // namespace mall

@@ -69,6 +69,14 @@ void AppTest::drainBackgroundWork(double seconds) {
   fnd::FileWriter::flushAll();
 }
 
+LoggedLines::LoggedLines(std::string text) : text_(std::move(text)) {
+  previous_ = fnd::setLogSink([this](std::string_view line) {
+    if (line.find(text_) != std::string_view::npos) ++count_;
+  });
+}
+
+LoggedLines::~LoggedLines() { fnd::setLogSink(std::move(previous_)); }
+
 BusyPool::BusyPool() {
   const std::size_t threads = fnd::dispatch::backgroundThreadCount();
   for (std::size_t i = 0; i < threads; ++i)

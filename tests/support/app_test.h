@@ -6,12 +6,14 @@
 // writers flushed, before the next test's sandbox: a test whose background work does not end
 // fails.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,23 @@ class AppTest : public ::testing::Test {
   std::filesystem::path home_;
   std::unique_ptr<fnd::NotificationRecorder> notes_;
   std::unique_ptr<fnd::LogCapture> console_;
+};
+
+// Counts the log lines holding `text` while it lives, whichever thread writes them (the HTTP
+// client's I/O thread logs each request's outcome as its transfer ends); the console's capture
+// goes without them meanwhile.
+class LoggedLines {
+ public:
+  explicit LoggedLines(std::string text);
+  ~LoggedLines();
+  LoggedLines(const LoggedLines&) = delete;
+  LoggedLines& operator=(const LoggedLines&) = delete;
+  int count() const { return count_.load(); }
+
+ private:
+  std::string text_;
+  std::atomic<int> count_{0};
+  fnd::LogSink previous_;
 };
 
 // Keeps every thread of the background queue busy until release() (or its end): work sent to the

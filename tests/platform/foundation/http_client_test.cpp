@@ -1,21 +1,29 @@
 #include <algorithm>
+#include <any>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "foundation/http_client.h"
 #include "support/app_test.h"
+#include "ui/view.h"
 
 using fnd::HttpClient;
 using fnd::HttpRequest;
@@ -695,21 +703,28 @@ TEST_F(HttpClientTest, AReplyPastItsLimitFailsWithoutItsBody) {
 
 namespace {
 
+// A socket listening on a free loopback port, and the port.
+std::pair<int, int> listenOnLoopback(int backlog) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, backlog) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    throw std::runtime_error("cannot listen on loopback");
+  return {fd, ntohs(addr.sin_port)};
+}
+
 // A one-connection server on loopback that answers the first request with an endless-looking
 // chunked reply (no Content-Length) of up to `total` bytes, and counts what it got out before the
 // client closed the connection.
 class StreamingSender {
  public:
   explicit StreamingSender(std::uint64_t total) : total_(total) {
-    listening_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(listening_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(listening_, 1) != 0 ||
-        ::getsockname(listening_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-      throw std::runtime_error("cannot listen on loopback");
-    url_ = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/endless";
+    int port;
+    std::tie(listening_, port) = listenOnLoopback(1);
+    url_ = "http://127.0.0.1:" + std::to_string(port) + "/endless";
     thread_ = std::thread([this] { serve(); });
   }
   ~StreamingSender() {
@@ -792,4 +807,196 @@ TEST_F(HttpClientTest, AnEndlessReplyStopsAtItsLimitWithTheMemoryOfTheLimit) {
   EXPECT_LT(grown, (std::uint64_t(1) << 30) / 2) << (reset ? "" : "(peak not reset)");
   std::printf("1 GiB streamed reply: stopped after %llu bytes sent; peak resident memory grew by %.1f MB%s\n",
               static_cast<unsigned long long>(sent), double(grown) / (1 << 20), reset ? "" : " (peak not reset)");
+}
+
+namespace {
+
+// Records the thread each probe is destroyed on; a completion holds one to show where it goes.
+class LetGoRecorder {
+ public:
+  struct Probe {
+    explicit Probe(LetGoRecorder& r) : recorder(r) {}
+    ~Probe() { recorder.gone(std::this_thread::get_id()); }
+    LetGoRecorder& recorder;
+  };
+  std::shared_ptr<Probe> probe() {
+    std::lock_guard lock(mu_);
+    ++made_;
+    return std::make_shared<Probe>(*this);
+  }
+  bool allGone() const {
+    std::lock_guard lock(mu_);
+    return threads_.size() == made_;
+  }
+  std::vector<std::thread::id> threads() const {
+    std::lock_guard lock(mu_);
+    return threads_;
+  }
+
+ private:
+  void gone(std::thread::id id) {
+    std::lock_guard lock(mu_);
+    threads_.push_back(id);
+  }
+  mutable std::mutex mu_;
+  std::size_t made_ = 0;
+  std::vector<std::thread::id> threads_;
+};
+
+}  // namespace
+
+// A completion, and what it holds (a page, its views), is let go on the thread that made the
+// request, whether it ran, was cancelled before or while its transfer ran, or went with a cancelAll.
+TEST_F(HttpClientTest, ACompletionIsLetGoOnTheThreadThatMadeTheRequest) {
+  StoreReply held;
+  held.held = true;
+  store.reply("GET", "/held", held);
+  store.reply("GET", "/quick", "quick");
+  LetGoRecorder recorder;
+  int completed = 0;
+  auto send = [&](const char* path) {
+    return client().send(HttpRequest("GET", store.url(path)),
+                         [&completed, probe = recorder.probe()](HttpResponse) { ++completed; });
+  };
+  // Completed: many at once, so that some end while the I/O thread still holds their transfers.
+  for (int i = 0; i < 24; ++i) send("/quick");
+  ASSERT_TRUE(waitFor([&] { return completed == 24; }));
+  // Cancelled before its transfer starts, and while its reply is awaited (a page's view held
+  // strongly: let go anywhere else, its thread check stops the program).
+  client().cancel(send("/quick"));
+  const auto awaited = client().send(HttpRequest("GET", store.url("/held")),
+                                     [probe = recorder.probe(), view = ui::make<ui::View>()](HttpResponse) {});
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  client().cancel(awaited);
+  // Dropped by cancelAll while awaited.
+  send("/held");
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 2; }));
+  client().cancelAll();
+  store.release();
+  ASSERT_TRUE(waitFor([&] { return recorder.allGone() && client().inFlight() == 0; }));
+  EXPECT_EQ(completed, 24);
+  for (auto id : recorder.threads()) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+// A decode step keeps its request's place: a large reply decoded on the pool completes before the
+// replies that ended after it, and a request cancelled while its reply is decoded never completes.
+TEST_F(HttpClientTest, ADecodedReplyKeepsItsPlaceAndACancelMeanwhileStopsIt) {
+  StoreReply big;
+  big.body = std::string(2u << 20, 'x');
+  big.contentType = "text/plain";
+  store.reply("GET", "/big", big);
+  store.reply("GET", "/small", "small");
+  const fnd::HttpDecode decode{[](HttpResponse& r) { r.decoded = r.body.size(); }, 1u << 20};
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled while decoded" : "decoded");
+    std::vector<std::string> order;
+    LoggedLines ended(" -> 200");
+    BusyPool busy;  // the decode waits until the small reply has ended
+    const auto bigHandle = client().send(
+        HttpRequest("GET", store.url("/big")),
+        [&](HttpResponse r) {
+          EXPECT_EQ(std::any_cast<std::size_t>(r.decoded), std::size_t(2u << 20));
+          order.push_back("big");
+        },
+        decode);
+    ASSERT_TRUE(waitFor([&] { return ended.count() == 1; }));
+    client().send(HttpRequest("GET", store.url("/small")), [&](HttpResponse r) {
+      EXPECT_FALSE(r.decoded.has_value());  // no decode step
+      order.push_back("small");
+    });
+    ASSERT_TRUE(waitFor([&] { return ended.count() == 2; }));
+    loop().runPending();
+    EXPECT_TRUE(order.empty());
+    if (cancel) client().cancel(bigHandle);
+    busy.release();
+    ASSERT_TRUE(waitFor([&] { return !order.empty() && client().inFlight() == 0; }, 30));
+    ASSERT_TRUE(waitFor([] { return fnd::dispatch::pendingBackground() == 0; }, 30));
+    loop().runPending();
+    const std::vector<std::string> expected =
+        cancel ? std::vector<std::string>{"small"} : std::vector<std::string>{"big", "small"};
+    EXPECT_EQ(order, expected);
+  }
+}
+
+namespace {
+
+// A server on loopback that counts the connections made to it and answers the requests waiting
+// ("ok", keeping the connection) once `batch` of them wait, or all `total` have come: a client
+// that would open more connections than `batch` has opened them by then.
+class ConnectionCounter {
+ public:
+  ConnectionCounter(int total, int batch) : total_(total), batch_(batch) {
+    int port;
+    std::tie(listening_, port) = listenOnLoopback(64);
+    url_ = "http://127.0.0.1:" + std::to_string(port) + "/n";
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~ConnectionCounter() {
+    stop_ = true;
+    thread_.join();
+    for (const auto& c : connections_) ::close(c.fd);
+    ::close(listening_);
+  }
+  const std::string& url() const { return url_; }
+  int connections() const { return accepted_.load(); }
+
+ private:
+  struct Connection {
+    int fd;
+    std::string input;
+  };
+  void serve() {
+    int received = 0;
+    std::vector<int> waiting;
+    while (!stop_) {
+      std::vector<pollfd> fds{{listening_, POLLIN, 0}};
+      for (const auto& c : connections_) fds.push_back({c.fd, POLLIN, 0});
+      if (::poll(fds.data(), fds.size(), 20) <= 0) continue;  // 20 ms: a look at stop_
+      if (fds[0].revents & POLLIN) {
+        connections_.push_back({::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC), {}});
+        ++accepted_;
+      }
+      for (std::size_t i = 1; i < fds.size(); ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+        Connection& c = connections_[i - 1];
+        char buffer[4096];
+        const ssize_t n = ::read(c.fd, buffer, sizeof buffer);
+        if (n <= 0) continue;  // closed: left to the end
+        c.input.append(buffer, std::size_t(n));
+        for (std::size_t end; (end = c.input.find("\r\n\r\n")) != std::string::npos;) {
+          c.input.erase(0, end + 4);
+          waiting.push_back(c.fd);
+          ++received;
+        }
+      }
+      if (waiting.empty() || (int(waiting.size()) < batch_ && received < total_)) continue;
+      static constexpr std::string_view kReply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+      for (int fd : waiting) (void)!::write(fd, kReply.data(), kReply.size());
+      waiting.clear();
+    }
+  }
+  const int total_, batch_;
+  int listening_ = -1;
+  std::string url_;
+  std::vector<Connection> connections_;  // the serving thread's until it ends
+  std::atomic<int> accepted_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+// The client opens at most eight connections to one host; the requests beyond wait for one.
+TEST_F(HttpClientTest, AtMostEightConnectionsGoToOneHost) {
+  constexpr int kRequests = 20;
+  ConnectionCounter server(kRequests, int(HttpClient::kMaxHostConnections));
+  int done = 0;
+  for (int i = 0; i < kRequests; ++i)
+    client().send(HttpRequest("GET", server.url()), [&](HttpResponse r) {
+      EXPECT_EQ(r.body, "ok");
+      ++done;
+    });
+  ASSERT_TRUE(waitFor([&] { return done == kRequests; }, 30));
+  EXPECT_EQ(server.connections(), int(HttpClient::kMaxHostConnections));
+  client().cancelAll();  // the kept connections close before the server goes
 }

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -6,6 +8,7 @@
 #include <unistd.h>
 
 #include "foundation/run_loop.h"
+#include "foundation/thread_check.h"
 #include "support/app_test.h"
 
 using fnd::Timer;
@@ -205,4 +208,22 @@ TEST_F(RunLoopTest, WorkLeftForTheEndOfABatchRunsOnceItsTasksHaveRunBeforeRunPen
   loop().post([&] { std::thread([&] { elsewhere = loop().inBatch(); }).join(); });
   loop().runPending();
   EXPECT_FALSE(elsewhere);
+}
+
+// State that belongs to one thread fails loudly, naming it, when another thread touches it or
+// lets it go: the loop's batch state, and any state with a sequence check of its own.
+TEST(SequenceCheckDeathTest, StateTouchedOrLetGoOffItsThreadFailsLoudly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto elsewhere = [](std::function<void()> work) { std::thread(std::move(work)).join(); };
+  fnd::RunLoop::main().runPending();  // the batch state is this thread's
+  EXPECT_DEATH(elsewhere([] { fnd::RunLoop::main().atBatchEnd([] {}); }),
+               "the run loop's batch state touched off the thread it belongs to");
+
+  auto state = std::make_unique<fnd::SequenceCheck>("a test's state");
+  state->check();
+  EXPECT_DEATH(elsewhere([&] { state->check(); }), "a test's state touched off the thread it belongs to");
+  EXPECT_DEATH(elsewhere([&] { state.reset(); }), "a test's state touched off the thread it belongs to");
+  // Its own thread goes on using it and lets it go.
+  state->check();
+  state.reset();
 }

@@ -342,6 +342,8 @@ TEST(ThreadCheckDeathTest, ChangingViewsOrScreensOffTheMainThreadFailsLoudly) {
   EXPECT_DEATH(offTheMainThread([&] { view->addSubview(make<View>()); }), "off the main thread");
   EXPECT_DEATH(offTheMainThread([&] { label->setText("x"); }), "off the main thread");
   EXPECT_DEATH(offTheMainThread([&] { screen->setTitle("x"); }), "ViewController::setTitle.*off the main thread");
+  // Letting the last hold of a view go elsewhere (a completion dropped there) fails the same way.
+  EXPECT_DEATH(offTheMainThread([gone = make<View>()]() mutable { gone.reset(); }), "View::~View.*off the main thread");
   // On the main thread, the same changes go through.
   view->setHidden(true);
   label->setText("x");

@@ -1,12 +1,16 @@
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "foundation/bundle.h"
 #include "foundation/lifetime.h"
+#include "foundation/http_client.h"
 #include "foundation/log.h"
+#include "foundation/run_loop.h"
 #include "network/HttpServer.h"
+#include "network/SessionSerializer.h"
 #include "ui/view_controller.h"
 #include "client_support/session_fixture.h"
 #include "support/nesting.h"
@@ -169,6 +173,48 @@ TEST_F(HttpServerTest, AnUpperCaseSchemeOnLoopbackStillReachesTheServer) {
   store.reply("GET", "/community/app/getHomeInfo.html", R"({"banner":[]})");
   Outcome o = fetch([](auto ok, auto fail) { HttpServer::apiFetchHomePageDataWithPara({}, ok, fail); });
   EXPECT_TRUE(o.reply);
+}
+
+// A reply of a megabyte and more is parsed off the main loop, yet completes in its turn: after
+// the replies that ended before it and before those that ended after it, and never once its
+// request is cancelled.
+TEST_F(HttpServerTest, ALargeReplyParsedOffTheLoopCompletesInItsTurn) {
+  fnd::Value goods = fnd::Value::array();
+  for (int i = 0; i < 40000; ++i) goods.push_back({{"id", i}, {"name", "商品" + std::to_string(i)}});
+  const std::string large = fnd::Value{{"list", goods}}.dump();
+  ASSERT_GE(large.size(), mall::kLargeReplyBytes);
+  store.reply("GET", "/large", large);
+  store.reply("GET", "/small", R"({"list":[]})");
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled while parsed" : "parsed");
+    std::vector<std::string> order;
+    const auto failed = [&](const fnd::Error& e) { order.push_back(e.localizedDescription); };
+    LoggedLines smallEnded("/small -> 200");
+    BusyPool busy;  // the parse waits for the pool until the small reply has ended
+    const auto handle = HttpServer::sendRequestWithMethod(
+        "get", store.url("/large"), {},
+        [&](const fnd::Value& v) {
+          EXPECT_EQ(v["list"].size(), 40000u);
+          order.push_back("large");
+        },
+        failed);
+    ASSERT_TRUE(waitFor([] { return fnd::dispatch::pendingBackground() > fnd::dispatch::backgroundThreadCount(); }))
+        << "the parse waits for the pool";
+    HttpServer::sendRequestWithMethod(
+        "get", store.url("/small"), {}, [&](const fnd::Value&) { order.push_back("small"); }, failed);
+    ASSERT_TRUE(waitFor([&] { return smallEnded.count() == 1; }));
+    loop().runPending();
+    EXPECT_TRUE(order.empty());
+    if (cancel) fnd::HttpClient::shared().cancel(handle);
+    busy.release();
+    // A megabyte parsed on a busy machine under ThreadSanitizer can take several seconds.
+    ASSERT_TRUE(waitFor([&] { return !order.empty() && fnd::HttpClient::shared().inFlight() == 0; }, 60));
+    ASSERT_TRUE(waitFor([] { return fnd::dispatch::pendingBackground() == 0; }, 60));
+    loop().runPending();
+    const std::vector<std::string> expected =
+        cancel ? std::vector<std::string>{"small"} : std::vector<std::string>{"large", "small"};
+    EXPECT_EQ(order, expected);
+  }
 }
 
 }  // namespace

@@ -103,20 +103,38 @@ class Client {
 };
 
 // A request the store fails with: its details must stay in the log.
-SAMPLE_ROUTE("GET", "/test/security/fails", [](sample::Store&, const sample::Request&) -> sample::Reply {
+sample::Reply failingRequest(sample::Store&, const sample::Request&) {
   throw std::runtime_error("the table of secrets is locked");
-});
+}
 
 // Answers how many text fields reached it.
-SAMPLE_ROUTE("POST", "/test/security/fields", [](sample::Store&, const sample::Request& r) {
+sample::Reply fieldCount(sample::Store&, const sample::Request& r) {
   return sample::Reply::json({{"success", 1}, {"fields", r.params.size()}});
-});
+}
+
+// A request the store answers at once.
+sample::Reply quickReply(sample::Store&, const sample::Request&) { return sample::Reply::json({{"success", 1}}); }
+
+// A reply of 8 MB.
+sample::Reply largeReply(sample::Store&, const sample::Request&) {
+  sample::Reply reply;
+  reply.contentType = "text/plain";
+  reply.body.assign(8 << 20, 'r');
+  return reply;
+}
 
 class SecurityTest : public StoreCopyTest {
  protected:
   static constexpr const char* kMember = "13800138000";  // the sample member's number
   static constexpr const char* kNewcomer = "13912345678";
 
+  void prepareStore() override {
+    auto& routes = store_->routes();
+    routes.add("GET", "/test/security/fails", failingRequest);
+    routes.add("POST", "/test/security/fields", fieldCount);
+    routes.add("GET", "/test/security/ok", quickReply);
+    routes.add("GET", "/test/security/large", largeReply);
+  }
   void SetUp() override {
     StoreCopyTest::SetUp();
     memberToken_ = memberToken();
@@ -678,19 +696,6 @@ TEST_F(SecurityTest, DeadlinesAndTheCapPerAddressHold) {
   EXPECT_TRUE(fnd::HttpClient::shared().sendSync(normal).isSuccess());
   strict.stop();
 }
-
-// A request the store answers at once.
-SAMPLE_ROUTE("GET", "/test/security/ok", [](sample::Store&, const sample::Request&) {
-  return sample::Reply::json({{"success", 1}});
-});
-
-// A reply of 8 MB.
-SAMPLE_ROUTE("GET", "/test/security/large", [](sample::Store&, const sample::Request&) {
-  sample::Reply reply;
-  reply.contentType = "text/plain";
-  reply.body.assign(8 << 20, 'r');
-  return reply;
-});
 
 // Bodies are counted as their bytes arrive: connections that state large bodies and send nothing
 // starve nobody, and a real upload of the largest size is served beside them. What arrived is

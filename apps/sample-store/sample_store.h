@@ -248,15 +248,22 @@ struct ServerLimits {
   // clients have not taken are held up to a quarter of `bodyBytes` in all.
   std::size_t bodyBytesPerAddress = 32 * 1024 * 1024;
   std::size_t bodyBytes = 256 * 1024 * 1024;
-  // Threads that serve (they read connections and run handlers): one more is started whenever
-  // every one has been in a handler for a moment (10 ms) with none ending, up to this many.
-  std::size_t workers = 512;
+  // Threads that read and write the connections (they run no handler).
+  std::size_t networkThreads = 2;
+  // Threads that run handlers, started as requests come, up to `handlers`; each ends once it has
+  // waited `handlerIdle` for a request. Requests that find every one busy wait in a line of at most
+  // `handlerLine`; one past it is answered 503 at once.
+  std::size_t handlers = 32;
+  std::size_t handlerLine = 128;
+  std::chrono::milliseconds handlerIdle{10000};
 };
 
 // Serves a Store over HTTP on an address of this machine; each request is logged on one line,
-// with its secrets and personal fields masked. Connections wait for their bytes without holding a
-// thread (Boost.Asio): a request is handled once it arrived whole, so clients that send slowly or
-// keep connections open hold up no one. The request line is at
+// with its secrets and personal fields masked (a refusal one address repeats, once a second with
+// the count of the others). Connections wait for their bytes without holding a
+// thread (Boost.Asio): a request is handled once it arrived whole, on a thread of a bounded pool
+// (503 at once when every one is busy and the line of requests waiting for them is full), so
+// clients that send slowly or keep connections open hold up no one. The request line is at
 // most kMaxTargetBytes (414 beyond); the headers at most kMaxHeaderCount fields and kMaxHeaderBytes
 // in all (431 beyond). A body is at most kMaxBodyBytes and must state its length: a larger one is
 // answered 413, at once when the client asks first (Expect: 100-continue), else after its bytes

@@ -13,6 +13,7 @@
 #include "foundation/text.h"
 #include "member_store.h"
 #include "sample_store.h"
+#include "store_slot.h"
 
 namespace sample {
 
@@ -59,14 +60,10 @@ AftersaleStore& AftersaleStore::of(Store& store) {
   // The order store opens first: a return put back in stock reads the orders' columns, which an
   // older data folder gets when the order store opens.
   OrderStore::of(store);
-  static std::mutex mu;
-  static std::map<std::filesystem::path, std::unique_ptr<AftersaleStore>> stores;
-  std::lock_guard lock(mu);
-  auto& slot = stores[store.dataDir()];
-  if (!slot)
-    slot = std::make_unique<AftersaleStore>(store.dataDir() / kStoreDatabaseName, store.calendarClock(),
+  return storeSlot<AftersaleStore>(store, [&store] {
+    return std::make_unique<AftersaleStore>(store.dataDir() / kStoreDatabaseName, store.calendarClock(),
                                             store.development().stepSeconds);
-  return *slot;
+  });
 }
 
 AftersaleStore::AftersaleStore(const std::filesystem::path& file, std::function<std::int64_t()> now, int stepSeconds)

@@ -1,18 +1,17 @@
-// The sample store's HTTP server on Boost.Asio and Boost.Beast. Connections are read without
-// blocking by the threads that run the network loop; the thread that completes a request runs the
-// store's handler for it and writes the reply. Whenever every such thread has been in a handler
-// for a moment with none ending, one more is started (up to the limit), so the network is always
-// being served; a store whose handlers are quick keeps to one such thread, as a second would only
-// hand each request over between them. Each connection keeps to a strand of its own, and has a
-// deadline for what it is waiting for (a request to begin, a request to arrive whole, a reply to
-// be taken): a client that sends a byte now and then is closed on time and holds no thread
-// meanwhile. What clients make the server hold is bounded: connections (when the server is full,
-// the one that has waited longest for its request is closed to make room), the bytes of request
-// bodies as they arrive, and the bytes of replies their clients have not taken.
+// The sample store's HTTP server on Boost.Asio and Boost.Beast. Connections are read and written
+// without blocking by one or two network threads, which run no handler: a request that arrived
+// whole goes to the handler pool (handler_pool.h), whose thread makes the request of it, runs the
+// store's handler and hands the reply back to be written; one that finds every handler busy and
+// the pool's line full is answered 503 at once. A connection's turn on a network thread is one
+// read of at most kReadChunk bytes, so bodies that arrive hold no other connection up for long.
+// Each connection keeps to a strand of its own, and has a deadline for what it is waiting for (a request to begin, a
+// request to arrive whole, a reply to be taken): a client that sends a byte now and then is closed on time and holds no
+// thread meanwhile. What clients make the server hold is bounded: connections (when the server is full, the one that
+// has waited longest for its request is closed to make room), the bytes of request bodies as they arrive, and the bytes
+// of replies their clients have not taken.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -43,6 +42,8 @@
 
 #include "foundation/log.h"
 #include "foundation/text.h"
+#include "handler_pool.h"
+#include "log_limits.h"
 #include "http_request.h"
 #include "request_log.h"
 #include "sample_store.h"
@@ -61,8 +62,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kReadChunk = 64 * 1024;
 // How long a refused connection is given to take its refusal before it is closed.
 constexpr std::chrono::seconds kLingerTime{1};
-// How long every network thread may be in a handler, with none ending, before one more starts.
-constexpr std::chrono::milliseconds kSlowHandler{10};
 // The kernel's send buffer of a connection (Linux doubles it): with the one reply being written,
 // what a client that reads nothing makes the server hold for it stays near 1 MB (autotuned, the
 // buffer would grow to 4 MB).
@@ -161,17 +160,11 @@ struct Server::Impl {
   asio::steady_timer acceptPause{io};  // used by the accepting chain only
   std::thread thread;                  // the thread of start()
   std::atomic<bool> running{false};
-  // The threads that run the network loop (the one of run() included), how many of them are in
-  // a handler, and how many handlers have ended; the watcher adds threads when handlers are slow.
+  // The network threads besides the one of run().
   std::mutex threadsMu;
-  std::condition_variable watcherWakes;
   std::vector<std::thread> threads;
-  std::thread watcher;
-  std::size_t serving = 0;
-  std::size_t busy = 0;
-  std::uint64_t handled = 0;
-  bool watcherIdle = false;  // waiting for every network thread to be in a handler
   bool stopping = false;
+  HandlerPool handlers;
   // Connections refused or closed for room: the first is logged at once, those after it as a count
   // each kNoticeEvery.
   std::mutex noticeMu;
@@ -179,44 +172,16 @@ struct Server::Impl {
   bool noticing = false;
   std::size_t refusedSince = 0;
   std::size_t closedSince = 0;
+  // Refusals repeated by one address: the first in a second is logged, the others counted and
+  // told each second.
+  RefusalSummary refusals;
+  std::mutex summaryMu;
+  asio::steady_timer summaryTimer{io};
+  bool summarising = false;
 
-  Impl(Store& s, ServerLimits l) : store(s), limits(l) {
+  Impl(Store& s, ServerLimits l) : store(s), limits(l), handlers(l.handlers, l.handlerLine, l.handlerIdle) {
     limits.connections = std::min(limits.connections, openFileRoom());
-    limits.workers = std::max<std::size_t>(2, limits.workers);
-  }
-
-  // A handler starts on a network thread: when it was the last one free, the watcher starts
-  // timing.
-  void handlerStarts() {
-    std::lock_guard lock(threadsMu);
-    if (++busy >= serving && watcherIdle) {
-      watcherIdle = false;
-      watcherWakes.notify_one();
-    }
-  }
-  void handlerEnds() {
-    std::lock_guard lock(threadsMu);
-    --busy;
-    ++handled;
-  }
-
-  // Starts one more network thread whenever every one has been in a handler for kSlowHandler and
-  // none of those handlers ended meanwhile.
-  void watchHandlers() {
-    std::unique_lock lock(threadsMu);
-    while (!stopping) {
-      if (busy < serving) {
-        watcherIdle = true;
-        watcherWakes.wait(lock, [&] { return stopping || !watcherIdle; });
-        continue;
-      }
-      const std::uint64_t seen = handled;
-      if (watcherWakes.wait_for(lock, kSlowHandler, [&] { return stopping || handled != seen; })) continue;
-      if (busy >= serving && serving < limits.workers) {
-        threads.emplace_back([this] { io.run(); });
-        ++serving;
-      }
-    }
+    limits.networkThreads = std::max<std::size_t>(1, limits.networkThreads);
   }
 
   // Counts a new connection in; false (counting nothing) when its address is full, or the server is
@@ -273,6 +238,45 @@ struct Server::Impl {
     });
   }
 
+  // Logs the line of a refusal of that kind unless one of its kind was logged within the second
+  // (then it is counted, and the count logged once the second is over).
+  void logRefusal(const std::string& kind, const std::string& line) {
+    if (refusals.admit(kind, Clock::now())) return fnd::log(line);
+    std::lock_guard lock(summaryMu);
+    if (!summarising) {
+      summarising = true;
+      armSummary();
+    }
+  }
+  void armSummary() {
+    summaryTimer.expires_after(kNoticeEvery);
+    summaryTimer.async_wait([this](beast::error_code ec) {
+      if (ec) return;
+      for (const std::string& line : refusals.due(Clock::now())) fnd::log(line);
+      std::lock_guard lock(summaryMu);
+      if (refusals.counting()) armSummary();
+      else summarising = false;
+    });
+  }
+  // Logs a request's line; a refusal's (an error status, or a JSON answer of "success" 0) as
+  // logRefusal does, its kind being the address, the method and path, the status and message.
+  void logRequest(const std::string& address, const std::string& method, const std::string& line, const Reply& reply) {
+    std::string message;
+    if (reply.status < 400) {
+      if (reply.body.size() > 1024 || !reply.body.starts_with("{")) return fnd::log(line);
+      const auto answer = fnd::parseJson(reply.body);
+      if (!answer || !answer->is_object()) return fnd::log(line);
+      const fnd::Value success = answer->value("success", fnd::Value());
+      if (success != 0 && success != "0" && success != false) return fnd::log(line);
+      message = answer->value("message", fnd::Value()).is_string() ? answer->value("message", std::string()) : "";
+    }
+    // The method and path as the line shows them (masked and escaped), at most 200 bytes of it.
+    const std::size_t pathEnd = std::min<std::size_t>(line.find_first_of("? ", method.size() + 1), 200);
+    logRefusal("sample-store: " + address + " " + line.substr(0, pathEnd) + " -> " + std::to_string(reply.status) +
+                   (message.empty() ? "" : " " + message.substr(0, 200)),
+               line);
+  }
+
   // Whether `bytes` more of bodies from `address` keep within the bounds now.
   bool bodyFits(const std::string& address, std::uint64_t bytes) {
     std::lock_guard lock(countsMu);
@@ -284,17 +288,27 @@ struct Server::Impl {
     return bytes <= limits.bodyBytesPerAddress - std::min(fromAddress, limits.bodyBytesPerAddress) &&
            bytes <= limits.bodyBytes - std::min(bodyHeld, limits.bodyBytes);
   }
-  // Counts `bytes` of body that arrived in; false (counting nothing) when its address or the
-  // server would hold more than its bound.
-  bool holdBody(const std::string& address, std::size_t bytes) {
+  // Counts `bytes` more of a body that holds `held` bytes in (adding them to `held`). When its
+  // address or the server would hold more than its bound, counts the body out instead (`held`
+  // becomes 0), at once, so that a body arriving beside it is not refused for the bytes of this
+  // one, and returns false.
+  bool holdBody(const std::string& address, std::size_t bytes, std::size_t& held) {
     std::lock_guard lock(countsMu);
-    if (!bodyFitsLocked(address, bytes)) return false;
+    if (!bodyFitsLocked(address, bytes)) {
+      releaseBodyLocked(address, std::exchange(held, 0));
+      return false;
+    }
     bodyByAddress[address] += bytes;
     bodyHeld += bytes;
+    held += bytes;
     return true;
   }
   void releaseBody(const std::string& address, std::size_t bytes) {
     std::lock_guard lock(countsMu);
+    releaseBodyLocked(address, bytes);
+  }
+  void releaseBodyLocked(const std::string& address, std::size_t bytes) {
+    if (bytes == 0) return;
     auto it = bodyByAddress.find(address);
     if (it != bodyByAddress.end() && (it->second -= bytes) == 0) bodyByAddress.erase(it);
     bodyHeld -= bytes;
@@ -346,6 +360,13 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   using Parser = http::request_parser<ArrivingBody>;
+  // How a request asks to be answered: whether the connection stays open, whether it is a HEAD
+  // request (the header only), its HTTP version.
+  struct Answer {
+    bool keepAlive;
+    bool head;
+    unsigned version;
+  };
 
   // A request begins within the idle time (keep-alive); its first bytes start its own deadline.
   void awaitRequest() {
@@ -417,11 +438,9 @@ class Session : public std::enable_shared_from_this<Session> {
       if (ec == http::error::body_limit) return self->refuse(413, "body too large");
       if (ec) return self->close();
       const std::size_t arrived = self->parser_->get().body().size();
-      if (arrived > self->heldBody_) {
-        if (!self->server_.holdBody(self->address_, arrived - self->heldBody_))
-          return self->refuse(503, "bodies held past the bound", kBusy);
-        self->heldBody_ = arrived;
-      }
+      if (arrived > self->heldBody_ &&
+          !self->server_.holdBody(self->address_, arrived - self->heldBody_, self->heldBody_))
+        return self->refuse(503, "bodies held past the bound", kBusy);
       self->readBody();
     });
   }
@@ -441,43 +460,59 @@ class Session : public std::enable_shared_from_this<Session> {
                             });
   }
 
-  // Runs the store's handler for the request on this thread, then writes its reply.
+  // Hands the request that arrived to the handler pool; answers 503 at once when every handler is
+  // busy and the line is full. Until its reply is written, nothing more is read.
   void dispatch() {
     server_.stopWaiting(*this);
-    const auto message = parser_->release();
+    auto message = std::make_shared<http::request<ArrivingBody>>(parser_->release());
     parser_.reset();
-    const auto started = Clock::now();
+    const Answer how{message->keep_alive(), message->method() == http::verb::head, message->version()};
+    const auto arrived = Clock::now();
+    if (server_.handlers.submit(
+            [self = shared_from_this(), message, how, arrived] { self->handle(*message, how, arrived); }))
+      return;
+    const std::string line = "sample-store: " + address_ + " -> 503 (every handler busy)";
+    server_.logRefusal(line, line);
+    releaseBody();
+    write(Reply::busy(), how);
+  }
+
+  // On a thread of the handler pool: runs the store's handler for the request (unless its text
+  // fields break the bounds), logs it and hands the reply to the connection's strand.
+  void handle(http::request<ArrivingBody>& message, Answer how, Clock::time_point arrived) {
     Pairs form;
     std::optional<std::string> beyondBounds;
-    Request request = requestOf(message, form, beyondBounds);
+    const Request request = requestOf(message, form, beyondBounds);
+    Reply reply;
     if (beyondBounds) {
       // Refused before any handler sees it; the log names no field of it.
       const std::string_view target(request.target);
       fnd::log("sample-store: " + request.method + " " + std::string(target.substr(0, target.find('?'))) +
                " -> 400 (" + *beyondBounds + ")");
-      return write(Reply::failure(refusalMessage(400), 400), message.keep_alive(),
-                   message.method() == http::verb::head, message.version());
+      reply = Reply::failure(refusalMessage(400), 400);
+    } else {
+      try {
+        reply = server_.store.handle(request);
+      } catch (const std::exception& e) {
+        // The details go to the log, never to the client.
+        fnd::log("sample-store: " + request.method + " " + request.path + " failed: " + e.what());
+        reply = Reply::failure(kBusy, 500);
+      }
+      const long ms = long(std::chrono::duration<double, std::milli>(Clock::now() - arrived).count());
+      // The log's write counts as the handler's: a slow disk holds up this thread too.
+      server_.logRequest(address_, request.method, requestLogLine(request, form, reply.status, ms), reply);
     }
-    Reply reply;
-    server_.handlerStarts();
-    try {
-      reply = server_.store.handle(request);
-    } catch (const std::exception& e) {
-      // The details go to the log, never to the client.
-      fnd::log("sample-store: " + request.method + " " + request.path + " failed: " + e.what());
-      reply = Reply::failure(kBusy, 500);
-    }
-    const long ms = long(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-    // The log's write counts as the handler's: a slow disk holds up this thread too.
-    fnd::log(requestLogLine(request, form, reply.status, ms));
-    server_.handlerEnds();
+    // Nothing of the connection's runs meanwhile: its strand waits for this reply.
     releaseBody();
-    write(std::move(reply), message.keep_alive(), message.method() == http::verb::head, message.version());
+    asio::post(stream_.get_executor(), [self = shared_from_this(), reply = std::move(reply), how]() mutable {
+      self->write(std::move(reply), how);
+    });
   }
 
-  // The request as the handlers read it, its form body's fields also in `form`; `beyondBounds`
-  // says why when its text fields break the bounds (http_request.h), its fields then cut short.
-  Request requestOf(const http::request<ArrivingBody>& m, Pairs& form, std::optional<std::string>& beyondBounds) const {
+  // The request as the handlers read it (its body moved out of `m`), its form body's fields also
+  // in `form`; `beyondBounds` says why when its text fields break the bounds (http_request.h), its
+  // fields then cut short.
+  Request requestOf(http::request<ArrivingBody>& m, Pairs& form, std::optional<std::string>& beyondBounds) const {
     Request r;
     r.method = std::string(m.method_string());
     if (m.method() == http::verb::head) r.method = "GET";
@@ -485,7 +520,7 @@ class Session : public std::enable_shared_from_this<Session> {
     const std::size_t mark = r.target.find('?');
     r.path = decodeComponent(std::string_view(r.target).substr(0, mark), false);
     if (mark != std::string::npos) appendFormPairs(std::string_view(r.target).substr(mark + 1), r.params);
-    r.body = m.body();
+    r.body = std::move(m.body());
     for (const auto& field : m) r.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     r.remoteAddress = address_;
     const std::string contentType = fnd::lowercase(std::string(m[http::field::content_type]));
@@ -501,8 +536,10 @@ class Session : public std::enable_shared_from_this<Session> {
     return r;
   }
 
-  void write(Reply reply, bool keepAlive, bool head, unsigned version) {
-    auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(reply.status), version);
+  void write(Reply reply, Answer how) {
+    const bool keepAlive = how.keepAlive;
+    auto res =
+        std::make_shared<http::response<http::string_body>>(static_cast<http::status>(reply.status), how.version);
     res->set(http::field::content_type, reply.contentType);
     res->body() = std::move(reply.body);
     res->keep_alive(keepAlive);
@@ -518,7 +555,7 @@ class Session : public std::enable_shared_from_this<Session> {
       if (ec || !keepAlive) return self->close();
       self->awaitRequest();
     };
-    if (head) {
+    if (how.head) {
       auto serializer = std::make_shared<http::response_serializer<http::string_body>>(*res);
       http::async_write_header(stream_, *serializer,
                                [serializer, done](beast::error_code ec, std::size_t n) { done(ec, n); });
@@ -530,7 +567,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // Answers with the store's refusal (`message`, else the status's) and closes, letting the
   // client read the answer first.
   void refuse(int status, const std::string& why, const char* message = nullptr) {
-    fnd::log("sample-store: " + address_ + " -> " + std::to_string(status) + " (" + why + ")");
+    const std::string line = "sample-store: " + address_ + " -> " + std::to_string(status) + " (" + why + ")";
+    server_.logRefusal(line, line);
     answer(status, message);
   }
   void answer(int status, const char* message) {
@@ -716,13 +754,14 @@ int Server::bind(const std::string& host, int port) {
 
 void Server::run() {
   if (!impl_->acceptor.is_open()) return;
+  // The accept waiting comes first: a loop run with nothing to wait for would end at once.
+  impl_->accept();
   {
     std::lock_guard lock(impl_->threadsMu);
     if (impl_->stopping) return;
-    ++impl_->serving;
-    if (!impl_->watcher.joinable()) impl_->watcher = std::thread([impl = impl_.get()] { impl->watchHandlers(); });
+    while (impl_->threads.size() + 1 < impl_->limits.networkThreads)
+      impl_->threads.emplace_back([impl = impl_.get()] { impl->io.run(); });
   }
-  impl_->accept();
   impl_->running = true;
   impl_->io.run();
 }
@@ -734,18 +773,16 @@ void Server::start() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// The handlers still running finish; their replies are dropped with their connections.
+// The handlers still running finish; their replies are dropped with their connections, as are the
+// requests waiting for a handler.
 void Server::stop() {
   std::vector<std::thread> threads;
-  std::thread watcher;
   {
     std::lock_guard lock(impl_->threadsMu);
     impl_->stopping = true;
     threads.swap(impl_->threads);
-    watcher.swap(impl_->watcher);
   }
-  impl_->watcherWakes.notify_all();
-  if (watcher.joinable()) watcher.join();
+  impl_->handlers.stop();
   impl_->io.stop();
   for (auto& t : threads)
     if (t.get_id() != std::this_thread::get_id()) t.join();

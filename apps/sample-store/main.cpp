@@ -1,7 +1,8 @@
 // The sample store server: `sample-store [--port 8080] [--host 127.0.0.1] [--data DIR] [--hash-cost N]
-// [--sms-code CODE] [--step-seconds S]`.
+// [--sms-code CODE] [--step-seconds S] [--log FILE]`.
 #include <csignal>
 #include <exception>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "foundation/log.h"
 #include "handlers/captchas.h"
+#include "log_limits.h"
 #include "payment_store.h"
 #include "sample_store.h"
 
@@ -22,7 +24,7 @@ using sample::Captchas;
 
 constexpr const char* kUsage =
     "usage: sample-store [--port 8080] [--host 127.0.0.1] [--data DIR] [--hash-cost N] [--sms-code CODE]\n"
-    "                    [--step-seconds S]\n";
+    "                    [--step-seconds S] [--log FILE]\n";
 
 // A whole number from `least` to `most` written in digits only.
 bool parseNumber(const char* text, long least, long most, int& out) {
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
   int hashCost = sample::Store::kDefaultHashCost;
   std::filesystem::path data = sample::Store::defaultDataDir();
   sample::DevelopmentOptions development;
+  std::filesystem::path logPath;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help") {
@@ -68,15 +71,19 @@ int main(int argc, char** argv) {
           "               shipped S after payment and delivered 2S after, an after-sales application is\n"
           "               handled S after it was made and decided 2S after. For scripts; off by default\n"
           "               (1 and 2 minutes for an order, 20 s and 60 s for an application)\n"
-          "Stops on Ctrl-C or SIGTERM. One line per request goes to standard error.\n",
+          "  --log FILE   the log goes to FILE instead of standard error, FILE.1 to FILE.%d keeping what\n"
+          "               came before it (a new file each %zu MB)\n"
+          "Stops on Ctrl-C or SIGTERM. One line per request goes to the log (standard error); a refusal\n"
+          "repeated by one address is logged once a second with its count.\n",
           kUsage, sample::Store::defaultDataDir().c_str(), sample::Store::kDefaultHashCost, sample::Store::kMaxHashCost,
           static_cast<int>(Captchas::kLifetime.count()), Captchas::kMaxWrongTries,
           static_cast<int>(Captchas::kResendGap.count()), Captchas::kCodesPerNumber, Captchas::kCodesPerNumberInAll,
-          Captchas::kCodesPerAddress);
+          Captchas::kCodesPerAddress, sample::RotatingLogFile::kDefaultFiles - 1,
+          sample::RotatingLogFile::kDefaultBytes >> 20);
       return 0;
     }
     if (a != "--port" && a != "--host" && a != "--data" && a != "--hash-cost" && a != "--sms-code" &&
-        a != "--step-seconds")
+        a != "--step-seconds" && a != "--log")
       return usageError("unknown option " + a);
     if (i + 1 >= argc) return usageError(a + " needs a value");
     const char* value = argv[++i];
@@ -97,6 +104,8 @@ int main(int argc, char** argv) {
         return usageError(std::string("bad step seconds ") + value + " (1 to 600)");
     } else if (a == "--host") {
       host = value;
+    } else if (a == "--log") {
+      logPath = value;
     } else {
       data = value;
     }
@@ -105,6 +114,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sample-store: no data folder at %s\n", data.c_str());
     return 1;
   }
+
+  // The log file, rotated at its size; the sink goes before the file does.
+  std::unique_ptr<sample::RotatingLogFile> logFile;
+  if (!logPath.empty()) {
+    logFile = std::make_unique<sample::RotatingLogFile>(logPath);
+    if (!logFile->isOpen()) {
+      std::fprintf(stderr, "sample-store: cannot write the log file %s\n", logPath.c_str());
+      return 1;
+    }
+    fnd::setLogSink([file = logFile.get()](std::string_view line) { file->write(line); });
+  }
+  struct SinkReset {
+    bool set;
+    ~SinkReset() {
+      if (set) fnd::setLogSink({});
+    }
+  } sinkReset{logFile != nullptr};
 
   // SIGINT and SIGTERM stop the server from a thread of their own.
   sigset_t stopSignals;

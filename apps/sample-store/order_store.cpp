@@ -19,6 +19,7 @@
 #include "invoice_store.h"
 #include "member_store.h"
 #include "sample_store.h"
+#include "store_slot.h"
 
 namespace sample {
 
@@ -159,15 +160,11 @@ int lineStateOfTab(int tab) { return tab >= 2 && tab <= 4 ? tab : -1; }
 }  // namespace
 
 OrderStore& OrderStore::of(Store& store) {
-  static std::mutex mu;
-  static std::map<std::filesystem::path, std::unique_ptr<OrderStore>> stores;
-  std::lock_guard lock(mu);
-  auto& slot = stores[store.dataDir()];
-  if (!slot) {
+  return storeSlot<OrderStore>(store, [&store] {
     const fnd::Value payment = store.data("order/payment.json");
     OrderTiming timing = OrderTiming::ofStep(store.development().stepSeconds);
     timing.now = store.calendarClock();
-    slot = std::make_unique<OrderStore>(
+    auto slot = std::make_unique<OrderStore>(
         store.dataDir() / kStoreDatabaseName, store.readData("order/orders.json"),
         payment.is_object() ? payment.value("methods", fnd::Value::array()) : fnd::Value::array(), std::move(timing));
     std::set<std::string> mobiles;
@@ -187,8 +184,8 @@ OrderStore& OrderStore::of(Store& store) {
       if (db.tableExists("giftCardLogs")) GiftCardStore::refund(db, orderSn);
       if (db.tableExists("tCodeUses")) InvoiceStore::giveBack(db, orderSn);
     });
-  }
-  return *slot;
+    return slot;
+  });
 }
 
 std::vector<OrderStore::StockTaken> OrderStore::stockTaken(SQLite::Database& db, const std::string& orderSn) {

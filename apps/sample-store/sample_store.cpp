@@ -12,6 +12,7 @@
 #include "catalogue_store.h"
 #include "coupon_store.h"
 #include "giftcard_store.h"
+#include "handlers/routes.h"
 #include "member_store.h"
 #include "order_store.h"
 #include "payment_store.h"
@@ -20,11 +21,6 @@
 namespace sample {
 
 namespace {
-
-std::map<std::string, Handler>& registry() {
-  static std::map<std::string, Handler> routes;  // "METHOD path"
-  return routes;
-}
 
 // `bytes` bytes from the system's cryptographic generator as hex digits; nothing when it fails.
 std::optional<std::string> secureRandomHex(std::size_t bytes) {
@@ -64,8 +60,21 @@ Reply Reply::failure(std::string_view message, int status) {
 
 Reply Reply::busy() { return failure("服务器繁忙，请稍后再试", 503); }
 
-Route::Route(const char* method, const char* path, Handler handler) {
-  registry()[std::string(method) + " " + path] = std::move(handler);
+void Routes::add(std::string_view method, std::string_view path, Handler handler) {
+  handlers_[std::string(method) + " " + std::string(path)] = std::move(handler);
+}
+
+const Handler* Routes::find(const std::string& method, const std::string& path) const {
+  auto it = handlers_.find(method + " " + path);
+  // A path that ends in an id: the route of its folder ("/api/app/100/item/*").
+  if (it == handlers_.end()) it = handlers_.find(method + " " + path.substr(0, path.rfind('/') + 1) + "*");
+  return it == handlers_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> Routes::list() const {
+  std::vector<std::string> out;
+  for (const auto& [k, _] : handlers_) out.push_back(k);
+  return out;
 }
 
 Store::Store(std::filesystem::path dataDir, TokenLimits limits, int hashCost)
@@ -83,9 +92,27 @@ Store::Store(std::filesystem::path dataDir, TokenLimits limits, int hashCost)
   for (auto it = std::filesystem::recursive_directory_iterator(dataDir_, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
     if (!it->is_symlink(ec) && it->is_directory(ec)) ::chmod(it->path().c_str(), 0700);
+  addStoreRoutes(routes_);
 }
 
-Store::~Store() = default;
+// The payment side uses the order store, a module: it goes first, then the modules, the last made
+// first (one made later may use one made before), then the stores of the members.
+Store::~Store() {
+  payments_.reset();
+  for (auto it = modulesMade_.rbegin(); it != modulesMade_.rend(); ++it) (*it)->object.reset();
+}
+
+Store::Module& Store::moduleSlot(std::type_index type, int kind) {
+  std::lock_guard lock(modulesMu_);
+  auto& slot = modules_[{type, kind}];
+  if (!slot) slot = std::make_unique<Module>();
+  return *slot;
+}
+
+void Store::moduleMade(Module& slot) {
+  std::lock_guard lock(modulesMu_);
+  modulesMade_.push_back(&slot);
+}
 
 MemberStore& Store::members() {
   std::call_once(membersOpened_, [this] {
@@ -132,13 +159,10 @@ ReviewStore& Store::orderReviews() {
 }
 
 Reply Store::handle(const Request& request) {
-  auto it = registry().find(request.method + " " + request.path);
-  // A path that ends in an id: the route of its folder ("/api/app/100/item/*").
-  if (it == registry().end())
-    it = registry().find(request.method + " " + request.path.substr(0, request.path.rfind('/') + 1) + "*");
-  if (it == registry().end()) return Reply::failure("未知接口", 404);
+  const Handler* handler = routes_.find(request.method, request.path);
+  if (!handler) return Reply::failure("未知接口", 404);
   try {
-    return it->second(*this, request);
+    return (*handler)(*this, request);
   } catch (const StoreBusy&) {
     return Reply::busy();
   }
@@ -226,12 +250,6 @@ bool Store::isIssuedToken(const std::string& token) const {
   std::lock_guard lock(mu_);
   auto it = tokens_.find(token);
   return it != tokens_.end() && now < it->second;
-}
-
-std::vector<std::string> Store::routes() {
-  std::vector<std::string> out;
-  for (const auto& [k, _] : registry()) out.push_back(k);
-  return out;
 }
 
 std::filesystem::path Store::defaultDataDir() {

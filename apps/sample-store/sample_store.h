@@ -1,8 +1,8 @@
 #pragma once
 // The sample store: answers the store's interfaces with sample data kept as JSON files.
 //
-// Each interface is a handler registered for a method and a path by SAMPLE_ROUTE in a file of
-// handlers/ (registration runs at start-up, so adding an interface touches no central list).
+// Each interface is a handler for a method and a path, added to the store's routes by the
+// function of its file of handlers/ (handlers/routes.h names them all).
 // Handlers read their sample data with Store::data("folder/file.json"), relative to the data
 // folder (beside the binary as sample-store-data/, or --data DIR).
 
@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -64,17 +65,22 @@ struct StoreBusy : std::runtime_error {
 class Store;
 using Handler = std::function<Reply(Store&, const Request&)>;
 
-// Registers a handler at start-up; used through SAMPLE_ROUTE.
-struct Route {
-  Route(const char* method, const char* path, Handler handler);
+// The interfaces a store answers: a handler for each method and path. Each file of handlers/ adds
+// its own through a function of handlers/routes.h; a store adds them all when it is made.
+class Routes {
+ public:
+  // Serves `method` `path` with `handler` (in place of one added before for them). A path ending in
+  // "/*" serves every path of that folder that no route names exactly ("/api/app/100/item/*" serves
+  // "/api/app/100/item/1001.json"); the handler reads the last segment.
+  void add(std::string_view method, std::string_view path, Handler handler);
+  // The handler of a request's method and path; nullptr when none serves it.
+  const Handler* find(const std::string& method, const std::string& path) const;
+  // The routes, "METHOD path".
+  std::vector<std::string> list() const;
+
+ private:
+  std::map<std::string, Handler, std::less<>> handlers_;  // by "METHOD path"
 };
-#define SAMPLE_ROUTE_CAT2(a, b) a##b
-#define SAMPLE_ROUTE_CAT(a, b) SAMPLE_ROUTE_CAT2(a, b)
-// SAMPLE_ROUTE("GET", "/api/app/100/x.json", [](sample::Store& s, const sample::Request& r) { ... });
-// A path ending in "/*" serves every path of that folder that no route names exactly
-// ("/api/app/100/item/*" serves "/api/app/100/item/1001.json"); the handler reads the last segment.
-#define SAMPLE_ROUTE(method, path, ...) \
-  static const ::sample::Route SAMPLE_ROUTE_CAT(sampleRoute_, __COUNTER__)(method, path, __VA_ARGS__)
 
 // How long an issued API token stays valid, and how many the store keeps (the oldest goes first).
 struct TokenLimits {
@@ -162,13 +168,39 @@ class Store {
   void setCalendarClock(std::function<std::int64_t()> clock) { calendarClock_ = std::move(clock); }
   const std::function<std::int64_t()>& calendarClock() const { return calendarClock_; }
 
-  // The routes registered in this program, "METHOD path".
-  static std::vector<std::string> routes();
+  // The interfaces this store answers: those of handlers/, added when it is made. A test may add
+  // its own before the store serves.
+  Routes& routes() { return routes_; }
+  const Routes& routes() const { return routes_; }
+
+  // The object of type T that lives beside this store's own (a table in memory, a store over the
+  // same database), made by `make` (a std::unique_ptr<T>) on its first use; `kind` tells objects of
+  // one type apart. A `make` that throws leaves it to the next use. The store owns them: they are
+  // destroyed with it, the last made first, before the stores of its own members.
+  template <class T, class Make>
+  T& module(Make make, int kind = 0) {
+    Module& slot = moduleSlot(typeid(T), kind);
+    std::call_once(slot.made, [&] {
+      std::shared_ptr<T> made = make();
+      slot.object = std::move(made);
+      moduleMade(slot);
+    });
+    return *static_cast<T*>(slot.object.get());
+  }
 
   // The data folder beside the running binary.
   static std::filesystem::path defaultDataDir();
 
  private:
+  struct Module {
+    std::once_flag made;
+    std::shared_ptr<void> object;  // a T, destroyed as one
+  };
+  // The slot of a type and kind, made empty when new.
+  Module& moduleSlot(std::type_index type, int kind);
+  // Counts the slot's object among those made, for the store to destroy them in reverse.
+  void moduleMade(Module& slot);
+
   std::filesystem::path dataDir_;
   mutable std::mutex mu_;  // the data cache and the tokens; held only for look-ups, never for a file or a copy
   std::map<std::string, std::shared_ptr<const fnd::Value>> cache_;
@@ -189,6 +221,10 @@ class Store {
   std::unique_ptr<ReviewStore> orderReviews_;
   std::unordered_map<std::string, std::chrono::steady_clock::time_point> tokens_;  // token -> expiry
   std::deque<std::string> tokenOrder_;  // oldest first, which is also the order of expiry
+  Routes routes_;
+  std::mutex modulesMu_;  // the table of modules, held only to find or add a slot
+  std::map<std::pair<std::type_index, int>, std::unique_ptr<Module>> modules_;
+  std::vector<Module*> modulesMade_;  // in the order they were made
 };
 
 // What one client may take of the server, and how long it has to send a request.
@@ -212,15 +248,22 @@ struct ServerLimits {
   // clients have not taken are held up to a quarter of `bodyBytes` in all.
   std::size_t bodyBytesPerAddress = 32 * 1024 * 1024;
   std::size_t bodyBytes = 256 * 1024 * 1024;
-  // Threads that serve (they read connections and run handlers): one more is started whenever
-  // every one has been in a handler for a moment (10 ms) with none ending, up to this many.
-  std::size_t workers = 512;
+  // Threads that read and write the connections (they run no handler).
+  std::size_t networkThreads = 2;
+  // Threads that run handlers, started as requests come, up to `handlers`; each ends once it has
+  // waited `handlerIdle` for a request. Requests that find every one busy wait in a line of at most
+  // `handlerLine`; one past it is answered 503 at once.
+  std::size_t handlers = 32;
+  std::size_t handlerLine = 128;
+  std::chrono::milliseconds handlerIdle{10000};
 };
 
 // Serves a Store over HTTP on an address of this machine; each request is logged on one line,
-// with its secrets and personal fields masked. Connections wait for their bytes without holding a
-// thread (Boost.Asio): a request is handled once it arrived whole, so clients that send slowly or
-// keep connections open hold up no one. The request line is at
+// with its secrets and personal fields masked (a refusal one address repeats, once a second with
+// the count of the others). Connections wait for their bytes without holding a
+// thread (Boost.Asio): a request is handled once it arrived whole, on a thread of a bounded pool
+// (503 at once when every one is busy and the line of requests waiting for them is full), so
+// clients that send slowly or keep connections open hold up no one. The request line is at
 // most kMaxTargetBytes (414 beyond); the headers at most kMaxHeaderCount fields and kMaxHeaderBytes
 // in all (431 beyond). A body is at most kMaxBodyBytes and must state its length: a larger one is
 // answered 413, at once when the client asks first (Expect: 100-continue), else after its bytes

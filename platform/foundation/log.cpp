@@ -332,4 +332,19 @@ LogCapture::LogCapture() {
 
 LogCapture::~LogCapture() { setLogSink(std::move(previous_)); }
 
+std::string LogCapture::text() const {
+  std::lock_guard lock(sinkMutex());
+  return text_;
+}
+
+bool LogCapture::contains(std::string_view s) const {
+  std::lock_guard lock(sinkMutex());
+  return text_.find(s) != std::string::npos;
+}
+
+void LogCapture::clear() {
+  std::lock_guard lock(sinkMutex());
+  text_.clear();
+}
+
 }  // namespace fnd

@@ -33,16 +33,17 @@ std::string maskRequestTarget(std::string_view target, const std::vector<std::st
 // "key":123) and header lines ("Key: value") with "***".
 std::string maskSecrets(std::string_view text);
 
-// Captures logged lines while it lives (tests).
+// Captures logged lines while it lives (tests). Read while other threads log: each call takes the
+// log's lock.
 class LogCapture {
  public:
   LogCapture();
   ~LogCapture();
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
-  const std::string& text() const { return text_; }
-  bool contains(std::string_view s) const { return text_.find(s) != std::string::npos; }
-  void clear() { text_.clear(); }
+  std::string text() const;
+  bool contains(std::string_view s) const;
+  void clear();
 
  private:
   LogSink previous_;

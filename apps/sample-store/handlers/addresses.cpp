@@ -45,7 +45,7 @@ Reply done(fnd::Value data = nullptr) {
 
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/api/app/100/memberAddress/showAddrList.json", [](Store& store, const Request& r) {
+static Reply getMemberAddressShowAddrList(Store& store, const Request& r) {
   return guarded("address list", [&] {
     auto mid = signedInMember(store, r);
     if (!mid) return notLoggedIn();
@@ -53,9 +53,9 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberAddress/showAddrList.json", [](Store& st
     for (const Address& a : store.members().addresses(*mid)) list.push_back(MemberStore::addressData(*mid, a));
     return done(std::move(list));
   });
-});
+}
 
-SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/addAddr.json", [](Store& store, const Request& r) {
+static Reply postMemberAddressAddAddr(Store& store, const Request& r) {
   return guarded("add address", [&] {
     auto mid = signedInMember(store, r);
     if (!mid) return notLoggedIn();
@@ -67,9 +67,9 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/addAddr.json", [](Store& store,
                             "个收货地址，请删除不用的地址后再添加");
     return done(*added);
   });
-});
+}
 
-SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/updateAddr.json", [](Store& store, const Request& r) {
+static Reply postMemberAddressUpdateAddr(Store& store, const Request& r) {
   return guarded("update address", [&] {
     auto mid = signedInMember(store, r);
     if (!mid) return notLoggedIn();
@@ -80,24 +80,32 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/updateAddr.json", [](Store& sto
     if (auto problem = addressFromRequest(r, a)) return Reply::failure(*problem);
     return store.members().updateAddress(*mid, a) ? done() : Reply::failure("地址不存在");
   });
-});
+}
 
-SAMPLE_ROUTE("POST", "/api/app/100/memberAddress/setDefaultAddr.json", [](Store& store, const Request& r) {
+static Reply postMemberAddressSetDefaultAddr(Store& store, const Request& r) {
   return guarded("default address", [&] {
     auto mid = signedInMember(store, r);
     if (!mid) return notLoggedIn();
     auto id = addressId(r);
     return id && store.members().setDefaultAddress(*mid, *id) ? done() : Reply::failure("地址不存在");
   });
-});
+}
 
-SAMPLE_ROUTE("DELETE", "/api/app/100/memberAddress/deleteAddr.json", [](Store& store, const Request& r) {
+static Reply deleteMemberAddressDeleteAddr(Store& store, const Request& r) {
   return guarded("delete address", [&] {
     auto mid = signedInMember(store, r);
     if (!mid) return notLoggedIn();
     auto id = addressId(r);
     return id && store.members().deleteAddress(*mid, *id) ? done() : Reply::failure("地址不存在");
   });
-});
+}
+
+void addAddressesRoutes(Routes& routes) {
+  routes.add("GET", "/api/app/100/memberAddress/showAddrList.json", getMemberAddressShowAddrList);
+  routes.add("POST", "/api/app/100/memberAddress/addAddr.json", postMemberAddressAddAddr);
+  routes.add("POST", "/api/app/100/memberAddress/updateAddr.json", postMemberAddressUpdateAddr);
+  routes.add("POST", "/api/app/100/memberAddress/setDefaultAddr.json", postMemberAddressSetDefaultAddr);
+  routes.add("DELETE", "/api/app/100/memberAddress/deleteAddr.json", deleteMemberAddressDeleteAddr);
+}
 
 }  // namespace sample

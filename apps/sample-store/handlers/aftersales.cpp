@@ -40,7 +40,7 @@ void addressPictures(const Request& request, fnd::Value& records, const char* ne
 
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/api/app/100/order/orderRepairsList.json", [](Store& store, const Request& r) {
+static Reply getOrderOrderRepairsList(Store& store, const Request& r) {
   return guarded("after-sales list", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
@@ -55,9 +55,9 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/orderRepairsList.json", [](Store& store,
     addressPictures(r, list, "cOrderList");
     return aftersaleData(std::move(list));
   });
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/order/getOrderProductsByCOrderSn.json", [](Store& store, const Request& r) {
+static Reply getOrderGetOrderProductsByCOrderSn(Store& store, const Request& r) {
   return guarded("after-sales page", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
@@ -82,9 +82,9 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/getOrderProductsByCOrderSn.json", [](Sto
     page["address"] = shown.address;
     return aftersaleData(std::move(page));
   });
-});
+}
 
-SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrderRepairs.json", [](Store& store, const Request& r) {
+static Reply postOrderSubmitOrderRepairs(Store& store, const Request& r) {
   return guarded("after-sales application", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
@@ -96,9 +96,9 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrderRepairs.json", [](Store& sto
     if (!outcome.repairSn) return Reply::failure(outcome.message);
     return aftersaleData({{"state", "S"}, {"repairSn", *outcome.repairSn}});
   });
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/order/getRefundInfo.json", [](Store& store, const Request& r) {
+static Reply getOrderGetRefundInfo(Store& store, const Request& r) {
   return guarded("after-sales progress", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
@@ -106,6 +106,13 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/getRefundInfo.json", [](Store& store, co
     addressPictures(r, list, nullptr);
     return aftersaleData(std::move(list));
   });
-});
+}
+
+void addAftersalesRoutes(Routes& routes) {
+  routes.add("GET", "/api/app/100/order/orderRepairsList.json", getOrderOrderRepairsList);
+  routes.add("GET", "/api/app/100/order/getOrderProductsByCOrderSn.json", getOrderGetOrderProductsByCOrderSn);
+  routes.add("POST", "/api/app/100/order/submitOrderRepairs.json", postOrderSubmitOrderRepairs);
+  routes.add("GET", "/api/app/100/order/getRefundInfo.json", getOrderGetRefundInfo);
+}
 
 }  // namespace sample

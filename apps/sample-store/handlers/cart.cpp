@@ -24,7 +24,7 @@ bool onSale(const fnd::Value* product) { return product && product->value("onSal
 }  // namespace
 
 // "productIds" and "numbers" in pairs: each product's new quantity (1 to 999).
-SAMPLE_ROUTE("PUT", "/api/app/100/cart/update.json", [](Store& store, const Request& request) {
+static Reply putCartUpdate(Store& store, const Request& request) {
   return guarded("cart update", [&] {
     const auto mid = tokenMember(store, request);
     if (!mid) return notLoggedIn();
@@ -42,11 +42,11 @@ SAMPLE_ROUTE("PUT", "/api/app/100/cart/update.json", [](Store& store, const Requ
     catalogue.setCartNumbers(*mid, changes);
     return envelope(nullptr);
   });
-});
+}
 
 // The most recently added products first: a page that has just put products back into the cart
 // (buying an order again) finds them at the top.
-SAMPLE_ROUTE("GET", "/api/app/100/cart/list.json", [](Store& store, const Request& request) {
+static Reply getCartList(Store& store, const Request& request) {
   return guarded("cart list", [&] {
     const auto mid = tokenMember(store, request);
     if (!mid) return notLoggedIn();
@@ -69,9 +69,9 @@ SAMPLE_ROUTE("GET", "/api/app/100/cart/list.json", [](Store& store, const Reques
     const auto count = static_cast<std::int64_t>(lines.size());
     return envelope(std::move(lines), count);
   });
-});
+}
 
-SAMPLE_ROUTE("DELETE", "/api/app/100/cart/delete.json", [](Store& store, const Request& request) {
+static Reply deleteCartDelete(Store& store, const Request& request) {
   return guarded("cart delete", [&] {
     const auto mid = tokenMember(store, request);
     if (!mid) return notLoggedIn();
@@ -80,10 +80,10 @@ SAMPLE_ROUTE("DELETE", "/api/app/100/cart/delete.json", [](Store& store, const R
     store.catalogue().removeFromCart(*mid, *ids);
     return envelope(nullptr);
   });
-});
+}
 
 // The requested products that can no longer be sold, with their names under "productNme".
-SAMPLE_ROUTE("POST", "/api/app/100/cart/onsale.json", [](Store& store, const Request& request) {
+static Reply postCartOnsale(Store& store, const Request& request) {
   return guarded("cart onsale", [&] {
     if (!tokenMember(store, request)) return notLoggedIn();
     const auto ids = productIdsOf(request);
@@ -97,6 +97,13 @@ SAMPLE_ROUTE("POST", "/api/app/100/cart/onsale.json", [](Store& store, const Req
     }
     return envelope(std::move(offShelf));
   });
-});
+}
+
+void addCartRoutes(Routes& routes) {
+  routes.add("PUT", "/api/app/100/cart/update.json", putCartUpdate);
+  routes.add("GET", "/api/app/100/cart/list.json", getCartList);
+  routes.add("DELETE", "/api/app/100/cart/delete.json", deleteCartDelete);
+  routes.add("POST", "/api/app/100/cart/onsale.json", postCartOnsale);
+}
 
 }  // namespace sample

@@ -56,16 +56,15 @@ Reply categoryGoods(Store& store, const Request& request, const std::string& cat
   return Reply::json({{"success", 1}, {"message", ""}, {"errorCode", ""}, {"data", std::move(goods)}});
 }
 
+}  // namespace
+
 // One route per category of the channels.
-const bool categoryGoodsRoutes = [] {
+void addCategoryGoodsRoutes(Routes& routes) {
   for (const char* id : {"2723", "2725", "2729", "2743", "2741", "2742", "2737"}) {
     const std::string category = id;
-    Route("GET", ("/api/app/100/item/list/" + category + ".json").c_str(),
-          [category](Store& store, const Request& request) { return categoryGoods(store, request, category); });
+    routes.add("GET", "/api/app/100/item/list/" + category + ".json",
+               [category](Store& store, const Request& request) { return categoryGoods(store, request, category); });
   }
-  return true;
-}();
-
-}  // namespace
+}
 
 }  // namespace sample

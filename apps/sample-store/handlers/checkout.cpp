@@ -177,7 +177,7 @@ std::string imageOf(const Request& request, const fnd::Value& product) {
 
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/api/app/100/order/pageInfo.json", [](Store& store, const Request& request) {
+static Reply getOrderPageInfo(Store& store, const Request& request) {
   return guarded("order page", [&] {
     const auto mid = tokenMember(store, request);
     if (!mid) return notLoggedIn();
@@ -216,7 +216,7 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/pageInfo.json", [](Store& store, const R
                      {"underOrderAmount", "0"},
                      {"orderReductionAmount", fullReductionOf(goods).twoDecimals()}});
   });
-});
+}
 
 namespace {
 
@@ -398,7 +398,7 @@ std::variant<std::string, Reply> placeOrder(Store& store, const Request& request
 
 }  // namespace
 
-SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, const Request& request) {
+static Reply postOrderSubmitOrder(Store& store, const Request& request) {
   return guarded("order submission", [&] {
     const auto mid = tokenMember(store, request);
     if (!mid) return notLoggedIn();
@@ -416,6 +416,11 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitOrder.json", [](Store& store, con
     if (auto orderSn = placedBefore()) return placedReply(orders, *orderSn);
     return std::get<Reply>(std::move(placed));
   });
-});
+}
+
+void addCheckoutRoutes(Routes& routes) {
+  routes.add("GET", "/api/app/100/order/pageInfo.json", getOrderPageInfo);
+  routes.add("POST", "/api/app/100/order/submitOrder.json", postOrderSubmitOrder);
+}
 
 }  // namespace sample

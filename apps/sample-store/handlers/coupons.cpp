@@ -35,7 +35,7 @@ fnd::Value couponGoods(Store& store, const Request& request, const fnd::Value& e
 
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/api/app/100/memberCoupon/getCanUseCoupons.json", [](Store& store, const Request& request) {
+static Reply getMemberCouponGetCanUseCoupons(Store& store, const Request& request) {
   return guarded("coupon events", [&] {
     const auto mid = couponMember(store, request);
     if (!mid) return notLoggedIn();
@@ -46,9 +46,9 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberCoupon/getCanUseCoupons.json", [](Store&
     }
     return envelope(std::move(events));
   });
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/memberCoupon/getCoupons.json", [](Store& store, const Request& request) {
+static Reply getMemberCouponGetCoupons(Store& store, const Request& request) {
   return guarded("coupon claim", [&] {
     const auto mid = couponMember(store, request);
     if (!mid) return notLoggedIn();
@@ -70,17 +70,17 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberCoupon/getCoupons.json", [](Store& store
     }
     return refusal("404", "优惠券不存在");
   });
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/memberCoupon/getCouponsList.json", [](Store& store, const Request& request) {
+static Reply getMemberCouponGetCouponsList(Store& store, const Request& request) {
   return guarded("member coupons", [&] {
     const auto mid = couponMember(store, request);
     if (!mid) return notLoggedIn();
     return envelope(store.coupons().memberCoupons(*mid, couponClockNow()));
   });
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/memberCoupon/couponInfo.json", [](Store& store, const Request& request) {
+static Reply getMemberCouponCouponInfo(Store& store, const Request& request) {
   return guarded("coupon goods", [&] {
     const auto mid = couponMember(store, request);
     if (!mid) return notLoggedIn();
@@ -89,6 +89,13 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberCoupon/couponInfo.json", [](Store& store
     if (!event) return refusal("404", "优惠券不存在");
     return envelope({{"products", couponGoods(store, request, *event)}});
   });
-});
+}
+
+void addCouponsRoutes(Routes& routes) {
+  routes.add("GET", "/api/app/100/memberCoupon/getCanUseCoupons.json", getMemberCouponGetCanUseCoupons);
+  routes.add("GET", "/api/app/100/memberCoupon/getCoupons.json", getMemberCouponGetCoupons);
+  routes.add("GET", "/api/app/100/memberCoupon/getCouponsList.json", getMemberCouponGetCouponsList);
+  routes.add("GET", "/api/app/100/memberCoupon/couponInfo.json", getMemberCouponCouponInfo);
+}
 
 }  // namespace sample

@@ -58,35 +58,34 @@ fnd::Value favouriteItem(const Request& request, const fnd::Value& product) {
 
 }  // namespace
 
-SAMPLE_ROUTE("POST", "/community/mobileApp/item/productCollection.html", [](Store& store, const Request& request) {
+static Reply postMobileAppItemProductCollection(Store& store, const Request& request) {
   return guarded("add favourite", [&] {
     auto f = favouriteRequest(store, request, true);
     if (f.refused) return *f.refused;
     store.members().setFavourite(f.mid, f.productId, true);
     return envelope("COLLECTED");
   });
-});
+}
 
-SAMPLE_ROUTE("POST", "/community/mobileApp/item/cancelProductCollection.html",
-             [](Store& store, const Request& request) {
-               return guarded("remove favourite", [&] {
-                 auto f = favouriteRequest(store, request, true);
-                 if (f.refused) return *f.refused;
-                 store.members().setFavourite(f.mid, f.productId, false);
-                 return envelope("UNCOLLECTED");
-               });
-             });
+static Reply postMobileAppItemCancelProductCollection(Store& store, const Request& request) {
+  return guarded("remove favourite", [&] {
+    auto f = favouriteRequest(store, request, true);
+    if (f.refused) return *f.refused;
+    store.members().setFavourite(f.mid, f.productId, false);
+    return envelope("UNCOLLECTED");
+  });
+}
 
-SAMPLE_ROUTE("POST", "/community/mobileApp/item/isCollection.html", [](Store& store, const Request& request) {
+static Reply postMobileAppItemIsCollection(Store& store, const Request& request) {
   return guarded("favourite", [&] {
     auto f = favouriteRequest(store, request, true);
     if (f.refused) return *f.refused;
     return envelope(store.members().isFavourite(f.mid, f.productId) ? "COLLECTED" : "UNCOLLECTED");
   });
-});
+}
 
 // Pages count from 1.
-SAMPLE_ROUTE("POST", "/community/mobileApp/item/productCollectionList.html", [](Store& store, const Request& request) {
+static Reply postMobileAppItemProductCollectionList(Store& store, const Request& request) {
   return guarded("favourites", [&] {
     auto f = favouriteRequest(store, request, false);
     if (f.refused) return *f.refused;
@@ -100,6 +99,14 @@ SAMPLE_ROUTE("POST", "/community/mobileApp/item/productCollectionList.html", [](
     if (items.empty()) return envelope(nullptr, favourites.total);
     return envelope(std::move(items), favourites.total);
   });
-});
+}
+
+void addFavouritesRoutes(Routes& routes) {
+  routes.add("POST", "/community/mobileApp/item/productCollection.html", postMobileAppItemProductCollection);
+  routes.add("POST", "/community/mobileApp/item/cancelProductCollection.html",
+             postMobileAppItemCancelProductCollection);
+  routes.add("POST", "/community/mobileApp/item/isCollection.html", postMobileAppItemIsCollection);
+  routes.add("POST", "/community/mobileApp/item/productCollectionList.html", postMobileAppItemProductCollectionList);
+}
 
 }  // namespace sample

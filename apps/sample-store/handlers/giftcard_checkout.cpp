@@ -30,15 +30,15 @@ std::optional<Reply> notMembersNumber(Store& store, std::int64_t mid, const std:
 
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/api/app/100/memberGiftcard/getPayMemberGiftcardList.json", [](Store& store, const Request& r) {
+static Reply getMemberGiftcardGetPayMemberGiftcardList(Store& store, const Request& r) {
   return guarded("pay gift cards", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
     return checkoutCardData(GiftCardStore::of(store).payCards(*mid));
   });
-});
+}
 
-SAMPLE_ROUTE("POST", "/api/app/100/memberGiftcard/submitGiftCard.json", [](Store& store, const Request& r) {
+static Reply postMemberGiftcardSubmitGiftCard(Store& store, const Request& r) {
   return guarded("gift card use", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
@@ -48,9 +48,9 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberGiftcard/submitGiftCard.json", [](Store
     if (use.outcome != GiftCardStore::Use::Accepted) return Reply::failure(GiftCardStore::refusalOf(use.outcome));
     return checkoutCardData({{"cardPassword", use.cardPassword}, {"balance", use.balance}});
   });
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/memberMoney/captchaForFindPaypaw.json", [](Store& store, const Request& r) {
+static Reply getMemberMoneyCaptchaForFindPaypaw(Store& store, const Request& r) {
   return guarded("pay password captcha", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
@@ -60,9 +60,9 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberMoney/captchaForFindPaypaw.json", [](Sto
     Captchas::of(store).ownAddress(mobile, r.remoteAddress, store.now());
     return sendSmsCode(store, r, Captchas::Purpose::PayPassword);
   });
-});
+}
 
-SAMPLE_ROUTE("POST", "/api/app/100/memberMoney/updateMoneypwdByMobile.json", [](Store& store, const Request& r) {
+static Reply postMemberMoneyUpdateMoneypwdByMobile(Store& store, const Request& r) {
   return guarded("pay password reset", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
@@ -85,6 +85,14 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberMoney/updateMoneypwdByMobile.json", [](
     AttemptGuard::of(store, AttemptGuard::Kind::PayPassword).lift(AttemptGuard::memberAccount(*mid));
     return checkoutCardData({{"message", "修改成功"}});
   });
-});
+}
+
+void addGiftcardCheckoutRoutes(Routes& routes) {
+  routes.add("GET", "/api/app/100/memberGiftcard/getPayMemberGiftcardList.json",
+             getMemberGiftcardGetPayMemberGiftcardList);
+  routes.add("POST", "/api/app/100/memberGiftcard/submitGiftCard.json", postMemberGiftcardSubmitGiftCard);
+  routes.add("GET", "/api/app/100/memberMoney/captchaForFindPaypaw.json", getMemberMoneyCaptchaForFindPaypaw);
+  routes.add("POST", "/api/app/100/memberMoney/updateMoneypwdByMobile.json", postMemberMoneyUpdateMoneypwdByMobile);
+}
 
 }  // namespace sample

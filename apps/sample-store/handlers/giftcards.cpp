@@ -24,7 +24,7 @@ Reply giftCardData(fnd::Value data) { return Reply::json({{"success", 1}, {"mess
 
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/api/app/100/memberGiftcard/getMemberGiftcardList.json", [](Store& store, const Request& r) {
+static Reply getMemberGiftcardGetMemberGiftcardList(Store& store, const Request& r) {
   return guarded("gift cards", [&] {
     auto mid = giftCardMember(store, r);
     if (!mid) return notLoggedIn();
@@ -32,9 +32,9 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberGiftcard/getMemberGiftcardList.json", []
     const auto total = static_cast<std::int64_t>(cards.size());
     return giftCardData({{"giftCardList", std::move(cards)}, {"totalNum", total}});
   });
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/memberGiftcard/getCardLog.json", [](Store& store, const Request& r) {
+static Reply getMemberGiftcardGetCardLog(Store& store, const Request& r) {
   return guarded("gift card log", [&] {
     auto mid = giftCardMember(store, r);
     if (!mid) return notLoggedIn();
@@ -42,9 +42,9 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberGiftcard/getCardLog.json", [](Store& sto
     if (!details) return Reply::failure("礼品卡不存在");
     return giftCardData(std::move(*details));
   });
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/memberGiftcard/sendGiftcardCaptcha.json", [](Store& store, const Request& r) {
+static Reply getMemberGiftcardSendGiftcardCaptcha(Store& store, const Request& r) {
   return guarded("gift card captcha", [&] {
     auto mid = giftCardMember(store, r);
     if (!mid) return notLoggedIn();
@@ -54,9 +54,9 @@ SAMPLE_ROUTE("GET", "/api/app/100/memberGiftcard/sendGiftcardCaptcha.json", [](S
       return Reply::failure("请使用您绑定的手机号");
     return sendSmsCode(store, r, Captchas::Purpose::GiftCard);
   });
-});
+}
 
-SAMPLE_ROUTE("POST", "/api/app/100/memberGiftcard/binduser.json", [](Store& store, const Request& r) {
+static Reply postMemberGiftcardBinduser(Store& store, const Request& r) {
   return guarded("gift card binding", [&] {
     auto mid = giftCardMember(store, r);
     if (!mid) return notLoggedIn();
@@ -79,6 +79,13 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberGiftcard/binduser.json", [](Store& stor
                   store.now());  // the code has done its one action
     return giftCardData({{"message", "绑定成功"}});
   });
-});
+}
+
+void addGiftcardsRoutes(Routes& routes) {
+  routes.add("GET", "/api/app/100/memberGiftcard/getMemberGiftcardList.json", getMemberGiftcardGetMemberGiftcardList);
+  routes.add("GET", "/api/app/100/memberGiftcard/getCardLog.json", getMemberGiftcardGetCardLog);
+  routes.add("GET", "/api/app/100/memberGiftcard/sendGiftcardCaptcha.json", getMemberGiftcardSendGiftcardCaptcha);
+  routes.add("POST", "/api/app/100/memberGiftcard/binduser.json", postMemberGiftcardBinduser);
+}
 
 }  // namespace sample

@@ -22,7 +22,7 @@ std::int64_t secondsSince1970() {
 }
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/community/app/getHomeInfo.html", [](Store& store, const Request& request) {
+static Reply getAppGetHomeInfo(Store& store, const Request& request) {
   fnd::Value data = store.data("home/header.json");
   for (auto it = data.begin(); it != data.end(); ++it) addressesOf(request, it.value());
   for (auto& promotion : data["promotions"]) {
@@ -31,9 +31,9 @@ SAMPLE_ROUTE("GET", "/community/app/getHomeInfo.html", [](Store& store, const Re
     promotion.erase("deadlineInSeconds");
   }
   return envelope(std::move(data));
-});
+}
 
-SAMPLE_ROUTE("GET", "/community/app/getPreferentialGoodsList.html", [](Store& store, const Request& request) {
+static Reply getAppGetPreferentialGoodsList(Store& store, const Request& request) {
   const std::vector<fnd::Value>& products = store.catalogue().listItems();
   const long pageSize = std::clamp(numberParam(request, "pageSize", 10), 1L, 100L);
   const long page = pageParam(request, "pageIndex", 1);
@@ -48,6 +48,11 @@ SAMPLE_ROUTE("GET", "/community/app/getPreferentialGoodsList.html", [](Store& st
                     {"price", fnd::textForm(p["price"])}});
   }
   return envelope(std::move(data), static_cast<std::int64_t>(products.size()));
-});
+}
+
+void addHomeRoutes(Routes& routes) {
+  routes.add("GET", "/community/app/getHomeInfo.html", getAppGetHomeInfo);
+  routes.add("GET", "/community/app/getPreferentialGoodsList.html", getAppGetPreferentialGoodsList);
+}
 
 }  // namespace sample

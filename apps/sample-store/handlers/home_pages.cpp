@@ -112,17 +112,9 @@ std::string productLinks(Store& store, const HomeWebPage& page) {
   return links;
 }
 
-const bool homeWebPageRoutes = [] {
-  for (const auto& page : kHomeWebPages)
-    Route("GET", page.path, [&page](Store& store, const Request&) {
-      return guarded("home web page", [&] { return htmlPage(page.title, page.body + productLinks(store, page)); });
-    });
-  return true;
-}();
-
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/community/mobile/story/*", [](Store&, const Request& request) {
+static Reply getMobileStoryById(Store&, const Request& request) {
   const auto id = pathId(request, ".html");
   for (const auto& story : kHomeStories)
     if (id && std::to_string(*id) == story.id)
@@ -131,6 +123,14 @@ SAMPLE_ROUTE("GET", "/community/mobile/story/*", [](Store&, const Request& reque
   Reply missing = htmlPage("帖子不存在", "<p>帖子不存在或已删除。</p>");
   missing.status = 404;
   return missing;
-});
+}
+
+void addHomePagesRoutes(Routes& routes) {
+  for (const auto& page : kHomeWebPages)
+    routes.add("GET", page.path, [&page](Store& store, const Request&) {
+      return guarded("home web page", [&] { return htmlPage(page.title, page.body + productLinks(store, page)); });
+    });
+  routes.add("GET", "/community/mobile/story/*", getMobileStoryById);
+}
 
 }  // namespace sample

@@ -19,10 +19,18 @@ Reply picture(Store& store, const char* name) {
 }
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/images/photo-1.png", [](Store& store, const Request&) { return picture(store, "photo-1.png"); });
-SAMPLE_ROUTE("GET", "/images/photo-2.png", [](Store& store, const Request&) { return picture(store, "photo-2.png"); });
-SAMPLE_ROUTE("GET", "/images/photo-3.png", [](Store& store, const Request&) { return picture(store, "photo-3.png"); });
-SAMPLE_ROUTE("GET", "/images/photo-4.png", [](Store& store, const Request&) { return picture(store, "photo-4.png"); });
-SAMPLE_ROUTE("GET", "/images/photo-5.png", [](Store& store, const Request&) { return picture(store, "photo-5.png"); });
+static Reply getImagesPhoto1(Store& store, const Request&) { return picture(store, "photo-1.png"); }
+static Reply getImagesPhoto2(Store& store, const Request&) { return picture(store, "photo-2.png"); }
+static Reply getImagesPhoto3(Store& store, const Request&) { return picture(store, "photo-3.png"); }
+static Reply getImagesPhoto4(Store& store, const Request&) { return picture(store, "photo-4.png"); }
+static Reply getImagesPhoto5(Store& store, const Request&) { return picture(store, "photo-5.png"); }
+
+void addImagesRoutes(Routes& routes) {
+  routes.add("GET", "/images/photo-1.png", getImagesPhoto1);
+  routes.add("GET", "/images/photo-2.png", getImagesPhoto2);
+  routes.add("GET", "/images/photo-3.png", getImagesPhoto3);
+  routes.add("GET", "/images/photo-4.png", getImagesPhoto4);
+  routes.add("GET", "/images/photo-5.png", getImagesPhoto5);
+}
 
 }  // namespace sample

@@ -82,16 +82,16 @@ std::optional<std::vector<std::pair<std::int64_t, std::int64_t>>> tCodeOrder(con
 
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/api/app/100/order/echoInvoice.json", [](Store& store, const Request& r) {
+static Reply getOrderEchoInvoice(Store& store, const Request& r) {
   return guarded("invoice echo", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
     if (r.param("invoiceType") != "1") return Reply::failure("发票类型不正确");
     return invoiceData(InvoiceStore::of(store).vatDetails(*mid));
   });
-});
+}
 
-SAMPLE_ROUTE("POST", "/api/app/100/order/submitInvoice.json", [](Store& store, const Request& r) {
+static Reply postOrderSubmitInvoice(Store& store, const Request& r) {
   return guarded("invoice submission", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
@@ -101,9 +101,9 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitInvoice.json", [](Store& store, c
     InvoiceStore::of(store).storeVatDetails(*mid, details);
     return invoiceData(fnd::Value::object(), "保存成功");
   });
-});
+}
 
-SAMPLE_ROUTE("POST", "/api/app/100/memberCouponCode/verifyCoupons.json", [](Store& store, const Request& r) {
+static Reply postMemberCouponCodeVerifyCoupons(Store& store, const Request& r) {
   return guarded("T码 check", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
@@ -117,6 +117,12 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberCouponCode/verifyCoupons.json", [](Stor
     return invoiceData(
         {{"couponCode", code.code}, {"couponValue", fnd::Money::fromCents(code.valueCents).wholeOrTwoDecimals()}});
   });
-});
+}
+
+void addInvoicesRoutes(Routes& routes) {
+  routes.add("GET", "/api/app/100/order/echoInvoice.json", getOrderEchoInvoice);
+  routes.add("POST", "/api/app/100/order/submitInvoice.json", postOrderSubmitInvoice);
+  routes.add("POST", "/api/app/100/memberCouponCode/verifyCoupons.json", postMemberCouponCodeVerifyCoupons);
+}
 
 }  // namespace sample

@@ -10,7 +10,7 @@ namespace {
 constexpr int kRecommended = 8;
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/api/app/100/item/homePage.json", [](Store& store, const Request& request) {
+static Reply getItemHomePage(Store& store, const Request& request) {
   const fnd::Value page = store.data("item/homePage.json");
   if (!page.is_object()) return Reply::failure("暂无数据");
   const std::vector<fnd::Value>& products = store.catalogue().listItems();
@@ -52,6 +52,8 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/homePage.json", [](Store& store, const Re
                        {{"sliderList", addressed(page.value("sliderList", fnd::Value::array()))},
                         {"latest", addressed(page.value("latest", fnd::Value::array()))},
                         {"productList", std::move(productList)}}}});
-});
+}
+
+void addMallHomeRoutes(Routes& routes) { routes.add("GET", "/api/app/100/item/homePage.json", getItemHomePage); }
 
 }  // namespace sample

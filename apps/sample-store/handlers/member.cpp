@@ -44,7 +44,7 @@ constexpr const char* kBadPassword = "密码须为6-20位字母、数字或下�
 
 // A member locked by wrong passwords is refused before its password is checked (AttemptGuard); a
 // try is counted before its hash is made, and one the store is too busy to check counts as none.
-SAMPLE_ROUTE("GET", "/api/app/100/member/login.json", [](Store& store, const Request& r) {
+static Reply getMemberLogin(Store& store, const Request& r) {
   return guarded("login", [&] {
     const std::string account = r.param("userName"), password = r.param("password");
     if (account.empty() || password.empty()) return Reply::failure("请输入账号和密码");
@@ -64,11 +64,11 @@ SAMPLE_ROUTE("GET", "/api/app/100/member/login.json", [](Store& store, const Req
     if (!member->mobile.empty()) Captchas::of(store).ownAddress(member->mobile, r.remoteAddress, store.now());
     return loggedIn(store, *member);
   });
-});
+}
 
 // The social account must be proved: the token its service gave the app ("token") must be a live
 // one of that service for that account ("userId"); a bare account id gets nothing.
-SAMPLE_ROUTE("POST", "/api/app/100/member/thirdLogin.json", [](Store& store, const Request& r) {
+static Reply postMemberThirdLogin(Store& store, const Request& r) {
   return guarded("social login", [&] {
     const std::string loginType = r.param("loginType"), userId = r.param("userId");
     if ((loginType != "4" && loginType != "6" && loginType != "7") || userId.empty())
@@ -79,20 +79,20 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/thirdLogin.json", [](Store& store, con
     MemberStore& members = store.members();
     return loggedIn(store, members.socialMember(loginType, userId, r.param("userName"), r.param("icon")));
   });
-});
+}
 
 // Logging out always succeeds: an unknown or expired token has nothing left to end.
-SAMPLE_ROUTE("GET", "/api/app/100/member/logout.json", [](Store& store, const Request& r) {
+static Reply getMemberLogout(Store& store, const Request& r) {
   return guarded("logout", [&] {
     const std::string token = memberToken(r);
     if (!token.empty()) store.members().revokeToken(token);
     return Reply::json({{"success", 1}, {"message", ""}});
   });
-});
+}
 
 // A new member with a mobile number, a password and the number's registration code; logged in
 // at once, like a login.
-SAMPLE_ROUTE("POST", "/api/app/100/member/register.json", [](Store& store, const Request& r) {
+static Reply postMemberRegister(Store& store, const Request& r) {
   return guarded("register", [&] {
     const std::string mobile = r.param("mobileNum"), password = r.param("password");
     if (!isMobileNumber(mobile)) return Reply::failure("请输入正确的手机号");
@@ -107,10 +107,10 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/register.json", [](Store& store, const
     if (!member) return Reply::failure("该手机号已注册");
     return loggedIn(store, *member);
   });
-});
+}
 
 // The logged-in member (a social account without a number) takes a mobile number.
-SAMPLE_ROUTE("POST", "/api/app/100/member/bindMobile.json", [](Store& store, const Request& r) {
+static Reply postMemberBindMobile(Store& store, const Request& r) {
   return guarded("bind mobile", [&] {
     MemberStore& members = store.members();
     const auto mid = tokenMember(store, r);
@@ -122,11 +122,11 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/bindMobile.json", [](Store& store, con
     if (!members.bindMobile(*mid, mobile)) return Reply::failure("该手机号已被其他账号使用");
     return Reply::json({{"success", 1}, {"message", "绑定成功"}});
   });
-});
+}
 
 // A new password for the member of a mobile number, with the number's recovery code. Nobody is
 // logged in by it: every session of the member ends, and a lock from wrong passwords is lifted.
-SAMPLE_ROUTE("POST", "/api/app/100/member/resetPassword.json", [](Store& store, const Request& r) {
+static Reply postMemberResetPassword(Store& store, const Request& r) {
   return guarded("reset password", [&] {
     const std::string mobile = r.param("mobileNum"), password = r.param("password");
     if (!isAcceptedPassword(password)) return Reply::failure(kBadPassword);
@@ -140,6 +140,15 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/resetPassword.json", [](Store& store, 
     AttemptGuard::of(store, AttemptGuard::Kind::Login).lift(AttemptGuard::memberAccount(*mid));
     return Reply::json({{"success", 1}, {"message", "密码已重置"}});
   });
-});
+}
+
+void addMemberRoutes(Routes& routes) {
+  routes.add("GET", "/api/app/100/member/login.json", getMemberLogin);
+  routes.add("POST", "/api/app/100/member/thirdLogin.json", postMemberThirdLogin);
+  routes.add("GET", "/api/app/100/member/logout.json", getMemberLogout);
+  routes.add("POST", "/api/app/100/member/register.json", postMemberRegister);
+  routes.add("POST", "/api/app/100/member/bindMobile.json", postMemberBindMobile);
+  routes.add("POST", "/api/app/100/member/resetPassword.json", postMemberResetPassword);
+}
 
 }  // namespace sample

@@ -42,7 +42,7 @@ bool isPng(const std::string& bytes) { return bytes.rfind("\x89PNG\r\n\x1a\n", 0
 
 // A wrong old password counts against the member as a wrong login does. Once changed, every other
 // session of the member ends; the one that changed it stays.
-SAMPLE_ROUTE("POST", "/api/app/100/member/updatePassword.json", [](Store& store, const Request& r) {
+static Reply postMemberUpdatePassword(Store& store, const Request& r) {
   return guarded("password change", [&] {
     auto mid = memberOf(store, r);
     if (!mid) return notLoggedIn();
@@ -58,9 +58,9 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/updatePassword.json", [](Store& store,
     members.revokeMemberTokens(*mid, memberToken(r));
     return Reply::json({{"success", 1}, {"message", ""}});
   });
-});
+}
 
-SAMPLE_ROUTE("POST", "/api/app/100/member/updateMember.json", [](Store& store, const Request& r) {
+static Reply postMemberUpdateMember(Store& store, const Request& r) {
   return guarded("profile update", [&] {
     auto mid = memberOf(store, r);
     if (!mid) return notLoggedIn();
@@ -79,9 +79,9 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/updateMember.json", [](Store& store, c
     if (!member) return notLoggedIn();
     return Reply::json({{"success", 1}, {"message", ""}, {"data", MemberStore::loginData(*member, memberToken(r))}});
   });
-});
+}
 
-SAMPLE_ROUTE("POST", "/api/app/100/memberFile/uploadIcon.json", [](Store& store, const Request& r) {
+static Reply postMemberFileUploadIcon(Store& store, const Request& r) {
   return guarded("avatar upload", [&] {
     auto mid = memberOf(store, r);
     if (!mid) return notLoggedIn();
@@ -98,11 +98,11 @@ SAMPLE_ROUTE("POST", "/api/app/100/memberFile/uploadIcon.json", [](Store& store,
         storeAddress(r, "/memberFile/avatar.png?mid=" + std::to_string(*mid) + "&v=" + std::to_string(version));
     return Reply::json({{"success", 1}, {"message", ""}, {"data", MemberStore::loginData(*member, "")}});
   });
-});
+}
 
 // The picture of an uploaded avatar, by member id and version (the address the upload answered
 // with); the id alone finds nothing.
-SAMPLE_ROUTE("GET", "/memberFile/avatar.png", [](Store& store, const Request& r) {
+static Reply getMemberFileAvatar(Store& store, const Request& r) {
   return guarded("avatar", [&] {
     const std::string mid = r.param("mid"), version = r.param("v");
     std::optional<std::string> png;
@@ -114,9 +114,9 @@ SAMPLE_ROUTE("GET", "/memberFile/avatar.png", [](Store& store, const Request& r)
     reply.contentType = "image/png";
     return reply;
   });
-});
+}
 
-SAMPLE_ROUTE("POST", "/api/app/100/member/feedback.json", [](Store& store, const Request& r) {
+static Reply postMemberFeedback(Store& store, const Request& r) {
   return guarded("feedback", [&] {
     auto mid = memberOf(store, r);
     if (!mid) return notLoggedIn();
@@ -129,6 +129,14 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/feedback.json", [](Store& store, const
     post.keep();
     return Reply::json({{"success", 1}, {"message", ""}});
   });
-});
+}
+
+void addMemberProfileRoutes(Routes& routes) {
+  routes.add("POST", "/api/app/100/member/updatePassword.json", postMemberUpdatePassword);
+  routes.add("POST", "/api/app/100/member/updateMember.json", postMemberUpdateMember);
+  routes.add("POST", "/api/app/100/memberFile/uploadIcon.json", postMemberFileUploadIcon);
+  routes.add("GET", "/memberFile/avatar.png", getMemberFileAvatar);
+  routes.add("POST", "/api/app/100/member/feedback.json", postMemberFeedback);
+}
 
 }  // namespace sample

@@ -3,7 +3,7 @@
 
 namespace sample {
 
-SAMPLE_ROUTE("GET", "/api/app/100/item/navigation.json", [](Store& store, const Request& r) {
+static Reply getItemNavigation(Store& store, const Request& r) {
   const fnd::Value stored = store.data("item/navigation.json");
   if (!stored.is_object() || !stored.contains("guides")) return Reply::failure("暂无引导图");
   fnd::Value guides = fnd::Value::array();
@@ -12,6 +12,8 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/navigation.json", [](Store& store, const 
     guides.push_back(std::move(guide));
   }
   return Reply::json({{"success", 1}, {"message", ""}, {"data", std::move(guides)}});
-});
+}
+
+void addNavigationRoutes(Routes& routes) { routes.add("GET", "/api/app/100/item/navigation.json", getItemNavigation); }
 
 }  // namespace sample

@@ -17,7 +17,7 @@ constexpr std::size_t kMaxNoticeFieldBytes = 200;
 
 }  // namespace
 
-SAMPLE_ROUTE("POST", "/api/app/100/item/inform/*", [](Store& store, const Request& request) {
+static Reply postItemInformById(Store& store, const Request& request) {
   return guarded("arrival notice", [&] {
     const auto id = pathId(request);
     if (!id || !store.catalogue().product(*id)) return refusal("1201", "该商品已下架");
@@ -55,6 +55,8 @@ SAMPLE_ROUTE("POST", "/api/app/100/item/inform/*", [](Store& store, const Reques
     post.keep();
     return envelope(nullptr);
   });
-});
+}
+
+void addNoticesRoutes(Routes& routes) { routes.add("POST", "/api/app/100/item/inform/*", postItemInformById); }
 
 }  // namespace sample

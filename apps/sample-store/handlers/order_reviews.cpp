@@ -122,7 +122,7 @@ int starValue(const std::string& text) {
 
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/api/app/100/member/comments/leave_a_comment.json", [](Store& store, const Request& r) {
+static Reply getMemberCommentsLeaveAComment(Store& store, const Request& r) {
   return guarded("review item", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
@@ -132,9 +132,9 @@ SAMPLE_ROUTE("GET", "/api/app/100/member/comments/leave_a_comment.json", [](Stor
     if (!delivered(*item)) return Reply::failure(kNotDelivered);
     return envelope(itemData(r, *item));
   });
-});
+}
 
-SAMPLE_ROUTE("POST", "/api/app/100/member/comments/insertEltItemComment.json", [](Store& store, const Request& r) {
+static Reply postMemberCommentsInsertEltItemComment(Store& store, const Request& r) {
   return guarded("review", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
@@ -179,9 +179,9 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/comments/insertEltItemComment.json", [
     OrderStore::of(store).setLineState(*mid, cOrderSn, kLineMayAddFollowUp);
     return Reply::json({{"success", 1}, {"message", ""}, {"data", {{"commentId", std::to_string(*commentId)}}}});
   });
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/member/comments/append_comments.json", [](Store& store, const Request& r) {
+static Reply getMemberCommentsAppendComments(Store& store, const Request& r) {
   return guarded("earlier review", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
@@ -199,9 +199,9 @@ SAMPLE_ROUTE("GET", "/api/app/100/member/comments/append_comments.json", [](Stor
     data["commentImagesList"] = std::move(photos);
     return envelope(std::move(data));
   });
-});
+}
 
-SAMPLE_ROUTE("POST", "/api/app/100/member/comments/updateAppendComments.json", [](Store& store, const Request& r) {
+static Reply postMemberCommentsUpdateAppendComments(Store& store, const Request& r) {
   return guarded("follow-up review", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
@@ -218,10 +218,10 @@ SAMPLE_ROUTE("POST", "/api/app/100/member/comments/updateAppendComments.json", [
     OrderStore::of(store).setLineState(*mid, review->cOrderSn, kLineReviewed);
     return Reply::json({{"success", 1}, {"message", ""}});
   });
-});
+}
 
 // A review photo by id ("/memberFile/review/<id>.jpg").
-SAMPLE_ROUTE("GET", "/memberFile/review/*", [](Store& store, const Request& r) {
+static Reply getMemberFileReviewById(Store& store, const Request& r) {
   return guarded("review photo", [&] {
     const auto id = pathId(r, ".jpg");
     std::optional<std::string> jpeg;
@@ -232,13 +232,13 @@ SAMPLE_ROUTE("GET", "/memberFile/review/*", [](Store& store, const Request& r) {
     reply.contentType = "image/jpeg";
     return reply;
   });
-});
+}
 
 // The delivery stages of each item of the member's order: submitted, paid, shipped (with the
 // courier and the waybill), in transit, delivered; reached as far as the item's line has come, at
 // the times the order store ships and delivers a paid or confirmed cash-on-delivery order (a
 // sample order: hours after its payment). An order kept without lines is one item.
-SAMPLE_ROUTE("GET", "/api/app/100/order/getOrderWorkFlows.json", [](Store& store, const Request& r) {
+static Reply getOrderGetOrderWorkFlows(Store& store, const Request& r) {
   return guarded("logistics", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
@@ -318,6 +318,15 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/getOrderWorkFlows.json", [](Store& store
                      {"paymentStatus", o.paid ? "1" : "0"},
                      {"orderWorkFlowsViewProductAs", std::move(products)}});
   });
-});
+}
+
+void addOrderReviewsRoutes(Routes& routes) {
+  routes.add("GET", "/api/app/100/member/comments/leave_a_comment.json", getMemberCommentsLeaveAComment);
+  routes.add("POST", "/api/app/100/member/comments/insertEltItemComment.json", postMemberCommentsInsertEltItemComment);
+  routes.add("GET", "/api/app/100/member/comments/append_comments.json", getMemberCommentsAppendComments);
+  routes.add("POST", "/api/app/100/member/comments/updateAppendComments.json", postMemberCommentsUpdateAppendComments);
+  routes.add("GET", "/memberFile/review/*", getMemberFileReviewById);
+  routes.add("GET", "/api/app/100/order/getOrderWorkFlows.json", getOrderGetOrderWorkFlows);
+}
 
 }  // namespace sample

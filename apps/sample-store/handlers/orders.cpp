@@ -40,7 +40,7 @@ fnd::Value orderRecord(Store& store, const Request& request, const Order& order)
 
 // "orderListType" 0 every order (by "pageIndex" 1, 2, ...; 0 all of them), 1 awaiting payment,
 // 2 awaiting shipment, 3 awaiting receipt, 4 awaiting review. No order: "暂无订单".
-SAMPLE_ROUTE("GET", "/api/app/100/order/orderList.json", [](Store& store, const Request& request) {
+static Reply getOrderOrderList(Store& store, const Request& request) {
   return guarded("order list", [&] {
     const auto mid = tokenMember(store, request);
     if (!mid) return notLoggedIn();
@@ -55,9 +55,9 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/orderList.json", [](Store& store, const 
     const auto count = static_cast<std::int64_t>(list.size());
     return envelope(std::move(list), count);
   });
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/order/orderDetail.json", [](Store& store, const Request& request) {
+static Reply getOrderOrderDetail(Store& store, const Request& request) {
   return guarded("order detail", [&] {
     const auto mid = tokenMember(store, request);
     if (!mid) return notLoggedIn();
@@ -67,9 +67,9 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/orderDetail.json", [](Store& store, cons
     data.push_back(orderRecord(store, request, *order));
     return envelope(std::move(data), 1);
   });
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/order/cancelOrder.json", [](Store& store, const Request& request) {
+static Reply getOrderCancelOrder(Store& store, const Request& request) {
   return guarded("cancel order", [&] {
     const auto mid = tokenMember(store, request);
     if (!mid) return notLoggedIn();
@@ -83,11 +83,11 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/cancelOrder.json", [](Store& store, cons
     }
     return refusal("409", "该订单不能取消");
   });
-});
+}
 
 // The coupon ("couponSn") must be one of the member's that the order's goods reach; it is marked
 // used with the order and comes back if the order is cancelled.
-SAMPLE_ROUTE("POST", "/api/app/100/order/submitTailCoupon.json", [](Store& store, const Request& request) {
+static Reply postOrderSubmitTailCoupon(Store& store, const Request& request) {
   return guarded("tail coupon", [&] {
     const auto mid = tokenMember(store, request);
     if (!mid) return notLoggedIn();
@@ -121,6 +121,13 @@ SAMPLE_ROUTE("POST", "/api/app/100/order/submitTailCoupon.json", [](Store& store
     }
     return refusal("409", "该订单不能使用尾款优惠券");
   });
-});
+}
+
+void addOrdersRoutes(Routes& routes) {
+  routes.add("GET", "/api/app/100/order/orderList.json", getOrderOrderList);
+  routes.add("GET", "/api/app/100/order/orderDetail.json", getOrderOrderDetail);
+  routes.add("GET", "/api/app/100/order/cancelOrder.json", getOrderCancelOrder);
+  routes.add("POST", "/api/app/100/order/submitTailCoupon.json", postOrderSubmitTailCoupon);
+}
 
 }  // namespace sample

@@ -99,31 +99,31 @@ fnd::Value payResult(const std::string& status, const std::string& memo, const s
 
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/api/app/100/order/onlinePaymentList.json", [](Store& store, const Request&) {
+static Reply getOrderOnlinePaymentList(Store& store, const Request&) {
   return guarded("payment list", [&] {
     fnd::Value online = fnd::Value::array();
     for (const fnd::Value& m : store.payments().settings().value("methods", fnd::Value::array()))
       if (m.value("paymentCode", "") != "cod") online.push_back(m);
     return envelope(std::move(online));
   });
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/alipay/request.json", [](Store& store, const Request& request) {
+static Reply getAlipayRequest(Store& store, const Request& request) {
   return guarded("alipay request", [&] { return alipayOrderString(store, request, ""); });
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/alipay/hb/request.json", [](Store& store, const Request& request) {
+static Reply getAlipayHbRequest(Store& store, const Request& request) {
   return guarded("alipay hb request", [&] {
     const std::string number = request.param("number");
     if (number != "3" && number != "6" && number != "12") return refusal("400", "请选择分期数");
     return alipayOrderString(store, request, number);
   });
-});
+}
 
 // The Huabei instalment terms of the member's unpaid order: 3 terms free of interest, 6 and 12
 // with a fee of 4.5% and 7.5% of the amount; the amounts per term are rounded to the nearest cent
 // (899.00 in three terms is 299.67 a term, not 299.66: cutting showed less than a term costs).
-SAMPLE_ROUTE("GET", "/api/app/100/order/hbCost.json", [](Store& store, const Request& request) {
+static Reply getOrderHbCost(Store& store, const Request& request) {
   return guarded("hb cost", [&] {
     auto found = unpaidOrder(store, request);
     if (auto* refused = std::get_if<Reply>(&found)) return *refused;
@@ -148,9 +148,9 @@ SAMPLE_ROUTE("GET", "/api/app/100/order/hbCost.json", [](Store& store, const Req
                      {"freeInfo", "3期"},
                      {"eachPrin", fnd::Money::fromCents(perTerm(amount->cents(), 3)).twoDecimals()}});
   });
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/wxpay/request.json", [](Store& store, const Request& request) {
+static Reply getWxpayRequest(Store& store, const Request& request) {
   return guarded("wxpay request", [&] {
     auto found = unpaidOrder(store, request);
     if (auto* refused = std::get_if<Reply>(&found)) return *refused;
@@ -171,11 +171,11 @@ SAMPLE_ROUTE("GET", "/api/app/100/wxpay/request.json", [](Store& store, const Re
     data["sign"] = fnd::uppercase(fnd::sha256Hex(signed_));
     return envelope(std::move(data));
   });
-});
+}
 
 // The payment app's "付款": the order string as the store signed it ("orderString"). The answer's
 // "data" is the payment result the payment app hands back.
-SAMPLE_ROUTE("POST", "/payment-service/alipay/pay", [](Store& store, const Request& request) {
+static Reply postPaymentServiceAlipayPay(Store& store, const Request& request) {
   return guarded("alipay pay", [&] {
     const std::string orderString = request.param("orderString");
     auto& payments = store.payments();
@@ -196,10 +196,10 @@ SAMPLE_ROUTE("POST", "/payment-service/alipay/pay", [](Store& store, const Reque
     const std::string paid = content + "&success=\"true\"";
     return envelope(payResult("9000", "", paid + "&sign_type=\"RSA\"&sign=\"" + payments.sign(paid) + "\""));
   });
-});
+}
 
 // The WeChat app's "付款": the prepay id of a prepared payment ("prepayid").
-SAMPLE_ROUTE("POST", "/payment-service/wxpay/pay", [](Store& store, const Request& request) {
+static Reply postPaymentServiceWxpayPay(Store& store, const Request& request) {
   return guarded("wxpay pay", [&] {
     auto& payments = store.payments();
     // It pays the payment it was prepared for, once: not the balance after the deposit, nor a
@@ -210,16 +210,27 @@ SAMPLE_ROUTE("POST", "/payment-service/wxpay/pay", [](Store& store, const Reques
       return refusal("409", notPayable(payments, prepared->orderSn, prepared->due));
     return envelope(nullptr);
   });
-});
+}
 
 // The payment service's public key (Base64 of its DER bytes), the client's payment-service setting.
-SAMPLE_ROUTE("GET", "/payment-service/public-key", [](Store& store, const Request&) {
+static Reply getPaymentServicePublicKey(Store& store, const Request&) {
   return guarded("payment key", [&] {
     Reply reply;
     reply.body = store.payments().publicKeyBase64() + "\n";
     reply.contentType = "text/plain;charset=UTF-8";
     return reply;
   });
-});
+}
+
+void addPaymentRoutes(Routes& routes) {
+  routes.add("GET", "/api/app/100/order/onlinePaymentList.json", getOrderOnlinePaymentList);
+  routes.add("GET", "/api/app/100/alipay/request.json", getAlipayRequest);
+  routes.add("GET", "/api/app/100/alipay/hb/request.json", getAlipayHbRequest);
+  routes.add("GET", "/api/app/100/order/hbCost.json", getOrderHbCost);
+  routes.add("GET", "/api/app/100/wxpay/request.json", getWxpayRequest);
+  routes.add("POST", "/payment-service/alipay/pay", postPaymentServiceAlipayPay);
+  routes.add("POST", "/payment-service/wxpay/pay", postPaymentServiceWxpayPay);
+  routes.add("GET", "/payment-service/public-key", getPaymentServicePublicKey);
+}
 
 }  // namespace sample

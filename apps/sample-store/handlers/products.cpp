@@ -55,7 +55,7 @@ std::string dayAhead(int days) {
 
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/api/app/100/item/*", [](Store& store, const Request& request) {
+static Reply getItemById(Store& store, const Request& request) {
   std::optional<Reply> refused;
   const fnd::Value* p = productOf(store, request, refused);
   if (!p) return *refused;
@@ -91,16 +91,16 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/*", [](Store& store, const Request& reque
          {"activityType", std::to_string(p->value("activityType", 0))},
          {"advance", p->value("advance", "0")},
          {"commentViewAs", addressedReviews(request, catalogue.reviews(id, ReviewAll, 0, kReviewsOnProductPage))}}}});
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/item/details/*", [](Store& store, const Request& request) {
+static Reply getItemDetailsById(Store& store, const Request& request) {
   std::optional<Reply> refused;
   const fnd::Value* p = productOf(store, request, refused);
   if (!p) return *refused;
   return envelope(addressed(request, p->value("detailImages", fnd::Value::array())));
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/item/attrs/*", [](Store& store, const Request& request) {
+static Reply getItemAttrsById(Store& store, const Request& request) {
   std::optional<Reply> refused;
   const fnd::Value* p = productOf(store, request, refused);
   if (!p) return *refused;
@@ -108,11 +108,11 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/attrs/*", [](Store& store, const Request&
   for (const auto& param : p->value("params", fnd::Value::array()))
     attrs.push_back({{"attrName", param[0]}, {"attrValue", param[1]}});
   return envelope(std::move(attrs));
-});
+}
 
 // The stock in a district ("regionId"; empty: the product's general stock). Delivery is two days
 // out; cash on delivery as for an order of one at the price it sells for now.
-SAMPLE_ROUTE("GET", "/api/app/100/item/checkStock/*", [](Store& store, const Request& request) {
+static Reply getItemCheckStockById(Store& store, const Request& request) {
   std::optional<Reply> refused;
   const fnd::Value* p = productOf(store, request, refused);
   if (!p) return *refused;
@@ -127,10 +127,10 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/checkStock/*", [](Store& store, const Req
                    {"supportCOD", cashOnDeliveryOffered(one) ? "1" : "0"},
                    {"minisite", ""},
                    {"canBook", p->value("canBook", 0) == 1 ? "1" : "0"}});
-});
+}
 
 // The product's web page, which the client shares.
-SAMPLE_ROUTE("GET", "/mobile/item/*", [](Store& store, const Request& request) {
+static Reply getMobileItemById(Store& store, const Request& request) {
   const auto id = pathId(request, ".html");
   const fnd::Value* p = id ? store.catalogue().product(*id) : nullptr;
   Reply reply;
@@ -142,6 +142,14 @@ SAMPLE_ROUTE("GET", "/mobile/item/*", [](Store& store, const Request& request) {
   }
   reply.body = p->value("detailHtml", "");
   return reply;
-});
+}
+
+void addProductsRoutes(Routes& routes) {
+  routes.add("GET", "/api/app/100/item/*", getItemById);
+  routes.add("GET", "/api/app/100/item/details/*", getItemDetailsById);
+  routes.add("GET", "/api/app/100/item/attrs/*", getItemAttrsById);
+  routes.add("GET", "/api/app/100/item/checkStock/*", getItemCheckStockById);
+  routes.add("GET", "/mobile/item/*", getMobileItemById);
+}
 
 }  // namespace sample

@@ -4,9 +4,13 @@
 
 namespace sample {
 
-SAMPLE_ROUTE("POST", "/api/app/promotion/activate.json", [](Store&, const Request& r) {
+static Reply postPromotionActivate(Store&, const Request& r) {
   if (r.param("idfa").empty()) return Reply::failure("缺少设备标识");
   return Reply::json({{"success", 1}, {"message", ""}, {"data", nullptr}});
-});
+}
+
+void addPromotionRoutes(Routes& routes) {
+  routes.add("POST", "/api/app/promotion/activate.json", postPromotionActivate);
+}
 
 }  // namespace sample

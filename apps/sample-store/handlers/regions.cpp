@@ -15,12 +15,17 @@ std::optional<Reply> preparedReply(Store& store, const char* name) {
 }
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/v2/platform/web/region/list.json", [](Store& store, const Request&) {
+static Reply getV2PlatformWebRegionList(Store& store, const Request&) {
   return preparedReply(store, "region/tree.json").value_or(refusal("500", "区域数据暂不可用"));
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/region/list.json", [](Store& store, const Request&) {
+static Reply getRegionList(Store& store, const Request&) {
   return preparedReply(store, "region/regions.json").value_or(Reply::failure("区域数据暂不可用", 500));
-});
+}
+
+void addRegionsRoutes(Routes& routes) {
+  routes.add("GET", "/v2/platform/web/region/list.json", getV2PlatformWebRegionList);
+  routes.add("GET", "/api/app/100/region/list.json", getRegionList);
+}
 
 }  // namespace sample

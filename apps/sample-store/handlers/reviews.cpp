@@ -26,7 +26,7 @@ bool knownProduct(Store& store, std::optional<std::int64_t> id) {
 
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/api/app/100/item/comments/*", [](Store& store, const Request& request) {
+static Reply getItemCommentsById(Store& store, const Request& request) {
   const auto id = pathId(request);
   if (!knownProduct(store, id)) return refusal("1201", "该商品已下架");
   const ReviewCounts c = store.catalogue().reviewCounts(*id);
@@ -38,10 +38,10 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/comments/*", [](Store& store, const Reque
                    {"badCount", std::to_string(c.bad)},
                    {"badRate", rate(c.bad, c.total())},
                    {"commentsRate", fnd::textForm(fnd::Value(average))}});
-});
+}
 
 // "commentType" 0 all, 1 good, 2 medium, 3 bad; "page" from 1, ten reviews a page.
-SAMPLE_ROUTE("GET", "/api/app/100/item/comments/list/*", [](Store& store, const Request& request) {
+static Reply getItemCommentsListById(Store& store, const Request& request) {
   const auto id = pathId(request);
   if (!knownProduct(store, id)) return refusal("1201", "该商品已下架");
   const long type = numberParam(request, "commentType", -1);
@@ -54,10 +54,10 @@ SAMPLE_ROUTE("GET", "/api/app/100/item/comments/list/*", [](Store& store, const 
     for (auto& picture : r["shareImages"]) picture = storeAddress(request, picture.get<std::string>());
   }
   return envelope(std::move(reviews));
-});
+}
 
 // A logged-in member's reply ("commentReply"), shown under the review with the member's public name.
-SAMPLE_ROUTE("POST", "/api/app/100/item/comments/commentReply/*", [](Store& store, const Request& request) {
+static Reply postItemCommentsCommentReplyById(Store& store, const Request& request) {
   return guarded("comment reply", [&] {
     auto& members = store.members();
     const std::string token = memberToken(request);
@@ -78,6 +78,12 @@ SAMPLE_ROUTE("POST", "/api/app/100/item/comments/commentReply/*", [](Store& stor
     post.keep();
     return envelope(nullptr);
   });
-});
+}
+
+void addReviewsRoutes(Routes& routes) {
+  routes.add("GET", "/api/app/100/item/comments/*", getItemCommentsById);
+  routes.add("GET", "/api/app/100/item/comments/list/*", getItemCommentsListById);
+  routes.add("POST", "/api/app/100/item/comments/commentReply/*", postItemCommentsCommentReplyById);
+}
 
 }  // namespace sample

@@ -138,7 +138,7 @@ ProductFilter filterOf(const Request& r) {
 }  // namespace
 
 // Suggestions for a typed text: the keywords that hold it, with how many products each finds.
-SAMPLE_ROUTE("GET", "/community/mobileApp/search/smart_json.html", [](Store& store, const Request& request) {
+static Reply getMobileAppSearchSmartJson(Store& store, const Request& request) {
   const std::string typed = fnd::trimBlanksAndTabs(request.param("searchKey"));
   fnd::Value suggestions = fnd::Value::array();
   if (!typed.empty()) {
@@ -153,29 +153,30 @@ SAMPLE_ROUTE("GET", "/community/mobileApp/search/smart_json.html", [](Store& sto
   }
   const auto count = static_cast<std::int64_t>(suggestions.size());
   return envelope(std::move(suggestions), count);
-});
+}
 
 // Products by keyword; pages count from 0.
-SAMPLE_ROUTE("POST", "/community/mobileApp/searchJson.html",
-             [](Store& store, const Request& request) { return productPage(store, request, filterOf(request), 0); });
+static Reply postMobileAppSearchJson(Store& store, const Request& request) {
+  return productPage(store, request, filterOf(request), 0);
+}
 
 // Products of a category; pages count from 1.
-SAMPLE_ROUTE("GET", "/community/mobile/getProductListByCategory", [](Store& store, const Request& request) {
+static Reply getMobileGetProductListByCategory(Store& store, const Request& request) {
   ProductFilter filter = filterOf(request);
   if (!isDigits(filter.categoryId)) return refusal("400", "分类不存在");
   filter.searchKey.clear();
   return productPage(store, request, filter, 1, true);
-});
+}
 
-SAMPLE_ROUTE("GET", "/community/mobile/getFilterAttributesByCategory", [](Store& store, const Request& request) {
+static Reply getMobileGetFilterAttributesByCategory(Store& store, const Request& request) {
   const std::string category = request.param("categoryId");
   fnd::Value attributes = store.data("search/attributes.json");
   fnd::Value list =
       attributes.is_object() && attributes.contains(category) ? attributes[category] : fnd::Value::array();
   return envelope({{"lstAttributes", list}});
-});
+}
 
-SAMPLE_ROUTE("GET", "/community/mobileApp/data/getBrand", [](Store& store, const Request& request) {
+static Reply getMobileAppDataGetBrand(Store& store, const Request& request) {
   fnd::Value brands = fnd::Value::array();
   for (fnd::Value brand : store.data("search/brands.json")) {
     brand["brandLogo"] = storeAddress(request, brand.value("brandLogo", ""));
@@ -183,6 +184,14 @@ SAMPLE_ROUTE("GET", "/community/mobileApp/data/getBrand", [](Store& store, const
   }
   const auto count = static_cast<std::int64_t>(brands.size());
   return envelope(std::move(brands), count);
-});
+}
+
+void addSearchRoutes(Routes& routes) {
+  routes.add("GET", "/community/mobileApp/search/smart_json.html", getMobileAppSearchSmartJson);
+  routes.add("POST", "/community/mobileApp/searchJson.html", postMobileAppSearchJson);
+  routes.add("GET", "/community/mobile/getProductListByCategory", getMobileGetProductListByCategory);
+  routes.add("GET", "/community/mobile/getFilterAttributesByCategory", getMobileGetFilterAttributesByCategory);
+  routes.add("GET", "/community/mobileApp/data/getBrand", getMobileAppDataGetBrand);
+}
 
 }  // namespace sample

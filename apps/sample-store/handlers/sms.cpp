@@ -192,19 +192,20 @@ bool Captchas::take(const std::string& mobile, const std::string& code, Purpose 
 
 // A code for a registration, or for a binding when a member asks (the binding page of a social
 // account's member).
-SAMPLE_ROUTE("GET", "/api/app/100/member/captcha.json", [](Store& store, const Request& r) {
+static Reply getMemberCaptcha(Store& store, const Request& r) {
   return guarded("captcha", [&] {
     const bool member = tokenMember(store, r).has_value();
     return sendSmsCode(store, r, member ? Captchas::Purpose::Bind : Captchas::Purpose::Register);
   });
-});
+}
 
-SAMPLE_ROUTE("GET", "/api/app/100/member/captchaForFindPaw.json",
-             [](Store& store, const Request& r) { return sendSmsCode(store, r, Captchas::Purpose::FindPassword); });
+static Reply getMemberCaptchaForFindPaw(Store& store, const Request& r) {
+  return sendSmsCode(store, r, Captchas::Purpose::FindPassword);
+}
 
 // The step before a registration or a password recovery: the code of a number no member has must
 // be its registration code, the code of a member's number its recovery code.
-SAMPLE_ROUTE("GET", "/api/app/100/member/verifyCaptcha.json", [](Store& store, const Request& r) {
+static Reply getMemberVerifyCaptcha(Store& store, const Request& r) {
   return guarded("captcha check", [&] {
     const std::string mobile = r.param("mobileNum");
     if (!isMobileNumber(mobile)) return Reply::failure("验证码错误或已过期");
@@ -214,6 +215,12 @@ SAMPLE_ROUTE("GET", "/api/app/100/member/verifyCaptcha.json", [](Store& store, c
       return Reply::failure("验证码错误或已过期");
     return Reply::json({{"success", 1}, {"message", ""}});
   });
-});
+}
+
+void addSmsRoutes(Routes& routes) {
+  routes.add("GET", "/api/app/100/member/captcha.json", getMemberCaptcha);
+  routes.add("GET", "/api/app/100/member/captchaForFindPaw.json", getMemberCaptchaForFindPaw);
+  routes.add("GET", "/api/app/100/member/verifyCaptcha.json", getMemberVerifyCaptcha);
+}
 
 }  // namespace sample

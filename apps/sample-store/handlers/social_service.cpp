@@ -71,7 +71,7 @@ std::optional<SocialService::Account> SocialService::accountOfToken(const std::s
 }
 
 // "授权" on a social app's screen: an access token to the platform's sample account.
-SAMPLE_ROUTE("POST", "/social-service/authorize", [](Store& store, const Request& r) {
+static Reply postSocialServiceAuthorize(Store& store, const Request& r) {
   return guarded("social authorize", [&] {
     const std::string platform = r.param("platform");
     const auto account = sampleAccount(store, platform);
@@ -81,10 +81,10 @@ SAMPLE_ROUTE("POST", "/social-service/authorize", [](Store& store, const Request
     if (!issued.token) return refusal("503", issued.refusal);
     return envelope({{"accessToken", *issued.token}, {"usid", userId}, {"platform", platform}});
   });
-});
+}
 
 // The profile of the account a live token of the platform belongs to.
-SAMPLE_ROUTE("POST", "/social-service/userinfo", [](Store& store, const Request& r) {
+static Reply postSocialServiceUserinfo(Store& store, const Request& r) {
   return guarded("social profile", [&] {
     const std::string platform = r.param("platform"), token = r.param("access_token");
     const auto owner = SocialService::of(store).accountOfToken(token, store.now());
@@ -96,6 +96,11 @@ SAMPLE_ROUTE("POST", "/social-service/userinfo", [](Store& store, const Request&
     profile["profile_image_url"] = storeAddress(r, profile.value("profile_image_url", ""));
     return envelope(std::move(profile));
   });
-});
+}
+
+void addSocialServiceRoutes(Routes& routes) {
+  routes.add("POST", "/social-service/authorize", postSocialServiceAuthorize);
+  routes.add("POST", "/social-service/userinfo", postSocialServiceUserinfo);
+}
 
 }  // namespace sample

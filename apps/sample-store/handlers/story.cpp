@@ -61,7 +61,7 @@ std::vector<StoryComment> storyComments(Store& store, const std::string& storyId
 
 // The author is the member of the request's token (a token the store issued, not expired or
 // ended); the form's "userCode" is not taken.
-SAMPLE_ROUTE("POST", "/community/story/saveComment.html", [](Store& store, const Request& request) {
+static Reply postStorySaveComment(Store& store, const Request& request) {
   const auto author = tokenMember(store, request);
   if (!author) return commentRefused("请先登录");
   const std::string storyId = request.param("storyId");
@@ -91,6 +91,8 @@ SAMPLE_ROUTE("POST", "/community/story/saveComment.html", [](Store& store, const
   insert.exec();
   post.keep();
   return Reply::json({{"msg", "success"}});
-});
+}
+
+void addStoryRoutes(Routes& routes) { routes.add("POST", "/community/story/saveComment.html", postStorySaveComment); }
 
 }  // namespace sample

@@ -5,7 +5,7 @@
 
 namespace sample {
 
-SAMPLE_ROUTE("GET", "/api/app/systools/upgradeParams", [](Store& store, const Request& r) {
+static Reply getSystoolsUpgradeParams(Store& store, const Request& r) {
   const fnd::Value versions = store.data("systools/upgrade.json");
   if (!versions.is_object()) return Reply::failure("暂无版本信息");
   const long current = fnd::intValue(std::string_view(r.param("curVersion")));
@@ -16,6 +16,10 @@ SAMPLE_ROUTE("GET", "/api/app/systools/upgradeParams", [](Store& store, const Re
                      {"upgradeDescription", versions.value("upgradeDescription", "")},
                      {"upgradeUrl", versions.value("upgradeUrl", "")}};
   return Reply::json({{"success", 1}, {"message", ""}, {"data", data}});
-});
+}
+
+void addSystoolsRoutes(Routes& routes) {
+  routes.add("GET", "/api/app/systools/upgradeParams", getSystoolsUpgradeParams);
+}
 
 }  // namespace sample

@@ -39,7 +39,7 @@ function $(selector) {
 
 }  // namespace
 
-SAMPLE_ROUTE("GET", "/community/mobile/productItem", [](Store& store, const Request&) {
+static Reply getMobileProductItem(Store& store, const Request&) {
   return guarded("category page", [&store] {
     std::string body = "<h1>全部分类</h1>";
     std::vector<std::string> categories;  // in the catalogue's order
@@ -63,9 +63,9 @@ SAMPLE_ROUTE("GET", "/community/mobile/productItem", [](Store& store, const Requ
     }
     return htmlPage("分类", body);
   });
-});
+}
 
-SAMPLE_ROUTE("GET", "/community/story/quan_tiezi.html", [](Store& store, const Request& request) {
+static Reply getStoryQuanTiezi(Store& store, const Request& request) {
   const std::string id = isDigits(request.param("storyId")) ? request.param("storyId") : "11";
   std::string body = "<h1>帖子 " + id + "</h1><p>用了一年，省电又安静。</p>"
                      "<button onclick=\"qvk.commentStory({storyId: '" + id + "'})\">评论</button>";
@@ -77,13 +77,13 @@ SAMPLE_ROUTE("GET", "/community/story/quan_tiezi.html", [](Store& store, const R
             "'})\">回复</button>";
   }
   return htmlPage("帖子详情", body + "<a href=\"storyList.html\">全部帖子</a>");
-});
+}
 
 // The page of a new story: its form ("#storyDiv"), or in its place the product panel
 // ("#addProduct", "panel=goods") whose products attach one to the story ("productId"). The page's
 // own "$" serves the app's buttons as the page's elements: '#addGood' opens the panel,
 // '#addProduct' and '#storyDiv' tell which one shows and switch between them.
-SAMPLE_ROUTE("GET", "/community/story/quan_fabiao.html", [](Store& store, const Request& request) {
+static Reply getStoryQuanFabiao(Store& store, const Request& request) {
   return guarded("story form", [&store, &request] {
     auto idOf = [](const fnd::Value& item) { return std::to_string(item.value("productId", std::int64_t(0))); };
     const fnd::Value* product = nullptr;
@@ -113,7 +113,7 @@ SAMPLE_ROUTE("GET", "/community/story/quan_fabiao.html", [](Store& store, const 
             "', panelPage = '" + panel + "';" + kStoryFormScript + "</script>";
     return htmlPage("发表帖子", body);
   });
-});
+}
 
 namespace {
 
@@ -157,12 +157,14 @@ const StaticPage kStaticPages[] = {
      "(JSON.parse(info.loginData).nickName || '会员'); }</script>"},
 };
 
-const bool staticPageRoutes = [] {
-  for (const auto& page : kStaticPages)
-    Route(page.method, page.path, [&page](Store&, const Request&) { return htmlPage(page.title, page.body); });
-  return true;
-}();
-
 }  // namespace
+
+void addWebPagesRoutes(Routes& routes) {
+  for (const auto& page : kStaticPages)
+    routes.add(page.method, page.path, [&page](Store&, const Request&) { return htmlPage(page.title, page.body); });
+  routes.add("GET", "/community/mobile/productItem", getMobileProductItem);
+  routes.add("GET", "/community/story/quan_tiezi.html", getStoryQuanTiezi);
+  routes.add("GET", "/community/story/quan_fabiao.html", getStoryQuanFabiao);
+}
 
 }  // namespace sample

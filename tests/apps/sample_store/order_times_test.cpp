@@ -10,6 +10,7 @@
 #include "apps/sample_store/store_fixture.h"
 #include "member_store.h"
 #include "order_store.h"
+#include "payment_store.h"
 
 namespace order_times_test {
 

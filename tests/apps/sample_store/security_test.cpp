@@ -26,6 +26,7 @@
 #include "foundation/http_client.h"
 #include "giftcard_store.h"
 #include "handlers/captchas.h"
+#include "loopback_client.h"
 #include "member_store.h"
 #include "post_quota.h"
 #include "sample_store.h"
@@ -34,89 +35,43 @@
 
 namespace sample_security_test {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// A plain TCP connection to the store on 127.0.0.1 from a loopback address of its own (127.0.0.2
-// and on are this machine too), for requests the HTTP client would not send.
-class Client {
- public:
-  Client(int port, const std::string& from = "127.0.0.1") : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-    sockaddr_in store{};
-    store.sin_family = AF_INET;
-    store.sin_port = htons(static_cast<std::uint16_t>(port));
-    store.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-                 ::connect(fd_, reinterpret_cast<sockaddr*>(&store), sizeof store) == 0;
-    // A store that stops reading fails the send after this long instead of holding the test.
-    const timeval sendLimit{30, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
-  }
-  ~Client() { ::close(fd_); }
-  Client(const Client&) = delete;
-  Client& operator=(const Client&) = delete;
-
-  bool connected() const { return connected_; }
-  bool send(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  // What the store sends until it closes the connection, `until` (when given) has arrived, or
-  // `seconds` pass.
-  std::string receive(double seconds, std::string_view until = {}) {
-    std::string out;
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (until.empty() || out.find(until) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      pollfd p{fd_, POLLIN, 0};
-      if (left <= 0 || ::poll(&p, 1, int(left)) <= 0) break;
-      char buf[65536];
-      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      out.append(buf, std::size_t(n));
-    }
-    return out;
-  }
-  // Whether the store closed the connection within `seconds` (whatever it sent first).
-  bool closedWithin(double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      pollfd p{fd_, POLLIN, 0};
-      if (left <= 0 || ::poll(&p, 1, int(left)) <= 0) return false;
-      char buf[4096];
-      if (::recv(fd_, buf, sizeof buf, 0) <= 0) return true;
-    }
-  }
-
- private:
-  int fd_;
-  bool connected_ = false;
-};
+using Client = sample_test::LoopbackClient;
+using sample_test::Clock;
+using sample_test::secondsSince;
 
 // A request the store fails with: its details must stay in the log.
-SAMPLE_ROUTE("GET", "/test/security/fails", [](sample::Store&, const sample::Request&) -> sample::Reply {
+sample::Reply failingRequest(sample::Store&, const sample::Request&) {
   throw std::runtime_error("the table of secrets is locked");
-});
+}
 
 // Answers how many text fields reached it.
-SAMPLE_ROUTE("POST", "/test/security/fields", [](sample::Store&, const sample::Request& r) {
+sample::Reply fieldCount(sample::Store&, const sample::Request& r) {
   return sample::Reply::json({{"success", 1}, {"fields", r.params.size()}});
-});
+}
+
+// A request the store answers at once.
+sample::Reply quickReply(sample::Store&, const sample::Request&) { return sample::Reply::json({{"success", 1}}); }
+
+// A reply of 8 MB.
+sample::Reply largeReply(sample::Store&, const sample::Request&) {
+  sample::Reply reply;
+  reply.contentType = "text/plain";
+  reply.body.assign(8 << 20, 'r');
+  return reply;
+}
 
 class SecurityTest : public StoreCopyTest {
  protected:
   static constexpr const char* kMember = "13800138000";  // the sample member's number
   static constexpr const char* kNewcomer = "13912345678";
 
+  void prepareStore() override {
+    auto& routes = store_->routes();
+    routes.add("GET", "/test/security/fails", failingRequest);
+    routes.add("POST", "/test/security/fields", fieldCount);
+    routes.add("GET", "/test/security/ok", quickReply);
+    routes.add("GET", "/test/security/large", largeReply);
+  }
   void SetUp() override {
     StoreCopyTest::SetUp();
     memberToken_ = memberToken();
@@ -759,19 +714,6 @@ TEST_F(SecurityTest, DeadlinesAndTheCapPerAddressHold) {
   EXPECT_TRUE(fnd::HttpClient::shared().sendSync(normal).isSuccess());
   strict.stop();
 }
-
-// A request the store answers at once.
-SAMPLE_ROUTE("GET", "/test/security/ok", [](sample::Store&, const sample::Request&) {
-  return sample::Reply::json({{"success", 1}});
-});
-
-// A reply of 8 MB.
-SAMPLE_ROUTE("GET", "/test/security/large", [](sample::Store&, const sample::Request&) {
-  sample::Reply reply;
-  reply.contentType = "text/plain";
-  reply.body.assign(8 << 20, 'r');
-  return reply;
-});
 
 // Bodies are counted as their bytes arrive: connections that state large bodies and send nothing
 // starve nobody, and a real upload of the largest size is served beside them. What arrived is

@@ -1,0 +1,187 @@
+// The server's threads: one or two read and write the connections, a bounded pool runs the
+// handlers (a request finding every handler busy and the line full is answered 503 at once, and
+// threads left idle end), and bodies arriving in bulk hold no other request up.
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "loopback_client.h"
+#include "sample_store.h"
+#include "store_fixture.h"
+
+namespace server_threads_test {
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
+using sample_test::Clock;
+using sample_test::LoopbackClient;
+using sample_test::secondsSince;
+
+// The threads of this process.
+std::size_t processThreads() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// Waits until `done` holds, at most `seconds`; whether it does.
+template <class F>
+bool eventually(F done, double seconds = 10) {
+  for (const auto start = Clock::now(); !done(); std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+    if (secondsSince(start) > seconds) return done();
+  return true;
+}
+
+class ServerThreadsTest : public StoreCopyTest {
+ protected:
+  void prepareStore() override {
+    // Holds its handler until the test opens the gate.
+    store_->routes().add("GET", "/test/threads/held", [this](sample::Store&, const sample::Request&) {
+      std::unique_lock lock(mu_);
+      ++held_;
+      gateChanged_.notify_all();
+      gateChanged_.wait(lock, [&] { return open_; });
+      --held_;
+      return sample::Reply::json({{"success", 1}});
+    });
+  }
+  void TearDown() override {
+    openGate();
+    StoreCopyTest::TearDown();
+  }
+  void openGate() {
+    std::lock_guard lock(mu_);
+    open_ = true;
+    gateChanged_.notify_all();
+  }
+  std::size_t held() {
+    std::lock_guard lock(mu_);
+    return held_;
+  }
+  // A server of its own on the test's store, with these limits.
+  std::unique_ptr<sample::Server> serverWith(const sample::ServerLimits& limits, int& port) {
+    auto server = std::make_unique<sample::Server>(*store_, limits);
+    port = server->bind("127.0.0.1", 0);
+    EXPECT_GT(port, 0);
+    server->start();
+    return server;
+  }
+  static constexpr const char* kHeld = "GET /test/threads/held HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  static constexpr const char* kToken = "GET /api/app/100/auth/token.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+  std::mutex mu_;
+  std::condition_variable gateChanged_;
+  std::size_t held_ = 0;
+  bool open_ = false;
+};
+
+// Two handlers and a line of two: the fifth request is answered 503 at once, and once the
+// handlers are free again every request waiting is served.
+TEST_F(ServerThreadsTest, ARequestFindingEveryHandlerBusyAndTheLineFullIsAnswered503AtOnce) {
+  sample::ServerLimits limits;
+  limits.handlers = 2;
+  limits.handlerLine = 2;
+  int port = 0;
+  auto server = serverWith(limits, port);
+  std::vector<std::unique_ptr<LoopbackClient>> waiting;
+  for (int i = 0; i < 4; ++i) {
+    waiting.push_back(std::make_unique<LoopbackClient>(port));
+    waiting.back()->send(kHeld);
+    if (i == 1) ASSERT_TRUE(eventually([&] { return held() == 2; })) << held();
+  }
+  // Requests are sent until one is refused: one sent before the two in line were counted in takes
+  // a place in the line itself (then it is served at the end, with them).
+  std::string reply;
+  for (int i = 0; i < 3 && reply.rfind("HTTP/1.1 503", 0) != 0; ++i) {
+    waiting.push_back(std::make_unique<LoopbackClient>(port));
+    waiting.back()->send(kToken);
+    reply = waiting.back()->receive(1, "}");
+  }
+  EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u)
+      << "not answered within a second while the handlers are held: " << reply;
+  EXPECT_NE(reply.find("服务器繁忙，请稍后再试"), std::string::npos) << reply;
+  EXPECT_EQ(held(), 2u);
+  openGate();
+  waiting.pop_back();
+  for (auto& c : waiting) EXPECT_EQ(c->receive(10, "}").rfind("HTTP/1.1 200", 0), 0u);
+  server->stop();
+}
+
+// The handler threads grow with the requests that wait for them and end once idle; the network
+// threads stay two.
+TEST_F(ServerThreadsTest, HandlerThreadsGrowWithTheRequestsAndEndOnceIdle) {
+  sample::ServerLimits limits;
+  limits.handlers = 8;
+  limits.handlerIdle = std::chrono::milliseconds(200);
+  int port = 0;
+  auto server = serverWith(limits, port);
+  const std::size_t before = processThreads();
+  std::vector<std::unique_ptr<LoopbackClient>> clients;
+  for (int i = 0; i < 12; ++i) {
+    clients.push_back(std::make_unique<LoopbackClient>(port));
+    clients.back()->send(kHeld);
+  }
+  ASSERT_TRUE(eventually([&] { return held() == 8; }));
+  EXPECT_GE(processThreads(), before + 8);
+  EXPECT_LE(processThreads(), before + 8 + 2);
+  openGate();
+  for (auto& c : clients) EXPECT_EQ(c->receive(10, "}").rfind("HTTP/1.1 200", 0), 0u);
+  EXPECT_TRUE(eventually([&] { return processThreads() <= before; }))
+      << processThreads() << " threads, " << before << " before the requests";
+  server->stop();
+}
+
+// Connections that send 16 MB bodies as fast as they can, from six addresses, leave a normal
+// request answered within a second.
+TEST_F(ServerThreadsTest, BodiesArrivingInBulkHoldNoOtherRequestUp) {
+  if (kThreadSanitizer) GTEST_SKIP() << "a time under load: ThreadSanitizer's own cost would be measured";
+  std::string field = "k=" + std::string(60 * 1024, 'v') + "&";
+  std::string body;
+  while (body.size() + field.size() <= sample::Server::kMaxBodyBytes) body += field;
+  const std::string head =
+      "POST /api/app/100/member/feedback.json HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n";
+  std::atomic<bool> stop{false};
+  std::atomic<int> answered{0};
+  std::vector<std::thread> flood;
+  for (int i = 0; i < 12; ++i)
+    flood.emplace_back([&, i] {
+      for (const auto start = Clock::now(); !stop && secondsSince(start) < 20;) {
+        LoopbackClient c(port_, "127.0.0." + std::to_string(2 + i % 6));
+        if (c.send(head) && c.send(body) && !c.receive(5, "\r\n").empty()) ++answered;
+      }
+    });
+  std::vector<double> times;
+  eventually([&] { return answered >= 2; }, 20);
+  for (int i = 0; i < 10; ++i) {
+    LoopbackClient normal(port_);
+    const auto sent = Clock::now();
+    normal.send(kToken);
+    EXPECT_EQ(normal.receive(10, "}").rfind("HTTP/1.1 200", 0), 0u) << i;
+    times.push_back(secondsSince(sent));
+  }
+  stop = true;
+  for (auto& t : flood) t.join();
+  std::sort(times.begin(), times.end());
+  EXPECT_GE(answered, 2);
+  EXPECT_LT(times.back(), 1.0) << "median " << times[times.size() / 2] << " s";
+}
+
+}  // namespace server_threads_test

@@ -269,6 +269,13 @@ TEST_F(BrowserViewTest, AScriptThatLoopsThrowsOrHoardsIsStoppedAndLoggedWithoutH
 // A stopped script navigates nowhere. A page that navigates to itself and is stopped after each
 // load runs no more scripts after the third, until the app loads it again.
 TEST_F(BrowserViewTest, AStoppedScriptNavigatesNowhereAndAPageStoppedThriceRunsNoMoreScripts) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer holds the timer signal that stops these scripts back for good";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the thread sanitizer holds the timer signal that stops these scripts back for good";
+#endif
+#endif
   sdk::ScriptContext::defaultLimits().seconds = 0.2;
   ui_.window()->addSubview(view);
   page("/go.html", "<script>location.href = 'gone.html'; while (true) {}</script>");

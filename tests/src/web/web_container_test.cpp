@@ -345,6 +345,7 @@ TEST_F(WebContainerTest, TheBridgeActsOnlyOnMessagesOfStorePages) {
   const auto& share = sdk::SocialClient::shared().shares().front();
   EXPECT_EQ(share.platforms, (std::vector<std::string>{"sina", "wxsession", "wxtimeline", "qq"}));
   EXPECT_EQ(share.text, "好家电");
+  EXPECT_EQ(share.wechatMessageKind, 4) << "WeChat gets a web page";
   EXPECT_EQ(sdk::SocialClient::shared().platformSettings().at("qq").url, "http://x/a%20b");
   EXPECT_EQ(sdk::SocialClient::shared().platformSettings().at("qq").title, "塔沃");
   EXPECT_EQ(sdk::SocialClient::shared().shares().size(), 1u) << "the method in capitals did nothing";

@@ -4,7 +4,7 @@
 
 namespace sample {
 
-bool RefusalSummary::admit(const std::string& kind, Clock::time_point now) {
+bool RefusalSummary::admit(const std::string& kind, RefusalSummary::Clock::time_point now) {
   std::lock_guard lock(mu_);
   auto it = kinds_.find(kind);
   if (it == kinds_.end()) {
@@ -21,7 +21,7 @@ bool RefusalSummary::admit(const std::string& kind, Clock::time_point now) {
   return true;
 }
 
-std::vector<std::string> RefusalSummary::due(Clock::time_point now) {
+std::vector<std::string> RefusalSummary::due(RefusalSummary::Clock::time_point now) {
   std::lock_guard lock(mu_);
   std::vector<std::string> lines = std::move(ended_);
   ended_.clear();

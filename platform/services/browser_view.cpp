@@ -145,6 +145,37 @@ struct BrowserView::DialogEnd {
   }
 };
 
+// The answer of a confirm or prompt panel to the script waiting for it: given at once when the
+// panel answers before the page's call returns, else from a task of its own once it answers
+// (the rest of the script runs there). A panel that goes away unanswered answers `no`. The time
+// the panel shows is no time the script took.
+struct BrowserView::PanelAnswer {
+  std::weak_ptr<BrowserView> view;
+  ScriptContext::Resume resume;
+  fnd::Value no;
+  double shownAt = 0;
+  bool inCall = true;  // the page's call has not returned yet
+  bool given = false;
+  DialogEnd end;
+  PanelAnswer(std::weak_ptr<BrowserView> v, std::uint64_t generation, ScriptContext::Resume r, fnd::Value n)
+      : view(v), resume(std::move(r)), no(std::move(n)), shownAt(fnd::RunLoop::main().now()), end(std::move(v), generation) {}
+  PanelAnswer(const PanelAnswer&) = delete;
+  PanelAnswer& operator=(const PanelAnswer&) = delete;
+  ~PanelAnswer() { give(no); }
+  void give(fnd::Value answer) {
+    if (given) return;
+    given = true;
+    end.end();
+    if (inCall) return resume(std::move(answer));
+    auto page = view.lock();
+    if (!page) return;  // its script went with it
+    page->scriptWaited_ += fnd::RunLoop::main().now() - shownAt;
+    fnd::dispatch::main([weak = view, resume = std::move(resume), answer = std::move(answer)] {
+      if (auto keep = weak.lock()) resume(answer);
+    });
+  }
+};
+
 BrowserView::BrowserView(ui::Rect frame) : ui::View(frame) {
   content_ = ui::make<ui::ScrollView>(ui::Rect{0, 0, frame.size.width, frame.size.height});
   addSubview(content_);
@@ -194,6 +225,10 @@ void BrowserView::loadRequest(fnd::HttpRequest request) { startNavigation(std::m
 void BrowserView::loadHTMLString(std::string html, std::string baseURL) {
   auto keep = std::static_pointer_cast<BrowserView>(shared_from_this());
   if (!decide(fnd::HttpRequest("GET", baseURL), NavigationType::Other)) return;
+  if (!navigationByPage_) {
+    stoppedScripts_ = 0;
+    scriptsBarred_ = false;
+  }
   stopLoading();
   ++navigation_;
   fnd::HttpResponse page;
@@ -237,6 +272,10 @@ bool BrowserView::decide(const fnd::HttpRequest& request, NavigationType type) {
 void BrowserView::startNavigation(fnd::HttpRequest request, NavigationType type) {
   auto keep = std::static_pointer_cast<BrowserView>(shared_from_this());
   if (!decide(request, type)) return;
+  if (!navigationByPage_) {  // loaded by the app or a person: the page may script again
+    stoppedScripts_ = 0;
+    scriptsBarred_ = false;
+  }
   // A link to another place of the page shown moves within it: nothing is fetched.
   if (url_ && type != NavigationType::Reload && request.method == "GET" && request.url.find('#') != std::string::npos &&
       withoutFragment(request.url) == withoutFragment(*url_)) {
@@ -315,7 +354,7 @@ void BrowserView::commit(const std::string& url, NavigationType type, HtmlDocume
   document_ = std::move(document);
   documentDone_ = false;
   // A refused page runs nothing.
-  if (document_.refusal == HtmlRefusal::None) {
+  if (document_.refusal == HtmlRefusal::None && !scriptsBarred_) {
     scripts_ = std::make_unique<ScriptContext>(ScriptContext::defaultLimits());
     installPageSurface();
   } else {
@@ -409,6 +448,7 @@ void BrowserView::pump() {
   if (wakeTimer_) loop.cancel(wakeTimer_);
   wakeTimer_ = 0;
   wakePosted_ = false;
+  if (scripts_ && scripts_->waiting()) return;  // its end gives the next turn
   const double start = loop.now();
   if (start < restUntil_ && !finishDue()) return scheduleWake();
   const std::uint64_t generation = generation_;
@@ -424,7 +464,7 @@ void BrowserView::pump() {
     if (spent >= kScriptSliceSeconds || start < restUntil_) break;
     if (hasQueuedScript()) {
       PageScript& script = pageScripts_[nextScript_++];
-      if (script.state == PageScript::State::Ready) runPageScript(std::exchange(script.source, {}), spent);
+      if (script.state == PageScript::State::Ready && !runPageScript(std::exchange(script.source, {}), spent)) break;
       continue;
     }
     if (scripts_ && !scripts_->alive()) {
@@ -437,7 +477,7 @@ void BrowserView::pump() {
     timers_.erase(timers_.begin());
     timerDue_.erase(id);
     ranTimers = true;
-    runPageScript("__runTimer(" + std::to_string(id) + ")", spent);
+    if (!runPageScript("__runTimer(" + std::to_string(id) + ")", spent)) break;
   }
   if (generation != generation_) return;  // a new page has its own turns
   if (ranTimers && !shown) lastHiddenWake_ = start;
@@ -596,8 +636,10 @@ void BrowserView::navigateAfterScript(std::uint64_t generation, std::optional<st
     page->scriptNavigationPosted_ = false;
     auto asked = std::exchange(page->scriptNavigation_, std::nullopt);
     if (!asked || asked->generation != page->generation_) return;  // asked by a page since replaced
+    page->navigationByPage_ = true;
     if (asked->target) page->startNavigation(fnd::HttpRequest("GET", *asked->target), NavigationType::Other);
     else page->reload();
+    page->navigationByPage_ = false;
   });
 }
 
@@ -645,38 +687,34 @@ void BrowserView::installPageSurface() {
     else self->showAlert(text(args, 0));
     return nullptr;
   });
-  // A confirm or prompt asked while another dialog is open is answered no at once: its answer
-  // could not reach the page later.
-  s.defineNative("confirm", [weak, generation, text](const std::vector<fnd::Value>& args) -> fnd::Value {
+  // A confirm or prompt asked while another dialog is open is answered no at once, and so is one
+  // from a script that cannot wait (a user script, the page's title).
+  auto panel = [weak, generation](fnd::Value no, ScriptContext::Resume& resume) -> std::shared_ptr<PanelAnswer> {
     auto self = weak.lock();
-    auto d = self ? self->delegate() : nullptr;
-    if (!d || !self->admitDialog(generation) || self->dialogOpen_) return false;
+    if (!self || !self->delegate() || !self->scripts_ || !self->scripts_->canWait() || !self->admitDialog(generation) ||
+        self->dialogOpen_) {
+      resume(std::move(no));
+      return nullptr;
+    }
     self->dialogOpen_ = true;
-    auto end = std::make_shared<DialogEnd>(weak, generation);
-    auto answer = std::make_shared<std::optional<bool>>();
-    auto open = std::make_shared<bool>(true);
-    d->runJavaScriptConfirmPanel(*self, text(args, 0), [answer, open, end](bool yes) {
-      if (*open) *answer = yes;
-      end->end();
-    });
-    *open = false;
-    return answer->value_or(false);
+    return std::make_shared<PanelAnswer>(weak, generation, std::move(resume), std::move(no));
+  };
+  s.defineWaitingNative("confirm", [weak, text, panel](const std::vector<fnd::Value>& args, ScriptContext::Resume resume) {
+    auto answer = panel(false, resume);
+    if (!answer) return;
+    auto self = weak.lock();
+    self->delegate()->runJavaScriptConfirmPanel(*self, text(args, 0), [answer](bool yes) { answer->give(yes); });
+    answer->inCall = false;
   });
-  s.defineNative("prompt", [weak, generation, text](const std::vector<fnd::Value>& args) -> fnd::Value {
+  s.defineWaitingNative("prompt", [weak, text, panel](const std::vector<fnd::Value>& args, ScriptContext::Resume resume) {
+    auto answer = panel(nullptr, resume);
+    if (!answer) return;
     auto self = weak.lock();
-    auto d = self ? self->delegate() : nullptr;
-    if (!d || !self->admitDialog(generation) || self->dialogOpen_) return nullptr;
-    self->dialogOpen_ = true;
-    auto end = std::make_shared<DialogEnd>(weak, generation);
-    auto answer = std::make_shared<std::optional<std::string>>();
-    auto open = std::make_shared<bool>(true);
-    d->runJavaScriptTextInputPanel(*self, text(args, 0), text(args, 1),
-                                   [answer, open, end](std::optional<std::string> reply) {
-                                     if (*open) *answer = std::move(reply);
-                                     end->end();
-                                   });
-    *open = false;
-    return *answer ? fnd::Value(**answer) : fnd::Value(nullptr);
+    self->delegate()->runJavaScriptTextInputPanel(*self, text(args, 0), text(args, 1),
+                                                  [answer](std::optional<std::string> reply) {
+                                                    answer->give(reply ? fnd::Value(*reply) : fnd::Value(nullptr));
+                                                  });
+    answer->inCall = false;
   });
   s.defineNative("post", [weak, generation](const std::vector<fnd::Value>& args) -> fnd::Value {
     auto self = weak.lock();
@@ -697,21 +735,66 @@ void BrowserView::installPageSurface() {
   runNow(std::string(kPageSurface) + "(this, " + fnd::Value(document_.title).dump() + ", " + names.dump() + ");");
 }
 
-ScriptContext::Result BrowserView::runPageScript(const std::string& source, double& seconds) {
-  if (!scripts_) return {nullptr, "no page"};
-  // Measured on the loop's clock, like every time the page is given. A script runs no longer than
-  // the engine lets it: more on the clock is the machine asleep, no time the page took.
-  auto& loop = fnd::RunLoop::main();
-  const double start = loop.now();
-  auto result = scripts_->evaluate(source);
-  seconds += std::min(loop.now() - start, scripts_->timeLimit());
-  if (result.error) pageLog("web page script error: " + *result.error);
-  return result;
+bool BrowserView::runPageScript(std::string source, double& seconds) {
+  // Measured on the loop's clock, like every time the page is given, less the time it waited for
+  // a panel. A script runs no longer than the engine lets it: more on the clock is the machine
+  // asleep, no time the page took.
+  struct Turn {
+    bool inCall = true;
+    double took = 0;
+  };
+  auto turn = std::make_shared<Turn>();
+  const double start = fnd::RunLoop::main().now();
+  const double waitedBefore = scriptWaited_;
+  const double limit = scripts_ ? scripts_->timeLimit() : 0;
+  const std::uint64_t generation = generation_;
+  runScript(std::move(source), [turn, start, waitedBefore, limit, generation](BrowserView& page, const ScriptContext::Result&) {
+    const double took = std::clamp(fnd::RunLoop::main().now() - start - (page.scriptWaited_ - waitedBefore), 0.0, limit);
+    if (turn->inCall) {
+      turn->took = took;
+      return;
+    }
+    // It waited: its end is a turn of its own, followed by the rest that keeps the page in its share.
+    if (page.generation_ != generation) return;
+    page.restUntil_ = std::max(page.restUntil_, fnd::RunLoop::main().now() + took * (1 / kScriptShareShown - 1));
+    page.scheduleWake();
+  });
+  const bool ended = !scripts_ || !scripts_->waiting();
+  turn->inCall = false;
+  seconds += turn->took;
+  return ended;
+}
+
+void BrowserView::runScript(std::string source, std::function<void(BrowserView&, const ScriptContext::Result&)> then) {
+  if (!scripts_) {
+    if (then) then(*this, {nullptr, "no page"});
+    return;
+  }
+  std::weak_ptr<BrowserView> weak = std::static_pointer_cast<BrowserView>(shared_from_this());
+  scripts_->start(std::move(source), [weak, then = std::move(then)](ScriptContext::Result result) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->scriptEnded(result);
+    if (then) then(*self, result);
+  });
 }
 
 ScriptContext::Result BrowserView::runNow(const std::string& source) {
-  double seconds = 0;
-  return runPageScript(source, seconds);
+  if (!scripts_) return {nullptr, "no page"};
+  auto result = scripts_->evaluate(source);
+  scriptEnded(result);
+  return result;
+}
+
+void BrowserView::scriptEnded(const ScriptContext::Result& result) {
+  if (result.error) pageLog("web page script error: " + *result.error);
+  if (!scripts_ || scripts_->alive()) return;
+  // The page was stopped mid-script: what it asked for is left undone.
+  if (scriptNavigation_ && scriptNavigation_->generation == generation_) scriptNavigation_.reset();
+  if (scriptsBarred_ || ++stoppedScripts_ < kMaxStoppedScripts) return;
+  scriptsBarred_ = true;
+  fnd::log("web page: the page's scripts were stopped " + std::to_string(kMaxStoppedScripts) +
+           " times; its pages run no scripts until it is loaded again");
 }
 
 std::string BrowserView::title() const {
@@ -725,10 +808,11 @@ void BrowserView::evaluateJavaScript(const std::string& script, EvaluationDone d
     if (done) done(nullptr, fnd::Error{"WKErrorDomain", 1, {}, "no page"});
     return;
   }
-  const auto result = runNow(script);
-  if (!done) return;
-  if (result.error) done(nullptr, fnd::Error{"WKErrorDomain", 4, {}, *result.error});
-  else done(result.value, std::nullopt);
+  runScript(script, [done = std::move(done)](BrowserView&, const ScriptContext::Result& result) {
+    if (!done) return;
+    if (result.error) done(nullptr, fnd::Error{"WKErrorDomain", 4, {}, *result.error});
+    else done(result.value, std::nullopt);
+  });
 }
 
 void BrowserView::setProgress(double value) {
@@ -750,13 +834,20 @@ bool BrowserView::tapLink(std::size_t n) {
 
 void BrowserView::activateBlock(std::size_t index) {
   if (index >= document_.blocks.size() || !url_) return;
-  const HtmlBlock block = document_.blocks[index];  // the page may change under the script
+  HtmlBlock block = document_.blocks[index];  // the page may change under the script
+  if (block.onclick.empty()) return followBlock(block);
   const std::uint64_t generation = generation_;
-  if (!block.onclick.empty()) runNow(block.onclick);
-  if (generation != generation_) return;
+  std::string onclick = std::move(block.onclick);
+  runScript(std::move(onclick), [generation, block = std::move(block)](BrowserView& page, const ScriptContext::Result&) {
+    if (page.generation_ == generation) page.followBlock(block);
+  });
+}
+
+void BrowserView::followBlock(const HtmlBlock& block) {
+  if (!url_) return;
   if (block.kind == HtmlBlock::Kind::Link && !block.href.empty()) {
     if (block.href.rfind("javascript:", 0) == 0) {
-      runNow(block.href.substr(11));
+      runScript(block.href.substr(11), {});
       return;
     }
     startNavigation(fnd::HttpRequest("GET", resolveURL(*url_, block.href)), NavigationType::LinkActivated);

@@ -3,7 +3,8 @@
 // an HTML5 parser gives the title, text, links, buttons and forms; a script engine of the page
 // runs its inline and linked scripts and the user scripts (document start and end) with the page
 // surface store pages use: document.title, location.href (assigning it navigates), setTimeout,
-// console, alert/confirm/prompt (answered through the delegate's panels), and
+// console, alert/confirm/prompt (answered through the delegate's panels; the page's script waits
+// for a confirm's or a prompt's answer while the app goes on), and
 // window.webkit.messageHandlers.NAME.postMessage(body) for every registered handler name.
 //
 // Every navigation asks the delegate first, with its navigation type and frame: a tapped link
@@ -17,7 +18,9 @@
 // while the page shows, and run in document order; the page's scripts and timers take a bounded
 // share of the time (less while the page is out of sight, whose timers wake once a second at
 // most) and end with the page; its dialogs come one at a time, and a page that asks for more than
-// a few in a row gets no more; its console and error lines are rate-limited.
+// a few in a row gets no more; its console and error lines are rate-limited. A script stopped for
+// its time navigates nowhere; a page whose scripts were stopped kMaxStoppedScripts times in a row
+// of loads it asked for itself runs no scripts until it is loaded again by the app or a person.
 //
 // The page shows as text: its title, its text blocks, and its links, buttons and fields as
 // controls (a tap on a link follows it; typing into a field fills the form). Main thread only.
@@ -66,6 +69,9 @@ inline constexpr std::size_t kMaxPendingTimers = 1000;
 // kMaxDialogsInRow in a row gets no more dialogs (alert returns, confirm is false, prompt null).
 inline constexpr int kMaxDialogsInRow = 3;
 inline constexpr double kDialogRowSeconds = 1;
+// Pages whose scripts were stopped for their time, one after another without a load by the app
+// or a person in between, after which the view runs no page scripts until such a load.
+inline constexpr int kMaxStoppedScripts = 3;
 // Console and script error lines a page may write per second; the rest are counted, not written.
 inline constexpr int kMaxLogLinesPerSecond = 20;
 // Messages a page may post to the app's handlers per second; the rest are counted and dropped.
@@ -105,8 +111,9 @@ class BrowserViewDelegate {
   virtual void didFinishNavigation(BrowserView&) {}
   virtual void didFailNavigation(BrowserView&, const fnd::Error&) {}
   virtual void estimatedProgressChanged(BrowserView&, double) {}
-  // Script panels. A panel answered before the call returns gives the page that answer; one
-  // answered later can no longer reach the page, which then took "no" (confirm false, prompt null).
+  // Script panels. The page's script waits for the answer of a confirm or a prompt (given at once
+  // or later; the app goes on meanwhile); a panel that goes away unanswered answers "no" (confirm
+  // false, prompt null). A page that goes away while its panel shows gets no answer.
   virtual void runJavaScriptAlertPanel(BrowserView&, const std::string& /*message*/, std::function<void()> done) {
     done();
   }
@@ -160,7 +167,8 @@ class BrowserView : public ui::View {
   const HtmlDocument& document() const { return document_; }
 
   // Runs a script in the page; the completion gets the result as JSON, or an error (script error,
-  // no page, or the page's scripts stopped), before this returns.
+  // no page, or the page's scripts stopped): before this returns, or once a panel the script
+  // waits for is answered. Never when the page goes away first.
   void evaluateJavaScript(const std::string& script, EvaluationDone done = {});
 
   // A person's tap on the page's n-th link (0-based, in reading order); false when there is none.
@@ -199,10 +207,17 @@ class BrowserView : public ui::View {
   void finishDocument();
   void unloadPage();
   void installPageSurface();
-  // Runs a script in the page, writing its error to the page's log; adds the time it took to `seconds`.
-  ScriptContext::Result runPageScript(const std::string& source, double& seconds);
-  // Runs a script at once (user scripts, taps, the owner's evaluations), outside the page's turns.
+  // Runs one of the page's queued scripts or timers in its turn, adding the time it took to
+  // `seconds`; false when it waits for a panel (it ends in a turn of its own).
+  bool runPageScript(std::string source, double& seconds);
+  // Runs a script that may wait for a panel (taps, the owner's evaluations), outside the page's
+  // turns; `then` follows its end unless the page went away first.
+  void runScript(std::string source, std::function<void(BrowserView&, const ScriptContext::Result&)> then);
+  // Runs a script at once that cannot wait (the page surface, user scripts, the document's end).
   ScriptContext::Result runNow(const std::string& source);
+  // After every script: its error in the page's log; a script stopped for its time ends the
+  // page's scripting and its asked navigation, and counts towards kMaxStoppedScripts.
+  void scriptEnded(const ScriptContext::Result& result);
   // Runs the page's queued scripts and due timers for one turn, then rests.
   void pump();
   void scheduleWake();
@@ -217,11 +232,14 @@ class BrowserView : public ui::View {
   void showAlert(const std::string& message);
   void dialogClosed(std::uint64_t generation);
   struct DialogEnd;
+  struct PanelAnswer;
   // Writes a line of the page's own to the log, within the page's rate.
   void pageLog(const std::string& line);
   void setProgress(double value);
   void rebuildContent();
   void activateBlock(std::size_t index);
+  // Follows a tapped link or button once its onclick has run.
+  void followBlock(const HtmlBlock& block);
   void submitForm(int form);
   std::shared_ptr<BrowserViewDelegate> delegate() const { return delegate_.lock(); }
 
@@ -277,6 +295,10 @@ class BrowserView : public ui::View {
   };
   std::optional<ScriptNavigation> scriptNavigation_;  // the last one asked, until started
   bool scriptNavigationPosted_ = false;
+  bool navigationByPage_ = false;  // the navigation starting now was asked by a script
+  int stoppedScripts_ = 0;         // pages with a script stopped since the last load by the app or a person
+  bool scriptsBarred_ = false;     // kMaxStoppedScripts reached: pages load without scripts
+  double scriptWaited_ = 0;        // loop time scripts spent waiting for panels, in all
 };
 
 }  // namespace sdk

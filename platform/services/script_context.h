@@ -26,7 +26,7 @@ namespace sdk {
 class ScriptContext {
  public:
   struct Limits {
-    double seconds = 2.0;
+    double seconds = 0.5;
     std::size_t memoryBytes = std::size_t(64) << 20;
   };
   struct Result {
@@ -34,6 +34,12 @@ class ScriptContext {
     std::optional<std::string> error;  // the thrown value as text ("ReferenceError: ...")
   };
   using Native = std::function<fnd::Value(const std::vector<fnd::Value>& args)>;
+  // Gives the waiting script its answer; once (later calls do nothing), main thread, never from
+  // inside a script of the same context. Called before the native returns, the script goes on
+  // at once; called later, the rest of the script runs inside the call.
+  using Resume = std::function<void(fnd::Value answer)>;
+  using WaitingNative = std::function<void(const std::vector<fnd::Value>& args, Resume resume)>;
+  using Done = std::function<void(Result)>;
 
   explicit ScriptContext(Limits limits);
   ~ScriptContext();
@@ -46,7 +52,19 @@ class ScriptContext {
   // Defines a native function the page reaches as __native(name, ...). A native function may
   // throw std::exception: the script sees an Error with its message.
   void defineNative(std::string name, Native fn);
+  // A native whose answer may come later (see Resume). Reached from a script run by evaluate(),
+  // which cannot wait, an answer not given at once is null.
+  void defineWaitingNative(std::string name, WaitingNative fn);
+  // Runs a script that cannot wait.
   Result evaluate(std::string_view source);
+  // Runs a script that may wait; `done` gets its result when it ends: before this returns, or
+  // later, inside the call of the answer it waited for. Never called when the context goes away
+  // first.
+  void start(std::string source, Done done);
+  // A script of this context waits for an answer.
+  bool waiting() const;
+  // The script running now was started by start() and may wait.
+  bool canWait() const;
   // The longest a script may run, in seconds of its thread's processor time.
   double timeLimit() const;
   // False once a script overran its time or the heap failed beyond repair.
@@ -55,6 +73,7 @@ class ScriptContext {
   std::size_t heapBytes() const;
 
   struct State;
+  struct Run;
 
  private:
   std::unique_ptr<State> state_;

@@ -84,7 +84,7 @@ void SocialClient::postShare(std::vector<std::string> platforms, std::string tex
   const std::uint64_t id = nextShareId_++;
   const bool busy = std::any_of(pending_.begin(), pending_.end(), [this](const Pending& p) { return showing(p); });
   shares_.push_back({std::move(platforms), std::move(text), std::move(image), std::move(resource), std::move(presenter),
-                     settings_, std::nullopt});
+                     settings_, wechatMessageKind, std::nullopt});
   pending_.push_back({id, std::move(completion), showsShareResultToast, {}, {}});
   trim();
   const auto& targets = shares_.back().platforms;
@@ -218,6 +218,7 @@ void SocialClient::reset() {
   becameActive_ = 0;
   showsShareResultToast = true;
   urlResource = {};
+  wechatMessageKind = 0;
   settings_.clear();
   // Nothing answers the shares dropped: their sheets and screens go unanswered.
   for (const Pending& pending : pending_) {

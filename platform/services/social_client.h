@@ -69,6 +69,7 @@ class SocialClient {
     std::weak_ptr<ui::ViewControllerBase> presenter;
     // The per-platform settings in force when it was posted.
     std::map<std::string, SocialPlatformSettings> settings;
+    int wechatMessageKind = 0;  // the setting in force when it was posted
     std::optional<int> answer;  // the response code it was answered with
   };
 
@@ -79,6 +80,9 @@ class SocialClient {
   bool showsShareResultToast = true;
   // The URL resource that shares may carry.
   SocialUrlResource urlResource;
+  // The kind of message WeChat's shares go as, in the sharing client's numbering (0: its own
+  // default; 4: a web page, as the store's pages ask); it stays until set again.
+  int wechatMessageKind = 0;
   void setTitle(const std::string& platform, std::string title);
   void setUrl(const std::string& platform, std::string url);
   const std::map<std::string, SocialPlatformSettings>& platformSettings() const { return settings_; }

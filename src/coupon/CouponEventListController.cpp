@@ -171,6 +171,26 @@ void CouponEventListController::viewDidLoad() {
           fnd::weakly(self, [](auto page, const fnd::Notification&) { page->requestCouponList(false); }));
 }
 
+void CouponEventListController::createGoodsView() {
+  if (!scrollView || !collectionView) return;
+  double y = collectionView->frame().maxY();
+  for (int i = 0; i < 2; ++i) {
+    auto panel = ui::make<CouponEventGoodsController>();
+    addChildViewController(panel);
+    panel->view()->setFrame(ui::Rect(0, y, scrollView->bounds().width(), CouponEventGoodsController::panelHeight()));
+    scrollView->addSubview(panel->view());
+    panel->didMoveToParentViewController(this);
+    y += CouponEventGoodsController::panelHeight();
+  }
+  scrollView->setContentSize(ui::Size(scrollView->bounds().width(), y));
+}
+
+void CouponEventListController::refreshData() {
+  listDataArray.clear();
+  createDataSource();
+  if (refreshHeader) refreshHeader->endRefreshing();
+}
+
 void CouponEventListController::requestCouponList(bool showSpinner) {
   if (showSpinner) showCover();
   list_ = fnd::cancelling(CouponEventModel::memberCoupon(

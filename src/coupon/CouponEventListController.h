@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "coupon/CouponEventGoodsController.h"
 #include "coupon/CouponEventModel.h"
 #include "foundation/lifetime.h"
+#include "services/refresh_header.h"
 #include "kit/BaseViewController.h"
 #include "ui/collection_view.h"
 #include "ui/controls.h"
@@ -73,12 +75,22 @@ class CouponEventListController : public BaseViewController,
   std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView&, ui::IndexPath) override;
   void didSelectItemAtIndexPath(ui::CollectionView&, ui::IndexPath) override;
 
+  // Places two goods panels in the scroll view, below the cards (nothing in the app calls it).
+  void createGoodsView();
+  // Empties the list, builds the (empty) data source and ends the pull-to-refresh header when
+  // there is one (nothing in the app calls it, and the page has no header).
+  void refreshData();
+  void createDataSource() {}
+
   // Whether a claim is on its way (taps on claim states are ignored until it answers).
   bool isClaiming() const { return claiming_; }
 
   CouponEventList listDataArray;
   std::shared_ptr<ui::ScrollView> scrollView;
   std::shared_ptr<ui::CollectionView> collectionView;
+  // The child goods panel: nothing fills it.
+  std::shared_ptr<CouponEventGoodsController> goodsController;
+  std::shared_ptr<sdk::RefreshHeader> refreshHeader;  // none is made
 
  private:
   // The event of a card, found by the card's position; null for a card not in the list.

@@ -39,6 +39,8 @@ void CouponSearchGoodsController::viewDidLoad() {
   setNavigationBarTitle(kTitle);
   view()->setBackgroundColor(ui::Color::groupTableViewBackgroundColor());
   dataArr = fields_detail::makeFilledArray<CouponEventGoodsModel>(given_);
+  searchArr.clear();
+  isSearch = false;
   const ui::Rect screen = ui::Screen::main().bounds();
   tableView = ui::make<ui::TableView>(ui::Rect(0, 1, screen.width(), screen.height()), ui::TableViewStyle::Plain);
   auto self = this->self<CouponSearchGoodsController>();
@@ -49,7 +51,7 @@ void CouponSearchGoodsController::viewDidLoad() {
 }
 
 int CouponSearchGoodsController::numberOfRowsInSection(ui::TableView&, int) {
-  return static_cast<int>(dataArr.size());
+  return static_cast<int>(shownGoods().size());
 }
 
 std::shared_ptr<ui::TableViewCell> CouponSearchGoodsController::cellForRowAtIndexPath(ui::TableView& table,
@@ -58,14 +60,42 @@ std::shared_ptr<ui::TableViewCell> CouponSearchGoodsController::cellForRowAtInde
       table.dequeueReusableCellWithIdentifier(CouponSearchGoodsTableCell::kIdentifier));
   if (!cell)
     cell = ui::make<CouponSearchGoodsTableCell>(ui::TableViewCellStyle::Default, CouponSearchGoodsTableCell::kIdentifier);
-  if (static_cast<std::size_t>(path.row) < dataArr.size()) cell->setModel(*dataArr[static_cast<std::size_t>(path.row)]);
+  const auto& goods = shownGoods();
+  if (static_cast<std::size_t>(path.row) < goods.size()) cell->setModel(*goods[static_cast<std::size_t>(path.row)]);
   return cell;
 }
 
 void CouponSearchGoodsController::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath path) {
   table.deselectRowAtIndexPath(path, false);
-  if (static_cast<std::size_t>(path.row) >= dataArr.size()) return;
-  mall::open(*this, ProductRoute{dataArr[static_cast<std::size_t>(path.row)]->productId});
+  // The row's own goods: a match's while searching.
+  const auto& goods = shownGoods();
+  if (static_cast<std::size_t>(path.row) >= goods.size()) return;
+  mall::open(*this, ProductRoute{goods[static_cast<std::size_t>(path.row)]->productId});
+}
+
+bool CouponSearchGoodsController::textFieldShouldReturn(ui::TextField& field) {
+  field.resignFirstResponder();
+  searchGoods(field.text());
+  return true;
+}
+
+bool CouponSearchGoodsController::textFieldShouldClear(ui::TextField&) {
+  searchGoods("");
+  return true;
+}
+
+void CouponSearchGoodsController::textFieldDidChange(ui::TextField& field) {
+  if (field.text().empty()) searchGoods("");
+}
+
+void CouponSearchGoodsController::searchGoods(const std::string& keyword) {
+  searchKey = keyword;
+  searchArr.clear();
+  isSearch = !keyword.empty();
+  if (isSearch)
+    for (const auto& goods : dataArr)
+      if (goods->productFullName.find(keyword) != std::string::npos) searchArr.push_back(goods);
+  if (tableView) tableView->reloadData();
 }
 
 }  // namespace mall

@@ -21,9 +21,13 @@ class CouponSearchGoodsTableCell : public ui::TableViewCell {
   std::shared_ptr<ui::Label> Name, Price, TabLabel;
 };
 
+// The page also carries a keyword filter over its goods (handlers of a search field, the search,
+// and the switch of the rows to the matches), though it never makes the field: the rows are the
+// whole list unless a test or a later screen starts a search.
 class CouponSearchGoodsController : public BaseViewController,
                                     public ui::TableViewDataSource,
-                                    public ui::TableViewDelegate {
+                                    public ui::TableViewDelegate,
+                                    public ui::TextFieldDelegate {
  public:
   static constexpr const char* kTitle = "促销商品";
   static constexpr double kRowHeight = 110;
@@ -37,10 +41,24 @@ class CouponSearchGoodsController : public BaseViewController,
   std::optional<double> heightForRowAtIndexPath(ui::TableView&, ui::IndexPath) override { return kRowHeight; }
   void didSelectRowAtIndexPath(ui::TableView&, ui::IndexPath) override;
 
+  // The filter: Return searches for the field's text; a change that empties the field, or its
+  // clear button, shows the whole list again.
+  bool textFieldShouldReturn(ui::TextField& field) override;
+  bool textFieldShouldClear(ui::TextField& field) override;
+  void textFieldDidChange(ui::TextField& field);
+  // The rows become the goods whose full name holds `keyword`; an empty keyword shows them all.
+  void searchGoods(const std::string& keyword);
+
+  bool isSearch = false;
   std::vector<std::shared_ptr<CouponEventGoodsModel>> dataArr;
+  std::shared_ptr<ui::TextField> searchTextField;  // never made by the page
+  std::string searchKey;
   std::shared_ptr<ui::TableView> tableView;
+  std::vector<std::shared_ptr<CouponEventGoodsModel>> searchArr;
 
  private:
+  // The rows shown: the matches while searching, else the whole list.
+  const std::vector<std::shared_ptr<CouponEventGoodsModel>>& shownGoods() const { return isSearch ? searchArr : dataArr; }
   fnd::Value given_;
 };
 

@@ -17,6 +17,9 @@ namespace mall {
 
 namespace {
 
+// The sharing client's WeChat message kind of a shared web page.
+constexpr int kWebPageMessageKind = 4;
+
 std::optional<std::string> textParam(const fnd::Value& params, const char* key) {
   if (!params.is_object()) return std::nullopt;
   const auto found = params.find(key);
@@ -71,6 +74,7 @@ void JSAPIBase::shareWithTitle(const std::string& title, const std::string& cont
   auto page = viewController_.lock();
   if (!page) return;
   const std::string escaped = GlobalUtil::changeUrlToUTF(link);
+  sdk::SocialClient::shared().wechatMessageKind = kWebPageMessageKind;
   presentWebShare(page, title, escaped, content, content + " " + escaped, imageUrl);
 }
 

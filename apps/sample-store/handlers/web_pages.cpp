@@ -152,6 +152,8 @@ const StaticPage kStaticPages[] = {
      "<button onclick=\"qvk.user.register()\">注册</button>"
      "<button onclick=\"location.href = '../v2/h5/item/5001.html'\">打开商品</button>"
      "<button onclick=\"qvk.popToRoot()\">回到首页</button>"
+     "<button onclick=\"var name = prompt('给助手起个名字', '小塔'); "
+     "if (name && confirm('就叫它' + name + '吗?')) document.title = name + '助手';\">起名</button>"
      "<script>var info = window.jsbinding_runtime && jsbinding_runtime.userInfo;"
      "if (info && info.loginData) { document.title = '你好，' + "
      "(JSON.parse(info.loginData).nickName || '会员'); }</script>"},

@@ -1569,6 +1569,29 @@ back
       << run.output;
 }
 
+// A page's prompt and confirm show as alerts the commands answer; the page's script waits for
+// each answer while the app goes on, and goes on with it.
+TEST_F(Terminal, APagesPromptAndConfirmAreAnsweredFromTheCommands) {
+  ProgramRun run = withStore(R"(wait 60 Button "跳过"
+tap 2
+wait 60 Tab "首页" (selected)
+tab 3
+wait 60 [6] Button "商城助手"
+tap 6
+wait 60 [6] Button "起名"
+tap 6
+wait 10 Alert "给助手起个名字"
+expect [1] TextField "小塔"
+type 1 阿塔
+tap 2
+wait 10 Alert "确认提示" "就叫它小塔阿塔吗?"
+tap 2
+wait 10 WebPage "小塔阿塔助手"
+quit
+)");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
 // The camera and the album show screens of their own: the camera's "拍照" and two album pictures
 // go into a review, an album picture cropped becomes the avatar, and two more go with a story
 // comment; each reaches the store.

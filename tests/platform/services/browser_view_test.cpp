@@ -12,7 +12,10 @@ struct RecordingDelegate : sdk::BrowserViewDelegate {
   std::vector<sdk::ScriptMessage> messages;
   std::vector<std::string> panels;
   std::function<bool(const sdk::NavigationAction&)> allow = [](const sdk::NavigationAction&) { return true; };
-  std::optional<bool> confirmAnswer;
+  std::optional<bool> confirmAnswer;  // unset: the confirm waits for the test's answer
+  std::vector<std::function<void(bool)>> heldConfirms;
+  std::vector<std::function<void(std::optional<std::string>)>> heldPrompts;
+  bool holdPrompts = false;
   bool holdAlerts = false;  // alerts stay open until the test answers them
   std::function<void()> whileAlert;  // runs while an alert shows
   std::vector<std::function<void()>> heldAlerts;
@@ -36,11 +39,13 @@ struct RecordingDelegate : sdk::BrowserViewDelegate {
   void runJavaScriptConfirmPanel(sdk::BrowserView&, const std::string& m, std::function<void(bool)> done) override {
     panels.push_back("confirm " + m);
     if (confirmAnswer) done(*confirmAnswer);
+    else heldConfirms.push_back(std::move(done));
   }
   void runJavaScriptTextInputPanel(sdk::BrowserView&, const std::string& p, const std::string& d,
                                    std::function<void(std::optional<std::string>)> done) override {
     panels.push_back("prompt " + p + "|" + d);
-    done(d + "!");
+    if (holdPrompts) heldPrompts.push_back(std::move(done));
+    else done(d + "!");
   }
   void didReceiveScriptMessage(sdk::BrowserView&, const sdk::ScriptMessage& m) override { messages.push_back(m); }
 };
@@ -171,12 +176,70 @@ TEST_F(BrowserViewTest, MessagesAndPanelsReachTheDelegateWithTheirValues) {
   EXPECT_EQ(delegate->messages[0].frameURL, store.url("/m.html"));
   EXPECT_EQ(eval("typeof webkit.messageHandlers.other"), "undefined");
 
-  EXPECT_EQ(eval("alert('好'); confirm('删?')"), false) << "a confirm nobody answered yet is no";
+  delegate->confirmAnswer = false;
+  EXPECT_EQ(eval("alert('好'); confirm('删?')"), false);
   delegate->confirmAnswer = true;
   advance(sdk::kDialogRowSeconds + 0.5);  // not in a row with the two before
   EXPECT_EQ(eval("confirm('删?')"), true);
   EXPECT_EQ(eval("prompt('名字', '')"), "!");
   EXPECT_EQ(delegate->panels, (std::vector<std::string>{"alert 好", "confirm 删?", "confirm 删?", "prompt 名字|"}));
+}
+
+// Spends `seconds` of this thread's processor time.
+void burn(double seconds) {
+  timespec t0{}, t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+  do clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  while (double(t.tv_sec - t0.tv_sec) + double(t.tv_nsec - t0.tv_nsec) / 1e9 < seconds);
+}
+
+TEST_F(BrowserViewTest, AConfirmOrPromptWaitsForItsAnswerWhileTheAppGoesOn) {
+  sdk::ScriptContext::defaultLimits().seconds = 0.3;
+  delegate->holdPrompts = true;
+  page("/c.html", "<p>c</p><script>var asked = confirm('删除?'); var name = prompt('名字', '小明');"
+                  "var no = confirm('再删?'); var ended = 1;</script>");
+  view->loadRequest(fnd::HttpRequest("GET", store.url("/c.html")));
+  ASSERT_TRUE(waitFor([&] { return delegate->heldConfirms.size() == 1; }));
+  EXPECT_TRUE(view->isLoading()) << "the page's script waits";
+  EXPECT_EQ(eval("1"), "error: another script is running");
+  // The app goes on meanwhile; the processor time it takes is no time of the script's.
+  bool ran = false;
+  fnd::dispatch::main([&] {
+    burn(0.4);
+    ran = true;
+  });
+  ASSERT_TRUE(waitFor([&] { return ran; }));
+  delegate->heldConfirms[0](true);
+  ASSERT_TRUE(waitFor([&] { return delegate->heldPrompts.size() == 1; }));
+  delegate->heldPrompts[0]("小红");
+  ASSERT_TRUE(waitFor([&] { return delegate->heldConfirms.size() == 2; }));
+  delegate->heldConfirms[1] = nullptr;  // the panel went away unanswered: no
+  ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
+  EXPECT_EQ(eval("[asked, name, no, ended].join()"), "true,小红,false,1");
+  EXPECT_EQ(delegate->panels, (std::vector<std::string>{"confirm 删除?", "prompt 名字|小明", "confirm 再删?"}));
+  EXPECT_FALSE(console().contains("was stopped"));
+
+  // A page that goes away while its panel waits gets no answer and runs nothing more: replaced
+  // by another page, or gone with its view.
+  view->addScriptMessageHandler("h");
+  page("/w.html", "<script>var sure = confirm('走?'); webkit.messageHandlers.h.postMessage(sure);</script>");
+  page("/next.html", "<p>下一页</p>");
+  for (bool viewGoes : {false, true}) {
+    delegate->heldConfirms.clear();
+    view->loadRequest(fnd::HttpRequest("GET", store.url("/w.html")));
+    ASSERT_TRUE(waitFor([&] { return delegate->heldConfirms.size() == 1; }));
+    if (viewGoes) {
+      view.reset();
+    } else {
+      ASSERT_TRUE(load("/next.html"));
+    }
+    delegate->heldConfirms[0](true);
+    advance(1);
+    EXPECT_TRUE(delegate->messages.empty());
+    if (!viewGoes) {
+      EXPECT_EQ(eval("typeof sure"), "undefined");
+    }
+  }
 }
 
 TEST_F(BrowserViewTest, AScriptThatLoopsThrowsOrHoardsIsStoppedAndLoggedWithoutHarm) {
@@ -201,6 +264,47 @@ TEST_F(BrowserViewTest, AScriptThatLoopsThrowsOrHoardsIsStoppedAndLoggedWithoutH
             0u);
   EXPECT_EQ(eval("1 + 1"), 2) << "the heap survives a failed allocation";
   EXPECT_EQ(eval("({a: [1, null], b: 'x'})"), fnd::Value::parse(R"({"a":[1,null],"b":"x"})"));
+}
+
+// A stopped script navigates nowhere. A page that navigates to itself and is stopped after each
+// load runs no more scripts after the third, until the app loads it again.
+TEST_F(BrowserViewTest, AStoppedScriptNavigatesNowhereAndAPageStoppedThriceRunsNoMoreScripts) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer holds the timer signal that stops these scripts back for good";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the thread sanitizer holds the timer signal that stops these scripts back for good";
+#endif
+#endif
+  sdk::ScriptContext::defaultLimits().seconds = 0.2;
+  ui_.window()->addSubview(view);
+  page("/go.html", "<script>location.href = 'gone.html'; while (true) {}</script>");
+  ASSERT_TRUE(load("/go.html"));
+  advance(1);
+  for (const auto& r : store.all()) EXPECT_NE(r.path, "/gone.html");
+
+  StoreReply again;  // slow enough that the timer below comes first
+  again.body = "<p>又</p><script>window.ran = 1; setTimeout(function () { while (true) {} }, 100); location.reload();</script>";
+  again.contentType = "text/html";
+  again.delaySeconds = 0.3;
+  store.reply("GET", "/again.html", again);
+  ASSERT_TRUE(load("/again.html"));
+  for (int stopped = 1; stopped <= sdk::kMaxStoppedScripts; ++stopped) {
+    advance(0.15);  // the reload starts, then the timer's script is stopped
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
+  }
+  EXPECT_TRUE(console().contains("web page: the page's scripts were stopped 3 times; its pages run no scripts until it is loaded again"));
+  EXPECT_EQ(eval("window.ran"), "error: no page");
+  EXPECT_NE(ui::render(*view).find("Label \"又\""), std::string::npos);
+  advance(1);
+  ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
+  std::size_t loads = 0;
+  for (const auto& r : store.all()) loads += r.path == "/again.html";
+  EXPECT_EQ(loads, 4u) << "the page reloads itself no more";
+
+  page("/plain.html", "<script>window.ran = 2;</script>");
+  ASSERT_TRUE(load("/plain.html"));
+  EXPECT_EQ(eval("window.ran"), 2) << "loaded by the app, a page runs its scripts again";
 }
 
 TEST_F(BrowserViewTest, DialogsComeOneAtATimeAndAPageAskingForTooManyInARowGetsNoMore) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "coupon/CouponEventGoodsController.h"
+#include "coupon/CouponEventListCollectionViewCell.h"
 #include "coupon/CouponEventListController.h"
 #include "coupon/CouponEventModel.h"
 #include "coupon/CouponSearchGoodsController.h"
@@ -399,6 +401,78 @@ TEST_F(CouponSeeGoodsTest, EachScopeOpensWhatItAppliesTo) {
   page->seeGoods(*card(*page, 3));
   EXPECT_EQ(shell->tabs->selectedIndex(), 0);
   EXPECT_EQ(mineStack().viewControllers().size(), 1u);
+}
+
+// What nothing in the app reaches: the two goods panels, the refresh that empties the list, and
+// the goods page's keyword filter.
+TEST_F(CouponSeeGoodsTest, TheGoodsPanelsShowTwelveEmptyItemsWithAPageControlThatFollowsTheStrip) {
+  auto page = openPage({event("1")});
+  EXPECT_EQ(page->goodsController, nullptr) << "nothing fills the panel reference";
+  page->createGoodsView();
+  ui_.settle();
+  std::vector<std::shared_ptr<mall::CouponEventGoodsController>> panels;
+  for (const auto& child : page->childViewControllers())
+    if (auto panel = std::dynamic_pointer_cast<mall::CouponEventGoodsController>(child)) panels.push_back(panel);
+  ASSERT_EQ(panels.size(), 2u);
+  EXPECT_EQ(panels[0]->view()->superview(), page->scrollView.get());
+  EXPECT_EQ(panels[0]->view()->frame().minY(), page->collectionView->frame().maxY());
+  EXPECT_EQ(panels[1]->view()->frame().minY(), panels[0]->view()->frame().maxY());
+  EXPECT_EQ(page->scrollView->contentSize().height, panels[1]->view()->frame().maxY());
+
+  auto& panel = *panels[0];
+  ASSERT_EQ(panel.collectionView->numberOfItemsInSection(0), 12);
+  auto item = std::dynamic_pointer_cast<mall::CouponEventHomeGoodsCell>(
+      panel.collectionView->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)));
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->goodsName->text(), "");
+  ASSERT_GT(panel.pageControl->numberOfPages(), 1);
+  const double width = panel.collectionView->bounds().width();
+  panel.collectionView->setContentOffset(ui::Point(width, 0));
+  EXPECT_EQ(panel.pageControl->currentPage(), 1);
+  panel.collectionView->setContentOffset(ui::Point(0, 0));
+  EXPECT_EQ(panel.pageControl->currentPage(), 0);
+
+  // The refresh empties the list and ends a header when there is one.
+  page->refreshHeader = sdk::RefreshHeader::attach(*page->collectionView, [] {});
+  page->refreshHeader->beginRefreshing();
+  page->refreshData();
+  EXPECT_TRUE(page->listDataArray.empty());
+  EXPECT_FALSE(page->refreshHeader->isRefreshing());
+
+  mall::CouponEventListCollectionViewCell oldCard;
+  for (const auto& outlet : {oldCard.titleLabel, oldCard.deadlineLabel, oldCard.valueLabel, oldCard.thresholdLabel,
+                             oldCard.typeLabel})
+    EXPECT_EQ(outlet->superview(), &oldCard.contentView());
+}
+
+TEST_F(CouponSeeGoodsTest, TheKeywordFilterShowsTheMatchesAndATapOpensTheMatchTapped) {
+  auto goods = ui::make<mall::CouponSearchGoodsController>();
+  goods->setDataArr(fnd::Value::array({{{"productId", "5001"}, {"productFullName", "三门冰箱"}, {"actualPrice", "2199"}},
+                                       {{"productId", "5002"}, {"productFullName", "滚筒洗衣机"}, {"actualPrice", "2999"}},
+                                       {{"productId", "5003"}, {"productFullName", "十字门冰箱"}, {"actualPrice", "3999"}}}));
+  ui_.pushController(goods);
+  ui_.settle();
+  EXPECT_FALSE(goods->isSearch);
+  EXPECT_EQ(goods->searchTextField, nullptr) << "the page makes no search field";
+  auto field = ui::make<ui::TextField>();
+  field->setText("冰箱");
+  goods->textFieldShouldReturn(*field);
+  ui_.settle();
+  EXPECT_TRUE(goods->isSearch);
+  EXPECT_EQ(goods->searchKey, "冰箱");
+  ASSERT_EQ(goods->tableView->numberOfRowsInSection(0), 2);
+  EXPECT_FALSE(ui_.exists("滚筒洗衣机"));
+  ui_.selectRow(*goods->tableView, {0, 1});
+  EXPECT_EQ(opened, (std::vector<std::pair<std::string, std::string>>{{"product", "5003"}})) << "the match tapped";
+
+  field->setText("");
+  goods->textFieldDidChange(*field);
+  EXPECT_FALSE(goods->isSearch);
+  EXPECT_EQ(goods->tableView->numberOfRowsInSection(0), 3);
+  goods->searchGoods("洗衣机");
+  EXPECT_EQ(goods->tableView->numberOfRowsInSection(0), 1);
+  goods->textFieldShouldClear(*field);
+  EXPECT_EQ(goods->tableView->numberOfRowsInSection(0), 3);
 }
 
 }  // namespace coupon_events_test

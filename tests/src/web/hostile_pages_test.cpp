@@ -295,34 +295,36 @@ TEST_F(HostilePagesTest, AMessageFloodIsCutToAFewASecondAndTheAppAnswers) {
   circlePage("<p>消息</p><script>for (;;) webkit.messageHandlers.qvk.postMessage({method: 'device_shake'});</script>");
   Pulse pulse;
   openCircle();
-  ASSERT_TRUE(waitFor([&] { return console().text().find("more messages of the page to the app left out") != std::string::npos; }, 30));
+  ASSERT_TRUE(waitFor([&] { return console().contains("was stopped"); }, 30));
   const double answer = tapMine();
+  std::size_t taken = 0;
+  for (std::size_t at = 0; (at = console().text().find("JS 调用了 qvk 方法", at)) != std::string::npos; ++at) ++taken;
+  EXPECT_LE(taken, std::size_t(2 * sdk::kMaxMessagesPerSecond)) << "the script's half second may span two";
   figures("message flood", answer, pulse);
 }
 
-// A script that navigates or reloads in a loop starts one navigation once it has run, the last
-// one asked, as a browser does: before, each ask queued a start of its own (a reload loop held the
-// main loop for minutes and took a gigabyte and more).
-TEST_F(HostilePagesTest, AScriptNavigatingInALoopStartsOneNavigation) {
+// A script that navigates or reloads in a loop is stopped for its time and navigates nowhere:
+// before, it navigated once stopped, and a page reloading itself so held the app again and again.
+TEST_F(HostilePagesTest, AScriptNavigatingInALoopIsStoppedAndNavigatesNowhere) {
   StoreReply next;
   next.contentType = "text/html;charset=UTF-8";
   next.body = "<html><head><title>下一页</title></head><body><p>到了</p></body></html>";
   store.reply("GET", "/community/next.html", next);
   circlePage("<p>跳</p><script>for (;;) location.href = '/community/next.html';</script>");
   Pulse pulse;
-  auto& page = openCircle();
-  ASSERT_TRUE(waitFor([&] { return page.title() == "下一页"; }, 30));
-  EXPECT_EQ(store.count("GET", "/community/next.html"), 1u);
+  openCircle();
+  ASSERT_TRUE(waitFor([&] { return console().contains("was stopped"); }, 30));
   figures("navigation loop", tapMine(), pulse);
+  EXPECT_EQ(store.count("GET", "/community/next.html"), 0u);
 }
 
-// A page reloading itself in a loop reloads once per run of its script.
-TEST_F(HostilePagesTest, AScriptReloadingInALoopReloadsOnceARun) {
+TEST_F(HostilePagesTest, AScriptReloadingInALoopIsStoppedAndReloadsNothing) {
   circlePage("<p>又来</p><script>for (;;) location.reload();</script>");
   Pulse pulse;
   openCircle();
-  ASSERT_TRUE(waitFor([&] { return store.count("GET", "/community/Circle/CircleIndex.html") >= 2; }, 60));
+  ASSERT_TRUE(waitFor([&] { return console().contains("was stopped"); }, 30));
   figures("reload loop", tapMine(), pulse);
+  EXPECT_EQ(store.count("GET", "/community/Circle/CircleIndex.html"), 1u);
 }
 
 TEST_F(HostilePagesTest, BusyTimersTakeABoundedShareShownLessHiddenAndLogLittle) {

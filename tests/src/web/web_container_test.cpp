@@ -256,6 +256,35 @@ TEST_F(WebContainerTest, TheBackListKeepsOnlyPagesLeftByTappedLinks) {
 
 // The wrapper's own channel: a page's message reaches the wrapper's delegate through the
 // forwarder, which does not keep the wrapper alive.
+// The page's confirm and prompt show as panels on the container; the page's script waits for the
+// person's answer while the app goes on.
+TEST_F(WebContainerTest, ConfirmAndPromptPanelsGiveThePageThePersonsAnswer) {
+  page("/community/free/ask.html",
+       "<button onclick=\"var ok = confirm('删除吗?'); var name = prompt('名字'); document.title = ok + '|' + name;\">问</button>");
+  auto web = open(store.url("/community/free/ask.html"));
+  struct Case {
+    const char* confirmButton;
+    const char* typed;
+    const char* title;
+  } cases[] = {{"确定", "小塔", "true|小塔"}, {"取消", "", "false|"}};
+  for (const auto& c : cases) {
+    advance(sdk::kDialogRowSeconds + 0.5);  // no row of dialogs with the case before
+    tapOnPage("问");
+    ASSERT_TRUE(waitFor([&] { return ui_.visibleAlert() != nullptr; }));
+    EXPECT_EQ(ui_.visibleAlert()->alertTitle(), "确认提示");
+    EXPECT_EQ(ui_.visibleAlert()->alertMessage(), "删除吗?");
+    EXPECT_EQ(eval(*web, "1"), "error") << "the page's script waits";
+    ui_.pressAlert(c.confirmButton);
+    ASSERT_TRUE(waitFor([&] { return ui_.visibleAlert() && ui_.visibleAlert()->alertMessage() == "名字"; }));
+    auto fields = ui_.visibleAlert()->alertTextFields();
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0]->text(), "") << "no default text: an empty field";
+    fields[0]->setText(c.typed);
+    ui_.pressAlert("确定");
+    ASSERT_TRUE(waitFor([&] { return eval(*web, "document.title") == c.title; })) << c.title;
+  }
+}
+
 TEST_F(WebContainerTest, TheWrappersOwnChannelGoesThroughAForwarderThatDoesNotKeepIt) {
   struct Listener : mall::YPWebViewDelegate {
     std::vector<fnd::Value> bodies;
@@ -316,6 +345,7 @@ TEST_F(WebContainerTest, TheBridgeActsOnlyOnMessagesOfStorePages) {
   const auto& share = sdk::SocialClient::shared().shares().front();
   EXPECT_EQ(share.platforms, (std::vector<std::string>{"sina", "wxsession", "wxtimeline", "qq"}));
   EXPECT_EQ(share.text, "好家电");
+  EXPECT_EQ(share.wechatMessageKind, 4) << "WeChat gets a web page";
   EXPECT_EQ(sdk::SocialClient::shared().platformSettings().at("qq").url, "http://x/a%20b");
   EXPECT_EQ(sdk::SocialClient::shared().platformSettings().at("qq").title, "塔沃");
   EXPECT_EQ(sdk::SocialClient::shared().shares().size(), 1u) << "the method in capitals did nothing";

@@ -115,7 +115,9 @@ Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose, con
   // wait lasts until every limit reached has room again. At the number's own address, "in all"
   // counts the codes sent to its own addresses only.
   const std::string numberFrom = mobile + '\n' + address;
-  const bool own = own_.contains(numberFrom);
+  // Its own for kOwnFor only: what is older goes only as further addresses become own.
+  const auto ownSince = own_.find(numberFrom);
+  const bool own = ownSince != own_.end() && now - ownSince->second < kOwnFor;
   HourlyCounts& inAll = own ? sentToOwnAddresses_ : sentToNumber_;
   if (const auto roomAt = std::max(sentToNumberFrom_.roomAt(numberFrom, kCodesPerNumber, now),
                                    inAll.roomAt(mobile, kCodesPerNumberInAll, now));

@@ -368,6 +368,29 @@ TEST(CaptchaLimits, ARefusedRequestLeavesNothingBehind) {
   EXPECT_EQ(codes.rememberedSenders(), remembered);
 }
 
+// An address is the number's own for kOwnFor after the flow that made it so, however quiet the store
+// has been since: past that, codes sent there count with every other address's again.
+TEST(CaptchaLimits, AnOwnAddressLastsItsTimeOnly) {
+  sample::Captchas codes;
+  const std::string number = "13800138000", own = "10.9.0.1";
+  auto now = std::chrono::steady_clock::now();
+  codes.ownAddress(number, own, now);
+  const auto fillTheNumbersHour = [&] {
+    for (std::size_t i = 0; i < sample::Captchas::kCodesPerNumberInAll; ++i)
+      ASSERT_TRUE(
+          codes.issue(number, sample::Captchas::Purpose::FindPassword, "10.8." + std::to_string(i) + ".1", now).code)
+          << i;
+  };
+  fillTheNumbersHour();
+  EXPECT_TRUE(codes.issue(number, sample::Captchas::Purpose::FindPassword, own, now).code) << "its own address";
+
+  now += sample::Captchas::kOwnFor + std::chrono::hours(1);
+  fillTheNumbersHour();
+  const auto late = codes.issue(number, sample::Captchas::Purpose::FindPassword, own, now);
+  EXPECT_FALSE(late.code);
+  EXPECT_EQ(late.refusal.rfind("获取验证码过于频繁", 0), 0u) << late.refusal;
+}
+
 // Codes go as they expire and the hourly counts as their hour passes, each in the order they came:
 // what is left after a quiet hour is the new request's own.
 TEST(CaptchaLimits, ExpiredCodesAndPastHoursAreForgotten) {

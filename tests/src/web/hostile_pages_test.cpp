@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -294,12 +295,16 @@ TEST_F(HostilePagesTest, AnAlertLoopShowsAFewAlertsAndTheAppAnswers) {
 TEST_F(HostilePagesTest, AMessageFloodIsCutToAFewASecondAndTheAppAnswers) {
   circlePage("<p>消息</p><script>for (;;) webkit.messageHandlers.qvk.postMessage({method: 'device_shake'});</script>");
   Pulse pulse;
+  const auto opened = std::chrono::steady_clock::now();
   openCircle();
   ASSERT_TRUE(waitFor([&] { return console().contains("was stopped"); }, 30));
+  // The script's half second is of its own processor time: on a busy machine it spans more
+  // seconds of the clock the limit counts, and each second may take its share.
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
   const double answer = tapMine();
   std::size_t taken = 0;
   for (std::size_t at = 0; (at = console().text().find("JS 调用了 qvk 方法", at)) != std::string::npos; ++at) ++taken;
-  EXPECT_LE(taken, std::size_t(2 * sdk::kMaxMessagesPerSecond)) << "the script's half second may span two";
+  EXPECT_LE(taken, std::size_t((std::ceil(seconds) + 1) * sdk::kMaxMessagesPerSecond)) << seconds << " s";
   figures("message flood", answer, pulse);
 }
 

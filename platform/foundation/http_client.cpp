@@ -728,6 +728,15 @@ struct Engine : std::enable_shared_from_this<Engine> {
   RunLoop& loop;
   std::atomic<bool> logging{true};
 
+  // The loop as the pool's decode steps reach it once they are done: cleared when the engine shuts
+  // down, so that a step still running then touches neither the client nor its loop after they go.
+  struct LoopLink {
+    explicit LoopLink(RunLoop& l) : loop(&l) {}
+    Mutex mu;
+    RunLoop* loop GUARDED_BY(mu);
+  };
+  const std::shared_ptr<LoopLink> loopLink = std::make_shared<LoopLink>(loop);
+
   // Requests started and neither completed nor cancelled.
   Mutex liveMu;
   LiveTransfers live GUARDED_BY(liveMu);
@@ -1085,10 +1094,12 @@ struct Engine : std::enable_shared_from_this<Engine> {
   // it is done, from a task on the loop (a loop reset that drops it leaves them to the next one).
   // The pool never holds the engine, which goes on the loop's thread.
   void decodeOffLoop(std::shared_ptr<Transfer> t) {
-    dispatch::global([&loop = loop, weak = weak_from_this(), t = std::move(t)] {
+    dispatch::global([link = loopLink, weak = weak_from_this(), t = std::move(t)] {
       t->decode.work(t->response);
       t->decoded.store(true);
-      loop.post([weak] {
+      MutexLock lock(link->mu);
+      if (!link->loop) return;  // the client has gone
+      link->loop->post([weak] {
         if (auto e = weak.lock()) e->drain();
       });
     });
@@ -1217,6 +1228,10 @@ struct Engine : std::enable_shared_from_this<Engine> {
 
   // The I/O thread ends; transfers stop; no completion runs any more.
   void shutDown() {
+    {
+      MutexLock lock(loopLink->mu);
+      loopLink->loop = nullptr;
+    }
     if (started.load(std::memory_order_acquire)) {
       {
         MutexLock lock(inboxMu);

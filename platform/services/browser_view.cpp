@@ -356,6 +356,7 @@ void BrowserView::commit(const std::string& url, NavigationType type, HtmlDocume
   // A refused page runs nothing.
   if (document_.refusal == HtmlRefusal::None && !scriptsBarred_) {
     scripts_ = std::make_unique<ScriptContext>(ScriptContext::defaultLimits());
+    stopCounted_ = false;
     installPageSurface();
   } else {
     scripts_.reset();
@@ -788,7 +789,9 @@ ScriptContext::Result BrowserView::runNow(const std::string& source) {
 
 void BrowserView::scriptEnded(const ScriptContext::Result& result) {
   if (result.error) pageLog("web page script error: " + *result.error);
-  if (!scripts_ || scripts_->alive()) return;
+  // A page counts once: the scripts asked of it after it was stopped are refused, and stop nothing.
+  if (!scripts_ || scripts_->alive() || stopCounted_) return;
+  stopCounted_ = true;
   // The page was stopped mid-script: what it asked for is left undone.
   if (scriptNavigation_ && scriptNavigation_->generation == generation_) scriptNavigation_.reset();
   if (scriptsBarred_ || ++stoppedScripts_ < kMaxStoppedScripts) return;

@@ -298,6 +298,7 @@ class BrowserView : public ui::View {
   bool navigationByPage_ = false;  // the navigation starting now was asked by a script
   int stoppedScripts_ = 0;         // pages with a script stopped since the last load by the app or a person
   bool scriptsBarred_ = false;     // kMaxStoppedScripts reached: pages load without scripts
+  bool stopCounted_ = false;       // the page shown now was stopped, and counted in stoppedScripts_
   double scriptWaited_ = 0;        // loop time scripts spent waiting for panels, in all
 };
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -916,6 +917,33 @@ TEST_F(HttpClientTest, ADecodedReplyKeepsItsPlaceAndACancelMeanwhileStopsIt) {
         cancel ? std::vector<std::string>{"small"} : std::vector<std::string>{"big", "small"};
     EXPECT_EQ(order, expected);
   }
+}
+
+// A client on a loop of its own may go, and its loop after it, while a reply of its is decoded on
+// the pool: the decode's end reaches neither.
+TEST_F(HttpClientTest, AClientAndItsLoopMayGoWhileAReplyIsDecoded) {
+  StoreReply big;
+  big.body = std::string(2u << 20, 'x');
+  big.contentType = "text/plain";
+  store.reply("GET", "/big", big);
+  std::atomic<bool> decoding{false};
+  std::latch finish(1);
+  auto own = std::make_unique<fnd::RunLoop>();
+  auto ownClient = std::make_unique<HttpClient>(*own);
+  ownClient->send(HttpRequest("GET", store.url("/big")), [](HttpResponse) { ADD_FAILURE() << "completed"; },
+                  {[&](HttpResponse&) {
+                     decoding = true;
+                     decoding.notify_all();
+                     finish.wait();
+                   },
+                   1u << 20});
+  // The drain on the client's loop hands the reply to the pool, which then starts on it.
+  ASSERT_TRUE(own->waitUntil([] { return fnd::dispatch::pendingBackground() > 0; }, 30));
+  decoding.wait(false);
+  ownClient.reset();
+  own.reset();
+  finish.count_down();
+  ASSERT_TRUE(waitFor([] { return fnd::dispatch::pendingBackground() == 0; }, 30));
 }
 
 namespace {

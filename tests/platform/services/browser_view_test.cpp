@@ -307,6 +307,34 @@ TEST_F(BrowserViewTest, AStoppedScriptNavigatesNowhereAndAPageStoppedThriceRunsN
   EXPECT_EQ(eval("window.ran"), 2) << "loaded by the app, a page runs its scripts again";
 }
 
+// A page stopped once counts once, however many scripts are asked of it afterwards: the page it
+// goes to itself still runs its scripts.
+TEST_F(BrowserViewTest, AStoppedPageCountsOnceHoweverOftenItIsAskedToRunScriptsAfter) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer holds the timer signal that stops these scripts back for good";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the thread sanitizer holds the timer signal that stops these scripts back for good";
+#endif
+#endif
+  sdk::ScriptContext::defaultLimits().seconds = 0.2;
+  ui_.window()->addSubview(view);
+  page("/first.html", "<script>setTimeout(function () { while (true) {} }, 100); location.href = 'next.html';</script>");
+  StoreReply next;  // slow enough that the timer above comes first
+  next.body = "<p>下</p><script>window.ran = 1;</script>";
+  next.contentType = "text/html";
+  next.delaySeconds = 0.3;
+  store.reply("GET", "/next.html", next);
+  ASSERT_TRUE(load("/first.html"));
+  advance(0.15);  // the page's navigation starts, then the timer's script is stopped
+  ASSERT_TRUE(waitFor([&] { return console().contains("was stopped"); }));
+  for (int i = 0; i < sdk::kMaxStoppedScripts; ++i) EXPECT_EQ(eval("1"), "error: the page's scripts were stopped");
+  ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
+  EXPECT_NE(ui::render(*view).find("Label \"下\""), std::string::npos);
+  EXPECT_EQ(eval("window.ran"), 1);
+  EXPECT_FALSE(console().contains("run no scripts"));
+}
+
 TEST_F(BrowserViewTest, DialogsComeOneAtATimeAndAPageAskingForTooManyInARowGetsNoMore) {
   page("/d.html", "<p>d</p>");
   ASSERT_TRUE(load("/d.html"));

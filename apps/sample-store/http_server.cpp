@@ -461,16 +461,25 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   // Hands the request that arrived to the handler pool; answers 503 at once when every handler is
-  // busy and the line is full. Until its reply is written, nothing more is read.
+  // busy and the line is full (of requests of its address, or of addresses with no more in line
+  // than it), and when its place in line is given to another address's. Until its reply is
+  // written, nothing more is read.
   void dispatch() {
     server_.stopWaiting(*this);
     auto message = std::make_shared<http::request<ArrivingBody>>(parser_->release());
     parser_.reset();
     const Answer how{message->keep_alive(), message->method() == http::verb::head, message->version()};
     const auto arrived = Clock::now();
+    auto bumped = [self = shared_from_this(), how] {
+      asio::post(self->stream_.get_executor(), [self, how] { self->busy(how); });
+    };
     if (server_.handlers.submit(
-            [self = shared_from_this(), message, how, arrived] { self->handle(*message, how, arrived); }))
+            [self = shared_from_this(), message, how, arrived] { self->handle(*message, how, arrived); }, address_,
+            std::move(bumped)))
       return;
+    busy(how);
+  }
+  void busy(Answer how) {
     const std::string line = "sample-store: " + address_ + " -> 503 (every handler busy)";
     server_.logRefusal(line, line);
     releaseBody();

@@ -8,7 +8,9 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,9 +24,13 @@ class HandlerPool {
   HandlerPool& operator=(const HandlerPool&) = delete;
 
   // Runs `job` on a thread of the pool: a thread waiting for work, a new one while there are fewer
-  // than the bound, else the first free one after the jobs in line before it. False (the job
-  // dropped, not run) when the line is full or the pool has stopped.
-  bool submit(std::function<void()> job);
+  // than the bound, else the first free one after the jobs in line before it. Jobs are submitted
+  // for a `client` (its address): with the line full, the last job in line of the client with the
+  // most in line is dropped for this one (its `dropped` called, after the pool's lock is left)
+  // when that client has more in line than this one, so that clients sending a flood of requests
+  // fill the line only among themselves. False (the job dropped, not run, `dropped` not called)
+  // when the line is full of no other client's jobs, or the pool has stopped.
+  bool submit(std::function<void()> job, const std::string& client = {}, std::function<void()> dropped = {});
   // The threads running now.
   std::size_t threads() const;
   // Lets the jobs that run finish and ends every thread; the jobs in line are dropped.
@@ -38,7 +44,13 @@ class HandlerPool {
   const std::chrono::milliseconds idle_;
   mutable std::mutex mu_;
   std::condition_variable wake_;
-  std::deque<std::function<void()>> line_;
+  struct Queued {
+    std::function<void()> job;
+    std::string client;
+    std::function<void()> dropped;
+  };
+  std::deque<Queued> line_;
+  std::map<std::string, std::size_t> inLine_;  // jobs in line per client
   std::list<std::thread> running_;
   std::vector<std::thread> ended_;  // threads that ended on their own, to be joined
   std::size_t waiting_ = 0;         // threads waiting for work

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -60,6 +59,8 @@ using Clock = std::chrono::steady_clock;
 
 // How much is read from a socket at a time.
 constexpr std::size_t kReadChunk = 64 * 1024;
+// How many connections waiting to be accepted are taken in one turn of the accepting chain.
+constexpr std::size_t kAcceptsPerTurn = 64;
 // How long a refused connection is given to take its refusal before it is closed.
 constexpr std::chrono::seconds kLingerTime{1};
 // The kernel's send buffer of a connection (Linux doubles it): with the one reply being written,
@@ -114,12 +115,8 @@ struct ArrivingBody {
       // Doubling as it grows, but never past the stated length.
       if (size + extra > body_.capacity())
         body_.reserve(std::max<std::size_t>(size + extra, std::min<std::uint64_t>(stated_, 2 * body_.capacity())));
-      body_.resize(size + extra);
-      char* at = body_.data() + size;
-      for (const auto b : beast::buffers_range_ref(buffers)) {
-        std::memcpy(at, b.data(), b.size());
-        at += b.size();
-      }
+      // Appended, not resized and then copied over: the bytes are written once, not zeroed first.
+      for (const auto b : beast::buffers_range_ref(buffers)) body_.append(static_cast<const char*>(b.data()), b.size());
       ec = {};
       return extra;
     }
@@ -315,6 +312,8 @@ struct Server::Impl {
   }
 
   void accept();
+  // A connection accepted: counted in (or refused) and started.
+  void take(tcp::socket socket);
 };
 
 namespace {
@@ -461,16 +460,25 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   // Hands the request that arrived to the handler pool; answers 503 at once when every handler is
-  // busy and the line is full. Until its reply is written, nothing more is read.
+  // busy and the line is full (of requests of its address, or of addresses with no more in line
+  // than it), and when its place in line is given to another address's. Until its reply is
+  // written, nothing more is read.
   void dispatch() {
     server_.stopWaiting(*this);
     auto message = std::make_shared<http::request<ArrivingBody>>(parser_->release());
     parser_.reset();
     const Answer how{message->keep_alive(), message->method() == http::verb::head, message->version()};
     const auto arrived = Clock::now();
+    auto bumped = [self = shared_from_this(), how] {
+      asio::post(self->stream_.get_executor(), [self, how] { self->busy(how); });
+    };
     if (server_.handlers.submit(
-            [self = shared_from_this(), message, how, arrived] { self->handle(*message, how, arrived); }))
+            [self = shared_from_this(), message, how, arrived] { self->handle(*message, how, arrived); }, address_,
+            std::move(bumped)))
       return;
+    busy(how);
+  }
+  void busy(Answer how) {
     const std::string line = "sample-store: " + address_ + " -> 503 (every handler busy)";
     server_.logRefusal(line, line);
     releaseBody();
@@ -710,21 +718,34 @@ void Server::Impl::accept() {
       });
       return;
     }
-    beast::error_code addressError;
-    const auto endpoint = socket.remote_endpoint(addressError);
-    std::string address = addressError ? std::string() : endpoint.address().to_string();
-    socket.set_option(tcp::no_delay(true), addressError);
-    socket.set_option(asio::socket_base::send_buffer_size(kSendBuffer), addressError);
-    std::shared_ptr<Session> evicted;
-    const bool admitted = admit(address, evicted);
-    if (evicted) {
-      noteTurnedAway(true, "sample-store: " + evicted->address() +
-                               " closed (waited longest for a request, with the connections at the bound)");
-      evicted->evict();
+    take(std::move(socket));
+    // The connections that came meanwhile are taken in the same turn (the acceptor does not
+    // block): taking one a turn, a connection would wait behind a turn of every busy connection
+    // for each one that came before it.
+    for (std::size_t i = 1; i < kAcceptsPerTurn; ++i) {
+      tcp::socket next(asio::make_strand(io));
+      acceptor.accept(next, ec);
+      if (ec) break;  // none waiting (or a failure the next async_accept meets)
+      take(std::move(next));
     }
-    std::make_shared<Session>(*this, std::move(socket), std::move(address), admitted)->start();
     accept();
   });
+}
+
+void Server::Impl::take(tcp::socket socket) {
+  beast::error_code addressError;
+  const auto endpoint = socket.remote_endpoint(addressError);
+  std::string address = addressError ? std::string() : endpoint.address().to_string();
+  socket.set_option(tcp::no_delay(true), addressError);
+  socket.set_option(asio::socket_base::send_buffer_size(kSendBuffer), addressError);
+  std::shared_ptr<Session> evicted;
+  const bool admitted = admit(address, evicted);
+  if (evicted) {
+    noteTurnedAway(true, "sample-store: " + evicted->address() +
+                             " closed (waited longest for a request, with the connections at the bound)");
+    evicted->evict();
+  }
+  std::make_shared<Session>(*this, std::move(socket), std::move(address), admitted)->start();
 }
 
 Server::Server(Store& store, ServerLimits limits) : impl_(std::make_unique<Impl>(store, limits)) {}
@@ -744,6 +765,8 @@ int Server::bind(const std::string& host, int port) {
   if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
   if (!ec) acceptor.bind(endpoint, ec);
   if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  // accept() takes the connections waiting without blocking, beside its async_accept.
+  if (!ec) acceptor.non_blocking(true, ec);
   if (ec) {
     beast::error_code ignored;
     acceptor.close(ignored);

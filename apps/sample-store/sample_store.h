@@ -252,7 +252,8 @@ struct ServerLimits {
   std::size_t networkThreads = 2;
   // Threads that run handlers, started as requests come, up to `handlers`; each ends once it has
   // waited `handlerIdle` for a request. Requests that find every one busy wait in a line of at most
-  // `handlerLine`; one past it is answered 503 at once.
+  // `handlerLine`; one past it is answered 503 at once, unless another client address has more
+  // than one more request in line than its own (then that address's last one is answered 503).
   std::size_t handlers = 32;
   std::size_t handlerLine = 128;
   std::chrono::milliseconds handlerIdle{10000};

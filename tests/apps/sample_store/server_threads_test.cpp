@@ -123,6 +123,43 @@ TEST_F(ServerThreadsTest, ARequestFindingEveryHandlerBusyAndTheLineFullIsAnswere
   server->stop();
 }
 
+// With the line full of one address's requests, a request of another address takes the place of
+// that address's last one (answered 503), and is served once a handler is free.
+TEST_F(ServerThreadsTest, AnAddressFillingTheLineGivesUpItsLastPlaceToAnotherAddress) {
+  sample::ServerLimits limits;
+  limits.handlers = 1;
+  limits.handlerLine = 2;
+  int port = 0;
+  auto server = serverWith(limits, port);
+  std::vector<std::unique_ptr<LoopbackClient>> flood;
+  flood.push_back(std::make_unique<LoopbackClient>(port, "127.0.0.2"));
+  flood.back()->send(kHeld);
+  ASSERT_TRUE(eventually([&] { return held() == 1; }));
+  // The flooding address sends until it is refused: its line is full then.
+  std::string reply;
+  for (int i = 0; i < 4 && reply.rfind("HTTP/1.1 503", 0) != 0; ++i) {
+    flood.push_back(std::make_unique<LoopbackClient>(port, "127.0.0.2"));
+    flood.back()->send(kHeld);
+    reply = flood.back()->receive(1, "}");
+  }
+  ASSERT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << reply;
+  flood.pop_back();
+
+  LoopbackClient normal(port);
+  normal.send(kToken);
+  // One of the flooding address's requests in line is refused in its place.
+  std::vector<std::string> answers(flood.size());
+  const auto refused = [&] {
+    for (std::size_t i = 0; i < flood.size(); ++i) answers[i] += flood[i]->receive(0.01, "}");
+    return std::count_if(answers.begin(), answers.end(),
+                         [](const std::string& a) { return a.rfind("HTTP/1.1 503", 0) == 0; });
+  };
+  EXPECT_TRUE(eventually([&] { return refused() == 1; })) << refused();
+  openGate();
+  EXPECT_EQ(normal.receive(10, "}").rfind("HTTP/1.1 200", 0), 0u);
+  server->stop();
+}
+
 // The handler threads grow with the requests that wait for them and end once idle; the network
 // threads stay two.
 TEST_F(ServerThreadsTest, HandlerThreadsGrowWithTheRequestsAndEndOnceIdle) {

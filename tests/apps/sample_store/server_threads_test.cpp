@@ -14,20 +14,11 @@
 #include "loopback_client.h"
 #include "sample_store.h"
 #include "store_fixture.h"
+#include "support/sanitizers.h"
 
 namespace server_threads_test {
 
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kThreadSanitizer = true;
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
-#else
-constexpr bool kThreadSanitizer = false;
-#endif
+using test_support::kThreadSanitizer;
 
 using sample_test::Clock;
 using sample_test::LoopbackClient;
@@ -82,6 +73,19 @@ class ServerThreadsTest : public StoreCopyTest {
     server->start();
     return server;
   }
+  // Sends `request` from `from` on new connections, kept in `clients`, until one is answered 503
+  // within a second, at most `tries` times: a request sent before those already in line are
+  // counted in may take a place in the line itself. The last reply.
+  std::string sendUntilRefused(std::vector<std::unique_ptr<LoopbackClient>>& clients, int port, const char* request,
+                               int tries, const std::string& from = "127.0.0.1") {
+    std::string reply;
+    for (int i = 0; i < tries && reply.rfind("HTTP/1.1 503", 0) != 0; ++i) {
+      clients.push_back(std::make_unique<LoopbackClient>(port, from));
+      clients.back()->send(request);
+      reply = clients.back()->receive(1, "}");
+    }
+    return reply;
+  }
   static constexpr const char* kHeld = "GET /test/threads/held HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   static constexpr const char* kToken = "GET /api/app/100/auth/token.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 
@@ -105,14 +109,8 @@ TEST_F(ServerThreadsTest, ARequestFindingEveryHandlerBusyAndTheLineFullIsAnswere
     waiting.back()->send(kHeld);
     if (i == 1) ASSERT_TRUE(eventually([&] { return held() == 2; })) << held();
   }
-  // Requests are sent until one is refused: one sent before the two in line were counted in takes
-  // a place in the line itself (then it is served at the end, with them).
-  std::string reply;
-  for (int i = 0; i < 3 && reply.rfind("HTTP/1.1 503", 0) != 0; ++i) {
-    waiting.push_back(std::make_unique<LoopbackClient>(port));
-    waiting.back()->send(kToken);
-    reply = waiting.back()->receive(1, "}");
-  }
+  // One sent before the two in line were counted in is served at the end, with them.
+  const std::string reply = sendUntilRefused(waiting, port, kToken, 3);
   EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u)
       << "not answered within a second while the handlers are held: " << reply;
   EXPECT_NE(reply.find("服务器繁忙，请稍后再试"), std::string::npos) << reply;
@@ -136,12 +134,7 @@ TEST_F(ServerThreadsTest, AnAddressFillingTheLineGivesUpItsLastPlaceToAnotherAdd
   flood.back()->send(kHeld);
   ASSERT_TRUE(eventually([&] { return held() == 1; }));
   // The flooding address sends until it is refused: its line is full then.
-  std::string reply;
-  for (int i = 0; i < 4 && reply.rfind("HTTP/1.1 503", 0) != 0; ++i) {
-    flood.push_back(std::make_unique<LoopbackClient>(port, "127.0.0.2"));
-    flood.back()->send(kHeld);
-    reply = flood.back()->receive(1, "}");
-  }
+  const std::string reply = sendUntilRefused(flood, port, kHeld, 4, "127.0.0.2");
   ASSERT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << reply;
   flood.pop_back();
 

@@ -3,6 +3,7 @@
 #include "services/browser_view.h"
 
 #include "support/app_test.h"
+#include "support/sanitizers.h"
 
 namespace browser_view_test {
 
@@ -269,13 +270,8 @@ TEST_F(BrowserViewTest, AScriptThatLoopsThrowsOrHoardsIsStoppedAndLoggedWithoutH
 // A stopped script navigates nowhere. A page that navigates to itself and is stopped after each
 // load runs no more scripts after the third, until the app loads it again.
 TEST_F(BrowserViewTest, AStoppedScriptNavigatesNowhereAndAPageStoppedThriceRunsNoMoreScripts) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the thread sanitizer holds the timer signal that stops these scripts back for good";
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-  GTEST_SKIP() << "the thread sanitizer holds the timer signal that stops these scripts back for good";
-#endif
-#endif
+  if (test_support::kThreadSanitizer)
+    GTEST_SKIP() << "the thread sanitizer holds the timer signal that stops these scripts back for good";
   sdk::ScriptContext::defaultLimits().seconds = 0.2;
   ui_.window()->addSubview(view);
   page("/go.html", "<script>location.href = 'gone.html'; while (true) {}</script>");
@@ -310,13 +306,8 @@ TEST_F(BrowserViewTest, AStoppedScriptNavigatesNowhereAndAPageStoppedThriceRunsN
 // A page stopped once counts once, however many scripts are asked of it afterwards: the page it
 // goes to itself still runs its scripts.
 TEST_F(BrowserViewTest, AStoppedPageCountsOnceHoweverOftenItIsAskedToRunScriptsAfter) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the thread sanitizer holds the timer signal that stops these scripts back for good";
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-  GTEST_SKIP() << "the thread sanitizer holds the timer signal that stops these scripts back for good";
-#endif
-#endif
+  if (test_support::kThreadSanitizer)
+    GTEST_SKIP() << "the thread sanitizer holds the timer signal that stops these scripts back for good";
   sdk::ScriptContext::defaultLimits().seconds = 0.2;
   ui_.window()->addSubview(view);
   page("/first.html", "<script>setTimeout(function () { while (true) {} }, 100); location.href = 'next.html';</script>");

@@ -104,19 +104,21 @@ TEST_F(ServerThreadsTest, ARequestFindingEveryHandlerBusyAndTheLineFullIsAnswere
   int port = 0;
   auto server = serverWith(limits, port);
   std::vector<std::unique_ptr<LoopbackClient>> waiting;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 2; ++i) {
     waiting.push_back(std::make_unique<LoopbackClient>(port));
     waiting.back()->send(kHeld);
-    if (i == 1) ASSERT_TRUE(eventually([&] { return held() == 2; })) << held();
   }
-  // One sent before the two in line were counted in is served at the end, with them.
-  const std::string reply = sendUntilRefused(waiting, port, kToken, 3);
+  ASSERT_TRUE(eventually([&] { return held() == 2; })) << held();
+  // Two more wait in line and the next is refused: each is sent once the one before has been
+  // counted in, so that none overtakes another on its way to the line.
+  const std::string reply = sendUntilRefused(waiting, port, kHeld, 4);
   EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u)
       << "not answered within a second while the handlers are held: " << reply;
   EXPECT_NE(reply.find("服务器繁忙，请稍后再试"), std::string::npos) << reply;
   EXPECT_EQ(held(), 2u);
   openGate();
   waiting.pop_back();
+  EXPECT_EQ(waiting.size(), 4u) << "the line took fewer than two";
   for (auto& c : waiting) EXPECT_EQ(c->receive(10, "}").rfind("HTTP/1.1 200", 0), 0u);
   server->stop();
 }

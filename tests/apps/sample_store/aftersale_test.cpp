@@ -181,11 +181,10 @@ TEST_F(SampleAftersaleTest, AnOlderApplicationsTableOpensAndIsLookedUpThroughInd
     EXPECT_EQ(statuses, (std::vector<std::string>{"处理中", "已完成"})) << schema;
 
     SQLite::Database db(file.string());
-    for (const std::string& lookup :
-         {"select * from repairs where mid = ? order by id desc",
-          "select coalesce(sum(count), 0) from repairs where cOrderSn = ? and status != '已拒绝'",
-          "select id from repairs where status = ? and addTime <= ? and (? < 0 or mid = ?)"}) {
-      SQLite::Statement plan(db, "explain query plan " + lookup);
+    for (const char* lookup : {"select * from repairs where mid = ? order by id desc",
+                               "select coalesce(sum(count), 0) from repairs where cOrderSn = ? and status != '已拒绝'",
+                               "select id from repairs where status = ? and addTime <= ? and (? < 0 or mid = ?)"}) {
+      SQLite::Statement plan(db, std::string("explain query plan ") + lookup);
       std::string steps;
       while (plan.executeStep()) steps += plan.getColumn(3).getString() + "; ";
       EXPECT_NE(steps.find("SEARCH repairs USING"), std::string::npos) << lookup << ": " << steps;

@@ -78,7 +78,9 @@ TEST_F(CatalogueTest, AnActivityTextPromisesNoReduction) {
   for (const fnd::Value& p : catalogue().products()) {
     const std::string info = p.value("activityInfo", "");
     EXPECT_EQ(info.find("立减"), std::string::npos) << p["productId"] << " " << info;
-    if (p.value("advance", "0") != "0") EXPECT_TRUE(info.empty() && p["activityType"] == 0) << p["productId"];
+    if (p.value("advance", "0") != "0") {
+      EXPECT_TRUE(info.empty() && p["activityType"] == 0) << p["productId"];
+    }
   }
   const fnd::Value presale = get("/api/app/100/item/5014.json")["data"];
   EXPECT_EQ(presale["productActivityInfo"], "");

@@ -55,7 +55,9 @@ TEST_F(SampleCouponsTest, ClaimsKeepToTheEventsLimits) {
     const fnd::Value reply = get("getCoupons.json", {{"couponsId", c.id}});
     EXPECT_EQ(reply["success"], c.success);
     EXPECT_EQ(reply["message"], c.message);
-    if (c.success == 1) EXPECT_EQ(reply["data"], 1);
+    if (c.success == 1) {
+      EXPECT_EQ(reply["data"], 1);
+    }
   }
   const fnd::Value after = eventById("101");
   EXPECT_EQ(after["myReceiveNum"], "2");

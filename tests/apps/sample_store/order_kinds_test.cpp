@@ -104,11 +104,12 @@ TEST_F(CashOnDeliveryTest, IsForOrdersChargedUnder5000) {
             .value("isSupportCOD", ""),
         offered)
         << label;
-    if (c.numbers == "1")
+    if (c.numbers == "1") {
       EXPECT_EQ(
           get("/api/app/100/item/checkStock/" + c.productIds + ".json?regionId=2446")["data"].value("supportCOD", ""),
           offered)
           << label;
+    }
     const std::int64_t first = std::stoll(c.productIds.substr(0, 4));
     const std::int64_t stock = store_->catalogue().stock(first, "2446").value_or(-1);
     const fnd::Value reply =
@@ -364,7 +365,9 @@ TEST_F(OrderKindsTest, ACategoryCouponIsForItsCategoryOnly) {
     EXPECT_EQ(std::find(available.begin(), available.end(), fridges) != available.end(), c.fits) << c.productId;
     const fnd::Value placed = submit(c.productId, {{"couponSn", fridges}});
     EXPECT_EQ(placed["success"], c.fits ? 1 : 0) << placed.dump();
-    if (!c.fits) EXPECT_EQ(placed["message"], "优惠券不可用");
+    if (!c.fits) {
+      EXPECT_EQ(placed["message"], "优惠券不可用");
+    }
   }
 }
 

@@ -138,7 +138,7 @@ TEST_F(OrderStockTest, ABookingWithoutAnAddressIsRefused) {
   const std::size_t before = orders.orders(*mid, false).size();
   for (const auto& address : store_->members().addresses(*mid))
     ASSERT_TRUE(store_->members().deleteAddress(*mid, address.id));
-  for (const std::string& productId : {"5041", "5001"}) {  // bookable and out of stock; in stock
+  for (const char* productId : {"5041", "5001"}) {  // bookable and out of stock; in stock
     const fnd::Value refused = submit(productId, "1", {{"isBook", "1"}});
     EXPECT_EQ(refused["success"], 0) << productId << " " << refused.dump();
     EXPECT_EQ(refused["errorCode"], "400") << productId;
@@ -301,7 +301,9 @@ TEST_F(OrderStockTest, AnOverdueOrdersGoodsAreBackInStockUnlookedAt) {
     ASSERT_EQ(stock(id), c.all) << c.productId;
     const std::int64_t ordered = seconds_;
     const std::string orderSn = place(c.productId, all);
-    if (c.depositPaid) ASSERT_TRUE(store_->payments().markPaid(orderSn, "alipay"));
+    if (c.depositPaid) {
+      ASSERT_TRUE(store_->payments().markPaid(orderSn, "alipay"));
+    }
     seconds_ = ordered + c.deadline - 1;
     EXPECT_EQ(hasStock(c.productId), "0") << orderSn;
     seconds_ = ordered + c.deadline;

@@ -55,8 +55,9 @@ TEST_F(SampleOrdersTest, TabsHoldTheOrdersOfTheirStateWithTheirLines) {
                                          {4, {"TM0000000107"}}}) {
     const fnd::Value tab = list(token, c.tab)["data"];
     EXPECT_EQ(numbers(tab), c.orders) << c.tab;
-    if (c.tab >= 2)
+    if (c.tab >= 2) {
       for (const auto& item : tab[0]["productList"]) EXPECT_EQ(item["orderProductStatus"], c.tab) << c.tab;
+    }
   }
   // The completed order with a line to review and one to append to shows only the first on tab 4.
   EXPECT_EQ(list(token, 4)["data"][0]["productList"].size(), 1u);

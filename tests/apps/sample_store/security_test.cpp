@@ -207,7 +207,9 @@ TEST_F(SecurityTest, ACodeServesOnlyTheNumberAndPurposeItWasSentFor) {
     elapsed_ += std::chrono::hours(1);
     const std::string code = sendCode(k);
     for (const Action& a : actions())
-      if (a.takes != k.kind) EXPECT_EQ(message(a.run(code)), "验证码错误或已过期") << a.name;
+      if (a.takes != k.kind) {
+        EXPECT_EQ(message(a.run(code)), "验证码错误或已过期") << a.name;
+      }
     for (const Action& a : actions()) {
       // The password reset would end the member's sessions that the rows after it use.
       if (a.takes != k.kind || std::string(a.name) == "password reset" || std::string(a.name) == "registration")
@@ -643,8 +645,9 @@ TEST_F(SecurityTest, WhatAMemberOrAnAddressAddsIsBounded) {
   };
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.name);
-    if (k.refusedLate)
+    if (k.refusedLate) {
       for (std::size_t i = 0; i < k.perHour; ++i) ASSERT_EQ(message(k.refusedLate()), k.lateRefusal) << i;
+    }
     // The notices' hour counts the one kept from this address above.
     const std::size_t before = std::string(k.name) == "arrival notices" ? 1 : 0;
     for (std::size_t i = before; i < k.perHour; ++i) ASSERT_EQ(k.post(i)["success"], 1) << i;
@@ -1104,7 +1107,9 @@ TEST_F(SecurityTest, AnExistingDataFolderAndItsSecretsBecomePrivate) {
   for (const fs::path& sub : {folder, folder / "catalogue", folder / "catalogue" / "pictures"})
     EXPECT_EQ(fs::status(sub).permissions() & fs::perms::all, fs::perms::owner_all) << sub;
   for (const auto& entry : fs::recursive_directory_iterator(dataDir_))
-    if (entry.is_directory()) EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_all) << entry;
+    if (entry.is_directory()) {
+      EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_all) << entry;
+    }
   for (const char* name : {"members.db", "payment-service-key.pem"})
     EXPECT_EQ(fs::status(folder / name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
         << name;

@@ -77,7 +77,9 @@ TEST_F(SampleStoryTest, OverlongCommentsAndMalformedStoriesAreRefused) {
     SCOPED_TRACE(c.what);
     const fnd::Value reply = comment(token, c.storyId, c.text, 0, "1", c.toUserName);
     EXPECT_EQ(reply["msg"], c.message.empty() ? "success" : "error") << reply.dump();
-    if (!c.message.empty()) EXPECT_EQ(reply["message"], c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(reply["message"], c.message);
+    }
   }
   EXPECT_EQ(sample::storyComments(*store_, "9101").size(), 2u);
   EXPECT_TRUE(sample::storyComments(*store_, "9101x").empty());

@@ -131,7 +131,9 @@ TEST_F(AftersaleProgressTest, EachStatusShowsItsIconNumberRefundAndTimeline) {
     EXPECT_EQ(image ? image->name() : std::string(), c.icon);
     EXPECT_EQ(page->ServiceNum->isHidden(), !c.numberShown);
     EXPECT_EQ(page->button->isHidden(), !c.numberShown);
-    if (c.numberShown && c.icon[0]) EXPECT_EQ(page->ServiceNum->text(), "RS1000007");
+    if (c.numberShown && c.icon[0]) {
+      EXPECT_EQ(page->ServiceNum->text(), "RS1000007");
+    }
     EXPECT_EQ(page->Amount->isHidden(), !c.amountShown);
     EXPECT_EQ(page->Amount->text(), c.amount);
     EXPECT_EQ(page->timeLab->text(), c.refundTime);

@@ -200,7 +200,9 @@ TEST_F(ReturnUrlTest, APaidResultThisRunDidNotStartCountsOnlyWhenTheStoreSaysPai
     ASSERT_EQ(store.count("GET", kDetailPath), 1u);
     // The launch's own requests may still come in after it: the detail is looked for by its path.
     for (const auto& request : store.all())
-      if (request.path == kDetailPath) EXPECT_EQ(request.query("orderSn"), payment_results::kOrderSn);
+      if (request.path == kDetailPath) {
+        EXPECT_EQ(request.query("orderSn"), payment_results::kOrderSn);
+      }
   }
 
   // The result handed over twice before the store answers is asked about once.

@@ -206,7 +206,9 @@ TEST_F(CouponEventsTest, CardStatesFollowTheEvent) {
     EXPECT_EQ(cell->status->isHidden(), !c.status);
     EXPECT_EQ(cell->SeeGoodsLab->isHidden(), !c.status);
     EXPECT_EQ(cell->seeGoodsBigBut->isHidden(), c.status.has_value());
-    if (c.status) EXPECT_EQ(cell->status->text(), *c.status);
+    if (c.status) {
+      EXPECT_EQ(cell->status->text(), *c.status);
+    }
   }
 }
 

@@ -72,10 +72,13 @@ TEST_F(CouponWidgetsTest, CardStyleFollowsTheListAndTheScope) {
     }
     EXPECT_EQ(!cell->chooseBtn->isHidden(), c.choose);
     EXPECT_EQ(cell->chooseBtn->isSelected(), c.selected);
-    if (c.choose)
+    if (c.choose) {
       EXPECT_EQ(cell->chooseBtn->currentImage()->name(), c.selected ? "chooseSelected" : "chooseNormal");
+    }
     EXPECT_EQ(!cell->causeLabel->isHidden(), c.cause);
-    if (c.cause) EXPECT_EQ(cell->causeLabel->text(), "此劵未达到使用时间");
+    if (c.cause) {
+      EXPECT_EQ(cell->causeLabel->text(), "此劵未达到使用时间");
+    }
     // The texts do not depend on the list.
     EXPECT_EQ(cell->CouponMoney->text(), " 12.5");
     EXPECT_EQ(cell->CouponMoneySign->text(), "¥");

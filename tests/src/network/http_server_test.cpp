@@ -118,7 +118,9 @@ TEST_F(HttpServerTest, APrefetchedRequestIsTakenOnceByItsCaller) {
     store.reply("GET", path, slow);
     const std::size_t before = store.count("GET", path);
     HttpServer::prefetch(store.url(path), {{"pageIndex", 1}, {"pageSize", 10}});
-    if (answeredFirst) ASSERT_TRUE(waitFor([&] { return fnd::HttpClient::shared().inFlight() == 0; }));
+    if (answeredFirst) {
+      ASSERT_TRUE(waitFor([&] { return fnd::HttpClient::shared().inFlight() == 0; }));
+    }
     Outcome o = fetch([](auto ok, auto fail) {
       HttpServer::apiFetchHomePageListDataWithPara({{"pageIndex", 1}, {"pageSize", 10}}, ok, fail);
     });

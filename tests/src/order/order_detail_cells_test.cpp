@@ -55,7 +55,9 @@ TEST_F(OrderDetailCellsTest, StateHeaderHeightAndPaymentLinesFollowThePaymentTim
       EXPECT_EQ(!cell->weiKuanPay->isHidden(), c.balanceShown);
       if (c.depositShown) EXPECT_EQ(cell->dinJinPay->text(), std::string("定金支付: ") + c.deposit);
       else EXPECT_EQ(cell->dinJinPay->text(), "");
-      if (c.balanceShown) EXPECT_EQ(cell->weiKuanPay->text(), std::string("尾款支付: ") + c.balance);
+      if (c.balanceShown) {
+        EXPECT_EQ(cell->weiKuanPay->text(), std::string("尾款支付: ") + c.balance);
+      }
     }
     EXPECT_DOUBLE_EQ(OrderDetailCell_address::cellHeight(), 64 * height / 667);
     EXPECT_DOUBLE_EQ(OrderDetailCell_goods::cellHeight(), 64);

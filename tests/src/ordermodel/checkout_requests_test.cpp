@@ -120,7 +120,9 @@ TEST_F(CheckoutRequestsTest, InstalmentTermsCountOnlyWithSuccessAndData) {
     const Terms t = terms("TM1&x=1");
     EXPECT_EQ(t.ok, c.ok);
     EXPECT_EQ(t.terms != nullptr, c.ok);
-    if (t.terms) EXPECT_EQ(t.terms->payList.size(), c.terms);
+    if (t.terms) {
+      EXPECT_EQ(t.terms->payList.size(), c.terms);
+    }
     EXPECT_TRUE(posted().empty());
   }
   EXPECT_EQ(store.query("orderSn"), "TM1&x=1");

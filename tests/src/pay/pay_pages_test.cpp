@@ -442,7 +442,9 @@ TEST_F(PayPagesTest, AWeChatDepositIsConfirmedByItsPaymentTimeAndABalanceOnlyByT
     ASSERT_TRUE(waitFor([&] { return stackTitles().back() == "PaySuccessViewController" || !posted().empty(); }));
     EXPECT_EQ(stackTitles().back() == "PaySuccessViewController", c.confirmed);
     EXPECT_EQ(mall::WeChatPayment::isPendingFor(*page), !c.confirmed);
-    if (!c.confirmed) EXPECT_EQ(posted(), std::vector<std::string>{mall::kPaymentUnconfirmedText});
+    if (!c.confirmed) {
+      EXPECT_EQ(posted(), std::vector<std::string>{mall::kPaymentUnconfirmedText});
+    }
     ui_.navigation()->popToRootViewControllerAnimated(false);
   }
 }

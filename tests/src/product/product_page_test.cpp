@@ -360,7 +360,9 @@ TEST_F(FavouriteTest, AfterARelaunchTheStoredMemberFavourites) {
   auto page = openProduct();
   ASSERT_TRUE(pollFor([&] { return store.count("POST", "/community/mobileApp/item/isCollection.html") == 1; }));
   for (const auto& request : store.all())
-    if (request.path == "/community/mobileApp/item/isCollection.html") EXPECT_EQ(request.form("memberId"), "501");
+    if (request.path == "/community/mobileApp/item/isCollection.html") {
+      EXPECT_EQ(request.form("memberId"), "501");
+    }
   waitUntil([&] { return page->but_collection != nullptr; });
   ui_.tap(page->but_collection);
   waitUntil([&] { return page->isCollection; });

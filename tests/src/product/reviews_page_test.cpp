@@ -163,7 +163,9 @@ TEST_F(ReviewsPageTest, AFirstPageForATabNoLongerShownFillsThatTabOnly) {
   // Shown again without asking for its first page (a short list may ask for the next one).
   const auto all = store.all();
   for (std::size_t i = sentBefore; i < all.size(); ++i)
-    if (all[i].path == kListPath) EXPECT_EQ(all[i].query("page"), "2");
+    if (all[i].path == kListPath) {
+      EXPECT_EQ(all[i].query("page"), "2");
+    }
   EXPECT_EQ(page->categoryTable->contentOffset().y, 0);
 }
 

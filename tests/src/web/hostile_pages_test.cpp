@@ -190,7 +190,9 @@ class HostilePagesTest : public SessionTest {
               << pulse.longest() << " s, case took " << since(started_) << " s, peak resident " << peak << " MB ("
               << peak - baselineMB_ << " MB above the start)" << std::endl;
     EXPECT_LT(answerSeconds, kAnswerSeconds) << name;
-    if (checksPeak) EXPECT_LT(peak - baselineMB_, kPeakGrowthMB) << name;
+    if (checksPeak) {
+      EXPECT_LT(peak - baselineMB_, kPeakGrowthMB) << name;
+    }
   }
 
   std::shared_ptr<mall::AppDelegate> delegate;
@@ -245,7 +247,9 @@ TEST_P(LargeDocumentsTest, ShowARefusalOrTheirFirstBlocksWhileTheAppAnswers) {
   EXPECT_TRUE(shown.find(c.shows) != std::string::npos ||
               (!c.orShows.empty() && shown.find(c.orShows) != std::string::npos))
       << c.name;
-  if (!c.leftOut.empty()) EXPECT_EQ(shown.find(c.leftOut), std::string::npos) << c.name;
+  if (!c.leftOut.empty()) {
+    EXPECT_EQ(shown.find(c.leftOut), std::string::npos) << c.name;
+  }
   std::size_t blocks = 0;
   for (std::size_t at = 0; (at = shown.find("\n", at)) != std::string::npos; ++at) ++blocks;
   EXPECT_LE(blocks, sdk::kMaxShownBlocks + 20) << c.name;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <variant>
 
 #include "foundation/lifetime.h"
 #include "foundation/text.h"
@@ -17,6 +18,27 @@ namespace {
 constexpr std::array<std::string_view, 3> kSessionContentTypes = {"application/json", "text/json", "text/javascript"};
 constexpr long kBadServerResponse = -1011;
 constexpr long kCannotDecodeContentData = -1016;
+
+// The session client's reading of a reply: the transport error, -1011 for the status, null for a
+// blank body, -1016 for a content type it does not accept, the parse error, else the JSON.
+std::variant<fnd::Value, fnd::Error> readSessionReply(const fnd::HttpResponse& response) {
+  if (auto error = unacceptableReplyError(response)) return std::move(*error);
+  if (response.body.find_first_not_of(" \t\r\n") == std::string::npos) return fnd::Value();
+  if (std::find(kSessionContentTypes.begin(), kSessionContentTypes.end(), response.contentType) ==
+      kSessionContentTypes.end())
+    return fnd::Error::url(kCannotDecodeContentData,
+                           "Request failed: unacceptable content-type: " + response.contentType);
+  fnd::Error error;
+  auto reply = JsonParseUtil::parseJSONData(response.text(), &error);
+  if (!reply) return error;
+  return std::move(*reply);
+}
+
+// A reply read by the session client, with what its caller made of it.
+struct SessionReply {
+  std::variant<fnd::Value, fnd::Error> parsed;
+  std::any made;
+};
 
 bool queryMethod(std::string_view method) { return method == "GET" || method == "HEAD" || method == "DELETE"; }
 
@@ -87,11 +109,28 @@ AFHttpManager& AFHttpManager::shareManager() {
 }
 
 fnd::HttpClient::Handle AFHttpManager::send(fnd::HttpRequest request, Completion done) {
-  return SessionEnd::send(std::move(request), [done = std::move(done)](fnd::HttpResponse response) {
-    if (!done) return;
-    if (auto error = unacceptableReplyError(response)) return done({}, std::move(error));
-    done(response.text(), std::nullopt);
-  });
+  DecodedCompletion whole;
+  if (done)
+    whole = [done = std::move(done)](std::string text, std::optional<fnd::Error> error, std::any) {
+      done(std::move(text), std::move(error));
+    };
+  return send(std::move(request), std::move(whole), fnd::HttpDecode{});
+}
+
+fnd::HttpClient::Handle AFHttpManager::send(fnd::HttpRequest request, DecodedCompletion done, fnd::HttpDecode decode) {
+  if (decode.work)
+    decode.work = [work = std::move(decode.work)](fnd::HttpResponse& response) {
+      if (!unacceptableReplyError(response)) work(response);
+    };
+  return SessionEnd::send(
+      std::move(request),
+      [done = std::move(done)](fnd::HttpResponse response) {
+        if (!done) return;
+        if (auto error = unacceptableReplyError(response)) return done({}, std::move(error), {});
+        if (response.decoded.has_value()) return done({}, std::nullopt, std::move(response.decoded));
+        done(response.text(), std::nullopt, {});
+      },
+      std::move(decode));
 }
 
 HttpSessionManager& HttpSessionManager::shareManager() {
@@ -101,19 +140,36 @@ HttpSessionManager& HttpSessionManager::shareManager() {
 }
 
 fnd::HttpClient::Handle HttpSessionManager::send(fnd::HttpRequest request, Completion done) {
-  return SessionEnd::send(std::move(request), [done = std::move(done)](fnd::HttpResponse response) {
-    if (!done) return;
-    if (auto error = unacceptableReplyError(response)) return done(nullptr, std::move(error));
-    if (response.body.find_first_not_of(" \t\r\n") == std::string::npos) return done(nullptr, std::nullopt);
-    if (std::find(kSessionContentTypes.begin(), kSessionContentTypes.end(), response.contentType) ==
-        kSessionContentTypes.end())
-      return done(nullptr, fnd::Error::url(kCannotDecodeContentData,
-                                           "Request failed: unacceptable content-type: " + response.contentType));
-    fnd::Error error;
-    auto reply = JsonParseUtil::parseJSONData(response.text(), &error);
-    if (!reply) return done(nullptr, error);
-    done(std::move(*reply), std::nullopt);
-  });
+  ReadCompletion whole;
+  if (done)
+    whole = [done = std::move(done)](fnd::Value reply, std::optional<fnd::Error> error, std::any) {
+      done(std::move(reply), std::move(error));
+    };
+  return send(std::move(request), std::move(whole), ReadReply());
+}
+
+fnd::HttpClient::Handle HttpSessionManager::send(fnd::HttpRequest request, ReadCompletion done, ReadReply read) {
+  fnd::HttpDecode decode{[read = std::move(read)](fnd::HttpResponse& response) {
+                           SessionReply reply{readSessionReply(response), {}};
+                           if (auto* parsed = std::get_if<fnd::Value>(&reply.parsed); parsed && read) {
+                             reply.made = read(std::move(*parsed));
+                             reply.parsed = fnd::Value();
+                           }
+                           response.decoded = std::move(reply);
+                           std::string().swap(response.body);  // the bytes go here, not on the main loop
+                         },
+                         kLargeReplyBytes};
+  return SessionEnd::send(
+      std::move(request),
+      [done = std::move(done)](fnd::HttpResponse response) {
+        if (!done) return;
+        SessionReply reply;
+        if (auto* decoded = std::any_cast<SessionReply>(&response.decoded)) reply = std::move(*decoded);
+        else reply.parsed = readSessionReply(response);
+        if (auto* error = std::get_if<fnd::Error>(&reply.parsed)) return done(nullptr, std::move(*error), {});
+        done(std::move(std::get<fnd::Value>(reply.parsed)), std::nullopt, std::move(reply.made));
+      },
+      std::move(decode));
 }
 
 }  // namespace mall

@@ -8,6 +8,7 @@
 //                       multipart uploads.
 // Each keeps a request serializer whose header fields go with every request it builds. Both
 // are made on first use and live for the whole process; their completions run on the main loop.
+#include <any>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,10 +61,17 @@ class AFHttpManager {
   // The reply body as text, or the error (transport, or a status outside 200 to 299).
   using Completion = std::function<void(std::string replyText, std::optional<fnd::Error> error)>;
 
+  // With a decode step for large replies (fnd::HttpDecode), run off the main loop on an accepted
+  // reply only: the completion gets what it left in the response, and then no text; for a reply
+  // it did not run on, the text and nothing decoded.
+  using DecodedCompletion =
+      std::function<void(std::string replyText, std::optional<fnd::Error> error, std::any decoded)>;
+
   static AFHttpManager& shareManager();
 
   HttpRequestSerializer requestSerializer{kTimeoutSeconds};
   fnd::HttpClient::Handle send(fnd::HttpRequest request, Completion done);
+  fnd::HttpClient::Handle send(fnd::HttpRequest request, DecodedCompletion done, fnd::HttpDecode decode);
 
  private:
   AFHttpManager() = default;
@@ -74,12 +82,19 @@ class HttpSessionManager {
   // The parsed reply (null for an empty body), or the error (transport, a status outside 200 to
   // 299, a content type it does not accept, a body that is not JSON).
   using Completion = std::function<void(fnd::Value reply, std::optional<fnd::Error> error)>;
+  // What a caller makes of a parsed reply. For a large reply it runs off the main loop with the
+  // parse, and the completion gets what it made and a null reply (the parsed one let go there);
+  // for a shorter reply the completion gets the reply and nothing made.
+  using ReadReply = std::function<std::any(fnd::Value reply)>;
+  using ReadCompletion = std::function<void(fnd::Value reply, std::optional<fnd::Error> error, std::any made)>;
 
   static HttpSessionManager& shareManager();
 
   HttpRequestSerializer requestSerializer;
-  // A data task, or an upload task for a multipart request: the same transfer here.
+  // A data task, or an upload task for a multipart request: the same transfer here. A reply of
+  // kLargeReplyBytes or more is parsed off the main loop.
   fnd::HttpClient::Handle send(fnd::HttpRequest request, Completion done);
+  fnd::HttpClient::Handle send(fnd::HttpRequest request, ReadCompletion done, ReadReply read);
 
  private:
   HttpSessionManager() = default;

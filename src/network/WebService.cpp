@@ -1,11 +1,13 @@
 #include "network/WebService.h"
 
+#include <any>
 #include <mutex>
 #include <utility>
 
 #include "foundation/log.h"
 #include "core/DictionaryExtensions.h"
 #include "network/NetworkErrorText.h"
+#include "network/SessionSerializer.h"
 
 #include "foundation/user_defaults.h"
 #include "network/LoginModel.h"
@@ -86,15 +88,59 @@ std::string fillEnvelope(ResponseModel& model, const fnd::Value& reply, const Re
   return {};
 }
 
+// A reply read as the envelope: the envelope, or why it cannot be read.
+struct Envelope {
+  std::shared_ptr<ResponseModel> model;
+  std::optional<fnd::Error> error;
+};
+
+Envelope readEnvelope(std::string_view text, const ReturnClass* returnClass) {
+  Envelope envelope;
+  envelope.model = WebService::getModelResultWithString(text, returnClass, envelope.error);
+  return envelope;
+}
+
+// Hands a read envelope to the call's block: its data, or the store's refusal or the reading's error.
+void deliverEnvelope(const std::string& url, Envelope envelope, const InterfaceCompleteBlock& block) {
+  fnd::log("[DEBUG] ----------request Success : " + url);
+  if (!envelope.model || envelope.error)
+    return WebService::requestFailure(envelope.error.value_or(fnd::Error{}), block);
+  const ResponseModel& model = *envelope.model;
+  if (model.success != 0) {
+    if (block) block(true, model.data, std::nullopt, std::nullopt);
+    return;
+  }
+  const std::int64_t code =
+      model.errorCode && !model.errorCode->empty() ? fnd::longLongValue(std::string_view(*model.errorCode)) : 0;
+  fnd::Error failure{"", static_cast<long>(code), {}, {}};
+  // An empty message (a null "message" reads as "") is no text for the shopper: the code's text is shown.
+  if (model.message && !model.message->empty()) failure.userInfo.set(kErrorDescriptionKey, *model.message);
+  WebService::requestFailure(failure, block);
+}
+
+// Hands the completion an envelope read off the main loop (a large reply), else reads it there.
+void deliverReply(const std::string& url, std::string_view text, std::any& decoded, const ReturnClass* returnClass,
+                  const InterfaceCompleteBlock& block) {
+  if (auto* envelope = std::any_cast<Envelope>(&decoded)) return deliverEnvelope(url, std::move(*envelope), block);
+  WebService::requestSuccess(url, text, returnClass, block);
+}
+
 // Sends through the form client with the header of this call.
 WebService::Handle sendForm(fnd::HttpRequest request, const ReturnClass* returnClass, InterfaceCompleteBlock block) {
   std::string url = request.url;
+  fnd::HttpDecode decode{[returnClass](fnd::HttpResponse& response) {
+                           response.decoded = readEnvelope(response.text(), returnClass);
+                           std::string().swap(response.body);  // the bytes go here, not on the main loop
+                         },
+                         kLargeReplyBytes};
   return AFHttpManager::shareManager().send(
       std::move(request),
-      [url = std::move(url), returnClass, block = std::move(block)](std::string text, std::optional<fnd::Error> error) {
-        if (error) WebService::requestFailure(*error, block);
-        else WebService::requestSuccess(url, text, returnClass, block);
-      });
+      [url = std::move(url), returnClass, block = std::move(block)](std::string text, std::optional<fnd::Error> error,
+                                                                    std::any decoded) {
+        if (error) return WebService::requestFailure(*error, block);
+        deliverReply(url, text, decoded, returnClass, block);
+      },
+      std::move(decode));
 }
 
 WebService::Handle sendSession(std::int64_t method, const std::string& url, const fnd::Value& parameters,
@@ -103,11 +149,16 @@ WebService::Handle sendSession(std::int64_t method, const std::string& url, cons
   auto& client = HttpSessionManager::shareManager();
   client.requestSerializer.setValue(WebService::authorizationHeaderValue(), "Authorization");
   auto request = client.requestSerializer.requestWithMethod(method == 0 ? "POST" : "GET", url, parameters);
-  return client.send(std::move(request),
-                     [url, returnClass, block = std::move(block)](fnd::Value reply, std::optional<fnd::Error> error) {
-                       if (error) return WebService::requestFailure(*error, block);
-                       WebService::requestSuccess(url, convertToJsonString(reply).value_or(""), returnClass, block);
-                     });
+  return client.send(
+      std::move(request),
+      [url, returnClass, block = std::move(block)](fnd::Value reply, std::optional<fnd::Error> error, std::any made) {
+        if (error) return WebService::requestFailure(*error, block);
+        if (made.has_value()) return deliverReply(url, {}, made, returnClass, block);
+        WebService::requestSuccess(url, convertToJsonString(reply).value_or(""), returnClass, block);
+      },
+      [returnClass](fnd::Value reply) -> std::any {
+        return readEnvelope(convertToJsonString(reply).value_or(""), returnClass);
+      });
 }
 
 }  // namespace
@@ -182,20 +233,7 @@ WebService::Handle WebService::uploadFileRequestURL(const std::string& url, cons
 
 void WebService::requestSuccess(const std::string& url, std::string_view replyText, const ReturnClass* returnClass,
                                 const InterfaceCompleteBlock& block) {
-  fnd::log("[DEBUG] ----------request Success : " + url);
-  std::optional<fnd::Error> error;
-  auto model = getModelResultWithString(replyText, returnClass, error);
-  if (!model || error) return requestFailure(error.value_or(fnd::Error{}), block);
-  if (model->success != 0) {
-    if (block) block(true, model->data, std::nullopt, std::nullopt);
-    return;
-  }
-  const std::int64_t code =
-      model->errorCode && !model->errorCode->empty() ? fnd::longLongValue(std::string_view(*model->errorCode)) : 0;
-  fnd::Error failure{"", static_cast<long>(code), {}, {}};
-  // An empty message (a null "message" reads as "") is no text for the shopper: the code's text is shown.
-  if (model->message && !model->message->empty()) failure.userInfo.set(kErrorDescriptionKey, *model->message);
-  requestFailure(failure, block);
+  deliverEnvelope(url, readEnvelope(replyText, returnClass), block);
 }
 
 void WebService::requestFailure(const fnd::Error& error, const InterfaceCompleteBlock& block) {

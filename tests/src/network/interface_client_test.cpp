@@ -18,6 +18,7 @@
 #include "foundation/text.h"
 #include "kit/ShareLogRequestModel.h"
 #include "network/InterfaceManager.h"
+#include "network/SessionSerializer.h"
 #include "network/UserInfoModel.h"
 #include "network/WebService.h"
 #include "support/app_test.h"
@@ -506,6 +507,57 @@ TEST_F(InterfaceClientTest, ReverseGeocodingAnswersThatNoPlaceWasFound) {
   EXPECT_FALSE(places) << "not before the call returns";
   ASSERT_TRUE(waitFor([&] { return places.has_value(); }));
   EXPECT_EQ(*places, fnd::Value::array());
+}
+
+// A reply of a megabyte and more is read off the main loop on both clients of the interface
+// requests (the parse and the records made of it): the call completes only once the background
+// pool has run, with the records of the whole reply, or with the reading's error.
+TEST_F(InterfaceClientTest, ALargeReplyIsReadOffTheLoopOnBothClients) {
+  std::string brands = R"({"success":1,"data":[)";
+  const int count = 12000;
+  for (int i = 0; i < count; ++i)
+    brands += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(i) +
+              R"(,"siteId":1,"brandName":"品牌品牌品牌品牌)" + std::to_string(i) +
+              R"(","brandCode":"B","brandLogo":"l.png","brandUrl":"u","isBest":0})";
+  brands += "]}";
+  ASSERT_GE(brands.size(), kLargeReplyBytes);
+  const std::string notJson = "<html>" + std::string(kLargeReplyBytes, ' ') + "</html>";
+  struct Case {
+    const char* name;
+    bool session;
+    const std::string& body;
+    bool success;
+  };
+  for (const Case& c : {Case{"form client", false, brands, true}, Case{"session client", true, brands, true},
+                        Case{"form client, not JSON", false, notJson, false}}) {
+    SCOPED_TRACE(c.name);
+    store.reply("GET", "/community/mobileApp/data/getBrand", c.body);
+    auto outcome = std::make_shared<Outcome>();
+    InterfaceCompleteBlock done = [outcome](bool success, const InterfaceData& data,
+                                            const std::optional<fnd::Error>& error,
+                                            const std::optional<std::string>& message) {
+      *outcome = {true, success, data, error, message};
+    };
+    BusyPool busy;  // the reading waits for the pool
+    const std::string url = store.url("/community/mobileApp/data/getBrand");
+    if (c.session)
+      WebService::startSessionRequestWithMethod(1, url, fnd::Value(), ReturnClass::of<BrandModel>(), std::move(done));
+    else WebService::startRequestWithMethod(1, url, fnd::Value(), ReturnClass::of<BrandModel>(), std::move(done));
+    ASSERT_TRUE(waitFor([] { return fnd::dispatch::pendingBackground() > fnd::dispatch::backgroundThreadCount(); }))
+        << "the reading waits for the pool";
+    loop().runPending();
+    EXPECT_FALSE(outcome->called);
+    busy.release();
+    ASSERT_TRUE(waitFor([&] { return outcome->called; }, 60));
+    EXPECT_EQ(outcome->success, c.success);
+    if (c.success) {
+      ASSERT_TRUE(outcome->data.records<BrandModel>());
+      ASSERT_EQ(outcome->data.records<BrandModel>()->size(), static_cast<std::size_t>(count));
+      EXPECT_EQ(outcome->data.records<BrandModel>()->back()->id, count - 1);
+    } else {
+      EXPECT_EQ(outcome->message, "服务器请求出错");
+    }
+  }
 }
 
 }  // namespace

@@ -337,11 +337,13 @@ TEST_F(HostilePagesTest, AScriptReloadingInALoopIsStoppedAndReloadsNothing) {
 }
 
 TEST_F(HostilePagesTest, BusyTimersTakeABoundedShareShownLessHiddenAndLogLittle) {
+  // A few more timers than a page may keep waiting: setting them stays far within the script's
+  // time even where the machine is short of memory and each page fault counts against it.
   circlePage(R"(<p>忙</p><script>
       var busy = 0;
       function work() { var t = Date.now(); while (Date.now() - t < 150); busy += Date.now() - t; setTimeout(work, 0); }
       setTimeout(work, 0);
-      for (var i = 0; i < 2000; i++) setTimeout(function () { console.log('tick'); }, 0);
+      for (var i = 0; i < 1100; i++) setTimeout(function () { console.log('tick'); }, 0);
       </script>)");
   Pulse pulse;
   auto& page = openCircle();

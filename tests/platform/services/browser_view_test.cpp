@@ -311,15 +311,17 @@ TEST_F(BrowserViewTest, AStoppedPageCountsOnceHoweverOftenItIsAskedToRunScriptsA
   sdk::ScriptContext::defaultLimits().seconds = 0.2;
   ui_.window()->addSubview(view);
   page("/first.html", "<script>setTimeout(function () { while (true) {} }, 100); location.href = 'next.html';</script>");
-  StoreReply next;  // slow enough that the timer above comes first
+  StoreReply next;  // held until the stopped page has been asked for its scripts
   next.body = "<p>下</p><script>window.ran = 1;</script>";
   next.contentType = "text/html";
-  next.delaySeconds = 0.3;
+  next.held = true;
   store.reply("GET", "/next.html", next);
   ASSERT_TRUE(load("/first.html"));
   advance(0.15);  // the page's navigation starts, then the timer's script is stopped
   ASSERT_TRUE(waitFor([&] { return console().contains("was stopped"); }));
   for (int i = 0; i < sdk::kMaxStoppedScripts; ++i) EXPECT_EQ(eval("1"), "error: the page's scripts were stopped");
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  store.release();
   ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
   EXPECT_NE(ui::render(*view).find("Label \"下\""), std::string::npos);
   EXPECT_EQ(eval("window.ran"), 1);

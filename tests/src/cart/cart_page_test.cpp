@@ -343,7 +343,7 @@ TEST_F(CartPageTest, AListAskedBeforeAQuantityChangeDoesNotUndoIt) {
   auto page = open();
   StoreReply late;
   late.body = ok(fnd::Value::array({line("501", "10", "1")}));
-  late.delaySeconds = 1;
+  late.held = true;  // answered once the change is confirmed
   store.reply("GET", kListPath, late);
   const std::size_t before = store.count("GET", kListPath);
   page->refreshHeader->beginRefreshing();
@@ -354,6 +354,8 @@ TEST_F(CartPageTest, AListAskedBeforeAQuantityChangeDoesNotUndoIt) {
   ui_.tap(row(*page, 0)->plusButton);
   ui_.tap(page->rightButton);
   ASSERT_TRUE(waitFor([&] { return stored() == std::vector<std::string>{"501:2"}; }));
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  store.release();
   ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
   waitLoaded(*page);
   EXPECT_EQ(listed(*page), (std::vector<std::string>{"501:2"}));

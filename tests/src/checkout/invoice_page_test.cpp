@@ -55,11 +55,16 @@ class InvoicePageTest : public MemberPagesTest {
     waitForForm(*page);
     return page;
   }
-  static StoreReply slowReply(std::string body, double seconds) {
+  // A reply held until answerHeld(), so the page is looked at while its request is under way.
+  static StoreReply heldReply(std::string body) {
     StoreReply reply;
     reply.body = std::move(body);
-    reply.delaySeconds = seconds;
+    reply.held = true;
     return reply;
+  }
+  void answerHeld() {
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    store.release();
   }
   static std::vector<double> rowHeights(ui::TableView& table) {
     std::vector<double> out;
@@ -102,7 +107,7 @@ TEST_F(InvoicePageTest, TheFormWaitsForTheStoredDetailsThenShowsTheChosenKind) {
                         Case{0, false, ui::Rect(0, 158, W, H - 158), {342, 56, 94}}}) {
     SCOPED_TRACE(c.tag);
     store.clearRequests();
-    store.reply("GET", kEchoPath, slowReply(kStoredDetails, 0.3));
+    store.reply("GET", kEchoPath, heldReply(kStoredDetails));
     auto page = openPage(c.tag);
     EXPECT_EQ(page->title(), "发票信息");
     EXPECT_EQ(page->invoiceType->einvoicBtn->isSelected(), c.electronic);
@@ -110,6 +115,7 @@ TEST_F(InvoicePageTest, TheFormWaitsForTheStoredDetailsThenShowsTheChosenKind) {
     EXPECT_EQ(page->confirmBtn->isHidden(), !c.electronic);
     EXPECT_EQ(page->htableview, nullptr) << "no form before the store answers";
 
+    answerHeld();
     waitForRequests(1);
     const StoreRequest echo = store.last();
     EXPECT_EQ(echo.method, "GET");
@@ -305,12 +311,13 @@ TEST_F(InvoicePageTest, AFailedCheckSendsNothingAndMissingContentIsAFailure) {
 TEST_F(InvoicePageTest, TheStoreStoresTheDetailsBeforeThePageReportsThem) {
   // Accepted: the seven details and the kind go out, then the block hears of it and the page pops.
   auto page = openForm(2);
-  store.reply("POST", kSubmitPath, slowReply(R"({"success":1,"message":"保存成功","data":{}})", 0.2));
+  store.reply("POST", kSubmitPath, heldReply(R"({"success":1,"message":"保存成功","data":{}})"));
   typeVat(*page, "taxPayerNumber", "913702000000000001");
   tapVatSubmit(*page);
   EXPECT_TRUE(results_.empty()) << "nothing is reported before the store answers";
   EXPECT_TRUE(page->isSubmitting());
   tapVatSubmit(*page);  // a second tap while sending sends nothing more
+  answerHeld();
   waitForSubmission(*page);
   EXPECT_EQ(store.count(), 2u);
   const StoreRequest sent = store.last();

@@ -801,7 +801,7 @@ TEST_F(OrderPageTest, OnlyTheLatestReloadAfterAnAddressChangeIsShown) {
   second["addressList"] = {address("11", "0"), address("12", "1")};
   StoreReply late;
   late.body = envelope(first);
-  late.delaySeconds = 0.5;
+  late.held = true;  // answered once the second reload's answer is shown
   store.reply("GET", kPageInfo, late);
   const std::size_t before = store.count("GET", kPageInfo);
   setDefault("11");
@@ -810,6 +810,8 @@ TEST_F(OrderPageTest, OnlyTheLatestReloadAfterAnAddressChangeIsShown) {
   const auto earlier = page->orderData();
   setDefault("12");
   waitLoaded(*page, earlier);
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  store.release();
   ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
   ui_.settle();
   ASSERT_TRUE(page->draft().address.chosen);

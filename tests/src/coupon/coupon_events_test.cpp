@@ -315,10 +315,12 @@ TEST_F(CouponEventsTest, SecondTapWhileAClaimIsAnsweredSendsNothing) {
   auto page = openPage({event("41")});
   StoreReply slow;
   slow.body = R"({"success":1,"data":1})";
-  slow.delaySeconds = 0.3;
+  slow.held = true;  // answered once both taps are in
   store.reply("GET", kClaimPath, slow);
   ui_.tap(ui_.find("立即领取"));
   ui_.tap(ui_.find("立即领取"));
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  store.release();
   ASSERT_TRUE(waitFor([&] { return requestsTo(kEventsPath) == 2; }));
   EXPECT_EQ(requestsTo(kClaimPath), 1u);
 }
@@ -341,10 +343,12 @@ TEST_F(CouponEventsTest, FirstLoadSpinnerEndsWhateverTheAnswer) {
     StoreReply reply;
     reply.body = c.body;
     reply.status = c.status;
-    reply.delaySeconds = 0.6;  // the spinner is looked at before the reply is in, on a busy machine too
+    reply.held = true;  // answered once the spinner has been looked at
     store.reply("GET", kEventsPath, reply);
     auto page = ui_.push<CouponEventListController>();
     EXPECT_TRUE(spinnerShown());
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    store.release();
     ASSERT_TRUE(waitFor([&] { return !spinnerShown(); }));
     EXPECT_TRUE(page->listDataArray.empty());
     EXPECT_EQ(postedToasts(), c.toasts);

@@ -159,7 +159,7 @@ TEST_F(MyCouponsTest, AnAnswerToAnEarlierAppearanceDoesNotReplaceTheLatestLists)
   auto page = open({{"unusedCoupons", coupons(0)}});
   StoreReply late;
   late.body = listReply({{"unusedCoupons", coupons(0)}});
-  late.delaySeconds = 0.5;
+  late.held = true;  // answered once the latest lists are shown
   store.reply("GET", kListPath, late);
   const std::size_t before = store.count();
   page->requestMyCouponData();
@@ -167,6 +167,8 @@ TEST_F(MyCouponsTest, AnAnswerToAnEarlierAppearanceDoesNotReplaceTheLatestLists)
   store.reply("GET", kListPath, listReply({{"unusedCoupons", coupons(1)}}));
   page->requestMyCouponData();
   ASSERT_TRUE(waitFor([&] { return page->unUsedVc()->unusedCoupons().size() == 1; }));
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  store.release();
   ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
   ui_.settle();
   EXPECT_EQ(page->unUsedVc()->unusedCoupons().size(), 1u);
@@ -180,11 +182,13 @@ TEST_F(MyCouponsTest, ProductLimitedCouponOpensItsGoodsOnce) {
   info.body = fnd::Value{{"success", true},
                          {"data", {{"products", fnd::Value::array({{{"productId", "5001"}, {"productFullName", "冰箱一"}}})}}}}
                   .dump();
-  info.delaySeconds = 0.3;
+  info.held = true;  // answered once the row has been chosen twice
   store.reply("GET", kInfoPath, info);
   auto table = page->unUsedVc()->tableView();
   ui_.selectRow(*table, {0, 0});
   ui_.selectRow(*table, {0, 0});  // while the first answer is awaited
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  store.release();
   ASSERT_TRUE(waitFor([&] { return !page->unUsedVc()->isFetchingGoods(); }));
   ui_.settle();
   auto goods = std::dynamic_pointer_cast<mall::CouponSearchGoodsController>(mineStack().topViewController());

@@ -119,7 +119,7 @@ TEST_F(HomeScreenTest, APageAskedBeforeARefreshIsDropped) {
   ASSERT_EQ(home->listDataArray.size(), 10u);
   StoreReply late;
   late.body = goodsPage(11, 10);
-  late.delaySeconds = 0.5;
+  late.held = true;  // answered once the refreshed first page is shown
   store.reply("GET", "/community/app/getPreferentialGoodsList.html", late);
   const std::size_t before = store.count("GET", "/community/app/getPreferentialGoodsList.html");
   home->refreshFooter->beginRefreshing();
@@ -127,7 +127,9 @@ TEST_F(HomeScreenTest, APageAskedBeforeARefreshIsDropped) {
       pollFor([&] { return store.count("GET", "/community/app/getPreferentialGoodsList.html") == before + 1; }));
   store.reply("GET", "/community/app/getPreferentialGoodsList.html", goodsPage(101, 10));
   home->refreshHeader->beginRefreshing();
-  ASSERT_TRUE(waitFor([&] { return !home->listDataArray.empty(); }));
+  ASSERT_TRUE(waitFor([&] { return !home->listDataArray.empty() && home->listDataArray.front()->productId == "101"; }));
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  store.release();
   ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
   ui_.settle();
   ASSERT_EQ(home->listDataArray.size(), 10u);

@@ -385,12 +385,14 @@ TEST_F(ProductPageTest, AFavouriteStateAskedBeforeATapDoesNotUndoIt) {
   waitUntil([&] { return page->but_collection != nullptr; });
   StoreReply late;
   late.body = ok("NOT_COLLECTED");
-  late.delaySeconds = 0.5;
+  late.held = true;  // answered once the tap's change is in
   store.reply("POST", statePath, late);
   page->viewWillAppear(false);
   ASSERT_TRUE(pollFor([&] { return store.count("POST", statePath) == 2; }));
   ui_.tap(page->but_collection);
   waitUntil([&] { return page->isCollection; });
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  store.release();
   ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
   ui_.settle();
   ASSERT_TRUE(page->isCollection);
@@ -483,10 +485,12 @@ TEST_F(FavouriteTest, ATapWaitsForTheStoreAndAFailureIsShown) {
   // A second tap while the store has not answered sends nothing more.
   StoreReply slow;
   slow.body = ok("COLLECTED");
-  slow.delaySeconds = 0.5;
+  slow.held = true;  // answered once both taps are in
   store.reply("POST", "/community/mobileApp/item/productCollection.html", slow);
   ui_.tap(page->but_collection);
   ui_.tap(page->but_collection);
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  store.release();
   waitUntil([&] { return page->isCollection; });
   EXPECT_EQ(adds(), 1u);
   // After the answer the star takes taps again; a refusal keeps the state and tells why.
@@ -507,12 +511,14 @@ TEST_F(FavouriteTest, AChangeAnsweredAfterThePageWasLeftIsToldToTheLists) {
   auto page = openAsMember("UNCOLLECTED");
   StoreReply slow;
   slow.body = ok("COLLECTED");
-  slow.delaySeconds = 0.3;
+  slow.held = true;  // answered once the page is gone
   store.reply("POST", "/community/mobileApp/item/productCollection.html", slow);
   ui_.tap(page->but_collection);
   ui_.navigation()->popViewControllerAnimated(false);
   page.reset();
   ui_.settle();
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  store.release();
   EXPECT_TRUE(waitFor([&] { return !notes().named(mall::kFavouritesChanged).empty(); }));
 }
 

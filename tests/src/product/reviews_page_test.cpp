@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "client_support/session_fixture.h"
+#include "foundation/http_client.h"
 #include "kit/PhotoBrowser.h"
 #include "product/GoodsCommentsAndOdersCtr.h"
 #include "services/progress_hud.h"
@@ -139,7 +140,7 @@ TEST_F(ReviewsPageTest, AFirstPageForATabNoLongerShownFillsThatTabOnly) {
   // The refresh of all reviews comes slowly; meanwhile the shopper moves on to the good ones.
   StoreReply slow;
   slow.body = reviewsPage(201, 3, "新");
-  slow.delaySeconds = 1;
+  slow.held = true;  // answered once the good reviews are shown and scrolled
   store.reply("GET", kListPath, slow);
   const auto asked = listRequests();
   page->refreshHeader->beginRefreshing();
@@ -149,6 +150,8 @@ TEST_F(ReviewsPageTest, AFirstPageForATabNoLongerShownFillsThatTabOnly) {
   ui_.scrollTo(*page->categoryTable, {0, 120});
   const double goodOffset = page->categoryTable->contentOffset().y;
   ASSERT_GT(goodOffset, 0);
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  store.release();
 
   ASSERT_TRUE(waitFor([&] { return page->commentsOfTab(0)->data.size() == 3; }));
   ui_.settle();
@@ -320,7 +323,7 @@ TEST_F(ReviewsPageTest, AReplyReachesTheStoreWhateverTheReviewIdAndIsNeverLostSi
   open(Value{{"success", 1}, {"data", items}}.dump());
   StoreReply late;
   late.body = R"({"success":1,"data":null})";
-  late.delaySeconds = 0.3;
+  late.held = true;  // answered once the page is gone
   store.reply("POST", "/api/app/100/item/comments/commentReply/c1.json", late);
   auto replyTo = [&](int row, const std::string& text) {
     auto cell = std::dynamic_pointer_cast<GCS_CommentCell>(page->categoryTable->cellForRowAtIndexPath({0, row}));
@@ -338,8 +341,11 @@ TEST_F(ReviewsPageTest, AReplyReachesTheStoreWhateverTheReviewIdAndIsNeverLostSi
   replyTo(0, "谢谢");
   ui_.navigation()->popViewControllerAnimated(false);
   page.reset();
-  ASSERT_TRUE(waitFor([&] { return store.count("POST", "/api/app/100/item/comments/commentReply/c1.json") == 1; }));
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  EXPECT_EQ(store.count("POST", "/api/app/100/item/comments/commentReply/c1.json"), 1u);
   EXPECT_EQ(store.last().form("commentReply"), "谢谢");
+  store.release();
+  EXPECT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
 }
 
 TEST_F(ReviewsPageTest, ReplyWhileLoggedOutOpensTheLoginPage) {

@@ -279,14 +279,17 @@ TEST_F(BrowserViewTest, AStoppedScriptNavigatesNowhereAndAPageStoppedThriceRunsN
   advance(1);
   for (const auto& r : store.all()) EXPECT_NE(r.path, "/gone.html");
 
-  StoreReply again;  // slow enough that the timer below comes first
+  StoreReply again;
   again.body = "<p>又</p><script>window.ran = 1; setTimeout(function () { while (true) {} }, 100); location.reload();</script>";
   again.contentType = "text/html";
-  again.delaySeconds = 0.3;
   store.reply("GET", "/again.html", again);
   ASSERT_TRUE(load("/again.html"));
+  again.held = true;  // each reload is answered once the timer's script has been stopped
+  store.reply("GET", "/again.html", again);
   for (int stopped = 1; stopped <= sdk::kMaxStoppedScripts; ++stopped) {
     advance(0.15);  // the reload starts, then the timer's script is stopped
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+    store.release();
     ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
   }
   EXPECT_TRUE(console().contains("web page: the page's scripts were stopped 3 times; its pages run no scripts until it is loaded again"));
@@ -361,7 +364,7 @@ TEST_F(BrowserViewTest, LinkedScriptsArriveWhileThePageShowsAndRunInDocumentOrde
   StoreReply slow;
   slow.contentType = "application/javascript";
   slow.body = "order.push('slow');";
-  slow.delaySeconds = 2;
+  slow.held = true;  // answered once the page has been seen without it
   store.reply("GET", "/slow.js", slow);
   page("/fast.js", "order.push('fast');");
   std::string html = "<p>正文</p><script>var order = ['first'];</script><script src='slow.js'></script>"
@@ -377,6 +380,8 @@ TEST_F(BrowserViewTest, LinkedScriptsArriveWhileThePageShowsAndRunInDocumentOrde
   EXPECT_TRUE(view->isLoading()) << "the slow script is on its way";
   EXPECT_NE(ui::render(*view).find("Label \"正文\""), std::string::npos) << "the page shows meanwhile";
   EXPECT_EQ(eval("order.join()"), "first");
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
+  store.release();
 
   ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
   EXPECT_EQ(delegate->events.back(), "finish");

@@ -27,12 +27,17 @@ class WebImageTest : public AppTest {
   }
   sdk::WebImageManager& manager() { return sdk::WebImageManager::sharedManager(); }
 
-  // A PNG of w × h pixels at `path`, answered `delay` seconds late.
-  std::string picture(const std::string& path, int w, int h, double delay = 0) {
+  // A grey PNG of w × h pixels as a reply.
+  static StoreReply pictureReply(int w, int h) {
     auto png = ui::Image::withColor(ui::Color::grayColor(), {double(w), double(h)})->pngData();
     StoreReply reply;
     reply.body.assign(png.begin(), png.end());
     reply.contentType = "image/png";
+    return reply;
+  }
+  // A PNG of w × h pixels at `path`, answered `delay` seconds late.
+  std::string picture(const std::string& path, int w, int h, double delay = 0) {
+    StoreReply reply = pictureReply(w, h);
     reply.delaySeconds = delay;
     store.reply("GET", path, reply);
     return reply.body;
@@ -125,29 +130,34 @@ TEST_F(WebImageTest, ABannerOfMissingPicturesKeepsOnlyTheLatestFetchesOnRecord) 
 // A view given another address, or gone, drops the picture it was waiting for, and a fetch that
 // no view waits for any more stops.
 TEST_F(WebImageTest, ALoadEndsWithItsViewOrItsNextAddress) {
-  picture("/p/slow.png", 10, 10, 0.5);
+  StoreReply slow = pictureReply(10, 10);
+  slow.held = true;
+  store.reply("GET", "/p/slow.png", slow);
   picture("/p/next.png", 20, 20);
   auto v = view();
   v->setImageWithURL(store.url("/p/slow.png"));
-  // The slow one is on its way: the store has the request and holds its answer (the loop does
-  // not run meanwhile, so the answer cannot have been taken in yet).
-  ASSERT_TRUE(pollFor([&] { return store.count() == 1; }));
+  // The slow one is on its way: the store has the request and holds its answer.
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
   v->setImageWithURL(store.url("/p/next.png"));
   ASSERT_TRUE(waitFor([&] { return v->image() != nullptr; }));
   EXPECT_EQ(v->renderText(), "next.png 20×20");
-  waitFor([] { return false; }, 0.8);  // the slow reply would have come by now
+  store.release();
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 0; }));
+  waitFor([] { return false; }, 0.3);  // the slow reply, sent, is not taken in
   EXPECT_EQ(v->renderText(), "next.png 20×20");
   EXPECT_FALSE(manager().cachedImage(store.url("/p/slow.png")));
   EXPECT_EQ(fnd::HttpClient::shared().inFlight(), 0u);
 
   auto gone = view();
   gone->setImageWithURL(store.url("/p/slow.png"));
-  ASSERT_TRUE(pollFor([&] { return store.count() == 3; }));
+  ASSERT_TRUE(pollFor([&] { return store.count() == 3 && store.holding() == 1; }));
   EXPECT_EQ(manager().loadsInFlight(), 1u);
   gone.reset();
   EXPECT_EQ(manager().loadsInFlight(), 0u);
   EXPECT_EQ(fnd::HttpClient::shared().inFlight(), 0u);
-  waitFor([] { return false; }, 0.8);
+  store.release();
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 0; }));
+  waitFor([] { return false; }, 0.3);
   EXPECT_FALSE(manager().cachedImage(store.url("/p/slow.png")));
 }
 

@@ -420,7 +420,10 @@ TEST_F(HttpClientTest, TheIdleBlockRunsOnceNoRequestIsInFlight) {
   });
   ASSERT_TRUE(waitFor([&] { return idle == 2; }));
 
-  const auto handle = client().send(HttpRequest("GET", store.url("/slow")), [](HttpResponse) {});
+  StoreReply held;  // not answered before the cancel, however long the loop takes to get there
+  held.held = true;
+  store.reply("GET", "/held", held);
+  const auto handle = client().send(HttpRequest("GET", store.url("/held")), [](HttpResponse) {});
   client().whenIdle([&] { ++idle; });
   loop().runPending();
   EXPECT_EQ(idle, 2);
@@ -571,15 +574,16 @@ TEST_F(HttpClientTest, AClientDestroyedWithTransfersInFlightNeverCompletesThem) 
 TEST_F(HttpClientTest, RequestsCancelledWhileAwaitingTheirRepliesNeverCompleteAndLeaveTheClientWorking) {
   StoreReply slow;
   slow.body = "slow";
-  slow.delaySeconds = 1;  // later than a busy machine may delay the quick one
-  store.reply("GET", "/slow", slow);
+  slow.held = true;  // answered once the quick one has cancelled them
   store.reply("GET", "/quick", "quick");
   for (bool all : {false, true}) {
     SCOPED_TRACE(all ? "cancelAll" : "cancel");
+    store.reply("GET", "/slow", slow);
     std::vector<std::string> done;
     auto record = [&](HttpResponse res) { done.push_back(res.error ? "error" : res.body); };
     auto a = client().send(HttpRequest("GET", store.url("/slow")), record);
     auto b = client().send(HttpRequest("GET", store.url("/slow")), record);
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 2; }));  // both await their replies
     client().send(HttpRequest("GET", store.url("/quick")), [&](HttpResponse res) {
       record(res);
       if (all) {
@@ -590,10 +594,13 @@ TEST_F(HttpClientTest, RequestsCancelledWhileAwaitingTheirRepliesNeverCompleteAn
       }
     });
     ASSERT_TRUE(waitFor([&] { return !done.empty(); }));
-    waitFor([] { return false; }, 1.3);  // the slow replies have come and gone
+    store.release();
+    ASSERT_TRUE(pollFor([&] { return store.holding() == 0; }));
+    waitFor([] { return false; }, 0.3);  // the slow replies have come and gone
     EXPECT_EQ(done, std::vector<std::string>{"quick"});
     EXPECT_EQ(client().inFlight(), 0u);
     EXPECT_EQ(roundTrip(HttpRequest("GET", store.url("/quick"))).body, "quick");
+    store.reply("GET", "/slow", "slow");
     EXPECT_EQ(roundTrip(HttpRequest("GET", store.url("/slow"))).body, "slow");
   }
 }

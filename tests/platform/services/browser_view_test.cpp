@@ -323,7 +323,7 @@ TEST_F(BrowserViewTest, AStoppedPageCountsOnceHoweverOftenItIsAskedToRunScriptsA
   advance(0.15);  // the page's navigation starts, then the timer's script is stopped
   ASSERT_TRUE(waitFor([&] { return console().contains("was stopped"); }));
   for (int i = 0; i < sdk::kMaxStoppedScripts; ++i) EXPECT_EQ(eval("1"), "error: the page's scripts were stopped");
-  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
   store.release();
   ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
   EXPECT_NE(ui::render(*view).find("Label \"下\""), std::string::npos);

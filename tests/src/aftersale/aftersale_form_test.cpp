@@ -151,14 +151,16 @@ TEST_F(AftersaleFormTest, TheApplicationIsSentOnceAtATimeAndASuccessLeadsOnward)
   pick(*form, 4);
   fill(*form, "压缩机不工作");
   store.clearRequests();
-  StoreReply slow;
-  slow.body = R"({"success":1,"data":{"state":"F"}})";
-  slow.delaySeconds = 0.3;
-  store.reply("POST", kAftersaleSubmitPath, slow);
+  StoreReply held;  // kept back until the second tap and the checks while it is under way
+  held.body = R"({"success":1,"data":{"state":"F"}})";
+  held.held = true;
+  store.reply("POST", kAftersaleSubmitPath, held);
   ui_.tap(form->submitBut);
   ui_.tap(form->submitBut);
   EXPECT_TRUE(form->isSubmitting());
   EXPECT_FALSE(form->submitBut->isEnabled());
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  store.release();
   ASSERT_TRUE(waitFor([&] { return !form->isSubmitting(); }));
   EXPECT_EQ(store.count(), 1u);
   auto sent = store.last();

@@ -130,16 +130,17 @@ TEST_F(AftersaleListTest, OnlyTheItemTappedLastOpensItsForm) {
     {"orderSn":"A100","addTimeNum":"1861927200","cOrderList":[
       {"orderSn":"A100","cOrderSn":"A10001","effectiveNumber":"2","price":"1999","productFullName":"冰箱"},
       {"orderSn":"A100","cOrderSn":"A10002","effectiveNumber":"1","price":"1999.5","productFullName":"空调"}]}]})");
-  StoreReply late;
+  StoreReply late;  // held until the second item's form is open
   late.body = R"({"success":1,"data":{"cOrderSn":"A10001","count":"2","reason":["a"]}})";
-  late.delaySeconds = 0.5;
+  late.held = true;
   store.reply("GET", kAftersalePagePath, late);
   store.clearRequests();
   ui_.selectRow(*page->tableView, {0, 0});
-  ASSERT_TRUE(pollFor([&] { return store.count() == 1; }));
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
   store.reply("GET", kAftersalePagePath, R"({"success":1,"data":{"cOrderSn":"A10002","count":"1","reason":["a"]}})");
   ui_.selectRow(*page->tableView, {0, 1});
   ASSERT_TRUE(waitFor([&] { return top<mall::ServiceDetailsController>() != nullptr; }));
+  store.release();
   ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
   ui_.settle();
   EXPECT_EQ(nav_->viewControllers().size(), 3u) << "one form over the list";

@@ -372,18 +372,22 @@ TEST_F(NewCardTest, ATapWhileTheStoreChecksTheCardSendsNothingMore) {
     for (const auto& [status, body] : {std::pair<int, std::string>{200, R"({"success":0,"message":"支付密码错误"})"},
                                        {503, "{}"}}) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(status));
-      StoreReply slow;
-      slow.status = status;
-      slow.body = body;
-      slow.delaySeconds = 0.3;
-      store.reply("POST", kSubmitPath, slow);
+      StoreReply held;  // each check is answered once the taps meant to come while it runs are done
+      held.status = status;
+      held.body = body;
+      held.held = true;
+      store.reply("POST", kSubmitPath, held);
       store.clearRequests();
       confirm();
       confirm();
+      ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+      store.release();
       ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
       EXPECT_EQ(store.count("POST", kSubmitPath), 1u);
       confirm();
       ASSERT_TRUE(pollFor([&] { return store.count("POST", kSubmitPath) == 2; }));
+      ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+      store.release();
       ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
     }
     nav_->popViewControllerAnimated(false);

@@ -212,17 +212,18 @@ TEST_F(GiftCardListTest, ARefusedOrFailedListKeepsWhatWasShownAndTakesTheSpinner
 TEST_F(GiftCardListTest, AnAnswerToAnEarlierAppearanceDoesNotReplaceTheLatestList) {
   store.reply("GET", kGiftCardListPath, kListReply);
   auto page = openList();
-  StoreReply late;
+  StoreReply late;  // held until the second appearance's list is shown
   late.body = R"({"success":1,"data":{"totalNum":0,"giftCardList":[]}})";
-  late.delaySeconds = 0.5;
+  late.held = true;
   store.reply("GET", kGiftCardListPath, late);
   store.clearRequests();
   page->viewWillAppear(false);
-  ASSERT_TRUE(pollFor([&] { return store.count() == 1; }));
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));
   store.reply("GET", kGiftCardListPath, R"({"success":1,"data":{"totalNum":1,"giftCardList":[
     {"cardNumber":"E0","status":0,"amount":500,"balance":500,"addTime":1861927200}]}})");
   page->viewWillAppear(false);
   ASSERT_TRUE(waitFor([&] { return cardNumbers(*page) == std::vector<std::string>{"E0"}; }));
+  store.release();
   ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
   ui_.settle();
   EXPECT_EQ(cardNumbers(*page), (std::vector<std::string>{"E0"}));
@@ -247,10 +248,10 @@ TEST_F(GiftCardListTest, ACardBoundAfterItsPageWasLeftShowsInTheListOnceTheStore
   auto page = openList();
   auto binding = fillBinding();
   ASSERT_TRUE(binding);
-  StoreReply slow;
-  slow.body = R"({"success":1,"data":{"message":"绑定成功"}})";
-  slow.delaySeconds = 0.5;
-  store.reply("POST", kBindPath, slow);
+  StoreReply held;  // each binding is answered when the test lets it through
+  held.body = R"({"success":1,"data":{"message":"绑定成功"}})";
+  held.held = true;
+  store.reply("POST", kBindPath, held);
   const auto lists = [&] { return store.count("GET", kGiftCardListPath); };
   ui_.tap(binding->bindinBut);
   // Back before the store answers: the list comes as it was before the binding.
@@ -259,6 +260,8 @@ TEST_F(GiftCardListTest, ACardBoundAfterItsPageWasLeftShowsInTheListOnceTheStore
   waitForSpinner(*page);
   EXPECT_EQ(cardNumbers(*page), std::vector<std::string>{"B0"});
   store.reply("GET", kGiftCardListPath, kTwoCards);
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  store.release();
   EXPECT_TRUE(waitFor([&] { return store.count("POST", kBindPath) == 1 && lists() == 3; }));
   waitForSpinner(*page);
   EXPECT_EQ(cardNumbers(*page), (std::vector<std::string>{"B0", "N1"}));
@@ -268,6 +271,8 @@ TEST_F(GiftCardListTest, ACardBoundAfterItsPageWasLeftShowsInTheListOnceTheStore
   binding = fillBinding();
   ASSERT_TRUE(binding);
   ui_.tap(binding->bindinBut);
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  store.release();
   EXPECT_TRUE(waitFor([&] {
     ui_.settle();
     return nav_->topViewController() == page && lists() == 4;

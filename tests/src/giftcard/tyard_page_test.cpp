@@ -40,10 +40,11 @@ class TYardPageTest : public GiftCardTest {
     ui_.type(page.textField, code);
     ui_.tap(page.submitBut);
   }
-  static StoreReply slowTYardReply(std::string body, double seconds) {
+  // A reply the store keeps back until store.release().
+  static StoreReply heldTYardReply(std::string body) {
     StoreReply reply;
     reply.body = std::move(body);
-    reply.delaySeconds = seconds;
+    reply.held = true;
     return reply;
   }
   void waitForAnswer(MyTYardController& page) {
@@ -82,11 +83,13 @@ TEST_F(TYardPageTest, AnEmptyCodeIsNotSentAndATypedOneGoesAsTypedWithTheOrder) {
 
 TEST_F(TYardPageTest, AnAcceptedCodeIsPostedAsTheStoreWroteItAndThePageGoesBack) {
   store.reply("POST", kVerifyPath,
-              slowTYardReply(R"({"success":"1","message":"","data":{"couponCode":"TM50NEW","couponValue":50}})", 0.2));
+              heldTYardReply(R"({"success":"1","message":"","data":{"couponCode":"TM50NEW","couponValue":50}})"));
   auto page = openTYard(order_);
   submit(*page, "tm50new");
   EXPECT_TRUE(page->isWaiting());
   ui_.tap(page->submitBut);  // a second tap while the store checks sends nothing more
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  store.release();
   waitForAnswer(*page);
   EXPECT_EQ(store.count(), 1u);
   const auto posts = notes().named(mall::kTMarNotification);

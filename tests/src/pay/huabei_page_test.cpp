@@ -155,12 +155,16 @@ TEST_F(HuabeiPageTest, OnlyAVerifiedResultOfTheMarkedTermsOpensThePayResult) {
 // A tap while the store prepares the instalment payment opens no second payment.
 TEST_F(HuabeiPageTest, ATapWhileThePaymentIsPreparedStartsNoSecondPayment) {
   auto page = openPage(kThreeTerms);
-  StoreReply slow;
-  slow.body = fnd::toJson(fnd::Value{{"success", "1"}, {"data", {{"orderInfo", payment_results::kOrderString}}}});
-  slow.delaySeconds = 0.5;
-  store.reply("GET", kHbPayPath, slow);
+  StoreReply held;
+  held.body = fnd::toJson(fnd::Value{{"success", "1"}, {"data", {{"orderInfo", payment_results::kOrderString}}}});
+  held.held = true;
+  store.reply("GET", kHbPayPath, held);
   ui_.tap(row(*page, 0)->button);
   ui_.tap("确认支付");
+  // One tap surely while the store holds the preparation, then its answer.
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  ui_.tap("确认支付");
+  store.release();
   // Another tap on every turn of the main loop until the payment app's screen is up; then every request
   // ends (a second one would wait for the first one's connection).
   ASSERT_TRUE(waitFor([&] {

@@ -257,21 +257,32 @@ TEST_F(PayPagesTest, AMethodWithoutANameShowsNone) {
 TEST_F(PayPagesTest, ATapWhileThePaymentIsPreparedStartsNoSecondPayment) {
   installWeChat();
   const std::string infoPath = "/api/app/100/alipay/request.json", weChatPath = "/api/app/100/wxpay/request.json";
-  auto slow = [](fnd::Value body) {
+  auto held = [](fnd::Value body) {
     StoreReply reply;
     reply.body = fnd::toJson(body);
-    reply.delaySeconds = 0.5;
+    reply.held = true;
     return reply;
   };
-  store.reply("GET", infoPath, slow({{"success", "1"}, {"data", {{"orderInfo", payment_results::kOrderString}}}}));
+  store.reply("GET", infoPath, held({{"success", "1"}, {"data", {{"orderInfo", payment_results::kOrderString}}}}));
   store.reply("GET", weChatPath,
-              slow({{"success", 1},
-                    {"data", {{"partnerid", "1"}, {"prepayid", "wx1"}, {"noncestr", "n"}, {"timestamp", "1"},
-                              {"package", "Sign=WXPay"}, {"sign", "S"}}}}));
-  // Taps "立即支付" on every turn of the main loop until the payment app's screen is up, then lets
-  // every request end (a second one would wait for the first one's connection).
-  auto tapUntil = [&](const std::function<bool()>& paying) {
+              held({{"success", 1},
+                    {"data",
+                     {{"partnerid", "1"},
+                      {"prepayid", "wx1"},
+                      {"noncestr", "n"},
+                      {"timestamp", "1"},
+                      {"package", "Sign=WXPay"},
+                      {"sign", "S"}}}}));
+  // Taps "立即支付", and once more while the store holds each step's reply (`steps`, in order) before
+  // letting it through; then on every turn of the main loop until the payment app's screen is up,
+  // then lets every request end (a second one would wait for the first one's connection).
+  auto tapUntil = [&](const std::vector<std::string>& steps, const std::function<bool()>& paying) {
     ui_.tap("立即支付");
+    for (const auto& path : steps) {
+      if (!waitFor([&] { return store.count("GET", path) == 1 && store.holding() == 1; })) return false;
+      ui_.tap("立即支付");
+      store.release();
+    }
     return waitFor([&] {
              if (paying()) return true;
              ui_.tap("立即支付");
@@ -281,7 +292,7 @@ TEST_F(PayPagesTest, ATapWhileThePaymentIsPreparedStartsNoSecondPayment) {
   };
 
   openPayPage(orderOf("alipaymobile"));
-  ASSERT_TRUE(tapUntil([] { return !sdk::PaymentClient::payments().empty(); }));
+  ASSERT_TRUE(tapUntil({infoPath}, [] { return !sdk::PaymentClient::payments().empty(); }));
   EXPECT_EQ(store.count("GET", infoPath), 1u);
   EXPECT_EQ(sdk::PaymentClient::payments().size(), 1u);
   sdk::PaymentClient::answerPayment({{"resultStatus", "6001"}, {"memo", "用户中途取消"}});
@@ -290,7 +301,7 @@ TEST_F(PayPagesTest, ATapWhileThePaymentIsPreparedStartsNoSecondPayment) {
   store.clearRequests();
   ui_.navigation()->popToRootViewControllerAnimated(false);
   auto weChat = openPayPage(orderOf("wxpay"));
-  ASSERT_TRUE(tapUntil([] { return !sdk::WeChatClient::payRequests().empty(); }));
+  ASSERT_TRUE(tapUntil({infoPath, weChatPath}, [] { return !sdk::WeChatClient::payRequests().empty(); }));
   EXPECT_EQ(store.count("GET", infoPath), 1u);
   EXPECT_EQ(store.count("GET", weChatPath), 1u);
   EXPECT_EQ(sdk::WeChatClient::payRequests().size(), 1u);

@@ -246,23 +246,25 @@ TEST_F(ReviewPagesTest, RefusalAndLostReplyKeepTheInputAndLetTheShopperTryAgain)
   EXPECT_TRUE(done.empty());
 
   // A second tap while the upload runs sends nothing more.
-  StoreReply slow;
-  slow.body = R"({"success":true})";
-  slow.delaySeconds = 1;
-  store.reply("POST", kPostPath, slow);
+  StoreReply held;  // answered after the second tap
+  held.body = R"({"success":true})";
+  held.held = true;
+  store.reply("POST", kPostPath, held);
   store.clearRequests();
   ui_.tap("提交评价");
   ui_.tap("提交评价");
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  store.release();
   ASSERT_TRUE(waitFor([&] { return !done.empty(); }));
   EXPECT_EQ(store.count(), 1u);
 }
 
 // The order list that opened the page still hears of the review, and stops offering "评价".
 TEST_F(ReviewPagesTest, AnUploadAnsweredAfterThePageHasGoneShowsTheToastAndTellsTheOpener) {
-  StoreReply slow;
-  slow.body = R"({"success":true})";
-  slow.delaySeconds = 0.3;
-  store.reply("POST", kPostPath, slow);
+  StoreReply held;  // answered once the page has been left
+  held.body = R"({"success":true})";
+  held.held = true;
+  store.reply("POST", kPostPath, held);
   std::weak_ptr<GoodsCommentVc> weak;
   {
     auto page = openComposer();
@@ -271,6 +273,8 @@ TEST_F(ReviewPagesTest, AnUploadAnsweredAfterThePageHasGoneShowsTheToastAndTells
     ui_.tap("提交评价");
     ui_.navigation()->popViewControllerAnimated(false);
   }
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  store.release();
   EXPECT_TRUE(waitFor([&] { return weak.expired(); }));
   ASSERT_TRUE(waitFor([&] { return !toasts().empty() && toasts().back() == "提交评论成功!"; }));
   EXPECT_EQ(done, std::vector<ui::IndexPath>{(ui::IndexPath{1, 2})});

@@ -1,6 +1,7 @@
 // The product list against the loopback store: the parameters and paging bases of both kinds,
 // the end of the list, the sort tabs, overlapping refreshes, the product page, a region change
 // and a new keyword from the search box.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -169,11 +170,11 @@ TEST_F(ProductListTest, ThePriceTabTogglesAndTheCurrentTabSendsNothing) {
 TEST_F(ProductListTest, OnlyTheLatestRefreshFillsTheListAndLoadingMoreWaitsForIt) {
   store.reply("POST", kKeywordPath, keywordPage(1, 10));
   auto page = openList(0, "冰箱");
-  // Replies that take a while, so that the taps below overlap them.
-  StoreReply slow;
-  slow.body = keywordPage(1, 10);
-  slow.delaySeconds = 0.3;
-  store.reply("POST", kKeywordPath, slow);
+  // Replies held until the taps below are done.
+  StoreReply held;
+  held.body = keywordPage(1, 10);
+  held.held = true;
+  store.reply("POST", kKeywordPath, held);
   store.clearRequests();
   // Two sorts one after the other, before either reply: the list holds one first page.
   tapTab(*page, 2);
@@ -181,6 +182,15 @@ TEST_F(ProductListTest, OnlyTheLatestRefreshFillsTheListAndLoadingMoreWaitsForIt
   // And the end of the list reached while that refresh is out asks for nothing more.
   page->tableView->scrollBy(100000);
   EXPECT_FALSE(page->refreshFooter->isRefreshing());
+  // The second sort's request waits at the store, as does the first one's unless it was called off
+  // before it left.
+  ASSERT_TRUE(waitFor([&] {
+    const auto sent = store.all();
+    const bool second = std::any_of(
+        sent.begin(), sent.end(), [](const StoreRequest& request) { return request.form("sortColumn") == "newDesc"; });
+    return second && store.holding() == sent.size();
+  }));
+  store.release();
   waitForList(*page);
   EXPECT_EQ(rows(*page), 10);
   EXPECT_EQ(page->pageIndex, 1);

@@ -115,14 +115,16 @@ TEST_F(SearchPageTest, SuggestionsAreAskedOnceTheTypingPausesForAQuarterSecond) 
 }
 
 TEST_F(SearchPageTest, AReplyForATextTheBoxNoLongerHoldsIsIgnored) {
-  StoreReply late;
+  StoreReply late;  // held until the box holds another text
   late.body = R"({"success":1,"data":[{"mobileWord":"洗衣机","mobileCount":"40"}]})";
-  late.delaySeconds = 0.3;
+  late.held = true;
   store.reply("GET", kSuggestPath, late);
   auto page = open();
   ui_.type(page->searchTextField, "洗");
   advance(0.25);
   ui_.type(page->searchTextField, "碗");  // while the reply for 洗 is out
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  store.release();
   ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
   ui_.settle();
   EXPECT_EQ(store.count(), 1u);

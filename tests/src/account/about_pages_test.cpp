@@ -40,10 +40,12 @@ TEST_F(AboutPagesTest, TheAboutPageShowsTheVersionAndSetsTheShareDefaultsOnEachA
 }
 
 TEST_F(AboutPagesTest, TheQuestionnaireLoadsTheSurveyOfTheEnvironment) {
-  // Each environment's page host is a base path of the loopback store.
+  // Each environment's page host is a base path of the loopback store; the page is held until the
+  // spinner has been seen.
   StoreReply survey;
   survey.contentType = "text/html;charset=UTF-8";
   survey.body = "<title>问卷</title><p>您对塔沃商城满意吗？</p>";
+  survey.held = true;
   const std::pair<int, const char*> cases[] = {{1, "/production"}, {0, "/mobileTest"}, {2, "/lanPageFirst"}, {7, "/lanPageSecond"}};
   fnd::Value hosts = {{"lanServer", store.baseUrl()}};
   for (const auto& [code, base] : cases) {
@@ -55,6 +57,8 @@ TEST_F(AboutPagesTest, TheQuestionnaireLoadsTheSurveyOfTheEnvironment) {
     fnd::Bundle::mainBundle().setInfoValue("SeverCodeKey", code);
     auto page = ui_.push<mall::QuestionnairesCtr>();
     EXPECT_EQ(sdk::ProgressHUD::HUDsForView(*page->view()).size(), 1u) << "a spinner while it loads";
+    ASSERT_TRUE(waitFor([&] { return store.holding() == 1; })) << base;
+    store.release();
     ASSERT_TRUE(waitFor([&] { return !page->webView->isLoading(); })) << base;
     EXPECT_EQ(store.last().path, std::string(base) + "/mobile/question/getQuestionSurvey.html");
     EXPECT_TRUE(ui_.exists("您对塔沃商城满意吗？"));

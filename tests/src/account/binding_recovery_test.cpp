@@ -67,11 +67,13 @@ TEST_F(BindingTest, TheCodeButtonChecksTheNumberThenCountsDownFromTheTap) {
   // page's repeat of it is the same toast).
   StoreReply refused;
   refused.body = R"({"success":0,"message":"验证码已发送，请60秒后再试"})";
-  refused.delaySeconds = 1;  // the button is looked at before the reply is in, on a busy machine too
+  refused.held = true;  // the button is looked at before the reply is in
   store.reply("GET", kCaptchaPath, refused);
   clearToasts();
   ui_.tap("重新获取");
   EXPECT_FALSE(page->codeButton->isEnabled());
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  store.release();
   waitForReply(*page);
   EXPECT_EQ(page->codeButton->currentTitle(), "重新获取");
   EXPECT_TRUE(page->codeButton->isEnabled());

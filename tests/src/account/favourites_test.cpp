@@ -126,15 +126,18 @@ TEST_F(FavouritesTest, AFavouriteChangedOnAProductPageLeftMeanwhileIsFetchedAgai
   ASSERT_EQ(rows(), 3);
   // Back from the product page: the list's own fetch is still out, with the list as it stood
   // before the store removed the favourite, when the product page hears the store's answer.
-  StoreReply before;
+  StoreReply before;  // held until the product page's news is in
   before.body = page(1, 3);
-  before.delaySeconds = 0.5;
+  before.held = true;
   store.reply("POST", kListPath, before);
   screen->refreshHeader->beginRefreshing();
-  ASSERT_TRUE(pollFor([&] { return store.count("POST", kListPath) == 2; }));
+  ASSERT_TRUE(pollFor([&] { return store.count("POST", kListPath) == 2 && store.holding() == 1; }));
   store.reply("POST", kListPath, page(2, 2));
   fnd::NotificationCenter::defaultCenter().post(mall::kFavouritesChanged);
-  ASSERT_TRUE(waitFor([&] { return !screen->refreshHeader->isRefreshing() && rows() == 2; }));
+  store.release();
+  ASSERT_TRUE(waitFor([&] {
+    return !screen->refreshHeader->isRefreshing() && rows() == 2 && fnd::HttpClient::shared().inFlight() == 0;
+  }));
   EXPECT_FALSE(waitFor([&] { return rows() != 2; }, 0.8));
   EXPECT_EQ(store.count("POST", kListPath), 3u);
   // Under another page nothing is fetched: coming back fetches the list anyway, once. (A fetch

@@ -9,6 +9,7 @@
 #include "account/MemberModel.h"
 #include "account/PersonalChangeViewController.h"
 #include "foundation/dates.h"
+#include "foundation/http_client.h"
 #include "client_support/session_fixture.h"
 #include "client_support/shell_fixture.h"
 #include "network/LoginModel.h"
@@ -42,13 +43,19 @@ class ProfileTest : public SessionTest {
     ASSERT_FALSE(sdk::ImageCropper::presented().empty());
     sdk::ImageCropper::presented().back().controller->finish();
   }
-  // Picks a picture whose upload is answered two real seconds late, so the guard ends the indicator.
+  // Picks a picture whose upload is held unanswered, so the guard ends the indicator.
   void pickAvatarUploadedLate() {
     StoreReply slow;
     slow.body = R"({"success":0,"message":"慢"})";
-    slow.delaySeconds = 2;
+    slow.held = true;
     store.reply("POST", "/api/app/100/memberFile/uploadIcon.json", slow);
     pickAvatar();
+  }
+  // Answers the held upload at last.
+  void answerLateUpload() {
+    ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+    store.release();
+    ASSERT_TRUE(waitFor([] { return fnd::HttpClient::shared().inFlight() == 0; }));
   }
   std::size_t huds() { return sdk::ProgressHUD::HUDsForView(*page->view()).size(); }
   // The gender's answer is held, with that HTTP status.
@@ -132,6 +139,7 @@ TEST_F(ProfileTest, TheUploadIndicatorGoesWithinThirtySeconds) {
   EXPECT_EQ(huds(), 1u);
   advance(1);
   EXPECT_EQ(huds(), 0u);
+  answerLateUpload();
 }
 
 // A held loop drops the guard's missed ticks: the indicator still goes 29 s on, not 29 ticks on.
@@ -143,6 +151,7 @@ TEST_F(ProfileTest, TheUploadIndicatorGoesOnTimeAfterTheLoopIsHeld) {
   EXPECT_EQ(huds(), 1u) << "28.5 s on";
   advance(0.5);
   EXPECT_EQ(huds(), 0u);
+  answerLateUpload();
 }
 
 TEST_F(ProfileTest, TheBirthdayPanelStartsAtTheDefaultAndSendsOnlyAChange) {

@@ -283,13 +283,16 @@ TEST_F(RegistrationTest, ALoginSentWhileTheRegistrationIsOutIsTheOneLoggedIn) {
     ASSERT_NO_FATAL_FAILURE(registerThenLeave());
     StoreReply login;
     login.body = R"({"success":1,"message":"","data":{"mid":"91","token":"tok-91","cartNumber":"0"}})";
-    login.delaySeconds = registrationFirst ? 1 : 0;
+    login.held = registrationFirst;
     store.reply("GET", kLogin, login);
-    const std::size_t logins = store.count("GET", kLogin);
     std::optional<bool> loggedIn;
+    // Registration first: its answer is let go now but taken only when the loop next runs, after the
+    // login has been sent; the login's answer is held until then.
+    if (registrationFirst) store.release();
     mall::LoginModel::loginTarvoMall("13800001111", "abc_123", [&](bool ok, auto) { loggedIn = ok; });
     if (registrationFirst) {
-      ASSERT_TRUE(pollFor([&] { return store.count("GET", kLogin) == logins + 1; }));
+      ASSERT_TRUE(waitFor([&] { return fnd::HttpClient::shared().inFlight() == 1 && store.holding() == 1; }));
+      EXPECT_FALSE(loggedIn.has_value());
       store.release();
       ASSERT_TRUE(waitFor([&] { return loggedIn.has_value(); }));
     } else {

@@ -74,10 +74,10 @@ class SettingsTest : public AccountPageTest {
 
 TEST_F(SettingsTest, ASuccessfulLogoutTearsTheSessionDownInOrderAndThePageLeavesAtOnePointEight) {
   logIn();
-  // The answer comes a second later, so that the tap is done before it arrives.
+  // The answer is held until the tap is done.
   StoreReply agreed;
   agreed.body = R"({"success":1})";
-  agreed.delaySeconds = 1;
+  agreed.held = true;
   store.reply("GET", kLogoutPath, agreed);
   auto page = openSettings();
   ASSERT_FALSE(page->but_exit->isHidden());
@@ -103,6 +103,8 @@ TEST_F(SettingsTest, ASuccessfulLogoutTearsTheSessionDownInOrderAndThePageLeaves
   ui_.tap("退出登录");
   // The chat stays until the server has answered.
   EXPECT_TRUE(sdk::CustomerServiceChat::currentMember().has_value());
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  store.release();
   ASSERT_TRUE(waitFor([&] { return seen.called; }));
   EXPECT_EQ(store.last().method + " " + store.last().path, std::string("GET ") + kLogoutPath);
   EXPECT_TRUE(seen.buttonHidden);
@@ -157,9 +159,9 @@ TEST_F(SettingsTest, AFailedLogoutClearsNothingAndThePageStillLeaves) {
 // The page leaves at 1.8 s while the store is still answering; the answer is acted on all the same.
 TEST_F(SettingsTest, ALogoutAnsweredAfterThePageHasGoneIsStillCleanedUp) {
   logIn();
-  StoreReply slow;
+  StoreReply slow;  // held until the page has gone
   slow.body = R"({"success":1})";
-  slow.delaySeconds = 0.3;
+  slow.held = true;
   store.reply("GET", kLogoutPath, slow);
   std::weak_ptr<SettingUpViewController> weak = openSettings();
   ui_.tap("退出登录");
@@ -167,6 +169,8 @@ TEST_F(SettingsTest, ALogoutAnsweredAfterThePageHasGoneIsStillCleanedUp) {
   ui_.settle();
   EXPECT_EQ(ui_.top(), home_.get());
   EXPECT_TRUE(mall::LoginModel::isLogin());
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  store.release();
   ASSERT_TRUE(waitFor([&] { return !mall::LoginModel::isLogin(); }));
   EXPECT_EQ(rows<mall::TZShoppingCartProduct>(), 0);
   EXPECT_EQ(notes().named(mall::kLogOutSuccess).size(), 1u);
@@ -178,15 +182,17 @@ TEST_F(SettingsTest, ALogoutAnsweredAfterThePageHasGoneIsStillCleanedUp) {
 TEST_F(SettingsTest, ALogoutNotAnsweredBeforeTheProcessEndedIsSentAgainAtTheNextLaunch) {
   logIn();
   const auto note = [] { return mall::VTUserDefaults::getValueWithKey(mall::UserDefaultsKey::logoutUnanswered); };
-  StoreReply slow;
+  StoreReply slow;  // held until the note has been looked at
   slow.body = R"({"success":0,"message":"请稍后再试"})";
-  slow.delaySeconds = 0.3;
+  slow.held = true;
   store.reply("GET", kLogoutPath, slow);
   auto page = openSettings();
   ui_.tap("退出登录");
   ASSERT_TRUE(note());
   EXPECT_EQ(*note(), fnd::Value("501"));
   // Answered (here refused): the note goes, the member stays.
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  store.release();
   ASSERT_TRUE(waitFor([&] { return !note(); }));
   EXPECT_TRUE(mall::LoginModel::isLogin());
 

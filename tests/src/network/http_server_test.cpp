@@ -73,9 +73,9 @@ TEST_F(HttpServerTest, FailuresReachTheFailureCallback) {
 }
 
 TEST_F(HttpServerTest, ARequestEndsWithTheScreenThatStartedIt) {
-  StoreReply slow;
+  StoreReply slow;  // held until the screen has gone, then answered
   slow.body = "{}";
-  slow.delaySeconds = 0.3;
+  slow.held = true;
   store.reply("GET", "/community/app/getHomeInfo.html", slow);
   int delivered = 0;
   {
@@ -86,14 +86,16 @@ TEST_F(HttpServerTest, ARequestEndsWithTheScreenThatStartedIt) {
     ASSERT_NE(handle, 0u);
     screen->keep(fnd::cancelling(handle));
     EXPECT_EQ(fnd::HttpClient::shared().inFlight(), 1u);
+    ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
   }
   EXPECT_EQ(fnd::HttpClient::shared().inFlight(), 0u);
+  store.release();
   advance(1);
   waitFor([] { return false; }, 0.5);
   EXPECT_EQ(delivered, 0);
 
   // A completion that holds its screen weakly does nothing once the screen is gone.
-  slow.delaySeconds = 0;
+  slow.held = false;
   store.reply("GET", "/community/app/getHomeInfo.html", slow);
   auto screen = ui::make<ui::ViewController>();
   HttpServer::apiFetchHomePageDataWithPara(

@@ -175,7 +175,7 @@ TEST_F(InterfaceClientTest, TransportFailuresGetTheTextOfTheirCode) {
   AFHttpManager::shareManager().requestSerializer.timeoutInterval = 0.3;  // instead of 10 s
   StoreReply slow;
   slow.body = R"({"success":1})";
-  slow.delaySeconds = 1.5;
+  slow.held = true;  // never answered within the request's time
   store.reply("GET", "/community/mobileApp/data/getBrand", slow);
   Outcome late = run([](InterfaceCompleteBlock done) { InterfaceManager::getAllBrand(std::move(done)); });
   ASSERT_TRUE(late.error);

@@ -1,9 +1,7 @@
 // The main request path: requests as the server sees them, and replies as the caller sees them.
-#include <chrono>
 #include <future>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -148,7 +146,7 @@ TEST_F(MainPathTest, ReplyStatusAndToastTable) {
     return r;
   };
   StoreReply slow = json(R"({"success":1})");
-  slow.delaySeconds = 2;
+  slow.held = true;  // never answered within the request's time
   StoreReply html = json("<html>维护中</html>");
   html.contentType = "text/html";
   const Case cases[] = {
@@ -178,7 +176,7 @@ TEST_F(MainPathTest, ReplyStatusAndToastTable) {
     store.reply("GET", "/api/app/100/case.json", c.reply);
     RequestModel request(ServerEnvironment::apiUrl("case.json"), {}, mall::RequestMethodGet);
     // Only the slow reply is to time out: a million-deep body takes longer than that on a busy machine.
-    request.timeoutSeconds = c.reply.delaySeconds > 0 ? 0.3 : 30;
+    request.timeoutSeconds = c.reply.held ? 0.3 : 30;
     auto reply = fetch(request);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->responseStatusCode, c.status);
@@ -218,21 +216,21 @@ TEST_F(MainPathTest, TheCompletionRunsBeforeTheItemLeavesTheManager) {
 }
 
 TEST_F(MainPathTest, ACancelledRequestCallsNoCompletion) {
-  StoreReply slow;
+  StoreReply slow;  // held until the request has been cancelled, then answered
   slow.body = R"({"success":1})";
-  slow.delaySeconds = 0.5;
+  slow.held = true;
   store.reply("GET", "/api/app/100/slow.json", slow);
   bool called = false;
   auto handle = RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(
       RequestModel(ServerEnvironment::apiUrl("slow.json"), {}, mall::RequestMethodGet),
       [&](std::shared_ptr<BaseData>) { called = true; });
-  for (int i = 0; i < 200 && store.count() == 0; ++i)  // the loop is not run meanwhile
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(pollFor([&] { return store.holding() == 1; }));  // the loop is not run meanwhile
   ASSERT_EQ(store.count(), 1u);
   {
     fnd::Subscription request = RIAWebRequestLib::cancelling(handle);  // a screen that goes away
   }
   EXPECT_TRUE(NetConnectManager::sharedInstance().connItems().empty());
+  store.release();
   waitFor([] { return false; }, 0.8);
   EXPECT_FALSE(called);
 }

@@ -425,11 +425,13 @@ TEST_F(OrderDetailTest, CancellingAsksUnlessCashOnDeliveryAndTellsTheList) {
 
   StoreReply confirmed;
   confirmed.body = R"({"success":true})";
-  confirmed.delaySeconds = 1;  // still under way when the alert's button has been handled
+  confirmed.held = true;  // still under way when the alert's button has been handled
   store.reply("GET", kCancelPath, confirmed);
   barButton("取消订单")->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   ASSERT_TRUE(ui_.pressAlert("确定"));
   EXPECT_EQ(fnd::HttpClient::shared().awaitedInFlight(), 1u);  // a change a quit waits for
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  store.release();
   ASSERT_TRUE(waitFor([&] { return !told.empty(); }));
   EXPECT_EQ(lastTo(kCancelPath).query("orderSn"), "TM1");
   EXPECT_EQ(toasts(), std::vector<std::string>{"取消订单成功!"});
@@ -438,6 +440,7 @@ TEST_F(OrderDetailTest, CancellingAsksUnlessCashOnDeliveryAndTellsTheList) {
   EXPECT_EQ(ui_.navigation()->topViewController().get(), root.get());
 
   // Cash on delivery: the request goes out at once.
+  store.reply("GET", kCancelPath, R"({"success":true})");
   told.clear();
   open({{"isCod", 1}});
   auto asked = [&] {
@@ -456,9 +459,9 @@ TEST_F(OrderDetailTest, CancellingAsksUnlessCashOnDeliveryAndTellsTheList) {
 // the page, so that the list does not go on offering to pay the order.
 TEST_F(OrderDetailTest, ACancellationAnsweredAfterThePageWasLeftStillTellsTheList) {
   open({});
-  StoreReply slow;
+  StoreReply slow;  // held until the page has gone
   slow.body = R"({"success":true})";
-  slow.delaySeconds = 0.3;
+  slow.held = true;
   store.reply("GET", kCancelPath, slow);
   barButton("取消订单")->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   ASSERT_TRUE(ui_.pressAlert("确定"));
@@ -467,6 +470,8 @@ TEST_F(OrderDetailTest, ACancellationAnsweredAfterThePageWasLeftStillTellsTheLis
   std::weak_ptr<OrderDetailCtr> left = screen;
   screen.reset();
   ASSERT_TRUE(left.expired());
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  store.release();
   ASSERT_TRUE(waitFor([&] { return !told.empty(); }));
   EXPECT_EQ(told, std::vector<ui::IndexPath>{(ui::IndexPath{3, 0})});
   EXPECT_EQ(toasts(), std::vector<std::string>{"取消订单成功!"});

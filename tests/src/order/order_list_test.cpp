@@ -119,16 +119,24 @@ TEST_F(OrderListTest, TheAllTabPagesTheOthersDoNotAndAnOutOfDateReplyIsDropped) 
   EXPECT_EQ(screen->referenceFooter->state(), sdk::RefreshFooterState::NoMoreData);
   EXPECT_TRUE(posted().empty());
 
-  // A slow first page of 待付款 is overtaken by 待收货: only the latter's orders stay.
-  store.reply("GET", kListPath, StoreReply{200, pageOf(50, 1), "application/json", {}, 1.5});
+  // A slow first page of 待付款 (held until 待收货's is shown) is overtaken by 待收货: only the
+  // latter's orders stay.
+  StoreReply slowFirst;
+  slowFirst.body = pageOf(50, 1);
+  slowFirst.held = true;
+  store.reply("GET", kListPath, slowFirst);
   ui_.tap("待付款");
   ASSERT_TRUE(waitFor([&] { return listRequests().back().query("orderListType") == "1"; }));
   EXPECT_EQ(screen->referenceFooter->state(), sdk::RefreshFooterState::Idle);  // a new tab may load again
   store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM60", "201", "101", 3)})));
   screen->selecterType(3);  // the 待收货 tab (the loading cover takes the taps meanwhile)
-  settle();
+  settle(true);
   EXPECT_EQ(listRequests().back().query("orderListType"), "3");
   EXPECT_EQ(listRequests().back().query("pageIndex"), "0");
+  EXPECT_EQ(shown(), std::vector<std::string>{"TM60"});
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  store.release();
+  settle();
   EXPECT_EQ(shown(), std::vector<std::string>{"TM60"});
   EXPECT_TRUE(ui_.exists("待收货"));
 
@@ -278,17 +286,22 @@ TEST_F(OrderListTest, CancellingAsksFirstAndMarksTheOrderItWasAskedFor) {
   EXPECT_TRUE(screen->cancelOrderId.empty());
 
   ui_.tap("取消订单");
-  store.reply("GET", "/api/app/100/order/cancelOrder.json",
-              StoreReply{200, R"({"success":1,"data":null})", "application/json", {}, 1.5});
+  StoreReply cancelled;  // held until the refresh below has landed
+  cancelled.body = R"({"success":1,"data":null})";
+  cancelled.contentType = "application/json";
+  cancelled.held = true;
+  store.reply("GET", "/api/app/100/order/cancelOrder.json", cancelled);
   ASSERT_TRUE(ui_.pressAlert("确定"));
   advance(1);
-  ASSERT_TRUE(waitFor([&] { return store.last().path == "/api/app/100/order/cancelOrder.json"; }));
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  EXPECT_EQ(store.last().path, "/api/app/100/order/cancelOrder.json");
   EXPECT_EQ(store.query("orderSn"), "TM1");
   // A refresh lands before the answer and puts another order first.
   auto newer = std::make_shared<mall::OrderData>();
   newer->safeSetValuesForKeysWithDictionary(orderOf("TM2", "200", "100", 0));
   screen->orderListData->data.insert(screen->orderListData->data.begin(), newer);
   screen->reloadUI();
+  store.release();
   ASSERT_TRUE(waitFor([&] { return ui_.screen().find("取消订单成功") != std::string::npos; }));
   ui_.settle();
   ASSERT_EQ(shown(), (std::vector<std::string>{"TM2", "TM1"}));
@@ -490,12 +503,17 @@ TEST_F(OrderListTest, BuyingAgainKeepsTheCartTitlesAndTitlesANewRowByItsName) {
 // database refuses is told, and the cart page still opens (it reads the store's cart).
 TEST_F(OrderListTest, BuyingAgainWritesTheLocalRowsAfterTheListIsLeftAndTellsOfARefusedOne) {
   store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM1", "203", "101", 6, 1)})));
-  store.reply("PUT", "/api/app/100/cart/update.json",
-              StoreReply{200, R"({"success":1,"data":null})", "application/json", {}, 0.3});
+  StoreReply updated;  // held until the list has been left
+  updated.body = R"({"success":1,"data":null})";
+  updated.contentType = "application/json";
+  updated.held = true;
+  store.reply("PUT", "/api/app/100/cart/update.json", updated);
   open();
   ui_.tap("再次购买");
   ui_.navigation()->popViewControllerAnimated(false);
   screen.reset();
+  ASSERT_TRUE(waitFor([&] { return store.holding() == 1; }));
+  store.release();
   int total = 0;
   ASSERT_TRUE(waitFor([&] {
     mall::TZShoppingCartProduct::getShoppingCartProductTotal([&](int t) { total = t; });
@@ -503,6 +521,8 @@ TEST_F(OrderListTest, BuyingAgainWritesTheLocalRowsAfterTheListIsLeftAndTellsOfA
   }));
 
   store.reply("GET", kListPath, replyOf(fnd::Value::array({orderOf("TM2", "203", "101", 6, 1)})));
+  updated.held = false;
+  store.reply("PUT", "/api/app/100/cart/update.json", updated);
   open();
   std::string sql = "create trigger refuse before update on TZShoppingCartProduct begin select raise(abort, 'no'); end";
   mall::VTDAOBase::shardVTDAOBase().search({}, sql, {}, "", true, 0, -1, [](auto) {});

@@ -149,16 +149,14 @@ fnd::HttpClient::Handle HttpSessionManager::send(fnd::HttpRequest request, Compl
 }
 
 fnd::HttpClient::Handle HttpSessionManager::send(fnd::HttpRequest request, ReadCompletion done, ReadReply read) {
-  fnd::HttpDecode decode{[read = std::move(read)](fnd::HttpResponse& response) {
-                           SessionReply reply{readSessionReply(response), {}};
-                           if (auto* parsed = std::get_if<fnd::Value>(&reply.parsed); parsed && read) {
-                             reply.made = read(std::move(*parsed));
-                             reply.parsed = fnd::Value();
-                           }
-                           response.decoded = std::move(reply);
-                           std::string().swap(response.body);  // the bytes go here, not on the main loop
-                         },
-                         kLargeReplyBytes};
+  fnd::HttpDecode decode = largeReplyDecode([read = std::move(read)](const fnd::HttpResponse& response) {
+    SessionReply reply{readSessionReply(response), {}};
+    if (auto* parsed = std::get_if<fnd::Value>(&reply.parsed); parsed && read) {
+      reply.made = read(std::move(*parsed));
+      reply.parsed = fnd::Value();
+    }
+    return std::any(std::move(reply));
+  });
   return SessionEnd::send(
       std::move(request),
       [done = std::move(done)](fnd::HttpResponse response) {

@@ -89,14 +89,11 @@ std::optional<fnd::Value> markedReply(std::string_view text) {
 }  // namespace
 
 fnd::HttpDecode NetConnectManager::largeReplyDecode() {
-  return {[](fnd::HttpResponse& response) {
-            std::optional<std::string> text;
-            ConnectItem::validResponseString(text, response);
-            if (!text) return;
-            response.decoded = markedReply(*text);
-            std::string().swap(response.body);  // the bytes go here, not on the main loop
-          },
-          kLargeReplyBytes};
+  return ::mall::largeReplyDecode([](const fnd::HttpResponse& response) {
+    std::optional<std::string> text;
+    ConnectItem::validResponseString(text, response);
+    return text ? std::any(markedReply(*text)) : std::any();
+  });
 }
 
 void NetConnectManager::setRequestFinishBlock(std::optional<std::string> text, const MainBlock& block,

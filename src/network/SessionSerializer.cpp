@@ -53,12 +53,18 @@ std::variant<fnd::Value, fnd::Error> readJsonReply(const fnd::HttpResponse& resp
 
 namespace mall {
 
-fnd::HttpDecode jsonReplyDecode() {
-  return {[](fnd::HttpResponse& response) {
-            response.decoded = readJsonReply(response);
+fnd::HttpDecode largeReplyDecode(std::function<std::any(const fnd::HttpResponse&)> read) {
+  return {[read = std::move(read)](fnd::HttpResponse& response) {
+            std::any made = read(response);
+            if (!made.has_value()) return;
+            response.decoded = std::move(made);
             std::string().swap(response.body);  // the bytes go here, not on the main loop
           },
           kLargeReplyBytes};
+}
+
+fnd::HttpDecode jsonReplyDecode() {
+  return largeReplyDecode([](const fnd::HttpResponse& response) { return std::any(readJsonReply(response)); });
 }
 
 JsonReply takeJsonReply(fnd::HttpResponse& response) {

@@ -2,6 +2,7 @@
 // What the session-style clients share (the community home client, the session client and the
 // photo upload): the HTTP client's standard form encoding of parameters and its JSON reply
 // handling.
+#include <any>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -29,6 +30,10 @@ std::variant<fnd::Value, fnd::Error> readJsonReply(const fnd::HttpResponse& resp
 // busy pool must not hold it back.
 inline constexpr std::size_t kLargeReplyBytes = 1u << 20;
 using JsonReply = std::variant<fnd::Value, fnd::Error>;
+// A decode step for replies of kLargeReplyBytes or more: `read` makes what the completion takes
+// from the response; when it makes something, that is kept as the response's decoded value and
+// the body is let go there, not on the main loop (nothing made: the response stays as it came).
+fnd::HttpDecode largeReplyDecode(std::function<std::any(const fnd::HttpResponse&)> read);
 // The decode step that reads a large reply as readJsonReply does, leaving the result in the
 // response (its body let go of there, not on the main loop).
 fnd::HttpDecode jsonReplyDecode();

@@ -128,11 +128,9 @@ void deliverReply(const std::string& url, std::string_view text, std::any& decod
 // Sends through the form client with the header of this call.
 WebService::Handle sendForm(fnd::HttpRequest request, const ReturnClass* returnClass, InterfaceCompleteBlock block) {
   std::string url = request.url;
-  fnd::HttpDecode decode{[returnClass](fnd::HttpResponse& response) {
-                           response.decoded = readEnvelope(response.text(), returnClass);
-                           std::string().swap(response.body);  // the bytes go here, not on the main loop
-                         },
-                         kLargeReplyBytes};
+  fnd::HttpDecode decode = largeReplyDecode([returnClass](const fnd::HttpResponse& response) {
+    return std::any(readEnvelope(response.text(), returnClass));
+  });
   return AFHttpManager::shareManager().send(
       std::move(request),
       [url = std::move(url), returnClass, block = std::move(block)](std::string text, std::optional<fnd::Error> error,

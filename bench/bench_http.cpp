@@ -1,7 +1,7 @@
 // Small GETs on loopback through our client against the same work done by libcurl directly:
 // 1,000 sequential requests over one kept-open connection (async with each completion on the
 // main loop, and sync, against a bare easy handle), and 100 requests in flight at once (async
-// against a bare multi handle). Every wait is bounded: a benchmark whose requests do not all
+// against a bare multi handle with the same cap of connections a host). Every wait is bounded: a benchmark whose requests do not all
 // finish in time reports an error instead of a figure.
 #include <cerrno>
 #include <chrono>
@@ -214,11 +214,13 @@ void BM_ClientSync(benchmark::State& state) {
 BENCHMARK(BM_ClientSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A hundred easy handles started together on one multi handle, driven until all have ended.
+// The handle keeps the client's cap of connections a host, so both sides queue the same way.
 void BM_CurlMulti100(benchmark::State& state) {
   std::vector<std::string> bodies(kInFlight);
   std::vector<CURL*> handles;
   for (auto& body : bodies) handles.push_back(bareHandle(server().url, body));
   CURLM* multi = curl_multi_init();
+  curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, fnd::HttpClient::kMaxHostConnections);
   for (auto _ : state) {
     for (CURL* e : handles) curl_multi_add_handle(multi, e);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kTimeLimit);

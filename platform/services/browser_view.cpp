@@ -755,10 +755,10 @@ bool BrowserView::runPageScript(std::string source, double& seconds) {
       turn->took = took;
       return;
     }
-    // It waited: its end is a turn of its own, followed by the rest that keeps the page in its share.
+    // It waited: its end is a turn of its own, followed by the rest that keeps the page in its share
+    // (the next turn is scheduled once this returns).
     if (page.generation_ != generation) return;
     page.restUntil_ = std::max(page.restUntil_, fnd::RunLoop::main().now() + took * (1 / kScriptShareShown - 1));
-    page.scheduleWake();
   });
   const bool ended = !scripts_ || !scripts_->waiting();
   turn->inCall = false;
@@ -772,12 +772,17 @@ void BrowserView::runScript(std::string source, std::function<void(BrowserView&,
     return;
   }
   std::weak_ptr<BrowserView> weak = std::static_pointer_cast<BrowserView>(shared_from_this());
-  scripts_->start(std::move(source), [weak, then = std::move(then)](ScriptContext::Result result) {
+  auto inCall = std::make_shared<bool>(true);
+  scripts_->start(std::move(source), [weak, inCall, then = std::move(then)](ScriptContext::Result result) {
     auto self = weak.lock();
     if (!self) return;
     self->scriptEnded(result);
     if (then) then(*self, result);
+    // A script that waited held the page's turns back (pump returns while it waits), whoever
+    // started it: its end gives the page its next turn.
+    if (!*inCall) self->scheduleWake();
   });
+  *inCall = false;
 }
 
 ScriptContext::Result BrowserView::runNow(const std::string& source) {

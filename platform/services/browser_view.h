@@ -210,8 +210,9 @@ class BrowserView : public ui::View {
   // Runs one of the page's queued scripts or timers in its turn, adding the time it took to
   // `seconds`; false when it waits for a panel (it ends in a turn of its own).
   bool runPageScript(std::string source, double& seconds);
-  // Runs a script that may wait for a panel (taps, the owner's evaluations), outside the page's
-  // turns; `then` follows its end unless the page went away first.
+  // Runs a script that may wait for a panel (taps, the owner's evaluations, the page's turns);
+  // `then` follows its end unless the page went away first. One that waited schedules the page's
+  // next turn after `then`.
   void runScript(std::string source, std::function<void(BrowserView&, const ScriptContext::Result&)> then);
   // Runs a script at once that cannot wait (the page surface, user scripts, the document's end).
   ScriptContext::Result runNow(const std::string& source);

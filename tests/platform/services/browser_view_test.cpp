@@ -243,6 +243,44 @@ TEST_F(BrowserViewTest, AConfirmOrPromptWaitsForItsAnswerWhileTheAppGoesOn) {
   }
 }
 
+// The page's turns hold while a script waits for a panel (its timers fall due meanwhile); whatever
+// started the script, its end gives the page its next turn.
+TEST_F(BrowserViewTest, ThePagesTimersGoOnAfterAnyScriptThatWaitedForAnAnswerEnds) {
+  page("/tick.html", "<a href=\"javascript:answered = confirm('链')\">链</a>"
+                     "<button onclick=\"answered = confirm('钮')\">钮</button>"
+                     "<script>var ticks = 0; (function tick() { ticks++; setTimeout(tick, 100); })();</script>");
+  ui_.window()->addSubview(view);
+  struct Road {
+    const char* name;
+    std::function<void()> start;
+  };
+  std::optional<fnd::Value> evaluated;
+  const Road roads[] = {
+      {"a tapped onclick", [&] { tapControl(1); }},
+      {"the app's evaluation",
+       [&] {
+         view->evaluateJavaScript("answered = confirm('问')",
+                                  [&](const fnd::Value& v, const std::optional<fnd::Error>&) { evaluated = v; });
+       }},
+      {"a javascript: link", [&] { ASSERT_TRUE(view->tapLink(0)); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    ASSERT_TRUE(load("/tick.html"));
+    delegate->heldConfirms.clear();
+    road.start();
+    ASSERT_TRUE(waitFor([&] { return delegate->heldConfirms.size() == 1; }));
+    advance(0.5);  // the chain's next tick falls due while the script waits
+    delegate->heldConfirms[0](true);
+    loop().runPending();
+    ASSERT_EQ(eval("answered"), true);
+    const int before = eval("ticks").get<int>();
+    advance(3);
+    EXPECT_GE(eval("ticks").get<int>() - before, 20);
+  }
+  EXPECT_EQ(evaluated, fnd::Value(true));
+}
+
 TEST_F(BrowserViewTest, AScriptThatLoopsThrowsOrHoardsIsStoppedAndLoggedWithoutHarm) {
   sdk::ScriptContext::defaultLimits().seconds = 0.3;
   sdk::ScriptContext::defaultLimits().memoryBytes = 8u << 20;

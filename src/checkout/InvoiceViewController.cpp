@@ -421,7 +421,8 @@ std::string InvoiceViewController::returnBankName(std::string_view cardNumber) {
   const std::size_t length = fnd::utf16Length(cardNumber);
   if (length < 16 || length > 19) return {};
   const auto table = bankCardPrefixes();
-  for (std::size_t size : {6, 8}) {
+  // The longer prefix first: an eight-digit one names a bank inside a six-digit range.
+  for (std::size_t size : {8, 6}) {
     const std::string_view prefix = cardNumber.substr(0, size);
     auto found = std::lower_bound(table.begin(), table.end(), prefix,
                                   [](const BankCardPrefix& entry, std::string_view p) { return entry.prefix < p; });

@@ -98,8 +98,8 @@ class InvoiceViewController : public ui::ViewController,
   // A mobile number of the three operators' prefixes: blanks removed, exactly 11 characters.
   // Nothing calls it yet.
   static bool valiMobile(std::string_view mobile);
-  // The bank that issues a card number of 16 to 19 characters, found by its first six, then its
-  // first eight characters; empty when neither is listed. Nothing calls it yet.
+  // The bank that issues a card number of 16 to 19 characters, found by its first eight, then its
+  // first six characters; empty when neither is listed. Nothing calls it yet.
   static std::string returnBankName(std::string_view cardNumber);
 
   // The VAT details and receipt address as shown: the stored details overlaid by what was typed.

@@ -26,7 +26,7 @@ std::string Fielded::outPutJson() const { return fnd::toJson(outPutDic()); }
 void Fielded::safeSetValuesForKeysWithDictionary(const fnd::Value& dict) {
   if (!dict.is_object()) return;
   fields_detail::fill(ownFields(), fieldSelf(), dict);
-  didFillFromDictionary(dict);
+  didFillFromDictionary();
 }
 
 namespace fields_detail {

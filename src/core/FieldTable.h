@@ -119,8 +119,9 @@ class Fielded {
   // not a dictionary changes nothing.
   void safeSetValuesForKeysWithDictionary(const fnd::Value& dict);
   // Runs after every fill from a dictionary (safeSetValuesForKeysWithDictionary and the objects
-  // made from dictionaries): a class whose fields derive from others sets them here.
-  virtual void didFillFromDictionary(const fnd::Value&) {}
+  // made from dictionaries) and after a record is read from a database row, whose columns are set
+  // into the fields directly: a class whose fields derive from others sets them here.
+  virtual void didFillFromDictionary() {}
 };
 
 // Marker base of objects kept inside a record field (stored as the JSON text of their fields).

@@ -125,9 +125,18 @@ void ConnectItem::start(std::optional<fnd::HttpRequest> request, ConnectItemBloc
         validResponseString(text, response);
         std::optional<fnd::Error> failure = text ? std::nullopt : unacceptableReplyError(response);
         if (block) block(std::move(text), std::move(failure), std::move(response.decoded));
-        NetConnectManager::sharedInstance().didFinishedWithItems(*self, response.error);
+        if (response.error) self->requestFailed(response);
+        else self->requestFinished(response);
       },
       std::move(decode));
+}
+
+void ConnectItem::requestFinished(const fnd::HttpResponse&) {
+  NetConnectManager::sharedInstance().didFinishedWithItems(*this, std::nullopt);
+}
+
+void ConnectItem::requestFailed(const fnd::HttpResponse& response) {
+  NetConnectManager::sharedInstance().didFinishedWithItems(*this, response.error);
 }
 
 fnd::HttpRequest ConnectItem::buildGetRequest(const std::string& url, const fnd::Value& params, double timeoutSeconds) {

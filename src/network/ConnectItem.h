@@ -75,6 +75,11 @@ class ConnectItem : public std::enable_shared_from_this<ConnectItem> {
   // in the other's (parameters only the other has are not compared).
   bool isEqual(const ConnectItem& other) const;
 
+  // The item's request has ended: reported to the connection manager, which lets the item go.
+  // Finished: the request came back (any HTTP status); failed: it ended with the transport's error.
+  void requestFinished(const fnd::HttpResponse& response);
+  void requestFailed(const fnd::HttpResponse& response);
+
   // Whether a request was sent for this item.
   bool isStarted() const { return httpHandle_ != 0; }
   // Stops the request; its callback will not run.

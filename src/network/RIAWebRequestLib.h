@@ -67,6 +67,9 @@ class RIAWebRequestLib {
   // A subscription that cancels the request when it ends (a screen keeps it).
   [[nodiscard]] static fnd::Subscription cancelling(Handle handle);
 
+  // A reply dictionary kept with the facade; nothing in the client sets or reads it.
+  fnd::Value returnDic;
+
  private:
   RIAWebRequestLib() = default;
   using Make = std::shared_ptr<BaseData> (*)();

@@ -75,6 +75,7 @@ void SingleGoodsCtr::setBackButtonTitle(const std::string& title) {
 
 void SingleGoodsCtr::viewDidLoad() {
   BaseViewController::viewDidLoad();
+  ui::Application::shared().statusBarStyle = ui::StatusBarStyle::Default;
   setPageTitle(kPageTitle);
   // The request starts on a later turn of the main loop, once the view is set up.
   std::weak_ptr<SingleGoodsCtr> weak = self<SingleGoodsCtr>();

@@ -36,6 +36,7 @@ std::optional<std::string> SortTabButton::renderText() const {
 
 void ProductListViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
+  ui::Application::shared().statusBarStyle = ui::StatusBarStyle::Default;
   std::weak_ptr<ProductListViewController> weak = self<ProductListViewController>();
   keep(fnd::subscribe(kAddressChangeSuccess, [weak](const fnd::Notification&) {
     if (auto page = weak.lock()) page->changeAddressObtainNewData();

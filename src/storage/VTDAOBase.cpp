@@ -650,6 +650,8 @@ void VTDAOBase::readStatementRows(Prepared& p, std::uint64_t generation, const V
           break;
       }
     }
+    // The row is the record's fill: what its class derives from the fields is worked out here too.
+    record->didFillFromDictionary();
     out.push_back(std::move(record));
   }
 }

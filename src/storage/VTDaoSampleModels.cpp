@@ -22,7 +22,7 @@ VTDaoModelDiaries::VTDaoModelDiaries() {
   groupDiaryContentList.relationToNName = "diaryContentid";
 }
 
-void VTDaoModelDiaries::didFillFromDictionary(const fnd::Value&) {
+void VTDaoModelDiaries::didFillFromDictionary() {
   // The day is cut by its calendar date ("yyyy-MM-dd"): a week-based year would put the last days
   // of December into the next year.
   const double created = fnd::wholeSecondsFromMilliseconds(fnd::longLongValue(std::string_view(create_time)));

@@ -43,7 +43,7 @@ struct VTDaoModelDiaries : VTDaoModelBase {
   bool isEqual(const VTDaoModelDiaries& other) const { return diaryuuid == other.diaryuuid; }
   // `update_date` becomes the start of the day of `create_time` (milliseconds since 1970) in the
   // device's time zone, as whole seconds.
-  void didFillFromDictionary(const fnd::Value& dict) override;
+  void didFillFromDictionary() override;
 };
 
 }  // namespace mall

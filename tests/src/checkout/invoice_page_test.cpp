@@ -504,15 +504,16 @@ TEST(InvoiceChecks, AMobileNumberOfTheOperatorsPrefixesWithoutBlanks) {
   }
 }
 
-TEST(InvoiceChecks, TheBankOfACardByItsFirstSixThenItsFirstEightCharacters) {
+TEST(InvoiceChecks, TheBankOfACardByItsFirstEightThenItsFirstSixCharacters) {
   const std::pair<const char*, const char*> cases[] = {
-      {"6222021234567890123", "中国工商银行"},  // 19 characters
-      {"6228481234567890", "中国农业银行"},     // 16
-      {"6232160112345678", "龙江银行"},         // listed by its first eight only
-      {"6224980212345678", "河北银行"},         // its first six win over its first eight
-      {"622202123456789", ""},                  // 15
-      {"62220212345678901234", ""},             // 20
-      {"1234561234567890", ""},                 // not listed
+      {"6222021234567890123", "中国工商银行"},   // 19 characters
+      {"6228481234567890", "中国农业银行"},      // 16
+      {"6232160112345678", "龙江银行"},          // listed by its first eight only
+      {"6224980212345678", "秦皇岛市商业银行"},  // its first eight win over its first six
+      {"6224980312345678", "河北银行"},          // the same first six, another eight
+      {"622202123456789", ""},                   // 15
+      {"62220212345678901234", ""},              // 20
+      {"1234561234567890", ""},                  // not listed
   };
   for (const auto& [card, bank] : cases) EXPECT_EQ(mall::InvoiceViewController::returnBankName(card), bank) << card;
 }

@@ -195,24 +195,39 @@ TEST_F(MainPathTest, ReplyStatusAndToastTable) {
   EXPECT_EQ(refused->transportError->code, fnd::URLError::CannotConnectToHost);
 }
 
+// Whichever way the request ends, the item reports itself to the manager (finished: it came back;
+// failed: the transport's error) once the completion has run, and leaves it then.
 TEST_F(MainPathTest, TheCompletionRunsBeforeTheItemLeavesTheManager) {
-  store.reply("GET", "/api/app/100/ping.json", R"({"success":1,"data":{"n":1}})");
+  StoreReply answered;
+  answered.body = R"({"success":1,"data":{"n":1}})";
+  StoreReply dropped = answered;
+  dropped.closeConnection = true;  // a transport error
+  const std::pair<const char*, StoreReply> cases[] = {{"finished", answered}, {"failed", dropped}};
   auto& manager = NetConnectManager::sharedInstance();
-  bool keptDuringCompletion = false, done = false;
-  RIAWebRequestLib::Handle handle = 0;
-  handle = RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(
-      RequestModel(ServerEnvironment::apiUrl("ping.json"), {}, mall::RequestMethodGet),
-      [&](std::shared_ptr<BaseData> r) {
-        keptDuringCompletion = manager.connItems().count(handle) == 1;
-        EXPECT_EQ(r->returnDic()["keyResponseStatus"], 0);
-        EXPECT_EQ(r->data()["n"], 1);
-        done = true;
-      });
-  EXPECT_NE(handle, 0u);
-  EXPECT_EQ(manager.connItems().count(handle), 1u);
-  ASSERT_TRUE(waitFor([&] { return done; }));
-  EXPECT_TRUE(keptDuringCompletion);
-  EXPECT_TRUE(manager.connItems().empty());
+  for (const auto& [name, storeReply] : cases) {
+    SCOPED_TRACE(name);
+    store.reply("GET", "/api/app/100/ping.json", storeReply);
+    bool keptDuringCompletion = false;
+    std::shared_ptr<BaseData> reply;
+    RIAWebRequestLib::Handle handle = 0;
+    handle = RIAWebRequestLib::riaWebRequestLib().fetchDataFromNet<BaseData>(
+        RequestModel(ServerEnvironment::apiUrl("ping.json"), {}, mall::RequestMethodGet),
+        [&](std::shared_ptr<BaseData> r) {
+          keptDuringCompletion = manager.connItems().count(handle) == 1;
+          reply = std::move(r);
+        });
+    EXPECT_NE(handle, 0u);
+    EXPECT_EQ(manager.connItems().count(handle), 1u);
+    ASSERT_TRUE(waitFor([&] { return reply != nullptr; }));
+    EXPECT_TRUE(keptDuringCompletion);
+    EXPECT_TRUE(manager.connItems().empty());
+    if (storeReply.closeConnection) {
+      EXPECT_TRUE(reply->transportError);
+    } else {
+      EXPECT_EQ(reply->returnDic()["keyResponseStatus"], 0);
+      EXPECT_EQ(reply->data()["n"], 1);
+    }
+  }
 }
 
 TEST_F(MainPathTest, ACancelledRequestCallsNoCompletion) {

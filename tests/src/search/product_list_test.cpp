@@ -1,18 +1,23 @@
 // The product list against the loopback store: the parameters and paging bases of both kinds,
-// the end of the list, the sort tabs, overlapping refreshes, the product page, a region change
-// and a new keyword from the search box.
+// the end of the list, the sort tabs, overlapping refreshes, the product page, a region change,
+// a new keyword from the search box, and the status bar style the list and the product page set.
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "client_support/route_stub.h"
+#include "kit/Router.h"
 #include "kit/ScreenRegistry.h"
+#include "kit/routes/ProductListRoute.h"
 #include "kit/routes/ProductRoute.h"
 #include "kit/TRPromptHUD.h"
 #include "search/SearchPageViewController.h"
 #include "src/search/search_fixture.h"
+#include "ui/application.h"
 #include "ui/navigation.h"
 
 namespace product_list_test {
@@ -206,6 +211,22 @@ TEST_F(ProductListTest, ARowOpensTheProductPageWithItsIdAsText) {
   ui_.selectRow(*page->tableView, {0, 0});
   EXPECT_EQ(goodsId, "1024");
   EXPECT_NE(ui_.navigation()->topViewController(), page);
+}
+
+// The launch leaves the light style; the pages reached from Home's search set the default one back.
+TEST_F(ProductListTest, TheListAndTheProductPageSetTheDefaultStatusBarStyleAsTheirViewsLoad) {
+  const std::pair<const char*, std::function<std::shared_ptr<ui::ViewController>()>> pages[] = {
+      {"product list", [] { return mall::Router::make(mall::ProductListRoute{"冰箱"}); }},
+      {"product page", [] { return mall::Router::make(mall::ProductRoute{"1024"}); }},
+  };
+  for (const auto& [name, make] : pages) {
+    SCOPED_TRACE(name);
+    ui::Application::shared().statusBarStyle = ui::StatusBarStyle::LightContent;
+    auto page = make();
+    ASSERT_TRUE(page);
+    page->view();
+    EXPECT_EQ(ui::Application::shared().statusBarStyle, ui::StatusBarStyle::Default);
+  }
 }
 
 TEST_F(ProductListTest, ARegionChangeElsewhereRestartsTheListForTheNewRegionSortedBySales) {

@@ -1,5 +1,5 @@
 // The sample record classes: their relation fields, the fill of their nested objects and of the
-// derived day, and one round trip through the database facade.
+// derived day, and round trips through the database facade (the day derived again on read).
 #include "db_test.h"
 #include "foundation/dates.h"
 #include "core/NSObject_ABJsonConverter.h"
@@ -60,6 +60,19 @@ TEST_F(DbTest, SampleRecordsFillTheirObjectsAndDerivedDayAndMakeARoundTrip) {
   EXPECT_EQ(read[0]->outPutDic(), diary->outPutDic());
   EXPECT_EQ(read[0]->update_date, "1735488000");
   EXPECT_GT(read[0]->rowid, 0);
+
+  // A diary stored with its creation time set directly (no day): the read works the day out.
+  auto direct = std::make_shared<VTDaoModelDiaries>();
+  direct->diaryuuid = "u-2";
+  direct->create_time = "1718000000000";
+  db().updateInsertToDB(direct, [&](bool ok) { stored = ok; });
+  ASSERT_TRUE(stored);
+  read.clear();
+  db().searchAll<VTDaoModelDiaries>(Where("diaryuuid = ?", {"u-2"}), [&](auto rows) {
+    if (rows) read = *rows;
+  });
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0]->update_date, "1717948800");
   fnd::setDeviceTimeZone("");
 }
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace sample {
 
 bool RefusalSummary::admit(const std::string& address, const std::string& kind, Clock::time_point now) {
@@ -76,11 +80,16 @@ RotatingLogFile::~RotatingLogFile() {
 }
 
 void RotatingLogFile::open() {
-  file_ = std::fopen(path_.c_str(), "a");
-  if (!file_) return;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path_, ec);
-  size_ = ec ? 0 : std::size_t(size);
+  // Readable by the store's user only: the log holds the SMS codes.
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  struct stat st {};
+  file_ = ::fstat(fd, &st) == 0 ? ::fdopen(fd, "a") : nullptr;
+  if (!file_) {
+    ::close(fd);
+    return;
+  }
+  size_ = std::size_t(st.st_size);
 }
 
 void RotatingLogFile::rotate() {
@@ -95,8 +104,20 @@ void RotatingLogFile::rotate() {
 }
 
 void RotatingLogFile::write(std::string_view line) {
-  if (size_ > 0 && size_ + line.size() + 1 > maxBytes_) rotate();
-  if (!file_) return;
+  // A file that could not be opened is tried again at each line, and nothing rotates until one is
+  // open: the kept files stay as they were.
+  if (!file_) open();
+  else if (size_ > 0 && size_ + line.size() + 1 > maxBytes_) rotate();
+  if (!file_) {
+    if (!losing_) {
+      const std::string notice =
+          "sample-store: cannot open the log file " + path_.string() + ": its lines are lost until it opens again\n";
+      std::fwrite(notice.data(), 1, notice.size(), stderr);
+    }
+    losing_ = true;
+    return;
+  }
+  losing_ = false;
   std::fwrite(line.data(), 1, line.size(), file_);
   std::fputc('\n', file_);
   std::fflush(file_);

@@ -57,8 +57,10 @@ class RefusalSummary {
   std::vector<std::string> ended_;  // summaries of seconds that ended as a refusal of their address came
 };
 
-// The store's log file, rotated as it passes `maxBytes`: FILE becomes FILE.1 (FILE.1 FILE.2, and
-// so on), the oldest of `files` in all is deleted, and a new FILE is begun. Not thread-safe: the
+// The store's log file (made readable by its owner only), rotated as it passes `maxBytes`: FILE
+// becomes FILE.1 (FILE.1 FILE.2, and so on), the oldest of `files` in all is deleted, and a new
+// FILE is begun. When FILE cannot be opened, its lines are dropped, told once on standard error,
+// and the open is tried again at each line; nothing rotates until it opens. Not thread-safe: the
 // log's sink calls it under the log's lock.
 class RotatingLogFile {
  public:
@@ -84,6 +86,7 @@ class RotatingLogFile {
   const int files_;
   std::FILE* file_ = nullptr;
   std::size_t size_ = 0;
+  bool losing_ = false;  // lines are being dropped, and that was told
 };
 
 }  // namespace sample

@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/resource.h>
+
 #include "log_limits.h"
 #include "loopback_client.h"
 #include "sample_store.h"
@@ -154,6 +156,33 @@ TEST(RotatingLogFileTest, TheFileIsRotatedAtItsSizeKeepingTheNewest) {
   }
   EXPECT_EQ(fileText(file), "again\n");
   EXPECT_NE(fileText(dir / "store.log.1").find("line 149 "), std::string::npos);
+  // The files hold the SMS codes: readable by their owner only, the rotated ones too.
+  for (const char* name : {"store.log", "store.log.1", "store.log.2"})
+    EXPECT_EQ(fs::status(dir / name).permissions(), fs::perms::owner_read | fs::perms::owner_write) << name;
+  // A rotation whose new file cannot be opened (the process has no file descriptor left) rotates
+  // nothing more: the kept files stay, the lines are lost with one notice on standard error, and
+  // once the file opens again the lines go there.
+  {
+    const std::string kept = fileText(dir / "store.log.1");
+    sample::RotatingLogFile log(file, 20, 3);
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    testing::internal::CaptureStderr();
+    rlimit none = files;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    for (int i = 0; i < 5; ++i) log.write("lost " + std::to_string(i) + " ..........");
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    const std::string notices = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(log.isOpen());
+    log.write("found");
+    EXPECT_EQ(fileText(file), "found\n");
+    EXPECT_EQ(fileText(dir / "store.log.1"), "again\n");
+    EXPECT_EQ(fileText(dir / "store.log.2"), kept);
+    EXPECT_EQ(notices, "sample-store: cannot open the log file " + file.string() +
+                           ": its lines are lost until it opens again\n");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  }
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

@@ -169,7 +169,7 @@ struct Server::Impl {
   bool noticing = false;
   std::size_t refusedSince = 0;
   std::size_t closedSince = 0;
-  // Refusals repeated by one address: the first in a second is logged, the others counted and
+  // Refusals of one address: the first few kinds in a second are logged, the others counted and
   // told each second.
   RefusalSummary refusals;
   std::mutex summaryMu;
@@ -235,10 +235,10 @@ struct Server::Impl {
     });
   }
 
-  // Logs the line of a refusal of that kind unless one of its kind was logged within the second
-  // (then it is counted, and the count logged once the second is over).
-  void logRefusal(const std::string& kind, const std::string& line) {
-    if (refusals.admit(kind, Clock::now())) return fnd::log(line);
+  // Logs the line of a refusal of that kind to that address unless the address had its lines
+  // within the second (then it is counted, and the count logged once the second is over).
+  void logRefusal(const std::string& address, const std::string& kind, const std::string& line) {
+    if (refusals.admit(address, kind, Clock::now())) return fnd::log(line);
     std::lock_guard lock(summaryMu);
     if (!summarising) {
       summarising = true;
@@ -269,7 +269,8 @@ struct Server::Impl {
     }
     // The method and path as the line shows them (masked and escaped), at most 200 bytes of it.
     const std::size_t pathEnd = std::min<std::size_t>(line.find_first_of("? ", method.size() + 1), 200);
-    logRefusal("sample-store: " + address + " " + line.substr(0, pathEnd) + " -> " + std::to_string(reply.status) +
+    logRefusal(address,
+               "sample-store: " + address + " " + line.substr(0, pathEnd) + " -> " + std::to_string(reply.status) +
                    (message.empty() ? "" : " " + message.substr(0, 200)),
                line);
   }
@@ -480,7 +481,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
   void busy(Answer how) {
     const std::string line = "sample-store: " + address_ + " -> 503 (every handler busy)";
-    server_.logRefusal(line, line);
+    server_.logRefusal(address_, line, line);
     releaseBody();
     write(Reply::busy(), how);
   }
@@ -576,7 +577,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // client read the answer first.
   void refuse(int status, const std::string& why, const char* message = nullptr) {
     const std::string line = "sample-store: " + address_ + " -> " + std::to_string(status) + " (" + why + ")";
-    server_.logRefusal(line, line);
+    server_.logRefusal(address_, line, line);
     answer(status, message);
   }
   void answer(int status, const char* message) {

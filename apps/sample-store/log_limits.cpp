@@ -2,47 +2,72 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace sample {
 
-bool RefusalSummary::admit(const std::string& kind, RefusalSummary::Clock::time_point now) {
+bool RefusalSummary::admit(const std::string& address, const std::string& kind, Clock::time_point now) {
   std::lock_guard lock(mu_);
-  auto it = kinds_.find(kind);
-  if (it == kinds_.end()) {
-    if (kinds_.size() < kMaxKinds) kinds_.emplace(kind, Count{now, 0});
+  auto it = addresses_.find(address);
+  if (it != addresses_.end() && now - it->second.since >= every_) {
+    // Its second is over: its counts are told, and a new second begins with this refusal.
+    summarise(it->first, it->second, ended_);
+    it->second = Address{now, {}, 0};
+  }
+  if (it == addresses_.end()) {
+    if (addresses_.size() >= kMaxAddresses) {
+      if (unlisted_++ == 0) unlistedSince_ = now;
+      return false;
+    }
+    it = addresses_.emplace(address, Address{now, {}, 0}).first;
+  }
+  Address& counts = it->second;
+  for (Kind& k : counts.kinds)
+    if (k.kind == kind) {
+      ++k.more;
+      return false;
+    }
+  if (counts.kinds.size() < kLinesPerAddress) {
+    counts.kinds.push_back({kind, 0});
     return true;
   }
-  if (now - it->second.since < every_) {
-    ++it->second.more;
-    return false;
-  }
-  // Its second is over: its count is told, and a new second begins with this line.
-  if (it->second.more > 0) ended_.push_back(summaryOf(it->first, it->second.more));
-  it->second = Count{now, 0};
-  return true;
+  ++counts.others;
+  return false;
 }
 
-std::vector<std::string> RefusalSummary::due(RefusalSummary::Clock::time_point now) {
+std::vector<std::string> RefusalSummary::due(Clock::time_point now) {
   std::lock_guard lock(mu_);
   std::vector<std::string> lines = std::move(ended_);
   ended_.clear();
-  for (auto it = kinds_.begin(); it != kinds_.end();) {
+  for (auto it = addresses_.begin(); it != addresses_.end();) {
     if (now - it->second.since < every_) {
       ++it;
       continue;
     }
-    if (it->second.more > 0) lines.push_back(summaryOf(it->first, it->second.more));
-    it = kinds_.erase(it);
+    summarise(it->first, it->second, lines);
+    it = addresses_.erase(it);
+  }
+  if (unlisted_ > 0 && now - unlistedSince_ >= every_) {
+    lines.push_back("sample-store: " + std::to_string(unlisted_) +
+                    " more refusals to further addresses in the last second");
+    unlisted_ = 0;
   }
   return lines;
 }
 
-std::string RefusalSummary::summaryOf(const std::string& kind, std::size_t more) {
-  return kind + ": " + std::to_string(more) + " more in the last second";
+void RefusalSummary::summarise(const std::string& address, const Address& counts, std::vector<std::string>& lines) {
+  for (const Kind& k : counts.kinds)
+    if (k.more > 0) lines.push_back(k.kind + ": " + std::to_string(k.more) + " more in the last second");
+  if (counts.others > 0)
+    lines.push_back("sample-store: " + address + ": " + std::to_string(counts.others) +
+                    " more refusals of other kinds in the last second");
 }
 
 bool RefusalSummary::counting() const {
   std::lock_guard lock(mu_);
-  return !kinds_.empty() || !ended_.empty();
+  return !addresses_.empty() || !ended_.empty() || unlisted_ > 0;
 }
 
 RotatingLogFile::RotatingLogFile(std::filesystem::path path, std::size_t maxBytes, int files)
@@ -55,11 +80,16 @@ RotatingLogFile::~RotatingLogFile() {
 }
 
 void RotatingLogFile::open() {
-  file_ = std::fopen(path_.c_str(), "a");
-  if (!file_) return;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path_, ec);
-  size_ = ec ? 0 : std::size_t(size);
+  // Readable by the store's user only: the log holds the SMS codes.
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  struct stat st {};
+  file_ = ::fstat(fd, &st) == 0 ? ::fdopen(fd, "a") : nullptr;
+  if (!file_) {
+    ::close(fd);
+    return;
+  }
+  size_ = std::size_t(st.st_size);
 }
 
 void RotatingLogFile::rotate() {
@@ -74,8 +104,20 @@ void RotatingLogFile::rotate() {
 }
 
 void RotatingLogFile::write(std::string_view line) {
-  if (size_ > 0 && size_ + line.size() + 1 > maxBytes_) rotate();
-  if (!file_) return;
+  // A file that could not be opened is tried again at each line, and nothing rotates until one is
+  // open: the kept files stay as they were.
+  if (!file_) open();
+  else if (size_ > 0 && size_ + line.size() + 1 > maxBytes_) rotate();
+  if (!file_) {
+    if (!losing_) {
+      const std::string notice =
+          "sample-store: cannot open the log file " + path_.string() + ": its lines are lost until it opens again\n";
+      std::fwrite(notice.data(), 1, notice.size(), stderr);
+    }
+    losing_ = true;
+    return;
+  }
+  losing_ = false;
   std::fwrite(line.data(), 1, line.size(), file_);
   std::fputc('\n', file_);
   std::fflush(file_);

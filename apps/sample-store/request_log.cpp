@@ -11,29 +11,19 @@ namespace sample {
 
 namespace {
 
-// A nickname ("nickName", "nick_name") is often a person's name, and so is a personal invoice's
-// title (the name the invoice is made out to).
-constexpr std::string_view kPersonalWords[] = {"mobile",   "phone",    "address",  "consignee", "email",
-                                               "contact",  "username", "nick",     "userid",    "bankcard",
-                                               "taxpayer", "idcard",   "realname", "birthday",  "invoicetitle"};
-// Keys that are personal as a whole only: the arrival notice's contact name and e-mail ("emall",
-// as the client spells it), where a word inside a key would take in goods and region names too.
-constexpr std::string_view kPersonalKeys[] = {"name", "emall"};
-
 // The most bytes of a key or value a log line shows.
 constexpr std::size_t kLoggedBytes = 200;
 
-// Keys whose value is enough to pay an order (the WeChat prepay id); the Alipay order string is cut
-// short enough (kLoggedBytes) to leave out its signature.
-constexpr std::string_view kPaymentWords[] = {"prepay"};
-
-bool isPaymentKey(std::string_view key) {
+// Whether the log keeps the value of a field of that name out: the log's own secret and personal
+// words (fnd::isSecretKey); keys that are personal as a whole only, the arrival notice's contact
+// name and e-mail ("emall", as the client spells it), where a word inside a key would take in
+// goods and region names too; and keys whose value is enough to pay an order (the WeChat prepay
+// id; the Alipay order string is cut short enough, kLoggedBytes, to leave out its signature).
+bool isMasked(std::string_view key) {
+  if (fnd::isSecretKey(key)) return true;
   const std::string k = fnd::lowercase(decodeComponent(key, true));
-  return std::any_of(std::begin(kPaymentWords), std::end(kPaymentWords),
-                     [&](std::string_view word) { return k.find(word) != std::string::npos; });
+  return k == "name" || k == "emall" || k.find("prepay") != std::string::npos;
 }
-
-bool isMasked(std::string_view key) { return fnd::isSecretKey(key) || isPersonalKey(key) || isPaymentKey(key); }
 
 // A client's text as the log line shows it: its first `limit` bytes at most, cut before a
 // character and marked with the whole length, its backslashes doubled and its control characters
@@ -50,13 +40,6 @@ std::string logged(std::string_view text, std::size_t limit = kLoggedBytes) {
 }
 
 }  // namespace
-
-bool isPersonalKey(std::string_view key) {
-  const std::string k = fnd::lowercase(decodeComponent(key, true));
-  for (std::string_view word : kPersonalWords)
-    if (k.find(word) != std::string::npos) return true;
-  return std::find(std::begin(kPersonalKeys), std::end(kPersonalKeys), k) != std::end(kPersonalKeys);
-}
 
 std::string maskedMobile(std::string_view mobile) {
   if (mobile.size() != 11 || mobile.find_first_not_of("0123456789") != std::string_view::npos) return "***";

@@ -9,8 +9,6 @@
 
 namespace sample {
 
-// Whether a field of that name holds a member's personal data (case ignored, escapes decoded).
-bool isPersonalKey(std::string_view key);
 // A mobile number as the log shows it: its first three and last four digits ("138****8000"); any
 // other text "***".
 std::string maskedMobile(std::string_view mobile);

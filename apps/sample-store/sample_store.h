@@ -260,8 +260,8 @@ struct ServerLimits {
 };
 
 // Serves a Store over HTTP on an address of this machine; each request is logged on one line,
-// with its secrets and personal fields masked (a refusal one address repeats, once a second with
-// the count of the others). Connections wait for their bytes without holding a
+// with its secrets and personal fields masked (the refusals of one address, a few lines a second
+// with the count of the others). Connections wait for their bytes without holding a
 // thread (Boost.Asio): a request is handled once it arrived whole, on a thread of a bounded pool
 // (503 at once when every one is busy and the line of requests waiting for them is full), so
 // clients that send slowly or keep connections open hold up no one. The request line is at

@@ -32,12 +32,13 @@ bool keyChar(char c) {
 }
 
 // The words whose presence in a key (decoded, case ignored) makes its value one the log keeps
-// out: secrets, and the member's own personal data (an account name, a nickname, a mobile number,
-// an address, the name an invoice is made out to).
-constexpr std::string_view kSecretWords[] = {"authorization", "password", "passwd",  "pwd",      "token",
-                                             "secret",        "code",     "cookie",  "sign",     "paypass",
-                                             "captcha",       "mobile",   "phone",   "address",  "consignee",
-                                             "username",      "email",    "contact", "nickname", "invoicetitle"};
+// out: secrets, and the member's own personal data (an account name or id, a nickname, a real
+// name, a birthday, a mobile number, an address, an identity or bank card number, a taxpayer
+// number, the name an invoice is made out to).
+constexpr std::string_view kSecretWords[] = {
+    "authorization", "password", "passwd",   "pwd",    "token",   "secret",    "code",     "cookie",      "sign",
+    "paypass",       "captcha",  "mobile",   "phone",  "address", "consignee", "username", "email",       "contact",
+    "nick",          "realname", "birthday", "userid", "idcard",  "bankcard",  "taxpayer", "invoicetitle"};
 
 static_assert(std::size(kSecretWords) <= 31, "one bit per word in a 32-bit mask, and one more");
 

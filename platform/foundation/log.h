@@ -20,7 +20,8 @@ void log(std::string_view line);
 LogSink setLogSink(LogSink sink);
 
 // True for keys whose values the log keeps out: Authorization, passwords, tokens, codes, secrets,
-// and personal contact data (user names, mobile and phone numbers, e-mail, addresses, consignees).
+// and a member's personal data (user names and ids, nicknames, real names, birthdays, mobile and
+// phone numbers, e-mail, addresses, consignees, identity, bank card and taxpayer numbers).
 // The key is read as a server reads it: percent escapes decoded ("pass%77ord"), case ignored.
 bool isSecretKey(std::string_view key);
 // "***" for a secret key's value, else the value itself.

@@ -10,9 +10,11 @@
 // kCodesPerNumberInAll in all; a client address asks at most kCodesPerAddress times an hour, each
 // request counted whether or not it gets a code (so that whether a number is a member's cannot be
 // asked beyond it). An address that completed a flow for a number (a code of it taken, the
-// member logged in there, or its session asking a code for its own number) is the number's own:
-// codes sent to addresses that are not do not use up the number's hour there, so that strangers
-// asking codes for a member's number cannot keep the member from its reset. Kept in memory, one
+// member logged in there, or its session asking a code for its own number within the address's
+// allowance) is the number's own: codes sent to addresses that are not do not use up the number's
+// hour there, so that strangers asking codes for a member's number cannot keep the member from its
+// reset. A number has kOwnAddressesPerNumber own addresses at most, a further one taking the
+// place of its oldest, so that one member's flows cannot push out the others'. Kept in memory, one
 // set per data folder; each request looks up its own keys only (what is old goes in the order it
 // came), so a request takes the same time however many codes are live.
 #include <chrono>
@@ -21,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -55,7 +58,8 @@ class Captchas {
   // A new code of `purpose` for the number, asked from `address`. `fixedCode` (when not empty)
   // is the code instead of a random one; the rules stay the same. `lookUp` (when given) runs once
   // the address's request is counted and before the number's limits: its refusal (the number is
-  // a member's, or is not) is the answer.
+  // a member's, or is not) is the answer. A PayPassword code is asked by the number's member (its
+  // route sees to that): once the address's request is counted, the address is the number's own.
   Issued issue(const std::string& mobile, Purpose purpose, const std::string& address,
                std::chrono::steady_clock::time_point now, const std::string& fixedCode = {},
                const std::function<std::optional<std::string>()>& lookUp = {});
@@ -69,12 +73,15 @@ class Captchas {
   // A flow for the number was completed from `address` (its member logged in there, or its
   // session asked for a code of its own number): the address is the number's own for kOwnFor.
   void ownAddress(const std::string& mobile, const std::string& address, std::chrono::steady_clock::time_point now);
+  // Whether the address is the number's own now.
+  bool isOwnAddress(const std::string& mobile, const std::string& address, std::chrono::steady_clock::time_point now);
   // How many keys the hourly limits remember (numbers, numbers from an address, addresses).
   std::size_t rememberedSenders();
   // How many codes are kept (live, or expired and not yet forgotten).
   std::size_t keptCodes();
 
   static constexpr std::chrono::hours kOwnFor{24 * 30};
+  static constexpr std::size_t kOwnAddressesPerNumber = 16;
   static constexpr std::size_t kMaxOwnAddresses = 100000;
 
  private:
@@ -86,7 +93,10 @@ class Captchas {
   };
   using Key = std::tuple<std::string, Purpose, std::string>;  // number, purpose, client address
   using TimePoint = std::chrono::steady_clock::time_point;
-  void ownAddressLocked(const std::string& numberFrom, TimePoint now);
+  void ownAddressLocked(const std::string& mobile, const std::string& address, TimePoint now);
+  bool isOwnLocked(const std::string& numberFrom, TimePoint now) const;
+  // Forgets an own address (an entry of own_).
+  void forgetOwn(std::map<std::string, TimePoint>::iterator it);
   bool checkLocked(const std::string& mobile, const std::string& code, Purpose purpose, const std::string& address,
                    std::chrono::steady_clock::time_point now, bool use);
   // "获取验证码过于频繁，请N分钟后再试", N the minutes until `roomAt`.
@@ -97,9 +107,10 @@ class Captchas {
   // Codes sent to a number (keyed by the number, to its own addresses only, and by the number and
   // the asking address), and requests from an address.
   HourlyCounts sentToNumber_, sentToOwnAddresses_, sentToNumberFrom_, askedFromAddress_;
-  // The numbers' own addresses ("number\naddress"), with when they became it, oldest first too.
+  // The numbers' own addresses ("number\naddress", so that a number's stand together), with when
+  // they became it, and oldest first.
   std::map<std::string, TimePoint> own_;
-  std::deque<std::pair<TimePoint, std::string>> owned_;
+  std::set<std::pair<TimePoint, std::string>> ownByAge_;
 };
 
 // A mainland mobile number as the store takes it: 11 digits starting with 1.

@@ -56,8 +56,8 @@ static Reply getMemberMoneyCaptchaForFindPaypaw(Store& store, const Request& r) 
     if (!mid) return notLoggedIn();
     const std::string mobile = r.param("mobileNum");
     if (auto refused = notMembersNumber(store, *mid, mobile)) return *refused;
-    // The member's session asks for its own number: its address is the number's own.
-    Captchas::of(store).ownAddress(mobile, r.remoteAddress, store.now());
+    // The member's session asks for its own number: its address becomes the number's own once its
+    // request is counted.
     return sendSmsCode(store, r, Captchas::Purpose::PayPassword);
   });
 }

@@ -89,6 +89,7 @@ Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose, con
     if (const auto roomAt = askedFromAddress_.roomAt(address, kCodesPerAddress, now); roomAt > now)
       return {std::nullopt, tooOften(roomAt, now)};
     askedFromAddress_.add(address, now);
+    if (purpose == Purpose::PayPassword) ownAddressLocked(mobile, address, now);
   }
   if (lookUp)
     if (auto refused = lookUp()) return {std::nullopt, *refused};
@@ -116,8 +117,7 @@ Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose, con
   // counts the codes sent to its own addresses only.
   const std::string numberFrom = mobile + '\n' + address;
   // Its own for kOwnFor only: what is older goes only as further addresses become own.
-  const auto ownSince = own_.find(numberFrom);
-  const bool own = ownSince != own_.end() && now - ownSince->second < kOwnFor;
+  const bool own = isOwnLocked(numberFrom, now);
   HourlyCounts& inAll = own ? sentToOwnAddresses_ : sentToNumber_;
   if (const auto roomAt = std::max(sentToNumberFrom_.roomAt(numberFrom, kCodesPerNumber, now),
                                    inAll.roomAt(mobile, kCodesPerNumberInAll, now));
@@ -136,21 +136,47 @@ Captchas::Issued Captchas::issue(const std::string& mobile, Purpose purpose, con
 void Captchas::ownAddress(const std::string& mobile, const std::string& address,
                           std::chrono::steady_clock::time_point now) {
   std::lock_guard lock(mu_);
-  ownAddressLocked(mobile + '\n' + address, now);
+  ownAddressLocked(mobile, address, now);
 }
 
-void Captchas::ownAddressLocked(const std::string& numberFrom, TimePoint now) {
-  while (!owned_.empty() && (now - owned_.front().first >= kOwnFor || owned_.size() > kMaxOwnAddresses)) {
-    if (auto it = own_.find(owned_.front().second); it != own_.end() && it->second == owned_.front().first)
-      own_.erase(it);
-    owned_.pop_front();
+bool Captchas::isOwnAddress(const std::string& mobile, const std::string& address,
+                            std::chrono::steady_clock::time_point now) {
+  std::lock_guard lock(mu_);
+  return isOwnLocked(mobile + '\n' + address, now);
+}
+
+bool Captchas::isOwnLocked(const std::string& numberFrom, TimePoint now) const {
+  const auto it = own_.find(numberFrom);
+  return it != own_.end() && now - it->second < kOwnFor;
+}
+
+void Captchas::forgetOwn(std::map<std::string, TimePoint>::iterator it) {
+  ownByAge_.erase({it->second, it->first});
+  own_.erase(it);
+}
+
+void Captchas::ownAddressLocked(const std::string& mobile, const std::string& address, TimePoint now) {
+  while (!ownByAge_.empty() && now - ownByAge_.begin()->first >= kOwnFor)
+    forgetOwn(own_.find(ownByAge_.begin()->second));
+  // An address that stays the number's is renewed at most once a day: a member's every login
+  // moves nothing.
+  const std::string numberFrom = mobile + '\n' + address;
+  if (auto it = own_.find(numberFrom); it != own_.end()) {
+    if (now - it->second < std::chrono::hours(24)) return;
+    forgetOwn(it);
+  } else {
+    // A new one takes the place of the number's oldest when it has its share, else of the oldest
+    // of all when the table is full.
+    const std::string prefix = mobile + '\n';
+    std::size_t count = 0;
+    auto oldest = own_.end();
+    for (auto at = own_.lower_bound(prefix); at != own_.end() && at->first.starts_with(prefix); ++at, ++count)
+      if (oldest == own_.end() || at->second < oldest->second) oldest = at;
+    if (count >= kOwnAddressesPerNumber) forgetOwn(oldest);
+    else if (own_.size() >= kMaxOwnAddresses) forgetOwn(own_.find(ownByAge_.begin()->second));
   }
-  // An address that stays the number's is renewed at most once a day: a member's every login adds
-  // no entry to the order.
-  auto [it, added] = own_.try_emplace(numberFrom, now);
-  if (!added && now - it->second < std::chrono::hours(24)) return;
-  it->second = now;
-  owned_.emplace_back(now, numberFrom);
+  own_.emplace(numberFrom, now);
+  ownByAge_.emplace(now, numberFrom);
 }
 
 std::size_t Captchas::rememberedSenders() {
@@ -175,7 +201,7 @@ bool Captchas::checkLocked(const std::string& mobile, const std::string& code, P
   }
   if (use) {
     e.used = true;
-    ownAddressLocked(mobile + '\n' + address, now);  // a flow completed from here
+    ownAddressLocked(mobile, address, now);  // a flow completed from here
   }
   return true;
 }

@@ -2,10 +2,13 @@
 // its count, and the log file is rotated at its size.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include <sys/resource.h>
 
 #include "log_limits.h"
 #include "loopback_client.h"
@@ -30,57 +33,98 @@ std::string fileText(const fs::path& file) {
 class LogBoundTest : public StoreCopyTest {
  protected:
   // Sends the request from `from` and waits for its answer.
-  void requestFrom(const std::string& from, const std::string& target) {
+  void requestFrom(const std::string& from, const std::string& target, const std::string& method = "GET") {
     LoopbackClient c(port_, from);
-    c.send("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-    EXPECT_NE(c.receive(5, "}").find("}"), std::string::npos) << target;
+    c.send(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(c.receive(5, "}").find("}"), std::string::npos) << method << " " << target;
   }
 };
 
-// Sixty tries from one address are logged as the first line of each second and the counts of the
-// others; the same refusal to another address has its own line.
-TEST_F(LogBoundTest, ARefusalRepeatedByOneAddressIsLoggedOnceASecondWithItsCount) {
+// Sixty refusals from one address are logged as a few lines a second and the counts of the others,
+// whether the address repeats one request or varies its path or method each time; the same
+// refusal to another address has its own line.
+TEST_F(LogBoundTest, TheRefusalsOfOneAddressAreLoggedAFewLinesASecondWithTheirCount) {
   struct Case {
     const char* what;
-    std::string target;
-    std::string path;  // as the lines name it
+    std::function<std::string(int)> method, target;
+    std::string path;  // as the lines start it
   };
+  const auto get = [](int) { return std::string("GET"); };
   const Case cases[] = {
-      {"unknown interface (404)", "/api/app/100/nothing.json?guess=", "/api/app/100/nothing.json"},
-      {"wrong code (200, success 0)", "/api/app/100/member/verifyCaptcha.json?mobileNum=13800138000&captcha=",
+      {"unknown interface (404)", get, [](int i) { return "/api/app/100/nothing.json?guess=" + std::to_string(i); },
+       "/api/app/100/nothing.json"},
+      {"wrong code (200, success 0)", get,
+       [](int i) {
+         return "/api/app/100/member/verifyCaptcha.json?mobileNum=13800138000&captcha=" + std::to_string(1000 + i);
+       },
        "/api/app/100/member/verifyCaptcha.json"},
+      {"a new path each time (404)", get, [](int i) { return "/api/app/100/nothing" + std::to_string(i) + ".json"; },
+       "/api/app/100/nothing"},
+      {"another method each time (404)",
+       [](int i) {
+         const char* methods[] = {"GET", "POST", "PUT", "DELETE", "PATCH", "OPTIONS"};
+         return std::string(methods[i % 6]);
+       },
+       [](int) { return std::string("/api/app/100/nothing.json"); }, "/api/app/100/nothing.json"},
   };
+  constexpr int kLines = int(sample::RefusalSummary::kLinesPerAddress);
   for (const Case& c : cases) {
     console().clear();
     constexpr int kTries = 60;
     const auto start = Clock::now();
-    for (int i = 0; i < kTries; ++i) requestFrom("127.0.0.2", c.target + std::to_string(1000 + i));
+    for (int i = 0; i < kTries; ++i) requestFrom("127.0.0.2", c.target(i), c.method(i));
     const double seconds = secondsSince(start);
-    requestFrom("127.0.0.3", c.target + "1000");
-    // Every try is in the log, as a line of its own or counted in a summary.
-    const std::regex summary("sample-store: 127\\.0\\.0\\.2 GET " + c.path +
-                             " -> [^\n]*: ([0-9]+) more in the last second");
-    int written = 0, counted = 0;
+    requestFrom("127.0.0.3", c.target(0), c.method(0));
+    // Every try is in the log, as a line of its own or counted in a summary: of its kind, or of
+    // the address's other kinds.
+    const std::regex summary("^sample-store: 127\\.0\\.0\\.2(?: [A-Z]+ " + c.path +
+                             "[^\n]* -> [^\n]*)?: ([0-9]+) more (?:refusals of other kinds )?in the last second");
+    const std::regex written("^[A-Z]+ " + c.path + "[^ ]* -> ");
+    int lines = 0, summaries = 0, counted = 0;
     const bool whole = [&] {
       for (const auto wait = Clock::now(); secondsSince(wait) < 10;
            std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
         const std::string log = console().text();
-        written = counted = 0;
-        std::istringstream lines(log);
-        for (std::string line; std::getline(lines, line);) {
+        lines = summaries = counted = 0;
+        std::istringstream text(log);
+        for (std::string line; std::getline(text, line);) {
           std::smatch m;
-          if (std::regex_search(line, m, summary)) counted += std::stoi(m[1].str());
-          else if (line.starts_with("GET " + c.path)) ++written;
+          if (std::regex_search(line, m, summary)) ++summaries, counted += std::stoi(m[1].str());
+          else if (std::regex_search(line, written)) ++lines;
         }
-        if (written + counted >= kTries + 1) return true;
+        if (lines + counted >= kTries + 1) return true;
       }
       return false;
     }();
-    EXPECT_TRUE(whole) << c.what << ": " << written << " lines and " << counted << " counted\n" << console().text();
-    EXPECT_EQ(written + counted, kTries + 1) << c.what;
-    // A line for each second the tries took (a second begun by each address), at most.
-    EXPECT_LE(written, 2 * (int(seconds) + 2)) << c.what << ", in " << seconds << " s\n" << console().text();
+    EXPECT_TRUE(whole) << c.what << ": " << lines << " lines and " << counted << " counted\n" << console().text();
+    EXPECT_EQ(lines + counted, kTries + 1) << c.what;
+    // For each second the tries took (a second begun by the address), a few lines at most and as
+    // many summaries and one more; the other address's line besides.
+    const int windows = int(seconds) + 2;
+    EXPECT_LE(lines, kLines * windows + 1) << c.what << ", in " << seconds << " s\n" << console().text();
+    EXPECT_LE(summaries, (kLines + 1) * windows) << c.what << ", in " << seconds << " s\n" << console().text();
   }
+}
+
+// With the table of addresses full, the refusals to further addresses are counted together, none
+// written, until the second of the listed ones is over.
+TEST(RefusalSummaryTest, RefusalsToAddressesPastTheTableAreCountedTogether) {
+  sample::RefusalSummary summary;
+  auto now = sample::RefusalSummary::Clock::now();
+  for (std::size_t i = 0; i < sample::RefusalSummary::kMaxAddresses; ++i) {
+    const std::string address = "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+    ASSERT_TRUE(summary.admit(address, address + " GET /a -> 404", now));
+  }
+  for (int i = 0; i < 100; ++i) {
+    const std::string address = "10.1.0." + std::to_string(i % 3);
+    EXPECT_FALSE(summary.admit(address, address + " GET /" + std::to_string(i) + " -> 404", now)) << i;
+  }
+  EXPECT_TRUE(summary.due(now).empty());
+  now += std::chrono::seconds(1);
+  EXPECT_EQ(summary.due(now),
+            std::vector<std::string>{"sample-store: 100 more refusals to further addresses in the last second"});
+  EXPECT_FALSE(summary.counting());
+  EXPECT_TRUE(summary.admit("10.1.0.1", "10.1.0.1 GET /a -> 404", now));
 }
 
 // Past its size, the file becomes FILE.1 (FILE.1 becomes FILE.2, ...), the oldest going; what is
@@ -112,6 +156,33 @@ TEST(RotatingLogFileTest, TheFileIsRotatedAtItsSizeKeepingTheNewest) {
   }
   EXPECT_EQ(fileText(file), "again\n");
   EXPECT_NE(fileText(dir / "store.log.1").find("line 149 "), std::string::npos);
+  // The files hold the SMS codes: readable by their owner only, the rotated ones too.
+  for (const char* name : {"store.log", "store.log.1", "store.log.2"})
+    EXPECT_EQ(fs::status(dir / name).permissions(), fs::perms::owner_read | fs::perms::owner_write) << name;
+  // A rotation whose new file cannot be opened (the process has no file descriptor left) rotates
+  // nothing more: the kept files stay, the lines are lost with one notice on standard error, and
+  // once the file opens again the lines go there.
+  {
+    const std::string kept = fileText(dir / "store.log.1");
+    sample::RotatingLogFile log(file, 20, 3);
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    testing::internal::CaptureStderr();
+    rlimit none = files;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    for (int i = 0; i < 5; ++i) log.write("lost " + std::to_string(i) + " ..........");
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    const std::string notices = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(log.isOpen());
+    log.write("found");
+    EXPECT_EQ(fileText(file), "found\n");
+    EXPECT_EQ(fileText(dir / "store.log.1"), "again\n");
+    EXPECT_EQ(fileText(dir / "store.log.2"), kept);
+    EXPECT_EQ(notices, "sample-store: cannot open the log file " + file.string() +
+                           ": its lines are lost until it opens again\n");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  }
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

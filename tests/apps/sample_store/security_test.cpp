@@ -393,6 +393,36 @@ TEST(CaptchaLimits, AnOwnAddressLastsItsTimeOnly) {
   EXPECT_EQ(late.refusal.rfind("获取验证码过于频繁", 0), 0u) << late.refusal;
 }
 
+// A number's own addresses are its newest kOwnAddressesPerNumber: flows for one number from more
+// addresses than the whole table holds push out its own oldest, never another number's. A request
+// for a pay-password code makes its address the number's own only when the address's hour admits it.
+TEST(CaptchaLimits, ANumberKeepsItsShareOfOwnAddressesOnly) {
+  using sample::Captchas;
+  Captchas codes;
+  auto now = std::chrono::steady_clock::now();
+  const std::string member = "13800138000", other = "13900139000";
+  codes.ownAddress(member, "10.9.0.1", now);
+  const auto address = [](std::size_t i) {
+    return "10." + std::to_string(i >> 16) + "." + std::to_string((i >> 8) & 255) + "." + std::to_string(i & 255);
+  };
+  constexpr std::size_t kFlood = Captchas::kMaxOwnAddresses + 1;
+  for (std::size_t i = 0; i < kFlood; ++i) {
+    now += std::chrono::seconds(1);
+    codes.ownAddress(other, address(i), now);
+  }
+  EXPECT_TRUE(codes.isOwnAddress(member, "10.9.0.1", now));
+  for (std::size_t back = 1; back <= Captchas::kOwnAddressesPerNumber + 1; ++back)
+    EXPECT_EQ(codes.isOwnAddress(other, address(kFlood - back), now), back <= Captchas::kOwnAddressesPerNumber) << back;
+
+  const std::string spent = "10.200.0.1";
+  for (std::size_t i = 0; i < Captchas::kCodesPerAddress; ++i)
+    ASSERT_TRUE(codes.issue("1370000" + std::to_string(1000 + i), Captchas::Purpose::Register, spent, now).code);
+  EXPECT_FALSE(codes.issue(member, Captchas::Purpose::PayPassword, spent, now).code);
+  EXPECT_FALSE(codes.isOwnAddress(member, spent, now));
+  EXPECT_TRUE(codes.issue(member, Captchas::Purpose::PayPassword, "10.200.0.2", now).code);
+  EXPECT_TRUE(codes.isOwnAddress(member, "10.200.0.2", now));
+}
+
 // Codes go as they expire and the hourly counts as their hour passes, each in the order they came:
 // what is left after a quiet hour is the new request's own.
 TEST(CaptchaLimits, ExpiredCodesAndPastHoursAreForgotten) {

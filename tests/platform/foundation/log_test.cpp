@@ -37,6 +37,14 @@ TEST_F(LogTest, SecretsAreMaskedWhereverTheyAppear) {
        "POST submitOrder.json form: invoiceType=1&invoiceTitle=***&invoiceContent=明细"},
       {R"({"nickName":"小李","invoiceTitle":"李雷","productTitle":"冰箱"})",
        R"({"nickName":"***","invoiceTitle":"***","productTitle":"冰箱"})"},
+      // A member's birthday, real name, ids and card and taxpayer numbers, and a nickname under
+      // another spelling, in a form, a query and a JSON text.
+      {"PUT updateMember.json form: birthday=1990-01-02&nick_name=小李&sex=1",
+       "PUT updateMember.json form: birthday=***&nick_name=***&sex=1"},
+      {"GET /a?userId=77&realName=李雷&idCard=370202199001021234&page=2",
+       "GET /a?userId=***&realName=***&idCard=***&page=2"},
+      {R"({"bankCardNumber":"6222020200112233","taxpayerId":"91370200","nick":"li","birthday":"1990-01-02","mid":7})",
+       R"({"bankCardNumber":"***","taxpayerId":"***","nick":"***","birthday":"***","mid":7})"},
       // A JSON text inside a JSON string (the web bridge's member data), at one level and at two,
       // its values with escaped quotes and backslashes of their own.
       {R"({"osName":"iPhone OS","loginData":"{\"mobile\":\"13800138000\",\"userName\":\"li\\\"lei\",\"mid\":7}"})",

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "handler_pool.h"
 #include "loopback_client.h"
 #include "sample_store.h"
 #include "store_fixture.h"
@@ -153,6 +154,47 @@ TEST_F(ServerThreadsTest, AnAddressFillingTheLineGivesUpItsLastPlaceToAnotherAdd
   openGate();
   EXPECT_EQ(normal.receive(10, "}").rfind("HTTP/1.1 200", 0), 0u);
   server->stop();
+}
+
+// With the line full of clients with one job each, a client that has submitted less lately takes
+// the place of the last job of the one that has submitted most (its `dropped` called); one that
+// has submitted as much is refused.
+TEST(HandlerPoolTest, AQuietClientTakesThePlaceOfOneThatSubmittedMoreLately) {
+  std::mutex mu;
+  std::condition_variable changed;
+  bool running = false, open = false;
+  std::vector<std::string> ran, dropped;
+  // A thread and a line of two; its clients' standings are counted over ten minutes.
+  sample::HandlerPool pool(1, 2, std::chrono::seconds(10), std::chrono::minutes(10));
+  ASSERT_TRUE(pool.submit([&] {
+    std::unique_lock lock(mu);
+    running = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return open; });
+  }));
+  {
+    std::unique_lock lock(mu);
+    changed.wait(lock, [&] { return running; });
+  }
+  const auto job = [&](const std::string& client) {
+    const auto run = [&, client] {
+      std::lock_guard lock(mu);
+      ran.push_back(client);
+      changed.notify_all();
+    };
+    return pool.submit(run, client, [&dropped, client] { dropped.push_back(client); });
+  };
+  EXPECT_TRUE(job("10.0.0.2"));
+  EXPECT_TRUE(job("10.0.0.3"));
+  EXPECT_FALSE(job("10.0.0.2")) << "the line full of clients standing no worse";
+  EXPECT_TRUE(job("10.0.0.4"));
+  EXPECT_EQ(dropped, std::vector<std::string>{"10.0.0.2"});
+  EXPECT_FALSE(job("10.0.0.3")) << "no client in line has submitted more than it by more than one";
+  std::unique_lock lock(mu);
+  open = true;
+  changed.notify_all();
+  changed.wait(lock, [&] { return ran.size() == 2; });
+  EXPECT_EQ(ran, (std::vector<std::string>{"10.0.0.3", "10.0.0.4"}));
 }
 
 // The handler threads grow with the requests that wait for them and end once idle; the network

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <system_error>
 #include <utility>
+
+#include "foundation/log.h"
 
 namespace sample {
 
@@ -14,6 +17,8 @@ HandlerPool::~HandlerPool() { stop(); }
 
 bool HandlerPool::submit(std::function<void()> job, const std::string& client, std::function<void()> dropped) {
   Queued bumped;
+  bool taken = true;
+  std::string failure;  // why no thread could be started for the job, when it is to be logged
   {
     std::lock_guard lock(mu_);
     if (stopped_) return false;
@@ -37,16 +42,31 @@ bool HandlerPool::submit(std::function<void()> job, const std::string& client, s
       line_.erase(std::next(last).base());
       if (--worst->second == 0) inLine_.erase(worst);
     }
-    ++inLine_[client];
-    line_.push_back({std::move(job), client, std::move(dropped)});
     if (startThread) {
       // A thread that ended has left the lock for good: joining it holds nobody up.
       for (auto& t : ended_) t.join();
       ended_.clear();
-      running_.emplace_back([this] { work(); });
-    } else {
-      wake_.notify_one();
+      // The thread waits for the lock before it looks at the line.
+      try {
+        running_.emplace_back([this] { work(); });
+        cannotStart_ = false;
+      } catch (const std::system_error& e) {
+        // The job is not taken (its caller answers it busy); said once, not for each job that meets it.
+        taken = false;
+        if (!std::exchange(cannotStart_, true)) failure = e.what();
+      }
     }
+    if (taken) {
+      ++inLine_[client];
+      line_.push_back({std::move(job), client, std::move(dropped)});
+      if (!startThread) wake_.notify_one();
+    }
+  }
+  if (!taken) {
+    if (!failure.empty())
+      fnd::log("sample-store: a handler thread cannot be started (" + failure +
+               "): requests finding no free handler are answered 503 until one can");
+    return false;
   }
   // What the bumped job holds goes, and its client is told, outside the lock.
   bumped.job = nullptr;

@@ -38,8 +38,9 @@ class HandlerPool {
   // called, after the pool's lock is left) when that client stands worse than this one's by more
   // than one, so that clients sending a flood of requests fill the line only among themselves,
   // however many they are and however quickly each is answered. False (the job dropped, not run,
-  // `dropped` not called) when the line is full of no worse-standing client's jobs, or the pool
-  // has stopped.
+  // `dropped` not called) when the line is full of no worse-standing client's jobs, when the job
+  // needs a new thread and none can be started (the system's threads used up: logged, once until
+  // one starts again), or the pool has stopped.
   bool submit(std::function<void()> job, const std::string& client = {}, std::function<void()> dropped = {});
   // The threads running now.
   std::size_t threads() const;
@@ -67,6 +68,7 @@ class HandlerPool {
   std::list<std::thread> running_;
   std::vector<std::thread> ended_;  // threads that ended on their own, to be joined
   std::size_t waiting_ = 0;         // threads waiting for work
+  bool cannotStart_ = false;        // the last thread asked for could not be started
   bool stopped_ = false;
 };
 

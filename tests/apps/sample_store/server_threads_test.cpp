@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+
 #include "handler_pool.h"
 #include "loopback_client.h"
 #include "sample_store.h"
@@ -195,6 +197,56 @@ TEST(HandlerPoolTest, AQuietClientTakesThePlaceOfOneThatSubmittedMoreLately) {
   changed.notify_all();
   changed.wait(lock, [&] { return ran.size() == 2; });
   EXPECT_EQ(ran, (std::vector<std::string>{"10.0.0.3", "10.0.0.4"}));
+}
+
+// While it lives, no thread can be started in this process: the stack a new thread is given by
+// default is larger than the address space.
+class NoNewThreads {
+ public:
+  NoNewThreads() {
+    ::pthread_getattr_default_np(&previous_);
+    pthread_attr_t huge;
+    ::pthread_attr_init(&huge);
+    ::pthread_attr_setstacksize(&huge, std::size_t(1) << 62);
+    ::pthread_setattr_default_np(&huge);
+    ::pthread_attr_destroy(&huge);
+  }
+  ~NoNewThreads() {
+    ::pthread_setattr_default_np(&previous_);
+    ::pthread_attr_destroy(&previous_);
+  }
+  NoNewThreads(const NoNewThreads&) = delete;
+  NoNewThreads& operator=(const NoNewThreads&) = delete;
+
+ private:
+  pthread_attr_t previous_;
+};
+
+// A request whose handler thread cannot be started is answered 503 and the server goes on: the
+// failure is logged once however many requests meet it, and once threads start again the next
+// request is served.
+TEST_F(ServerThreadsTest, ARequestWhoseHandlerThreadCannotStartIsAnswered503) {
+  int port = 0;
+  auto server = serverWith({}, port);  // no handler thread yet
+  console().clear();
+  {
+    NoNewThreads noThreads;
+    for (int i = 0; i < 3; ++i) {
+      LoopbackClient client(port);
+      client.send(kToken);
+      const std::string reply = client.receive(10, "}");
+      EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << i << ": " << reply;
+      EXPECT_NE(reply.find("服务器繁忙，请稍后再试"), std::string::npos) << reply;
+    }
+  }
+  const std::string log = console().text();
+  const std::string said = "a handler thread cannot be started";
+  ASSERT_NE(log.find(said), std::string::npos) << log;
+  EXPECT_EQ(log.find(said, log.find(said) + 1), std::string::npos) << "said more than once: " << log;
+  LoopbackClient client(port);
+  client.send(kToken);
+  EXPECT_EQ(client.receive(10, "}").rfind("HTTP/1.1 200", 0), 0u);
+  server->stop();
 }
 
 // The handler threads grow with the requests that wait for them and end once idle; the network

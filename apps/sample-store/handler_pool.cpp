@@ -84,6 +84,11 @@ std::size_t HandlerPool::threads() const {
   return running_.size();
 }
 
+std::size_t HandlerPool::inLine() const {
+  std::lock_guard lock(mu_);
+  return line_.size();
+}
+
 void HandlerPool::work() {
   std::unique_lock lock(mu_);
   while (!stopped_) {

@@ -44,6 +44,8 @@ class HandlerPool {
   bool submit(std::function<void()> job, const std::string& client = {}, std::function<void()> dropped = {});
   // The threads running now.
   std::size_t threads() const;
+  // The jobs in line now (tests).
+  std::size_t inLine() const;
   // Lets the jobs that run finish and ends every thread; the jobs in line are dropped.
   void stop();
 

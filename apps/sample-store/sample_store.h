@@ -290,6 +290,8 @@ class Server {
   void start();
   // Stops serving (from any thread); handlers that run finish first.
   void stop();
+  // The requests waiting in line for a handler now (tests).
+  std::size_t requestsWaiting() const;
 
   struct Impl;
 

@@ -76,18 +76,15 @@ class ServerThreadsTest : public StoreCopyTest {
     server->start();
     return server;
   }
-  // Sends `request` from `from` on new connections, kept in `clients`, until one is answered 503
-  // within a second, at most `tries` times: a request sent before those already in line are
-  // counted in may take a place in the line itself. The last reply.
-  std::string sendUntilRefused(std::vector<std::unique_ptr<LoopbackClient>>& clients, int port, const char* request,
-                               int tries, const std::string& from = "127.0.0.1") {
-    std::string reply;
-    for (int i = 0; i < tries && reply.rfind("HTTP/1.1 503", 0) != 0; ++i) {
-      clients.push_back(std::make_unique<LoopbackClient>(port, from));
-      clients.back()->send(request);
-      reply = clients.back()->receive(1, "}");
-    }
-    return reply;
+  // Sends `request` from `from` on a new connection, kept in `clients`, and returns once the
+  // server's handler line holds `inLine` requests (false when it does not come to pass): each
+  // request is sent once the one before it has been counted in, so that none overtakes another
+  // on its way to the line.
+  static bool sendIntoLine(const sample::Server& server, std::vector<std::unique_ptr<LoopbackClient>>& clients,
+                           int port, const char* request, std::size_t inLine, const std::string& from = "127.0.0.1") {
+    clients.push_back(std::make_unique<LoopbackClient>(port, from));
+    clients.back()->send(request);
+    return eventually([&] { return server.requestsWaiting() == inLine; });
   }
   static constexpr const char* kHeld = "GET /test/threads/held HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   static constexpr const char* kToken = "GET /api/app/100/auth/token.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -112,16 +109,15 @@ TEST_F(ServerThreadsTest, ARequestFindingEveryHandlerBusyAndTheLineFullIsAnswere
     waiting.back()->send(kHeld);
   }
   ASSERT_TRUE(eventually([&] { return held() == 2; })) << held();
-  // Two more wait in line and the next is refused: each is sent once the one before has been
-  // counted in, so that none overtakes another on its way to the line.
-  const std::string reply = sendUntilRefused(waiting, port, kHeld, 4);
-  EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u)
-      << "not answered within a second while the handlers are held: " << reply;
+  // Two more wait in line and the next is refused while the handlers are held.
+  for (std::size_t inLine : {1, 2}) ASSERT_TRUE(sendIntoLine(*server, waiting, port, kHeld, inLine)) << inLine;
+  LoopbackClient refused(port);
+  refused.send(kHeld);
+  const std::string reply = refused.receive(10, "}");
+  EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << reply;
   EXPECT_NE(reply.find("服务器繁忙，请稍后再试"), std::string::npos) << reply;
   EXPECT_EQ(held(), 2u);
   openGate();
-  waiting.pop_back();
-  EXPECT_EQ(waiting.size(), 4u) << "the line took fewer than two";
   for (auto& c : waiting) EXPECT_EQ(c->receive(10, "}").rfind("HTTP/1.1 200", 0), 0u);
   server->stop();
 }
@@ -138,10 +134,8 @@ TEST_F(ServerThreadsTest, AnAddressFillingTheLineGivesUpItsLastPlaceToAnotherAdd
   flood.push_back(std::make_unique<LoopbackClient>(port, "127.0.0.2"));
   flood.back()->send(kHeld);
   ASSERT_TRUE(eventually([&] { return held() == 1; }));
-  // The flooding address sends until it is refused: its line is full then.
-  const std::string reply = sendUntilRefused(flood, port, kHeld, 4, "127.0.0.2");
-  ASSERT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << reply;
-  flood.pop_back();
+  for (std::size_t inLine : {1, 2})
+    ASSERT_TRUE(sendIntoLine(*server, flood, port, kHeld, inLine, "127.0.0.2")) << inLine;
 
   LoopbackClient normal(port);
   normal.send(kToken);

@@ -1,10 +1,11 @@
 // The sample store under a burst of password logins, on loopback: the store program of this build
 // (Release) is started on a free port (--port 0) over a fresh copy of its data and stopped at the
-// end. Measured: a logged-in member's address list alone and while 20 logins run at once (their
+// end. Measured: a logged-in member's address list alone and while 12 logins run at once (their
 // ratio shows whether requests that do not hash wait for those that do), and a fixed number of
 // logins, one per core, sent one at a time and all at once (their ratio is the speed-up the
 // cores give; logins/s is shown for both). Every request has a time-out and the program a time
 // limit: past it, a benchmark reports an error instead of a figure.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -27,7 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kBurst = 20;                                // logins at once while the address list is asked for
+// Logins at once while the address list is asked for, and at most on every core: within the
+// store's password hashes in flight (16), past which it answers a login 503.
+constexpr int kBurst = 12;
 constexpr long kRequestTimeoutMs = 30000;                 // any one request
 constexpr auto kProgramLimit = std::chrono::minutes(10);  // past this every benchmark stops with an error
 const Clock::time_point programStart = Clock::now();
@@ -35,6 +38,10 @@ const Clock::time_point programStart = Clock::now();
 bool pastTimeLimit() { return Clock::now() - programStart > kProgramLimit; }
 
 unsigned cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// The logins of an iteration of BM_LoginsOneAtATime and BM_LoginsOnEveryCore: one per core, at
+// most kBurst.
+int loginsAnIteration() { return std::min(int(cores()), kBurst); }
 
 // The sample store program beside this one, over a copy of its data in a temporary folder.
 class StoreProcess {
@@ -122,12 +129,18 @@ class StoreClient {
     if (perform(target, form) != 200 || body_.find("\"success\":1") == std::string::npos) return std::nullopt;
     return body_;
   }
-  // A password login answered (200): of a name that is no member's, a new one each time. Its hash
-  // costs what a member's does, and the store makes one hash at a time for a member or a name, and
-  // locks one after five wrong tries: a name of its own keeps each login's hash its own.
+  // A password login answered (200): of a name that is no member's, a new one each time, from a
+  // loopback address of its own (127.1.1.1, 127.1.1.2, ...). Its hash costs what a member's does,
+  // and the store makes one hash at a time for a member or a name and locks one after five wrong
+  // tries, and counts an address's hashes in flight and wrong passwords of the hour: a name and an
+  // address of its own keep each login's hash its own.
   bool login() {
     static std::atomic<long> next{0};
-    return perform("/api/app/100/member/login.json?password=abc_123&userName=bench-" + std::to_string(next++)) == 200;
+    const long n = next++;
+    const std::string from = "host!127." + std::to_string(1 + n / 62500 % 250) + "." +
+                             std::to_string(1 + n / 250 % 250) + "." + std::to_string(1 + n % 250);
+    curl_easy_setopt(handle_, CURLOPT_INTERFACE, from.c_str());
+    return perform("/api/app/100/member/login.json?password=abc_123&userName=bench-" + std::to_string(n)) == 200;
   }
   bool addressList() { return get("/api/app/100/memberAddress/showAddrList.json").has_value(); }
 
@@ -222,10 +235,10 @@ void BM_AddressListDuringLogins(benchmark::State& state) {
 }
 BENCHMARK(BM_AddressListDuringLogins)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One login per core in each iteration: one after another on one connection, or all at once.
+// loginsAnIteration() logins in each iteration: one after another, or all at once.
 void runLogins(benchmark::State& state, int concurrent) {
   if (!ready(state)) return;
-  const int perClient = int(cores()) / concurrent;
+  const int perClient = loginsAnIteration() / concurrent;
   std::vector<std::unique_ptr<StoreClient>> clients;
   for (int i = 0; i < concurrent; ++i) clients.push_back(std::make_unique<StoreClient>());
   const auto started = Clock::now();
@@ -250,15 +263,15 @@ void runLogins(benchmark::State& state, int concurrent) {
 void BM_LoginsOneAtATime(benchmark::State& state) { runLogins(state, 1); }
 BENCHMARK(BM_LoginsOneAtATime)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_LoginsOnEveryCore(benchmark::State& state) { runLogins(state, int(cores())); }
+void BM_LoginsOnEveryCore(benchmark::State& state) { runLogins(state, loginsAnIteration()); }
 BENCHMARK(BM_LoginsOnEveryCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  std::printf("cores: %u (BM_LoginsOneAtATime and BM_LoginsOnEveryCore each do %u logins an iteration)\n", cores(),
-              cores());
+  std::printf("cores: %u (BM_LoginsOneAtATime and BM_LoginsOnEveryCore each do %d logins an iteration)\n", cores(),
+              loginsAnIteration());
   std::fflush(stdout);
   int code = bench::runBenchmarks(
       argc, argv,

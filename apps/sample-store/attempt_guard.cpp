@@ -41,9 +41,16 @@ std::optional<std::string> AttemptGuard::refusalLocked(const std::string& accoun
   return "密码错误次数过多，请" + minutes + "分钟后再试，或通过短信验证码重设密码";
 }
 
-std::optional<std::string> AttemptGuard::admit(const std::string& account, TimePoint now, Pending& pending) {
+std::optional<std::string> AttemptGuard::admit(const std::string& account, const std::string& address, TimePoint now,
+                                               Pending& pending) {
   std::lock_guard lock(mu_);
   if (auto refused = refusalLocked(account, now)) return refused;
+  if (!address.empty()) {
+    const TimePoint room = addressTries_.roomAt(address, kWrongTriesPerAddress, now);
+    if (room > now)
+      return "密码错误次数过多，请" + std::to_string(std::chrono::ceil<std::chrono::minutes>(room - now).count()) +
+             "分钟后再试";
+  }
   if (auto it = records_.find(account);
       !rightClears() && it != records_.end() && now - it->second.lastWrong >= kGuardMemory)
     records_.erase(it);  // a quiet day: the count starts again
@@ -63,7 +70,8 @@ std::optional<std::string> AttemptGuard::admit(const std::string& account, TimeP
     }
   }
   Record& r = records_[account];
-  pending = {now, r.lastWrong, r.lockedUntil, r.lockedUntil};
+  pending = {now, r.lastWrong, r.lockedUntil, r.lockedUntil, address};
+  if (!address.empty()) addressTries_.add(address, now);
   ++r.wrongTries;
   r.lastWrong = now;
   if (r.wrongTries >= kFreeTries) {
@@ -76,6 +84,7 @@ std::optional<std::string> AttemptGuard::admit(const std::string& account, TimeP
 
 void AttemptGuard::takeBack(const std::string& account, const Pending& pending) {
   std::lock_guard lock(mu_);
+  if (!pending.address.empty()) addressTries_.remove(pending.address, pending.at);
   auto it = records_.find(account);
   if (it == records_.end()) return;  // cleared meanwhile
   Record& r = it->second;
@@ -87,6 +96,7 @@ void AttemptGuard::takeBack(const std::string& account, const Pending& pending) 
 void AttemptGuard::rightTry(const std::string& account, const Pending& pending) {
   if (!rightClears()) return takeBack(account, pending);
   std::lock_guard lock(mu_);
+  if (!pending.address.empty()) addressTries_.remove(pending.address, pending.at);
   records_.erase(account);
 }
 
@@ -100,12 +110,13 @@ std::size_t AttemptGuard::accounts() {
   return records_.size();
 }
 
-std::optional<std::string> guardedPayPasswordRefusal(Store& store, std::int64_t mid, const std::string& typed) {
+std::optional<std::string> guardedPayPasswordRefusal(Store& store, std::int64_t mid, const std::string& typed,
+                                                     const std::string& client) {
   auto& cards = GiftCardStore::of(store);
-  if (!cards.payPassword(mid)) return cards.payPasswordRefusal(mid, typed);
+  if (!cards.payPassword(mid)) return cards.payPasswordRefusal(mid, typed, client);
   std::optional<std::string> refused;
   if (auto locked = guardedAttempt(store, AttemptGuard::Kind::PayPassword, mid, [&] {
-        refused = cards.payPasswordRefusal(mid, typed);
+        refused = cards.payPasswordRefusal(mid, typed, client);
         return !refused;
       }))
     return locked;

@@ -13,6 +13,10 @@
 // store's clock, for at most kMaxAccounts accounts: when it is full, accounts whose last wrong try
 // is a day old and that are not locked are forgotten, then the names that are no member's, the
 // oldest wrong try first, and a member's lock last of all.
+// A try may also name the client address it comes from: an address has kWrongTriesPerAddress
+// wrong tries an hour, whatever accounts they name, past which its tries are refused as a locked
+// account's are (login names that are no member's never lock, so this is what keeps one address
+// from hashing wrong passwords without end).
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -22,6 +26,7 @@
 #include <string_view>
 
 #include "giftcard_store.h"
+#include "hourly_counts.h"
 #include "sample_store.h"
 
 namespace sample {
@@ -33,6 +38,7 @@ class AttemptGuard {
   static constexpr std::chrono::minutes kFirstLock{1};
   static constexpr std::chrono::minutes kLongestLock{60};
   static constexpr std::size_t kMaxAccounts = 10000;
+  static constexpr std::size_t kWrongTriesPerAddress = 20;
 
   explicit AttemptGuard(Kind kind) : kind_(kind) {}
 
@@ -46,15 +52,17 @@ class AttemptGuard {
   // While the account is locked: the refusal's text ("...请N分钟后再试...", for a gift card the
   // text of GiftCardStore::Use::Locked); none when it may try.
   std::optional<std::string> refusal(const std::string& account, TimePoint now);
-  // Runs `check` (true when what was typed is right) as a try of the account: the refusal's text
-  // instead while the account is locked, none once it ran. The try is counted as a wrong one
-  // before `check` runs; a right one takes it back (and clears the count where a right one
-  // clears it), and one whose check throws (StoreBusy: the store had no time to check it) counts
-  // as none.
+  // Runs `check` (true when what was typed is right) as a try of the account, from the client
+  // `address` when given: the refusal's text instead while the account is locked or the address
+  // has had its wrong tries of the hour, none once it ran. The try is counted as a wrong one (of
+  // the account and of the address) before `check` runs; a right one takes it back (and clears the
+  // account's count where a right one clears it), and one whose check throws (StoreBusy: the store
+  // had no time to check it) counts as none.
   template <class Check>
-  std::optional<std::string> attempt(const std::string& account, TimePoint now, Check check) {
+  std::optional<std::string> attempt(const std::string& account, TimePoint now, Check check,
+                                     const std::string& address = {}) {
     Pending pending;
-    if (auto refused = admit(account, now, pending)) return refused;
+    if (auto refused = admit(account, address, now, pending)) return refused;
     bool right = false;
     try {
       right = check();
@@ -78,11 +86,13 @@ class AttemptGuard {
   // What a try let through changed, so that it can be taken back.
   struct Pending {
     TimePoint at, lastWrongBefore, lockedUntilBefore, lockedUntil;
+    std::string address;  // counted from it, when given
   };
   std::optional<std::string> refusalLocked(const std::string& account, TimePoint now);
   // Lets the try through (counted as a wrong one, `pending` what it changed) unless the account
-  // is locked: then the refusal's text.
-  std::optional<std::string> admit(const std::string& account, TimePoint now, Pending& pending);
+  // is locked or the address has no wrong try left this hour: then the refusal's text.
+  std::optional<std::string> admit(const std::string& account, const std::string& address, TimePoint now,
+                                   Pending& pending);
   void takeBack(const std::string& account, const Pending& pending);
   void rightTry(const std::string& account, const Pending& pending);
   // Where the member knows right codes of its own (its card, a public T码), a right one clears
@@ -91,6 +101,7 @@ class AttemptGuard {
   const Kind kind_;
   std::mutex mu_;
   std::map<std::string, Record> records_;
+  HourlyCounts addressTries_;  // wrong tries by client address
 };
 
 // Runs `attempt` (true when what the member typed was right) behind the member's guard of `kind`:
@@ -100,9 +111,11 @@ std::optional<std::string> guardedAttempt(Store& store, AttemptGuard::Kind kind,
   return AttemptGuard::of(store, kind).attempt(AttemptGuard::memberAccount(mid), store.now(), attempt);
 }
 
-// The member's pay password behind its guard: the refusal's text, none when `typed` is right. A
-// member without a pay password is told to set one (no try is counted).
-std::optional<std::string> guardedPayPasswordRefusal(Store& store, std::int64_t mid, const std::string& typed);
+// The member's pay password behind its guard, checked as the request of `client` asks: the
+// refusal's text, none when `typed` is right. A member without a pay password is told to set one
+// (no try is counted).
+std::optional<std::string> guardedPayPasswordRefusal(Store& store, std::int64_t mid, const std::string& typed,
+                                                     const std::string& client);
 
 // A gift card the member names by its password (or its own card's number) behind the member's
 // gift-card guard: GiftCardStore::useCard, or Locked while the guard refuses. A password that is

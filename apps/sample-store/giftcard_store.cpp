@@ -240,11 +240,12 @@ std::string GiftCardStore::refusalOf(Use outcome) {
   return "卡密码错误";
 }
 
-std::optional<std::string> GiftCardStore::payPasswordRefusal(std::int64_t mid, const std::string& typed) {
+std::optional<std::string> GiftCardStore::payPasswordRefusal(std::int64_t mid, const std::string& typed,
+                                                             const std::string& client) {
   const auto stored = payPassword(mid);
   if (!stored) return "请先设置支付密码";
   // Pay passwords are kept in upper case; the slow check runs outside every lock.
-  if (!MemberStore::matches(*stored, fnd::uppercase(typed), memberKey(mid))) return "支付密码错误";
+  if (!MemberStore::matches(*stored, fnd::uppercase(typed), memberKey(mid), client)) return "支付密码错误";
   return std::nullopt;
 }
 

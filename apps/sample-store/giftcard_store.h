@@ -63,8 +63,9 @@ class GiftCardStore {
   CardUse useCard(std::int64_t mid, const std::string& cardPasswordOrNumber, bool bind);
   // The refusal's text of a use that was not accepted.
   static std::string refusalOf(Use outcome);
-  // Whether `typed` is the member's pay password: the refusal's text when it is not (or none is set).
-  std::optional<std::string> payPasswordRefusal(std::int64_t mid, const std::string& typed);
+  // Whether `typed` is the member's pay password, checked as the request of `client` (its address)
+  // asks: the refusal's text when it is not (or none is set).
+  std::optional<std::string> payPasswordRefusal(std::int64_t mid, const std::string& typed, const std::string& client);
 
   // Pays `amount` of an order from the card, on `db` (the connection and transaction that record
   // the order): its balance goes down from `balance` (as read when the card was accepted; a card

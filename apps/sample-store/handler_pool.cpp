@@ -2,47 +2,71 @@
 
 #include <algorithm>
 #include <iterator>
+#include <system_error>
 #include <utility>
+
+#include "foundation/log.h"
 
 namespace sample {
 
-HandlerPool::HandlerPool(std::size_t threads, std::size_t line, std::chrono::milliseconds idle)
-    : maxThreads_(std::max<std::size_t>(1, threads)), maxLine_(line), idle_(idle) {}
+HandlerPool::HandlerPool(std::size_t threads, std::size_t line, std::chrono::milliseconds idle,
+                         std::chrono::milliseconds standingWindow)
+    : maxThreads_(std::max<std::size_t>(1, threads)), maxLine_(line), idle_(idle), submitted_(standingWindow) {}
 
 HandlerPool::~HandlerPool() { stop(); }
 
 bool HandlerPool::submit(std::function<void()> job, const std::string& client, std::function<void()> dropped) {
   Queued bumped;
+  bool taken = true;
+  std::string failure;  // why no thread could be started for the job, when it is to be logged
   {
     std::lock_guard lock(mu_);
     if (stopped_) return false;
+    const auto now = std::chrono::steady_clock::now();
+    const std::size_t ownStanding = standing(client, now);
+    submitted_.add(client, now);
     // The jobs in line_ beyond those the waiting threads take wait for a thread to come free.
     const std::size_t unserved = line_.size() + 1 > waiting_ ? line_.size() + 1 - waiting_ : 0;
     const bool startThread = unserved > 0 && running_.size() < maxThreads_;
     if (unserved > maxLine_ && !startThread) {
-      // The line is full: the client with the most in line gives up its last one, if it has more
-      // in line than this client.
-      const auto heaviest = std::max_element(inLine_.begin(), inLine_.end(),
-                                             [](const auto& a, const auto& b) { return a.second < b.second; });
-      const auto own = inLine_.find(client);
-      if (heaviest == inLine_.end() || heaviest->second <= (own == inLine_.end() ? 0 : own->second) + 1)
-        return false;
-      const auto last = std::find_if(line_.rbegin(), line_.rend(),
-                                     [&](const Queued& q) { return q.client == heaviest->first; });
+      // The line is full: the client that stands worst gives up its last one, if it stands worse
+      // than this client by more than one.
+      auto worst = inLine_.end();
+      std::size_t worstStanding = ownStanding + 1;
+      for (auto it = inLine_.begin(); it != inLine_.end(); ++it)
+        if (const std::size_t s = standing(it->first, now); s > worstStanding) worst = it, worstStanding = s;
+      if (worst == inLine_.end()) return false;
+      const auto last =
+          std::find_if(line_.rbegin(), line_.rend(), [&](const Queued& q) { return q.client == worst->first; });
       bumped = std::move(*last);
       line_.erase(std::next(last).base());
-      if (--heaviest->second == 0) inLine_.erase(heaviest);
+      if (--worst->second == 0) inLine_.erase(worst);
     }
-    ++inLine_[client];
-    line_.push_back({std::move(job), client, std::move(dropped)});
     if (startThread) {
       // A thread that ended has left the lock for good: joining it holds nobody up.
       for (auto& t : ended_) t.join();
       ended_.clear();
-      running_.emplace_back([this] { work(); });
-    } else {
-      wake_.notify_one();
+      // The thread waits for the lock before it looks at the line.
+      try {
+        running_.emplace_back([this] { work(); });
+        cannotStart_ = false;
+      } catch (const std::system_error& e) {
+        // The job is not taken (its caller answers it busy); said once, not for each job that meets it.
+        taken = false;
+        if (!std::exchange(cannotStart_, true)) failure = e.what();
+      }
     }
+    if (taken) {
+      ++inLine_[client];
+      line_.push_back({std::move(job), client, std::move(dropped)});
+      if (!startThread) wake_.notify_one();
+    }
+  }
+  if (!taken) {
+    if (!failure.empty())
+      fnd::log("sample-store: a handler thread cannot be started (" + failure +
+               "): requests finding no free handler are answered 503 until one can");
+    return false;
   }
   // What the bumped job holds goes, and its client is told, outside the lock.
   bumped.job = nullptr;
@@ -50,9 +74,19 @@ bool HandlerPool::submit(std::function<void()> job, const std::string& client, s
   return true;
 }
 
+std::size_t HandlerPool::standing(const std::string& client, std::chrono::steady_clock::time_point now) {
+  const auto in = inLine_.find(client);
+  return std::max(in == inLine_.end() ? 0 : in->second, submitted_.count(client, now));
+}
+
 std::size_t HandlerPool::threads() const {
   std::lock_guard lock(mu_);
   return running_.size();
+}
+
+std::size_t HandlerPool::inLine() const {
+  std::lock_guard lock(mu_);
+  return line_.size();
 }
 
 void HandlerPool::work() {

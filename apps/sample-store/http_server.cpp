@@ -797,6 +797,8 @@ void Server::start() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+std::size_t Server::requestsWaiting() const { return impl_->handlers.inLine(); }
+
 // The handlers still running finish; their replies are dropped with their connections, as are the
 // requests waiting for a handler.
 void Server::stop() {

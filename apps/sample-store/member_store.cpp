@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <future>
 #include <set>
 #include <stdexcept>
@@ -50,8 +51,8 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
-std::string passwordHash(const std::string& password, const std::string& salt, int iterations,
-                         const std::string& owner) {
+std::string passwordHash(const std::string& password, const std::string& salt, int iterations, const std::string& owner,
+                         const std::string& client) {
   return HashingThreads::shared().run(
       [&] {
         std::string out(kHashBytes, '\0');
@@ -62,7 +63,7 @@ std::string passwordHash(const std::string& password, const std::string& salt, i
           throw std::runtime_error("PBKDF2 failed");
         return out;
       },
-      owner);
+      owner, client);
 }
 
 // Tokens are looked up by their digest, so the database never holds one.
@@ -117,7 +118,8 @@ bool hasFavourites(SQLite::Database& db) {
 
 }  // namespace
 
-HashingThreads::HashingThreads(unsigned threads, std::size_t waitingLimit) : waitingLimit_(waitingLimit) {
+HashingThreads::HashingThreads(unsigned threads, std::size_t waitingLimit)
+    : waitingLimit_(waitingLimit), perClient_(std::max<std::size_t>(1, (threads + waitingLimit) / 4)) {
   for (unsigned i = 0; i < threads; ++i)
     threads_.emplace_back([this] {
       ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);  // lowering one's own priority needs no right
@@ -135,28 +137,60 @@ HashingThreads::~HashingThreads() {
 }
 
 HashingThreads& HashingThreads::shared() {
+  static const std::size_t inFlight = std::max<std::size_t>(4, ServerLimits().handlers / 2);
   static const unsigned cores = std::thread::hardware_concurrency();
-  static const unsigned threads = cores > 2 ? cores - 1 : 2;
-  static HashingThreads shared(threads, 4 * std::size_t(threads));
+  static const unsigned threads = std::min(cores > 2 ? cores - 1 : 2, static_cast<unsigned>(inFlight / 2));
+  static HashingThreads shared(threads, inFlight - threads);
   return shared;
 }
 
-std::string HashingThreads::run(std::function<std::string()> job, const std::string& owner) {
-  std::packaged_task<std::string()> task(std::move(job));
-  auto result = task.get_future();
+std::string HashingThreads::run(std::function<std::string()> job, const std::string& owner, const std::string& client) {
+  auto given = std::make_shared<Job>();
+  given->run = std::move(job);
+  given->client = client;
+  given->request = !owner.empty();
+  auto result = given->result.get_future();
+  std::shared_ptr<Job> displaced;
   {
     std::lock_guard lock(mu_);
-    if (!owner.empty()) {
-      if (jobs_.size() >= waitingLimit_) throw StoreBusy(std::to_string(jobs_.size()) + " password hashes waiting");
-      if (!owners_.insert(owner).second) throw StoreBusy("a password hash of " + owner + " in flight");
+    if (given->request) {
+      if (owners_.contains(owner)) throw StoreBusy("a password hash of " + owner + " in flight");
+      const auto mine = client.empty() ? inFlight_.end() : inFlight_.find(client);
+      if (mine != inFlight_.end() && mine->second >= perClient_)
+        throw StoreBusy(std::to_string(mine->second) + " password hashes of " + client + " in flight");
+      const auto now = std::chrono::steady_clock::now();
+      if (jobs_.size() >= waitingLimit_) {
+        // The line is full: the last waiting job of the address that stands worst gives way, when
+        // that address stands worse than this one's.
+        const std::size_t own = client.empty() ? 0 : begun_.count(client, now);
+        auto last = jobs_.end();
+        std::size_t worst = 0;
+        for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+          if (!(*it)->request || (*it)->client.empty()) continue;
+          const std::size_t standing = begun_.count((*it)->client, now);
+          if (standing > own && standing >= worst) last = it, worst = standing;
+        }
+        if (last == jobs_.end()) throw StoreBusy(std::to_string(jobs_.size()) + " password hashes waiting");
+        displaced = std::move(*last);
+        jobs_.erase(last);
+      }
+      owners_.insert(owner);
+      if (!client.empty()) {
+        ++inFlight_[client];
+        begun_.add(client, now);
+      }
     }
-    jobs_.push_back(std::move(task));
+    jobs_.push_back(given);
   }
+  if (displaced)
+    displaced->result.set_exception(
+        std::make_exception_ptr(StoreBusy("a password hash of " + displaced->client + " gave its place in line")));
   cv_.notify_one();
   result.wait();
-  if (!owner.empty()) {
+  if (given->request) {
     std::lock_guard lock(mu_);
     owners_.erase(owner);
+    if (auto it = inFlight_.find(client); it != inFlight_.end() && --it->second == 0) inFlight_.erase(it);
   }
   return result.get();
 }
@@ -171,10 +205,18 @@ void HashingThreads::work() {
   for (;;) {
     cv_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
     if (jobs_.empty()) return;
-    auto task = std::move(jobs_.front());
+    const auto job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
-    task();
+    std::string out;
+    std::exception_ptr failed;
+    try {
+      out = job->run();
+    } catch (...) {
+      failed = std::current_exception();
+    }
+    if (failed) job->result.set_exception(failed);
+    else job->result.set_value(std::move(out));
     lock.lock();
   }
 }
@@ -270,16 +312,18 @@ MemberStore::MemberStore(const std::filesystem::path& file, const fnd::Value& se
 
 MemberStore::~MemberStore() = default;
 
-MemberStore::PasswordHash MemberStore::hashPassword(const std::string& password, const std::string& owner) const {
+MemberStore::PasswordHash MemberStore::hashPassword(const std::string& password, const std::string& owner,
+                                                    const std::string& client) const {
   PasswordHash h{randomBytes(kSaltBytes), {}, hashCost_};
-  h.hash = passwordHash(password, h.salt, h.cost, owner);
+  h.hash = passwordHash(password, h.salt, h.cost, owner, client);
   return h;
 }
 
-bool MemberStore::matches(const PasswordHash& stored, const std::string& password, const std::string& owner) {
+bool MemberStore::matches(const PasswordHash& stored, const std::string& password, const std::string& owner,
+                          const std::string& client) {
   // A social member has no password: no cost and no hash, which nothing matches.
   if (stored.cost <= 0 || stored.hash.size() != kHashBytes) return false;
-  const std::string given = passwordHash(password, stored.salt, stored.cost, owner);
+  const std::string given = passwordHash(password, stored.salt, stored.cost, owner, client);
   return CRYPTO_memcmp(stored.hash.data(), given.data(), given.size()) == 0;
 }
 
@@ -310,13 +354,14 @@ bool MemberStore::isMobileTaken(const std::string& mobile) {
   return isMobileTakenLocked(mobile, 0);
 }
 
-std::optional<Member> MemberStore::registerMember(const std::string& mobile, const std::string& password) {
+std::optional<Member> MemberStore::registerMember(const std::string& mobile, const std::string& password,
+                                                  const std::string& client) {
   const std::string tail = mobile.size() > 4 ? mobile.substr(mobile.size() - 4) : mobile;
   const fnd::Value seed = {{"userName", mobile},     {"mobile", mobile},
                            {"password", password},   {"nickName", "塔沃会员" + tail},
                            {"rankName", "普通会员"}, {"cartNumber", "0"}};
   if (isMobileTaken(mobile)) return std::nullopt;  // no hash for a number already taken
-  const PasswordHash hash = hashPassword(password, nameKey(mobile));
+  const PasswordHash hash = hashPassword(password, nameKey(mobile), client);
   std::lock_guard lock(mu_);
   SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
   if (isMobileTakenLocked(mobile, 0)) return std::nullopt;  // taken while the hash was made
@@ -338,7 +383,8 @@ bool MemberStore::bindMobile(std::int64_t mid, const std::string& mobile) {
 }
 
 // The member is found first: its hash is made as that member's, without the lock.
-std::optional<std::int64_t> MemberStore::resetPassword(const std::string& mobile, const std::string& password) {
+std::optional<std::int64_t> MemberStore::resetPassword(const std::string& mobile, const std::string& password,
+                                                       const std::string& client) {
   std::optional<std::int64_t> mid;
   {
     std::lock_guard lock(mu_);
@@ -347,7 +393,7 @@ std::optional<std::int64_t> MemberStore::resetPassword(const std::string& mobile
     if (find.executeStep()) mid = find.getColumn(0).getInt64();
   }
   if (!mid) return std::nullopt;
-  const PasswordHash h = hashPassword(password, memberKey(*mid));
+  const PasswordHash h = hashPassword(password, memberKey(*mid), client);
   std::lock_guard lock(mu_);
   SQLite::Statement q(*db_, "update members set salt = ?, hash = ?, iterations = ? where mid = ? and mobile = ?");
   q.bind(1, h.salt.data(), static_cast<int>(h.salt.size()));
@@ -370,7 +416,8 @@ std::optional<std::int64_t> MemberStore::memberIdOf(const std::string& account) 
 
 // The member and its stored hash are read under the lock; the hash of the given password is made
 // without it.
-std::optional<Member> MemberStore::authenticate(const std::string& account, const std::string& password) {
+std::optional<Member> MemberStore::authenticate(const std::string& account, const std::string& password,
+                                                const std::string& client) {
   std::optional<Member> member;
   PasswordHash stored;
   {
@@ -387,10 +434,10 @@ std::optional<Member> MemberStore::authenticate(const std::string& account, cons
   }
   if (!member) {
     // The time of a wrong password.
-    passwordHash(password, std::string(kSaltBytes, '\0'), hashCost_, nameKey(account));
+    passwordHash(password, std::string(kSaltBytes, '\0'), hashCost_, nameKey(account), client);
     return std::nullopt;
   }
-  if (!matches(stored, password, memberKey(member->mid))) return std::nullopt;
+  if (!matches(stored, password, memberKey(member->mid), client)) return std::nullopt;
   return member;
 }
 
@@ -587,7 +634,8 @@ std::optional<Member> MemberStore::member(std::int64_t mid) {
 
 // Both hashes are made without the lock; the new one is stored only while the hash that the old
 // password was checked against is still the stored one (a change or reset in between wins).
-bool MemberStore::changePassword(std::int64_t mid, const std::string& oldPassword, const std::string& newPassword) {
+bool MemberStore::changePassword(std::int64_t mid, const std::string& oldPassword, const std::string& newPassword,
+                                 const std::string& client) {
   PasswordHash stored;
   {
     std::lock_guard lock(mu_);
@@ -596,8 +644,8 @@ bool MemberStore::changePassword(std::int64_t mid, const std::string& oldPasswor
     if (!q.executeStep()) return false;
     stored = {q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getInt()};
   }
-  if (!matches(stored, oldPassword, memberKey(mid))) return false;
-  const PasswordHash h = hashPassword(newPassword, memberKey(mid));
+  if (!matches(stored, oldPassword, memberKey(mid), client)) return false;
+  const PasswordHash h = hashPassword(newPassword, memberKey(mid), client);
   std::lock_guard lock(mu_);
   SQLite::Statement set(*db_, "update members set salt = ?, hash = ?, iterations = ? where mid = ? and hash = ?");
   set.bind(1, h.salt.data(), static_cast<int>(h.salt.size()));

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "foundation/value.h"
+#include "hourly_counts.h"
 
 namespace SQLite {
 class Database;
@@ -79,34 +81,57 @@ inline std::string nameKey(const std::string& name) { return std::string(kNameKe
 
 // Password hashes run on threads of their own, at a lower scheduling priority (nice 10): a burst
 // of them takes the cores only while nothing else wants them. A caller waits for its hash without
-// using a core; hashes beyond the threads wait in line among themselves, at most `waitingLimit`
-// of them. A request's hash is refused at once (StoreBusy: the store answers 503) when the line
-// is full or when its owner (a member, memberKey) has one in flight already, so that no flood
-// holds the server's threads or its cores, and no member takes more than one place in the line.
+// using a core, but holds its own thread (a server's handler) meanwhile: hashes beyond the threads
+// wait in line among themselves, at most `waitingLimit` of them, so that the jobs in flight (run
+// or waiting) hold at most threads + waitingLimit of the callers' threads. A request's hash is
+// refused at once (StoreBusy: the store answers 503) when its owner (a member, memberKey) has one
+// in flight already, when its client address has a quarter of the jobs in flight already, and
+// when the line is full, unless a job waits there whose client address stands worse than its own
+// (more hashes begun in the last minute): the last such job of the worst-standing address is
+// refused in its place. So no flood holds the server's threads or its cores, no member takes more
+// than one place in the line nor an address more than a quarter of it, and an address that has
+// hashed little lately gets its place in a line full of a flood's.
 class HashingThreads {
  public:
+  static constexpr std::chrono::minutes kStandingWindow{1};
+
   HashingThreads(unsigned threads, std::size_t waitingLimit);
   ~HashingThreads();
-  // The store's: one fewer than the cores (at least two), and four times as many waiting.
+  // The store's: its jobs in flight are at most half of a server's handler threads (ServerLimits),
+  // so that the other half are left to requests that hash nothing; of them, one thread a core less
+  // one (at least two, at most half of them), the others waiting.
   static HashingThreads& shared();
 
-  // Runs `job` on a hashing thread for `owner` and returns its result (or throws what it threw);
-  // throws StoreBusy instead when `waitingLimit` jobs wait already or a job of `owner` has not
-  // ended. An empty owner is a seed's hash (the sample members' passwords as a store opens):
-  // it waits its turn whatever the line holds, and is never refused.
-  std::string run(std::function<std::string()> job, const std::string& owner);
+  // Runs `job` on a hashing thread for `owner`, asked by the request of `client` (its address),
+  // and returns its result (or throws what it threw); throws StoreBusy instead when it is refused
+  // (above), also while it waits in line, when a job of a better-standing address takes its place.
+  // An empty owner is a seed's hash (the sample members' passwords as a store opens): it waits
+  // its turn whatever the line holds, and is never refused. An empty client is no request's (a
+  // seed, a test's own call): it has no quarter, and stands best.
+  std::string run(std::function<std::string()> job, const std::string& owner, const std::string& client = {});
   // Jobs given and not yet started.
   std::size_t waiting();
   unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
   std::size_t waitingLimit() const { return waitingLimit_; }
+  // The most jobs in flight of one client address: a quarter of threads + waitingLimit, at least one.
+  std::size_t perClient() const { return perClient_; }
 
  private:
+  struct Job {
+    std::function<std::string()> run;
+    std::promise<std::string> result;
+    std::string client;
+    bool request = false;  // a request's (an owner's), which may be refused
+  };
   void work();
   const std::size_t waitingLimit_;
+  std::size_t perClient_ = 1;
   std::mutex mu_;
   std::condition_variable cv_;
-  std::deque<std::packaged_task<std::string()>> jobs_;
-  std::set<std::string, std::less<>> owners_;  // of the jobs given and not ended
+  std::deque<std::shared_ptr<Job>> jobs_;
+  std::set<std::string, std::less<>> owners_;    // of the jobs given and not ended
+  std::map<std::string, std::size_t> inFlight_;  // jobs given and not ended, by client address
+  HourlyCounts begun_{kStandingWindow};          // jobs let into the line, by client address
   std::vector<std::thread> threads_;
   bool stopping_ = false;
 };
@@ -125,23 +150,27 @@ class MemberStore {
   ~MemberStore();
 
   // The member whose account name, mobile number or e-mail address is `account`, when the password
-  // matches. Throws StoreBusy when HashingThreads refuses the hash (its line full, or another hash
-  // of that member or name in flight).
-  std::optional<Member> authenticate(const std::string& account, const std::string& password);
+  // matches. Throws StoreBusy when HashingThreads refuses the hash (its line full, another hash of
+  // that member or name in flight, or a quarter of the line the client address's). `client` is
+  // the address of the request that asks (empty when none does); so with each of these below.
+  std::optional<Member> authenticate(const std::string& account, const std::string& password,
+                                     const std::string& client = {});
   // The member of a social account ("4" QQ, "6" Weibo, "7" WeChat), registered on its first login
   // with the account's nickname and picture and no mobile number.
   Member socialMember(const std::string& loginType, const std::string& userId, const std::string& nickName,
                       const std::string& icon);
   // A new member whose account name and mobile number are `mobile`; none when a member already
   // has that number or account name. Throws StoreBusy as authenticate (the hash is the number's).
-  std::optional<Member> registerMember(const std::string& mobile, const std::string& password);
+  std::optional<Member> registerMember(const std::string& mobile, const std::string& password,
+                                       const std::string& client = {});
   // Whether a member has that mobile number or account name.
   bool isMobileTaken(const std::string& mobile);
   // Gives the member the mobile number; false when another member has it (or no such member).
   bool bindMobile(std::int64_t mid, const std::string& mobile);
   // A new password for the member of the mobile number; that member, none when there is none.
   // Throws StoreBusy as authenticate.
-  std::optional<std::int64_t> resetPassword(const std::string& mobile, const std::string& password);
+  std::optional<std::int64_t> resetPassword(const std::string& mobile, const std::string& password,
+                                            const std::string& client = {});
   // The member whose account name, mobile number or e-mail address is `account` (as authenticate
   // finds it, without a password).
   std::optional<std::int64_t> memberIdOf(const std::string& account);
@@ -173,7 +202,8 @@ class MemberStore {
   std::optional<Member> member(std::int64_t mid);
   // Replaces the password when `oldPassword` matches the stored hash; false when it does not.
   // Throws StoreBusy as authenticate.
-  bool changePassword(std::int64_t mid, const std::string& oldPassword, const std::string& newPassword);
+  bool changePassword(std::int64_t mid, const std::string& oldPassword, const std::string& newPassword,
+                      const std::string& client = {});
   // Sets nickname, gender, birthday and avatar address; the member as stored afterwards.
   std::optional<Member> updateProfile(std::int64_t mid, const Member& values);
   // Keeps the member's avatar picture (PNG bytes, replacing the previous one) and returns its
@@ -205,10 +235,13 @@ class MemberStore {
     int cost = 0;
   };
   // A new salt and the password's hash at this store's cost, made for `owner` (memberKey, nameKey;
-  // empty for a seed): HashingThreads::run (slow: never call with mu_ held; may throw StoreBusy).
-  PasswordHash hashPassword(const std::string& password, const std::string& owner) const;
+  // empty for a seed) as the request of `client` asks: HashingThreads::run (slow: never call with
+  // mu_ held; may throw StoreBusy).
+  PasswordHash hashPassword(const std::string& password, const std::string& owner,
+                            const std::string& client = {}) const;
   // Whether the password gives the stored hash, checked for `owner` likewise.
-  static bool matches(const PasswordHash& stored, const std::string& password, const std::string& owner);
+  static bool matches(const PasswordHash& stored, const std::string& password, const std::string& owner,
+                      const std::string& client = {});
 
  private:
   // Inserts a member from a seed dictionary with its password's hash; returns its id. Call with

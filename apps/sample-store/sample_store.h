@@ -254,6 +254,8 @@ struct ServerLimits {
   // waited `handlerIdle` for a request. Requests that find every one busy wait in a line of at most
   // `handlerLine`; one past it is answered 503 at once, unless another client address has more
   // than one more request in line than its own (then that address's last one is answered 503).
+  // Requests waiting for password hashes hold at most half of the default's handler threads
+  // (HashingThreads::shared() is made to that bound).
   std::size_t handlers = 32;
   std::size_t handlerLine = 128;
   std::chrono::milliseconds handlerIdle{10000};
@@ -288,6 +290,8 @@ class Server {
   void start();
   // Stops serving (from any thread); handlers that run finish first.
   void stop();
+  // The requests waiting in line for a handler now (tests).
+  std::size_t requestsWaiting() const;
 
   struct Impl;
 

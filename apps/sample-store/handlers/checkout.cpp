@@ -337,7 +337,8 @@ std::variant<std::string, Reply> placeOrder(Store& store, const Request& request
   GiftCardStore::CardUse card;
   fnd::Money cardAmount;
   if (!cardPassword.empty()) {
-    if (auto refused = guardedPayPasswordRefusal(store, mid, request.param("payPwd"))) return refusal("1205", *refused);
+    if (auto refused = guardedPayPasswordRefusal(store, mid, request.param("payPwd"), request.remoteAddress))
+      return refusal("1205", *refused);
     card = guardedCardUse(store, mid, cardPassword, false);
     if (card.outcome != GiftCardStore::Use::Accepted) return refusal("1205", GiftCardStore::refusalOf(card.outcome));
     const fnd::Money left = goods - checkoutMoney(order.amounts.orderReductionAmount) - coupon - codeValue;

@@ -42,7 +42,8 @@ static Reply postMemberGiftcardSubmitGiftCard(Store& store, const Request& r) {
   return guarded("gift card use", [&] {
     auto mid = tokenMember(store, r);
     if (!mid) return notLoggedIn();
-    if (auto refused = guardedPayPasswordRefusal(store, *mid, r.param("payPwd"))) return Reply::failure(*refused);
+    if (auto refused = guardedPayPasswordRefusal(store, *mid, r.param("payPwd"), r.remoteAddress))
+      return Reply::failure(*refused);
     const auto use =
         guardedCardUse(store, *mid, r.param("cardPassword"), fnd::intValue(fnd::Value(r.param("bindFlag"))) == 1);
     if (use.outcome != GiftCardStore::Use::Accepted) return Reply::failure(GiftCardStore::refusalOf(use.outcome));
@@ -80,7 +81,7 @@ static Reply postMemberMoneyUpdateMoneypwdByMobile(Store& store, const Request& 
     if (password != fnd::uppercase(r.param("confirmPwd"))) return Reply::failure("两次输入的密码不一致");
     if (!captchas.take(mobile, code, Captchas::Purpose::PayPassword, r.remoteAddress, store.now()))
       return Reply::failure("验证码错误或已过期");
-    const auto hash = store.members().hashPassword(password, memberKey(*mid));
+    const auto hash = store.members().hashPassword(password, memberKey(*mid), r.remoteAddress);
     GiftCardStore::of(store).setPayPassword(*mid, hash);
     AttemptGuard::of(store, AttemptGuard::Kind::PayPassword).lift(AttemptGuard::memberAccount(*mid));
     return checkoutCardData({{"message", "修改成功"}});

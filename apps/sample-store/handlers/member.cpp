@@ -42,8 +42,9 @@ constexpr const char* kBadPassword = "密码须为6-20位字母、数字或下�
 
 }  // namespace
 
-// A member locked by wrong passwords is refused before its password is checked (AttemptGuard); a
-// try is counted before its hash is made, and one the store is too busy to check counts as none.
+// A member locked by wrong passwords is refused before its password is checked (AttemptGuard), and
+// so is a client address that has had its wrong tries of the hour, whatever names it tries; a try
+// is counted before its hash is made, and one the store is too busy to check counts as none.
 static Reply getMemberLogin(Store& store, const Request& r) {
   return guarded("login", [&] {
     const std::string account = r.param("userName"), password = r.param("password");
@@ -54,10 +55,12 @@ static Reply getMemberLogin(Store& store, const Request& r) {
     const std::string guardAccount =
         known ? AttemptGuard::memberAccount(*known) : AttemptGuard::unknownAccount(account);
     std::optional<Member> member;
-    if (auto refused = AttemptGuard::of(store, AttemptGuard::Kind::Login).attempt(guardAccount, store.now(), [&] {
-          member = members.authenticate(account, password);
-          return member.has_value();
-        }))
+    const auto check = [&] {
+      member = members.authenticate(account, password, r.remoteAddress);
+      return member.has_value();
+    };
+    auto& guard = AttemptGuard::of(store, AttemptGuard::Kind::Login);
+    if (auto refused = guard.attempt(guardAccount, store.now(), check, r.remoteAddress))
       return Reply::failure(*refused);
     if (!member) return Reply::failure("账号或密码错误");
     // The member's own address: strangers' code requests for its number leave it its codes.
@@ -103,7 +106,7 @@ static Reply postMemberRegister(Store& store, const Request& r) {
     if (!Captchas::of(store).take(mobile, r.param("captcha"), Captchas::Purpose::Register, r.remoteAddress,
                                   store.now()))
       return Reply::failure(kBadCode);
-    auto member = members.registerMember(mobile, password);
+    auto member = members.registerMember(mobile, password, r.remoteAddress);
     if (!member) return Reply::failure("该手机号已注册");
     return loggedIn(store, *member);
   });
@@ -134,7 +137,7 @@ static Reply postMemberResetPassword(Store& store, const Request& r) {
                                   store.now()))
       return Reply::failure(kBadCode);
     MemberStore& members = store.members();
-    const auto mid = members.resetPassword(mobile, password);
+    const auto mid = members.resetPassword(mobile, password, r.remoteAddress);
     if (!mid) return Reply::failure("该手机号未注册");
     members.revokeMemberTokens(*mid);
     AttemptGuard::of(store, AttemptGuard::Kind::Login).lift(AttemptGuard::memberAccount(*mid));

@@ -51,7 +51,7 @@ static Reply postMemberUpdatePassword(Store& store, const Request& r) {
     MemberStore& members = store.members();
     bool changed = false;
     if (auto refused = guardedAttempt(store, AttemptGuard::Kind::Login, *mid, [&] {
-          return changed = members.changePassword(*mid, r.param("oldPassword"), newPassword);
+          return changed = members.changePassword(*mid, r.param("oldPassword"), newPassword, r.remoteAddress);
         }))
       return Reply::failure(*refused);
     if (!changed) return Reply::failure("旧密码错误");

@@ -355,6 +355,40 @@ TEST(AttemptGuardTest, TriesSideBySideCountOneStepALockPeriod) {
   EXPECT_EQ(lockedFor(), "密码错误次数过多，请2分钟后再试，或通过短信验证码重设密码");
 }
 
+// An address has its wrong tries of the hour, whatever accounts they name: past them its tries are
+// refused unchecked, a right one too, until the hour has passed; a right try and one the store was
+// too busy to check use none of them, and another address has its own.
+TEST(AttemptGuardTest, AnAddressHasItsWrongTriesOfTheHourWhateverAccountsTheyName) {
+  using Guard = sample::AttemptGuard;
+  Guard guard(Guard::Kind::Login);
+  auto now = std::chrono::steady_clock::now();
+  int checked = 0;
+  const auto tryAs = [&](const std::string& name, const std::string& address, bool right) {
+    return guard.attempt(
+        Guard::unknownAccount(name), now,
+        [&] {
+          ++checked;
+          return right;
+        },
+        address);
+  };
+  EXPECT_FALSE(tryAs("member", "10.0.0.2", true));
+  EXPECT_THROW(guard.attempt(
+                   Guard::unknownAccount("busy"), now, []() -> bool { throw sample::StoreBusy("busy"); }, "10.0.0.2"),
+               sample::StoreBusy);
+  for (std::size_t i = 0; i < Guard::kWrongTriesPerAddress; ++i)
+    EXPECT_FALSE(tryAs("name-" + std::to_string(i), "10.0.0.2", false)) << i;
+  EXPECT_EQ(checked, 1 + int(Guard::kWrongTriesPerAddress));
+  EXPECT_EQ(tryAs("another", "10.0.0.2", false), "密码错误次数过多，请60分钟后再试");
+  EXPECT_EQ(tryAs("member", "10.0.0.2", true), "密码错误次数过多，请60分钟后再试");
+  EXPECT_EQ(checked, 1 + int(Guard::kWrongTriesPerAddress));
+  EXPECT_FALSE(tryAs("another", "10.0.0.3", false));
+  now += std::chrono::minutes(30);
+  EXPECT_EQ(tryAs("another", "10.0.0.2", false), "密码错误次数过多，请30分钟后再试");
+  now += std::chrono::minutes(30);
+  EXPECT_FALSE(tryAs("another", "10.0.0.2", false));
+}
+
 // Refused requests leave nothing in the limits' tables: an address past its hour's codes asking
 // for a new number each time adds no entry until its hour is over.
 TEST(CaptchaLimits, ARefusedRequestLeavesNothingBehind) {
@@ -486,6 +520,20 @@ TEST_F(SecurityTest, WrongPasswordsLockTheAccountUntilItWaitsOrResetsBySms) {
   for (int i = 0; i < 5; ++i)
     request("GET", "/api/app/100/member/login.json", {{"userName", "member@tarvomall.example"}, {"password", "x_1"}});
   EXPECT_EQ(message(login("reset_33")).rfind("密码错误次数过多", 0), 0u);
+}
+
+// The login counts wrong passwords against the client address too: past its tries of the hour, an
+// address's logins are refused whatever names they try, the member's right password among them,
+// while the member logs in from another address.
+TEST_F(SecurityTest, AnAddressPastItsWrongPasswordsOfTheHourIsRefused) {
+  const auto loginFrom = [this](const std::string& from, const std::string& name, const std::string& password) {
+    return requestFrom(from, "GET", "/api/app/100/member/login.json?userName=" + name + "&password=" + password);
+  };
+  for (std::size_t i = 0; i < sample::AttemptGuard::kWrongTriesPerAddress; ++i)
+    EXPECT_EQ(message(loginFrom("127.0.0.2", "name-" + std::to_string(i), "wrong_1")), "账号或密码错误") << i;
+  EXPECT_EQ(message(loginFrom("127.0.0.2", "name-x", "wrong_1")), "密码错误次数过多，请60分钟后再试");
+  EXPECT_EQ(message(loginFrom("127.0.0.2", kMember, "abc_123")), "密码错误次数过多，请60分钟后再试");
+  EXPECT_EQ(loginFrom("127.0.0.3", kMember, "abc_123")["success"], 1);
 }
 
 // The lock table stays bounded: a login name longer than any account is refused before it is

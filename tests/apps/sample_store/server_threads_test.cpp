@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+
+#include "handler_pool.h"
 #include "loopback_client.h"
 #include "sample_store.h"
 #include "store_fixture.h"
@@ -73,18 +76,15 @@ class ServerThreadsTest : public StoreCopyTest {
     server->start();
     return server;
   }
-  // Sends `request` from `from` on new connections, kept in `clients`, until one is answered 503
-  // within a second, at most `tries` times: a request sent before those already in line are
-  // counted in may take a place in the line itself. The last reply.
-  std::string sendUntilRefused(std::vector<std::unique_ptr<LoopbackClient>>& clients, int port, const char* request,
-                               int tries, const std::string& from = "127.0.0.1") {
-    std::string reply;
-    for (int i = 0; i < tries && reply.rfind("HTTP/1.1 503", 0) != 0; ++i) {
-      clients.push_back(std::make_unique<LoopbackClient>(port, from));
-      clients.back()->send(request);
-      reply = clients.back()->receive(1, "}");
-    }
-    return reply;
+  // Sends `request` from `from` on a new connection, kept in `clients`, and returns once the
+  // server's handler line holds `inLine` requests (false when it does not come to pass): each
+  // request is sent once the one before it has been counted in, so that none overtakes another
+  // on its way to the line.
+  static bool sendIntoLine(const sample::Server& server, std::vector<std::unique_ptr<LoopbackClient>>& clients,
+                           int port, const char* request, std::size_t inLine, const std::string& from = "127.0.0.1") {
+    clients.push_back(std::make_unique<LoopbackClient>(port, from));
+    clients.back()->send(request);
+    return eventually([&] { return server.requestsWaiting() == inLine; });
   }
   static constexpr const char* kHeld = "GET /test/threads/held HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   static constexpr const char* kToken = "GET /api/app/100/auth/token.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -109,16 +109,15 @@ TEST_F(ServerThreadsTest, ARequestFindingEveryHandlerBusyAndTheLineFullIsAnswere
     waiting.back()->send(kHeld);
   }
   ASSERT_TRUE(eventually([&] { return held() == 2; })) << held();
-  // Two more wait in line and the next is refused: each is sent once the one before has been
-  // counted in, so that none overtakes another on its way to the line.
-  const std::string reply = sendUntilRefused(waiting, port, kHeld, 4);
-  EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u)
-      << "not answered within a second while the handlers are held: " << reply;
+  // Two more wait in line and the next is refused while the handlers are held.
+  for (std::size_t inLine : {1, 2}) ASSERT_TRUE(sendIntoLine(*server, waiting, port, kHeld, inLine)) << inLine;
+  LoopbackClient refused(port);
+  refused.send(kHeld);
+  const std::string reply = refused.receive(10, "}");
+  EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << reply;
   EXPECT_NE(reply.find("服务器繁忙，请稍后再试"), std::string::npos) << reply;
   EXPECT_EQ(held(), 2u);
   openGate();
-  waiting.pop_back();
-  EXPECT_EQ(waiting.size(), 4u) << "the line took fewer than two";
   for (auto& c : waiting) EXPECT_EQ(c->receive(10, "}").rfind("HTTP/1.1 200", 0), 0u);
   server->stop();
 }
@@ -135,10 +134,8 @@ TEST_F(ServerThreadsTest, AnAddressFillingTheLineGivesUpItsLastPlaceToAnotherAdd
   flood.push_back(std::make_unique<LoopbackClient>(port, "127.0.0.2"));
   flood.back()->send(kHeld);
   ASSERT_TRUE(eventually([&] { return held() == 1; }));
-  // The flooding address sends until it is refused: its line is full then.
-  const std::string reply = sendUntilRefused(flood, port, kHeld, 4, "127.0.0.2");
-  ASSERT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << reply;
-  flood.pop_back();
+  for (std::size_t inLine : {1, 2})
+    ASSERT_TRUE(sendIntoLine(*server, flood, port, kHeld, inLine, "127.0.0.2")) << inLine;
 
   LoopbackClient normal(port);
   normal.send(kToken);
@@ -152,6 +149,97 @@ TEST_F(ServerThreadsTest, AnAddressFillingTheLineGivesUpItsLastPlaceToAnotherAdd
   EXPECT_TRUE(eventually([&] { return refused() == 1; })) << refused();
   openGate();
   EXPECT_EQ(normal.receive(10, "}").rfind("HTTP/1.1 200", 0), 0u);
+  server->stop();
+}
+
+// With the line full of clients with one job each, a client that has submitted less lately takes
+// the place of the last job of the one that has submitted most (its `dropped` called); one that
+// has submitted as much is refused.
+TEST(HandlerPoolTest, AQuietClientTakesThePlaceOfOneThatSubmittedMoreLately) {
+  std::mutex mu;
+  std::condition_variable changed;
+  bool running = false, open = false;
+  std::vector<std::string> ran, dropped;
+  // A thread and a line of two; its clients' standings are counted over ten minutes.
+  sample::HandlerPool pool(1, 2, std::chrono::seconds(10), std::chrono::minutes(10));
+  ASSERT_TRUE(pool.submit([&] {
+    std::unique_lock lock(mu);
+    running = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return open; });
+  }));
+  {
+    std::unique_lock lock(mu);
+    changed.wait(lock, [&] { return running; });
+  }
+  const auto job = [&](const std::string& client) {
+    const auto run = [&, client] {
+      std::lock_guard lock(mu);
+      ran.push_back(client);
+      changed.notify_all();
+    };
+    return pool.submit(run, client, [&dropped, client] { dropped.push_back(client); });
+  };
+  EXPECT_TRUE(job("10.0.0.2"));
+  EXPECT_TRUE(job("10.0.0.3"));
+  EXPECT_FALSE(job("10.0.0.2")) << "the line full of clients standing no worse";
+  EXPECT_TRUE(job("10.0.0.4"));
+  EXPECT_EQ(dropped, std::vector<std::string>{"10.0.0.2"});
+  EXPECT_FALSE(job("10.0.0.3")) << "no client in line has submitted more than it by more than one";
+  std::unique_lock lock(mu);
+  open = true;
+  changed.notify_all();
+  changed.wait(lock, [&] { return ran.size() == 2; });
+  EXPECT_EQ(ran, (std::vector<std::string>{"10.0.0.3", "10.0.0.4"}));
+}
+
+// While it lives, no thread can be started in this process: the stack a new thread is given by
+// default is larger than the address space.
+class NoNewThreads {
+ public:
+  NoNewThreads() {
+    ::pthread_getattr_default_np(&previous_);
+    pthread_attr_t huge;
+    ::pthread_attr_init(&huge);
+    ::pthread_attr_setstacksize(&huge, std::size_t(1) << 62);
+    ::pthread_setattr_default_np(&huge);
+    ::pthread_attr_destroy(&huge);
+  }
+  ~NoNewThreads() {
+    ::pthread_setattr_default_np(&previous_);
+    ::pthread_attr_destroy(&previous_);
+  }
+  NoNewThreads(const NoNewThreads&) = delete;
+  NoNewThreads& operator=(const NoNewThreads&) = delete;
+
+ private:
+  pthread_attr_t previous_;
+};
+
+// A request whose handler thread cannot be started is answered 503 and the server goes on: the
+// failure is logged once however many requests meet it, and once threads start again the next
+// request is served.
+TEST_F(ServerThreadsTest, ARequestWhoseHandlerThreadCannotStartIsAnswered503) {
+  int port = 0;
+  auto server = serverWith({}, port);  // no handler thread yet
+  console().clear();
+  {
+    NoNewThreads noThreads;
+    for (int i = 0; i < 3; ++i) {
+      LoopbackClient client(port);
+      client.send(kToken);
+      const std::string reply = client.receive(10, "}");
+      EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << i << ": " << reply;
+      EXPECT_NE(reply.find("服务器繁忙，请稍后再试"), std::string::npos) << reply;
+    }
+  }
+  const std::string log = console().text();
+  const std::string said = "a handler thread cannot be started";
+  ASSERT_NE(log.find(said), std::string::npos) << log;
+  EXPECT_EQ(log.find(said, log.find(said) + 1), std::string::npos) << "said more than once: " << log;
+  LoopbackClient client(port);
+  client.send(kToken);
+  EXPECT_EQ(client.receive(10, "}").rfind("HTTP/1.1 200", 0), 0u);
   server->stop();
 }
 

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "apps/sample_store/loopback_client.h"
 #include "apps/sample_store/store_fixture.h"
 #include "attempt_guard.h"
 #include "giftcard_store.h"
@@ -170,6 +172,38 @@ TEST(HashingThreadsTest, ARequestsJobIsRefusedWhenTheLineIsFullOrItsOwnerHasOneI
   EXPECT_EQ(threads.run(job("taken"), "member:1"), "taken");
 }
 
+// A client address has at most a quarter of the jobs in flight. With the line full, a job of an
+// address that has hashed less lately takes the place of the last waiting job of an address that
+// has hashed most (refused then, as busy); one of an address that has hashed as much is refused.
+TEST(HashingThreadsTest, AnAddressTakesAQuarterOfTheLineAndAQuietOneTakesTheBusiestsLastPlace) {
+  sample::HashingThreads threads(1, 3);  // four in flight, one of them an address's
+  ASSERT_EQ(threads.perClient(), 1u);
+  HeldJobs held(threads);
+  ASSERT_TRUE(held.give(1, 1));
+  int owners = 0;
+  const auto give = [&](const std::string& client) {
+    return std::async(std::launch::async, [&threads, client, owner = "account:" + std::to_string(owners++)] {
+      try {
+        return threads.run([] { return std::string("hashed"); }, owner, client);
+      } catch (const sample::StoreBusy&) {
+        return std::string("busy");
+      }
+    });
+  };
+  std::vector<std::future<std::string>> waiting;
+  for (const char* client : {"10.0.0.1", "10.0.0.2", "10.0.0.3"}) {
+    waiting.push_back(give(client));
+    ASSERT_TRUE(held.waitForLine(waiting.size()));
+  }
+  EXPECT_EQ(give("10.0.0.1").get(), "busy") << "past the address's quarter";
+  auto quiet = give("10.0.0.4");
+  EXPECT_EQ(waiting.back().get(), "busy") << "the last of the busiest gave its place";
+  EXPECT_EQ(give("10.0.0.3").get(), "busy") << "no waiting address has hashed more than it";
+  held.release();
+  EXPECT_EQ(quiet.get(), "hashed");
+  for (std::size_t i = 0; i + 1 < waiting.size(); ++i) EXPECT_EQ(waiting[i].get(), "hashed") << i;
+}
+
 // While the store's hashing threads and their line are full, a login (of a member or of a name
 // that is none) is answered busy at once and counts as no wrong try, and the other interfaces
 // answer; once the line moves, the member logs in as before.
@@ -197,6 +231,41 @@ TEST_F(BusyLoginTest, ALoginBehindAFullHashingLineIsAnsweredBusyAndCountsAsNoTry
   held.release();
   const auto res = login("13800138000", "abc_123");
   EXPECT_EQ(fnd::parseJson(res.text()).value_or(fnd::Value())["success"], 1) << res.text();
+}
+
+// Logins under fresh names (none ever locks) from a few addresses while the hashing threads are
+// held: those waiting for a hash hold no more handler threads than the hashing line takes (half of
+// the server's), the others are answered 503 at once, and a request of another address is answered
+// meanwhile; once the hashes run, those that waited are answered.
+TEST_F(BusyLoginTest, LoginsUnderFreshNamesHoldAtMostHalfTheHandlers) {
+  store_->members();
+  auto& threads = sample::HashingThreads::shared();
+  ASSERT_LE(threads.threads() + threads.waitingLimit(), sample::ServerLimits().handlers / 2);
+  HeldJobs held(threads);
+  ASSERT_TRUE(held.give(threads.threads(), threads.threads()));
+  constexpr int kLogins = 64;
+  std::vector<std::unique_ptr<sample_test::LoopbackClient>> logins;
+  for (int i = 0; i < kLogins; ++i) {
+    logins.push_back(std::make_unique<sample_test::LoopbackClient>(port_, "127.0.0." + std::to_string(2 + i % 4)));
+    logins.back()->send("GET /api/app/100/member/login.json?userName=fresh-" + std::to_string(i) +
+                        "&password=wrong_1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  }
+  std::vector<std::string> answers(kLogins);
+  std::size_t refused = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (refused < kLogins - threads.waitingLimit() && std::chrono::steady_clock::now() < deadline) {
+    refused = 0;
+    for (int i = 0; i < kLogins; ++i) {
+      if (answers[i].find('}') == std::string::npos) answers[i] += logins[i]->receive(0.01, "}");
+      refused += answers[i].rfind("HTTP/1.1 503", 0) == 0;
+    }
+  }
+  ASSERT_EQ(refused, kLogins - threads.waitingLimit());
+  EXPECT_EQ(get("/api/app/100/auth/token.json")["success"], 1);
+  EXPECT_EQ(threads.waiting(), threads.waitingLimit()) << "the hashes were held throughout";
+  held.release();
+  for (int i = 0; i < kLogins; ++i)
+    if (answers[i].empty()) EXPECT_NE(logins[i]->receive(30, "}").find("账号或密码错误"), std::string::npos) << i;
 }
 
 // Every request that hashes a password waits in the same short line: while it is full, each is

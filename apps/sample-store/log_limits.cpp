@@ -8,22 +8,22 @@
 
 namespace sample {
 
-bool RefusalSummary::admit(const std::string& address, const std::string& kind, Clock::time_point now) {
+bool RefusalSummary::admit(const std::string& address, const std::string& kind, RefusalSummary::Clock::time_point now) {
   std::lock_guard lock(mu_);
   auto it = addresses_.find(address);
   if (it != addresses_.end() && now - it->second.since >= every_) {
     // Its second is over: its counts are told, and a new second begins with this refusal.
     summarise(it->first, it->second, ended_);
-    it->second = Address{now, {}, 0};
+    it->second = RefusalSummary::Address{now, {}, 0};
   }
   if (it == addresses_.end()) {
     if (addresses_.size() >= kMaxAddresses) {
       if (unlisted_++ == 0) unlistedSince_ = now;
       return false;
     }
-    it = addresses_.emplace(address, Address{now, {}, 0}).first;
+    it = addresses_.emplace(address, RefusalSummary::Address{now, {}, 0}).first;
   }
-  Address& counts = it->second;
+  RefusalSummary::Address& counts = it->second;
   for (Kind& k : counts.kinds)
     if (k.kind == kind) {
       ++k.more;
@@ -37,7 +37,7 @@ bool RefusalSummary::admit(const std::string& address, const std::string& kind, 
   return false;
 }
 
-std::vector<std::string> RefusalSummary::due(Clock::time_point now) {
+std::vector<std::string> RefusalSummary::due(RefusalSummary::Clock::time_point now) {
   std::lock_guard lock(mu_);
   std::vector<std::string> lines = std::move(ended_);
   ended_.clear();
@@ -57,7 +57,8 @@ std::vector<std::string> RefusalSummary::due(Clock::time_point now) {
   return lines;
 }
 
-void RefusalSummary::summarise(const std::string& address, const Address& counts, std::vector<std::string>& lines) {
+void RefusalSummary::summarise(const std::string& address, const RefusalSummary::Address& counts,
+                               std::vector<std::string>& lines) {
   for (const Kind& k : counts.kinds)
     if (k.more > 0) lines.push_back(k.kind + ": " + std::to_string(k.more) + " more in the last second");
   if (counts.others > 0)

@@ -17,6 +17,14 @@ bool RefusalSummary::admit(const std::string& address, const std::string& kind, 
     it->second = RefusalSummary::Address{now, {}, 0};
   }
   if (it == addresses_.end()) {
+    // A full table first lets go of the addresses whose second is over (their counts told), so
+    // that those refused once long ago never crowd out a new one.
+    if (addresses_.size() >= kMaxAddresses)
+      std::erase_if(addresses_, [&](const auto& entry) {
+        if (now - entry.second.since < every_) return false;
+        summarise(entry.first, entry.second, ended_);
+        return true;
+      });
     if (addresses_.size() >= kMaxAddresses) {
       if (unlisted_++ == 0) unlistedSince_ = now;
       return false;
@@ -90,6 +98,9 @@ void RotatingLogFile::open() {
     ::close(fd);
     return;
   }
+  // A log file an earlier run left readable by others is made the owner's only (a device or pipe
+  // named as the log is left as it is).
+  if (S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) ::fchmod(fd, st.st_mode & 0700);
   size_ = std::size_t(st.st_size);
 }
 

@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
           "               (1 and 2 minutes for an order, 20 s and 60 s for an application)\n"
           "  --log FILE   the log goes to FILE instead of standard error, FILE.1 to FILE.%d keeping what\n"
           "               came before it (a new file each %zu MB)\n"
-          "Stops on Ctrl-C or SIGTERM. One line per request goes to the log (standard error); a refusal\n"
-          "repeated by one address is logged once a second with its count.\n",
+          "Stops on Ctrl-C or SIGTERM. One line per request goes to the log (standard error); of the\n"
+          "refusals of one address, a few lines a second are logged and the others counted.\n",
           kUsage, sample::Store::defaultDataDir().c_str(), sample::Store::kDefaultHashCost, sample::Store::kMaxHashCost,
           static_cast<int>(Captchas::kLifetime.count()), Captchas::kMaxWrongTries,
           static_cast<int>(Captchas::kResendGap.count()), Captchas::kCodesPerNumber, Captchas::kCodesPerNumberInAll,

@@ -252,8 +252,9 @@ struct ServerLimits {
   std::size_t networkThreads = 2;
   // Threads that run handlers, started as requests come, up to `handlers`; each ends once it has
   // waited `handlerIdle` for a request. Requests that find every one busy wait in a line of at most
-  // `handlerLine`; one past it is answered 503 at once, unless another client address has more
-  // than one more request in line than its own (then that address's last one is answered 503).
+  // `handlerLine`; one past it is answered 503 at once, unless another client address stands worse
+  // than its own by more than one (its requests in line, or those it sent in the last second when
+  // more): then that address's last one in line is answered 503.
   // Requests waiting for password hashes hold at most half of the default's handler threads
   // (HashingThreads::shared() is made to that bound).
   std::size_t handlers = 32;

@@ -125,6 +125,13 @@ TEST(RefusalSummaryTest, RefusalsToAddressesPastTheTableAreCountedTogether) {
             std::vector<std::string>{"sample-store: 100 more refusals to further addresses in the last second"});
   EXPECT_FALSE(summary.counting());
   EXPECT_TRUE(summary.admit("10.1.0.1", "10.1.0.1 GET /a -> 404", now));
+  // Addresses refused once each, whose second is long over, make room for a new one even when
+  // nothing asked for the summaries meanwhile.
+  sample::RefusalSummary idle;
+  for (std::size_t i = 0; i < sample::RefusalSummary::kMaxAddresses; ++i)
+    ASSERT_TRUE(idle.admit("10.0.0." + std::to_string(i), "GET /a -> 404", now));
+  now += std::chrono::hours(1);
+  EXPECT_TRUE(idle.admit("10.2.0.1", "10.2.0.1 GET /a -> 404", now));
 }
 
 // Past its size, the file becomes FILE.1 (FILE.1 becomes FILE.2, ...), the oldest going; what is
@@ -134,6 +141,16 @@ TEST(RotatingLogFileTest, TheFileIsRotatedAtItsSizeKeepingTheNewest) {
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   const fs::path dir = pattern;
   const fs::path file = dir / "store.log";
+  // A file an earlier run left readable by others is kept, and made the owner's only.
+  {
+    std::ofstream(file) << "earlier\n";
+    fs::permissions(file,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    sample::RotatingLogFile log(file, 100, 3);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fileText(file), "earlier\n");
+  }
+  fs::remove(file);
   {
     sample::RotatingLogFile log(file, 100, 3);
     ASSERT_TRUE(log.isOpen());

@@ -15,6 +15,11 @@ namespace {
 // table is full.
 constexpr auto kGuardMemory = std::chrono::hours(24);
 
+// The whole minutes, rounded up, from `now` until `at`, as a refusal tells them.
+std::string minutesUntil(AttemptGuard::TimePoint at, AttemptGuard::TimePoint now) {
+  return std::to_string(std::chrono::ceil<std::chrono::minutes>(at - now).count());
+}
+
 }  // namespace
 
 AttemptGuard& AttemptGuard::of(Store& store, Kind kind) { return storeSlotOfKind<AttemptGuard>(store, kind); }
@@ -27,8 +32,7 @@ std::optional<std::string> AttemptGuard::refusal(const std::string& account, Tim
 std::optional<std::string> AttemptGuard::refusalLocked(const std::string& account, TimePoint now) {
   auto it = records_.find(account);
   if (it == records_.end() || now >= it->second.lockedUntil) return std::nullopt;
-  const std::string minutes =
-      std::to_string(std::chrono::ceil<std::chrono::minutes>(it->second.lockedUntil - now).count());
+  const std::string minutes = minutesUntil(it->second.lockedUntil, now);
   switch (kind_) {
     case Kind::GiftCard:
       return GiftCardStore::refusalOf(GiftCardStore::Use::Locked);
@@ -47,9 +51,7 @@ std::optional<std::string> AttemptGuard::admit(const std::string& account, const
   if (auto refused = refusalLocked(account, now)) return refused;
   if (!address.empty()) {
     const TimePoint room = addressTries_.roomAt(address, kWrongTriesPerAddress, now);
-    if (room > now)
-      return "密码错误次数过多，请" + std::to_string(std::chrono::ceil<std::chrono::minutes>(room - now).count()) +
-             "分钟后再试";
+    if (room > now) return "密码错误次数过多，请" + minutesUntil(room, now) + "分钟后再试";
   }
   if (auto it = records_.find(account);
       !rightClears() && it != records_.end() && now - it->second.lastWrong >= kGuardMemory)

@@ -139,10 +139,13 @@ TEST(HtmlDocumentTest, TheParseTimeBoundCountsProcessorTimeNotTheClock) {
   while (HtmlDocument::parse(page, least * 0.8).refusal == HtmlRefusal::None) least *= 0.8;
   EXPECT_EQ(HtmlDocument::parse(page, least / 4).refusal, HtmlRefusal::TooDeep);
 
-  // This thread and five busy ones on one processor: the parse gets about a sixth of it. Its own
-  // processor time grows too on a loaded machine (caches and a busy sibling core), hence the
-  // bound's margin.
+  // This thread and five busy ones on one processor: the parse gets about a sixth of it, so it
+  // passes its bound on the clock. Its own processor time grows too on a loaded machine (caches, a
+  // busy sibling core, other processes on that processor), hence the bound's margin, and a few
+  // tries: one parse that passed its bound on the clock and was not refused shows the rule.
   constexpr int kBusy = 5;
+  constexpr int kTries = 4;
+  const double bound = least * 3.5;
   cpu_set_t was;
   ASSERT_EQ(sched_getaffinity(0, sizeof was, &was), 0);
   int cpu = 0;
@@ -150,29 +153,34 @@ TEST(HtmlDocumentTest, TheParseTimeBoundCountsProcessorTimeNotTheClock) {
   cpu_set_t one;
   CPU_ZERO(&one);
   CPU_SET(cpu, &one);
-  std::atomic<bool> stop{false};
-  std::atomic<int> pinned{0};
-  std::vector<std::thread> busy;
-  for (int i = 0; i < kBusy; ++i)
-    busy.emplace_back([&] {
-      pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-      ++pinned;
-      while (!stop.load(std::memory_order_relaxed)) {
-      }
-    });
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  while (pinned.load() < kBusy) std::this_thread::yield();
-  const auto began = std::chrono::steady_clock::now();
-  const double processorBefore = threadSeconds();
-  const HtmlDocument shared = HtmlDocument::parse(page, least * 3.5);
-  const double processor = threadSeconds() - processorBefore;
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
-  stop = true;
-  for (auto& t : busy) t.join();
-  sched_setaffinity(0, sizeof was, &was);
-  EXPECT_EQ(shared.refusal, HtmlRefusal::None)
-      << "the parse took " << took.count() << " s on the clock and " << processor
-      << " s of processor time; alone it passes a bound of " << least << " s";
+  std::string tries;
+  bool shown = false;
+  for (int t = 0; t < kTries && !shown; ++t) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> pinned{0};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < kBusy; ++i)
+      busy.emplace_back([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        ++pinned;
+        while (!stop.load(std::memory_order_relaxed)) {}
+      });
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    while (pinned.load() < kBusy) std::this_thread::yield();
+    const auto began = std::chrono::steady_clock::now();
+    const double processorBefore = threadSeconds();
+    const HtmlDocument shared = HtmlDocument::parse(page, bound);
+    const double processor = threadSeconds() - processorBefore;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+    stop = true;
+    for (auto& b : busy) b.join();
+    sched_setaffinity(0, sizeof was, &was);
+    shown = shared.refusal == HtmlRefusal::None && took.count() > bound;
+    tries += "\n  " + std::to_string(took.count()) + " s on the clock, " + std::to_string(processor) +
+             " s of processor time, " + (shared.refusal == HtmlRefusal::None ? "parsed" : "refused");
+  }
+  EXPECT_TRUE(shown) << "no parse passed its bound of " << bound << " s on the clock and was parsed whole (alone it "
+                     << "passes a bound of " << least << " s):" << tries;
 }
 
 }  // namespace html_document_test
